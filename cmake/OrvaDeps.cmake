@@ -1,0 +1,26 @@
+# Every outside library, found once. scripts/install-deps installs the Debian packages behind them.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+pkg_check_modules(WOLFSSL REQUIRED IMPORTED_TARGET wolfssl)
+pkg_check_modules(GCRYPT REQUIRED IMPORTED_TARGET libgcrypt)
+pkg_check_modules(CJSON REQUIRED IMPORTED_TARGET libcjson)
+pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavcodec libavformat libavutil libswscale)
+pkg_check_modules(X264 REQUIRED IMPORTED_TARGET x264)
+find_package(nanopb REQUIRED CONFIG)
+find_program(NANOPB_GENERATOR nanopb_generator.py REQUIRED)
+find_program(ORVA_SYSTEM_PYTHON NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+
+find_package(Qt5 5.15 REQUIRED COMPONENTS Core Network Sql)
+if(ORVA_BUILD_GUI)
+  find_package(Qt5 5.15 REQUIRED COMPONENTS Gui Widgets Multimedia MultimediaWidgets Svg Test LinguistTools)
+  find_package(Qt5Keychain REQUIRED)
+  find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+endif()
+find_program(OPENSSL_PROGRAM openssl REQUIRED)
+
+find_package(GTest REQUIRED)
+if(ORVA_BUILD_BENCH AND NOT ORVA_SANITIZE)
+  find_package(benchmark REQUIRED)
+endif()

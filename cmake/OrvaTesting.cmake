@@ -1,0 +1,68 @@
+# orva_gtest(<name> SOURCES ... [LIBS ...] [NETNS none|lo|lan] [QT|GUI] [LABELS ...]
+#            [TIMEOUT s] [ENV K=V ...] [WHOLE])
+#
+# Builds one GoogleTest binary and registers its cases with CTest.
+#  NETNS lo   every case runs in a fresh network namespace with loopback up (default for
+#             anything that opens a socket);
+#  NETNS lan  adds a veth pair to a peer namespace with a default route, so broadcast and
+#             multicast leave the test namespace only towards the peer;
+#  NETNS none no namespace (pure computation).
+#  QT         links the Qt-core test main (QCoreApplication); GUI links the widget main
+#             (QApplication on the offscreen platform).
+#  WHOLE      registers the binary as one CTest test instead of one per case.
+# Every binary gets a private HOME/XDG tree from the shared test main.
+# The first label is the area (platform, media, app, sim, e2e); ctest -L <area> picks it.
+include(GoogleTest)
+
+set(ORVA_NETNS_RUN ${PROJECT_SOURCE_DIR}/scripts/netns-run)
+
+function(orva_gtest name)
+  cmake_parse_arguments(T "QT;GUI;WHOLE" "NETNS;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  if(NOT T_LABELS)
+    message(FATAL_ERROR "orva_gtest(${name}): give LABELS (its area first: platform, media, app, sim, e2e)")
+  endif()
+  if(NOT T_NETNS)
+    set(T_NETNS lo)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  orva_target(${name})
+  if(T_GUI)
+    target_link_libraries(${name} PRIVATE orva_test_guimain)
+    list(APPEND T_ENV QT_QPA_PLATFORM=offscreen)
+  elseif(T_QT)
+    target_link_libraries(${name} PRIVATE orva_test_qtmain)
+  else()
+    target_link_libraries(${name} PRIVATE orva_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common)
+  list(APPEND T_ENV "ORVA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "ORVA_BINARY_DIR=${PROJECT_BINARY_DIR}")
+  if(ORVA_SANITIZE)
+    list(APPEND T_ENV "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=1"
+                      "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+                      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  endif()
+  # The environment and the namespace launcher travel in the test command itself
+  # (gtest_discover_tests cannot carry list-valued properties).
+  set(launcher env ${T_ENV})
+  if(T_NETNS STREQUAL "lo")
+    list(APPEND launcher ${ORVA_NETNS_RUN})
+  elseif(T_NETNS STREQUAL "lan")
+    list(APPEND launcher ${ORVA_NETNS_RUN} --lan)
+  endif()
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  list(GET T_LABELS 0 area)
+  if(T_WHOLE)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
+  else()
+    gtest_discover_tests(${name}
+      TEST_PREFIX "${name}."
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${area})
+  endif()
+endfunction()

@@ -1,0 +1,18 @@
+/* Every constant that the client and the simulated world must agree on: ports, paths,
+ * request ids, packet kinds, limits. Both sides include this header; nothing else is
+ * shared between them except the generated protobuf field tables. Keys and credentials
+ * are not constants: they are settings (orva/config.h). */
+#ifndef ORVA_PROTOCOL_CONSTANTS_H
+#define ORVA_PROTOCOL_CONSTANTS_H
+
+/* ---- cloud account interface ---- */
+
+/* ---- platform protocol and connection roads ---- */
+
+/* ---- device session and commands ---- */
+
+/* ---- LAN search ---- */
+
+/* ---- log-tail ---- */
+
+#endif
