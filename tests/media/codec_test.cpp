@@ -163,8 +163,9 @@ TEST(G711, AllSamplesEncodeLikeFfmpeg) {
 TEST(G711, EncodeOfDecodeIsIdentity) {
   for (int c = 0; c < 256; ++c) {
     EXPECT_EQ(linear2alaw(alaw2linear(uint8_t(c))), c);
-    if (c != 0x7F)  // mu-law's negative zero decodes to 0, which codes as 0xFF
+    if (c != 0x7F) {  // mu-law's negative zero decodes to 0, which codes as 0xFF
       EXPECT_EQ(linear2ulaw(ulaw2linear(uint8_t(c))), c);
+    }
   }
 }
 
