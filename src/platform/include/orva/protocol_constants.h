@@ -14,5 +14,8 @@
 /* ---- LAN search ---- */
 
 /* ---- log-tail ---- */
+#define ORVA_LOGTAIL_PORT 35102
+/* Seconds a log-tail client has to answer the challenge. */
+#define ORVA_LOGTAIL_ANSWER_SECONDS 3
 
 #endif

@@ -1,0 +1,184 @@
+// The log-tail server against a client written here from the protocol.
+#include "orva/config.h"
+#include "orva/config_keys.h"
+#include "orva/protocol_constants.h"
+#include "orva/runtime/crypto.h"
+#include "orva/runtime/log.h"
+#include "orva/runtime/sockets.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kLoop = 0x7F000001u;
+
+std::string recv_record(int fd) {
+  uint32_t budget = 10000000;
+  if (orvaselect(fd, &budget) != 1) return "<timeout>";
+  std::vector<char> buf(2048);
+  int n = orvarecvtcpmsg(fd, buf.data(), static_cast<int>(buf.size()));
+  if (n < 4) return "<closed>";
+  return std::string(buf.data() + 4, static_cast<size_t>(n - 4));
+}
+
+bool send_record(int fd, const std::string &text) {
+  std::vector<unsigned char> m(text.size() + 4);
+  orva_lenword_put(m.data(), static_cast<uint32_t>(m.size()));
+  std::copy(text.begin(), text.end(), m.begin() + 4);
+  return orvasendtcpmsg(fd, m.data(), static_cast<int>(m.size())) == 0;
+}
+
+std::string answer_for(const std::string &challenge) {
+  std::string material = challenge + ORVA_CFG_LOGTAIL_CHALLENGE_DEF;
+  char out[ORVA_MD5_HEX_SIZE];
+  md5_hex(material.data(), out, material.size());
+  return out;
+}
+
+// Connects and answers the challenge; returns the socket after the greeting, or -1.
+int admitted_client(uint32_t ip = kLoop) {
+  int fd = orvacreatetcpsock(ip, ORVA_LOGTAIL_PORT, nullptr, nullptr);
+  if (fd < 0) return -1;
+  std::string challenge = recv_record(fd);
+  EXPECT_EQ(challenge.size(), 25u);
+  EXPECT_EQ(challenge.back(), '\n');
+  EXPECT_TRUE(send_record(fd, answer_for(challenge)));
+  std::string greeting = recv_record(fd);
+  EXPECT_EQ(greeting, "mqcfzrb_Bv8\n");
+  if (greeting != "mqcfzrb_Bv8\n") {
+    orvaclosesock(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// The next record that carries our marker; the library's own lines are skipped.
+std::string next_marked(int fd, const std::string &marker) {
+  for (int i = 0; i < 1000; ++i) {
+    std::string r = recv_record(fd);
+    if (r[0] == '<') return r;
+    if (r.find(marker) != std::string::npos) return r;
+  }
+  return "<none>";
+}
+
+bool closed_without_data(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  if (poll(&p, 1, 10000) != 1) return false;
+  char b;
+  return recv(fd, &b, 1, 0) == 0;
+}
+
+// Reads whatever is still queued and reports whether the stream then ends.
+bool drains_to_close(int fd) {
+  for (int i = 0; i < 10000; ++i) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 10000) != 1) return false;
+    char b[512];
+    ssize_t n = recv(fd, b, sizeof b, 0);
+    if (n == 0) return true;
+    if (n < 0) return false;
+  }
+  return false;
+}
+
+struct Server {
+  Server() {
+    EXPECT_TRUE(dbg_tail_init());
+    EXPECT_TRUE(dbg_tail_start(ORVA_LOGTAIL_PORT));
+  }
+  ~Server() {
+    EXPECT_TRUE(dbg_tail_stop());
+    EXPECT_TRUE(dbg_tail_deinit());
+  }
+};
+
+TEST(LogTail, AdmittedClientsGetEveryLineInOrder) {
+  Server s;
+  int a = admitted_client(), b = admitted_client(), gone = admitted_client();
+  ASSERT_GE(a, 0);
+  ASSERT_GE(b, 0);
+  ASSERT_GE(gone, 0);
+  orvaclosesock(gone);  // dropped at the next line it cannot take
+  for (int i = 0; i < 20; ++i) dbg("marker line %d of the test\n", i);
+  for (int fd : {a, b}) {
+    for (int i = 0; i < 20; ++i) {
+      std::string line = next_marked(fd, "marker line");
+      ASSERT_NE(line.find("marker line " + std::to_string(i) + " of the test\n"), std::string::npos) << line;
+      EXPECT_EQ(line[24], ' ') << "a 24-character time stamp and a blank lead the line";
+    }
+  }
+  // A long message is cut to the line limit.
+  dbg("marker long %s\n", std::string(3000, 'x').c_str());
+  std::string longline = next_marked(a, "marker long");
+  EXPECT_EQ(longline.size(), static_cast<size_t>(ORVA_DBG_LINE_MAX));
+  orvaclosesock(a);
+  orvaclosesock(b);
+}
+
+TEST(LogTail, WrongOrLateAnswerIsRefused) {
+  Server s;
+  // The right digest followed by a newline is not the answer.
+  int fd = orvacreatetcpsock(kLoop, ORVA_LOGTAIL_PORT, nullptr, nullptr);
+  ASSERT_GE(fd, 0);
+  std::string challenge = recv_record(fd);
+  ASSERT_TRUE(send_record(fd, answer_for(challenge) + "\n"));
+  EXPECT_TRUE(closed_without_data(fd));
+  orvaclosesock(fd);
+
+  // An answer after the window finds the connection closed.
+  orva_config(ORVA_CFG_LOGTAIL_ANSWER_MS, "200");
+  fd = orvacreatetcpsock(kLoop, ORVA_LOGTAIL_PORT, nullptr, nullptr);
+  ASSERT_GE(fd, 0);
+  challenge = recv_record(fd);
+  EXPECT_TRUE(closed_without_data(fd)) << "the server must close a silent client";
+  send_record(fd, answer_for(challenge));
+  orvaclosesock(fd);
+  orva_config(ORVA_CFG_LOGTAIL_ANSWER_MS, nullptr);
+
+  // Nobody was admitted, so an admitted client now sees only its own lines.
+  int ok = admitted_client();
+  ASSERT_GE(ok, 0);
+  dbg("marker after refusals\n");
+  EXPECT_NE(next_marked(ok, "marker after").find("marker after refusals"), std::string::npos);
+  orvaclosesock(ok);
+}
+
+TEST(LogTail, LifecycleAndBindAddress) {
+  EXPECT_FALSE(dbg_tail_start(ORVA_LOGTAIL_PORT)) << "not initialised";
+  EXPECT_TRUE(dbg_tail_stop());
+  EXPECT_TRUE(dbg_tail_deinit());
+  orva_config(ORVA_CFG_LOGTAIL_BIND, "127.0.0.2");
+  ASSERT_TRUE(dbg_tail_init());
+  ASSERT_TRUE(dbg_tail_init());
+  ASSERT_TRUE(dbg_tail_start(ORVA_LOGTAIL_PORT));
+  EXPECT_TRUE(dbg_tail_start(ORVA_LOGTAIL_PORT)) << "already started";
+  EXPECT_FALSE(dbg_tail_deinit()) << "deinit while started";
+  EXPECT_LT(orvacreatetcpsock(kLoop, ORVA_LOGTAIL_PORT, nullptr, nullptr), 0) << "listens on 127.0.0.2 only";
+  int fd = admitted_client(0x7F000002u);
+  EXPECT_GE(fd, 0);
+  EXPECT_TRUE(dbg_tail_stop());
+  EXPECT_TRUE(drains_to_close(fd)) << "stop closes the clients";
+  orvaclosesock(fd);
+  EXPECT_TRUE(dbg_tail_deinit());
+  orva_config(ORVA_CFG_LOGTAIL_BIND, nullptr);
+  // A second round on the default address.
+  ASSERT_TRUE(dbg_tail_init());
+  ASSERT_TRUE(dbg_tail_start(ORVA_LOGTAIL_PORT));
+  fd = admitted_client();
+  EXPECT_GE(fd, 0);
+  orvaclosesock(fd);
+  EXPECT_TRUE(dbg_tail_stop());
+  EXPECT_TRUE(dbg_tail_deinit());
+  EXPECT_EQ(dbg_tail_set_user_info(std::string(80, 'g').c_str()), 63);
+  EXPECT_EQ(dbg_tail_set_user_info("hello"), 5);
+  EXPECT_EQ(dbg_tail_set_user_info(nullptr), 0);
+}
+
+}  // namespace
