@@ -107,7 +107,8 @@ class SimProcess {
   struct Options {
     std::vector<std::string> args;               // orva-sim arguments
     std::vector<std::string> env;                // extra NAME=VALUE entries
-    std::string netns;                           // run in this network namespace (/proc/<pid>/ns/net)
+    std::string netns;                           // run in this network namespace, e.g. the LAN
+                                                 // peer: std::getenv("ORVA_PEER_NETNS")
     std::string executable;                      // default simExecutable()
     int readyTimeoutMs = 60000;                  // bound on the wait for "orva-sim ready"
   };
@@ -124,6 +125,8 @@ class SimProcess {
   bool start();
   // Sends one control command and waits (bounded) for its answer. Thread-safe.
   SimReply call(const std::string &cmd, const std::string &argsJson = "{}", int timeoutMs = 30000);
+  // The same, giving the raw answer line (empty when there was none).
+  std::string control(const std::string &cmd, const std::string &argsJson = "{}") { return call(cmd, argsJson).raw; }
   // Asks the simulator to quit and waits; kills it when it is late. True on a clean exit.
   bool stop(int timeoutMs = 15000);
 
