@@ -379,3 +379,86 @@ std::vector<uint8_t> normaliseAnnexB(const std::vector<uint8_t> &au) {
 }
 
 }  // namespace mediatest
+
+namespace mediatest {
+
+std::vector<std::vector<uint8_t>> ffEncodeAacPackets(const std::vector<int16_t> &pcm) {
+  std::vector<std::vector<uint8_t>> out;
+  av_log_set_level(AV_LOG_WARNING);
+  const AVCodec *codec = avcodec_find_encoder_by_name("aac");
+  CodecCtx ctx;
+  ctx.c = avcodec_alloc_context3(codec);
+  ctx.c->sample_rate = 8000;
+  ctx.c->sample_fmt = AV_SAMPLE_FMT_FLTP;
+  ctx.c->bit_rate = 16000;
+  av_channel_layout_default(&ctx.c->ch_layout, 1);
+  EXPECT_EQ(avcodec_open2(ctx.c, codec, nullptr), 0);
+  Frame frame;
+  Packet pkt;
+  auto drain = [&]() {
+    while (avcodec_receive_packet(ctx.c, pkt.p) == 0) {
+      out.emplace_back(pkt.p->data, pkt.p->data + pkt.p->size);
+      av_packet_unref(pkt.p);
+    }
+  };
+  for (size_t pos = 0; pos + 1024 <= pcm.size(); pos += 1024) {
+    av_frame_unref(frame.f);
+    frame.f->nb_samples = 1024;
+    frame.f->format = AV_SAMPLE_FMT_FLTP;
+    frame.f->sample_rate = 8000;
+    av_channel_layout_default(&frame.f->ch_layout, 1);
+    frame.f->pts = int64_t(pos);
+    av_frame_get_buffer(frame.f, 0);
+    float *f = reinterpret_cast<float *>(frame.f->data[0]);
+    for (int i = 0; i < 1024; ++i) f[i] = pcm[pos + size_t(i)] / 32768.0f;
+    avcodec_send_frame(ctx.c, frame.f);
+    drain();
+  }
+  avcodec_send_frame(ctx.c, nullptr);
+  drain();
+  return out;
+}
+
+namespace {
+bool isContainer(const std::string &t) {
+  return t == "moov" || t == "trak" || t == "mdia" || t == "minf" || t == "stbl" || t == "edts" ||
+         t == "dinf";
+}
+void walk(const std::vector<uint8_t> &d, size_t from, size_t to, const std::string &prefix,
+          std::vector<Box> &out) {
+  size_t pos = from;
+  while (pos + 8 <= to) {
+    const size_t size = be32At(d, pos);
+    if (size < 8 || pos + size > to) return;
+    const std::string type(reinterpret_cast<const char *>(&d[pos + 4]), 4);
+    const std::string path = prefix.empty() ? type : prefix + "/" + type;
+    out.push_back(Box{path, pos + 8, size - 8});
+    if (isContainer(type)) walk(d, pos + 8, pos + size, path, out);
+    if (type == "stsd") walk(d, pos + 16, pos + size, path, out);  // sample entries
+    pos += size;
+  }
+}
+}  // namespace
+
+std::vector<Box> walkBoxes(const std::vector<uint8_t> &file) {
+  std::vector<Box> out;
+  walk(file, 0, file.size(), "", out);
+  return out;
+}
+
+std::vector<uint8_t> readFile(const std::string &path) {
+  std::vector<uint8_t> d;
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return d;
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) d.insert(d.end(), buf, buf + n);
+  fclose(f);
+  return d;
+}
+
+uint32_t be32At(const std::vector<uint8_t> &d, size_t at) {
+  return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
+}
+
+}  // namespace mediatest

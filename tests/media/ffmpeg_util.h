@@ -69,3 +69,17 @@ std::string runFfprobe(const std::string &args, int *status);
 std::vector<uint8_t> normaliseAnnexB(const std::vector<uint8_t> &au);
 
 }  // namespace mediatest
+
+namespace mediatest {
+// Raw AAC-LC access units of 8000 Hz mono samples, from FFmpeg's encoder.
+std::vector<std::vector<uint8_t>> ffEncodeAacPackets(const std::vector<int16_t> &pcm);
+
+// A box found in a file: its type path ("moov/trak/tkhd"), offset of its body and size.
+struct Box {
+  std::string path;
+  size_t body = 0, size = 0;  // body offset and body size
+};
+std::vector<Box> walkBoxes(const std::vector<uint8_t> &file);
+std::vector<uint8_t> readFile(const std::string &path);
+uint32_t be32At(const std::vector<uint8_t> &d, size_t at);
+}  // namespace mediatest

@@ -1,0 +1,223 @@
+#include "orva/media/mp4_stream.h"
+
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <algorithm>
+#include <new>
+
+// ---- C file ----
+
+void *c_open(const char *path, int mode) {
+  if (!path) return nullptr;
+  const char *m = mode == MP4_OPEN_WRITE        ? "wb"
+                  : mode == MP4_OPEN_UPDATE     ? "rb+"
+                  : mode == MP4_OPEN_CREATE_NEW ? "wbx"
+                                                : "rb";
+  FILE *f = fopen(path, m);
+  if (!f) return nullptr;
+  if (mode == MP4_OPEN_WRITE || mode == MP4_OPEN_UPDATE || mode == MP4_OPEN_CREATE_NEW)
+    setvbuf(f, nullptr, _IOFBF, 65536);
+  return f;
+}
+
+int c_write(void *h, const void *data, uint32_t len) {
+  FILE *f = static_cast<FILE *>(h);
+  if (!f) return -1;
+  const uint8_t *p = static_cast<const uint8_t *>(data);
+  uint32_t left = len;
+  while (left > 0) {
+    const size_t n = fwrite(p, 1, left, f);
+    // A short count is an error (full disk, file size limit, I/O error): report it
+    // instead of trying again forever.
+    if (n == 0 || ferror(f)) return -1;
+    p += n;
+    left -= uint32_t(n);
+  }
+  return int(len);
+}
+
+int c_read(void *h, void *buf, uint32_t len) {
+  FILE *f = static_cast<FILE *>(h);
+  if (!f) return 0;
+  return int(fread(buf, 1, len, f));
+}
+
+int64_t c_getpos(void *h) {
+  FILE *f = static_cast<FILE *>(h);
+  return f ? int64_t(ftello(f)) : -1;
+}
+
+int64_t c_setpos(void *h, int64_t offset, int whence) {
+  FILE *f = static_cast<FILE *>(h);
+  if (!f) return -1;
+  const int w = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : -1;
+  if (w < 0) return -1;
+  return fseeko(f, off_t(offset), w);
+}
+
+int c_close(void *h) {
+  FILE *f = static_cast<FILE *>(h);
+  if (!f) return -1;
+  return fclose(f) == 0 ? 0 : -1;
+}
+
+const MP4StreamOps c_ops = {c_open, c_write, c_read, c_getpos, c_setpos, c_close};
+
+// ---- position sink ----
+
+namespace {
+struct NullSink {
+  int64_t size;
+  int64_t pos;
+};
+
+int64_t clampPos(int64_t v, int64_t size) { return v < 0 ? 0 : (v > size ? size : v); }
+}  // namespace
+
+void *null_open(const char *, int) { return new (std::nothrow) NullSink{0, 0}; }
+
+int null_write(void *h, const void *, uint32_t len) {
+  NullSink *s = static_cast<NullSink *>(h);
+  if (!s) return -1;
+  s->pos += len;
+  if (s->pos > s->size) s->size = s->pos;
+  return 0;
+}
+
+int null_read(void *h, void *, uint32_t len) {
+  NullSink *s = static_cast<NullSink *>(h);
+  if (!s) return 0;
+  s->pos = clampPos(s->pos + len, s->size);
+  return 0;
+}
+
+int64_t null_getpos(void *h) { return h ? static_cast<NullSink *>(h)->pos : -1; }
+
+int64_t null_setpos(void *h, int64_t offset, int whence) {
+  NullSink *s = static_cast<NullSink *>(h);
+  if (!s) return -1;
+  int64_t v;
+  if (whence == 0)
+    v = offset;
+  else if (whence == 1)
+    v = s->pos + offset;
+  else if (whence == 2)
+    v = s->size - offset;
+  else
+    return -1;
+  s->pos = clampPos(v, s->size);
+  return s->pos;
+}
+
+int null_close(void *h) {
+  delete static_cast<NullSink *>(h);
+  return 0;
+}
+
+const MP4StreamOps null_ops = {null_open, null_write, null_read, null_getpos, null_setpos, null_close};
+
+// ---- memory stream ----
+
+int InitMemStream(MemStream *s, uint32_t capacity, uint32_t step) {
+  s->size = 0;
+  s->pos = 0;
+  s->step = step ? step : 4096;
+  s->failed = false;
+  s->data = capacity ? static_cast<uint8_t *>(malloc(capacity)) : nullptr;
+  s->capacity = s->data ? capacity : 0;
+  if (capacity && !s->data) {
+    s->failed = true;
+    return -1;
+  }
+  return 0;
+}
+
+void UninitMemStream(MemStream *s) {
+  if (!s) return;
+  free(s->data);
+  s->data = nullptr;
+  s->capacity = s->size = 0;
+  s->pos = 0;
+}
+
+void *MemStream_Open(const char *, int) {
+  MemStream *s = new (std::nothrow) MemStream;
+  if (!s) return nullptr;
+  if (InitMemStream(s, 4096, 4096) != 0) {
+    delete s;
+    return nullptr;
+  }
+  return s;
+}
+
+int MemStream_Write(void *h, const void *data, uint32_t len) {
+  MemStream *s = static_cast<MemStream *>(h);
+  if (!s || s->failed) return -1;
+  if (len == 0) return 0;
+  const uint64_t end = uint64_t(s->pos) + len;
+  if (end > 0xFFFFFFFFull) {
+    s->failed = true;
+    return -1;
+  }
+  if (end > s->capacity) {
+    const uint64_t cap = uint64_t(s->step) * (end / s->step + 1);
+    if (cap > 0xFFFFFFFFull) {
+      s->failed = true;
+      return -1;
+    }
+    uint8_t *p = static_cast<uint8_t *>(realloc(s->data, size_t(cap)));
+    if (!p) {
+      s->failed = true;
+      return -1;
+    }
+    s->data = p;
+    s->capacity = uint32_t(cap);
+  }
+  memcpy(s->data + s->pos, data, len);
+  s->pos = int64_t(end);
+  if (end > s->size) s->size = uint32_t(end);
+  return int(len);
+}
+
+int MemStream_Read(void *h, void *buf, uint32_t len) {
+  MemStream *s = static_cast<MemStream *>(h);
+  if (!s || s->pos >= s->size) return 0;
+  const uint32_t n = uint32_t(std::min<int64_t>(len, int64_t(s->size) - s->pos));
+  memcpy(buf, s->data + s->pos, n);
+  s->pos += n;
+  return int(n);
+}
+
+int64_t MemStream_GetPos(void *h) { return h ? static_cast<MemStream *>(h)->pos : -1; }
+
+int64_t MemStream_SetPos(void *h, int64_t offset, int whence) {
+  MemStream *s = static_cast<MemStream *>(h);
+  if (!s) return -1;
+  int64_t v;
+  if (whence == 0)
+    v = offset;
+  else if (whence == 1)
+    v = s->pos + offset;
+  else if (whence == 2)
+    v = int64_t(s->size) - offset;
+  else
+    return -1;
+  s->pos = clampPos(v, s->size);
+  return s->pos;
+}
+
+uint32_t MemStream_GetDataSize(void *h) { return h ? static_cast<MemStream *>(h)->size : 0; }
+
+int MemStream_Close(void *h) {
+  MemStream *s = static_cast<MemStream *>(h);
+  if (!s) return 0;
+  UninitMemStream(s);
+  delete s;
+  return 0;
+}
+
+const MP4StreamOps memOps = {MemStream_Open, MemStream_Write, MemStream_Read,
+                             MemStream_GetPos, MemStream_SetPos, MemStream_Close};
