@@ -1,5 +1,5 @@
 # orva_gtest(<name> SOURCES ... [LIBS ...] [NETNS none|lo|lan] [QT|GUI] [LABELS ...]
-#            [TIMEOUT s] [ENV K=V ...] [WHOLE])
+#            [TIMEOUT s] [ENV K=V ...] [WRAP cmd ...] [WHOLE])
 #
 # Builds one GoogleTest binary and registers its cases with CTest.
 #  NETNS lo   every case runs in a fresh network namespace with loopback up (default for
@@ -10,6 +10,8 @@
 #  QT         links the Qt-core test main (QCoreApplication); GUI links the widget main
 #             (QApplication on the offscreen platform).
 #  WHOLE      registers the binary as one CTest test instead of one per case.
+#  WRAP       a command put in front of the binary, inside the namespace (e.g. a script
+#             that starts a private X server or secret service for the test).
 # Every binary gets a private HOME/XDG tree from the shared test main.
 # The first label is the area (platform, media, app, sim, e2e); ctest -L <area> picks it.
 include(GoogleTest)
@@ -17,7 +19,7 @@ include(GoogleTest)
 set(ORVA_NETNS_RUN ${PROJECT_SOURCE_DIR}/scripts/netns-run)
 
 function(orva_gtest name)
-  cmake_parse_arguments(T "QT;GUI;WHOLE" "NETNS;TIMEOUT" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  cmake_parse_arguments(T "QT;GUI;WHOLE" "NETNS;TIMEOUT" "SOURCES;LIBS;LABELS;ENV;WRAP" ${ARGN})
   if(NOT T_LABELS)
     message(FATAL_ERROR "orva_gtest(${name}): give LABELS (its area first: platform, media, app, sim, e2e)")
   endif()
@@ -53,6 +55,7 @@ function(orva_gtest name)
   elseif(T_NETNS STREQUAL "lan")
     list(APPEND launcher ${ORVA_NETNS_RUN} --lan)
   endif()
+  list(APPEND launcher ${T_WRAP})
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   list(GET T_LABELS 0 area)
   if(T_WHOLE)

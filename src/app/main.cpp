@@ -1,9 +1,76 @@
+// Orvane CMS: one instance per user; settings, look and catalogues; the login window;
+// the main window's event loop. The loop's result is the process status, 123 restarts.
 #include <QApplication>
-#include <QLabel>
+#include <QDebug>
+#include <QTextCodec>
+#include <QTranslator>
+
+#include "core/appinfo.h"
+#include "core/apprestart.h"
+#include "core/appsettings.h"
+#include "core/appstartup.h"
+#include "core/camsdata.h"
+#include "core/globaldata.h"
+#include "core/loadingwidget.h"
+#include "core/loginwindow.h"
+#include "core/mainwindow.h"
+#include "core/singleinstance.h"
+#include "core/windowhelpers.h"
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
-  QLabel placeholder("Orvane CMS");
-  placeholder.show();
-  return app.exec();
+
+  singleInstanceGuard guard;
+  // A copy started by a restart waits for its predecessor to let the guard go.
+  const int handoverMs = takeRestartHandoverWait();
+  if (handoverMs > 0) qDebug() << "start-up: waiting for the previous copy to end";
+  if (!guard.acquire(handoverMs)) {
+    guard.sendMessage(QStringLiteral("raies"), 5000);
+    return 0;
+  }
+
+  QApplication::setApplicationName(QString::fromLatin1(orva::app::kDisplayName));
+  QApplication::setQuitOnLastWindowClosed(false);
+  auto *inputFilter = new ignoreUserInputFilter(&app);
+  app.installEventFilter(inputFilter);
+
+  installFontSubstitutions();
+  QApplication::setFont(applicationFont(QApplication::font()));
+  app.setStyleSheet(applicationStyleSheet());
+  QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf8"));
+
+  QTranslator appTranslator;
+  appSettings settings;
+  loadApplicationCatalogue(appTranslator, settings);
+  QApplication::installTranslator(&appTranslator);
+  QTranslator qtTranslator;
+  loadQtCatalogue(qtTranslator);
+  QApplication::installTranslator(&qtTranslator);
+
+  // Both live as long as the process.
+  new globalData;
+  auto *hub = new camsData;
+
+  loginWindow login(hub);
+  mainWindow *shown = nullptr;
+  // A second start brings forward whichever window is up.
+  QObject::connect(&guard, &singleInstanceGuard::messageReceived, &app, [&](const QString &message) {
+    if (message != QLatin1String("raies")) return;
+    if (shown)
+      shown->onMessage(message);
+    else if (login.isVisible())
+      raiseWindow(&login);
+  });
+
+  lifecycleSteps steps;
+  steps.runLogin = [&] { return login.exec(); };
+  steps.runMain = [&] {
+    mainWindow window(hub);
+    shown = &window;
+    window.show();
+    const int result = app.exec();
+    shown = nullptr;
+    return result;
+  };
+  return runLifecycle(steps, &guard);
 }

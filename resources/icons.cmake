@@ -1,0 +1,78 @@
+# The program's pictures, drawn as SVG under resources/icons/ and rendered at build time.
+# Each entry: <resource name> <width> <height>. A ".jpg" name is rendered to PNG and then
+# re-encoded; "loading.gif" is assembled from frames by resources/makegif.cmake.
+set(ORVA_ICON_DIR ${CMAKE_CURRENT_LIST_DIR}/icons)
+set(ORVA_ICONS
+  04_14.png 18 18          # add
+  05_14.png 23 26          # default person
+  06_17.png 18 18          # user centre
+  10_26.png 200 200        # fallback avatar
+  42_32.png 20 20          # return
+  43_07.png 320 180        # device picture
+  45_01.png 116 115        # avatar placeholder
+  45_09.png 20 20          # more
+  45_10.png 24 24          # close button
+  45_100.png 14 14         # small close (login strip)
+  45_11.png 24 24          # minimise
+  45_12.png 24 24          # maximise
+  45_16.png 24 24          # close, hovered
+  45_17.png 24 24          # minimise, hovered
+  45_18.png 24 24          # maximise, hovered
+  45_20.jpg 1920 80        # title strip ground
+  45_21.png 160 160        # avatar ring
+  45_41.png 30 25          # back
+  45_47.png 16 16          # full screen
+  45_54.png 580 580        # crop shade
+  45_55.png 30 30          # round avatar mask
+  45_58.png 40 40          # information
+  50_27.jpg 320 370        # login ground
+  log_ti.png 92 18         # logo
+  mobile_me.png 64 64      # window icon
+  online.png 24 24         # confirm
+  pen.png 48 48            # edit
+  user.png 114 114         # user picture
+)
+
+function(orva_icon_resources out_qrc)
+  find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+  find_program(ORVA_FFMPEG ffmpeg REQUIRED)
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/images)
+  file(MAKE_DIRECTORY ${dir})
+  set(entries)
+  set(list ${ORVA_ICONS})
+  list(LENGTH list n)
+  math(EXPR last "${n} - 1")
+  foreach(i RANGE 0 ${last} 3)
+    math(EXPR iw "${i} + 1")
+    math(EXPR ih "${i} + 2")
+    list(GET list ${i} name)
+    list(GET list ${iw} w)
+    list(GET list ${ih} h)
+    get_filename_component(base ${name} NAME_WE)
+    get_filename_component(ext ${name} EXT)
+    set(svg ${ORVA_ICON_DIR}/${base}.svg)
+    if(ext STREQUAL ".png")
+      add_custom_command(OUTPUT ${dir}/${name}
+        COMMAND ${RSVG_CONVERT} -w ${w} -h ${h} -f png -o ${dir}/${name} ${svg}
+        DEPENDS ${svg} VERBATIM)
+    else()
+      add_custom_command(OUTPUT ${dir}/${name}
+        COMMAND ${RSVG_CONVERT} -w ${w} -h ${h} -f png -o ${dir}/${base}.src.png ${svg}
+        COMMAND ${ORVA_FFMPEG} -loglevel error -y -i ${dir}/${base}.src.png -q:v 2 ${dir}/${name}
+        DEPENDS ${svg} VERBATIM)
+    endif()
+    string(APPEND entries "    <file alias=\"${name}\">${dir}/${name}</file>\n")
+  endforeach()
+
+  add_custom_command(OUTPUT ${dir}/loading.gif
+    COMMAND ${CMAKE_COMMAND} -DRSVG=${RSVG_CONVERT} -DFFMPEG=${ORVA_FFMPEG}
+            -DTEMPLATE=${ORVA_ICON_DIR}/loading.svg.in -DWORK=${dir}/loading-frames
+            -DOUT=${dir}/loading.gif -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/makegif.cmake
+    DEPENDS ${ORVA_ICON_DIR}/loading.svg.in ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/makegif.cmake VERBATIM)
+  string(APPEND entries "    <file alias=\"loading.gif\">${dir}/loading.gif</file>\n")
+
+  set(qrc ${dir}/images.qrc)
+  file(WRITE ${qrc}.in "<RCC>\n  <qresource prefix=\"/images\">\n${entries}  </qresource>\n</RCC>\n")
+  configure_file(${qrc}.in ${qrc} COPYONLY)
+  set(${out_qrc} ${qrc} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,124 @@
+#include "core/singleinstance.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
+#include <unistd.h>
+
+#include "core/appinfo.h"
+
+namespace {
+
+QString runtimeFolder() {
+  // XDG_RUNTIME_DIR is private to the user; Qt makes an owner-only fallback when unset.
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (dir.isEmpty()) dir = QDir::tempPath();
+  QDir().mkpath(dir);
+  return dir;
+}
+
+QString baseName(const QString &identity) {
+  QString id = identity;
+  if (id.isEmpty()) id = QCoreApplication::applicationFilePath();
+  const QString canonical = QFileInfo(id).canonicalFilePath();
+  if (!canonical.isEmpty()) id = canonical;
+  const QByteArray digest =
+      QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+  return QStringLiteral("%1-%2-%3")
+      .arg(QLatin1String(orva::app::kApplication), QString::fromLatin1(digest))
+      .arg(static_cast<qulonglong>(::getuid()));
+}
+
+}  // namespace
+
+QString singleInstanceGuard::serverNameFor(const QString &identity) {
+  return runtimeFolder() + QLatin1Char('/') + baseName(identity) + QStringLiteral(".sock");
+}
+
+QString singleInstanceGuard::lockPathFor(const QString &identity) {
+  return runtimeFolder() + QLatin1Char('/') + baseName(identity) + QStringLiteral(".lock");
+}
+
+singleInstanceGuard::singleInstanceGuard(const QString &identity, QObject *parent)
+    : QObject(parent), m_identity(identity) {
+  m_server.setSocketOptions(QLocalServer::UserAccessOption);
+  connect(&m_server, &QLocalServer::newConnection, this, &singleInstanceGuard::onNewConnection);
+}
+
+singleInstanceGuard::~singleInstanceGuard() { release(); }
+
+bool singleInstanceGuard::acquire(int waitMs) {
+  if (m_primary) return true;
+  m_lock = std::make_unique<QLockFile>(lockPathFor(m_identity));
+  // Only a lock whose owner is gone counts as stale, however old it is.
+  m_lock->setStaleLockTime(0);
+  if (!m_lock->tryLock(waitMs < 0 ? 0 : waitMs)) {
+    m_lock.reset();
+    return false;
+  }
+  m_primary = true;
+  const QString name = serverNameFor(m_identity);
+  // A socket file left by a copy that died would make listen() fail; the lock proves it
+  // is not in use.
+  QLocalServer::removeServer(name);
+  if (!m_server.listen(name))
+    qDebug() << "singleInstanceGuard: no message channel:" << m_server.errorString();
+  return true;
+}
+
+void singleInstanceGuard::release() {
+  if (!m_primary) return;
+  m_server.close();
+  if (m_lock) m_lock->unlock();
+  m_lock.reset();
+  m_primary = false;
+}
+
+bool singleInstanceGuard::sendMessage(const QString &message, int timeoutMs) {
+  QLocalSocket socket;
+  socket.connectToServer(serverNameFor(m_identity));
+  if (!socket.waitForConnected(timeoutMs)) return false;
+  const QByteArray data = message.toUtf8().left(kMaxMessageBytes);
+  socket.write(data);
+  bool ok = true;
+  while (ok && socket.bytesToWrite() > 0) ok = socket.waitForBytesWritten(timeoutMs);
+  socket.disconnectFromServer();
+  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
+  return ok;
+}
+
+void singleInstanceGuard::onNewConnection() {
+  while (QLocalSocket *s = m_server.nextPendingConnection()) {
+    auto buffer = std::make_shared<QByteArray>();
+    auto *deadline = new QTimer(s);
+    deadline->setSingleShot(true);
+    // A peer that never finishes its message is dropped.
+    connect(deadline, &QTimer::timeout, s, &QLocalSocket::abort);
+    deadline->start(5000);
+    connect(s, &QLocalSocket::readyRead, this, [s, buffer] {
+      buffer->append(s->readAll());
+      if (buffer->size() > kMaxMessageBytes) {
+        buffer->clear();
+        s->abort();
+      }
+    });
+    connect(s, &QLocalSocket::disconnected, this, [this, s, buffer] {
+      buffer->append(s->readAll());
+      const bool complete = buffer->size() <= kMaxMessageBytes && !buffer->isEmpty();
+      const QString message = QString::fromUtf8(*buffer);
+      buffer->clear();
+      s->deleteLater();
+      if (complete) {
+        qDebug() << "singleInstanceGuard: message" << message;
+        emit messageReceived(message);
+      }
+    });
+  }
+}

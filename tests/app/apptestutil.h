@@ -1,0 +1,56 @@
+// Helpers of the program's GUI tests.
+#pragma once
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace apptest {
+
+// Calls fn with the modal dialog once one is up (from inside its exec()); fails the
+// test when none appears within 10 s.
+inline void whenModal(std::function<void(QWidget *)> fn, QWidget *notThis = nullptr) {
+  auto *timer = new QTimer;
+  auto *clock = new QElapsedTimer;
+  clock->start();
+  QPointer<QWidget> skip(notThis);
+  QObject::connect(timer, &QTimer::timeout, [timer, clock, fn, skip] {
+    QWidget *w = QApplication::activeModalWidget();
+    if (w && w != skip && w->isVisible()) {
+      timer->stop();
+      timer->deleteLater();
+      delete clock;
+      fn(w);
+    } else if (clock->elapsed() > 10000) {
+      timer->stop();
+      timer->deleteLater();
+      delete clock;
+      ADD_FAILURE() << "no modal dialog appeared";
+    }
+  });
+  timer->start(5);
+}
+
+// Sends a mouse event with exactly the given buttons held.
+inline void mouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons held) {
+  QMouseEvent e(type, pos, w->mapToGlobal(pos), button, held, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+// Waits (processing events) until pred holds or ms passed; returns pred().
+inline bool waitFor(std::function<bool()> pred, int ms = 10000) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!pred() && clock.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return pred();
+}
+
+}  // namespace apptest

@@ -1,0 +1,71 @@
+// Every translatable text of the program has a Chinese line in translations/lan_zh_CN.ts
+// (a finished translation; a text meant to stay as it is repeats its source).
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+#include "testsupport.h"
+
+namespace {
+
+struct Message {
+  QString context, source, translation;
+  bool unfinished = false;
+};
+
+QList<Message> readTs(const QString &path) {
+  QList<Message> out;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  QXmlStreamReader xml(&f);
+  QString context;
+  Message m;
+  while (!xml.atEnd()) {
+    xml.readNext();
+    if (!xml.isStartElement()) continue;
+    if (xml.name() == QLatin1String("name")) context = xml.readElementText();
+    else if (xml.name() == QLatin1String("message")) m = Message{context, {}, {}, false};
+    else if (xml.name() == QLatin1String("source")) m.source = xml.readElementText();
+    else if (xml.name() == QLatin1String("translation")) {
+      m.unfinished = xml.attributes().value(QLatin1String("type")).length() > 0;
+      m.translation = xml.readElementText();
+      out << m;
+    }
+  }
+  EXPECT_FALSE(xml.hasError()) << path.toStdString() << ": " << xml.errorString().toStdString();
+  return out;
+}
+
+TEST(Catalogue, EveryTextHasItsChineseLine) {
+  const QString src = QString::fromStdString(orvatest::sourceDir());
+  const QString ts = src + QStringLiteral("/translations/lan_zh_CN.ts");
+  QTemporaryDir tmp;
+  const QString found = tmp.filePath(QStringLiteral("found.ts"));
+  QProcess lupdate;
+  lupdate.start(QStringLiteral(ORVA_LUPDATE),
+                {"-silent", "-locations", "none", "-no-obsolete", src + "/src/app", "-ts", found});
+  ASSERT_TRUE(lupdate.waitForFinished(120000));
+  ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
+
+  QSet<QString> have;
+  QSet<QString> dup;
+  for (const Message &m : readTs(ts)) {
+    const QString key = m.context + QLatin1Char('|') + m.source;
+    if (have.contains(key)) dup << key;
+    have << key;
+    EXPECT_FALSE(m.unfinished || m.translation.isEmpty()) << "no Chinese for " << key.toStdString();
+  }
+  EXPECT_TRUE(dup.isEmpty()) << QStringList(dup.values()).join(", ").toStdString();
+  const QList<Message> texts = readTs(found);
+  EXPECT_GT(texts.size(), 200);
+  for (const Message &m : texts) {
+    const QString key = m.context + QLatin1Char('|') + m.source;
+    EXPECT_TRUE(have.contains(key)) << "translations/lan_zh_CN.ts lacks " << key.toStdString();
+  }
+}
+
+}  // namespace

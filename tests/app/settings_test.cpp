@@ -1,0 +1,143 @@
+// The settings store: identity, file permissions, the language rule, account keys and
+// the remembered-login writes.
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "core/appsettings.h"
+
+namespace {
+
+class SettingsTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    QFile::remove(appSettings::storePath());
+  }
+  static int mode(const QString &path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return st.st_mode & 0777;
+  }
+};
+
+TEST_F(SettingsTest, StoreIsTheNativeAppDataOrvaCmsFile) {
+  const QString path = appSettings::storePath();
+  EXPECT_TRUE(path.endsWith(QStringLiteral("/appData/orvaCMS.conf"))) << path.toStdString();
+  {
+    appSettings s;
+    s.setValue(settingsKey::videoPath, QStringLiteral("/tmp/v"));
+  }
+  QSettings plain(QStringLiteral("appData"), QStringLiteral("orvaCMS"));
+  EXPECT_EQ(plain.value(QStringLiteral("videoPath")).toString(), QStringLiteral("/tmp/v"));
+}
+
+TEST_F(SettingsTest, FileIsOwnerOnlyEvenWhenItExistedWider) {
+  {
+    appSettings s;
+    s.setValue(settingsKey::lastID, QStringLiteral("anna"));
+  }
+  EXPECT_EQ(mode(appSettings::storePath()), 0600);
+  EXPECT_EQ(mode(QFileInfo(appSettings::storePath()).absolutePath()), 0700);
+  ::chmod(QFile::encodeName(appSettings::storePath()).constData(), 0644);
+  {
+    appSettings s;
+    s.setValue(settingsKey::lastID, QStringLiteral("bob"));
+  }
+  EXPECT_EQ(mode(appSettings::storePath()), 0600);
+  EXPECT_EQ(appSettings().value(settingsKey::lastID).toString(), QStringLiteral("bob"));
+}
+
+TEST_F(SettingsTest, LanguageRuleTable) {
+  struct Case {
+    const char *stored;  // nullptr: key absent
+    bool chinese;
+  } cases[] = {
+      {nullptr, true},   {"Chinese_s", true}, {"English", false}, {"chinese_s", false},
+      {"Chinese_S", false}, {"english", false}, {"", false},       {"Chinese_s ", false},
+  };
+  for (const auto &c : cases) {
+    appSettings s;
+    if (c.stored)
+      s.setValue(settingsKey::LanguageType, QString::fromLatin1(c.stored));
+    else
+      s.remove(settingsKey::LanguageType);
+    EXPECT_EQ(s.languageIsChinese(), c.chinese) << (c.stored ? c.stored : "(absent)");
+  }
+}
+
+TEST_F(SettingsTest, AccountNamesNeverFormOtherKeys) {
+  const QString names[] = {QStringLiteral("anna"),      QStringLiteral("LanguageType"),
+                           QStringLiteral("a/b"),       QStringLiteral("../x"),
+                           QStringLiteral("."),         QStringLiteral("100% sure"),
+                           QStringLiteral("user@example.com"), QString::fromUtf8("张三"),
+                           QStringLiteral("lastKey"),   QStringLiteral("x\\y=z;[s]")};
+  appSettings s;
+  s.setValue(settingsKey::LanguageType, QStringLiteral("English"));
+  for (const QString &n : names) {
+    const QString k = appSettings::accountKey(n);
+    EXPECT_TRUE(k.startsWith(QStringLiteral("Accounts/"))) << n.toStdString();
+    EXPECT_EQ(k.count(QLatin1Char('/')), 1) << n.toStdString();
+    EXPECT_EQ(appSettings::unescapeAccount(appSettings::escapeAccount(n)), n);
+    EXPECT_FALSE(s.writeSuccessfulLogin(n, true).isEmpty());
+  }
+  s.sync();
+  appSettings fresh;
+  EXPECT_EQ(fresh.value(settingsKey::LanguageType).toString(), QStringLiteral("English"));
+  EXPECT_EQ(fresh.value(settingsKey::lastKey).toString(), QString());
+  QStringList remembered = fresh.rememberedAccounts();
+  remembered.sort();
+  QStringList expected(std::begin(names), std::end(names));
+  expected.sort();
+  EXPECT_EQ(remembered, expected);
+  for (const QString &n : names) EXPECT_TRUE(fresh.accountRemembersPassword(n)) << n.toStdString();
+  EXPECT_TRUE(appSettings::accountKey(QString()).isEmpty());
+  EXPECT_TRUE(fresh.writeSuccessfulLogin(QString(), true).isEmpty());
+}
+
+TEST_F(SettingsTest, RememberedLoginWritesInOrderAndNeverAPassword) {
+  appSettings s;
+  // An old file may still hold plain-text passwords: the next login wipes them.
+  s.setValue(settingsKey::lastKey, QStringLiteral("old-secret"));
+  s.setValue(appSettings::accountPasswordKey(QStringLiteral("anna")), QStringLiteral("old-secret"));
+  s.setValue(settingsKey::globalPswd, QStringLiteral("old-secret"));
+
+  const QStringList withRemember = s.writeSuccessfulLogin(QStringLiteral("anna"), true);
+  EXPECT_EQ(withRemember, (QStringList{"lastID", "saveKey", "lastKey", "Accounts/anna", "Accounts/anna/isSaveKey",
+                                       "Accounts/anna/key"}));
+  s.writeLoginFields(QStringLiteral("anna"));
+  const QStringList without = s.writeSuccessfulLogin(QStringLiteral("anna"), false);
+  EXPECT_EQ(without,
+            (QStringList{"lastID", "saveKey", "Accounts/anna", "Accounts/anna/isSaveKey", "Accounts/anna/key"}));
+
+  appSettings fresh;
+  EXPECT_EQ(fresh.value(settingsKey::lastID).toString(), QStringLiteral("anna"));
+  EXPECT_FALSE(fresh.value(settingsKey::saveKey).toBool());
+  EXPECT_FALSE(fresh.accountRemembersPassword(QStringLiteral("anna")));
+  EXPECT_EQ(fresh.value(settingsKey::globalName).toString(), QStringLiteral("anna"));
+  QFile f(appSettings::storePath());
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(f.readAll().contains("old-secret"));
+}
+
+TEST_F(SettingsTest, ForgettingClearsOnlyThatAccountsFlags) {
+  appSettings s;
+  s.writeSuccessfulLogin(QStringLiteral("bob"), true);
+  s.writeSuccessfulLogin(QStringLiteral("anna"), true);
+  s.forgetRememberFlags(QStringLiteral("anna"));
+  EXPECT_FALSE(s.value(settingsKey::saveKey).toBool());
+  EXPECT_FALSE(s.accountRemembersPassword(QStringLiteral("anna")));
+  EXPECT_TRUE(s.accountRemembersPassword(QStringLiteral("bob")));
+}
+
+TEST_F(SettingsTest, HandEditedGroupEntriesAreIgnored) {
+  {
+    QSettings raw(QStringLiteral("appData"), QStringLiteral("orvaCMS"));
+    raw.setValue(QStringLiteral("Accounts/not%escaped"), QStringLiteral("x"));
+    raw.setValue(QStringLiteral("Accounts/ok"), QStringLiteral("ok"));
+  }
+  EXPECT_EQ(appSettings().rememberedAccounts(), QStringList{QStringLiteral("ok")});
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// One running copy per user and executable: the guard, its message channel, and the
+// real program as a second copy and as a restarted copy.
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+#include "apptestutil.h"
+#include "core/apprestart.h"
+#include "core/singleinstance.h"
+
+namespace {
+
+const QString kProgram = QStringLiteral(ORVA_CMS_BINARY);
+
+TEST(SingleInstance, SecondGuardFailsAndItsMessageReachesTheFirst) {
+  singleInstanceGuard first(QStringLiteral("/opt/x/one"));
+  singleInstanceGuard second(QStringLiteral("/opt/x/one"));
+  singleInstanceGuard unrelated(QStringLiteral("/opt/x/other"));
+  ASSERT_TRUE(first.acquire());
+  EXPECT_FALSE(second.acquire());
+  EXPECT_TRUE(unrelated.acquire());
+  QSignalSpy got(&first, &singleInstanceGuard::messageReceived);
+  EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), 5000));
+  ASSERT_TRUE(apptest::waitFor([&] { return got.count() == 1; }));
+  EXPECT_EQ(got.at(0).at(0).toString(), QStringLiteral("raies"));
+  first.release();
+  EXPECT_TRUE(second.acquire());
+}
+
+TEST(SingleInstance, SendingWithoutARunningCopyFailsQuickly) {
+  singleInstanceGuard lonely(QStringLiteral("/opt/x/nobody"));
+  EXPECT_FALSE(lonely.sendMessage(QStringLiteral("raies"), 5000));
+}
+
+TEST(SingleInstance, LockAndSocketLeftByADeadCopyAreTakenOver) {
+  const QString id = QStringLiteral("/opt/x/crashed");
+  QProcess gone;
+  gone.start(QStringLiteral("true"), QStringList());
+  ASSERT_TRUE(gone.waitForStarted(10000));
+  const qint64 deadPid = gone.processId();
+  ASSERT_TRUE(gone.waitForFinished(10000));
+  ASSERT_GT(deadPid, 0);
+  {
+    QFile lock(singleInstanceGuard::lockPathFor(id));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    QTextStream(&lock) << deadPid << "\norvacms\n" << QSysInfo::machineHostName() << "\n";
+    QFile sock(singleInstanceGuard::serverNameFor(id));
+    ASSERT_TRUE(sock.open(QIODevice::WriteOnly));
+  }
+  singleInstanceGuard guard(id);
+  ASSERT_TRUE(guard.acquire());
+  singleInstanceGuard other(id);
+  QSignalSpy got(&guard, &singleInstanceGuard::messageReceived);
+  EXPECT_TRUE(other.sendMessage(QStringLiteral("raies"), 5000));
+  EXPECT_TRUE(apptest::waitFor([&] { return got.count() == 1; }));
+}
+
+TEST(SingleInstance, BadPeersAreDroppedAndTheChannelKeepsWorking) {
+  singleInstanceGuard guard(QStringLiteral("/opt/x/peers"));
+  ASSERT_TRUE(guard.acquire());
+  QSignalSpy got(&guard, &singleInstanceGuard::messageReceived);
+  const QString name = singleInstanceGuard::serverNameFor(QStringLiteral("/opt/x/peers"));
+
+  QLocalSocket silent;  // connects and never says anything
+  silent.connectToServer(name);
+  ASSERT_TRUE(silent.waitForConnected(5000));
+  QLocalSocket flood;   // more than a message may hold
+  flood.connectToServer(name);
+  ASSERT_TRUE(flood.waitForConnected(5000));
+  flood.write(QByteArray(singleInstanceGuard::kMaxMessageBytes * 3, 'x'));
+  ASSERT_TRUE(apptest::waitFor([&] { return flood.state() == QLocalSocket::UnconnectedState; }));
+  QLocalSocket empty;  // connects and leaves
+  empty.connectToServer(name);
+  ASSERT_TRUE(empty.waitForConnected(5000));
+  empty.disconnectFromServer();
+
+  singleInstanceGuard second(QStringLiteral("/opt/x/peers"));
+  EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), 5000));
+  ASSERT_TRUE(apptest::waitFor([&] { return got.count() >= 1; }));
+  apptest::waitFor([] { return false; }, 200);  // let any stray message show up
+  ASSERT_EQ(got.count(), 1);
+  EXPECT_EQ(got.at(0).at(0).toString(), QStringLiteral("raies"));
+}
+
+// The real program, started by the test, in the test's private home.
+class Program : public ::testing::Test {
+protected:
+  void TearDown() override {
+    if (proc.state() != QProcess::NotRunning) {
+      proc.kill();
+      proc.waitForFinished(10000);
+    }
+  }
+  void start(const QProcessEnvironment &extra = QProcessEnvironment()) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString &k : extra.keys()) env.insert(k, extra.value(k));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    proc.setProcessEnvironment(env);
+    proc.setProcessChannelMode(QProcess::SeparateChannels);
+    proc.start(kProgram, QStringList());
+    ASSERT_TRUE(proc.waitForStarted(10000));
+  }
+  bool stderrSays(const QString &text, int ms = 30000) {
+    return apptest::waitFor(
+        [&] {
+          errText += QString::fromLocal8Bit(proc.readAllStandardError());
+          return errText.contains(text);
+        },
+        ms);
+  }
+  QProcess proc;
+  QString errText;
+};
+
+TEST_F(Program, SecondStartEndsWithZeroAndRaisesTheFirst) {
+  singleInstanceGuard first(kProgram);
+  ASSERT_TRUE(first.acquire());
+  QSignalSpy got(&first, &singleInstanceGuard::messageReceived);
+  start();
+  ASSERT_TRUE(apptest::waitFor([&] { return proc.state() == QProcess::NotRunning; }, 60000));
+  EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(proc.exitCode(), 0);
+  ASSERT_TRUE(apptest::waitFor([&] { return got.count() == 1; }));
+  EXPECT_EQ(got.at(0).at(0).toString(), QStringLiteral("raies"));
+}
+
+TEST_F(Program, RestartedCopyWaitsForTheOldOneInsteadOfEnding) {
+  auto held = std::make_unique<singleInstanceGuard>(kProgram);
+  ASSERT_TRUE(held->acquire());
+  QProcessEnvironment env;
+  env.insert(QString::fromLatin1(orva::app::kRestartMarkerEnv), QStringLiteral("1"));
+  env.insert(QStringLiteral("ORVA_RESTART_WAIT_MS"), QStringLiteral("60000"));
+  start(env);
+  ASSERT_TRUE(stderrSays(QStringLiteral("waiting for the previous copy")));
+  held.reset();  // the old copy ends
+  // The copy now owns the guard: a further start is a second instance and raises it.
+  singleInstanceGuard third(kProgram);
+  ASSERT_TRUE(apptest::waitFor([&] {
+    QLocalSocket s;
+    s.connectToServer(singleInstanceGuard::serverNameFor(kProgram));
+    return s.waitForConnected(1000);
+  }, 60000));
+  EXPECT_FALSE(third.acquire());
+  EXPECT_TRUE(third.sendMessage(QStringLiteral("raies"), 5000));
+  EXPECT_TRUE(stderrSays(QStringLiteral("message \"raies\"")));
+  EXPECT_EQ(proc.state(), QProcess::Running);
+}
+
+TEST_F(Program, RestartedCopyGivesUpWhenTheOldOneStays) {
+  singleInstanceGuard held(kProgram);
+  ASSERT_TRUE(held.acquire());
+  QSignalSpy got(&held, &singleInstanceGuard::messageReceived);
+  QProcessEnvironment env;
+  env.insert(QString::fromLatin1(orva::app::kRestartMarkerEnv), QStringLiteral("1"));
+  env.insert(QStringLiteral("ORVA_RESTART_WAIT_MS"), QStringLiteral("200"));
+  start(env);
+  ASSERT_TRUE(apptest::waitFor([&] { return proc.state() == QProcess::NotRunning; }, 60000));
+  EXPECT_EQ(proc.exitCode(), 0);
+  EXPECT_TRUE(apptest::waitFor([&] { return got.count() == 1; }));
+}
+
+}  // namespace

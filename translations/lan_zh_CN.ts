@@ -1,0 +1,865 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>MyHintWinDlg</name>
+    <message>
+        <source>Device is offline(Please use the phone APP set up device online first)</source>
+        <translation>设备已离线（请先用手机APP将设备设置在线）</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>窗口</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Presentation</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>camsData</name>
+    <message>
+        <source>Account not exist</source>
+        <translation>账号不存在</translation>
+    </message>
+    <message>
+        <source>Account not valid</source>
+        <translation>账号无效</translation>
+    </message>
+    <message>
+        <source>Agent distribution system ID exceeds the maximum value allowed</source>
+        <translation>代理商分配的系统ID超过允许的最大值</translation>
+    </message>
+    <message>
+        <source>Agent is not available</source>
+        <translation>代理商不可用</translation>
+    </message>
+    <message>
+        <source>Agent not exist</source>
+        <translation>代理商不存在</translation>
+    </message>
+    <message>
+        <source>Agent status invalid</source>
+        <translation>代理商状态无效</translation>
+    </message>
+    <message>
+        <source>Agent user name and password not match</source>
+        <translation>代理商用户名与密码不匹配</translation>
+    </message>
+    <message>
+        <source>Agent user not exist</source>
+        <translation>代理商用户不存在</translation>
+    </message>
+    <message>
+        <source>Agent_user and agent_pass do not match</source>
+        <translation>agent_user与agent_pass不匹配</translation>
+    </message>
+    <message>
+        <source>Already activated</source>
+        <translation>已激活</translation>
+    </message>
+    <message>
+        <source>Already added</source>
+        <translation>已添加</translation>
+    </message>
+    <message>
+        <source>Already exists</source>
+        <translation>已存在</translation>
+    </message>
+    <message>
+        <source>Already followed</source>
+        <translation>已关注</translation>
+    </message>
+    <message>
+        <source>Already public shared</source>
+        <translation>已公开分享</translation>
+    </message>
+    <message>
+        <source>Already registered</source>
+        <translation>已注册</translation>
+    </message>
+    <message>
+        <source>Already shared</source>
+        <translation>已分享</translation>
+    </message>
+    <message>
+        <source>Already solved</source>
+        <translation>已处理</translation>
+    </message>
+    <message>
+        <source>An error occurred when submitted data to the platform</source>
+        <translation>向平台提交数据时出错</translation>
+    </message>
+    <message>
+        <source>App type error</source>
+        <translation>应用类型错误</translation>
+    </message>
+    <message>
+        <source>Authentication error,please log in again</source>
+        <translation>认证错误，请重新登录</translation>
+    </message>
+    <message>
+        <source>Bell reporting query error</source>
+        <translation>门铃上报查询错误</translation>
+    </message>
+    <message>
+        <source>Body parameter error</source>
+        <translation>请求体参数错误</translation>
+    </message>
+    <message>
+        <source>Body to array error</source>
+        <translation>请求体转数组错误</translation>
+    </message>
+    <message>
+        <source>CMD parameter is not set.</source>
+        <translation>未设置CMD参数。</translation>
+    </message>
+    <message>
+        <source>Centre device ID not exist</source>
+        <translation>中心设备ID不存在</translation>
+    </message>
+    <message>
+        <source>Chip code error</source>
+        <translation>芯片代码错误</translation>
+    </message>
+    <message>
+        <source>Cloud storage can not open</source>
+        <translation>云存储无法开通</translation>
+    </message>
+    <message>
+        <source>Code type error</source>
+        <translation>代码类型错误</translation>
+    </message>
+    <message>
+        <source>Command parameter error</source>
+        <translation>命令参数错误</translation>
+    </message>
+    <message>
+        <source>Connection time-out,please try again</source>
+        <translation>连接超时，请重试</translation>
+    </message>
+    <message>
+        <source>Core code error</source>
+        <translation>核心代码错误</translation>
+    </message>
+    <message>
+        <source>Corresponding order not found</source>
+        <translation>未找到对应的订单</translation>
+    </message>
+    <message>
+        <source>Corresponding scenarios query error</source>
+        <translation>对应场景查询错误</translation>
+    </message>
+    <message>
+        <source>Corresponding service not found</source>
+        <translation>未找到对应的服务</translation>
+    </message>
+    <message>
+        <source>Device ID not exist</source>
+        <translation>设备ID不存在</translation>
+    </message>
+    <message>
+        <source>Device IDS request error</source>
+        <translation>设备ID请求错误</translation>
+    </message>
+    <message>
+        <source>Device id cannot be empty, and can not be the same</source>
+        <translation>设备ID不能为空，且不能相同</translation>
+    </message>
+    <message>
+        <source>Device info not found</source>
+        <translation>未找到设备信息</translation>
+    </message>
+    <message>
+        <source>Device info not match</source>
+        <translation>设备信息不匹配</translation>
+    </message>
+    <message>
+        <source>Device status error</source>
+        <translation>设备状态错误</translation>
+    </message>
+    <message>
+        <source>Do not have permission</source>
+        <translation>没有权限</translation>
+    </message>
+    <message>
+        <source>Does not support the action parameters</source>
+        <translation>不支持该操作参数</translation>
+    </message>
+    <message>
+        <source>Edit error</source>
+        <translation>编辑错误</translation>
+    </message>
+    <message>
+        <source>Error CMD</source>
+        <translation>命令错误</translation>
+    </message>
+    <message>
+        <source>Fail to connect network</source>
+        <translation>网络连接失败</translation>
+    </message>
+    <message>
+        <source>Fail to connect server, please log in again</source>
+        <translation>连接服务器失败，请重新登录</translation>
+    </message>
+    <message>
+        <source>Fail to follow</source>
+        <translation>关注失败</translation>
+    </message>
+    <message>
+        <source>Fail to obtain device information,cannot check ROM</source>
+        <translation>获取设备信息失败，无法检查固件</translation>
+    </message>
+    <message>
+        <source>Fail to obtain device, cannot check ROM</source>
+        <translation>获取设备失败，无法检查固件</translation>
+    </message>
+    <message>
+        <source>Fail to obtain product code, cannot check ROM</source>
+        <translation>获取产品代码失败，无法检查固件</translation>
+    </message>
+    <message>
+        <source>Fail to resolute domain name,please check network</source>
+        <translation>域名解析失败，请检查网络</translation>
+    </message>
+    <message>
+        <source>Fail to send activate email, please check email address again</source>
+        <translation>发送激活邮件失败，请检查邮箱地址</translation>
+    </message>
+    <message>
+        <source>Fail to send activate message,please try again later</source>
+        <translation>发送激活短信失败，请稍后再试</translation>
+    </message>
+    <message>
+        <source>Fail to set device active time</source>
+        <translation>设置设备激活时间失败</translation>
+    </message>
+    <message>
+        <source>Fail to upload test data</source>
+        <translation>上传检测数据失败</translation>
+    </message>
+    <message>
+        <source>Failed as you are not device owner</source>
+        <translation>失败，您不是设备的所有者</translation>
+    </message>
+    <message>
+        <source>Gets the user device error, ROM cannot check</source>
+        <translation>获取用户设备出错，无法检查固件</translation>
+    </message>
+    <message>
+        <source>Gets the user equipment of the productcode error, ROM cannot check</source>
+        <translation>获取用户设备的产品代码出错，无法检查固件</translation>
+    </message>
+    <message>
+        <source>Incorrect JSON format.</source>
+        <translation>JSON格式不正确。</translation>
+    </message>
+    <message>
+        <source>Incorrect data type</source>
+        <translation>数据类型不正确</translation>
+    </message>
+    <message>
+        <source>Incorrect email format</source>
+        <translation>邮箱格式不正确</translation>
+    </message>
+    <message>
+        <source>Incorrect message pushing value</source>
+        <translation>消息推送值不正确</translation>
+    </message>
+    <message>
+        <source>Incorrect password</source>
+        <translation>密码不正确</translation>
+    </message>
+    <message>
+        <source>Incorrect username/password</source>
+        <translation>用户名或密码错误</translation>
+    </message>
+    <message>
+        <source>Incorrect verification code</source>
+        <translation>验证码不正确</translation>
+    </message>
+    <message>
+        <source>Invalid access parameter</source>
+        <translation>无效的访问参数</translation>
+    </message>
+    <message>
+        <source>Invalid mobile number</source>
+        <translation>手机号无效</translation>
+    </message>
+    <message>
+        <source>Invalid test data</source>
+        <translation>无效的检测数据</translation>
+    </message>
+    <message>
+        <source>Is not a valid DeviceID parameters</source>
+        <translation>不是有效的设备ID参数</translation>
+    </message>
+    <message>
+        <source>Lack ID parameter</source>
+        <translation>缺少ID参数</translation>
+    </message>
+    <message>
+        <source>Lack necessary parameter in service</source>
+        <translation>服务缺少必要参数</translation>
+    </message>
+    <message>
+        <source>Lack necessary parameter in share</source>
+        <translation>分享缺少必要参数</translation>
+    </message>
+    <message>
+        <source>Lack page parameter</source>
+        <translation>缺少page参数</translation>
+    </message>
+    <message>
+        <source>Lack page size parameter</source>
+        <translation>缺少page size参数</translation>
+    </message>
+    <message>
+        <source>Lack port parameter</source>
+        <translation>缺少端口参数</translation>
+    </message>
+    <message>
+        <source>Latest ROM already</source>
+        <translation>已是最新固件</translation>
+    </message>
+    <message>
+        <source>Latest version already</source>
+        <translation>已是最新版本</translation>
+    </message>
+    <message>
+        <source>Logged in elsewhere</source>
+        <translation>已在别处登录</translation>
+    </message>
+    <message>
+        <source>Message push setting</source>
+        <translation>消息推送设置</translation>
+    </message>
+    <message>
+        <source>Network error-8010</source>
+        <translation>网络错误-8010</translation>
+    </message>
+    <message>
+        <source>Network error-8011</source>
+        <translation>网络错误-8011</translation>
+    </message>
+    <message>
+        <source>Network error-8012</source>
+        <translation>网络错误-8012</translation>
+    </message>
+    <message>
+        <source>Network error-8013</source>
+        <translation>网络错误-8013</translation>
+    </message>
+    <message>
+        <source>Network error-8014</source>
+        <translation>网络错误-8014</translation>
+    </message>
+    <message>
+        <source>Network error-8015</source>
+        <translation>网络错误-8015</translation>
+    </message>
+    <message>
+        <source>Network error-8017</source>
+        <translation>网络错误-8017</translation>
+    </message>
+    <message>
+        <source>Network error-8018</source>
+        <translation>网络错误-8018</translation>
+    </message>
+    <message>
+        <source>Network error-8019</source>
+        <translation>网络错误-8019</translation>
+    </message>
+    <message>
+        <source>Network error-8020</source>
+        <translation>网络错误-8020</translation>
+    </message>
+    <message>
+        <source>New scenario device error</source>
+        <translation>新建场景设备错误</translation>
+    </message>
+    <message>
+        <source>No Agent User</source>
+        <translation>没有代理商用户</translation>
+    </message>
+    <message>
+        <source>No device yet, cannot check ROM</source>
+        <translation>还没有设备，无法检查固件</translation>
+    </message>
+    <message>
+        <source>No manufacturer information</source>
+        <translation>没有厂商信息</translation>
+    </message>
+    <message>
+        <source>No need to upgrade</source>
+        <translation>无需升级</translation>
+    </message>
+    <message>
+        <source>No product information</source>
+        <translation>没有产品信息</translation>
+    </message>
+    <message>
+        <source>No service information</source>
+        <translation>没有服务信息</translation>
+    </message>
+    <message>
+        <source>No this account</source>
+        <translation>没有此账号</translation>
+    </message>
+    <message>
+        <source>Not followed,cannot cancel</source>
+        <translation>未关注，无法取消</translation>
+    </message>
+    <message>
+        <source>Not shared, cannot cancel</source>
+        <translation>未分享，无法取消</translation>
+    </message>
+    <message>
+        <source>Order not found</source>
+        <translation>未找到订单</translation>
+    </message>
+    <message>
+        <source>Page or page size parameter must be bigger than 0</source>
+        <translation>page或page size参数必须大于0</translation>
+    </message>
+    <message>
+        <source>Page or page_size is not correct</source>
+        <translation>page或page_size不正确</translation>
+    </message>
+    <message>
+        <source>Page parameter must be bigger than 0</source>
+        <translation>page参数必须大于0</translation>
+    </message>
+    <message>
+        <source>Page size parameter must be bigger than 0</source>
+        <translation>page size参数必须大于0</translation>
+    </message>
+    <message>
+        <source>Parameter transmission error</source>
+        <translation>参数传递错误</translation>
+    </message>
+    <message>
+        <source>Password could not be less than 6 letters</source>
+        <translation>密码不能少于6位</translation>
+    </message>
+    <message>
+        <source>Platform data error</source>
+        <translation>平台数据错误</translation>
+    </message>
+    <message>
+        <source>Platform error,please try again later</source>
+        <translation>平台错误，请稍后再试</translation>
+    </message>
+    <message>
+        <source>Price not obtained</source>
+        <translation>未获取到价格</translation>
+    </message>
+    <message>
+        <source>Product code error</source>
+        <translation>产品代码错误</translation>
+    </message>
+    <message>
+        <source>Proxy username password does not match</source>
+        <translation>代理用户名与密码不匹配</translation>
+    </message>
+    <message>
+        <source>Pushing message not exist</source>
+        <translation>推送消息不存在</translation>
+    </message>
+    <message>
+        <source>Query error</source>
+        <translation>查询错误</translation>
+    </message>
+    <message>
+        <source>Registered mail is not legitimate</source>
+        <translation>注册邮箱不合法</translation>
+    </message>
+    <message>
+        <source>Registered phone number is not legitimate</source>
+        <translation>注册手机号不合法</translation>
+    </message>
+    <message>
+        <source>Request information error, please try later</source>
+        <translation>请求信息错误，请稍后再试</translation>
+    </message>
+    <message>
+        <source>Request scenarios error</source>
+        <translation>请求场景错误</translation>
+    </message>
+    <message>
+        <source>Request_id parameter is missing.</source>
+        <translation>缺少Request_id参数。</translation>
+    </message>
+    <message>
+        <source>Scenario device replacement error</source>
+        <translation>场景设备替换错误</translation>
+    </message>
+    <message>
+        <source>Scenarios replacement error</source>
+        <translation>场景替换错误</translation>
+    </message>
+    <message>
+        <source>Scheme code error</source>
+        <translation>方案代码错误</translation>
+    </message>
+    <message>
+        <source>Send confirmation message failed</source>
+        <translation>发送确认消息失败</translation>
+    </message>
+    <message>
+        <source>Send the validation message failed</source>
+        <translation>发送验证消息失败</translation>
+    </message>
+    <message>
+        <source>Server error</source>
+        <translation>服务器错误</translation>
+    </message>
+    <message>
+        <source>Service degraded</source>
+        <translation>服务已降级</translation>
+    </message>
+    <message>
+        <source>Service expired</source>
+        <translation>服务已过期</translation>
+    </message>
+    <message>
+        <source>Service not found</source>
+        <translation>未找到服务</translation>
+    </message>
+    <message>
+        <source>Service not opened,cannot close</source>
+        <translation>服务未开通，无法关闭</translation>
+    </message>
+    <message>
+        <source>Session key does not exist</source>
+        <translation>会话密钥不存在</translation>
+    </message>
+    <message>
+        <source>Specified scenarios not exist</source>
+        <translation>指定的场景不存在</translation>
+    </message>
+    <message>
+        <source>Status query error</source>
+        <translation>状态查询错误</translation>
+    </message>
+    <message>
+        <source>Submit failed</source>
+        <translation>提交失败</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>Test error,please check network</source>
+        <translation>检测出错，请检查网络</translation>
+    </message>
+    <message>
+        <source>The Device ID does not exist</source>
+        <translation>设备ID不存在</translation>
+    </message>
+    <message>
+        <source>The Device state is not available</source>
+        <translation>设备状态不可用</translation>
+    </message>
+    <message>
+        <source>The ID need to remove is empty</source>
+        <translation>要删除的ID为空</translation>
+    </message>
+    <message>
+        <source>The agent does not exist</source>
+        <translation>代理商不存在</translation>
+    </message>
+    <message>
+        <source>The agent state is not available</source>
+        <translation>代理商状态不可用</translation>
+    </message>
+    <message>
+        <source>The agent user name password does not match</source>
+        <translation>代理商用户名与密码不匹配</translation>
+    </message>
+    <message>
+        <source>The device ID has been added by other users</source>
+        <translation>该设备ID已被其他用户添加</translation>
+    </message>
+    <message>
+        <source>The device ID to delete does not belong to the agent</source>
+        <translation>要删除的设备ID不属于该代理商</translation>
+    </message>
+    <message>
+        <source>The device does not belong to the user</source>
+        <translation>设备不属于该用户</translation>
+    </message>
+    <message>
+        <source>The device has been shared with the user</source>
+        <translation>设备已分享给该用户</translation>
+    </message>
+    <message>
+        <source>The device has no information corresponding to the manufacturer</source>
+        <translation>设备没有对应的厂商信息</translation>
+    </message>
+    <message>
+        <source>The device is not open service, unable to obtain the list of services</source>
+        <translation>设备未开通服务，无法获取服务列表</translation>
+    </message>
+    <message>
+        <source>The device is not shared, cannot cancel</source>
+        <translation>设备未分享，无法取消</translation>
+    </message>
+    <message>
+        <source>The equipment does not have the corresponding product information</source>
+        <translation>设备没有对应的产品信息</translation>
+    </message>
+    <message>
+        <source>The new password is too short</source>
+        <translation>新密码太短</translation>
+    </message>
+    <message>
+        <source>The picture has been in existence, delete failed</source>
+        <translation>图片已存在，删除失败</translation>
+    </message>
+    <message>
+        <source>The user does not belong to the agent</source>
+        <translation>用户不属于该代理商</translation>
+    </message>
+    <message>
+        <source>The user has already been activated</source>
+        <translation>用户已激活</translation>
+    </message>
+    <message>
+        <source>The user is not logged</source>
+        <translation>用户未登录</translation>
+    </message>
+    <message>
+        <source>The user name and password does not match</source>
+        <translation>用户名与密码不匹配</translation>
+    </message>
+    <message>
+        <source>The user state is not available</source>
+        <translation>用户状态不可用</translation>
+    </message>
+    <message>
+        <source>There is no corresponding update to the Rom</source>
+        <translation>没有对应的固件更新</translation>
+    </message>
+    <message>
+        <source>This Scenario not exist</source>
+        <translation>该场景不存在</translation>
+    </message>
+    <message>
+        <source>This user name already exists</source>
+        <translation>该用户名已存在</translation>
+    </message>
+    <message>
+        <source>Unknow error</source>
+        <translation>未知错误</translation>
+    </message>
+    <message>
+        <source>Unknown body</source>
+        <translation>未知的请求体</translation>
+    </message>
+    <message>
+        <source>Unknown error</source>
+        <translation>未知错误</translation>
+    </message>
+    <message>
+        <source>Unsupported operation</source>
+        <translation>不支持的操作</translation>
+    </message>
+    <message>
+        <source>User does not exist</source>
+        <translation>用户不存在</translation>
+    </message>
+    <message>
+        <source>User does not exist or the user state is not available</source>
+        <translation>用户不存在或用户状态不可用</translation>
+    </message>
+    <message>
+        <source>User not exist</source>
+        <translation>用户不存在</translation>
+    </message>
+    <message>
+        <source>User unknown error</source>
+        <translation>用户未知错误</translation>
+    </message>
+    <message>
+        <source>Username length less than 6</source>
+        <translation>用户名长度少于6位</translation>
+    </message>
+    <message>
+        <source>Users without device is unable to detect Rom</source>
+        <translation>用户没有设备，无法检测固件</translation>
+    </message>
+    <message>
+        <source>Verification code error</source>
+        <translation>验证码错误</translation>
+    </message>
+    <message>
+        <source>Verification code expired</source>
+        <translation>验证码已过期</translation>
+    </message>
+    <message>
+        <source>Verification code expired, please request again</source>
+        <translation>验证码已过期，请重新获取</translation>
+    </message>
+    <message>
+        <source>currency conflict</source>
+        <translation>币种冲突</translation>
+    </message>
+    <message>
+        <source>incorrect user name or password</source>
+        <translation>用户名或密码不正确</translation>
+    </message>
+    <message>
+        <source>product_code error</source>
+        <translation>product_code错误</translation>
+    </message>
+    <message>
+        <source>scheme_code error</source>
+        <translation>scheme_code错误</translation>
+    </message>
+</context>
+<context>
+    <name>getUserNameAndPasswordDialog</name>
+    <message>
+        <source>Login</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密码</translation>
+    </message>
+    <message>
+        <source>User Name</source>
+        <translation>用户名</translation>
+    </message>
+</context>
+<context>
+    <name>loginWindow</name>
+    <message>
+        <source>Local login</source>
+        <translation>本地登录</translation>
+    </message>
+</context>
+<context>
+    <name>myInputDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>setSystemCfg</name>
+    <message>
+        <source>After the restart to take effect,Sure to restart the program immediately?</source>
+        <translation>重启后生效，确定立刻重启程序吗？</translation>
+    </message>
+    <message>
+        <source>After the restart to take effect,Sure to restart the program?</source>
+        <translation>重启后生效，确定重启程序吗？</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>Auto Login</source>
+        <translation>自动登录</translation>
+    </message>
+    <message>
+        <source>Basic Settings</source>
+        <translation>基本设置</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>窗口</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Language Setting</source>
+        <translation>语言设置</translation>
+    </message>
+    <message>
+        <source>Minimize Setting</source>
+        <translation>最小化设置</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Start Setting</source>
+        <translation>启动设置</translation>
+    </message>
+    <message>
+        <source>Start when the computer is switched on </source>
+        <translation>开机时自动启动</translation>
+    </message>
+    <message>
+        <source>System Settings</source>
+        <translation>系统设置</translation>
+    </message>
+    <message>
+        <source>The toolbar </source>
+        <translation>任务栏</translation>
+    </message>
+    <message>
+        <source>The tray </source>
+        <translation>系统托盘</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>When minimizing after, show on:</source>
+        <translation>最小化后显示在：</translation>
+    </message>
+    <message>
+        <source>Whether open automatic login:</source>
+        <translation>是否开启自动登录：</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>是</translation>
+    </message>
+</context>
+</TS>
