@@ -31,6 +31,9 @@ struct Packet {
   ~Packet() { av_packet_free(&p); }
 };
 
+// FFmpeg's informational lines (encoder statistics) would drown the test output.
+const int g_quiet = (av_log_set_level(AV_LOG_WARNING), 0);
+
 // Errors the decoders log while still returning success count as decode errors.
 thread_local int g_logErrors = 0;
 void countingLog(void *avcl, int level, const char *fmt, va_list vl) {

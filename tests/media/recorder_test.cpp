@@ -1,0 +1,412 @@
+#include <gtest/gtest.h>
+#include <math.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ffmpeg_util.h"
+#include "orva/media/aac_conv.h"
+#include "orva/media/audio_codec.h"
+#include "orva/media/codec_ids.h"
+#include "orva/media/mp4_reader.h"
+#include "orva/media/mp4_writer.h"
+#include "orva/media/recorder.h"
+#include "testsupport.h"
+
+#if __has_include("orva/video.h")
+#include "orva/video.h"
+#else
+typedef struct orva_av_data {
+  uint8_t datatype;
+  uint8_t codec_id;
+  uint8_t channel;
+  uint8_t keyframe;
+  uint32_t timestamp;
+  uint16_t frag_count;
+  uint16_t frag_index;
+  uint64_t len;
+  uint8_t *data;
+} orva_av_data;
+#endif
+
+using namespace mediatest;
+
+namespace {
+
+std::string tempPath(const std::string &name) { return orvatest::privateHome() + "/" + name; }
+
+orva_av_data frameOf(int codec, const VideoFrame &f) {
+  orva_av_data d{};
+  d.datatype = mediaCodecIsVideo(codec) ? 2 : 1;
+  d.codec_id = uint8_t(codec);
+  d.keyframe = f.key ? 1 : 0;
+  d.timestamp = f.ts;
+  d.len = f.data.size();
+  d.data = const_cast<uint8_t *>(f.data.data());
+  return d;
+}
+
+// Video and 160-byte A-law frames in time order, fed to one recording.
+struct Feed {
+  std::vector<VideoFrame> video, audio;
+};
+Feed makeFeed(int frames, uint32_t start, int gop = 10, int w = 640, int h = 360) {
+  Feed f;
+  H264Options o;
+  o.width = w;
+  o.height = h;
+  o.frames = frames;
+  o.gop = gop;
+  f.video = makeH264(o, start);
+  f.audio = makeAlawTone(frames * 2, start + 10);  // 20 ms each: the same span
+  return f;
+}
+
+int feedAll(void *h, const Feed &f, size_t from = 0, size_t to = SIZE_MAX) {
+  int rc = 0;
+  size_t a = 0;
+  to = std::min(to, f.video.size());
+  while (a < f.audio.size() && f.audio[a].ts < f.video[from].ts) ++a;
+  for (size_t i = from; i < to; ++i) {
+    while (a < f.audio.size() && f.audio[a].ts < f.video[i].ts) {
+      orva_av_data d = frameOf(MEDIA_CODEC_G711A, f.audio[a++]);
+      rc = rc ? rc : OrvaHandAudio(h, &d);
+    }
+    orva_av_data d = frameOf(MEDIA_CODEC_H264, f.video[i]);
+    rc = rc ? rc : OrvaHandVideo(h, &d);
+  }
+  return rc;
+}
+
+void expectGoodFile(const std::string &path, int frames, bool audio = true) {
+  const ProbeResult p = probeFile(path);
+  ASSERT_TRUE(p.opened) << path;
+  EXPECT_EQ(p.video.packets, frames) << path;
+  EXPECT_EQ(p.video.decoded, frames) << path;
+  EXPECT_EQ(p.video.decodeErrors, 0) << path;
+  ASSERT_FALSE(p.video.keyIndexes.empty());
+  EXPECT_EQ(p.video.keyIndexes.front(), 0);
+  EXPECT_EQ(p.hasAudio, audio) << path;
+  if (audio) {
+    EXPECT_EQ(p.audio.codec, "aac");
+    EXPECT_GT(p.audio.packets, 0);
+    EXPECT_EQ(p.audio.decoded, p.audio.packets);
+    EXPECT_EQ(p.audio.decodeErrors, 0);
+  }
+}
+
+}  // namespace
+
+TEST(Recorder, SlotsAndRefusals) {
+  std::vector<void *> h;
+  for (int i = 0; i < 4; ++i) {
+    h.push_back(OrvaStartRecord(tempPath("slot" + std::to_string(i) + ".mp4").c_str()));
+    ASSERT_NE(h.back(), nullptr) << i;
+  }
+  EXPECT_EQ(OrvaStartRecord(tempPath("slot4.mp4").c_str()), nullptr);  // a fifth
+  ASSERT_EQ(OrvaStopRecord(h[1]), 0);
+  EXPECT_EQ(OrvaStartRecord(tempPath("slot0.mp4").c_str()), nullptr);  // recorded by slot 0 now
+  void *again = OrvaStartRecord(tempPath("slot5.mp4").c_str());
+  EXPECT_NE(again, nullptr);
+  EXPECT_EQ(OrvaStopRecord(again), 0);
+  // Unknown or finished handles do nothing.
+  int dummy = 0;
+  orva_av_data d{};
+  EXPECT_EQ(OrvaHandVideo(&dummy, &d), 0);
+  EXPECT_EQ(OrvaHandAudio(h[1], &d), 0);
+  EXPECT_EQ(OrvaStopRecord(h[1]), 0);
+  EXPECT_EQ(OrvaStopRecord(nullptr), 0);
+  for (int i : {0, 2, 3}) EXPECT_EQ(OrvaStopRecord(h[size_t(i)]), 0);
+}
+
+TEST(Recorder, NeverReplacesAFileAndReportsUnopenablePaths) {
+  const std::string existing = tempPath("existing.mp4");
+  FILE *f = fopen(existing.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fputs("earlier recording", f);
+  fclose(f);
+  EXPECT_EQ(OrvaStartRecord(existing.c_str()), nullptr);
+  EXPECT_EQ(readFile(existing).size(), 17u);
+  EXPECT_EQ(OrvaStartRecord(tempPath("no/such/folder/x.mp4").c_str()), nullptr);
+  EXPECT_EQ(OrvaStartRecord(""), nullptr);
+  // The refusals left every slot free.
+  std::vector<void *> h;
+  for (int i = 0; i < 4; ++i) h.push_back(OrvaStartRecord(tempPath("free" + std::to_string(i) + ".mp4").c_str()));
+  for (void *x : h) {
+    EXPECT_NE(x, nullptr);
+    OrvaStopRecord(x);
+  }
+}
+
+// A recording with A-law sound: the sound becomes an AAC track that lasts as long as the
+// video, plays in step with it and decodes back to the tone.
+TEST(Recorder, VideoWithAlawSound) {
+  const Feed feed = makeFeed(75, 1000000);
+  const std::string path = tempPath("av.mp4");
+  void *h = OrvaStartRecord(path.c_str());
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(feedAll(h, feed), 0);
+  EXPECT_GT(OrvaRecordSize(h), 0);
+  EXPECT_EQ(OrvaStopRecord(h), 0);
+  expectGoodFile(path, 75);
+  const ProbeResult p = probeFile(path);
+  EXPECT_NEAR(p.video.duration, 3.0, 0.002);
+  // Every sample of sound made it (the converter is flushed at the stop).
+  EXPECT_NEAR(p.audio.startTime + p.audio.duration, 3.0, 0.3);
+  EXPECT_GE(p.audio.packets, 75 * 2 * 160 / 1024);
+}
+
+// The conversion: an AAC frame per 1024 samples, times that follow the input clock
+// (starting 1024 samples early for the encoder's priming frame), a clock restart on a
+// jump, nothing for codecs it cannot take.
+TEST(AacConversion, FramesTimesAndJumps) {
+  AacConvCtx *c = AacConvBegin(8000, 1, 0);
+  ASSERT_NE(c, nullptr);
+  const uint8_t *dsi = nullptr;
+  ASSERT_EQ(AacConvDecoderInfo(c, &dsi), 5);
+  EXPECT_EQ(dsi[0], 0x15);
+  EXPECT_EQ(dsi[1], 0x88);
+  const auto tone = makeAlawTone(128, 50000);  // 128 x 160 samples = 20 frames
+  std::vector<uint32_t> times;
+  for (const VideoFrame &f : tone) {
+    const uint8_t *p = f.data.data();
+    int left = 160;
+    uint32_t ts = f.ts;
+    while (left > 0 || AacConvPending(c)) {
+      const int n = AacConv(MEDIA_CODEC_G711A, &p, &left, &ts, c);
+      ASSERT_GE(n, 0);
+      if (n > 0) times.push_back(AacConvOutputTime(c));
+      if (n == 0 && left == 0) break;
+    }
+    EXPECT_EQ(ts, f.ts + 20);
+  }
+  // The priming frame comes first; the last input frame stays in the encoder until the
+  // flush.
+  EXPECT_EQ(times.size(), 19u);
+  for (size_t i = 0; i < times.size(); ++i) EXPECT_EQ(times[i], 50000 - 128 + 128 * i) << i;
+
+  // 2 s ahead: the partial frame (256 samples) is dropped, the clock restarts there.
+  uint32_t ts = 50000 + 128 * 20 + 2000;
+  const auto more = makeAlawTone(64, ts);
+  times.clear();
+  for (const VideoFrame &f : more) {
+    const uint8_t *p = f.data.data();
+    int left = 160;
+    uint32_t t = f.ts;
+    while (left > 0) {
+      const int n = AacConv(MEDIA_CODEC_G711A, &p, &left, &t, c);
+      if (n > 0) times.push_back(AacConvOutputTime(c));
+    }
+  }
+  int n;
+  while ((n = AacConv(MEDIA_CODEC_G711A, nullptr, nullptr, nullptr, c)) > 0) times.push_back(AacConvOutputTime(c));
+  EXPECT_EQ(n, 0);
+  ASSERT_GE(times.size(), 10u);
+  // The last frames come from the restarted clock, 128 ms apart.
+  EXPECT_EQ(times.back() - times[times.size() - 2], 128u);
+  EXPECT_GE(times.back(), ts);
+  EXPECT_LE(times.back(), ts + 64 * 20);
+
+  // IMA ADPCM cannot be converted: nothing taken.
+  const uint8_t adpcm[8] = {};
+  const uint8_t *p = adpcm;
+  int left = 8;
+  uint32_t t = 0;
+  EXPECT_EQ(AacConv(MEDIA_CODEC_IMA_ADPCM, &p, &left, &t, c), -1);
+  EXPECT_EQ(left, 8);
+  AacConvEnd(c);
+  EXPECT_EQ(AacConvBegin(8000, 1, 7), nullptr);
+}
+
+// IMA ADPCM sound in a recording writes nothing and returns at once.
+TEST(Recorder, UnconvertibleSoundIsSkipped) {
+  const Feed feed = makeFeed(20, 0);
+  const std::string path = tempPath("adpcm.mp4");
+  void *h = OrvaStartRecord(path.c_str());
+  ASSERT_NE(h, nullptr);
+  for (size_t i = 0; i < feed.video.size(); ++i) {
+    orva_av_data v = frameOf(MEDIA_CODEC_H264, feed.video[i]);
+    ASSERT_EQ(OrvaHandVideo(h, &v), 0);
+    VideoFrame a{std::vector<uint8_t>(80, 0x11), false, feed.video[i].ts + 5};
+    orva_av_data d = frameOf(MEDIA_CODEC_IMA_ADPCM, a);
+    ASSERT_EQ(OrvaHandAudio(h, &d), 0);
+  }
+  ASSERT_EQ(OrvaStopRecord(h), 0);
+  expectGoodFile(path, 20, false);
+}
+
+// Four recordings at once from four threads, each with its own sound thread, and slot
+// churn from more threads than there are slots: every file that opened is complete.
+TEST(Recorder, FourSlotsFromFourThreads) {
+  const Feed feed = makeFeed(40, 0);
+  std::vector<std::thread> threads;
+  std::atomic<int> failures{0};
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      const std::string path = tempPath("par" + std::to_string(t) + ".mp4");
+      void *h = OrvaStartRecord(path.c_str());
+      if (!h) {
+        ++failures;
+        return;
+      }
+      std::thread audio([&] {
+        for (const VideoFrame &a : feed.audio) {
+          orva_av_data d = frameOf(MEDIA_CODEC_G711A, a);
+          if (OrvaHandAudio(h, &d)) ++failures;
+        }
+      });
+      for (const VideoFrame &v : feed.video) {
+        orva_av_data d = frameOf(MEDIA_CODEC_H264, v);
+        if (OrvaHandVideo(h, &d)) ++failures;
+      }
+      audio.join();
+      if (OrvaStopRecord(h)) ++failures;
+    });
+  }
+  for (auto &th : threads) th.join();
+  EXPECT_EQ(failures, 0);
+  for (int t = 0; t < 4; ++t) expectGoodFile(tempPath("par" + std::to_string(t) + ".mp4"), 40);
+
+  // Eight threads compete for four slots.
+  threads.clear();
+  std::atomic<int> opened{0};
+  std::vector<std::string> made[8];
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 6; ++i) {
+        const std::string path = tempPath("churn" + std::to_string(t) + "_" + std::to_string(i) + ".mp4");
+        void *h = OrvaStartRecord(path.c_str());
+        if (!h) continue;
+        ++opened;
+        feedAll(h, feed, 0, 10);
+        if (OrvaStopRecord(h) == 0) made[t].push_back(path);
+      }
+    });
+  }
+  for (auto &th : threads) th.join();
+  EXPECT_GE(opened.load(), 4);
+  for (auto &list : made)
+    for (const std::string &p : list) expectGoodFile(p, 10);
+}
+
+// Segments by size, the way the live view splits: at a key frame past the limit the file
+// is finished and the next one opens with that key frame.
+TEST(Recorder, SplitsBySizeAtKeyFrames) {
+  const Feed feed = makeFeed(120, 3000, 10);
+  const int64_t limit = 60 * 1024;
+  std::vector<std::string> files;
+  std::vector<int> counts;
+  void *h = nullptr;
+  size_t a = 0;
+  for (size_t i = 0; i < feed.video.size(); ++i) {
+    const VideoFrame &v = feed.video[i];
+    if (v.key && h && OrvaRecordSize(h) >= limit) {
+      ASSERT_EQ(OrvaStopRecord(h), 0);
+      h = nullptr;
+    }
+    if (v.key && !h) {
+      files.push_back(tempPath("seg" + std::to_string(files.size()) + ".mp4"));
+      counts.push_back(0);
+      h = OrvaStartRecord(files.back().c_str());
+      ASSERT_NE(h, nullptr);
+    }
+    while (a < feed.audio.size() && feed.audio[a].ts < v.ts) {
+      orva_av_data d = frameOf(MEDIA_CODEC_G711A, feed.audio[a++]);
+      if (h) {
+        ASSERT_EQ(OrvaHandAudio(h, &d), 0);
+      }
+    }
+    orva_av_data d = frameOf(MEDIA_CODEC_H264, v);
+    ASSERT_EQ(OrvaHandVideo(h, &d), 0);
+    ++counts.back();
+  }
+  ASSERT_EQ(OrvaStopRecord(h), 0);
+  ASSERT_GE(files.size(), 3u);
+  int total = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    expectGoodFile(files[i], counts[i]);
+    total += counts[i];
+  }
+  EXPECT_EQ(total, 120);
+}
+
+// Device clocks that step back or jump: every frame is kept, durations stay those of
+// the frames, and the file plays.
+TEST(Recorder, TimestampsThatGoBackOrJump) {
+  Feed feed = makeFeed(80, 100000);
+  auto shift = [](std::vector<VideoFrame> &v, uint32_t from, int64_t by) {
+    for (VideoFrame &f : v)
+      if (f.ts >= from) f.ts = uint32_t(int64_t(f.ts) + by);
+  };
+  // Back 3 s after 0.8 s, then 1 hour ahead after 2.0 s (same for sound).
+  const uint32_t t1 = 100000 + 800, t2 = 100000 + 2000;
+  shift(feed.video, t2, 3600000);
+  shift(feed.audio, t2, 3600000);
+  shift(feed.video, t1, -3000);
+  shift(feed.audio, t1, -3000);
+  const std::string path = tempPath("clock.mp4");
+  void *h = OrvaStartRecord(path.c_str());
+  ASSERT_NE(h, nullptr);
+  // Feed in arrival order (the original order), not time order.
+  size_t a = 0;
+  for (size_t i = 0; i < feed.video.size(); ++i) {
+    for (int k = 0; k < 2 && a < feed.audio.size(); ++k) {
+      orva_av_data d = frameOf(MEDIA_CODEC_G711A, feed.audio[a++]);
+      ASSERT_EQ(OrvaHandAudio(h, &d), 0);
+    }
+    orva_av_data d = frameOf(MEDIA_CODEC_H264, feed.video[i]);
+    ASSERT_EQ(OrvaHandVideo(h, &d), 0);
+  }
+  ASSERT_EQ(OrvaStopRecord(h), 0);
+  expectGoodFile(path, 80);
+  const ProbeResult p = probeFile(path);
+  EXPECT_NEAR(p.video.duration, 80 * 0.040, 0.002);
+  EXPECT_LT(p.duration, 4.0);
+  EXPECT_GT(p.audio.duration, 2.0);
+}
+
+// A disk that fills up (a file size limit here): the recording ends with an error at
+// once instead of hanging, and the file keeps what reached the disk, playable.
+TEST(Recorder, DiskFullEndsTheRecordingWithAnError) {
+  const Feed feed = makeFeed(150, 0, 25, 640, 360);
+  const std::string path = tempPath("full.mp4");
+  struct rlimit old;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  signal(SIGXFSZ, SIG_IGN);
+  const rlim_t limit = 200 * 1024;
+  struct rlimit lim = old;
+  lim.rlim_cur = limit;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+  void *h = OrvaStartRecord(path.c_str());
+  ASSERT_NE(h, nullptr);
+  int firstError = -1;
+  for (size_t i = 0; i < feed.video.size(); ++i) {
+    const int rc = feedAll(h, feed, i, i + 1);
+    if (rc) {
+      EXPECT_EQ(rc, MP4_ERR_WRITE);
+      if (firstError < 0) firstError = int(i);
+    }
+  }
+  const int stop = OrvaStopRecord(h);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+  ASSERT_GE(firstError, 0) << "the limit was never reached";
+  EXPECT_EQ(stop, MP4_ERR_WRITE);
+  struct stat st;
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_LE(st.st_size, off_t(limit));
+  const ProbeResult p = probeFile(path);
+  ASSERT_TRUE(p.opened) << "the file was not completed";
+  EXPECT_GT(p.video.packets, 10);
+  EXPECT_LT(p.video.packets, firstError + 1);
+  EXPECT_EQ(p.video.decoded, p.video.packets);
+  EXPECT_EQ(p.video.decodeErrors, 0);
+  // The slot is free again.
+  void *next = OrvaStartRecord(tempPath("after.mp4").c_str());
+  EXPECT_NE(next, nullptr);
+  OrvaStopRecord(next);
+}
