@@ -8,6 +8,7 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpSocket>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -391,6 +392,78 @@ TEST_F(CloudSim, NameServersAnswerAndMisbehaveOnRequest) {
   EXPECT_EQ(sim.call("cloud.violations").num("count"), 0);
   queryA("127.0.0.1", names, "\r\n");
   EXPECT_EQ(sim.call("cloud.violations").num("count"), 1);
+}
+
+TEST_F(CloudSim, SurvivesMangledRequests) {
+  // Every byte-level mangling of a good request gets a JSON answer with a numeric code on
+  // the same keep-alive connection, and the server still serves a good request afterwards.
+  const std::string good = Envelope{"UserDeviceShare", 104,
+                                    {{"shares", "[" + formatted({{"device_id", q("X1")}, {"user_name", q("bob@orvane.test")},
+                                                                 {"action", "1"}},
+                                                                3) + "]"}}}
+                               .text();
+  QSslSocket s;
+  QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+  c.setCaCertificates(QSslCertificate::fromPath(QString::fromStdString(orvatest::testCaFile("ca.pem"))));
+  s.setSslConfiguration(c);
+  s.connectToHostEncrypted("127.0.0.10", 8080);
+  ASSERT_TRUE(s.waitForEncrypted(10000)) << s.errorString().toStdString();
+  unsigned seed = 12345;
+  auto rnd = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  const char noise[] = "{}[]\",:\\0123456789\t\n\x01\xff";
+  for (int i = 0; i < 150; ++i) {
+    std::string b = good;
+    for (unsigned k = 0, n = 1 + rnd(6); k < n; ++k) {
+      size_t at = rnd(unsigned(b.size()));
+      switch (rnd(3)) {
+        case 0: b[at] = noise[rnd(sizeof noise - 1)]; break;
+        case 1: b.erase(at, 1 + rnd(8)); break;
+        default: b.insert(at, b.substr(rnd(unsigned(b.size())), rnd(30)));
+      }
+    }
+    QByteArray req = "POST /apiv3/user HTTP/1.1\r\nHost:127.0.0.10\r\nContent-Type:application/x-www-form-urlencoded\r\n"
+                     "Content-Length: " +
+                     QByteArray::number(int(b.size())) + "\r\nConnection: Keep-Alive\r\n\r\n" + QByteArray::fromStdString(b);
+    s.write(req);
+    QByteArray raw;
+    readUntil(s, raw, wholeReply);
+    HttpResult r;
+    r.raw = raw;
+    ASSERT_EQ(r.status(), 200) << i << ": " << b;
+    ASSERT_NE(codeOf(r), -1000) << i << ": " << raw.toStdString();
+  }
+  EXPECT_EQ(codeOf(account(login().text())), 0);
+}
+
+TEST(CloudSimDemo, ServesTheDemoAccountsAvatar) {
+  orvatest::SimProcess sim({"--demo"});
+  ASSERT_TRUE(sim.start()) << sim.error();
+  EXPECT_NE(sim.output().find("demo@orvane.test"), std::string::npos) << sim.output();
+  ASSERT_EQ(codeOf(account(login("demo@orvane.test", "orva1234").text())), 0);
+  Envelope info{"UserInfo", 16, {{"user_name", q("demo@orvane.test")}}};
+  info.user = "demo@orvane.test";
+  info.password = "orva1234";
+  auto r = account(info.text());
+  const QUrl url(QString::fromStdString(replyJson(r)["body.photo_url"].str()));
+  ASSERT_EQ(url.scheme(), "https") << r.raw.toStdString();
+
+  QSslSocket s;
+  QSslConfiguration c = QSslConfiguration::defaultConfiguration();
+  c.setCaCertificates(QSslCertificate::fromPath(QString::fromStdString(orvatest::testCaFile("ca.pem"))));
+  s.setSslConfiguration(c);
+  s.connectToHostEncrypted(url.host(), quint16(url.port(443)));
+  ASSERT_TRUE(s.waitForEncrypted(10000)) << s.errorString().toStdString();
+  s.write("GET " + url.path(QUrl::FullyEncoded).toLatin1() + "?" + url.query().toLatin1() + " HTTP/1.1\r\nHost: " +
+          url.host().toLatin1() + "\r\n\r\n");
+  QByteArray raw;
+  readUntil(s, raw, wholeReply);
+  HttpResult got;
+  got.raw = raw;
+  EXPECT_EQ(got.status(), 200);
+  EXPECT_TRUE(got.body().startsWith("\x89PNG\r\n\x1a\n")) << got.head().toStdString();
 }
 
 TEST(CloudSimState, WorldSurvivesARestart) {
