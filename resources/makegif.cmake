@@ -1,17 +1,18 @@
 # cmake -DRSVG=... -DFFMPEG=... -DTEMPLATE=loading.svg.in -DWORK=dir -DOUT=loading.gif -P makegif.cmake
 # The busy animation: five dots, a bright one running left to right with a fading tail.
-# Each frame is the template with @O0@..@O4@ replaced by the dots' opacities.
+# Each frame is the template with @O0@..@O4@ replaced by the dots' colours (solid: a GIF
+# keeps only fully clear or fully opaque pixels).
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(READ ${TEMPLATE} tpl)
-set(levels 1.0 0.55 0.35 0.25 0.25)
+set(levels "#2A8DF5" "#7DB8F8" "#A9D0FA" "#C9E1FC" "#C9E1FC")
 foreach(f RANGE 0 9)
   set(svg "${tpl}")
   foreach(d RANGE 0 4)
     # Frames 0-4 run the bright dot across; 5-9 keep the tail fading on the right.
     math(EXPR age "(${f} - ${d} + 10) % 10")
     if(age GREATER 4)
-      set(o 0.25)
+      set(o "#C9E1FC")
     else()
       list(GET levels ${age} o)
     endif()

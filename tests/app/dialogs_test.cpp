@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -314,6 +315,23 @@ TEST(LineEdits, ConfirmButtonFollowsTheTextAndActsAsReturn) {
   EXPECT_FALSE(iconEdit.grab().isNull());
 }
 
+TEST(LineEdits, TracingStyleDrawsNothingForEmptyText) {
+  myWindowsVistaStyle style;
+  QImage img(60, 20, QImage::Format_ARGB32);
+  img.fill(Qt::white);
+  const QImage blank = img;
+  {
+    QPainter p(&img);
+    style.drawItemText(&p, img.rect(), Qt::AlignCenter, QPalette(), true, QString(), QPalette::WindowText);
+  }
+  EXPECT_EQ(img, blank);
+  {
+    QPainter p(&img);
+    style.drawItemText(&p, img.rect(), Qt::AlignCenter, QPalette(), true, QStringLiteral("Ab"), QPalette::WindowText);
+  }
+  EXPECT_NE(img, blank);
+}
+
 // ---- hint and credentials dialogs ----
 
 TEST(HintDialog, BothModes) {
@@ -511,6 +529,29 @@ TEST_F(LanguageDialog, CancelAndEscStoreNothing) {
     EXPECT_EQ(dlg.exec(), 0);
     EXPECT_FALSE(stored().isValid()) << way;
   }
+}
+
+TEST_F(LanguageDialog, HiddenApplyStoresTheBasicPageAndRestarts) {
+  setSystemCfg dlg;
+  dlg.show();
+  auto *f = dlg.form();
+  f->checkBox->click();  // enables the (still hidden) Apply button
+  EXPECT_TRUE(f->pushButton_3->isEnabled());
+  EXPECT_FALSE(f->pushButton_3->isVisible());
+  EXPECT_TRUE(f->pushButton_3->styleSheet().contains(QStringLiteral("Bauhaus 93")));
+  f->radioButton_2->setChecked(true);
+  f->radioButton_6->setChecked(true);
+  QTimer::singleShot(0, [&] {
+    apptest::whenModal([](QWidget *box) { buttonLabelled(box, "OK")->click(); });
+    QMetaObject::invokeMethod(&dlg, "on_pushButton_3_clicked");
+  });
+  EXPECT_EQ(QApplication::exec(), 123);
+  appSettings s;
+  EXPECT_EQ(s.value(settingsKey::minSetting).toInt(), 1);
+  EXPECT_EQ(s.value(settingsKey::languageSetting).toInt(), 1);
+  EXPECT_TRUE(s.value(settingsKey::startSetting).toBool());
+  EXPECT_TRUE(QFile::exists(setSystemCfg::autoStartFile()));
+  setSystemCfg::setAutoStart(false);
 }
 
 TEST_F(LanguageDialog, AutoStartEntryIsWrittenAndRemoved) {

@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QSemaphore>
 #include <QTest>
 #include <QThread>
@@ -331,6 +332,23 @@ TEST_F(OverlayTest, DialogWaitEndedByTheApplicationCountsAsFailure) {
   EXPECT_FALSE(finished);
   go.release();
   worker.wait();
+}
+
+TEST(WaitDialog, EndlessBarWithoutCloseButton) {
+  waitDialog dlg;
+  dlg.show();
+  auto *bar = dlg.findChild<QProgressBar *>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->minimum(), 0);
+  EXPECT_EQ(bar->maximum(), 0);
+  EXPECT_FALSE(bar->isTextVisible());
+  EXPECT_FALSE(dlg.headWidget()->isCloseVisable());
+  EXPECT_TRUE(dlg.isMoveAble());
+  QTest::keyClick(&dlg, Qt::Key_Escape);
+  EXPECT_TRUE(dlg.isVisible());
+  MyEventFilter native;
+  long result = 0;
+  EXPECT_FALSE(native.nativeEventFilter("xcb_generic_event_t", nullptr, &result));
 }
 
 }  // namespace

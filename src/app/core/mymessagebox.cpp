@@ -86,6 +86,8 @@ QMessageBox::StandardButton showNewMessageBox(QWidget *parent, QMessageBox::Icon
       else if (which == QMessageBox::Cancel)
         button->setText(QObject::tr("Cancel"));
       button->setFixedSize(60, 25);
+      // Text only: a style's button icon leaves no room for the text at this size.
+      button->setIcon(QIcon());
       if (!box.defaultButton()) {
         if (defaultButton == QMessageBox::NoButton) {
           if (buttonBox && buttonBox->buttonRole(button) == QDialogButtonBox::AcceptRole)

@@ -1,0 +1,223 @@
+// Every kind of dialog of the program on a real X server, in Chinese and in English:
+// a screenshot of each is kept, every text is drawn from real glyphs (no empty boxes)
+// and leaves ink on the screen.
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QGlyphRun>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRawFont>
+#include <QScreen>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QToolButton>
+#include <QTranslator>
+#include <QWindow>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+
+#include "apptestutil.h"
+#include "core/appsettings.h"
+#include "core/appstartup.h"
+#include "core/camsdata.h"
+#include "core/getusernameandpassworddialog.h"
+#include "core/loadingwidget.h"
+#include "core/loginwindow.h"
+#include "core/myhintwindlg.h"
+#include "core/mymessagebox.h"
+#include "core/setsystemcfg.h"
+#include "testsupport.h"
+
+namespace {
+
+QString tr(const char *context, const char *text) { return QCoreApplication::translate(context, text); }
+
+// Counts paints, so a screenshot is taken only after the window drew itself.
+class paintCounter : public QObject {
+public:
+  int paints = 0;
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+QString plainText(const QString &text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  QTextDocument doc;
+  doc.setHtml(text);
+  return doc.toPlainText();
+}
+
+// The visible texts of a window with the widget that draws each.
+std::vector<std::pair<QWidget *, QString>> visibleTexts(QWidget *top) {
+  std::vector<std::pair<QWidget *, QString>> out;
+  for (QWidget *w : top->findChildren<QWidget *>()) {
+    if (!w->isVisible()) continue;
+    QString text;
+    if (auto *l = qobject_cast<QLabel *>(w)) text = plainText(l->text());
+    else if (auto *b = qobject_cast<QAbstractButton *>(w)) text = b->text();
+    else if (auto *e = qobject_cast<QLineEdit *>(w)) text = e->echoMode() == QLineEdit::Normal ? e->text() : QString();
+    text.remove(QLatin1Char('&'));
+    if (!text.trimmed().isEmpty()) out.emplace_back(w, text);
+  }
+  return out;
+}
+
+// Glyph 0 is a font's "missing glyph" box.
+QString missingGlyphs(const QString &text, const QFont &font) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  QString missing;
+  for (const QGlyphRun &run : layout.glyphRuns())
+    for (quint32 g : run.glyphIndexes())
+      if (g == 0) missing += QStringLiteral(" [") + run.rawFont().familyName() + QLatin1Char(']');
+  return missing;
+}
+
+int inkPixels(const QImage &shot, const QRect &r) {
+  const QRect area = r.intersected(shot.rect());
+  if (area.isEmpty()) return 0;
+  std::map<QRgb, int> counts;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) ++counts[shot.pixel(x, y)];
+  int most = 0;
+  for (auto &c : counts) most = std::max(most, c.second);
+  return area.width() * area.height() - most;
+}
+
+// Waits until the window is on screen and painted, then takes it from the X server.
+QImage shoot(QWidget *top) {
+  paintCounter counter;
+  top->installEventFilter(&counter);
+  top->raise();
+  top->activateWindow();
+  apptest::waitFor([&] { return top->windowHandle() && top->windowHandle()->isExposed() && counter.paints > 0; });
+  top->update();
+  const int seen = counter.paints;
+  apptest::waitFor([&] { return counter.paints > seen; }, 2000);
+  apptest::waitFor([] { return false; }, 100);  // let the server finish drawing
+  top->removeEventFilter(&counter);
+  return QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
+}
+
+struct Kind {
+  const char *name;
+  // Shows the dialog and calls check(top) while it is up; returns when it is gone.
+  std::function<void(std::function<void(QWidget *)>)> run;
+  // A text that must appear in Chinese ("" when the kind has none of its own).
+  const char *chineseProbe;
+};
+
+std::vector<Kind> kinds() {
+  auto modeless = [](std::function<QWidget *()> make) {
+    return [make](std::function<void(QWidget *)> check) {
+      std::unique_ptr<QWidget> w(make());
+      w->move(40, 40);
+      w->show();
+      check(w.get());
+    };
+  };
+  return {
+      {"message_box",
+       [](std::function<void(QWidget *)> check) {
+         apptest::whenModal([check](QWidget *w) {
+           check(w);
+           static_cast<QDialog *>(w)->reject();
+         });
+         myMessageBox::information(nullptr, tr("setSystemCfg", "Tip"),
+                                   tr("setSystemCfg", "After the restart to take effect,Sure to restart the program immediately?"),
+                                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+       },
+       "重启后生效"},
+      {"error_box",
+       [](std::function<void(QWidget *)> check) {
+         apptest::whenModal([check](QWidget *w) {
+           check(w);
+           static_cast<QDialog *>(w)->reject();
+         });
+         myMessageBox::warning(nullptr, QStringLiteral("Error"), camsData::getErrorCode(1005), QMessageBox::Ok);
+       },
+       "已在别处登录"},
+      {"input_dialog",
+       [](std::function<void(QWidget *)> check) {
+         apptest::whenModal([check](QWidget *w) {
+           check(w);
+           static_cast<QDialog *>(w)->reject();
+         });
+         bool ok = false;
+         myInputDialog::getText(nullptr, tr("getUserNameAndPasswordDialog", "Login"),
+                                tr("getUserNameAndPasswordDialog", "User Name"), QLineEdit::Normal,
+                                QStringLiteral("camera-01"), &ok);
+       },
+       "用户名"},
+      {"hint_dialog", modeless([] {
+         auto *d = new MyHintWinDlg(1);
+         d->setImages(QStringLiteral(":/images/45_58.png"));
+         d->setHintWord(tr("MyHintWinDlg", "Device is offline(Please use the phone APP set up device online first)"));
+         d->SetHelpOrLoin(tr("MyHintWinDlg", "Help"));
+         return d;
+       }),
+       "设备已离线"},
+      {"credentials_dialog", modeless([] { return new getUserNameAndPasswordDialog; }), "密码"},
+      {"system_settings", modeless([] { return new setSystemCfg; }), "语言设置"},
+      {"busy_box", modeless([] { return new loadingWidget2(nullptr); }), ""},
+      {"login_window", modeless([] { return new loginWindow(nullptr); }), "本地登录"},
+  };
+}
+
+class DialogScreenshots : public ::testing::TestWithParam<bool> {};
+
+TEST_P(DialogScreenshots, EveryKindRendersItsText) {
+  const bool chinese = GetParam();
+  const char *lang = chinese ? "zh" : "en";
+  installFontSubstitutions();
+  QApplication::setFont(applicationFont(QApplication::font()));
+  qApp->setStyleSheet(applicationStyleSheet());
+  {
+    appSettings s;
+    s.setValue(settingsKey::LanguageType, chinese ? QStringLiteral("Chinese_s") : QStringLiteral("English"));
+  }
+  QTranslator app, qt;
+  ASSERT_EQ(loadApplicationCatalogue(app, appSettings()), chinese);
+  ASSERT_TRUE(loadQtCatalogue(qt));
+  QCoreApplication::installTranslator(&app);
+  QCoreApplication::installTranslator(&qt);
+
+  const QDir out(QString::fromStdString(orvatest::artifactDir("dialogs")));
+  for (const Kind &k : kinds()) {
+    SCOPED_TRACE(std::string(lang) + " " + k.name);
+    bool checked = false;
+    k.run([&](QWidget *top) {
+      checked = true;
+      const QImage shot = shoot(top);
+      ASSERT_FALSE(shot.isNull());
+      EXPECT_TRUE(shot.save(out.filePath(QStringLiteral("%1_%2.png").arg(lang, k.name))));
+      EXPECT_GT(inkPixels(shot, shot.rect()), 50) << "nothing drawn";
+      QString all;
+      for (auto &[w, text] : visibleTexts(top)) {
+        all += text + QLatin1Char('\n');
+        EXPECT_EQ(missingGlyphs(text, w->font()), QString()) << "empty boxes in \"" << text.toStdString() << "\"";
+        const QRect r(w->mapTo(top, QPoint(0, 0)), w->size());
+        EXPECT_GT(inkPixels(shot, r), 3) << "no ink for \"" << text.toStdString() << "\"";
+      }
+      if (*k.chineseProbe) {
+        EXPECT_EQ(all.contains(QString::fromUtf8(k.chineseProbe)), chinese) << all.toStdString();
+      }
+    });
+    EXPECT_TRUE(checked);
+  }
+  QCoreApplication::removeTranslator(&qt);
+  QCoreApplication::removeTranslator(&app);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DialogScreenshots, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Chinese" : "English"; });
+
+}  // namespace

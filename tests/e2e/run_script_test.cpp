@@ -1,0 +1,105 @@
+// scripts/run starts the program, and its first window comes up on a real X server.
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QScreen>
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include "apptestutil.h"
+#include "testsupport.h"
+
+namespace {
+
+struct xWindow {
+  QString name;
+  QRect geometry;
+};
+
+// The mapped top-level windows of the display, with their titles.
+std::vector<xWindow> mappedWindows() {
+  std::vector<xWindow> out;
+  xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c)) {
+    xcb_disconnect(c);
+    return out;
+  }
+  const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+  auto atom = [c](const char *name) {
+    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, strlen(name), name), nullptr);
+    xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(r);
+    return a;
+  };
+  const xcb_atom_t netName = atom("_NET_WM_NAME");
+  xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr);
+  if (tree) {
+    const xcb_window_t *kids = xcb_query_tree_children(tree);
+    for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+      xcb_get_window_attributes_reply_t *attr =
+          xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, kids[i]), nullptr);
+      const bool mapped = attr && attr->map_state == XCB_MAP_STATE_VIEWABLE;
+      free(attr);
+      if (!mapped) continue;
+      xWindow w;
+      for (xcb_atom_t prop : {netName, xcb_atom_t(XCB_ATOM_WM_NAME)}) {
+        xcb_get_property_reply_t *p = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, kids[i], prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+        if (p && xcb_get_property_value_length(p) > 0 && w.name.isEmpty())
+          w.name = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(p)),
+                                     xcb_get_property_value_length(p));
+        free(p);
+      }
+      xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);
+      if (g) w.geometry = QRect(g->x, g->y, g->width, g->height);
+      free(g);
+      out.push_back(w);
+    }
+    free(tree);
+  }
+  xcb_disconnect(c);
+  return out;
+}
+
+TEST(RunScript, OpensTheFirstWindow) {
+  const QString top = QString::fromStdString(orvatest::sourceDir());
+  QProcess run;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("ORVA_BUILD_DIR"), QString::fromStdString(orvatest::binaryDir()));
+  env.insert(QStringLiteral("ORVA_RUN_PREBUILT"), QStringLiteral("1"));
+  run.setProcessEnvironment(env);
+  run.setProcessChannelMode(QProcess::ForwardedChannels);
+  run.start(top + QStringLiteral("/scripts/run"), QStringList());
+  ASSERT_TRUE(run.waitForStarted(10000));
+
+  xWindow found;
+  const bool up = apptest::waitFor(
+      [&] {
+        for (const xWindow &w : mappedWindows())
+          if (w.name == QLatin1String("Orvane CMS") && !w.geometry.isEmpty()) {
+            found = w;
+            return true;
+          }
+        return run.state() == QProcess::NotRunning;
+      },
+      60000);
+  EXPECT_TRUE(up && run.state() == QProcess::Running) << "exit code " << run.exitCode();
+  ASSERT_FALSE(found.name.isEmpty()) << "no window titled \"Orvane CMS\"";
+
+  apptest::waitFor([] { return false; }, 300);  // let it paint
+  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+  screen.save(QDir(QString::fromStdString(orvatest::artifactDir("run"))).filePath(QStringLiteral("first_window.png")));
+  // The window drew something: not all of it is one colour.
+  const QImage window = screen.copy(found.geometry);
+  QRgb first = window.pixel(0, 0);
+  int other = 0;
+  for (int y = 0; y < window.height(); ++y)
+    for (int x = 0; x < window.width(); ++x) other += window.pixel(x, y) != first;
+  EXPECT_GT(other, 50);
+
+  run.kill();
+  run.waitForFinished(10000);
+}
+
+}  // namespace
