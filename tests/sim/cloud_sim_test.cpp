@@ -9,6 +9,7 @@
 #include <QSslSocket>
 #include <QTcpSocket>
 #include <QUrl>
+#include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -195,6 +196,84 @@ TEST_F(CloudSim, AnswersWellFormedRequestsAndLogsNoViolation) {
   ASSERT_TRUE(v.ok) << v.error;
   EXPECT_EQ(v.num("count"), 0) << v.raw;
   EXPECT_EQ(v.num("count"), 0);
+}
+
+// The formatted form is whatever cJSON's printer makes; envelopes printed by cJSON itself,
+// with nested objects, arrays of objects, empty bodies and large numbers, must all pass.
+TEST_F(CloudSim, AcceptsEnvelopesPrintedByCJson) {
+  ASSERT_TRUE(sim.call("cloud.add_device", R"({"device_id":"CJ1","owner_name":"ann@orvane.test"})").ok);
+  auto ids = sim.call("cloud.add_alarms", R"({"device_id":"CJ1","first_msg_id":3000000000})");
+  ASSERT_TRUE(ids.ok) << ids.error;
+  struct Case {
+    const char *cmd;
+    int requestId;
+    bool video;
+    std::function<void(cJSON *body)> fill;
+    int code;
+  };
+  const Case cases[] = {
+      {"UserDeviceShare", 104, false,
+       [](cJSON *b) {
+         cJSON *arr = cJSON_AddArrayToObject(b, "shares");
+         for (const char *u : {"bob@orvane.test", "xxxx"}) {
+           cJSON *o = cJSON_CreateObject();
+           cJSON_AddStringToObject(o, "device_id", "CJ1");
+           cJSON_AddStringToObject(o, "user_name", u);
+           cJSON_AddNumberToObject(o, "action", 1);
+           cJSON_AddItemToArray(arr, o);
+         }
+       },
+       0},
+      {"UserDeviceServicesApply", 108, false,
+       [](cJSON *b) {
+         cJSON_AddStringToObject(b, "device_id", "CJ1");
+         cJSON *o = cJSON_AddObjectToObject(b, "service");
+         cJSON_AddNumberToObject(o, "service_type", 4);
+         cJSON_AddNumberToObject(o, "service_value", 1);
+       },
+       0},
+      {"PushSetRead", 112, false, [](cJSON *b) { cJSON_AddNumberToObject(b, "msg_id", 3000000000.0); }, 0},
+      {"DeviceGetCloudState", 181, true,
+       [](cJSON *b) {
+         cJSON *arr = cJSON_AddArrayToObject(b, "device_inf");
+         for (int chan : {1, 2}) {
+           cJSON *o = cJSON_CreateObject();
+           cJSON_AddStringToObject(o, "device_id", "CJ1");
+           cJSON_AddNumberToObject(o, "chan_no", chan);
+           cJSON_AddItemToArray(arr, o);
+         }
+       },
+       0},
+      {"GetSwapPrice", 1215, true,
+       [](cJSON *b) {
+         cJSON_AddNumberToObject(b, "total_fee", 12.5);
+         cJSON_AddStringToObject(b, "currency", "USD");
+         cJSON_AddStringToObject(b, "tocurrency", "CNY");
+       },
+       0},
+      {"UserSetSign", 15, false, [](cJSON *b) { cJSON_AddStringToObject(b, "sign_text", "tab\there \"quoted\" \xe4\xbd\xa0"); }, 0},
+      {"UserLogout", 7, false, [](cJSON *) {}, 0},
+  };
+  for (const auto &c : cases) {
+    long long t = static_cast<long long>(time(nullptr));
+    cJSON *e = cJSON_CreateObject();
+    cJSON_AddStringToObject(e, "cmd", c.cmd);
+    cJSON_AddNumberToObject(e, "request_id", c.requestId);
+    cJSON_AddNumberToObject(e, "orva_time", double(t));
+    cJSON_AddStringToObject(e, "app_did", "1");
+    std::string sig = "ann@orvane.test " + md5hex(std::string(c.cmd) + std::to_string(c.requestId) + std::to_string(t) + "secret1") + " 1";
+    cJSON_AddStringToObject(e, "session_key", sig.c_str());
+    c.fill(cJSON_AddObjectToObject(e, "body"));
+    cJSON_AddNumberToObject(e, "page", 0);
+    cJSON_AddNumberToObject(e, "page_size", 0);
+    char *text = cJSON_Print(e);
+    auto r = c.video ? post("127.0.0.11", 8083, "/apiv3/video_cloud_service", text) : account(text);
+    EXPECT_EQ(codeOf(r), c.code) << c.cmd << ": " << r.body().toStdString() << "\n" << text;
+    cJSON_free(text);
+    cJSON_Delete(e);
+  }
+  auto v = sim.call("cloud.violations");
+  EXPECT_EQ(v.num("count"), 0) << v.raw;
 }
 
 TEST_F(CloudSim, RefusesMalformedRequests) {
