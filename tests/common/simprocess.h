@@ -28,7 +28,9 @@
 //                 reordered|code|split|garbage|slow, code, delay_ms}
 //   cloud.names {map: {name: [ip,...]}, reset}
 //   cloud.tls {cert: trusted|untrusted|wrongip, server: account|video|pictures|all}
-//   cloud.requests {clear}, cloud.violations           what the servers received and refused
+//   cloud.requests {cmd, clear} -> requests[] {server, cmd, code, request (the JSON sent),
+//                  text, violation|refused, fault}, count;  cloud.violations -> the
+//                  malformed ones (envelope, print form, signature, request head), count
 //   cloud.config {time_window, code_ttl, core_code}
 //   cloud.add_account {user, password, like_name, sign_text, active, photo}
 //   cloud.account {user} -> account, active_code, check_code, password, photo_url

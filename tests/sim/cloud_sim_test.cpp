@@ -191,11 +191,13 @@ TEST_F(CloudSim, AnswersWellFormedRequestsAndLogsNoViolation) {
   auto added = account(ids.text());
   ASSERT_EQ(codeOf(added), 0) << added.raw.toStdString();
   EXPECT_EQ(replyJson(added)["body.1.device_id"].str(), "B2");
+  auto sent = sim.call("cloud.requests", R"({"cmd":"DeviceCheckIsAdded"})");
+  EXPECT_EQ(sent.num("count"), 1);
+  EXPECT_EQ(sent.str("requests.0.request.body.device_ids.1"), "B2") << sent.raw;
 
   auto v = sim.call("cloud.violations");
   ASSERT_TRUE(v.ok) << v.error;
   EXPECT_EQ(v.num("count"), 0) << v.raw;
-  EXPECT_EQ(v.num("count"), 0);
 }
 
 // The formatted form is whatever cJSON's printer makes; envelopes printed by cJSON itself,
