@@ -231,3 +231,500 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{"h264_odd_crop_high_aac", false, 854, 478, true, true, 20},
                       StreamCase{"mjpeg_aac", true, 640, 480, false, true, 20}),
     [](const ::testing::TestParamInfo<StreamCase> &i) { return std::string(i.param.name); });
+
+namespace {
+
+const Box *find(const std::vector<Box> &boxes, const std::string &path, int nth = 0) {
+  for (const Box &b : boxes)
+    if (b.path == path && nth-- == 0) return &b;
+  return nullptr;
+}
+
+std::vector<VideoFrame> smallHigh(int frames = 12) {
+  H264Options o;
+  o.width = 854;
+  o.height = 478;
+  o.frames = frames;
+  o.gop = 5;
+  o.high = true;
+  return makeH264(o, 777);
+}
+
+}  // namespace
+
+// The box layout of a recording: fixed file type, movie box at the end, track IDs from
+// the codec ids, tables that cover every sample, sync samples at the key frames.
+TEST(Mp4Layout, BoxesAndTables) {
+  const auto frames = smallHigh();
+  const auto samples = merge(frames, MEDIA_CODEC_H264, true, 60);
+  const std::string path = tempPath("layout.mp4");
+  writeFile(path, samples);
+  const auto d = readFile(path);
+  const uint8_t ftyp[28] = {0, 0, 0, 0x1C, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0, 0, 0, 0,
+                            'm', 'p', '4', '1', 'a', 'v', 'c', '1', 'q', 't', ' ', ' '};
+  ASSERT_GT(d.size(), 28u);
+  EXPECT_EQ(std::vector<uint8_t>(d.begin(), d.begin() + 28), std::vector<uint8_t>(ftyp, ftyp + 28));
+  const auto boxes = walkBoxes(d);
+  std::vector<std::string> top;
+  for (const Box &b : boxes)
+    if (b.path.find('/') == std::string::npos) top.push_back(b.path);
+  EXPECT_EQ(top, (std::vector<std::string>{"ftyp", "mdat", "moov"}));
+
+  const Box *mvhd = find(boxes, "moov/mvhd");
+  ASSERT_NE(mvhd, nullptr);
+  EXPECT_EQ(mvhd->size + 8, 108u);
+  EXPECT_EQ(be32At(d, mvhd->body + 12), 1000u);
+  EXPECT_EQ(be32At(d, mvhd->body + 96), 113u);  // next track ID after 112
+
+  int audioSamples = 0;
+  for (const Sample &s : samples) audioSamples += s.codec == MEDIA_CODEC_AAC;
+  struct TrackWant {
+    uint32_t id;
+    uint16_t volume;
+    uint32_t width, height;
+    uint32_t samples;
+  };
+  const TrackWant want[2] = {{1, 0, 854, 478, uint32_t(frames.size())},
+                             {112, 0x0100, 0, 0, uint32_t(audioSamples)}};
+  for (int t = 0; t < 2; ++t) {
+    const Box *tkhd = find(boxes, "moov/trak/tkhd", t);
+    ASSERT_NE(tkhd, nullptr);
+    EXPECT_EQ(tkhd->size + 8, 92u);
+    EXPECT_EQ(be32At(d, tkhd->body + 12), want[t].id);
+    EXPECT_EQ(uint16_t(d[tkhd->body + 36] << 8 | d[tkhd->body + 37]), want[t].volume);
+    EXPECT_EQ(be32At(d, tkhd->body + 76), want[t].width << 16);
+    EXPECT_EQ(be32At(d, tkhd->body + 80), want[t].height << 16);
+    const Box *stsz = find(boxes, "moov/trak/mdia/minf/stbl/stsz", t);
+    const Box *stts = find(boxes, "moov/trak/mdia/minf/stbl/stts", t);
+    ASSERT_TRUE(stsz && stts);
+    EXPECT_EQ(be32At(d, stsz->body + 8), want[t].samples);
+    uint32_t covered = 0;
+    for (uint32_t e = 0; e < be32At(d, stts->body + 4); ++e) {
+      covered += be32At(d, stts->body + 8 + e * 8);
+      EXPECT_GT(be32At(d, stts->body + 12 + e * 8), 0u);  // no zero durations
+    }
+    EXPECT_EQ(covered, want[t].samples) << "track " << t;
+  }
+  // Sync samples are the key frames.
+  const Box *stss = find(boxes, "moov/trak/mdia/minf/stbl/stss");
+  ASSERT_NE(stss, nullptr);
+  std::vector<uint32_t> sync, keys;
+  for (uint32_t e = 0; e < be32At(d, stss->body + 4); ++e) sync.push_back(be32At(d, stss->body + 8 + e * 4));
+  for (size_t i = 0; i < frames.size(); ++i)
+    if (frames[i].key) keys.push_back(uint32_t(i + 1));
+  EXPECT_EQ(sync, keys);
+  // avcC of a High profile stream carries the chroma and bit depth fields.
+  const Box *avcc = find(boxes, "moov/trak/mdia/minf/stbl/stsd/avc1");
+  ASSERT_NE(avcc, nullptr);
+  const size_t c = avcc->body + 78 + 8;  // the avcC body after the 86-byte entry
+  EXPECT_EQ(d[c], 1);
+  EXPECT_EQ(d[c + 1], 100);  // High profile
+  EXPECT_EQ(d[c + 5], 0xE1);
+  const size_t spsLen = size_t(d[c + 6] << 8 | d[c + 7]);
+  const size_t ppsAt = c + 8 + spsLen;
+  EXPECT_EQ(d[ppsAt], 1);
+  const size_t ext = ppsAt + 3 + size_t(d[ppsAt + 1] << 8 | d[ppsAt + 2]);
+  EXPECT_EQ(d[ext], 0xFD);  // 4:2:0
+  EXPECT_EQ(d[ext + 1], 0xF8);
+  // The AAC sample entry: 8000 Hz and the fixed decoder description.
+  const Box *mp4a = find(boxes, "moov/trak/mdia/minf/stbl/stsd/mp4a");
+  ASSERT_NE(mp4a, nullptr);
+  EXPECT_EQ(be32At(d, mp4a->body + 24), 8000u << 16);
+  EXPECT_EQ(be32At(d, mp4a->body + 28), 51u);
+  const uint8_t esds[] = {0x00, 0x00, 0x00, 0x00, 0x03, 0x80, 0x80, 0x80, 0x22, 0x00, 0x00,
+                          0x00, 0x04, 0x80, 0x80, 0x80, 0x14, 0x40, 0x15, 0x00, 0x01, 0x53,
+                          0x00, 0x00, 0x38, 0x48, 0x00, 0x00, 0x37, 0x81, 0x05, 0x80, 0x80,
+                          0x80, 0x02, 0x15, 0x88, 0x06, 0x80, 0x80, 0x80, 0x01, 0x02};
+  EXPECT_EQ(std::vector<uint8_t>(d.begin() + long(mp4a->body + 36), d.begin() + long(mp4a->body + 79)),
+            std::vector<uint8_t>(esds, esds + 43));
+  // The audio track starts 60 ms after the video: an empty edit of 60 ms.
+  const Box *elst = find(boxes, "moov/trak/edts/elst", 1);
+  ASSERT_NE(elst, nullptr);
+  EXPECT_EQ(be32At(d, elst->body + 4), 2u);
+  EXPECT_EQ(be32At(d, elst->body + 8), 60u);
+  EXPECT_EQ(be32At(d, elst->body + 12), 0xFFFFFFFFu);
+}
+
+// A key frame that arrives as separate NAL units (SPS, PPS, IDR at one time) and a P
+// frame 40 ms later make two samples: the parameter sets go in front of the picture.
+TEST(Mp4Layout, ParameterSetsJoinTheNextPicture) {
+  const auto frames = smallHigh(2);
+  ASSERT_TRUE(frames[0].key);
+  const uint8_t *d = frames[0].data.data();
+  std::vector<std::vector<uint8_t>> units;
+  std::vector<size_t> starts;
+  for (size_t i = 0; i + 3 < frames[0].data.size(); ++i)
+    if (d[i] == 0 && d[i + 1] == 0 && d[i + 2] == 1) starts.push_back(i >= 1 && d[i - 1] == 0 ? i - 1 : i);
+  starts.push_back(frames[0].data.size());
+  for (size_t k = 0; k + 1 < starts.size(); ++k) units.emplace_back(d + starts[k], d + starts[k + 1]);
+  ASSERT_GE(units.size(), 3u);
+  const std::string path = tempPath("split.mp4");
+  void *w = nullptr;
+  ASSERT_EQ(MP4Writer_BeginWriting(path.c_str(), 3, &w), 0);
+  size_t total = 0;
+  for (const auto &u : units) {
+    ASSERT_EQ(MP4Writer_Write(MEDIA_CODEC_H264, 0, u.data(), uint32_t(u.size()), 1, w), 0);
+    total += normaliseAnnexB(u).size();
+  }
+  ASSERT_EQ(MP4Writer_Write(MEDIA_CODEC_H264, 40, frames[1].data.data(), uint32_t(frames[1].data.size()), 0, w), 0);
+  ASSERT_EQ(MP4Writer_EndWriting(w), 0);
+  const auto f = readFile(path);
+  const auto boxes = walkBoxes(f);
+  const Box *stsz = find(boxes, "moov/trak/mdia/minf/stbl/stsz");
+  const Box *stts = find(boxes, "moov/trak/mdia/minf/stbl/stts");
+  const Box *stss = find(boxes, "moov/trak/mdia/minf/stbl/stss");
+  ASSERT_TRUE(stsz && stts && stss);
+  EXPECT_EQ(be32At(f, stsz->body + 8), 2u);
+  EXPECT_EQ(be32At(f, stsz->body + 12), uint32_t(total));
+  EXPECT_EQ(be32At(f, stts->body + 4), 1u);
+  EXPECT_EQ(be32At(f, stts->body + 8), 2u);
+  EXPECT_EQ(be32At(f, stts->body + 12), 40u);
+  EXPECT_EQ(be32At(f, stss->body + 4), 1u);
+  EXPECT_EQ(be32At(f, stss->body + 8), 1u);
+  const ProbeResult p = probeFile(path);
+  EXPECT_EQ(p.video.decoded, 2);
+  EXPECT_EQ(p.video.decodeErrors, 0);
+}
+
+TEST(Mp4Layout, EdgeCasesOfTheFirstSamples) {
+  const auto frames = smallHigh(6);
+  const auto aac = ffEncodeAacPackets(tone(8000));
+  // Nothing accepted: file type and a movie box with its header only.
+  {
+    const std::string path = tempPath("empty.mp4");
+    void *w = nullptr;
+    ASSERT_EQ(MP4Writer_BeginWriting(path.c_str(), 3, &w), 0);
+    EXPECT_EQ(MP4Writer_Write(MEDIA_CODEC_AAC, 0, aac[1].data(), uint32_t(aac[1].size()), 0, w), 0);
+    ASSERT_EQ(MP4Writer_EndWriting(w), 0);
+    const auto d = readFile(path);
+    EXPECT_EQ(d.size(), 28u + 8 + 108);
+    EXPECT_EQ(be32At(d, 28), 116u);
+    MP4FileInfo info;
+    EXPECT_EQ(MP4Reader_Probe(path.c_str(), &info), 0);
+    EXPECT_EQ(info.duration_ms, 0u);
+  }
+  // Audio before the first video frame is dropped; a first audio sample in a codec the
+  // file cannot carry is refused and leaves no audio track; G.711 is carried as "alaw".
+  struct Case {
+    const char *name;
+    int codec;
+    bool before;
+    int expectRc;
+    const char *ffCodec;
+  };
+  const Case cases[] = {{"before", MEDIA_CODEC_AAC, true, 0, nullptr},
+                        {"adpcm", MEDIA_CODEC_IMA_ADPCM, false, MP4_ERR_FORMAT, nullptr},
+                        {"pcm", MEDIA_CODEC_PCM16, false, MP4_ERR_FORMAT, nullptr},
+                        {"alaw", MEDIA_CODEC_G711A, false, 0, "pcm_alaw"},
+                        {"ulaw", MEDIA_CODEC_G711U, false, 0, "pcm_mulaw"}};
+  for (const Case &c : cases) {
+    const std::string path = tempPath(std::string("first_") + c.name + ".mp4");
+    void *w = nullptr;
+    ASSERT_EQ(MP4Writer_BeginWriting(path.c_str(), 3, &w), 0);
+    const std::vector<uint8_t> audio = c.codec == MEDIA_CODEC_AAC ? aac[1] : std::vector<uint8_t>(160, 0xD5);
+    if (c.before) {
+      EXPECT_EQ(MP4Writer_Write(unsigned(c.codec), 700, audio.data(), 160, 0, w), 0);
+    }
+    for (size_t i = 0; i < frames.size(); ++i) {
+      ASSERT_EQ(MP4Writer_Write(MEDIA_CODEC_H264, frames[i].ts, frames[i].data.data(),
+                                uint32_t(frames[i].data.size()), frames[i].key, w), 0);
+      if (!c.before && i >= 1) {
+        const int rc = MP4Writer_Write(unsigned(c.codec), frames[i].ts + 5, audio.data(), uint32_t(audio.size()), 0, w);
+        EXPECT_EQ(rc, c.expectRc) << c.name;
+      }
+    }
+    ASSERT_EQ(MP4Writer_EndWriting(w), 0);
+    const ProbeResult p = probeFile(path);
+    EXPECT_EQ(p.video.decoded, 6) << c.name;
+    EXPECT_EQ(p.hasAudio, c.ffCodec != nullptr) << c.name;
+    if (c.ffCodec) {
+      EXPECT_EQ(p.audio.codec, c.ffCodec);
+    }
+    const auto boxes = walkBoxes(readFile(path));
+    const auto d = readFile(path);
+    EXPECT_EQ(be32At(d, find(boxes, "moov/mvhd")->body + 96), c.ffCodec ? uint32_t(c.codec + 1) : 2u) << c.name;
+  }
+}
+
+// Bad frames get an error or are held back; they never crash the writer or spoil the file.
+TEST(Mp4Robustness, MalformedFramesAreRefused) {
+  const auto frames = smallHigh(4);
+  std::vector<std::vector<uint8_t>> bad = {
+      {},
+      {0x65, 0x88, 0x84},                                // no start code
+      {0, 0, 0, 1},                                      // start code only
+      {0, 0, 1},                                         // short start code only
+      {0, 0, 0, 1, 0x67, 0x64},                          // SPS cut short
+      {0, 0, 0, 1, 0x67, 0x64, 0x00, 0x1f, 0xff, 0xff},  // SPS with runaway exp-Golomb codes
+      {0, 0, 0, 1, 0x68},                                // PPS alone
+      {0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+  };
+  std::vector<uint8_t> junk(3000);
+  for (size_t i = 0; i < junk.size(); ++i) junk[i] = uint8_t(i * 2654435761u >> 13);
+  bad.push_back(junk);
+  const std::string path = tempPath("bad.mp4");
+  void *w = nullptr;
+  ASSERT_EQ(MP4Writer_BeginWriting(path.c_str(), 3, &w), 0);
+  EXPECT_EQ(MP4Writer_Write(MEDIA_CODEC_H264, 0, nullptr, 10, 1, w), MP4_ERR_FORMAT);
+  EXPECT_EQ(MP4Writer_Write(2, 0, frames[0].data.data(), 10, 1, w), MP4_ERR_FORMAT);
+  EXPECT_EQ(MP4Writer_Write(55, 0, frames[0].data.data(), 10, 1, w), MP4_ERR_FORMAT);
+  for (const auto &b : bad) {
+    const int rc = MP4Writer_Write(MEDIA_CODEC_H264, 0, b.data(), uint32_t(b.size()), 1, w);
+    EXPECT_TRUE(rc == 0 || rc == MP4_ERR_FORMAT) << rc;
+  }
+  for (const VideoFrame &f : frames)
+    ASSERT_EQ(MP4Writer_Write(MEDIA_CODEC_H264, f.ts, f.data.data(), uint32_t(f.data.size()), f.key, w), 0);
+  // A different video codec in the same file is refused.
+  EXPECT_EQ(MP4Writer_Write(MEDIA_CODEC_MJPEG, 9999, frames[0].data.data(), 100, 1, w), MP4_ERR_FORMAT);
+  ASSERT_EQ(MP4Writer_EndWriting(w), 0);
+  const ProbeResult p = probeFile(path);
+  EXPECT_EQ(p.video.width, 854);
+  EXPECT_GE(p.video.decoded, 4);
+
+  // JPEG headers: truncated, lengths running off the end, no frame header.
+  struct J {
+    std::vector<uint8_t> data;
+    int w, h;
+  };
+  const J jpegs[] = {
+      {{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01, 0xE0, 0x02, 0x80}, 640, 480},
+      {{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x04, 0x00, 0x00, 0xFF, 0xC2, 0x00, 0x11, 0x08, 0x00, 0x10, 0x00, 0x20}, 32, 16},
+      {{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x01}, 0, 0},
+      {{0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0xFF}, 0, 0},
+      {{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x00}, 0, 0},
+      {{0xFF, 0xD8, 0xFF, 0xDA, 0x00, 0x02}, 0, 0},
+      {{0x00, 0x11}, 0, 0},
+      {{}, 0, 0},
+  };
+  for (const J &j : jpegs) {
+    int wd = -1, ht = -1;
+    extract_jpg_size(j.data.data(), uint32_t(j.data.size()), &wd, &ht);
+    EXPECT_EQ(wd, j.w);
+    EXPECT_EQ(ht, j.h);
+  }
+}
+
+// Damaged files: every cut and a spread of flipped bytes give an error or readable
+// samples, never a crash or an overrun (the sanitizers watch this).
+TEST(Mp4Robustness, ReaderSurvivesDamagedFiles) {
+  const auto samples = merge(smallHigh(8), MEDIA_CODEC_H264, true, 30);
+  const std::string good = tempPath("good.mp4");
+  writeFile(good, samples);
+  const auto orig = readFile(good);
+  auto tryRead = [&](const std::vector<uint8_t> &bytes) {
+    const std::string p = tempPath("damaged.mp4");
+    FILE *f = fopen(p.c_str(), "wb");
+    fwrite(bytes.data(), 1, bytes.size(), f);
+    fclose(f);
+    MP4FileInfo info;
+    MP4Reader_Probe(p.c_str(), &info);
+    void *r = nullptr;
+    if (MP4Reader_BeginReading(p.c_str(), &r) != 0) return;
+    std::vector<uint8_t> buf(1 << 20);
+    for (int i = 0; i < 1000; ++i) {
+      int codec, key;
+      uint32_t t, size = uint32_t(buf.size());
+      const int rc = MP4Reader_Read(&codec, &t, buf.data(), &size, &key, r);
+      if (rc == MP4_ERR_NO_MORE) break;
+      if (rc == MP4_ERR_FORMAT && size > buf.size()) break;  // absurd size: stop
+    }
+    MP4Reader_SeekKeyFrame(100, r);
+    MP4Reader_EndReading(r);
+  };
+  for (size_t cut = 0; cut < orig.size(); cut += std::max<size_t>(1, orig.size() / 97))
+    tryRead(std::vector<uint8_t>(orig.begin(), orig.begin() + long(cut)));
+  const size_t moovAt = orig.size() - find(walkBoxes(orig), "moov")->size - 8;
+  for (size_t at = moovAt; at < orig.size(); at += 7) {
+    for (uint8_t v : {uint8_t(0x00), uint8_t(0xFF), uint8_t(0x7F)}) {
+      auto bytes = orig;
+      bytes[at] = v;
+      tryRead(bytes);
+    }
+  }
+}
+
+namespace {
+// A memory back end whose stream outlives the writer, so the test can look at it.
+MemStream *g_kept = nullptr;
+int keepClose(void *h) {
+  g_kept = static_cast<MemStream *>(h);
+  return 0;
+}
+const MP4StreamOps keptMemOps = {MemStream_Open, MemStream_Write, MemStream_Read,
+                                 MemStream_GetPos, MemStream_SetPos, keepClose};
+int64_t g_nullSize = -1;
+int nullKeepClose(void *h) {
+  null_setpos(h, 0, 2);
+  g_nullSize = null_getpos(h);
+  return null_close(h);
+}
+const MP4StreamOps keptNullOps = {null_open, null_write, null_read, null_getpos, null_setpos, nullKeepClose};
+}  // namespace
+
+// The same recording through the file, memory and position-only back ends: the same
+// bytes and the same positions.
+TEST(Mp4Streams, BackEndsAgree) {
+  const auto samples = merge(smallHigh(10), MEDIA_CODEC_H264, true, 20);
+  const std::string path = tempPath("backend.mp4");
+  int64_t sizes[3];
+  const MP4StreamOps *ops[3] = {&c_ops, &keptMemOps, &keptNullOps};
+  for (int i = 0; i < 3; ++i) {
+    void *w = nullptr;
+    ASSERT_EQ(MP4Writer_BeginWritingTo(ops[i], path.c_str(), MP4_OPEN_WRITE, &w), 0);
+    ASSERT_EQ(writeAll(w, samples), 0);
+    sizes[i] = MP4Writer_GetSize(w);
+    ASSERT_EQ(MP4Writer_EndWriting(w), 0);
+  }
+  const auto file = readFile(path);
+  EXPECT_GT(sizes[0], 0);
+  EXPECT_EQ(sizes[1], sizes[0]);
+  EXPECT_EQ(sizes[2], sizes[0]);
+  ASSERT_NE(g_kept, nullptr);
+  EXPECT_EQ(std::vector<uint8_t>(g_kept->data, g_kept->data + g_kept->size), file);
+  MemStream_Close(g_kept);
+  EXPECT_EQ(g_nullSize, int64_t(file.size()));
+}
+
+TEST(Mp4Streams, OperationTables) {
+  // Growth in steps, clamped positions, whence 2 counted back from the end.
+  MemStream m;
+  ASSERT_EQ(InitMemStream(&m, 1000, 1000), 0);
+  std::vector<uint8_t> data(1500, 7);
+  EXPECT_EQ(MemStream_Write(&m, data.data(), 1500), 1500);
+  EXPECT_EQ(m.capacity, 2000u);
+  EXPECT_EQ(MemStream_GetDataSize(&m), 1500u);
+  EXPECT_EQ(MemStream_SetPos(&m, 0, 2), 1500);
+  EXPECT_EQ(MemStream_SetPos(&m, 10, 2), 1490);
+  EXPECT_EQ(MemStream_SetPos(&m, 5000, 0), 1500);
+  EXPECT_EQ(MemStream_SetPos(&m, -5, 0), 0);
+  EXPECT_EQ(MemStream_SetPos(&m, 1, 9), -1);
+  uint8_t buf[20];
+  MemStream_SetPos(&m, 1495, 0);
+  EXPECT_EQ(MemStream_Read(&m, buf, 20), 5);
+  UninitMemStream(&m);
+  EXPECT_EQ(m.data, nullptr);
+
+  void *sink = null_open(nullptr, 0);
+  null_write(sink, data.data(), 8);
+  EXPECT_EQ(null_setpos(sink, 4, 0), 4);
+  null_write(sink, data.data(), 2);
+  EXPECT_EQ(null_getpos(sink), 6);
+  EXPECT_EQ(null_setpos(sink, 0, 2), 8);
+  EXPECT_EQ(null_setpos(sink, 0, 7), -1);
+  null_close(sink);
+
+  // One sequence of operations on all three back ends: same positions, same bytes.
+  const std::string path = tempPath("ops.bin");
+  const MP4StreamOps *tables[3] = {&c_ops, &memOps, &null_ops};
+  std::vector<int64_t> pos[3];
+  std::vector<uint8_t> memBytes;
+  for (int i = 0; i < 3; ++i) {
+    void *h = tables[i]->open(path.c_str(), MP4_OPEN_WRITE);
+    ASSERT_NE(h, nullptr);
+    tables[i]->write(h, "0123456789", 10);
+    pos[i].push_back(tables[i]->getpos(h));
+    tables[i]->setpos(h, 3, 0);
+    tables[i]->write(h, "ab", 2);
+    pos[i].push_back(tables[i]->getpos(h));
+    tables[i]->setpos(h, 0, 2);
+    pos[i].push_back(tables[i]->getpos(h));
+    tables[i]->write(h, "XYZ", 3);
+    pos[i].push_back(tables[i]->getpos(h));
+    if (tables[i] == &memOps) {
+      MemStream *s = static_cast<MemStream *>(h);
+      memBytes.assign(s->data, s->data + s->size);
+    }
+    EXPECT_EQ(tables[i]->close(h), 0);
+  }
+  EXPECT_EQ(pos[1], pos[0]);
+  EXPECT_EQ(pos[2], pos[0]);
+  EXPECT_EQ(memBytes, readFile(path));
+  EXPECT_EQ(c_open(tempPath("missing/x").c_str(), MP4_OPEN_WRITE), nullptr);
+  EXPECT_EQ(c_close(nullptr), -1);
+}
+
+// The movie-box-first modes: a temporary media file (mode 2) and a dry run with a second
+// pass (modes 1 and 3) give the same file, which plays like the mode-0 one.
+TEST(Mp4Streams, MovieBoxFirstModes) {
+  const auto samples = merge(smallHigh(10), MEDIA_CODEC_H264, true, 20);
+  const std::string p0 = tempPath("m0.mp4"), p2 = tempPath("m2.mp4"), p3 = tempPath("m13.mp4");
+  writeFile(p0, samples);
+  void *w = reinterpret_cast<void *>(uintptr_t(MP4_MODE_TEMP_FILE));
+  ASSERT_EQ(MP4Writer_BeginWriting(p2.c_str(), 3, &w), 0);
+  ASSERT_EQ(writeAll(w, samples), 0);
+  ASSERT_EQ(MP4Writer_EndWriting(w), 0);
+  void *dry = reinterpret_cast<void *>(uintptr_t(MP4_MODE_DRY_RUN));
+  ASSERT_EQ(MP4Writer_BeginWriting(nullptr, 3, &dry), 0);
+  ASSERT_EQ(writeAll(dry, samples), 0);
+  ASSERT_EQ(MP4Writer_EndWriting(dry), 0);
+  void *second = dry;
+  ASSERT_EQ(MP4Writer_BeginWriting(p3.c_str(), 3, &second), 0);
+  ASSERT_EQ(writeAll(second, samples), 0);
+  ASSERT_EQ(MP4Writer_EndWriting(second), 0);
+
+  const auto f2 = readFile(p2), f3 = readFile(p3), f0 = readFile(p0);
+  EXPECT_EQ(f2, f3);
+  EXPECT_EQ(f2.size(), f0.size());
+  std::vector<std::string> top;
+  for (const Box &b : walkBoxes(f2))
+    if (b.path.find('/') == std::string::npos) top.push_back(b.path);
+  EXPECT_EQ(top, (std::vector<std::string>{"ftyp", "moov", "mdat"}));
+  const ProbeResult a = probeFile(p0, true), b = probeFile(p2, true);
+  EXPECT_EQ(b.video.decodeErrors, 0);
+  EXPECT_EQ(b.video.payloads, a.video.payloads);
+  EXPECT_EQ(b.audio.payloads, a.audio.payloads);
+  // No temporary file is left behind.
+  int leftovers = 0;
+  for (const auto &entry : {std::string("~mdat")}) {
+    const std::string cmd = "ls -a '" + orvatest::privateHome() + "' | grep -c '^" + entry + "' || true";
+    FILE *f = popen(cmd.c_str(), "r");
+    if (f) {
+      if (fscanf(f, "%d", &leftovers) != 1) leftovers = -1;
+      pclose(f);
+    }
+  }
+  EXPECT_EQ(leftovers, 0);
+}
+
+// Seeking lands on the last key frame at or before the time; the audio follows.
+TEST(Mp4Reader, SeekToKeyFrames) {
+  const auto frames = smallHigh(12);  // key frames at 0, 5, 10 (40 ms apart)
+  const std::string path = tempPath("seek.mp4");
+  writeFile(path, merge(frames, MEDIA_CODEC_H264, true, 20));
+  void *r = nullptr;
+  ASSERT_EQ(MP4Reader_BeginReading(path.c_str(), &r), 0);
+  struct S {
+    uint32_t to, reached;
+  };
+  for (const S s : {S{0, 0}, S{150, 0}, S{200, 200}, S{399, 200}, S{400, 400}, S{5000, 400}}) {
+    EXPECT_EQ(MP4Reader_SeekKeyFrame(s.to, r), s.reached) << s.to;
+    // The audio sample whose span holds that time may come first; then the key frame.
+    std::vector<uint8_t> buf(1 << 20);
+    for (;;) {
+      int codec, key;
+      uint32_t t, size;
+      ASSERT_EQ(MP4Reader_LookAhead(&codec, &t, &key, &size, r), 0);
+      if (codec == MEDIA_CODEC_H264) {
+        EXPECT_EQ(key, 1);
+        EXPECT_EQ(t, s.reached);
+        break;
+      }
+      EXPECT_LE(t, s.reached);
+      EXPECT_GT(t + 128, s.reached);
+      size = uint32_t(buf.size());
+      ASSERT_EQ(MP4Reader_Read(&codec, &t, buf.data(), &size, &key, r), 0);
+    }
+  }
+  MP4FileInfo info;
+  ASSERT_EQ(MP4Reader_GetFileInfo(&info, r), 0);
+  EXPECT_EQ(info.file_size, readFile(path).size());
+  EXPECT_EQ(info.duration_ms, 0u);
+  MP4Reader_EndReading(r);
+  ASSERT_EQ(MP4Reader_Probe(path.c_str(), &info), 0);
+  EXPECT_GE(info.duration_ms, 480u);  // the video; the sound may run one frame longer
+  EXPECT_LE(info.duration_ms, 480u + 20 + 128);
+  EXPECT_GT(info.start_time, 1600000000u);
+  EXPECT_EQ(MP4Reader_Probe(tempPath("nope.mp4").c_str(), &info), MP4_ERR_OPEN);
+  EXPECT_EQ(GetMP4Reader()->SeekKeyFrame, &MP4Reader_SeekKeyFrame);
+  EXPECT_EQ(GetMP4Writer()->Write, &MP4Writer_Write);
+}
