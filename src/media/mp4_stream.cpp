@@ -9,6 +9,29 @@
 #include <new>
 
 // ---- C file ----
+// The handle is a small record around the C stream, so the stream can have a buffer of
+// our size (glibc ignores the size when setvbuf is given no buffer).
+
+namespace {
+constexpr size_t kFileBuffer = 65536;
+struct CFile {
+  FILE *f;
+  char *buf;
+};
+}  // namespace
+
+void *c_wrap(FILE *f, bool buffered) {
+  if (!f) return nullptr;
+  CFile *h = new (std::nothrow) CFile{f, nullptr};
+  if (!h) return nullptr;
+  if (buffered) {
+    h->buf = static_cast<char *>(malloc(kFileBuffer));
+    if (h->buf) setvbuf(f, h->buf, _IOFBF, kFileBuffer);
+  }
+  return h;
+}
+
+FILE *c_file(void *h) { return h ? static_cast<CFile *>(h)->f : nullptr; }
 
 void *c_open(const char *path, int mode) {
   if (!path) return nullptr;
@@ -18,21 +41,22 @@ void *c_open(const char *path, int mode) {
                                                 : "rb";
   FILE *f = fopen(path, m);
   if (!f) return nullptr;
-  if (mode == MP4_OPEN_WRITE || mode == MP4_OPEN_UPDATE || mode == MP4_OPEN_CREATE_NEW)
-    setvbuf(f, nullptr, _IOFBF, 65536);
-  return f;
+  void *h = c_wrap(f, mode == MP4_OPEN_WRITE || mode == MP4_OPEN_UPDATE || mode == MP4_OPEN_CREATE_NEW);
+  if (!h) fclose(f);
+  return h;
 }
 
 int c_write(void *h, const void *data, uint32_t len) {
-  FILE *f = static_cast<FILE *>(h);
+  FILE *f = c_file(h);
   if (!f) return -1;
   const uint8_t *p = static_cast<const uint8_t *>(data);
   uint32_t left = len;
   while (left > 0) {
-    const size_t n = fwrite(p, 1, left, f);
+    // A stream belongs to one writer at a time: no stdio locking needed.
+    const size_t n = fwrite_unlocked(p, 1, left, f);
     // A short count is an error (full disk, file size limit, I/O error): report it
     // instead of trying again forever.
-    if (n == 0 || ferror(f)) return -1;
+    if (n == 0 || ferror_unlocked(f)) return -1;
     p += n;
     left -= uint32_t(n);
   }
@@ -40,18 +64,18 @@ int c_write(void *h, const void *data, uint32_t len) {
 }
 
 int c_read(void *h, void *buf, uint32_t len) {
-  FILE *f = static_cast<FILE *>(h);
+  FILE *f = c_file(h);
   if (!f) return 0;
   return int(fread(buf, 1, len, f));
 }
 
 int64_t c_getpos(void *h) {
-  FILE *f = static_cast<FILE *>(h);
+  FILE *f = c_file(h);
   return f ? int64_t(ftello(f)) : -1;
 }
 
 int64_t c_setpos(void *h, int64_t offset, int whence) {
-  FILE *f = static_cast<FILE *>(h);
+  FILE *f = c_file(h);
   if (!f) return -1;
   const int w = whence == 0 ? SEEK_SET : whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : -1;
   if (w < 0) return -1;
@@ -59,9 +83,12 @@ int64_t c_setpos(void *h, int64_t offset, int whence) {
 }
 
 int c_close(void *h) {
-  FILE *f = static_cast<FILE *>(h);
-  if (!f) return -1;
-  return fclose(f) == 0 ? 0 : -1;
+  CFile *c = static_cast<CFile *>(h);
+  if (!c) return -1;
+  const int rc = fclose(c->f) == 0 ? 0 : -1;
+  free(c->buf);
+  delete c;
+  return rc;
 }
 
 const MP4StreamOps c_ops = {c_open, c_write, c_read, c_getpos, c_setpos, c_close};

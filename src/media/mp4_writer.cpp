@@ -568,7 +568,7 @@ int64_t trimTrack(Track &t, int64_t limit) {
 // After the output failed: keep what reached the disk, cut after the last whole sample
 // that leaves room for the movie box and complete the file there.
 void recoverFile(MP4WriterCtx *w) {
-  FILE *f = static_cast<FILE *>(w->out);
+  FILE *f = c_file(w->out);
   __fpurge(f);  // what stdio still holds would land at a stale position
   const int fd = fileno(f);
   struct stat st;
@@ -724,12 +724,17 @@ int MP4Writer_BeginWriting(const char *path, int, void **handle) {
         freeCtx(w);
         return MP4_ERR_OPEN;
       }
-      setvbuf(tf, nullptr, _IOFBF, 65536);
       w->ops = &c_ops;
-      w->out = tf;
+      w->out = c_wrap(tf, true);
+      if (!w->out) {
+        fclose(tf);
+        unlink(w->tmpPath.c_str());
+        freeCtx(w);
+        return MP4_ERR_OPEN;
+      }
       w->target = c_open(path, MP4_OPEN_WRITE);
       if (!w->target) {
-        fclose(tf);
+        c_close(w->out);
         unlink(w->tmpPath.c_str());
         freeCtx(w);
         return MP4_ERR_OPEN;
@@ -935,8 +940,8 @@ int MP4Writer_EndWriting(void *writer) {
       }
       break;
     case MP4_MODE_TEMP_FILE: {
-      FILE *tf = static_cast<FILE *>(w->out);
-      FILE *target = static_cast<FILE *>(w->target);
+      FILE *tf = c_file(w->out);
+      void *target = w->target;
       bool ok = !w->err && finishHeaderInMemory(w) && fflush(tf) == 0;
       ok = ok && c_write(target, w->mem->data, w->mem->size) >= 0;
       if (ok && fseeko(tf, 0, SEEK_SET) == 0) {
@@ -948,7 +953,7 @@ int MP4Writer_EndWriting(void *writer) {
       } else {
         ok = false;
       }
-      fclose(tf);
+      c_close(w->out);
       w->out = nullptr;
       if (c_close(target) != 0) ok = false;
       w->target = nullptr;

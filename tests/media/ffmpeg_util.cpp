@@ -166,7 +166,7 @@ std::vector<VideoFrame> makeH264(const H264Options &o, uint32_t startTs) {
   auto collect = [&](x264_nal_t *nals, int nnal, int size) {
     if (size <= 0) return;
     VideoFrame f;
-    f.data.assign(nals[0].p_payload, nals[0].p_payload + size);
+    f.data = std::vector<uint8_t>(nals[0].p_payload, nals[0].p_payload + size);
     f.key = out.b_keyframe != 0;
     f.ts = startTs + uint32_t(out.i_pts * 1000 / o.fps);
     frames.push_back(std::move(f));
@@ -228,7 +228,7 @@ std::vector<VideoFrame> makeMjpeg(int width, int height, int count, int fps, uin
     EXPECT_EQ(avcodec_send_frame(ctx.c, frame.f), 0);
     while (avcodec_receive_packet(ctx.c, pkt.p) == 0) {
       VideoFrame f;
-      f.data.assign(pkt.p->data, pkt.p->data + pkt.p->size);
+      f.data = std::vector<uint8_t>(pkt.p->data, pkt.p->data + pkt.p->size);
       f.key = true;
       f.ts = startTs + uint32_t(pkt.p->pts * 1000 / fps);
       frames.push_back(std::move(f));

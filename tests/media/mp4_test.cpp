@@ -514,7 +514,7 @@ TEST(Mp4Robustness, ReaderSurvivesDamagedFiles) {
   auto tryRead = [&](const std::vector<uint8_t> &bytes) {
     const std::string p = tempPath("damaged.mp4");
     FILE *f = fopen(p.c_str(), "wb");
-    fwrite(bytes.data(), 1, bytes.size(), f);
+    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
     MP4FileInfo info;
     MP4Reader_Probe(p.c_str(), &info);

@@ -23,7 +23,13 @@ extern const MP4StreamOps c_ops;
 extern const MP4StreamOps null_ops;
 extern const MP4StreamOps memOps;
 
+#include <stdio.h>
+
+// The c_ops handle is a small record around a C stream: c_file gives the stream,
+// c_wrap makes a handle of an open stream (with a 64 KiB buffer when asked).
 void *c_open(const char *path, int mode);
+FILE *c_file(void *h);
+void *c_wrap(FILE *f, bool buffered);
 int c_write(void *h, const void *data, uint32_t len);
 int c_read(void *h, void *buf, uint32_t len);
 int64_t c_getpos(void *h);
