@@ -334,6 +334,28 @@ TEST_F(OverlayTest, DialogWaitEndedByTheApplicationCountsAsFailure) {
   worker.wait();
 }
 
+TEST_F(OverlayTest, OneCallHelperGivesTheResultOrTheFailureCode) {
+  QWidget host;
+  EXPECT_EQ(runBlockingCall([] { return 3005; }, &host), 3005);
+  QSemaphore go;
+  int code = 0;
+  QTimer::singleShot(0, [&] {
+    QTimer::singleShot(0, [&] {
+      // The call may end once the wait is over (the overlay goes); its result no longer counts.
+      QObject::connect(host.findChild<loadingWidget *>(), &QObject::destroyed, [&] { go.release(); });
+      QCoreApplication::exit(123);
+    });
+    code = runBlockingCall(
+        [&] {
+          go.acquire();
+          return 0;
+        },
+        &host, -1);
+  });
+  EXPECT_EQ(QApplication::exec(), 123);
+  EXPECT_EQ(code, -1);
+}
+
 TEST(WaitDialog, EndlessBarWithoutCloseButton) {
   waitDialog dlg;
   dlg.show();

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -138,6 +139,24 @@ TEST_F(SettingsTest, HandEditedGroupEntriesAreIgnored) {
     raw.setValue(QStringLiteral("Accounts/ok"), QStringLiteral("ok"));
   }
   EXPECT_EQ(appSettings().rememberedAccounts(), QStringList{QStringLiteral("ok")});
+}
+
+TEST_F(SettingsTest, MediaFoldersAndRebuildMarks) {
+  appSettings s;
+  EXPECT_EQ(s.videoFolder(), QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+  EXPECT_EQ(s.pictureFolder(), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+  s.setValue(settingsKey::videoPath, QStringLiteral("/media/v"));
+  EXPECT_EQ(s.videoFolder(), QStringLiteral("/media/v"));
+
+  EXPECT_FALSE(s.takeRebuildMark(settingsKey::UpdataPicDataList));  // absent: no rebuild
+  s.setRebuildMark(settingsKey::UpdataPicDataList, false);
+  EXPECT_EQ(s.value(settingsKey::UpdataPicDataList).toString(), QStringLiteral("not"));
+  EXPECT_FALSE(s.takeRebuildMark(settingsKey::UpdataPicDataList));
+  s.setRebuildMark(settingsKey::UpdataPicDataList, true);
+  EXPECT_TRUE(s.takeRebuildMark(settingsKey::UpdataPicDataList));
+  EXPECT_EQ(s.value(settingsKey::UpdataPicDataList).toString(), QStringLiteral("not"));
+  EXPECT_FALSE(s.takeRebuildMark(settingsKey::UpdataPicDataList));
+  EXPECT_FALSE(s.contains(settingsKey::UpdataVideoDataList));
 }
 
 }  // namespace

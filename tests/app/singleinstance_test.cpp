@@ -79,10 +79,11 @@ TEST(SingleInstance, BadPeersAreDroppedAndTheChannelKeepsWorking) {
 
   singleInstanceGuard second(QStringLiteral("/opt/x/peers"));
   EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), 5000));
-  ASSERT_TRUE(apptest::waitFor([&] { return got.count() >= 1; }));
-  apptest::waitFor([] { return false; }, 200);  // let any stray message show up
-  ASSERT_EQ(got.count(), 1);
-  EXPECT_EQ(got.at(0).at(0).toString(), QStringLiteral("raies"));
+  EXPECT_TRUE(second.sendMessage(QStringLiteral("last"), 5000));
+  ASSERT_TRUE(apptest::waitFor([&] { return !got.isEmpty() && got.last().at(0).toString() == "last"; }));
+  QStringList messages;
+  for (const auto &args : got) messages << args.at(0).toString();
+  EXPECT_EQ(messages, (QStringList{"raies", "last"}));
 }
 
 // The real program, started by the test, in the test's private home.

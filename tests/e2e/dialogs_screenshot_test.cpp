@@ -102,7 +102,7 @@ QImage shoot(QWidget *top) {
   top->update();
   const int seen = counter.paints;
   apptest::waitFor([&] { return counter.paints > seen; }, 2000);
-  apptest::waitFor([] { return false; }, 100);  // let the server finish drawing
+  // Our requests reach the server in order, so the grab below sees what was drawn.
   top->removeEventFilter(&counter);
   return QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
 }

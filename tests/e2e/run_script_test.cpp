@@ -87,16 +87,20 @@ TEST(RunScript, OpensTheFirstWindow) {
   EXPECT_TRUE(up && run.state() == QProcess::Running) << "exit code " << run.exitCode();
   ASSERT_FALSE(found.name.isEmpty()) << "no window titled \"Orvane CMS\"";
 
-  apptest::waitFor([] { return false; }, 300);  // let it paint
-  const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+  // The window is drawn by another process: wait until its area shows something.
+  auto drawn = [&](QImage *shot) {
+    *shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QImage window = shot->copy(found.geometry);
+    const QRgb first = window.pixel(0, 0);
+    int other = 0;
+    for (int y = 0; y < window.height(); ++y)
+      for (int x = 0; x < window.width(); ++x) other += window.pixel(x, y) != first;
+    return other > 50;
+  };
+  QImage screen;
+  EXPECT_TRUE(apptest::waitFor([&] { return drawn(&screen); }, 30000)) << "the window stayed empty";
   screen.save(QDir(QString::fromStdString(orvatest::artifactDir("run"))).filePath(QStringLiteral("first_window.png")));
-  // The window drew something: not all of it is one colour.
-  const QImage window = screen.copy(found.geometry);
-  QRgb first = window.pixel(0, 0);
-  int other = 0;
-  for (int y = 0; y < window.height(); ++y)
-    for (int x = 0; x < window.width(); ++x) other += window.pixel(x, y) != first;
-  EXPECT_GT(other, 50);
+  EXPECT_EQ(run.state(), QProcess::Running);
 
   run.kill();
   run.waitForFinished(10000);

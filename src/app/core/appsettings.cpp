@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDebug>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include <cerrno>
@@ -47,6 +48,25 @@ bool appSettings::isChineseValue(const QVariant &stored) {
 bool appSettings::languageIsChinese() const {
   if (!contains(settingsKey::LanguageType)) return true;
   return isChineseValue(value(settingsKey::LanguageType));
+}
+
+QString appSettings::videoFolder() const {
+  return value(settingsKey::videoPath, QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)).toString();
+}
+
+QString appSettings::pictureFolder() const {
+  return value(settingsKey::picturePath, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+      .toString();
+}
+
+void appSettings::setRebuildMark(const char *key, bool folderCreated) {
+  setValue(key, QLatin1String(folderCreated ? settingsKey::RebuildYes : settingsKey::RebuildNot));
+}
+
+bool appSettings::takeRebuildMark(const char *key) {
+  if (value(key).toString() != QLatin1String(settingsKey::RebuildYes)) return false;
+  setValue(key, QLatin1String(settingsKey::RebuildNot));
+  return true;
 }
 
 QString appSettings::escapeAccount(const QString &account) {

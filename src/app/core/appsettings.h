@@ -86,6 +86,16 @@ public:
   // Clears the remember flags of an account whose password could not be stored.
   void forgetRememberFlags(const QString &account);
 
+  // The media folders: the stored ones, else the desktop's movies and pictures folders.
+  QString videoFolder() const;
+  QString pictureFolder() const;
+
+  // The local media pages' rebuild marks ("UpdataPicDataList", "UpdataVideoDataList"):
+  // a writer that had to make a day or device folder stores "yes" when it succeeded and
+  // "not" when it failed; a page that finds "yes" writes "not" and rebuilds.
+  void setRebuildMark(const char *key, bool folderCreated);
+  bool takeRebuildMark(const char *key);
+
   // Where the store lives, for tests and diagnostics.
   static QString storePath();
 

@@ -206,6 +206,20 @@ bool runBlocking(QThread *worker, QWidget *overlayParent) {
   return true;
 }
 
+oneCallThread::oneCallThread(std::function<int()> call, QObject *parent)
+    : QThread(parent), m_call(std::move(call)) {}
+
+oneCallThread::~oneCallThread() { wait(); }
+
+void oneCallThread::run() { m_result = m_call ? m_call() : 0; }
+
+int runBlockingCall(std::function<int()> call, QWidget *overlayParent, int failure) {
+  oneCallThread worker(std::move(call));
+  if (runBlocking(&worker, overlayParent)) return worker.result();
+  worker.wait();
+  return failure;
+}
+
 bool runBlockingDialog(QThread *worker, QWidget *parent) {
   if (!worker) return false;
   loadingWidget2 box(parent);

@@ -10,13 +10,14 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QDialog>
+#include <QThread>
+#include <functional>
 #include <QWidget>
 
 #include "core/mybasedialog.h"
 
 class QEventLoop;
 class QLabel;
-class QThread;
 
 class loadingWidget : public QWidget {
   Q_OBJECT
@@ -88,9 +89,30 @@ public:
   explicit waitDialog(QWidget *parent = nullptr);
 };
 
+// A thread for one blocking call: runs `call` once and keeps its integer result; its
+// destructor waits for the call to end.
+class oneCallThread : public QThread {
+public:
+  explicit oneCallThread(std::function<int()> call, QObject *parent = nullptr);
+  ~oneCallThread() override;
+  // Valid once the thread finished (runBlocking() returned true).
+  int result() const { return m_result; }
+
+protected:
+  void run() override;
+
+private:
+  std::function<int()> m_call;
+  int m_result = 0;
+};
+
 // Starts `worker` (inherited priority) and waits behind a loadingWidget laid over
 // `overlayParent`'s contents. True only when the worker finished while we waited; the
 // worker is then fully done and its result may be read.
 bool runBlocking(QThread *worker, QWidget *overlayParent);
 // The same behind a modal loadingWidget2 (device settings pages and editors).
 bool runBlockingDialog(QThread *worker, QWidget *parent);
+// Runs `call` on a oneCallThread behind a loadingWidget over `overlayParent` and returns
+// its result; `failure` when the wait ended early (the call is still waited for, since
+// it may use the caller's data).
+int runBlockingCall(std::function<int()> call, QWidget *overlayParent, int failure = -1);
