@@ -10,6 +10,8 @@
 #include <QMovie>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
 #include <gtest/gtest.h>
@@ -158,6 +160,28 @@ TEST(Lifecycle, StatusesAndExactlyOneRestart) {
     }
     setRestartLauncher(nullptr);
   }
+}
+
+TEST(Lifecycle, DefaultLauncherStartsADetachedCopyWithTheMarkerAndNoArguments) {
+  QTemporaryDir dir;
+  const QString report = dir.filePath(QStringLiteral("launched"));
+  const QString program = dir.filePath(QStringLiteral("copy.sh"));
+  {
+    QFile f(program);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\necho \"$ORVA_RESTART_HANDOVER $#\" > '%1.tmp' && mv '%1.tmp' '%1'\n")
+                .arg(report)
+                .toUtf8());
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+  }
+  EXPECT_FALSE(qEnvironmentVariableIsSet(orva::app::kRestartMarkerEnv));
+  ASSERT_TRUE(defaultRestartLauncher(program));
+  ASSERT_TRUE(apptest::waitFor([&] { return QFile::exists(report); }));
+  QFile r(report);
+  ASSERT_TRUE(r.open(QIODevice::ReadOnly));
+  EXPECT_EQ(r.readAll().trimmed(), QByteArray("1 0"));
+  EXPECT_FALSE(qEnvironmentVariableIsSet(orva::app::kRestartMarkerEnv)) << "only the copy gets the marker";
+  EXPECT_FALSE(defaultRestartLauncher(dir.filePath(QStringLiteral("missing"))));
 }
 
 TEST(Lifecycle, RestartMarkerIsTakenOnce) {
