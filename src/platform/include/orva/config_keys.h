@@ -27,6 +27,29 @@
 /* ---- tls ---- */
 
 /* ---- conn ---- */
+/* 8 ASCII letters mixed into the key of every enciphered RPC body; every party uses the same. */
+#define ORVA_CFG_CONN_BODY_KEY              "conn.body_key"
+#define ORVA_CFG_CONN_BODY_KEY_DEF          "OrvnBody"
+/* Text appended to a device id before hashing it into the derived LAN login name (10 chars). */
+#define ORVA_CFG_CONN_LAN_USER_SUFFIX       "conn.lan_user_suffix"
+#define ORVA_CFG_CONN_LAN_USER_SUFFIX_DEF   "OrvaLanUsr"
+/* Text appended to a device id before hashing it into the derived LAN password (8 chars). */
+#define ORVA_CFG_CONN_LAN_PASS_SUFFIX       "conn.lan_pass_suffix"
+#define ORVA_CFG_CONN_LAN_PASS_SUFFIX_DEF   "OrvaLanP"
+/* Public platform account (user id, password) for NAT lookups, reports and connection hints. */
+#define ORVA_CFG_CONN_PUBLIC_USER           "conn.public_user"
+#define ORVA_CFG_CONN_PUBLIC_USER_DEF       "7f0a9c2e5b18d34f6a0c97e1b52d8f3a6c4e0b19"
+#define ORVA_CFG_CONN_PUBLIC_PASS           "conn.public_pass"
+#define ORVA_CFG_CONN_PUBLIC_PASS_DEF       "KorvexPlumaTide"
+/* Time budget of one connection step in microseconds (read at library start). */
+#define ORVA_CFG_CONN_TIME_BUDGET_US        "conn.time_budget_us"
+#define ORVA_CFG_CONN_TIME_BUDGET_US_DEF    5000000
+/* Budget of the device's confirmation after a road was taken, in microseconds. */
+#define ORVA_CFG_CONN_HANDSHAKE_US          "conn.handshake_us"
+#define ORVA_CFG_CONN_HANDSHAKE_US_DEF      3000000
+/* Routable address that only serves to find the own LAN address (nothing is sent to it). */
+#define ORVA_CFG_CONN_PROBE_ADDR            "conn.probe_addr"
+#define ORVA_CFG_CONN_PROBE_ADDR_DEF        "198.51.100.1"
 
 /* ---- session ---- */
 

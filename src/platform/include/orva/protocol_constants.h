@@ -25,10 +25,81 @@
 #define ORVA_REG_CORE_CODE_DEFAULT "20417635"            /* client code sent with "UserReg" */
 
 /* ---- platform protocol and connection roads ---- */
+/* Length word: bits 31..29 packet kind, 28..0 total length including the word. */
+#define ORVA_LENWORD_KIND_SHIFT   29
+#define ORVA_LENWORD_LEN_MASK     0x1FFFFFFFu
+#define ORVA_PKT_RPC              0
+#define ORVA_PKT_AUDIO            1
+#define ORVA_PKT_VIDEO            2
+#define ORVA_PKT_EXTEND           3
+#define ORVA_PKT_PICTURE          4
+/* RPC message: the word and the encoded header, at most 1200 bytes; bodies at most 1000
+ * bytes, 991 in clear when they are to be enciphered (padding adds 1 to 16 bytes). */
+#define ORVA_RPC_MSG_MAX          1200
+#define ORVA_RPC_HEADER_MAX       1196
+#define ORVA_RPC_BODY_MAX         1000
+#define ORVA_RPC_BODY_CLEAR_MAX   991
+#define ORVA_RPC_CIPHER_BLOCK     16
+#define ORVA_RPC_KEYTEXT_MAX      50
+#define ORVA_RPC_PROTOCOL         2
+#define ORVA_RPC_VERSION          "0.0.8"
+#define ORVA_RPC_REQUEST          1
+#define ORVA_RPC_RESPONSE         2
+/* Text limits of the protocol (characters, without the terminating zero). */
+#define ORVA_DEVICE_ID_MAX        48
+#define ORVA_USER_MAX             59
+#define ORVA_IPV4_TEXT_MAX        15
+#define ORVA_SECURITY_KEY_MAX     48
+#define ORVA_DEVICE_VER_MAX       16
+/* The device's notice that a connection is confirmed: a bare length word of 5 and ".". */
+#define ORVA_NOTICE_BYTES         "\x00\x00\x00\x05."
+#define ORVA_NOTICE_LEN           5
+/* Server kinds of a c2sGetServ answer. */
+#define ORVA_SRV_NAT              1
+#define ORVA_SRV_P2P              2
+#define ORVA_SRV_RELAY            3
+#define ORVA_SRV_PUSH             15
+/* Auth types of the platform credentials. */
+#define ORVA_AUTH_DEVICE          1
+#define ORVA_AUTH_USER            2
+/* NAT types found by the two-stage NAT test. */
+#define ORVA_NAT_UNKNOWN          (-1)
+#define ORVA_NAT_NETWORK_NOT_AVAILABLE 0
+#define ORVA_NAT_OPEN_IP          1
+#define ORVA_NAT_FULL_CONE        2
+#define ORVA_NAT_RESTRICTED_CONE  3
+#define ORVA_NAT_RESTRICTED_PORT_CONE 4
+#define ORVA_NAT_SYMMETRIC        5
+#define ORVA_NAT_DYNAMIC_IP       6
+#define ORVA_NAT_UDP_BLOCKED      7
+/* The text of a NAT probe datagram. */
+#define ORVA_NAT_CHECK_TEXT       "NatCheckData"
+/* Conn types (the road a connection took) and sock types. */
+#define ORVA_CONN_P2P_LAN         0
+#define ORVA_CONN_P2P_OUTSIDE     1
+#define ORVA_CONN_RELAY           2
+#define ORVA_CONN_UPNP            3
+#define ORVA_CONN_LAN             4
+#define ORVA_CONN_TCP_OUTSIDE     5
+#define ORVA_SOCK_TCP             1
+#define ORVA_SOCK_RUDP            2
+/* First ports of the server port lists (the connection-policy list starts at 20). */
+#define ORVA_PORT_CONNPOLICY_BASE 20
+#define ORVA_PORT_VIDEOPOLICY_BASE 1210
+#define ORVA_PORT_RELAY_BASE      80
+#define ORVA_PORT_P2P_BASE        1055
+#define ORVA_PORT_NAT_DEFAULT     53
 
 /* ---- device session and commands ---- */
 
 /* ---- LAN search ---- */
+#define ORVA_LANSEARCH_PORT       54102     /* broadcast port the client searches on */
+#define ORVA_LANSEARCH_MCAST_GROUP "234.5.6.7"
+#define ORVA_LANSEARCH_MCAST_PORT 14102
+#define ORVA_LANSEARCH_RECV_MAX   399       /* largest datagram a search side takes */
+#define ORVA_DEVTYPE_ANY          0
+#define ORVA_DEVTYPE_CAMERA       1
+#define ORVA_DEVTYPE_NVR          100
 
 /* ---- log-tail ---- */
 #define ORVA_LOGTAIL_PORT 35102

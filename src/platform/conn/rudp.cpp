@@ -1,0 +1,245 @@
+#include "orva/conn/rudp.h"
+
+#include <arpa/inet.h>
+#include <enet/enet.h>
+
+#include <chrono>
+#include <cstring>
+
+#include "orva/runtime/log.h"
+
+namespace {
+
+uint32_t backlog_locked(ENetPeer *peer) {
+  uint32_t total = 0;
+  for (ENetListIterator it = enet_list_begin(&peer->outgoingCommands);
+       it != enet_list_end(&peer->outgoingCommands); it = enet_list_next(it)) {
+    auto *cmd = reinterpret_cast<ENetOutgoingCommand *>(it);
+    total += cmd->fragmentLength;
+  }
+  return total;
+}
+
+// Sends the connect command of an existing peer once more, without asking for an
+// acknowledgement, with the parameters of the first one.
+void resend_connect(ENetHost *host, ENetPeer *peer) {
+  ENetProtocol command;
+  std::memset(&command, 0, sizeof command);
+  command.header.command = ENET_PROTOCOL_COMMAND_CONNECT;
+  command.header.channelID = 0xFF;
+  command.connect.outgoingPeerID = ENET_HOST_TO_NET_16(peer->incomingPeerID);
+  command.connect.incomingSessionID = peer->incomingSessionID;
+  command.connect.outgoingSessionID = peer->outgoingSessionID;
+  command.connect.mtu = ENET_HOST_TO_NET_32(peer->mtu);
+  command.connect.windowSize = ENET_HOST_TO_NET_32(peer->windowSize);
+  command.connect.channelCount = ENET_HOST_TO_NET_32(peer->channelCount);
+  command.connect.incomingBandwidth = ENET_HOST_TO_NET_32(host->incomingBandwidth);
+  command.connect.outgoingBandwidth = ENET_HOST_TO_NET_32(host->outgoingBandwidth);
+  command.connect.packetThrottleInterval = ENET_HOST_TO_NET_32(peer->packetThrottleInterval);
+  command.connect.packetThrottleAcceleration = ENET_HOST_TO_NET_32(peer->packetThrottleAcceleration);
+  command.connect.packetThrottleDeceleration = ENET_HOST_TO_NET_32(peer->packetThrottleDeceleration);
+  command.connect.connectID = peer->connectID;
+  command.connect.data = ENET_HOST_TO_NET_32(0);
+  enet_peer_queue_outgoing_command(peer, &command, nullptr, 0, 0);
+}
+
+void drop_host(orvarudp *rudp) {
+  if (rudp->host) enet_host_destroy(rudp->host);
+  rudp->host = nullptr;
+  rudp->peer = nullptr;
+  delete rudp->mutex;
+  rudp->mutex = nullptr;
+}
+
+bool make_host(orvarudp *rudp, uint32_t local_ip, uint16_t local_port, uint32_t peer_ip,
+               uint16_t peer_port, const char *fn) {
+  rudp->mutex = new (std::nothrow) std::mutex;
+  if (!rudp->mutex) return false;
+  rudp->local_ip = htonl(local_ip);
+  rudp->local_port = local_port;
+  rudp->peer_ip = htonl(peer_ip);
+  rudp->peer_port = peer_port;
+  ENetAddress addr;
+  addr.host = rudp->local_ip;
+  addr.port = local_port;
+  rudp->host = enet_host_create(&addr, 1, 1, 0, 0);
+  if (!rudp->host) {
+    dbg("%s failed orvarudp_error_1\n", fn);
+    delete rudp->mutex;
+    rudp->mutex = nullptr;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int orvarudp_init(void) { return enet_initialize(); }
+
+void orvarudp_deinit(void) { enet_deinitialize(); }
+
+int orvarudp_client_create_and_connect(orvarudp *rudp, uint32_t local_ip, uint16_t local_port,
+                                       uint32_t peer_ip, uint16_t peer_port, uint32_t timeout_ms) {
+  const char *fn = "orvarudp_client_create_and_connect";
+  if (!rudp) return -1;
+  if (rudp->in_use.load()) return 0;
+  if (!make_host(rudp, local_ip, local_port, peer_ip, peer_port, fn)) return -1;
+  const uint32_t tries = (timeout_ms + ORVA_RUDP_TRY_MS - 1) / ORVA_RUDP_TRY_MS;
+  ENetAddress peer_addr;
+  peer_addr.host = rudp->peer_ip;
+  peer_addr.port = peer_port;
+  for (uint32_t t = 0; t < tries; ++t) {
+    ENetEvent ev;
+    int r;
+    {
+      std::lock_guard<std::mutex> lock(*rudp->mutex);
+      if (t == 0) {
+        rudp->peer = enet_host_connect(rudp->host, &peer_addr, 1, 0);
+        if (!rudp->peer) {
+          dbg("%s failed no peer slot\n", fn);
+          break;
+        }
+      } else {
+        resend_connect(rudp->host, rudp->peer);
+      }
+      r = enet_host_service(rudp->host, &ev, ORVA_RUDP_TRY_MS);
+    }
+    if (r == 0) continue;
+    if (r > 0 && ev.type == ENET_EVENT_TYPE_CONNECT) {
+      rudp->in_use.store(1);
+      dbg("%s connected\n", fn);
+      return 0;
+    }
+    if (r > 0 && ev.type == ENET_EVENT_TYPE_RECEIVE) {
+      enet_packet_destroy(ev.packet);
+      dbg("%s failed ORVARUDP_TYPE_RECEIVE return\n", fn);
+    } else if (r > 0 && ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+      dbg("%s failed ORVARUDP_TYPE_DISCONNECT return\n", fn);
+    } else {
+      dbg("%s failed event[%d] result[%d]\n", fn, r > 0 ? static_cast<int>(ev.type) : -1, r);
+    }
+    drop_host(rudp);
+    return -1;
+  }
+  if (rudp->host) dbg("%s failed, timeout\n", fn);
+  drop_host(rudp);
+  return -1;
+}
+
+int orvarudp_server_create_and_accept(orvarudp *rudp, uint32_t local_ip, uint16_t local_port,
+                                      uint32_t peer_ip, uint16_t peer_port, uint32_t timeout_ms) {
+  const char *fn = "orvarudp_server_create_and_accept";
+  if (!rudp) return -1;
+  if (rudp->in_use.load()) return 0;
+  if (!make_host(rudp, local_ip, local_port, peer_ip, peer_port, fn)) return -1;
+  ENetEvent ev;
+  int r;
+  {
+    std::lock_guard<std::mutex> lock(*rudp->mutex);
+    r = enet_host_service(rudp->host, &ev, timeout_ms);
+  }
+  if (r > 0 && ev.type == ENET_EVENT_TYPE_CONNECT) {
+    rudp->peer = ev.peer;
+    rudp->in_use.store(1);
+    return 0;
+  }
+  if (r > 0 && ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+  dbg("%s failed event[%d]\n", fn, r > 0 ? static_cast<int>(ev.type) : r);
+  drop_host(rudp);
+  return -1;
+}
+
+int orvarudp_send(orvarudp *rudp, const void *data, int len) {
+  if (!rudp) {
+    dbg("orvarudp_send rudp is invalid\n");
+    return -1;
+  }
+  if (!data || len <= 0 || !rudp->in_use.load()) return -1;
+  ENetPacket *packet = enet_packet_create(data, static_cast<size_t>(len), ENET_PACKET_FLAG_RELIABLE);
+  if (!packet) return -1;
+  std::lock_guard<std::mutex> lock(*rudp->mutex);
+  if (!rudp->in_use.load() || !rudp->peer) {
+    enet_packet_destroy(packet);
+    return -1;
+  }
+  if (backlog_locked(rudp->peer) + static_cast<uint32_t>(len) > ORVA_RUDP_BACKLOG_MAX) {
+    enet_packet_destroy(packet);
+    dbg("\33[31morvarudp_send WARING BUFFER_EXHAUSTED(1M)\33[0m\n");
+    return -2;
+  }
+  if (enet_peer_send(rudp->peer, 0, packet) != 0) {
+    enet_packet_destroy(packet);
+    return -1;
+  }
+  return 0;
+}
+
+int orvarudp_recv(orvarudp *rudp, void *buf, int size) {
+  if (!rudp || !buf || size <= 0) return -2;
+  if (!rudp->in_use.load()) return -1;
+  std::lock_guard<std::mutex> lock(*rudp->mutex);
+  if (!rudp->in_use.load() || !rudp->host) return -1;
+  ENetEvent ev;
+  int r = enet_host_service(rudp->host, &ev, 5);
+  if (r <= 0) return -3;
+  switch (ev.type) {
+    case ENET_EVENT_TYPE_RECEIVE: {
+      size_t n = ev.packet->dataLength;
+      if (n > static_cast<size_t>(size)) {
+        dbg("orvarudp_recv faild packet->Length[%zd] is too big[%u]\n", n, static_cast<unsigned>(size));
+        enet_packet_destroy(ev.packet);
+        return -2;
+      }
+      std::memcpy(buf, ev.packet->data, n);
+      enet_packet_destroy(ev.packet);
+      return static_cast<int>(n);
+    }
+    case ENET_EVENT_TYPE_CONNECT:
+      return -4;
+    case ENET_EVENT_TYPE_DISCONNECT:
+      rudp->in_use.store(0);
+      return -1;
+    default:
+      dbg("orvarudp_recv unknown event[%d]\n", static_cast<int>(ev.type));
+      return -3;
+  }
+}
+
+int orvarudp_disconnect(orvarudp *rudp) {
+  if (!rudp || !rudp->mutex) return 0;
+  int result = -1;
+  {
+    std::lock_guard<std::mutex> lock(*rudp->mutex);
+    // A session the peer already ended has nothing to say goodbye to.
+    if (!rudp->in_use.exchange(0)) {
+      result = 0;
+      if (rudp->peer) enet_peer_reset(rudp->peer);
+      rudp->peer = nullptr;
+    }
+    if (rudp->peer) enet_peer_disconnect(rudp->peer, 0);
+    ENetEvent ev;
+    while (rudp->host && rudp->peer && enet_host_service(rudp->host, &ev, 1000) > 0) {
+      if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+        result = 0;
+        break;
+      }
+      if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+        enet_packet_destroy(ev.packet);
+      } else {
+        dbg("orvarudp_disconnect event[%d]\n", static_cast<int>(ev.type));
+      }
+    }
+    if (rudp->host) enet_host_destroy(rudp->host);
+    rudp->host = nullptr;
+    rudp->peer = nullptr;
+  }
+  delete rudp->mutex;
+  rudp->mutex = nullptr;
+  return result;
+}
+
+uint32_t orvarudp_backlog(orvarudp *rudp) {
+  if (!rudp || !rudp->mutex) return 0;
+  std::lock_guard<std::mutex> lock(*rudp->mutex);
+  return rudp->peer ? backlog_locked(rudp->peer) : 0;
+}
