@@ -12,6 +12,7 @@
 #include "orva/conn/conn.h"
 #include "orva/conn/roads.h"
 #include "orva/conn/srvport.h"
+#include "orva/protocol_constants.h"
 #include "orva/runtime/log.h"
 
 namespace {

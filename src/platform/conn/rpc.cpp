@@ -3,6 +3,7 @@
 #include <pb_decode.h>
 #include <pb_encode.h>
 #include <sys/random.h>
+#include <time.h>
 
 #include <cerrno>
 #include <cstdio>

@@ -9,19 +9,19 @@
 namespace {
 
 enum XResult {
-  X_OK,
-  X_ENCODE,
-  X_CONNECT,
-  X_SEND,
-  X_TIMEOUT,
-  X_WAIT_FAIL,
-  X_NOREAD,
-  X_BADLEN,
-  X_HEADER,
-  X_MISMATCH,
-  X_CODE,
-  X_METHOD,
-  X_BODY
+  XR_OK,
+  XR_ENCODE,
+  XR_CONNECT,
+  XR_SEND,
+  XR_TIMEOUT,
+  XR_WAIT_FAIL,
+  XR_NOREAD,
+  XR_BADLEN,
+  XR_HEADER,
+  XR_MISMATCH,
+  XR_CODE,
+  XR_METHOD,
+  XR_BODY
 };
 
 struct Exchange {
@@ -38,7 +38,7 @@ struct Exchange {
   bool need_body;
 };
 
-// One request and its answer on a fresh TCP connection. On X_OK, hdr and (when asked)
+// One request and its answer on a fresh TCP connection. On XR_OK, hdr and (when asked)
 // body hold the answer.
 XResult exchange(Exchange &x, orva_rpc_bodybuf *req, orva_rpc_RpcHeader *hdr, orva_rpc_bodybuf *body) {
   orva_rpc_msgbuf msg;
@@ -47,7 +47,7 @@ XResult exchange(Exchange &x, orva_rpc_bodybuf *req, orva_rpc_RpcHeader *hdr, or
   if (!orva_rpc_RpcHeader_encode(&msg, ORVA_RPC_VERSION, x.method, ORVA_RPC_REQUEST, 0, "", req, trans,
                                  x.encrypt_flag)) {
     dbg("%s orva_rpc_RpcHeader_encode failed\n", x.fn);
-    return X_ENCODE;
+    return XR_ENCODE;
   }
   char ipt[16];
   orva_ip_to_text(x.ip, ipt);
@@ -55,25 +55,25 @@ XResult exchange(Exchange &x, orva_rpc_bodybuf *req, orva_rpc_RpcHeader *hdr, or
                             : orvacreatetcpsock(x.ip, x.port, nullptr, nullptr);
   if (fd < 0) {
     dbg("%s orvacreatetcpsock %s:%u failed\n", x.fn, ipt, static_cast<unsigned>(x.port));
-    return X_CONNECT;
+    return XR_CONNECT;
   }
-  XResult res = X_OK;
+  XResult res = XR_OK;
   do {
     if (orvasendtcpmsg(fd, msg.buf, static_cast<int>(msg.len)) != 0) {
       dbg("%s orvasendtcpmsg failed\n", x.fn);
-      res = X_SEND;
+      res = XR_SEND;
       break;
     }
     uint32_t wait = x.fixed_wait ? x.fixed_wait : x.budget;
     int r = orvaselect(fd, &wait);
     if (r == 0) {
       dbg("%s orvaselect timeout\n", x.fn);
-      res = X_TIMEOUT;
+      res = XR_TIMEOUT;
       break;
     }
     if (r < 0) {
       dbg("%s orvaselect failed\n", x.fn);
-      res = X_WAIT_FAIL;
+      res = XR_WAIT_FAIL;
       break;
     }
     orva_rpc_msgbuf in;
@@ -81,46 +81,46 @@ XResult exchange(Exchange &x, orva_rpc_bodybuf *req, orva_rpc_RpcHeader *hdr, or
     int n = orvarecvtcpmsg(fd, in.buf, sizeof in.buf);
     if (n <= 0) {
       dbg("%s  not recv %s_rpcresponse\n", x.fn, x.method);
-      res = X_NOREAD;
+      res = XR_NOREAD;
       break;
     }
     in.len = static_cast<uint64_t>(n);
     if (x.check_word && (n <= ORVA_LENWORD_SIZE || orva_rpc_msg_word(&in) != static_cast<uint32_t>(n))) {
       dbg("%s data not Correct\n", x.fn);
-      res = X_BADLEN;
+      res = XR_BADLEN;
       break;
     }
     if (!orva_rpc_RpcHeader_decode(hdr, &in)) {
       dbg("%s orva_rpc_RpcHeader_decode failed\n", x.fn);
-      res = X_HEADER;
+      res = XR_HEADER;
       break;
     }
     if (x.check_trans) {
       if (hdr->trans_id != trans || hdr->encrypt_flag != x.encrypt_flag) {
         dbg("%s trans_id or encryptFlag not matched\n", x.fn);
-        res = X_MISMATCH;
+        res = XR_MISMATCH;
         break;
       }
     } else if (hdr->encrypt_flag != 0 && hdr->encrypt_flag != 1) {
       dbg("%s UnKnown encryptflag[%u]\n", x.fn, hdr->encrypt_flag);
-      res = X_MISMATCH;
+      res = XR_MISMATCH;
       break;
     }
     if (hdr->has_code && hdr->code != 0) {
       dbg("%s server error code[%u] msg[%s]\n", x.fn, hdr->code, hdr->code_msg);
-      res = X_CODE;
+      res = XR_CODE;
       break;
     }
     if (std::strcmp(hdr->method, x.method) != 0 || hdr->rpc_type != ORVA_RPC_RESPONSE) {
       dbg("%s unexpected answer %s[%u]\n", x.fn, hdr->method, hdr->rpc_type);
-      res = X_METHOD;
+      res = XR_METHOD;
       break;
     }
     if (x.need_body) {
       int b = orva_rpc_body_open(hdr, body);
       if (b != ORVA_BODY_OK) {
         dbg("%s body could not be deciphered [%d]\n", x.fn, b);
-        res = X_BODY;
+        res = XR_BODY;
         break;
       }
     }
@@ -141,7 +141,7 @@ bool getsrv(const char *fn, uint32_t ip, uint16_t port, uint32_t budget, uint32_
             c2sGetServ_RpcResponse *out, uint32_t auth_type, const char *device_id,
             const char *device_hid, const char *user_name, const char *user_pass, uint32_t count,
             const uint32_t *kinds, const char *ver, XResult *xres) {
-  *xres = X_ENCODE;
+  *xres = XR_ENCODE;
   if (!out) {
     dbg("%s Invalid param\n", fn);
     return false;
@@ -162,11 +162,11 @@ bool getsrv(const char *fn, uint32_t ip, uint16_t port, uint32_t budget, uint32_
   orva_rpc_RpcHeader hdr;
   orva_rpc_bodybuf body;
   *xres = exchange(x, &req, &hdr, &body);
-  if (*xres != X_OK) return false;
+  if (*xres != XR_OK) return false;
   std::memset(out, 0, sizeof *out);
   if (!c2sGetServ_RpcResponse_decode(out, &body)) {
     dbg("%s c2sGetServ_RpcResponse_decode failed\n", fn);
-    *xres = X_BODY;
+    *xres = XR_BODY;
     return false;
   }
   return true;
@@ -174,15 +174,15 @@ bool getsrv(const char *fn, uint32_t ip, uint16_t port, uint32_t budget, uint32_
 
 int log_result(XResult r) {
   switch (r) {
-    case X_OK: return 0;
-    case X_CONNECT: return 4;
-    case X_NOREAD: return 5;
-    case X_BADLEN: return 5;
-    case X_METHOD: return 6;
-    case X_TIMEOUT: return 7;
-    case X_WAIT_FAIL: return 8;
-    case X_SEND: return 9;
-    case X_ENCODE: return 10;
+    case XR_OK: return 0;
+    case XR_CONNECT: return 4;
+    case XR_NOREAD: return 5;
+    case XR_BADLEN: return 5;
+    case XR_METHOD: return 6;
+    case XR_TIMEOUT: return 7;
+    case XR_WAIT_FAIL: return 8;
+    case XR_SEND: return 9;
+    case XR_ENCODE: return 10;
     default: return 11;
   }
 }
@@ -219,8 +219,8 @@ bool orvagetsrv(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us, uint32_t
       return true;
     // A device keeps asking until it is served; a user gives up at once. Arguments that
     // can never succeed end the loop for both.
-    if (auth_type != ORVA_AUTH_DEVICE || r == X_ENCODE) return false;
-    if (r == X_CONNECT) {
+    if (auth_type != ORVA_AUTH_DEVICE || r == XR_ENCODE) return false;
+    if (r == XR_CONNECT) {
       dbg("orvagetsrv orvacreatetcpsock failed, try again\n");
       sleep(3);
     } else {
@@ -245,7 +245,7 @@ bool orvagetrelaysrv_once(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us
   Exchange x{fn, "GetRelayServs", srv_ip, srv_port, true, budget_us, 0, encrypt_flag, true, false, true};
   orva_rpc_RpcHeader hdr;
   orva_rpc_bodybuf body;
-  if (exchange(x, &req, &hdr, &body) != X_OK) return false;
+  if (exchange(x, &req, &hdr, &body) != XR_OK) return false;
   std::memset(out, 0, sizeof *out);
   if (!GetRelayServs_RpcResponse_decode(out, &body)) {
     dbg("%s GetRelayServs_RpcResponse_decode failed\n", fn);
@@ -315,7 +315,7 @@ int orvaputnatinfo(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us, uint3
   orva_rpc_RpcHeader hdr;
   orva_rpc_bodybuf body;
   XResult r = exchange(x, &req, &hdr, &body);
-  if (r != X_OK) return r == X_METHOD ? 11 : log_result(r);
+  if (r != XR_OK) return r == XR_METHOD ? 11 : log_result(r);
   PutNatInfo_RpcResponse rsp;
   std::memset(&rsp, 0, sizeof rsp);
   if (!PutNatInfo_RpcResponse_decode(&rsp, &body)) {
@@ -340,7 +340,7 @@ bool orvachecksecuritykey(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us
   Exchange x{fn, "CheckSecurityKey", srv_ip, srv_port, false, budget_us, 0, 1, false, false, true};
   orva_rpc_RpcHeader hdr;
   orva_rpc_bodybuf body;
-  if (exchange(x, &req, &hdr, &body) != X_OK) return false;
+  if (exchange(x, &req, &hdr, &body) != XR_OK) return false;
   CheckSecurityKey_RpcResponse rsp;
   if (!CheckSecurityKey_RpcResponse_decode(&rsp, &body)) {
     dbg("%s CheckSecurityKey_RpcResponse_decode failed\n", fn);
@@ -366,7 +366,7 @@ bool orvagetconnhelp_once(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us
   Exchange x{fn, "GetConnHelp", srv_ip, srv_port, false, budget_us, 0, 1, false, false, true};
   orva_rpc_RpcHeader hdr;
   orva_rpc_bodybuf body;
-  if (exchange(x, &req, &hdr, &body) != X_OK) return false;
+  if (exchange(x, &req, &hdr, &body) != XR_OK) return false;
   std::memset(out, 0, sizeof *out);
   if (!GetConnHelp_RpcResponse_decode(out, &body)) {
     dbg("%s GetConnHelp_RpcResponse_decode failed\n", fn);

@@ -89,6 +89,15 @@
 #define ORVA_PORT_RELAY_BASE      80
 #define ORVA_PORT_P2P_BASE        1055
 #define ORVA_PORT_NAT_DEFAULT     53
+/* The simulated world's platform servers (the connection policy hands them out). */
+#define ORVA_SIM_CPOLICY_EP       "127.0.0.12:20"
+#define ORVA_SIM_NAT_EP           "127.0.0.14:53"    /* UDP test and TCP report */
+#define ORVA_SIM_NAT2_EP          "127.0.0.15:1054"  /* second NAT server */
+#define ORVA_SIM_NAT_PORT2        "1053"             /* second port of the NAT server's IP */
+#define ORVA_SIM_RELAY_EP         "127.0.0.16:80"
+#define ORVA_SIM_P2P_EP           "127.0.0.17:1055"
+#define ORVA_SIM_MS_EP            "127.0.0.18:7100"  /* media server */
+#define ORVA_SIM_PUSH_EP          "127.0.0.19:5500"
 
 /* ---- device session and commands ---- */
 

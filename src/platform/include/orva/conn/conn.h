@@ -15,6 +15,7 @@
 #include <atomic>
 
 #include "orva/conn/rudp.h"
+#include "orva/protocol_constants.h"
 #include "platform.pb.h"
 
 /* Connection error codes. */
