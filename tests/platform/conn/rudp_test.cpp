@@ -1,0 +1,221 @@
+// The reliable-UDP session against a plain ENet host on loopback.
+#include <enet/enet.h>
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "orva/conn/rudp.h"
+
+namespace {
+
+constexpr uint32_t kLo = 0x7f000001;
+
+uint16_t free_udp_port() {
+  int s = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(kLo);
+  bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+// A stock ENet host serving one peer: echoes what it receives, or only takes it; it can
+// also push messages of its own to the peer once connected.
+class EnetPeerHost {
+ public:
+  enum Mode { Echo, Sink };
+  EnetPeerHost(uint16_t port, Mode mode, std::vector<std::vector<uint8_t>> push = {})
+      : m_mode(mode), m_push(std::move(push)) {
+    ENetAddress a;
+    a.host = htonl(kLo);
+    a.port = port;
+    m_host = enet_host_create(&a, 1, 1, 0, 0);
+    if (m_host) m_thread = std::thread([this] { run(); });
+  }
+  ~EnetPeerHost() {
+    m_stop = true;
+    if (m_thread.joinable()) m_thread.join();
+    if (m_host) enet_host_destroy(m_host);
+  }
+  bool ok() const { return m_host != nullptr; }
+  int received() const { return m_received.load(); }
+  bool disconnected() const { return m_disconnected.load(); }
+
+ private:
+  void run() {
+    while (!m_stop) {
+      ENetEvent ev;
+      if (enet_host_service(m_host, &ev, 5) <= 0) continue;
+      if (ev.type == ENET_EVENT_TYPE_CONNECT) {
+        for (auto &m : m_push)
+          enet_peer_send(ev.peer, 0, enet_packet_create(m.data(), m.size(), ENET_PACKET_FLAG_RELIABLE));
+      } else if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+        m_received++;
+        if (m_mode == Echo)
+          enet_peer_send(ev.peer, 0,
+                         enet_packet_create(ev.packet->data, ev.packet->dataLength, ENET_PACKET_FLAG_RELIABLE));
+        enet_packet_destroy(ev.packet);
+      } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
+        m_disconnected = true;
+      }
+    }
+  }
+  ENetHost *m_host = nullptr;
+  Mode m_mode;
+  std::vector<std::vector<uint8_t>> m_push;
+  std::atomic<bool> m_stop{false}, m_disconnected{false};
+  std::atomic<int> m_received{0};
+  std::thread m_thread;
+};
+
+// Receives one message within a generous bound (-3 and -4 mean "nothing yet").
+int recv_one(orvarudp *r, std::vector<uint8_t> *out, int size = 65536) {
+  out->assign(static_cast<size_t>(size), 0);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end) {
+    int n = orvarudp_recv(r, out->data(), size);
+    if (n == -3 || n == -4) continue;
+    if (n >= 0) out->resize(static_cast<size_t>(n));
+    return n;
+  }
+  return -3;
+}
+
+class ReliableUdp : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_EQ(orvarudp_init(), 0); }
+};
+
+}  // namespace
+
+TEST_F(ReliableUdp, CarriesWholeMessagesInOrderBothWays) {
+  uint16_t port = free_udp_port();
+  EnetPeerHost server(port, EnetPeerHost::Echo);
+  ASSERT_TRUE(server.ok());
+  orvarudp r{};
+  ASSERT_EQ(orvarudp_client_create_and_connect(&r, kLo, 0, kLo, port, 3000), 0);
+  EXPECT_EQ(orvarudp_client_create_and_connect(&r, kLo, 0, kLo, port, 3000), 0) << "already in use";
+  for (int i = 0; i < 5; ++i) {
+    std::vector<uint8_t> m(100 + i * 300, static_cast<uint8_t>(i));
+    ASSERT_EQ(orvarudp_send(&r, m.data(), static_cast<int>(m.size())), 0);
+  }
+  for (int i = 0; i < 5; ++i) {
+    std::vector<uint8_t> got;
+    ASSERT_EQ(recv_one(&r, &got), 100 + i * 300);
+    EXPECT_EQ(got, std::vector<uint8_t>(100 + i * 300, static_cast<uint8_t>(i)));
+  }
+  EXPECT_EQ(orvarudp_disconnect(&r), 0);
+  EXPECT_EQ(r.mutex, nullptr);
+  EXPECT_EQ(orvarudp_send(&r, "x", 1), -1) << "no longer in use";
+}
+
+TEST_F(ReliableUdp, ArgumentsAndIdleSession) {
+  orvarudp r{};
+  char buf[8];
+  EXPECT_EQ(orvarudp_send(nullptr, "x", 1), -1);
+  EXPECT_EQ(orvarudp_send(&r, "x", 0), -1);
+  EXPECT_EQ(orvarudp_send(&r, "x", 1), -1);
+  EXPECT_EQ(orvarudp_recv(nullptr, buf, 8), -2);
+  EXPECT_EQ(orvarudp_recv(&r, buf, 0), -2);
+  EXPECT_EQ(orvarudp_recv(&r, buf, 8), -1);
+  EXPECT_EQ(orvarudp_disconnect(&r), 0);
+  EXPECT_EQ(orvarudp_disconnect(nullptr), 0);
+  EXPECT_EQ(orvarudp_client_create_and_connect(nullptr, kLo, 0, kLo, 1, 500), -1);
+}
+
+TEST_F(ReliableUdp, ConnectGivesUpWhenNobodyAnswers) {
+  // A plain UDP socket takes the connect requests and never answers.
+  uint16_t port = free_udp_port();
+  int silent = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(kLo);
+  a.sin_port = htons(port);
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+  orvarudp r{};
+  EXPECT_EQ(orvarudp_client_create_and_connect(&r, kLo, 0, kLo, port, 0), -1) << "no tries at all";
+  EXPECT_EQ(orvarudp_client_create_and_connect(&r, kLo, 0, kLo, port, 1000), -1);
+  EXPECT_EQ(r.host, nullptr);
+  EXPECT_EQ(r.mutex, nullptr);
+  // Every try sent a connect request to the same peer.
+  int datagrams = 0;
+  char buf[2048];
+  while (recv(silent, buf, sizeof buf, MSG_DONTWAIT) > 0) datagrams++;
+  EXPECT_GE(datagrams, 2);
+  close(silent);
+}
+
+TEST_F(ReliableUdp, ConnectReachesAPeerThatAppearsDuringTheTries) {
+  uint16_t port = free_udp_port();
+  int silent = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(kLo);
+  a.sin_port = htons(port);
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+  orvarudp r{};
+  std::atomic<int> result{1};
+  std::thread client([&] { result = orvarudp_client_create_and_connect(&r, kLo, 0, kLo, port, 4000); });
+  // The first request is lost; then the peer comes up on the same port.
+  pollfd p{silent, POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 10000), 1);
+  close(silent);
+  EnetPeerHost server(port, EnetPeerHost::Echo);
+  ASSERT_TRUE(server.ok());
+  client.join();
+  ASSERT_EQ(result.load(), 0);
+  std::vector<uint8_t> got;
+  ASSERT_EQ(orvarudp_send(&r, "ping", 4), 0);
+  EXPECT_EQ(recv_one(&r, &got), 4);
+  orvarudp_disconnect(&r);
+}
+
+TEST_F(ReliableUdp, OversizeMessageIsDroppedAndTheNextArrives) {
+  uint16_t port = free_udp_port();
+  EnetPeerHost server(port, EnetPeerHost::Sink, {std::vector<uint8_t>(2000, 7), std::vector<uint8_t>(10, 9)});
+  ASSERT_TRUE(server.ok());
+  orvarudp r{};
+  ASSERT_EQ(orvarudp_client_create_and_connect(&r, kLo, 0, kLo, port, 3000), 0);
+  std::vector<uint8_t> got;
+  EXPECT_EQ(recv_one(&r, &got, 1000), -2);
+  EXPECT_EQ(recv_one(&r, &got, 1000), 10);
+  EXPECT_EQ(got, std::vector<uint8_t>(10, 9));
+  orvarudp_disconnect(&r);
+}
+
+TEST_F(ReliableUdp, BacklogCapRefusesAndRecoversOnceDrained) {
+  uint16_t port = free_udp_port();
+  EnetPeerHost server(port, EnetPeerHost::Sink);
+  ASSERT_TRUE(server.ok());
+  orvarudp r{};
+  ASSERT_EQ(orvarudp_client_create_and_connect(&r, kLo, 0, kLo, port, 3000), 0);
+  std::vector<uint8_t> m(1024, 0x55);
+  int sent = 0, result = 0;
+  // Nothing services the host meanwhile, so every message stays queued.
+  while ((result = orvarudp_send(&r, m.data(), 1024)) == 0) sent++;
+  EXPECT_EQ(result, -2);
+  EXPECT_EQ(sent, 1024);
+  EXPECT_LE(orvarudp_backlog(&r), ORVA_RUDP_BACKLOG_MAX);
+  EXPECT_EQ(orvarudp_send(&r, m.data(), 1024), -2) << "still full, still refused";
+  // Receiving services the host: the queue drains and sends are taken again.
+  std::vector<uint8_t> buf(2048);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (orvarudp_backlog(&r) > ORVA_RUDP_BACKLOG_MAX / 2 && std::chrono::steady_clock::now() < end)
+    orvarudp_recv(&r, buf.data(), static_cast<int>(buf.size()));
+  EXPECT_EQ(orvarudp_send(&r, m.data(), 1024), 0);
+  while (server.received() < sent + 1 && std::chrono::steady_clock::now() < end)
+    orvarudp_recv(&r, buf.data(), static_cast<int>(buf.size()));
+  EXPECT_EQ(server.received(), sent + 1) << "nothing queued was lost";
+  EXPECT_EQ(orvarudp_disconnect(&r), 0);
+}
