@@ -1,0 +1,655 @@
+// LAN search: the client's search, the device-side responders, the app-search exchange
+// and the single-device search.
+#include "orva/conn/lansearch.h"
+
+#include <netinet/in.h>
+#include <pthread.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <string>
+
+#include "orva/config.h"
+#include "orva/config_keys.h"
+#include "orva/conn/platmsg.h"
+#include "orva/runtime/log.h"
+#include "orva/runtime/platform.h"
+#include "orva/runtime/sockets.h"
+
+namespace {
+
+constexpr uint32_t kBroadcastIp = 0xFFFFFFFFu;
+constexpr uint32_t kSlice = 200000;           // responders check their run flag this often
+constexpr int kMaxReadFailures = 64;          // a socket that keeps failing ends a collection
+
+uint32_t mcast_group() { return orva_ip_from_text(ORVA_LANSEARCH_MCAST_GROUP); }
+
+// The port the searches send from: the one the system would pick toward a routable
+// address (nothing is sent), else a random one.
+uint16_t search_local_port(const char *fn) {
+  static const std::string probe = orva::config_get(ORVA_CFG_CONN_PROBE_ADDR, ORVA_CFG_CONN_PROBE_ADDR_DEF);
+  uint32_t lip = 0;
+  uint16_t lport = 0;
+  if (orvagetlocaladdr(&lip, &lport, orva_ip_from_text(probe.c_str()), 53) && lport) return lport;
+  dbg("%s orvagetlocaladdr erro\n", fn);
+  std::random_device rd;
+  return static_cast<uint16_t>(((rd() % 65535) & 0xB52F) | 0x4000);
+}
+
+int broadcast_socket(uint16_t port) {
+  int fd = orvacreateudpsock(0, port);
+  if (fd < 0) return -1;
+  int one = 1;
+  if (setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one) != 0) {
+    orvaclosesock(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool build_message(orva_rpc_msgbuf *m, const char *method, uint32_t rpc_type, orva_rpc_bodybuf *body,
+                   int encrypt_flag) {
+  std::memset(m, 0, sizeof *m);
+  return orva_rpc_RpcHeader_encode(m, ORVA_RPC_VERSION, method, rpc_type, 0, "", body, orva_next_trans_id(),
+                                   static_cast<uint32_t>(encrypt_flag));
+}
+
+bool send_search(int fd, const char *method, const char *device_id, int encrypt_flag, uint32_t ip,
+                 uint16_t port) {
+  orva_rpc_bodybuf body;
+  std::memset(&body, 0, sizeof body);
+  bool ok = std::strcmp(method, "SearchNVR") == 0 ? SearchNVR_RpcRequest_encode(&body, device_id)
+                                                   : SearchDevice_RpcRequest_encode(&body, device_id);
+  orva_rpc_msgbuf m;
+  if (!ok || !build_message(&m, method, ORVA_RPC_REQUEST, &body, encrypt_flag)) return false;
+  return orvasendudpmsg(fd, m.buf, static_cast<int>(m.len), ip, port) == 0;
+}
+
+// The methods a search of this device type sends (and accepts answers of).
+bool wants_camera(int type) { return type == ORVA_DEVTYPE_ANY || type == ORVA_DEVTYPE_CAMERA; }
+bool wants_nvr(int type) { return type == ORVA_DEVTYPE_ANY || type == ORVA_DEVTYPE_NVR; }
+
+// Decodes one search answer of the wanted kinds into rec; false for anything else.
+bool decode_answer(const orva_rpc_msgbuf &in, int device_type, uint32_t src_ip, SearchDevice_RpcResponse *rec,
+                   const char *fn) {
+  orva_rpc_RpcHeader h;
+  if (!orva_rpc_RpcHeader_decode(&h, &in)) {
+    dbg("%s decode orvarpcHeader failed\n", fn);
+    return false;
+  }
+  if (h.rpc_type != ORVA_RPC_RESPONSE) return false;
+  bool cam = std::strcmp(h.method, "SearchDevice") == 0 && wants_camera(device_type);
+  bool nvr = std::strcmp(h.method, "SearchNVR") == 0 && wants_nvr(device_type);
+  if (!cam && !nvr) return false;
+  orva_rpc_bodybuf body;
+  if (orva_rpc_body_open(&h, &body) != ORVA_BODY_OK) {
+    dbg("%s %s body could not be deciphered\n", fn, h.method);
+    return false;
+  }
+  std::memset(rec, 0, sizeof *rec);
+  if (!(cam ? SearchDevice_RpcResponse_decode(rec, &body) : SearchNVR_RpcResponse_decode(rec, &body))) {
+    dbg("%s %s_RpcResponse_decode fail!\n", fn, h.method);
+    return false;
+  }
+  // The address the answer came from, not the one the device claims.
+  orva_ip_to_text(src_ip, rec->ip);
+  return true;
+}
+
+// Opens a search socket and sends the requests; -1 on failure.
+int open_and_ask(bool multicast, const orva_localsearch_arg *a, const char *device_id, const char *fn) {
+  uint16_t port = search_local_port(fn);
+  int fd = multicast ? orvacreateudpsock_multicast_request(0, port, mcast_group()) : broadcast_socket(port);
+  if (fd < 0) {
+    dbg("%s orvacreateudpsock erro\n", fn);
+    return -1;
+  }
+  uint32_t dst = multicast ? mcast_group() : kBroadcastIp;
+  uint16_t dport = multicast ? ORVA_LANSEARCH_MCAST_PORT : static_cast<uint16_t>(a->port);
+  if (!wants_camera(a->device_type) && !wants_nvr(a->device_type)) {
+    dbg("%s no support device_type\n", fn);
+    orvaclosesock(fd);
+    return -1;
+  }
+  if ((wants_camera(a->device_type) && !send_search(fd, "SearchDevice", device_id, a->encrypt_flag, dst, dport)) ||
+      (wants_nvr(a->device_type) && !send_search(fd, "SearchNVR", device_id, a->encrypt_flag, dst, dport))) {
+    dbg("%s send search request failed\n", fn);
+    orvaclosesock(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void *search_thread(void *arg, bool multicast) {
+  const char *fn = multicast ? "local_multicast_search" : "local_broad_search";
+  auto *a = static_cast<orva_localsearch_arg *>(arg);
+  int fd = open_and_ask(multicast, a, nullptr, fn);
+  if (fd < 0) return nullptr;
+  orva_localsearch_data *head = nullptr, **tail = &head;
+  uint32_t left = static_cast<uint32_t>(a->timeout > 0 ? a->timeout : 0);
+  int failures = 0;
+  for (;;) {
+    int r = orvaselect(fd, &left);
+    if (r == 0) break;
+    if (r < 0) {
+      dbg("%s orvaselect erro\n", fn);
+      break;
+    }
+    orva_rpc_msgbuf in;
+    std::memset(&in, 0, sizeof in);
+    uint32_t src_ip = 0;
+    uint16_t src_port = 0;
+    int n = orvarecvudpmsg(fd, in.buf, ORVA_LANSEARCH_RECV_MAX, &src_ip, &src_port);
+    if (n <= 0) {
+      // One stray or oversize datagram does not end the collection.
+      dbg("%s orvarecvudpmsg erro\n", fn);
+      if (++failures > kMaxReadFailures) break;
+      continue;
+    }
+    in.len = static_cast<uint64_t>(n);
+    auto *node = static_cast<orva_localsearch_data *>(std::calloc(1, sizeof(orva_localsearch_data)));
+    if (!node) break;
+    if (!decode_answer(in, a->device_type, src_ip, node, fn)) {
+      std::free(node);
+      continue;
+    }
+    *tail = node;
+    tail = &node->next;
+  }
+  dbg("%s query over..will quit..\n", fn);
+  orvaclosesock(fd);
+  return head;
+}
+
+orva_localsearch_data *search(int device_type, int port, int encrypt_flag, int timeout_us, const char *fn,
+                              bool log_empty) {
+  orva_localsearch_arg a{port, encrypt_flag, timeout_us, device_type};
+  pthread_t tb, tm;
+  if (!platform_thread_create(&tb, local_broad_search, &a)) {
+    dbg("%s pthread_create broadcast failed: %s\n", fn, strerror(errno));
+    return nullptr;
+  }
+  if (!platform_thread_create(&tm, local_multicast_search, &a)) {
+    // The broadcast thread reads the parameters on this stack: it must end first.
+    dbg("%s pthread_create multicast failed: %s\n", fn, strerror(errno));
+    orva_localsearch_free(static_cast<orva_localsearch_data *>(platform_thread_join(tb)));
+    return nullptr;
+  }
+  auto *b = static_cast<orva_localsearch_data *>(platform_thread_join(tb));
+  auto *m = static_cast<orva_localsearch_data *>(platform_thread_join(tm));
+  if (!b && !m) {
+    if (log_empty) dbg("orvaeuclocalsearcyh not find any device\n");
+    return nullptr;
+  }
+  if (!m) dbg("%s muiltcast search is null, but broadcast not null\n", fn);
+  else if (!b) dbg("%s broadcast search is null, but muiltcast not null\n", fn);
+  else dbg("%s broadcast search not null, but muiltcast not null\n", fn);
+  return orva_localsearch_merge(b, m);
+}
+
+}  // namespace
+
+void *local_broad_search(void *arg) { return search_thread(arg, false); }
+void *local_multicast_search(void *arg) { return search_thread(arg, true); }
+
+orva_localsearch_data *orva_localsearch_merge(orva_localsearch_data *bcast, orva_localsearch_data *mcast) {
+  orva_localsearch_data *head = bcast ? bcast : mcast;
+  if (bcast) {
+    orva_localsearch_data *last = bcast;
+    while (last->next) last = last->next;
+    last->next = mcast;
+  }
+  for (orva_localsearch_data *n = head; n; n = n->next) {
+    orva_localsearch_data *prev = n;
+    while (prev->next) {
+      if (std::strcmp(prev->next->device_id, n->device_id) == 0) {
+        orva_localsearch_data *dup = prev->next;
+        prev->next = dup->next;
+        std::free(dup);
+      } else {
+        prev = prev->next;
+      }
+    }
+  }
+  return head;
+}
+
+void orva_localsearch_free(orva_localsearch_data *list) {
+  while (list) {
+    orva_localsearch_data *next = list->next;
+    std::free(list);
+    list = next;
+  }
+}
+
+orva_localsearch_data *orvaeuclocalsearch(int port, int encrypt_flag, int timeout_us) {
+  orva_localsearch_data *r = search(ORVA_DEVTYPE_ANY, port, encrypt_flag, timeout_us, "orvaeuclocalsearch", true);
+  if (r) dbg("orvaeuclocalsearch search over now back to user\n");
+  return r;
+}
+
+orva_localsearch_data *OrvaLocalSearch(int port, int encrypt_flag, int timeout_us) {
+  return orvaeuclocalsearch(port, encrypt_flag, timeout_us);
+}
+
+orva_localsearch_data *orvaeuclocalsearch_v2(int device_type, int port, int encrypt_flag, int timeout_us) {
+  return search(device_type, port, encrypt_flag, timeout_us, "orvaeuclocalsearch_v2", false);
+}
+
+orva_localsearch_data *OrvaLocalSearch_v2(int device_type, int port, int encrypt_flag, int timeout_us) {
+  return orvaeuclocalsearch_v2(device_type, port, encrypt_flag, timeout_us);
+}
+
+// ---- single-device search ----
+
+namespace {
+
+struct SpecialSearch {
+  orva_localsearch_arg arg;
+  char device_id[64];
+  std::mutex mutex;
+  std::condition_variable changed;
+  int status[2] = {1, 1};            // 1 searching, 0 found, 2 ended without finding
+  std::atomic<bool> run[2] = {{true}, {true}};
+  SearchDevice_RpcResponse found[2];
+};
+
+struct SpecialThreadArg {
+  SpecialSearch *s;
+  int which;  // 0 broadcast, 1 multicast
+};
+
+void *special_thread(void *p) {
+  auto *ta = static_cast<SpecialThreadArg *>(p);
+  SpecialSearch *s = ta->s;
+  const int w = ta->which;
+  const char *fn = w ? "local_multicast_search_special_device" : "local_broad_search_special_device";
+  int status = 2;
+  int fd = open_and_ask(w == 1, &s->arg, s->device_id, fn);
+  if (fd >= 0) {
+    long slices = (static_cast<long>(s->arg.timeout) + 1) / 100000;
+    int failures = 0;
+    for (long i = 0; i < slices && s->run[w].load() && status == 2; ++i) {
+      uint32_t left = 100000;
+      int r = orvaselect(fd, &left);
+      if (r == 0) continue;
+      if (r < 0) break;
+      orva_rpc_msgbuf in;
+      std::memset(&in, 0, sizeof in);
+      uint32_t src_ip = 0;
+      uint16_t src_port = 0;
+      int n = orvarecvudpmsg(fd, in.buf, ORVA_LANSEARCH_RECV_MAX, &src_ip, &src_port);
+      if (n <= 0) {
+        if (++failures > kMaxReadFailures) break;
+        continue;
+      }
+      in.len = static_cast<uint64_t>(n);
+      SearchDevice_RpcResponse rec;
+      if (!decode_answer(in, s->arg.device_type, src_ip, &rec, fn)) continue;
+      bool type_ok = s->arg.device_type == ORVA_DEVTYPE_ANY ||
+                     rec.device_type == static_cast<uint32_t>(s->arg.device_type);
+      if (type_ok && std::strcmp(rec.device_id, s->device_id) == 0) {
+        dbg("%s find it device_id:%s device_type:%u\n", fn, rec.device_id, rec.device_type);
+        s->found[w] = rec;
+        status = 0;
+      }
+    }
+    orvaclosesock(fd);
+  }
+  {
+    std::lock_guard<std::mutex> lock(s->mutex);
+    s->status[w] = status;
+  }
+  s->changed.notify_all();
+  return nullptr;
+}
+
+}  // namespace
+
+int orvaeuclocalsearchspecialdevice(int device_type, const char *device_id, int port, int encrypt_flag,
+                                    int timeout_us, SearchDevice_RpcResponse *out) {
+  const char *fn = "orvaeuclocalsearchspecialdevice";
+  if (!device_id || !out) {
+    dbg("%s Invalid param\n", fn);
+    return -1;
+  }
+  std::memset(out, 0, sizeof *out);
+  auto *s = new SpecialSearch();
+  s->arg = {port, encrypt_flag, timeout_us, device_type};
+  std::snprintf(s->device_id, sizeof s->device_id, "%s", device_id);
+  SpecialThreadArg args[2] = {{s, 0}, {s, 1}};
+  pthread_t th[2];
+  bool started[2] = {false, false};
+  for (int w = 0; w < 2; ++w) {
+    started[w] = platform_thread_create(&th[w], special_thread, &args[w]);
+    if (!started[w]) {
+      dbg("%s pthread_create broadcast failed: %s\n", fn, strerror(errno));
+      std::lock_guard<std::mutex> lock(s->mutex);
+      s->status[w] = 2;
+    }
+  }
+  {
+    std::unique_lock<std::mutex> lock(s->mutex);
+    s->changed.wait(lock, [s] { return s->status[0] == 0 || s->status[1] == 0 || (s->status[0] == 2 && s->status[1] == 2); });
+    if (s->status[0] != 0 && s->status[1] != 0) dbg("%s search  timeout\n", fn);
+  }
+  s->run[0] = s->run[1] = false;
+  for (int w = 0; w < 2; ++w)
+    if (started[w]) platform_thread_join(th[w]);
+  int result = -1;
+  for (int w = 0; w < 2 && result != 0; ++w) {
+    if (s->status[w] == 0) {
+      *out = s->found[w];
+      result = 0;
+    }
+  }
+  delete s;
+  return result;
+}
+
+int OrvaLocalSearchSpecialDevice(int device_type, const char *device_id, int port, int encrypt_flag,
+                                 int timeout_us, SearchDevice_RpcResponse *out) {
+  return orvaeuclocalsearchspecialdevice(device_type, device_id, port, encrypt_flag, timeout_us, out);
+}
+
+// ---- responders ----
+
+namespace {
+
+struct Responder {
+  Responder(const char *n, const char *m) : name(n), method(m) {}
+  const char *name;     // "orvaipclocalsearch" or "orvanvrlocalsearch"
+  const char *method;   // the requests it answers
+  std::mutex lock;
+  bool running = false;
+  std::atomic<bool> run{false};
+  pthread_t bcast{}, mcast{};
+  bool has_bcast = false, has_mcast = false;
+  uint16_t port = 0;
+  int encrypt_flag = 0;
+  SearchDevice_RpcResponse answer{};
+};
+
+Responder g_ipc{"orvaipclocalsearch", "SearchDevice"};
+Responder g_nvr{"orvanvrlocalsearch", "SearchNVR"};
+
+struct ResponderThread {
+  Responder *r;
+  bool multicast;
+};
+
+int responder_socket(Responder *r, bool multicast) {
+  if (!multicast) return orvacreateudpsock(0, r->port);
+  while (r->run.load()) {
+    int fd = orvacreateudpsock_multicast_response(0, mcast_group(), ORVA_LANSEARCH_MCAST_PORT);
+    if (fd >= 0) return fd;
+    for (int i = 0; i < 5 && r->run.load(); ++i) platform_sleep_ms(200);  // retried every second
+  }
+  return -1;
+}
+
+void answer_one(Responder *r, int fd, const orva_rpc_msgbuf &in, uint32_t src_ip, uint16_t src_port,
+                const std::string &fn, bool *reopen) {
+  orva_rpc_RpcHeader h;
+  if (!orva_rpc_RpcHeader_decode(&h, &in)) {
+    dbg("%s decode header failed\n", fn.c_str());
+    return;
+  }
+  if (h.rpc_type != ORVA_RPC_REQUEST || std::strcmp(h.method, r->method) != 0) return;
+  if (h.has_code && h.code != 0) {
+    dbg("%s request with code[%u] ignored\n", fn.c_str(), h.code);
+    return;
+  }
+  orva_rpc_bodybuf body;
+  SearchDevice_RpcRequest req;
+  std::memset(&req, 0, sizeof req);
+  if (orva_rpc_body_open(&h, &body) != ORVA_BODY_OK || !SearchDevice_RpcRequest_decode(&req, &body)) {
+    dbg("%s request does not decode\n", fn.c_str());
+    return;
+  }
+  if (req.has_device_id && req.device_id[0] && std::strcmp(req.device_id, r->answer.device_id) != 0) {
+    dbg("%s Not only did the search me did not search all\n", fn.c_str());
+    return;
+  }
+  orva_rpc_bodybuf out;
+  std::memset(&out, 0, sizeof out);
+  orva_rpc_msgbuf m;
+  if (!SearchDevice_RpcResponse_encode(&out, &r->answer) ||
+      !build_message(&m, r->method, ORVA_RPC_RESPONSE, &out, r->encrypt_flag))
+    return;
+  if (orvasendudpmsg(fd, m.buf, static_cast<int>(m.len), src_ip, src_port) != 0) *reopen = true;
+}
+
+void *responder_thread(void *p) {
+  auto *t = static_cast<ResponderThread *>(p);
+  Responder *r = t->r;
+  const std::string fn = std::string(r->name) + (t->multicast ? "_muiltcast" : "_broadcast");
+  const bool multicast = t->multicast;
+  delete t;
+  int fd = -1;
+  while (r->run.load()) {
+    if (fd < 0) {
+      fd = responder_socket(r, multicast);
+      if (fd < 0) {
+        dbg("%s orvacreateudpsock erro\n", fn.c_str());
+        break;
+      }
+    }
+    uint32_t left = kSlice;
+    int rr = orvaselect(fd, &left);
+    if (rr == 0) continue;
+    orva_rpc_msgbuf in;
+    std::memset(&in, 0, sizeof in);
+    uint32_t src_ip = 0;
+    uint16_t src_port = 0;
+    int n = rr > 0 ? orvarecvudpmsg(fd, in.buf, ORVA_LANSEARCH_RECV_MAX, &src_ip, &src_port) : -1;
+    bool reopen = rr < 0;
+    if (n > 0) {
+      in.len = static_cast<uint64_t>(n);
+      answer_one(r, fd, in, src_ip, src_port, fn, &reopen);
+    } else if (rr > 0) {
+      // A datagram that is no search message: dropped, the socket stays.
+      continue;
+    }
+    if (reopen) {
+      orvaclosesock(fd);
+      fd = -1;
+    }
+  }
+  if (fd >= 0) orvaclosesock(fd);
+  return nullptr;
+}
+
+void responder_stop(Responder *r) {
+  std::lock_guard<std::mutex> lock(r->lock);
+  if (!r->running) return;
+  r->run.store(false);
+  if (r->has_bcast) platform_thread_join(r->bcast);
+  if (r->has_mcast) platform_thread_join(r->mcast);
+  r->has_bcast = r->has_mcast = false;
+  r->running = false;
+}
+
+bool responder_start(Responder *r, const SearchDevice_RpcResponse *answer, uint16_t port, int encrypt_flag) {
+  if (!answer) return false;
+  std::unique_lock<std::mutex> lock(r->lock);
+  if (r->running) {
+    dbg("%sstart is already running\n", r->name);
+    return true;
+  }
+  r->answer = *answer;
+  r->port = port;
+  r->encrypt_flag = encrypt_flag;
+  r->run.store(true);
+  r->has_bcast = platform_thread_create(&r->bcast, responder_thread, new ResponderThread{r, false});
+  if (!r->has_bcast) {
+    dbg("%sstart pthread_create  broadcast failed: %s\n", r->name, strerror(errno));
+    r->run.store(false);
+    return false;
+  }
+  r->has_mcast = platform_thread_create(&r->mcast, responder_thread, new ResponderThread{r, true});
+  if (!r->has_mcast) {
+    dbg("%sstart pthread_create muiltcast failed: %s\n", r->name, strerror(errno));
+    r->run.store(false);
+    platform_thread_join(r->bcast);
+    r->has_bcast = false;
+    return false;
+  }
+  r->running = true;
+  return true;
+}
+
+}  // namespace
+
+bool orvaipclocalsearchstart(const SearchDevice_RpcResponse *answer, uint16_t port, int encrypt_flag) {
+  return responder_start(&g_ipc, answer, port, encrypt_flag);
+}
+void orvaipclocalsearchstop(void) { responder_stop(&g_ipc); }
+bool orvanvrlocalsearchstart(const SearchDevice_RpcResponse *answer, uint16_t port, int encrypt_flag) {
+  return responder_start(&g_nvr, answer, port, encrypt_flag);
+}
+void orvanvrlocalsearchstop(void) { responder_stop(&g_nvr); }
+
+// ---- app search ----
+
+bool orvaipclocalsearchapp(uint16_t port, const char *device_id, const char *check, int encrypt_flag) {
+  const char *fn = "orvaipclocalsearchapp";
+  orva_rpc_bodybuf body;
+  std::memset(&body, 0, sizeof body);
+  orva_rpc_msgbuf m;
+  if (!SearchApp_RpcRequest_encode(&body, check, device_id) ||
+      !build_message(&m, "SearchApp", ORVA_RPC_REQUEST, &body, encrypt_flag)) {
+    dbg("%s encode failed\n", fn);
+    return false;
+  }
+  int fd = broadcast_socket(search_local_port(fn));
+  if (fd < 0) return false;
+  bool sent = orvasendudpmsg(fd, m.buf, static_cast<int>(m.len), kBroadcastIp, port) == 0;
+  if (sent) {
+    platform_sleep_ms(500);
+    if (orvasendudpmsg(fd, m.buf, static_cast<int>(m.len), kBroadcastIp, port) != 0)
+      dbg("%s second announcement failed\n", fn);
+  }
+  orvaclosesock(fd);
+  return sent;
+}
+
+namespace {
+
+struct AppServer {
+  std::mutex lock;
+  bool inited = false;
+  bool running = false;
+  std::atomic<bool> run{false};
+  pthread_t thread{};
+  uint16_t port = 0;
+  uint32_t value = 0;
+  std::string user_id;
+  orva_searchapp_callback cb = nullptr;
+};
+AppServer g_app;
+
+void *app_server_thread(void *) {
+  const char *fn = "orvaeucsrvlocalsearch";
+  int fd = -1, times = 0;
+  while (g_app.run.load()) {
+    if (fd < 0) {
+      fd = orvacreateudpsock(0, g_app.port);
+      if (fd < 0) {
+        platform_sleep_ms(200);
+        continue;
+      }
+    }
+    uint32_t left = kSlice;
+    int r = orvaselect(fd, &left);
+    if (r == 0) continue;
+    orva_rpc_msgbuf in;
+    std::memset(&in, 0, sizeof in);
+    uint32_t src_ip = 0;
+    uint16_t src_port = 0;
+    int n = r > 0 ? orvarecvudpmsg(fd, in.buf, ORVA_LANSEARCH_RECV_MAX, &src_ip, &src_port) : -1;
+    if (r < 0) {
+      orvaclosesock(fd);
+      fd = -1;
+      continue;
+    }
+    if (n <= 0) continue;  // a datagram that is no message
+    in.len = static_cast<uint64_t>(n);
+    orva_rpc_RpcHeader h;
+    if (!orva_rpc_RpcHeader_decode(&h, &in) || h.rpc_type != ORVA_RPC_REQUEST ||
+        std::strcmp(h.method, "SearchApp") != 0)
+      continue;
+    dbg("%s recive SearchApp request\n", fn);
+    orva_rpc_bodybuf body;
+    SearchApp_RpcRequest req;
+    if (orva_rpc_body_open(&h, &body) != ORVA_BODY_OK || !SearchApp_RpcRequest_decode(&req, &body)) continue;
+    dbg("%s times:%d\n", fn, ++times);
+    if (g_app.user_id == req.check_str) {
+      if (g_app.cb) g_app.cb(&req);
+    } else {
+      dbg("%s check_str and userId no euqal\n", fn);
+    }
+  }
+  if (fd >= 0) orvaclosesock(fd);
+  return nullptr;
+}
+
+}  // namespace
+
+void orvaeuclocalsearchinit(void) {
+  std::lock_guard<std::mutex> lock(g_app.lock);
+  if (g_app.inited) return;
+  g_app.inited = true;
+  g_app.running = false;
+  g_app.cb = nullptr;
+  g_app.user_id.clear();
+}
+
+void OrvaEucSrvLoaclSearchInit(void) { orvaeuclocalsearchinit(); }
+
+bool orvaeuclocalsearchstart(orva_searchapp_callback cb, uint16_t port, const char *user_id, uint32_t value) {
+  std::lock_guard<std::mutex> lock(g_app.lock);
+  if (g_app.running) {
+    dbg("orvaeuclocalsearchstart is already running\n");
+    return true;
+  }
+  g_app.cb = cb;
+  g_app.port = port;
+  g_app.user_id = user_id ? user_id : "";
+  g_app.value = value;
+  g_app.run.store(true);
+  if (!platform_thread_create(&g_app.thread, app_server_thread, nullptr)) {
+    g_app.run.store(false);
+    return false;
+  }
+  g_app.running = true;
+  return true;
+}
+
+bool OrvaEucSrvLoaclSearchStart(orva_searchapp_callback cb, uint16_t port, const char *user_id, uint32_t value) {
+  if (!cb) {
+    dbg("OrvaEucSrvLoaclSearchStart callback invalid\n");
+    return false;
+  }
+  if (!user_id) {
+    dbg("OrvaEucSrvLoaclSearchStart userId invalid\n");
+    return false;
+  }
+  return orvaeuclocalsearchstart(cb, port, user_id, value);
+}
+
+void orvaeuclocalsearchstop(void) {
+  std::lock_guard<std::mutex> lock(g_app.lock);
+  if (!g_app.running) return;
+  g_app.run.store(false);
+  platform_thread_join(g_app.thread);
+  g_app.running = false;
+}
+
+void OrvaEucSrvLoaclSearchStop(void) { orvaeuclocalsearchstop(); }
