@@ -382,6 +382,7 @@ Responder g_nvr{"orvanvrlocalsearch", "SearchNVR"};
 struct ResponderThread {
   Responder *r;
   bool multicast;
+  int fd;  // opened by start, so that a started responder already listens
 };
 
 int responder_socket(Responder *r, bool multicast) {
@@ -431,8 +432,8 @@ void *responder_thread(void *p) {
   Responder *r = t->r;
   const std::string fn = std::string(r->name) + (t->multicast ? "_muiltcast" : "_broadcast");
   const bool multicast = t->multicast;
+  int fd = t->fd;
   delete t;
-  int fd = -1;
   while (r->run.load()) {
     if (fd < 0) {
       fd = responder_socket(r, multicast);
@@ -487,15 +488,26 @@ bool responder_start(Responder *r, const SearchDevice_RpcResponse *answer, uint1
   r->port = port;
   r->encrypt_flag = encrypt_flag;
   r->run.store(true);
-  r->has_bcast = platform_thread_create(&r->bcast, responder_thread, new ResponderThread{r, false});
+  // The sockets are opened here; a multicast group that cannot be joined yet is retried
+  // by its thread.
+  int bfd = responder_socket(r, false);
+  int mfd = orvacreateudpsock_multicast_response(0, mcast_group(), ORVA_LANSEARCH_MCAST_PORT);
+  auto *bt = new ResponderThread{r, false, bfd};
+  r->has_bcast = platform_thread_create(&r->bcast, responder_thread, bt);
   if (!r->has_bcast) {
     dbg("%sstart pthread_create  broadcast failed: %s\n", r->name, strerror(errno));
+    delete bt;
+    orvaclosesock(bfd);
+    orvaclosesock(mfd);
     r->run.store(false);
     return false;
   }
-  r->has_mcast = platform_thread_create(&r->mcast, responder_thread, new ResponderThread{r, true});
+  auto *mt = new ResponderThread{r, true, mfd};
+  r->has_mcast = platform_thread_create(&r->mcast, responder_thread, mt);
   if (!r->has_mcast) {
     dbg("%sstart pthread_create muiltcast failed: %s\n", r->name, strerror(errno));
+    delete mt;
+    orvaclosesock(mfd);
     r->run.store(false);
     platform_thread_join(r->bcast);
     r->has_bcast = false;
@@ -555,9 +567,9 @@ struct AppServer {
 };
 AppServer g_app;
 
-void *app_server_thread(void *) {
+void *app_server_thread(void *arg) {
   const char *fn = "orvaeucsrvlocalsearch";
-  int fd = -1, times = 0;
+  int fd = static_cast<int>(reinterpret_cast<intptr_t>(arg)), times = 0;
   while (g_app.run.load()) {
     if (fd < 0) {
       fd = orvacreateudpsock(0, g_app.port);
@@ -624,7 +636,9 @@ bool orvaeuclocalsearchstart(orva_searchapp_callback cb, uint16_t port, const ch
   g_app.user_id = user_id ? user_id : "";
   g_app.value = value;
   g_app.run.store(true);
-  if (!platform_thread_create(&g_app.thread, app_server_thread, nullptr)) {
+  int fd = orvacreateudpsock(0, port);  // listening once start returns
+  if (!platform_thread_create(&g_app.thread, app_server_thread, reinterpret_cast<void *>(static_cast<intptr_t>(fd)))) {
+    orvaclosesock(fd);
     g_app.run.store(false);
     return false;
   }

@@ -24,7 +24,7 @@ std::vector<uint8_t> hex(const std::string &h) {
 orva_rpc_bodybuf body_of(const std::vector<uint8_t> &b) {
   orva_rpc_bodybuf body;
   std::memset(&body, 0, sizeof body);
-  std::memcpy(body.buf, b.data(), b.size());
+  if (!b.empty()) std::memcpy(body.buf, b.data(), b.size());
   body.len = b.size();
   return body;
 }
