@@ -298,7 +298,15 @@ void dbg(const char *fmt, ...) {
 void dbg_on(void) { g_console = true; }
 void dbg_off(void) { g_console = false; }
 
-void platform_log(const char *, ...) {}
+void platform_log(const char *fmt, ...) {
+  // Discarded unless the setting asks for the transport's lines (read once).
+  static const bool wanted = orva::config_get_int(ORVA_CFG_LOG_TRANSPORT, 0) != 0;
+  if (!wanted) return;
+  va_list ap;
+  va_start(ap, fmt);
+  vdbg(fmt, ap);
+  va_end(ap);
+}
 
 bool dbg_tail_init(void) {
   Core &c = core();

@@ -93,21 +93,23 @@ bool set_nonblock(int fd) { return platform_set_nonblock(fd, 1) == 0; }
 
 void close_logged(int fd) { orvaclosesock(fd); }
 
-// Connects fd (already connecting) within one wait of *budget; 1 connected, 0 time-out,
-// -1 failure. The pending error decides; a socket still connecting waits again.
-int finish_connect(int fd, uint32_t *budget, const char *name, int *soerr_out) {
+using LogFn = void (*)(const char *, ...);
+
+// Waits for a connecting fd within *budget; 1 connected, 0 time-out, -1 failure. The
+// pending error decides; a socket still connecting waits again.
+int finish_connect(int fd, uint32_t *budget, const char *name, int *soerr_out, LogFn log) {
   for (;;) {
     uint32_t before = *budget;
     int r = orva::sys::wait_fd(fd, POLLOUT, budget);
     if (r < 0) {
-      dbg("%s connect select errno[%s]\n", name, errtext(errno));
+      log("%s connect select errno[%s]\n", name, errtext(errno));
       return -1;
     }
     if (r == 0) {
-      dbg("%s connect select timeout[%s]\n", name, errtext(ETIMEDOUT));
+      log("%s connect select timeout[%s]\n", name, errtext(ETIMEDOUT));
       return 0;
     }
-    dbg("%s connect select indicate fd [%d] is writeable, time not slept: %u\n", name, fd, *budget);
+    log("%s connect select indicate fd [%d] is writeable, time not slept: %u\n", name, fd, *budget);
     int soerr = 0;
     socklen_t sl = sizeof soerr;
     if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soerr, &sl) != 0) soerr = errno;
@@ -121,12 +123,12 @@ int finish_connect(int fd, uint32_t *budget, const char *name, int *soerr_out) {
   }
 }
 
-// The common end of both TCP connects: address reuse, local name, the 0.0.0.0 check.
+// The common end of the TCP connects: address reuse, local name, the 0.0.0.0 check.
 int finish_tcp(int fd, const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip,
-               uint16_t *local_port) {
+               uint16_t *local_port, LogFn log) {
   int one = 1;
   if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) {
-    dbg("%s setsockopt[%s]\n", name, errtext(errno));
+    log("%s setsockopt[%s]\n", name, errtext(errno));
     close_logged(fd);
     return -1;
   }
@@ -141,10 +143,10 @@ int finish_tcp(int fd, const char *name, uint32_t peer_ip, uint32_t peer_port, u
   char ltext[16], ptext[16];
   orva_ip_to_text(lip, ltext);
   orva_ip_to_text(peer_ip, ptext);
-  dbg("\33[36m%s New TCP Socket %d, Bind to %s:%u, Connect to %s:%u\33[0m\n", name, fd, ltext,
+  log("\33[36m%s New TCP Socket %d, Bind to %s:%u, Connect to %s:%u\33[0m\n", name, fd, ltext,
       static_cast<unsigned>(lport), ptext, peer_port);
   if (lip == 0) {
-    dbg("%s seems the network is not available\n", name);
+    log("%s seems the network is not available\n", name);
     close_logged(fd);
     return -1;
   }
@@ -153,19 +155,100 @@ int finish_tcp(int fd, const char *name, uint32_t peer_ip, uint32_t peer_port, u
   return fd;
 }
 
-int new_tcp(const char *name) {
+int new_tcp(const char *name, LogFn log) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) {
-    dbg("%s socket failed[%s]\n", name, errtext(errno));
+    log("%s socket failed[%s]\n", name, errtext(errno));
     return -1;
   }
   if (!set_nonblock(fd)) {
-    dbg("%s fcntl non-blocking[%s]\n", name, errtext(errno));
+    log("%s fcntl non-blocking[%s]\n", name, errtext(errno));
     close_logged(fd);
     return -1;
   }
   return fd;
 }
+
+}  // namespace
+
+namespace orva {
+namespace sys {
+
+int tcp_connect_tries(const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip,
+                      uint16_t *local_port, LogFn log) {
+  if (peer_port >= 65536) {
+    log("%s peer_port[%u] overflow\n", name, peer_port);
+    return -1;
+  }
+  int fd = new_tcp(name, log);
+  if (fd < 0) return -1;
+  sockaddr_in peer = make_addr(peer_ip, static_cast<uint16_t>(peer_port));
+  auto start_connect = [&]() -> int {
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) == 0) return 0;
+    return errno == EISCONN ? 0 : errno;
+  };
+  int cerr = start_connect();
+  bool connected = cerr == 0;
+  for (int attempt = 1; !connected && attempt <= 4; ++attempt) {
+    if (cerr == EINPROGRESS || cerr == EALREADY || cerr == EINTR) {
+      uint32_t budget = 5000000;
+      int soerr = 0;
+      int r = finish_connect(fd, &budget, name, &soerr, log);
+      if (r > 0) {
+        log("%s connect succeeded\n", name);
+        connected = true;
+        break;
+      }
+      if (r < 0 && soerr != 0) log("orvaselect connect errno[%s]\n", errtext(soerr));
+    } else {
+      log("orvaselect connect errno[%s]\n", errtext(cerr));
+    }
+    if (attempt == 4) break;
+    log("%s connect try again [%d]\n", name, attempt);
+    cerr = start_connect();
+    connected = cerr == 0;
+  }
+  if (!connected) {
+    log("%s connect failedm try %d times\n", name, 4);
+    close_logged(fd);
+    return -1;
+  }
+  return finish_tcp(fd, name, peer_ip, peer_port, local_ip, local_port, log);
+}
+
+int tcp_connect_budget(const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip,
+                       uint16_t *local_port, uint32_t *budget_us, LogFn log) {
+  if (peer_port >= 65536) {
+    log("%s peer_port[%u] overflow\n", name, peer_port);
+    return -1;
+  }
+  uint32_t dummy = 0;
+  if (!budget_us) budget_us = &dummy;
+  int fd = new_tcp(name, log);
+  if (fd < 0) return -1;
+  sockaddr_in peer = make_addr(peer_ip, static_cast<uint16_t>(peer_port));
+  if (::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) != 0) {
+    if (errno != EINPROGRESS && errno != EINTR) {
+      log("%s connect errno[%s]\n", name, errtext(errno));
+      close_logged(fd);
+      return -1;
+    }
+    int soerr = 0;
+    int r = finish_connect(fd, budget_us, name, &soerr, log);
+    if (r <= 0) {
+      if (r < 0 && soerr != 0) log("%s connect errno[%s]\n", name, errtext(soerr));
+      close_logged(fd);
+      return -1;
+    }
+  }
+  log("%s connect succeeded\n", name);
+  return finish_tcp(fd, name, peer_ip, peer_port, local_ip, local_port, log);
+}
+
+}  // namespace sys
+}  // namespace orva
+
+namespace {
 
 // Reads exactly n bytes. started: whether bytes of this message were read already, so
 // that an empty socket fails at once only at the very start. Waits for more data in slices
@@ -279,75 +362,13 @@ int orvawaitforsend(int fd, uint32_t *budget_us) {
 }
 
 int orvacreatetcpsock(uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip, uint16_t *local_port) {
-  static const char *const name = "orvacreatetcpsock";
-  if (peer_port >= 65536) {
-    dbg("orvacreatetcpsock peer_port[%u] overflow\n", peer_port);
-    return -1;
-  }
-  int fd = new_tcp(name);
-  if (fd < 0) return -1;
-  sockaddr_in peer = make_addr(peer_ip, static_cast<uint16_t>(peer_port));
-  auto start_connect = [&]() -> int {
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) == 0) return 0;
-    return errno == EISCONN ? 0 : errno;
-  };
-  int cerr = start_connect();
-  bool connected = cerr == 0;
-  for (int attempt = 1; !connected && attempt <= 4; ++attempt) {
-    if (cerr == EINPROGRESS || cerr == EALREADY || cerr == EINTR) {
-      uint32_t budget = 5000000;
-      int soerr = 0;
-      int r = finish_connect(fd, &budget, name, &soerr);
-      if (r > 0) {
-        dbg("orvacreatetcpsock connect succeeded\n");
-        connected = true;
-        break;
-      }
-      if (r < 0 && soerr != 0) dbg("orvaselect connect errno[%s]\n", errtext(soerr));
-    } else {
-      dbg("orvaselect connect errno[%s]\n", errtext(cerr));
-    }
-    if (attempt == 4) break;
-    dbg("orvacreatetcpsock connect try again [%d]\n", attempt);
-    cerr = start_connect();
-    connected = cerr == 0;
-  }
-  if (!connected) {
-    dbg("orvacreatetcpsock connect failedm try %d times\n", 4);
-    close_logged(fd);
-    return -1;
-  }
-  return finish_tcp(fd, name, peer_ip, peer_port, local_ip, local_port);
+  return orva::sys::tcp_connect_tries("orvacreatetcpsock", peer_ip, peer_port, local_ip, local_port, dbg);
 }
 
 int orvacreatetcpsock_timeout(uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip,
                               uint16_t *local_port, uint32_t *budget_us) {
-  static const char *const name = "orvacreatetcpsock_timeout";
-  if (peer_port >= 65536) {
-    dbg("orvacreatetcpsock_timeout peer_port[%u] overflow\n", peer_port);
-    return -1;
-  }
-  uint32_t dummy = 0;
-  if (!budget_us) budget_us = &dummy;
-  int fd = new_tcp(name);
-  if (fd < 0) return -1;
-  sockaddr_in peer = make_addr(peer_ip, static_cast<uint16_t>(peer_port));
-  if (::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) != 0) {
-    if (errno != EINPROGRESS && errno != EINTR) {
-      dbg("orvacreatetcpsock_timeout connect errno[%s]\n", errtext(errno));
-      close_logged(fd);
-      return -1;
-    }
-    int soerr = 0;
-    int r = finish_connect(fd, budget_us, name, &soerr);
-    if (r <= 0) {
-      if (r < 0 && soerr != 0) dbg("orvacreatetcpsock_timeout connect errno[%s]\n", errtext(soerr));
-      close_logged(fd);
-      return -1;
-    }
-  }
-  dbg("orvacreatetcpsock_timeout connect succeeded\n");
-  return finish_tcp(fd, name, peer_ip, peer_port, local_ip, local_port);
+  return orva::sys::tcp_connect_budget("orvacreatetcpsock_timeout", peer_ip, peer_port, local_ip, local_port,
+                                       budget_us, dbg);
 }
 
 int orvasendtcpmsg(int fd, const void *buf, int len) {

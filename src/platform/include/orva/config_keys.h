@@ -21,10 +21,17 @@
  * used when a key is made from an empty text. */
 #define ORVA_CFG_TWOFISH_DEFAULT_KEY "crypto.twofish_default_key"
 #define ORVA_CFG_TWOFISH_DEFAULT_KEY_DEF "5e0a9c3f71b2d84e6a1f0c9b3d7e2a58"
+/* "log.transport" = 0: 1 sends the TLS and HTTPS layers' lines (no payloads) to the debug
+ * log instead of discarding them; read once per process. */
+#define ORVA_CFG_LOG_TRANSPORT "log.transport"
 
 /* ---- cloud ---- */
 
 /* ---- tls ---- */
+/* "tls.ca_file" = "": a PEM file of extra trusted CAs for the cloud TLS connections (besides
+ * the system CAs); tests point it at <build>/testca/ca.pem. */
+#define ORVA_CFG_TLS_CA_FILE "tls.ca_file"
+#define ORVA_CFG_TLS_CA_FILE_DEF ""
 
 /* ---- conn ---- */
 /* 8 ASCII letters mixed into the key of every enciphered RPC body; every party uses the same. */

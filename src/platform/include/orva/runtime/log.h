@@ -34,7 +34,8 @@ extern "C" {
 void dbg(const char *fmt, ...) ORVA_PRINTF(1, 2);
 void dbg_on(void);
 void dbg_off(void);
-/* The logger of the cloud transport: discards every line. */
+/* The logger of the cloud transport: discards every line unless the setting
+ * "log.transport" is 1 (then the lines go to dbg). */
 void platform_log(const char *fmt, ...) ORVA_PRINTF(1, 2);
 
 bool dbg_tail_init(void);

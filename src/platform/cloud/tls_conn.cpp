@@ -1,0 +1,568 @@
+// TLS client connections on wolfSSL, with the peer verified against the system CAs and the
+// configured CA file, and every wait bounded.
+#include "orva/cloud/tls_conn.h"
+
+#include "orva/config.h"
+#include "orva/config_keys.h"
+#include "orva/runtime/log.h"
+#include "orva/runtime/platform.h"
+#include "orva/runtime/sockets.h"
+#include "runtime/sys_util.h"
+
+#include <wolfssl/options.h>
+#include <wolfssl/ssl.h>
+#include <wolfssl/wolfio.h>
+#include <wolfssl/wolfcrypt/ecc.h>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <netdb.h>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+
+struct orva_cloud_conn {
+  WOLFSSL *ssl = nullptr;
+  std::mutex mutex;  // guards the session during send, receive and teardown
+  int fd = -1;
+  int state = -1;  // -1 not available, 0 ready
+  std::string host;
+  bool has_host = false;
+  uint32_t addr = 0;
+  time_t lookup_time = 0;
+  orva_cloud_log_fn log = platform_log;
+};
+
+namespace {
+
+constexpr uint32_t kWaitUs = 6000000;
+constexpr time_t kLookupMaxAge = 359;
+constexpr int kMaxRead = 16384;
+
+std::mutex g_module_lock;
+int g_users = 0;
+WOLFSSL_CTX *g_ctx = nullptr;
+
+WOLFSSL_CTX *make_context(orva_cloud_log_fn log) {
+  WOLFSSL_CTX *ctx = wolfSSL_CTX_new(wolfSSLv23_client_method());
+  if (!ctx) return nullptr;
+  wolfSSL_CTX_SetMinVersion(ctx, WOLFSSL_TLSV1_2);
+  wolfSSL_CTX_set_verify(ctx, WOLFSSL_VERIFY_PEER, nullptr);
+  bool any = wolfSSL_CTX_load_system_CA_certs(ctx) == WOLFSSL_SUCCESS;
+  std::string ca_file = orva::config_get(ORVA_CFG_TLS_CA_FILE, ORVA_CFG_TLS_CA_FILE_DEF);
+  if (!ca_file.empty()) {
+    if (wolfSSL_CTX_load_verify_locations(ctx, ca_file.c_str(), nullptr) == WOLFSSL_SUCCESS)
+      any = true;
+    else
+      log("orva_cloud_conn_init cannot load CA file %s\n", ca_file.c_str());
+  }
+  if (!any) log("orva_cloud_conn_init no trusted CA loaded; every peer will be refused\n");
+  return ctx;
+}
+
+void free_session(orva_cloud_conn *c, bool shutdown) {
+  std::lock_guard<std::mutex> lock(c->mutex);
+  if (c->ssl) {
+    if (shutdown) wolfSSL_shutdown(c->ssl);
+    wolfSSL_free(c->ssl);
+    c->ssl = nullptr;
+  }
+}
+
+void close_socket(orva_cloud_conn *c) {
+  if (c->fd >= 0 && ::close(c->fd) != 0)
+    c->log("orva_cloud_conn_util_closesock close(fd)[%s]\n", orva::sys::errtext(errno));
+  c->fd = -1;
+}
+
+std::string ssl_error_text(WOLFSSL *ssl, int ret) {
+  int err = wolfSSL_get_error(ssl, ret);
+  char buf[WOLFSSL_MAX_ERROR_SZ];
+  wolfSSL_ERR_error_string_n(static_cast<unsigned long>(err), buf, sizeof buf);
+  return std::to_string(err) + " " + buf;
+}
+
+int lookup(const char *host, uint32_t *addr, orva_cloud_log_fn log) {
+  if (!host) {
+    log("orva_cloud_conn_util_dr dn is invalid\n");
+    return -1;
+  }
+  if (!*host) {
+    log("orva_cloud_conn_util_dr dn is not inited\n");
+    return -1;
+  }
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo *res = nullptr;
+  int rc = ::getaddrinfo(host, nullptr, &hints, &res);
+  if (rc != 0 || !res) {
+    log("orva_cloud_conn_util_dr gethostbyname for host: %s failed\n", host);
+    if (res) ::freeaddrinfo(res);
+    return -1;
+  }
+  bool found = false, v6 = false;
+  for (addrinfo *ai = res; ai; ai = ai->ai_next) {
+    if (ai->ai_family == AF_INET) {
+      uint32_t a = ntohl(reinterpret_cast<sockaddr_in *>(ai->ai_addr)->sin_addr.s_addr);
+      char text[16];
+      orva_ip_to_text(a, text);
+      log("orva_cloud_conn_util_dr %s ip: %s\n", host, text);
+      *addr = a;  // the last IPv4 address listed wins
+      found = true;
+    } else if (ai->ai_family == AF_INET6) {
+      v6 = true;
+    }
+  }
+  ::freeaddrinfo(res);
+  if (found) return 0;
+  if (v6)
+    log("orva_cloud_conn_util_dr: %s At present we are only support IPV4\n", host);
+  else
+    log("orva_cloud_conn_util_dr Unkonwn address type\n");
+  return -1;
+}
+
+// The host's address through the lookup cache (kept for 359 s).
+int resolve(orva_cloud_conn *c, const char *host) {
+  time_t now = std::time(nullptr);
+  uint32_t a = 0;
+  if (!c->has_host || c->host != host) {
+    bool first = !c->has_host;
+    c->host = host;
+    c->has_host = true;
+    if (lookup(host, &a, c->log) != 0) {
+      c->log(first ? "orva_cloud_conn_connect dr failed 2\n" : "orva_cloud_conn_connect dr failed 4\n");
+      c->has_host = false;
+      c->host.clear();
+      return -1;
+    }
+    c->addr = a;
+    c->lookup_time = now;
+    return 0;
+  }
+  if (c->lookup_time == 0 || now - c->lookup_time > kLookupMaxAge) {
+    if (lookup(host, &a, c->log) != 0) {
+      if (c->lookup_time == 0) return -1;  // no usable old address
+      c->log("orva_cloud_conn_connect waring dr not succeeded, using old value\n");
+    } else {
+      c->addr = a;
+      c->lookup_time = now;
+    }
+  }
+  return 0;
+}
+
+// The certificate must name the IPv4 host. Checked after the handshake as well, so the
+// rule holds whatever the library enforces during it.
+bool peer_matches_ip(WOLFSSL *ssl, const char *host) {
+  WOLFSSL_X509 *peer = wolfSSL_get_peer_certificate(ssl);
+  if (!peer) return false;
+  bool ok = wolfSSL_X509_check_ip_asc(peer, host, 0) == WOLFSSL_SUCCESS;
+  wolfSSL_X509_free(peer);
+  return ok;
+}
+
+int send_locked(orva_cloud_conn *c, const unsigned char *p, int len);
+
+// wolfSSL keeps a per-thread cache for elliptic-curve arithmetic; threads that ran a
+// handshake release theirs when they end.
+struct EccCacheRelease {
+  ~EccCacheRelease() { wc_ecc_fp_free(); }
+};
+void note_ecc_use() {
+  static thread_local EccCacheRelease release;
+  (void)release;
+}
+
+uint64_t left_until(uint64_t deadline) {
+  uint64_t now = orva::sys::now_us();
+  return now >= deadline ? 0 : deadline - now;
+}
+
+int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigned short port, uint32_t *budget) {
+  const uint64_t start = orva::sys::now_us();
+  const uint32_t given = budget ? *budget : 0;
+  c->state = -1;
+  free_session(c, true);
+  close_socket(c);
+
+  WOLFSSL *ssl = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_module_lock);
+    if (g_ctx) ssl = wolfSSL_new(g_ctx);
+  }
+  if (!ssl) {
+    c->log("orva_cloud_conn_connect CyaSSL_new failed\n");
+    return -1;
+  }
+  if (resolve(c, host) != 0) {
+    wolfSSL_free(ssl);
+    return -1;
+  }
+  int fd;
+  if (budget)
+    fd = orva::sys::tcp_connect_budget("orva_cloud_conn_util_createtcpsock", c->addr, port, nullptr, nullptr, budget,
+                                       c->log);
+  else
+    fd = orva::sys::tcp_connect_tries("orva_cloud_conn_util_createtcpsock", c->addr, port, nullptr, nullptr, c->log);
+  if (fd < 0) {
+    c->log("orva_cloud_conn_connect orva_cloud_conn_util_createtcpsock failed\n");
+    c->lookup_time = 0;
+    wolfSSL_free(ssl);
+    return -1;
+  }
+  if (wolfSSL_set_fd(ssl, fd) != WOLFSSL_SUCCESS) {
+    c->log("orva_cloud_conn_connect CyaSSL_set_fd failed\n");
+    ::close(fd);
+    wolfSSL_free(ssl);
+    return -1;
+  }
+  wolfSSL_set_using_nonblock(ssl, 1);
+  wolfSSL_SetIOWriteFlags(ssl, MSG_NOSIGNAL);
+  const bool is_ip = orva_ip_from_text(host) != 0 || std::strcmp(host, "0.0.0.0") == 0;
+  if (is_ip) {
+    if (WOLFSSL_X509_VERIFY_PARAM *param = wolfSSL_get0_param(ssl)) wolfSSL_X509_VERIFY_PARAM_set1_ip_asc(param, host);
+  } else {
+    wolfSSL_check_domain_name(ssl, host);
+    wolfSSL_UseSNI(ssl, WOLFSSL_SNI_HOST_NAME, host, static_cast<unsigned short>(std::strlen(host)));
+  }
+
+  note_ecc_use();
+  // The handshake as a whole is bounded: by the caller's budget, or by 6 s.
+  uint64_t limit = budget ? *budget : kWaitUs;
+  const uint64_t hs_start = orva::sys::now_us();
+  for (;;) {
+    int ret = wolfSSL_connect(ssl);
+    if (ret == WOLFSSL_SUCCESS) break;
+    int err = wolfSSL_get_error(ssl, ret);
+    if (err != WOLFSSL_ERROR_WANT_READ && err != WOLFSSL_ERROR_WANT_WRITE) {
+      c->log("orva_cloud_conn_connect CyaSSL_connect failed %s\n", ssl_error_text(ssl, ret).c_str());
+      wolfSSL_free(ssl);
+      ::close(fd);
+      return -1;
+    }
+    uint64_t spent = orva::sys::now_us() - hs_start;
+    uint32_t wait = spent >= limit ? 0 : static_cast<uint32_t>(limit - spent < kWaitUs ? limit - spent : kWaitUs);
+    int r = wait == 0 ? 0 : orva::sys::wait_fd(fd, err == WOLFSSL_ERROR_WANT_READ ? POLLIN : POLLOUT, &wait);
+    if (r <= 0) {
+      c->log("orva_cloud_conn_connect in 6000ms, the orvacloudconn is not ready for send msg\n");
+      wolfSSL_free(ssl);
+      ::close(fd);
+      return -1;
+    }
+  }
+  if (is_ip && !peer_matches_ip(ssl, host)) {
+    c->log("orva_cloud_conn_connect peer certificate does not name %s\n", host);
+    wolfSSL_free(ssl);
+    ::close(fd);
+    return -1;
+  }
+  {
+    std::lock_guard<std::mutex> lock(c->mutex);
+    c->ssl = ssl;
+    c->fd = fd;
+    c->state = 0;
+  }
+  if (budget) {
+    uint64_t used = orva::sys::now_us() - start;
+    *budget = used >= given ? 0 : static_cast<uint32_t>(given - used);
+  }
+  if (header) {
+    int rc;
+    {
+      std::lock_guard<std::mutex> lock(c->mutex);
+      rc = send_locked(c, reinterpret_cast<const unsigned char *>(header), static_cast<int>(std::strlen(header)));
+    }
+    if (rc != 0) {
+      c->log("orva_cloud_conn_connect orva_cloud_conn_send header failed\n");
+      free_session(c, true);
+      close_socket(c);
+      c->state = -1;
+      return -1;
+    }
+  }
+  return 0;
+}
+
+int send_locked(orva_cloud_conn *c, const unsigned char *p, int len) {
+  if (len == 0) return 0;
+  const uint64_t deadline = orva::sys::now_us() + kWaitUs;
+  int sent = 0;
+  while (sent < len) {
+    int ret = wolfSSL_write(c->ssl, p + sent, len - sent);
+    if (ret > 0) {
+      sent += ret;
+      continue;
+    }
+    int err = wolfSSL_get_error(c->ssl, ret);
+    if (err != WOLFSSL_ERROR_WANT_WRITE && err != WOLFSSL_ERROR_WANT_READ && errno != EINTR) {
+      c->log("orva_cloud_conn_send CyaSSL_send failed[%s]\n", ssl_error_text(c->ssl, ret).c_str());
+      c->state = -1;
+      return -1;
+    }
+    uint64_t now = orva::sys::now_us();
+    if (now >= deadline) {
+      c->log("orva_cloud_conn_send in 6000ms, the orvacloudconn is not ready for send msg 1\n");
+      return -1;
+    }
+    uint32_t wait = static_cast<uint32_t>(deadline - now);
+    int r = orva::sys::wait_fd(c->fd, err == WOLFSSL_ERROR_WANT_READ ? POLLIN : POLLOUT, &wait);
+    if (r <= 0) {
+      c->log("orva_cloud_conn_send in 6000ms, the orvacloudconn is not ready for send msg 2\n");
+      c->state = -1;
+      return -1;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int orva_cloud_conn_init(void) {
+  std::lock_guard<std::mutex> lock(g_module_lock);
+  if (g_users > 0) {
+    ++g_users;
+    platform_log("orva_cloud_conn_init already inited\n");
+    return 0;
+  }
+  if (wolfSSL_Init() != WOLFSSL_SUCCESS) {
+    platform_log("orva_cloud_conn_init failed 1\n");
+    return -1;
+  }
+  g_ctx = make_context(platform_log);
+  if (!g_ctx) {
+    platform_log("orva_cloud_conn_init failed 2\n");
+    wolfSSL_Cleanup();
+    return -1;
+  }
+  g_users = 1;
+  return 0;
+}
+
+void orva_cloud_conn_deinit(void) {
+  std::lock_guard<std::mutex> lock(g_module_lock);
+  if (g_users == 0) {
+    platform_log("orva_cloud_conn_deinit already deinited\n");
+    return;
+  }
+  if (--g_users > 0) return;
+  // Sessions still alive keep the context until they are freed.
+  wolfSSL_CTX_free(g_ctx);
+  g_ctx = nullptr;
+  wolfSSL_Cleanup();
+}
+
+orva_cloud_conn *orva_cloud_conn_create(void) {
+  auto *c = new (std::nothrow) orva_cloud_conn;
+  if (!c) platform_log("orva_cloud_conn_create calloc orvacloudconn failed\n");
+  return c;
+}
+
+void orva_cloud_conn_set_log(orva_cloud_conn *conn, orva_cloud_log_fn log) {
+  if (conn) conn->log = log ? log : platform_log;
+}
+
+void orva_cloud_conn_destory(orva_cloud_conn *conn) {
+  if (!conn) {
+    platform_log("orva_cloud_conn_destory orvacloudconn is invalid\n");
+    return;
+  }
+  free_session(conn, false);
+  close_socket(conn);
+  delete conn;
+}
+
+int orva_cloud_conn_connect(orva_cloud_conn *conn, const char *host, const char *header, unsigned short port) {
+  if (!conn) {
+    platform_log("orva_cloud_conn_connect orvacloudconn is invalid\n");
+    return -1;
+  }
+  if (!host) {
+    conn->log("orva_cloud_conn_connect url is invalid\n");
+    return -1;
+  }
+  return do_connect(conn, host, header, port, nullptr);
+}
+
+int orva_cloud_conn_connect_with_header(orva_cloud_conn *conn, const char *host, const char *header) {
+  if (!conn) {
+    platform_log("orva_cloud_conn_connect orvacloudconn is invalid\n");
+    return -1;
+  }
+  if (!host) {
+    conn->log("orva_cloud_conn_connect url is invalid\n");
+    return -1;
+  }
+  if (!header) {
+    conn->log("orva_cloud_conn_connect header is invalid\n");
+    return -1;
+  }
+  return do_connect(conn, host, header, 443, nullptr);
+}
+
+int orva_cloud_conn_connect_budget(orva_cloud_conn *conn, const char *host, const char *header, unsigned short port,
+                                   uint32_t *budget_us) {
+  if (!conn) {
+    platform_log("orva_cloud_conn_connect orvacloudconn is invalid\n");
+    return -1;
+  }
+  if (!host) {
+    conn->log("orva_cloud_conn_connect url is invalid\n");
+    return -1;
+  }
+  uint32_t none = 0;
+  return do_connect(conn, host, header, port, budget_us ? budget_us : &none);
+}
+
+int orva_cloud_conn_select(orva_cloud_conn *conn, uint32_t *budget_us) {
+  if (!conn) {
+    platform_log("orva_cloud_conn_select orvacloudconn invalid\n");
+    return -1;
+  }
+  if (conn->fd < 0) {
+    conn->log("orva_cloud_conn_select orvacloudconn not connected\n");
+    return -1;
+  }
+  {
+    // Bytes already deciphered inside the session do not show on the socket.
+    std::lock_guard<std::mutex> lock(conn->mutex);
+    if (conn->ssl && wolfSSL_pending(conn->ssl) > 0) return 1;
+  }
+  uint32_t zero = 0;
+  int r = orva::sys::wait_fd(conn->fd, POLLIN, budget_us ? budget_us : &zero);
+  if (r < 0) {
+    conn->log("orva_cloud_conn_select error[%s]\n", orva::sys::errtext(errno));
+    conn->state = -1;
+  }
+  return r;
+}
+
+int orva_cloud_conn_select_for_send(orva_cloud_conn *conn, uint32_t *budget_us) {
+  if (!conn) {
+    platform_log("orva_cloud_conn_select_for_send orvacloudconn invalid\n");
+    return -1;
+  }
+  if (conn->fd < 0) {
+    conn->log("orva_cloud_conn_select_for_send orvacloudconn not connected\n");
+    return -1;
+  }
+  uint32_t zero = 0;
+  int r = orva::sys::wait_fd(conn->fd, POLLOUT, budget_us ? budget_us : &zero);
+  if (r < 0) {
+    conn->log("orva_cloud_conn_select_for_send error[%s]\n", orva::sys::errtext(errno));
+    conn->state = -1;
+  }
+  return r;
+}
+
+int orva_cloud_conn_send(orva_cloud_conn *conn, const void *buf, int len) {
+  if (!conn) {
+    platform_log("orva_cloud_conn_send orvacloudconn is invalid\n");
+    return -1;
+  }
+  if (conn->state != 0) {
+    conn->log("orva_cloud_conn_send orvacloudconn is not available\n");
+    return -1;
+  }
+  if (!buf || len < 0) {
+    conn->log("orva_cloud_conn_send sendbuf is invalid\n");
+    return -1;
+  }
+  std::lock_guard<std::mutex> lock(conn->mutex);
+  if (!conn->ssl) return -1;
+  return send_locked(conn, static_cast<const unsigned char *>(buf), len);
+}
+
+static int recv_impl(orva_cloud_conn *conn, void *buf, int len, uint32_t *budget) {
+  if (!conn) {
+    platform_log("orva_cloud_conn_recv orvacloudconn is invalid\n");
+    return -1;
+  }
+  if (conn->state != 0) {
+    conn->log("orva_cloud_conn_recv orvacloudconn is not available\n");
+    return -1;
+  }
+  if (!buf || len <= 0) {
+    conn->log("orva_cloud_conn_recv recvbuf is invalid\n");
+    return -1;
+  }
+  std::lock_guard<std::mutex> lock(conn->mutex);
+  if (!conn->ssl) return -1;
+  const uint64_t deadline = budget ? orva::sys::now_us() + *budget : 0;
+  int want = len < kMaxRead ? len : kMaxRead;
+  for (;;) {
+    int ret = wolfSSL_read(conn->ssl, buf, want);
+    if (ret > 0) {
+      if (budget) *budget = static_cast<uint32_t>(left_until(deadline));
+      return ret;
+    }
+    int err = wolfSSL_get_error(conn->ssl, ret);
+    if (ret == 0 || err == WOLFSSL_ERROR_ZERO_RETURN) {
+      conn->log("orva_cloud_conn_recv CyaSSL_recv indicate the conn is closed 1\n");
+      break;
+    }
+    if (err == WOLFSSL_ERROR_WANT_READ || err == WOLFSSL_ERROR_WANT_WRITE) {
+      // Bytes on the socket may be a record that carries no data (a session ticket, say):
+      // wait for more, within 6 s or the caller's budget.
+      uint32_t wait = kWaitUs;
+      if (budget) {
+        uint64_t left = left_until(deadline);
+        if (left < wait) wait = static_cast<uint32_t>(left);
+        if (wait == 0) {
+          *budget = 0;
+          return 0;
+        }
+      }
+      int r = orva::sys::wait_fd(conn->fd, err == WOLFSSL_ERROR_WANT_READ ? POLLIN : POLLOUT, &wait);
+      if (r > 0) continue;
+      if (r == 0 && budget && left_until(deadline) == 0) {
+        *budget = 0;
+        return 0;
+      }
+      conn->log("orva_cloud_conn_recv in 6000ms, the orvacloudconn is not ready for send msg\n");
+    } else if (errno == EINTR) {
+      continue;
+    }
+    conn->log("orva_cloud_conn_recv CyaSSL_recv indicate the conn is closed 2\n");
+    break;
+  }
+  conn->state = -1;
+  return -1;
+}
+
+int orva_cloud_conn_recv(orva_cloud_conn *conn, void *buf, int len) { return recv_impl(conn, buf, len, nullptr); }
+
+int orva_cloud_conn_recv_budget(orva_cloud_conn *conn, void *buf, int len, uint32_t *budget_us) {
+  uint32_t zero = 0;
+  return recv_impl(conn, buf, len, budget_us ? budget_us : &zero);
+}
+
+void orva_cloud_conn_close(orva_cloud_conn *conn) {
+  if (!conn) return;
+  conn->state = -1;
+  free_session(conn, true);
+  close_socket(conn);
+}
+
+int orva_cloud_conn_ready(const orva_cloud_conn *conn) { return conn && conn->state == 0 && conn->ssl ? 1 : 0; }
+
+int orva_cloud_conn_util_dr(const char *host, uint32_t *addr) {
+  uint32_t a = 0;
+  if (lookup(host, &a, platform_log) != 0) return -1;
+  if (addr) *addr = a;
+  return 0;
+}
+
+int orva_cloud_conn_util_createtcpsock(uint32_t addr, unsigned short port) {
+  return orva::sys::tcp_connect_tries("orva_cloud_conn_util_createtcpsock", addr, port, nullptr, nullptr,
+                                      platform_log);
+}
+
+}  // extern "C"

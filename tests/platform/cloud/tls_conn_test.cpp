@@ -1,0 +1,183 @@
+#include "orva/cloud/tls_conn.h"
+#include "orva/config.h"
+#include "orva/config_keys.h"
+#include "orva/runtime/sockets.h"
+
+#include "tls_test_server.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+using orvatest::testCaFile;
+using orvatest::TlsSession;
+using orvatest::TlsTestServer;
+
+constexpr unsigned short kPort = 8443;
+const char *const kHost = "127.0.0.10";
+
+struct Conn {
+  orva_cloud_conn *c = orva_cloud_conn_create();
+  ~Conn() { orva_cloud_conn_destory(c); }
+};
+
+class TlsConn : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    orva_config(ORVA_CFG_TLS_CA_FILE, testCaFile("ca.pem").c_str());
+    ASSERT_EQ(orva_cloud_conn_init(), 0);
+  }
+  void TearDown() override {
+    orva_cloud_conn_deinit();
+    orva_config(ORVA_CFG_TLS_CA_FILE, nullptr);
+  }
+  static std::string cert(const char *name) { return testCaFile(std::string(name) + ".pem"); }
+  static std::string key(const char *name) { return testCaFile(std::string(name) + ".key"); }
+};
+
+TEST_F(TlsConn, VerifiedExchange) {
+  TlsTestServer server(kHost, kPort, cert("server"), key("server"), [](TlsSession &s) {
+    std::string in;
+    while (in.size() < 5 && s.readSome(&in)) {
+    }
+    s.write("echo:" + in);
+    s.waitForClose();
+  });
+  ASSERT_TRUE(server.ok());
+  Conn conn;
+  ASSERT_EQ(orva_cloud_conn_connect(conn.c, kHost, "hello", kPort), 0);
+  EXPECT_EQ(orva_cloud_conn_ready(conn.c), 1);
+  EXPECT_EQ(orva_cloud_conn_send(conn.c, "", 0), 0);
+  uint32_t budget = 10000000;
+  ASSERT_EQ(orva_cloud_conn_select(conn.c, &budget), 1);
+  std::string got;
+  char buf[64];
+  while (got.size() < 10) {
+    int n = orva_cloud_conn_recv(conn.c, buf, sizeof buf);
+    ASSERT_GT(n, 0);
+    got.append(buf, static_cast<size_t>(n));
+  }
+  EXPECT_EQ(got, "echo:hello");
+}
+
+TEST_F(TlsConn, CertificateChecks) {
+  struct Case {
+    const char *cert;
+    bool trust_test_ca;
+    int want;
+  } cases[] = {
+      {"server", true, 0},
+      {"untrusted-server", true, -1},  // signed by a CA nobody trusts
+      {"wrongip-server", true, -1},    // trusted CA, but the certificate names another address
+      {"server", false, -1},           // the test CA is not configured
+  };
+  for (const auto &c : cases) {
+    orva_cloud_conn_deinit();
+    orva_config(ORVA_CFG_TLS_CA_FILE, c.trust_test_ca ? testCaFile("ca.pem").c_str() : nullptr);
+    ASSERT_EQ(orva_cloud_conn_init(), 0);
+    TlsTestServer server(kHost, kPort, cert(c.cert), key(c.cert), [](TlsSession &s) { s.waitForClose(); });
+    ASSERT_TRUE(server.ok());
+    Conn conn;
+    EXPECT_EQ(orva_cloud_conn_connect(conn.c, kHost, nullptr, kPort), c.want) << c.cert;
+    EXPECT_EQ(orva_cloud_conn_ready(conn.c), c.want == 0 ? 1 : 0) << c.cert;
+  }
+}
+
+TEST_F(TlsConn, BufferedBytesCountAsReadableAndReadsAreCapped) {
+  TlsTestServer server(kHost, kPort, cert("server"), key("server"), [](TlsSession &s) {
+    s.write(std::string(1000, 'a'));  // one record
+    std::string go;
+    s.readSome(&go);
+    s.write(std::string(40000, 'b'));
+    s.waitForClose();
+  });
+  Conn conn;
+  ASSERT_EQ(orva_cloud_conn_connect(conn.c, kHost, nullptr, kPort), 0);
+  uint32_t budget = 10000000;
+  ASSERT_EQ(orva_cloud_conn_select(conn.c, &budget), 1);
+  char small[10];
+  ASSERT_EQ(orva_cloud_conn_recv(conn.c, small, sizeof small), 10);
+  // The rest of the record sits inside the TLS session, not on the socket.
+  budget = 10000000;
+  EXPECT_EQ(orva_cloud_conn_select(conn.c, &budget), 1);
+  std::string rest;
+  std::vector<char> buf(65536);
+  while (rest.size() < 990) {
+    int n = orva_cloud_conn_recv(conn.c, buf.data(), static_cast<int>(buf.size()));
+    ASSERT_GT(n, 0);
+    rest.append(buf.data(), static_cast<size_t>(n));
+  }
+  EXPECT_EQ(rest, std::string(990, 'a'));
+  ASSERT_EQ(orva_cloud_conn_send(conn.c, "go", 2), 0);
+  size_t total = 0;
+  while (total < 40000) {
+    budget = 10000000;
+    ASSERT_EQ(orva_cloud_conn_select(conn.c, &budget), 1);
+    int n = orva_cloud_conn_recv(conn.c, buf.data(), static_cast<int>(buf.size()));
+    ASSERT_GT(n, 0);
+    EXPECT_LE(n, 16384);
+    total += static_cast<size_t>(n);
+  }
+  EXPECT_EQ(total, 40000u);
+}
+
+TEST_F(TlsConn, ClosedPeerAndBadArguments) {
+  TlsTestServer server(kHost, kPort, cert("server"), key("server"), [](TlsSession &) {});
+  Conn conn;
+  char buf[16];
+  EXPECT_EQ(orva_cloud_conn_send(conn.c, "x", 1), -1) << "not connected";
+  EXPECT_EQ(orva_cloud_conn_send(conn.c, "", 0), -1) << "not connected, even for 0 bytes";
+  EXPECT_EQ(orva_cloud_conn_recv(conn.c, buf, 16), -1);
+  EXPECT_EQ(orva_cloud_conn_connect_with_header(conn.c, kHost, nullptr), -1);
+  EXPECT_EQ(orva_cloud_conn_connect(conn.c, nullptr, nullptr, kPort), -1);
+  EXPECT_EQ(orva_cloud_conn_connect(nullptr, kHost, nullptr, kPort), -1);
+  uint32_t budget = 1000;
+  EXPECT_EQ(orva_cloud_conn_select(conn.c, &budget), -1);
+  ASSERT_EQ(orva_cloud_conn_connect(conn.c, kHost, nullptr, kPort), 0);
+  // The server ends the connection at once.
+  budget = 10000000;
+  ASSERT_EQ(orva_cloud_conn_select(conn.c, &budget), 1);
+  EXPECT_EQ(orva_cloud_conn_recv(conn.c, buf, 16), -1);
+  EXPECT_EQ(orva_cloud_conn_ready(conn.c), 0);
+  orva_cloud_conn_destory(nullptr);
+}
+
+TEST_F(TlsConn, HandshakeIsBoundedByTheBudget) {
+  // A peer that accepts TCP and never answers the handshake.
+  int ls = orvacreatetcpsrvsock_bind(orva_ip_from_text(kHost), kPort);
+  ASSERT_GE(ls, 0);
+  Conn conn;
+  uint32_t budget = 300000;
+  EXPECT_EQ(orva_cloud_conn_connect_budget(conn.c, kHost, nullptr, kPort, &budget), -1);
+  orvaclosesock(ls);
+  budget = 300000;
+  EXPECT_EQ(orva_cloud_conn_connect_budget(conn.c, kHost, nullptr, kPort, &budget), -1) << "nobody listens";
+}
+
+TEST_F(TlsConn, ModuleIsSharedByItsUsers) {
+  TlsTestServer server(kHost, kPort, cert("server"), key("server"), [](TlsSession &s) { s.waitForClose(); });
+  ASSERT_EQ(orva_cloud_conn_init(), 0);  // a second user
+  orva_cloud_conn_deinit();              // ... leaves again
+  Conn conn;
+  EXPECT_EQ(orva_cloud_conn_connect(conn.c, kHost, nullptr, kPort), 0) << "the first user still holds the module";
+  orva_cloud_conn_deinit();
+  Conn late;
+  EXPECT_EQ(orva_cloud_conn_connect(late.c, kHost, nullptr, kPort), -1) << "no user holds the module";
+  EXPECT_EQ(orva_cloud_conn_ready(conn.c), 1) << "a live session outlives the module";
+  ASSERT_EQ(orva_cloud_conn_init(), 0);  // for TearDown
+}
+
+TEST(TlsConnLookup, NamesAndAddresses) {
+  uint32_t a = 0;
+  EXPECT_EQ(orva_cloud_conn_util_dr("127.0.0.5", &a), 0);
+  EXPECT_EQ(a, 0x7F000005u);
+  EXPECT_EQ(orva_cloud_conn_util_dr("", &a), -1);
+  EXPECT_EQ(orva_cloud_conn_util_dr(nullptr, &a), -1);
+  EXPECT_EQ(orva_cloud_conn_util_dr("no-such-host.invalid", &a), -1);
+}
+
+}  // namespace
