@@ -26,6 +26,28 @@
 #define ORVA_CFG_LOG_TRANSPORT "log.transport"
 
 /* ---- cloud ---- */
+/* "cloud.name_servers" = "127.0.0.1,127.0.0.2,127.0.0.3,127.0.0.4": the name servers asked
+ * with "QueryA", in order (IPv4 texts separated by commas). */
+#define ORVA_CFG_CLOUD_NAME_SERVERS "cloud.name_servers"
+#define ORVA_CFG_CLOUD_NAME_SERVERS_DEF "127.0.0.1,127.0.0.2,127.0.0.3,127.0.0.4"
+/* "cloud.host_vpolicy" = "vpolicy.orvane.test": the video-policy host name asked (its
+ * address is the video-cloud host). */
+#define ORVA_CFG_CLOUD_HOST_VPOLICY "cloud.host_vpolicy"
+#define ORVA_CFG_CLOUD_HOST_VPOLICY_DEF "vpolicy.orvane.test"
+/* "cloud.host_cpolicy" = "cpolicy.orvane.test": the connection-policy host name asked. */
+#define ORVA_CFG_CLOUD_HOST_CPOLICY "cloud.host_cpolicy"
+#define ORVA_CFG_CLOUD_HOST_CPOLICY_DEF "cpolicy.orvane.test"
+/* "cloud.host_vcms" = "vcms.orvane.test": the video-CMS host name asked (its address is the
+ * account server). */
+#define ORVA_CFG_CLOUD_HOST_VCMS "cloud.host_vcms"
+#define ORVA_CFG_CLOUD_HOST_VCMS_DEF "vcms.orvane.test"
+/* "cloud.querya_timeout_ms" = 6000: bound of one "QueryA" query (connect, send, answer). */
+#define ORVA_CFG_CLOUD_QUERYA_TIMEOUT_MS "cloud.querya_timeout_ms"
+#define ORVA_CFG_CLOUD_QUERYA_TIMEOUT_MS_DEF 6000
+/* "cloud.exchange_budget_us" = 15000000: bound of one cloud command's HTTPS exchange
+ * (connect, handshake, request and reply together). */
+#define ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US "cloud.exchange_budget_us"
+#define ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US_DEF 15000000
 
 /* ---- tls ---- */
 /* "tls.ca_file" = "": a PEM file of extra trusted CAs for the cloud TLS connections (besides

@@ -1,0 +1,128 @@
+// Internal interface of the cloud account library: the frame (hosts, kept login, one
+// exchange at a time), the request envelope and the reply helpers shared by the commands.
+#pragma once
+
+#include "orva/protocol_constants.h"
+
+#include <cjson/cJSON.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Until the shared constants carry them (the values are fixed by the wire).
+#ifndef ORVA_CLOUD_USER_PORT
+#define ORVA_CLOUD_USER_PORT 8080
+#define ORVA_CLOUD_USER_PATH "/apiv3/user"
+#define ORVA_CLOUD_VIDEO_PORT 8083
+#define ORVA_CLOUD_VIDEO_PATH "/apiv3/video_cloud_service"
+#define ORVA_QUERYA_PORT 443
+#define ORVA_QUERYA_PATH "/query"
+#endif
+
+namespace orva {
+namespace cloud {
+
+enum Host { kUserDevice = 1, kVideoCloud = 2, kThirdSlot = 3 };
+
+// One row of the command table.
+struct Command {
+  const char *name;
+  int request_id;
+  Host host;
+  bool sign;
+  bool compact;
+  int page_cap;  // 0: not paged; -1: paged without a cap
+};
+
+// ---- frame ----
+// One exchange with a host: the reply body (bounded by the HTTPS client), or empty when
+// nothing usable came. Serialised library-wide.
+std::string send_my_data(const std::string &request, Host host);
+// Keeps the login texts for signing; false (nothing kept) when one is too long.
+bool set_info(const char *user, const char *password, const char *app_id);
+bool update_password(const char *password);
+void stop_heart_beat(int code);
+void login_succeeded(const char *user_id);
+void heartbeat_off();
+void logout_done();
+struct Credentials {
+  std::string user, password, app_id;
+};
+Credentials credentials();
+
+// ---- envelope ----
+struct JsonDeleter {
+  void operator()(cJSON *j) const { cJSON_Delete(j); }
+};
+using Json = std::unique_ptr<cJSON, JsonDeleter>;
+
+int64_t time_utc_seconds();
+// "<user> <md5 of name, id, time and password> 1"
+std::string signature(const Credentials &c, const char *cmd, int request_id, int64_t time);
+
+class Envelope {
+ public:
+  // empty_session_key: signed members present but "session_key" empty.
+  Envelope(const Command &cmd, int page, int page_size, bool empty_session_key = false);
+  cJSON *body() { return body_; }
+  // The request text in the command's print form.
+  std::string text() const;
+  // The request with secrets replaced, for the debug log.
+  std::string log_text() const;
+
+ private:
+  const Command &cmd_;
+  Json root_;
+  cJSON *body_ = nullptr;
+};
+
+// Reply check: 0, the server's code (307, 331 and 1005 end the session), or -1.
+int reply_code(const std::string &reply);
+// Builds, logs and sends the envelope and checks the reply; *reply keeps the text.
+int exchange(const Command &cmd, const Envelope &env, std::string *reply);
+// The reply parsed again (non-null after a successful reply check).
+Json parse(const std::string &reply);
+
+// ---- reply members (names looked up regardless of letter case) ----
+// Copies a text member into a fixed field, cut at a character boundary and terminated;
+// a missing or non-text member leaves the field empty.
+void copy_text(char *dst, size_t cap, const cJSON *obj, const char *name);
+void copy_raw(char *dst, size_t cap, const char *text);
+// The JSON text of a value (strings keep their quotes), cut like copy_text.
+void copy_json_text(char *dst, size_t cap, const cJSON *value);
+int32_t get_int(const cJSON *obj, const char *name, int32_t def = 0);
+int64_t get_int64(const cJSON *obj, const char *name);
+double get_double(const cJSON *obj, const char *name);
+// The reply's "count" (0 when missing).
+int32_t reply_count(const cJSON *reply);
+// The reply's "body" when it is an array, else null.
+const cJSON *body_array(const cJSON *reply);
+// The record of a single-record reply: "body" itself when an object, its first element when
+// an array; null otherwise.
+const cJSON *body_record(const cJSON *reply);
+
+// Allocates a zeroed block of header + n records of size rec (at least min_size bytes).
+void *alloc_block(size_t header, size_t rec, size_t n, size_t min_size = 0);
+// Writes the block to *out when out is non-null.
+template <typename T>
+int hand_over(T **out, void *block) {
+  *out = static_cast<T *>(block);
+  return 0;
+}
+template <typename T>
+int free_block(T **block) {
+  if (block && *block) {
+    std::free(*block);
+    *block = nullptr;
+  }
+  return 0;
+}
+
+// Texts passed by callers: NULL counts as empty.
+inline const char *text_or_empty(const char *s) { return s ? s : ""; }
+
+}  // namespace cloud
+}  // namespace orva

@@ -1,0 +1,313 @@
+// Cloud recordings and the cloud-storage service commands.
+#include "cloud/commands_table.h"
+
+#include "orva/cloud.h"
+
+#include <cmath>
+#include <cstring>
+
+using namespace orva::cloud;
+
+namespace {
+
+void add_text(cJSON *obj, const char *name, const char *value) { cJSON_AddStringToObject(obj, name, text_or_empty(value)); }
+
+// Times in milliseconds are whole numbers on the wire.
+void add_millis(cJSON *obj, const char *name, double ms) {
+  if (std::isfinite(ms) && std::fabs(ms) < 9.0e15)
+    cJSON_AddItemToObject(obj, name, cJSON_CreateRaw(std::to_string(static_cast<long long>(ms)).c_str()));
+  else
+    cJSON_AddNumberToObject(obj, name, 0);
+}
+
+int simple(const Command &c, Envelope &env) {
+  std::string reply;
+  return exchange(c, env, &reply);
+}
+
+void add_device_inf(cJSON *body, const CloudStateList *req) {
+  cJSON *arr = cJSON_AddArrayToObject(body, "device_inf");
+  int32_t n = req->num < 0 ? 0 : req->num > ORVA_CLOUD_STATES_MAX ? ORVA_CLOUD_STATES_MAX : req->num;
+  for (int32_t i = 0; i < n; ++i) {
+    cJSON *o = cJSON_CreateObject();
+    std::string id(req->records[i].device_id, strnlen(req->records[i].device_id, sizeof req->records[i].device_id));
+    cJSON_AddStringToObject(o, "device_id", id.c_str());
+    cJSON_AddNumberToObject(o, "chan_no", req->records[i].chan_no);
+    cJSON_AddItemToArray(arr, o);
+  }
+}
+
+void fill_price(PriceInf *p, const cJSON *reply) {
+  const cJSON *body = body_record(reply);
+  p->total_fee = get_double(body, "total_fee");
+  copy_text(p->currency, sizeof p->currency, body, "currency");
+}
+
+int price_command(const Command &c, Envelope &env, PriceInf *price) {
+  std::string reply;
+  int rc = exchange(c, env, &reply);
+  if (rc != 0 || !price) return rc;
+  Json j = parse(reply);
+  fill_price(price, j.get());
+  return 0;
+}
+
+int OrvaDeviceGetCloudRecordInfo(const char *device_id, int chan_no, int page, int page_size, InfList **list,
+                                 double day) {
+  if (!list || above_cap(cmd::UserRecordList, page_size)) return -1;
+  Envelope env(cmd::UserRecordList, page, page_size);
+  add_text(env.body(), "device_id", device_id);
+  cJSON_AddNumberToObject(env.body(), "chan_no", chan_no);
+  add_millis(env.body(), "data_time", day);
+  std::string reply;
+  int rc = exchange(cmd::UserRecordList, env, &reply);
+  if (rc != 0) return rc;
+  Json j = parse(reply);
+  int32_t total = reply_count(j.get());
+  const cJSON *body = body_array(j.get());
+  int32_t cap = page_size > 0 ? page_size : 0;
+  int32_t n = 0;
+  for (const cJSON *e = body ? body->child : nullptr; e && n < cap && n < total; e = e->next) ++n;
+  auto *block = static_cast<InfList *>(alloc_block(sizeof(InfList), sizeof(CloudRecordInf), static_cast<size_t>(n)));
+  if (!block) return -1;
+  block->totalnum = total;
+  CloudRecordInf *recs = ORVA_INFLIST_RECORDS(block, CloudRecordInf);
+  const cJSON *e = body ? body->child : nullptr;
+  for (int32_t i = 0; i < n; ++i, e = e->next) {
+    copy_text(recs[i].device_id, sizeof recs[i].device_id, e, "device_id");
+    recs[i].chan_no = get_int(e, "chan_no");
+    recs[i].start_time = get_double(e, "start_time");
+    recs[i].time_len = get_int(e, "time_len");
+    recs[i].record_type = get_int(e, "record_type");
+  }
+  block->num = n;
+  return hand_over(list, block);
+}
+
+int OrvaDeviceCloudRecDetailInf(const char *device_id, int chan_no, CloudRecDetailInf *info, double cur_time) {
+  Envelope env(cmd::UserDeviceGetRecordInfo, 0, 0);
+  add_text(env.body(), "device_id", device_id);
+  cJSON_AddNumberToObject(env.body(), "chan_no", chan_no);
+  add_millis(env.body(), "cur_time", cur_time);
+  std::string reply;
+  int rc = exchange(cmd::UserDeviceGetRecordInfo, env, &reply);
+  if (rc != 0 || !info) return rc;
+  Json j = parse(reply);
+  const cJSON *body = body_array(j.get());
+  const cJSON *e = body ? body->child : nullptr;
+  if (!e) return 0;  // an empty answer leaves the record as it was
+  info->save_site = get_int(e, "save_site");
+  info->pos_offset = get_int(e, "pos_offset");
+  info->video_type = get_int(e, "video_type");
+  info->audio_type = get_int(e, "audio_type");
+  info->record_version = get_int(e, "record_version");
+  copy_text(info->secret_id, sizeof info->secret_id, e, "secret_id");
+  copy_text(info->secret_key, sizeof info->secret_key, e, "secret_key");
+  copy_text(info->bucket, sizeof info->bucket, e, "bucket");
+  copy_text(info->save_path, sizeof info->save_path, e, "save_path");
+  return 0;
+}
+
+int OrvaDeviceGetCloudState(const CloudStateList *req, CloudStateList **answer) {
+  if (!req || !answer) return -1;
+  Envelope env(cmd::DeviceGetCloudState, 0, 0);
+  add_device_inf(env.body(), req);
+  std::string reply;
+  int rc = exchange(cmd::DeviceGetCloudState, env, &reply);
+  if (rc != 0) return rc;
+  Json j = parse(reply);
+  auto *block = static_cast<CloudStateList *>(alloc_block(0, 0, 0, 4096));
+  if (!block) return -1;
+  const cJSON *body = body_array(j.get());
+  int32_t n = 0;
+  for (const cJSON *e = body ? body->child : nullptr;
+       e && n < ORVA_CLOUD_STATES_MAX && cJSON_IsObject(e) && cJSON_GetObjectItem(e, "device_id"); e = e->next, ++n) {
+    copy_text(block->records[n].device_id, sizeof block->records[n].device_id, e, "device_id");
+    block->records[n].state = get_int(e, "state");
+  }
+  block->num = n;
+  return hand_over(answer, block);
+}
+
+int OrvaGetCloudServices(CloudServiceList **list) {
+  if (!list) return -1;
+  Envelope env(cmd::GetCloudServices, 0, 0);
+  std::string reply;
+  int rc = exchange(cmd::GetCloudServices, env, &reply);
+  if (rc != 0) return rc;
+  Json j = parse(reply);
+  int32_t total = reply_count(j.get());
+  auto *block = static_cast<CloudServiceList *>(alloc_block(0, 0, 0, 4096));
+  if (!block) return -1;
+  const cJSON *body = body_array(j.get());
+  int32_t n = 0;
+  for (const cJSON *e = body ? body->child : nullptr; e && n < total && n < ORVA_CLOUD_SERVICES_MAX; e = e->next, ++n) {
+    block->records[n].service_id = get_int(e, "service_id");
+    copy_text(block->records[n].service_name, sizeof block->records[n].service_name, e, "service_name");
+  }
+  block->num = n;
+  return hand_over(list, block);
+}
+
+int OrvaGetServicesPriceInfo(int service_id, int time_len, const char *country, PriceInf *price) {
+  Envelope env(cmd::GetServicesPriceInfo, 0, 0);
+  cJSON_AddNumberToObject(env.body(), "service_id", service_id);
+  cJSON_AddNumberToObject(env.body(), "time_len", time_len);
+  add_text(env.body(), "country", country);
+  return price_command(cmd::GetServicesPriceInfo, env, price);
+}
+
+int OrvaGetSwapPrice(const PriceInf *from, const char *to_currency, PriceInf *price) {
+  if (!from) return -1;
+  Envelope env(cmd::GetSwapPrice, 0, 0);
+  cJSON_AddNumberToObject(env.body(), "total_fee", from->total_fee);
+  std::string cur(from->currency, strnlen(from->currency, sizeof from->currency));
+  cJSON_AddStringToObject(env.body(), "currency", cur.c_str());
+  add_text(env.body(), "tocurrency", to_currency);
+  return price_command(cmd::GetSwapPrice, env, price);
+}
+
+int OrvaDeviceOrderCloudAdd(const char *device_id, int chan_no, const char *parent, int service_id, int time_len,
+                            const char *country, CloudOrderAddInf *order) {
+  Envelope env(cmd::DeviceOrderCloudAdd, 0, 0);
+  add_text(env.body(), "device_id", device_id);
+  cJSON_AddNumberToObject(env.body(), "chan_no", chan_no);
+  add_text(env.body(), "p_orderid", parent);
+  cJSON_AddNumberToObject(env.body(), "service_id", service_id);
+  cJSON_AddNumberToObject(env.body(), "time_len", time_len);
+  add_text(env.body(), "country", country);
+  std::string reply;
+  int rc = exchange(cmd::DeviceOrderCloudAdd, env, &reply);
+  if (rc != 0 || !order) return rc;
+  Json j = parse(reply);
+  const cJSON *b = cJSON_GetObjectItem(j.get(), "body");
+  if (!cJSON_IsObject(b)) return 0;
+  copy_text(order->partner, sizeof order->partner, b, "partner");
+  copy_text(order->notify_url, sizeof order->notify_url, b, "notify_url");
+  copy_text(order->order_id, sizeof order->order_id, b, "order_id");
+  copy_text(order->subject, sizeof order->subject, b, "subject");
+  copy_text(order->seller_id, sizeof order->seller_id, b, "seller_id");
+  order->total_fee = get_double(b, "total_fee");
+  copy_text(order->details, sizeof order->details, b, "details");
+  copy_text(order->it_b_pay, sizeof order->it_b_pay, b, "it_b_pay");
+  copy_text(order->show_url, sizeof order->show_url, b, "show_url");
+  copy_text(order->exter_token, sizeof order->exter_token, b, "exter_token");
+  return 0;
+}
+
+int OrvaDeviceOrderCloudList(const CloudStateList *req, double start, double end, int page, int page_size,
+                             InfList **list) {
+  if (!req || !list) return -1;
+  Envelope env(cmd::DeviceOrderCloudList, page, page_size);
+  add_device_inf(env.body(), req);
+  add_millis(env.body(), "start_time", start);
+  add_millis(env.body(), "end_time", end);
+  std::string reply;
+  int rc = exchange(cmd::DeviceOrderCloudList, env, &reply);
+  if (rc != 0) return rc;
+  Json j = parse(reply);
+  if (!cJSON_GetObjectItem(j.get(), "body")) return 0;  // no body: success without a block
+  int32_t total = reply_count(j.get());
+  const cJSON *body = body_array(j.get());
+  constexpr int32_t kMax = 10;
+  int32_t n = 0;
+  for (const cJSON *e = body ? body->child : nullptr; e && n < total && n < kMax; e = e->next) ++n;
+  auto *block = static_cast<InfList *>(alloc_block(sizeof(InfList), sizeof(CloudOrderInf), static_cast<size_t>(n)));
+  if (!block) return -1;
+  block->totalnum = total;
+  CloudOrderInf *recs = ORVA_INFLIST_RECORDS(block, CloudOrderInf);
+  const cJSON *e = body ? body->child : nullptr;
+  for (int32_t i = 0; i < n; ++i, e = e->next) {
+    CloudOrderInf *o = &recs[i];
+    copy_text(o->order_id, sizeof o->order_id, e, "order_id");
+    copy_text(o->device_id, sizeof o->device_id, e, "device_id");
+    o->chan_no = get_int(e, "chan_no");
+    o->service_id = get_int(e, "service_id");
+    copy_text(o->service_name, sizeof o->service_name, e, "service_name");
+    o->time_len = get_int(e, "time_len");
+    o->total_fee = get_double(e, "total_fee");
+    copy_text(o->currency, sizeof o->currency, e, "currency");
+    o->payment_methods = get_int(e, "payment_methods");
+    o->start_time = get_double(e, "start_time");
+    o->expire_time = get_double(e, "expire_time");
+    o->state = get_int(e, "state");
+  }
+  block->num = n;
+  return hand_over(list, block);
+}
+
+int OrvaDeviceGetUpdateCloudInfo(const char *order_id, const char *device_id, int chan_no, int service_id,
+                                 int new_service_id, const char *country, PriceInf *price) {
+  Envelope env(cmd::DeviceGetUpdateCloudInfo, 0, 0);
+  add_text(env.body(), "order_id", order_id);
+  add_text(env.body(), "device_id", device_id);
+  cJSON_AddNumberToObject(env.body(), "chan_no", chan_no);
+  cJSON_AddNumberToObject(env.body(), "service_id", service_id);
+  cJSON_AddNumberToObject(env.body(), "new_service_id", new_service_id);
+  add_text(env.body(), "country", country);
+  return price_command(cmd::DeviceGetUpdateCloudInfo, env, price);
+}
+
+int OrvaRenewCloudServices(const char *device_id, int chan_no, const char *order_id, int time_len, const char *country,
+                           PriceInf *price) {
+  Envelope env(cmd::DeviceRenewCloudServices, 0, 0);
+  add_text(env.body(), "order_id", order_id);
+  add_text(env.body(), "device_id", device_id);
+  cJSON_AddNumberToObject(env.body(), "chan_no", chan_no);
+  cJSON_AddNumberToObject(env.body(), "time_len", time_len);
+  add_text(env.body(), "country", country);
+  return price_command(cmd::DeviceRenewCloudServices, env, price);
+}
+
+int OrvaDeleteCloudServices(const char *device_id, const char *) {
+  Envelope env(cmd::UserDelCloudService, 0, 0);
+  add_text(env.body(), "device_id", device_id);
+  return simple(cmd::UserDelCloudService, env);
+}
+
+}  // namespace
+
+extern "C" {
+
+int COrvaDeviceGetCloudRecordInfo(const char *device_id, int chan_no, int page, int page_size, InfList **list,
+                                  double day) {
+  return OrvaDeviceGetCloudRecordInfo(device_id, chan_no, page, page_size, list, day);
+}
+int COrvaFreeDeviceGetCloudRecordInfo(InfList **list) { return free_block(list); }
+int COrvaDeviceCloudRecDetailInf(const char *device_id, int chan_no, CloudRecDetailInf *info, double cur_time) {
+  return OrvaDeviceCloudRecDetailInf(device_id, chan_no, info, cur_time);
+}
+int COrvaDeviceGetCloudState(const CloudStateList *request, CloudStateList **answer) {
+  return OrvaDeviceGetCloudState(request, answer);
+}
+int COrvaFreeDeviceGetCloudState(CloudStateList **answer) { return free_block(answer); }
+int COrvaGetCloudServices(CloudServiceList **list) { return OrvaGetCloudServices(list); }
+int COrvaFreeOrvaGetCloudServices(CloudServiceList **list) { return free_block(list); }
+int COrvaGetServicesPriceInfo(int service_id, int time_len, const char *country, PriceInf *price) {
+  return OrvaGetServicesPriceInfo(service_id, time_len, country, price);
+}
+int COrvaGetSwapPrice(const PriceInf *from, const char *to_currency, PriceInf *price) {
+  return OrvaGetSwapPrice(from, to_currency, price);
+}
+int COrvaDeviceOrderCloudAdd(const char *device_id, int chan_no, const char *parent_order_id, int service_id,
+                             int time_len, const char *country, CloudOrderAddInf *order) {
+  return OrvaDeviceOrderCloudAdd(device_id, chan_no, parent_order_id, service_id, time_len, country, order);
+}
+int COrvaDeviceOrderCloudList(const CloudStateList *request, double start_time, double end_time, int page,
+                              int page_size, InfList **list) {
+  return OrvaDeviceOrderCloudList(request, start_time, end_time, page, page_size, list);
+}
+int COrvaFreeDeviceOrderCloudList(InfList **list) { return free_block(list); }
+int COrvaDeviceGetUpdateCloudInfo(const char *order_id, const char *device_id, int chan_no, int service_id,
+                                  int new_service_id, const char *country, PriceInf *price) {
+  return OrvaDeviceGetUpdateCloudInfo(order_id, device_id, chan_no, service_id, new_service_id, country, price);
+}
+int COrvaRenewCloudServices(const char *device_id, int chan_no, const char *order_id, int time_len,
+                            const char *country, PriceInf *price) {
+  return OrvaRenewCloudServices(device_id, chan_no, order_id, time_len, country, price);
+}
+int COrvaDeleteCloudServices(const char *device_id, const char *unused) {
+  return OrvaDeleteCloudServices(device_id, unused);
+}
+
+}  // extern "C"

@@ -1,0 +1,258 @@
+// Device list, binding, sharing, collection and the LAN-device queries.
+#include "cloud/commands_table.h"
+
+#include "orva/cloud.h"
+
+#include <cstring>
+
+using namespace orva::cloud;
+
+namespace {
+
+void add_text(cJSON *obj, const char *name, const char *value) { cJSON_AddStringToObject(obj, name, text_or_empty(value)); }
+
+int simple(const Command &c, Envelope &env) {
+  std::string reply;
+  return exchange(c, env, &reply);
+}
+
+void add_ids(cJSON *body, const char *const *ids, int count) {
+  cJSON *arr = cJSON_AddArrayToObject(body, "device_ids");
+  for (int i = 0; i < count && ids[i]; ++i) cJSON_AddItemToArray(arr, cJSON_CreateString(ids[i]));
+}
+
+void fill_dev(DevInf *d, const cJSON *e) {
+  copy_text(d->device_id, sizeof d->device_id, e, "device_id");
+  copy_text(d->like_name, sizeof d->like_name, e, "like_name");
+  copy_text(d->sn, sizeof d->sn, e, "sn");
+  copy_text(d->location, sizeof d->location, e, "location");
+  copy_text(d->ipaddr, sizeof d->ipaddr, e, "ipaddr");
+  copy_text(d->owner_name, sizeof d->owner_name, e, "owner_name");
+  copy_text(d->owner_like_name, sizeof d->owner_like_name, e, "owner_like_name");
+  d->share_type = get_int(e, "share_type");
+  d->device_type = get_int(e, "device_type");
+  d->online = get_int(e, "online");
+  d->channel_num = get_int(e, "channel_num", 1);
+  d->get_type = get_int(e, "get_type");
+  d->is_like = get_int(e, "is_like");
+}
+
+void fill_product(ProductInf *p, const cJSON *e) {
+  copy_text(p->device_id, sizeof p->device_id, e, "device_id");
+  copy_text(p->photo_path, sizeof p->photo_path, e, "photo_path");
+  copy_text(p->product_code, sizeof p->product_code, e, "product_code");
+  copy_text(p->fac_name, sizeof p->fac_name, e, "fac_name");
+  copy_text(p->fac_phone, sizeof p->fac_phone, e, "fac_phone");
+  copy_text(p->fac_website, sizeof p->fac_website, e, "fac_website");
+  copy_text(p->fac_mallsite, sizeof p->fac_mallsite, e, "fac_mallsite");
+  copy_text(p->fac_logopath, sizeof p->fac_logopath, e, "fac_logopath");
+  p->is_media = get_int(e, "is_media", 0);
+}
+
+void fill_added(DevAddedInf *a, const cJSON *e) {
+  copy_text(a->device_id, sizeof a->device_id, e, "device_id");
+  a->is_added = get_int(e, "is_added");
+  copy_text(a->owner_name, sizeof a->owner_name, e, "owner_name");
+  copy_text(a->owner_like_name, sizeof a->owner_like_name, e, "owner_like_name");
+  a->online = get_int(e, "online");
+}
+
+// Entries from a "share_users" array: the JSON text of each element.
+int32_t fill_users(char (*users)[48], int32_t max, const cJSON *element) {
+  const cJSON *arr = cJSON_GetObjectItem(element, "share_users");
+  int32_t n = 0;
+  if (!cJSON_IsArray(arr)) return 0;
+  for (const cJSON *u = arr->child; u && n < max; u = u->next) copy_json_text(users[n++], 48, u);
+  return n;
+}
+
+bool has_member(const cJSON *e, const char *name) { return cJSON_IsObject(e) && cJSON_GetObjectItem(e, name); }
+
+int OrvaUserDevList(int get_type, int page, int page_size, InfList **list) {
+  if (above_cap(cmd::UserDeviceList, page_size) || !list) return -1;
+  Envelope env(cmd::UserDeviceList, page, page_size, get_type == 3);
+  cJSON_AddNumberToObject(env.body(), "get_type", get_type);
+  std::string reply;
+  int rc = exchange(cmd::UserDeviceList, env, &reply);
+  if (rc != 0) return rc;
+  Json j = parse(reply);
+  int32_t total = reply_count(j.get());
+  const cJSON *body = body_array(j.get());
+  int32_t cap = page_size > 0 ? page_size : 0;
+  // Records while the page has room, elements remain, each has a device id, and fewer than
+  // "count" were taken.
+  int32_t n = 0;
+  for (const cJSON *e = body ? body->child : nullptr; e && n < cap && n < total && has_member(e, "device_id"); e = e->next)
+    ++n;
+  auto *block = static_cast<InfList *>(alloc_block(sizeof(InfList), sizeof(DevInf), static_cast<size_t>(n)));
+  if (!block) return -1;
+  block->totalnum = total;
+  DevInf *recs = ORVA_INFLIST_RECORDS(block, DevInf);
+  const cJSON *e = body ? body->child : nullptr;
+  for (int32_t i = 0; i < n; ++i, e = e->next) fill_dev(&recs[i], e);
+  block->num = n;
+  return hand_over(list, block);
+}
+
+int OrvaUserDevAdd(const char *device_id, const char *like_name) {
+  Envelope env(cmd::UserDeviceAdd, 0, 0);
+  add_text(env.body(), "device_id", device_id);
+  add_text(env.body(), "like_name", like_name);
+  return simple(cmd::UserDeviceAdd, env);
+}
+
+int OrvaUserDevEdit(const char *device_id, const char *like_name) {
+  Envelope env(cmd::UserDeviceEdit, 0, 0);
+  add_text(env.body(), "device_id", device_id);
+  add_text(env.body(), "like_name", like_name);
+  return simple(cmd::UserDeviceEdit, env);
+}
+
+int OrvaUserDevDel(const char *device_id) {
+  Envelope env(cmd::UserDeviceDel, 0, 0);
+  add_text(env.body(), "device_id", device_id);
+  return simple(cmd::UserDeviceDel, env);
+}
+
+int OrvaUserDevShare(const char *device_id, const char *user_name, int action) {
+  Envelope env(cmd::UserDeviceShare, 0, 0);
+  cJSON *shares = cJSON_AddArrayToObject(env.body(), "shares");
+  cJSON *one = cJSON_CreateObject();
+  add_text(one, "device_id", device_id);
+  add_text(one, "user_name", user_name && *user_name ? user_name : "xxxx");
+  cJSON_AddNumberToObject(one, "action", action);
+  cJSON_AddItemToArray(shares, one);
+  return simple(cmd::UserDeviceShare, env);
+}
+
+int OrvaUserDevShareList(const char *device_id, ShareUserList **list) {
+  if (!list) return -1;
+  Envelope env(cmd::UserDeviceShareList, 1, 50);
+  add_text(env.body(), "device_id", device_id);
+  std::string reply;
+  int rc = exchange(cmd::UserDeviceShareList, env, &reply);
+  if (rc != 0) return rc;
+  Json j = parse(reply);
+  auto *block = static_cast<ShareUserList *>(alloc_block(0, 0, 0, 4096));
+  if (!block) return -1;
+  const cJSON *body = body_array(j.get());
+  // Every element fills the block afresh: the last one stands.
+  for (const cJSON *e = body ? body->child : nullptr; e; e = e->next) {
+    std::memset(block, 0, sizeof *block);
+    copy_text(block->device_id, sizeof block->device_id, e, "device_id");
+    block->num = fill_users(block->user_name, ORVA_SHARE_USERS_MAX, e);
+  }
+  return hand_over(list, block);
+}
+
+int OrvaUserDevAllShareList(const char *const *ids, int count, AllShareUserList **list) {
+  if (!ids || !list) return -1;
+  Envelope env(cmd::UserDevicesShareList, 1, 50);
+  add_ids(env.body(), ids, count);
+  std::string reply;
+  int rc = exchange(cmd::UserDevicesShareList, env, &reply);
+  if (rc != 0) return rc;
+  Json j = parse(reply);
+  auto *block = static_cast<AllShareUserList *>(alloc_block(0, 0, 0, 4096));
+  if (!block) return -1;
+  const cJSON *body = body_array(j.get());
+  int32_t n = 0;
+  for (const cJSON *e = body ? body->child : nullptr; e && n < ORVA_ALL_SHARE_DEVICES_MAX; e = e->next, ++n) {
+    DevShareUserInf *r = &block->records[n];
+    copy_text(r->device_id, sizeof r->device_id, e, "device_id");
+    r->num = fill_users(r->user_name, ORVA_DEV_SHARE_USERS_MAX, e);
+  }
+  block->num = n;
+  return hand_over(list, block);
+}
+
+int OrvaUserDevShareDel(const char *device_id) {
+  Envelope env(cmd::UserDeviceShareDel, 0, 0);
+  add_text(env.body(), "device_id", device_id);
+  return simple(cmd::UserDeviceShareDel, env);
+}
+
+int OrvaUserSetLike(const char *device_id, int active) {
+  Envelope env(cmd::UserSetLike, 0, 0);
+  add_text(env.body(), "device_id", device_id);
+  cJSON_AddNumberToObject(env.body(), "active", active);
+  return simple(cmd::UserSetLike, env);
+}
+
+int OrvaDeviceCheckIsAdded(const char *const *ids, int count, InfList **list) {
+  if (!ids || !list) return -1;
+  Envelope env(cmd::DeviceCheckIsAdded, 0, 0);
+  add_ids(env.body(), ids, count);
+  std::string reply;
+  int rc = exchange(cmd::DeviceCheckIsAdded, env, &reply);
+  if (rc != 0) return rc;
+  Json j = parse(reply);
+  const cJSON *body = body_array(j.get());
+  int32_t n = 0;
+  for (const cJSON *e = body ? body->child : nullptr; e && n < ORVA_DEV_ADDED_MAX && has_member(e, "device_id");
+       e = e->next)
+    ++n;
+  auto *block = static_cast<InfList *>(alloc_block(sizeof(InfList), sizeof(DevAddedInf), static_cast<size_t>(n)));
+  if (!block) return -1;
+  DevAddedInf *recs = ORVA_INFLIST_RECORDS(block, DevAddedInf);
+  const cJSON *e = body ? body->child : nullptr;
+  for (int32_t i = 0; i < n; ++i, e = e->next) fill_added(&recs[i], e);
+  block->totalnum = block->num = n;
+  return hand_over(list, block);
+}
+
+int OrvaDeviceProductInfo(const char *const *ids, int count, int page, int page_size, InfList **list) {
+  if (!ids || !list || above_cap(cmd::DeviceInfo, page_size)) return -1;
+  Envelope env(cmd::DeviceInfo, page, page_size);
+  add_ids(env.body(), ids, count);
+  std::string reply;
+  int rc = exchange(cmd::DeviceInfo, env, &reply);
+  if (rc != 0) return rc;
+  Json j = parse(reply);
+  int32_t total = reply_count(j.get());
+  const cJSON *body = body_array(j.get());
+  int32_t cap = page_size > 0 ? page_size : 0;
+  int32_t n = 0;
+  for (const cJSON *e = body ? body->child : nullptr; e && n < cap && n < total; e = e->next) ++n;
+  auto *block = static_cast<InfList *>(alloc_block(sizeof(InfList), sizeof(ProductInf), static_cast<size_t>(n)));
+  if (!block) return -1;
+  block->totalnum = total;
+  ProductInf *recs = ORVA_INFLIST_RECORDS(block, ProductInf);
+  const cJSON *e = body ? body->child : nullptr;
+  for (int32_t i = 0; i < n; ++i, e = e->next) fill_product(&recs[i], e);
+  block->num = n;
+  return hand_over(list, block);
+}
+
+}  // namespace
+
+extern "C" {
+
+int COrvaUserDevList(int get_type, int page, int page_size, InfList **list) {
+  return OrvaUserDevList(get_type, page, page_size, list);
+}
+int COrvaFreeUserDevList(InfList **list) { return free_block(list); }
+int COrvaUserDevAdd(const char *device_id, const char *like_name) { return OrvaUserDevAdd(device_id, like_name); }
+int COrvaUserDevEdit(const char *device_id, const char *like_name) { return OrvaUserDevEdit(device_id, like_name); }
+int COrvaUserDevDel(const char *device_id) { return OrvaUserDevDel(device_id); }
+int COrvaUserDevShare(const char *device_id, const char *user_name, int action) {
+  return OrvaUserDevShare(device_id, user_name, action);
+}
+int COrvaUserDevShareList(const char *device_id, ShareUserList **list) { return OrvaUserDevShareList(device_id, list); }
+int COrvaFreeUserDevShareList(ShareUserList **list) { return free_block(list); }
+int COrvaUserDevAllShareList(const char *const *device_ids, int count, AllShareUserList **list) {
+  return OrvaUserDevAllShareList(device_ids, count, list);
+}
+int COrvaFreeUserDevAllShareList(AllShareUserList **list) { return free_block(list); }
+int COrvaUserDevShareDel(const char *device_id) { return OrvaUserDevShareDel(device_id); }
+int COrvaUserSetLike(const char *device_id, int active) { return OrvaUserSetLike(device_id, active); }
+int COrvaDeviceCheckIsAdded(const char *const *device_ids, int count, InfList **list) {
+  return OrvaDeviceCheckIsAdded(device_ids, count, list);
+}
+int COrvaFreeDeviceCheckIsAdded(InfList **list) { return free_block(list); }
+int COrvaDeviceProductInfo(const char *const *device_ids, int count, int page, int page_size, InfList **list) {
+  return OrvaDeviceProductInfo(device_ids, count, page, page_size, list);
+}
+int COrvaFreeDeviceProductInfo(InfList **list) { return free_block(list); }
+
+}  // extern "C"

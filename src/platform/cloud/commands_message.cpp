@@ -1,0 +1,235 @@
+// Alarm and system messages, device services, alarm-storage days, firmware and device records.
+#include "cloud/commands_table.h"
+
+#include "orva/cloud.h"
+
+#include <cstring>
+
+using namespace orva::cloud;
+
+namespace {
+
+void add_text(cJSON *obj, const char *name, const char *value) { cJSON_AddStringToObject(obj, name, text_or_empty(value)); }
+
+// A 64-bit id as an exact JSON number (a double would lose ids above 2^53).
+void add_int64(cJSON *obj, const char *name, int64_t v) {
+  cJSON_AddItemToObject(obj, name, cJSON_CreateRaw(std::to_string(v).c_str()));
+}
+
+int simple(const Command &c, Envelope &env) {
+  std::string reply;
+  return exchange(c, env, &reply);
+}
+
+// The elements of "body" copied by the common list rule: while fewer than the page size and
+// fewer than "count" were taken and an element is left.
+template <typename Rec, typename Fill>
+int fill_list(const std::string &reply, int page_size, InfList **list, Fill fill) {
+  Json j = parse(reply);
+  int32_t total = reply_count(j.get());
+  const cJSON *body = body_array(j.get());
+  int32_t cap = page_size > 0 ? page_size : 0;
+  int32_t n = 0;
+  for (const cJSON *e = body ? body->child : nullptr; e && n < cap && n < total; e = e->next) ++n;
+  auto *block = static_cast<InfList *>(alloc_block(sizeof(InfList), sizeof(Rec), static_cast<size_t>(n)));
+  if (!block) return -1;
+  block->totalnum = total;
+  Rec *recs = ORVA_INFLIST_RECORDS(block, Rec);
+  const cJSON *e = body ? body->child : nullptr;
+  for (int32_t i = 0; i < n; ++i, e = e->next) fill(&recs[i], e);
+  block->num = n;
+  return hand_over(list, block);
+}
+
+void fill_msg(MsgInf *m, const cJSON *e) {
+  m->msg_id = get_int64(e, "msg_id");
+  copy_text(m->device_id, sizeof m->device_id, e, "device_id");
+  copy_text(m->msg_title, sizeof m->msg_title, e, "msg_title");
+  copy_text(m->msg_body, sizeof m->msg_body, e, "msg_body");
+  copy_text(m->att_path, sizeof m->att_path, e, "att_path");
+  copy_text(m->save_path, sizeof m->save_path, e, "save_path");
+  copy_text(m->att_type, sizeof m->att_type, e, "att_type");
+  m->att_flag = get_int(e, "att_flag");
+  m->create_time = get_double(e, "create_time");
+  m->start_time = get_double(e, "start_time");
+  m->time_len = get_int(e, "time_len");
+  m->save_site = get_int(e, "save_site");
+  m->record_flag = get_int(e, "record_flag");
+  m->is_read = get_int(e, "is_read");
+  m->msg_type = get_int(e, "msg_type");
+}
+
+void fill_sys(PushMsgInfo *m, const cJSON *e) {
+  m->id = get_int64(e, "id");
+  copy_text(m->device_id, sizeof m->device_id, e, "device_id");
+  // "msg_body" is a text that itself holds a JSON object.
+  const cJSON *body = cJSON_GetObjectItem(e, "msg_body");
+  Json inner(cJSON_IsString(body) ? cJSON_Parse(body->valuestring) : nullptr);
+  const cJSON *obj = cJSON_IsObject(inner.get()) ? inner.get() : nullptr;
+  copy_text(m->like_name, sizeof m->like_name, obj, "like_name");
+  copy_text(m->user_name, sizeof m->user_name, obj, "user_name");
+  m->msg_type = get_int(e, "msg_type");
+  m->create_time = get_double(e, "create_time");
+  m->is_read = get_int(e, "is_read");
+}
+
+void fill_rom(RomInf *r, const cJSON *e) {
+  copy_text(r->device_id, sizeof r->device_id, e, "device_id");
+  copy_text(r->rom_ver, sizeof r->rom_ver, e, "rom_ver");
+  copy_text(r->change_log, sizeof r->change_log, e, "change_log");
+  r->create_time = get_double(e, "create_time");
+  r->rom_status = get_int(e, "rom_status");
+}
+
+void fill_record(RecordInf *r, const cJSON *e) {
+  copy_text(r->device_id, sizeof r->device_id, e, "device_id");
+  r->chan_no = get_int(e, "chan_no");
+  r->start_time = get_double(e, "start_time");
+  r->time_len = get_int(e, "time_len");
+  r->save_site = get_int(e, "save_site");
+  copy_text(r->rom_ver, sizeof r->rom_ver, e, "rom_ver");
+  r->record_type = get_int(e, "record_type");
+  r->record_size = get_int(e, "record_size");
+}
+
+int device_paged(const Command &c, const char *device_id, int page, int page_size, std::string *reply) {
+  Envelope env(c, page, page_size);
+  add_text(env.body(), "device_id", device_id);
+  return exchange(c, env, reply);
+}
+
+int OrvaGetPushList(const char *device_id, int page, int page_size, InfList **list) {
+  if (!list || above_cap(cmd::GetPushList, page_size)) return -1;
+  std::string reply;
+  int rc = device_paged(cmd::GetPushList, device_id, page, page_size, &reply);
+  return rc != 0 ? rc : fill_list<MsgInf>(reply, page_size, list, fill_msg);
+}
+
+int OrvaPushSetRead(int64_t msg_id) {
+  Envelope env(cmd::PushSetRead, 0, 0);
+  add_int64(env.body(), "msg_id", msg_id);
+  return simple(cmd::PushSetRead, env);
+}
+
+int OrvaGetSysPushList(const char *device_id, int page, int page_size, InfList **list) {
+  if (!list || above_cap(cmd::GetSysPushList, page_size)) return -1;
+  std::string reply;
+  int rc = device_paged(cmd::GetSysPushList, device_id, page, page_size, &reply);
+  return rc != 0 ? rc : fill_list<PushMsgInfo>(reply, page_size, list, fill_sys);
+}
+
+int OrvaSysPushSetRead(int64_t id) {
+  Envelope env(cmd::SysPushSetRead, 0, 0);
+  add_int64(env.body(), "id", id);
+  return simple(cmd::SysPushSetRead, env);
+}
+
+int OrvaUserDevServicesGet(const char *device_id, DevServiceList **list) {
+  if (!list) return -1;
+  std::string reply;
+  int rc = device_paged(cmd::UserDeviceServicesGet, device_id, 1, 50, &reply);
+  if (rc != 0) return rc;
+  Json j = parse(reply);
+  int32_t total = reply_count(j.get());
+  const cJSON *body = body_array(j.get());
+  auto *block = static_cast<DevServiceList *>(alloc_block(0, 0, 0, 4096));
+  if (!block) return -1;
+  int32_t n = 0;
+  for (const cJSON *e = body ? body->child : nullptr; e && n < total && n < ORVA_DEV_SERVICES_MAX; e = e->next, ++n) {
+    DevServiceInf *s = &block->records[n];
+    copy_text(s->device_id, sizeof s->device_id, e, "device_id");
+    s->service_type = get_int(e, "service_type");
+    copy_text(s->service_arg, sizeof s->service_arg, e, "service_arg");
+    s->service_value = get_int(e, "service_value");
+    s->expire_time = get_double(e, "expire_time");
+  }
+  block->num = n;
+  return hand_over(list, block);
+}
+
+int OrvaUserDevServicesApply(const char *device_id, int type, int value) {
+  Envelope env(cmd::UserDeviceServicesApply, 0, 0);
+  add_text(env.body(), "device_id", device_id);
+  cJSON *service = cJSON_AddObjectToObject(env.body(), "service");
+  cJSON_AddNumberToObject(service, "service_type", type);
+  cJSON_AddNumberToObject(service, "service_value", value);
+  return simple(cmd::UserDeviceServicesApply, env);
+}
+
+int OrvaRecordSet(const char *device_id, const int *total_days) {
+  if (!total_days) return -1;
+  Envelope env(cmd::RecordSet, 0, 0);
+  add_text(env.body(), "device_id", device_id);
+  cJSON_AddNumberToObject(env.body(), "total_days", *total_days);
+  return simple(cmd::RecordSet, env);
+}
+
+int OrvaRecordGet(const char *device_id, ServiceInf *info) {
+  Envelope env(cmd::RecordGet, 0, 0);
+  add_text(env.body(), "device_id", device_id);
+  std::string reply;
+  int rc = exchange(cmd::RecordGet, env, &reply);
+  if (rc != 0 || !info) return rc;
+  Json j = parse(reply);
+  const cJSON *body = body_array(j.get());
+  const cJSON *first = body ? body->child : nullptr;
+  if (first) info->total_days = get_int(first, "total_days");
+  return 0;
+}
+
+int OrvaDeviceRomCheck(const char *device_id, int page, int page_size, InfList **list) {
+  if (!list || above_cap(cmd::DeviceRomCheck, page_size)) return -1;
+  std::string reply;
+  int rc = device_paged(cmd::DeviceRomCheck, device_id, page, page_size, &reply);
+  return rc != 0 ? rc : fill_list<RomInf>(reply, page_size, list, fill_rom);
+}
+
+int OrvaDeviceRomConfirm(const char *device_id, int confirm) {
+  Envelope env(cmd::DeviceRomConfirm, 0, 0);
+  add_text(env.body(), "device_id", device_id);
+  cJSON_AddNumberToObject(env.body(), "confirm", confirm);
+  return simple(cmd::DeviceRomConfirm, env);
+}
+
+int OrvaDeviceRecordList(const RecordListReq *req, InfList **list) {
+  if (!req || !list || above_cap(cmd::RecordList, req->page_size)) return -1;
+  char device_id[64];
+  copy_raw(device_id, sizeof device_id, std::string(req->device_id, strnlen(req->device_id, 63)).c_str());
+  Envelope env(cmd::RecordList, req->page, req->page_size);
+  add_text(env.body(), "device_id", device_id);
+  cJSON_AddNumberToObject(env.body(), "chan_no", req->chan_no);
+  std::string reply;
+  int rc = exchange(cmd::RecordList, env, &reply);
+  return rc != 0 ? rc : fill_list<RecordInf>(reply, req->page_size, list, fill_record);
+}
+
+}  // namespace
+
+extern "C" {
+
+int COrvaGetPushList(const char *device_id, int page, int page_size, InfList **list) {
+  return OrvaGetPushList(device_id, page, page_size, list);
+}
+int COrvaFreeGetPushList(InfList **list) { return free_block(list); }
+int COrvaPushSetRead(int64_t msg_id) { return OrvaPushSetRead(msg_id); }
+int COrvaGetSysPushList(const char *device_id, int page, int page_size, InfList **list) {
+  return OrvaGetSysPushList(device_id, page, page_size, list);
+}
+int COrvaFreeGetSysPushList(InfList **list) { return free_block(list); }
+int COrvaSysPushSetRead(int64_t id) { return OrvaSysPushSetRead(id); }
+int COrvaUserDevServicesGet(const char *device_id, DevServiceList **list) { return OrvaUserDevServicesGet(device_id, list); }
+int COrvaFreeDevServicesGet(DevServiceList **list) { return free_block(list); }
+int COrvaUserDevServicesApply(const char *device_id, int service_type, int service_value) {
+  return OrvaUserDevServicesApply(device_id, service_type, service_value);
+}
+int COrvaRecordSet(const char *device_id, const int *total_days) { return OrvaRecordSet(device_id, total_days); }
+int COrvaRecordGet(const char *device_id, ServiceInf *info) { return OrvaRecordGet(device_id, info); }
+int COrvaDeviceRomCheck(const char *device_id, int page, int page_size, InfList **list) {
+  return OrvaDeviceRomCheck(device_id, page, page_size, list);
+}
+int COrvaFreeDeviceRomCheck(InfList **list) { return free_block(list); }
+int COrvaDeviceRomConfirm(const char *device_id, int confirm) { return OrvaDeviceRomConfirm(device_id, confirm); }
+int COrvaDeviceRecordList(const RecordListReq *req, InfList **list) { return OrvaDeviceRecordList(req, list); }
+int COrvaFreeDeviceRecordList(InfList **list) { return free_block(list); }
+
+}  // extern "C"

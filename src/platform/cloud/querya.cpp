@@ -1,0 +1,170 @@
+// The service address query "QueryA": a compact JSON request by plain HTTP on TCP 443 of a
+// name server, with bare line feeds; the answer is taken as soon as its JSON is complete.
+#include "cloud/commands_table.h"
+
+#include "orva/cloud.h"
+#include "orva/config.h"
+#include "orva/config_keys.h"
+#include "orva/protocol_constants.h"
+#include "orva/runtime/log.h"
+#include "orva/runtime/sockets.h"
+#include "runtime/sys_util.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace orva::cloud;
+
+namespace {
+
+constexpr size_t kReplyMax = 65536;
+
+uint32_t query_budget_us() {
+  long ms = orva::config_get_int(ORVA_CFG_CLOUD_QUERYA_TIMEOUT_MS, ORVA_CFG_CLOUD_QUERYA_TIMEOUT_MS_DEF);
+  if (ms <= 0 || ms > 600000) ms = ORVA_CFG_CLOUD_QUERYA_TIMEOUT_MS_DEF;
+  return static_cast<uint32_t>(ms) * 1000u;
+}
+
+// The JSON object from the first "{" of the text, when it is complete.
+bool complete_json(const std::string &text, std::string *json) {
+  size_t start = text.find('{');
+  if (start == std::string::npos) return false;
+  const char *end = nullptr;
+  Json j(cJSON_ParseWithLengthOpts(text.data() + start, text.size() - start, &end, 0));
+  if (!j || !end) return false;
+  json->assign(text.data() + start, static_cast<size_t>(end - (text.data() + start)));
+  return true;
+}
+
+// One exchange with the name server: true and the reply's JSON text.
+bool send_my_data2(const char *server, const std::string &request, std::string *json) {
+  uint32_t ip = orva_ip_from_text(server);
+  if (ip == 0) {
+    dbg("SendMyData2 name server address invalid\n");
+    return false;
+  }
+  const uint64_t deadline = orva::sys::now_us() + query_budget_us();
+  uint32_t budget = query_budget_us();
+  int fd = orva::sys::tcp_connect_budget("SendMyData2", ip, ORVA_QUERYA_PORT, nullptr, nullptr, &budget, dbg);
+  if (fd < 0) return false;
+  std::string text = "POST " ORVA_QUERYA_PATH " HTTP/1.1\nHost: ";
+  text += server;
+  text += "\nContent-Type: application/x-www-form-urlencoded\nContent-Length: ";
+  text += std::to_string(request.size());
+  text += "\n\n";
+  text += request;
+  text += "\r\n\r\n";
+  size_t sent = 0;
+  bool ok = true;
+  while (ok && sent < text.size()) {
+    uint64_t now = orva::sys::now_us();
+    uint32_t left = now >= deadline ? 0 : static_cast<uint32_t>(deadline - now);
+    if (left == 0 || orva::sys::wait_fd(fd, POLLOUT, &left) <= 0) {
+      ok = false;
+      break;
+    }
+    ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n > 0)
+      sent += static_cast<size_t>(n);
+    else if (n < 0 && errno != EAGAIN && errno != EINTR)
+      ok = false;
+  }
+  std::string reply;
+  bool done = false;
+  while (ok && !done) {
+    uint64_t now = orva::sys::now_us();
+    uint32_t left = now >= deadline ? 0 : static_cast<uint32_t>(deadline - now);
+    int r = left == 0 ? 0 : orva::sys::wait_fd(fd, POLLIN, &left);
+    if (r <= 0) {
+      dbg("SendMyData2 no answer from %s in time\n", server);
+      break;
+    }
+    char buf[4096];
+    ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    if (n <= 0) {
+      // The server closed: what came is the whole answer.
+      done = complete_json(reply, json);
+      break;
+    }
+    reply.append(buf, static_cast<size_t>(n));
+    if (reply.size() > kReplyMax) {
+      dbg("SendMyData2 answer too long\n");
+      break;
+    }
+    done = complete_json(reply, json);
+  }
+  orvaclosesock(fd);
+  return done;
+}
+
+const cJSON *answer_for(const cJSON *body, const char *name) {
+  for (const cJSON *e = body ? body->child : nullptr; e; e = e->next) {
+    const cJSON *d = cJSON_IsObject(e) ? cJSON_GetObjectItem(e, "domain_name") : nullptr;
+    if (cJSON_IsString(d) && std::strcmp(d->valuestring, name) == 0) return e;
+  }
+  return nullptr;
+}
+
+int OrvaGetMyIP(const char *server, const char *, const char *const *names, int count, HostAddrInf **records) {
+  if (!names || !server) return -1;
+  int n = 0;
+  while (n < count && names[n]) ++n;
+  Json req(cJSON_CreateObject());
+  cJSON_AddStringToObject(req.get(), "cmd", cmd::QueryA.name);
+  cJSON_AddNumberToObject(req.get(), "request_id", cmd::QueryA.request_id);
+  cJSON *body = cJSON_AddObjectToObject(req.get(), "body");
+  cJSON *list = cJSON_AddArrayToObject(body, "domain_name");
+  for (int i = 0; i < n; ++i) cJSON_AddItemToArray(list, cJSON_CreateString(names[i]));
+  cJSON_AddNumberToObject(req.get(), "page", 0);
+  cJSON_AddNumberToObject(req.get(), "page_size", 0);
+  char *p = cJSON_PrintUnformatted(req.get());
+  std::string request = p ? p : "";
+  cJSON_free(p);
+
+  std::string json;
+  if (!send_my_data2(server, request, &json)) return -1;
+  int rc = reply_code(json);
+  if (rc != 0) return rc;
+  Json j = parse(json);
+  const cJSON *answers = body_array(j.get());
+  // Record i answers name i, whatever order the server listed them in.
+  for (int i = 0; i < n; ++i) {
+    HostAddrInf *r = records ? records[i] : nullptr;
+    if (!r) continue;
+    const cJSON *a = answer_for(answers, names[i]);
+    copy_raw(r->domain_name, sizeof r->domain_name, names[i]);
+    const cJSON *ips = a ? cJSON_GetObjectItem(a, "ip_addr") : nullptr;
+    const cJSON *first = cJSON_IsArray(ips) ? cJSON_GetArrayItem(ips, 0) : nullptr;
+    copy_json_text(r->ip_addr, sizeof r->ip_addr, first);
+  }
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int COrvaGetMyIP(const char *name_server, const char *unused, const char *const *host_names, int count,
+                 HostAddrInf **records) {
+  return OrvaGetMyIP(name_server, unused, host_names, count, records);
+}
+
+int COrvaFreeGetMyIP(HostAddrInf **records) {
+  if (records && records[0]) {
+    std::free(records[0]);
+    records[0] = nullptr;
+  }
+  return 0;
+}
+
+int COrvaGetMyIP2(void) {
+  dbg("OrvaGetMyIP2==========:\n%d\n", 3);
+  return -1;
+}
+
+}  // extern "C"
