@@ -12,16 +12,6 @@
 #include <memory>
 #include <string>
 
-// Until the shared constants carry them (the values are fixed by the wire).
-#ifndef ORVA_CLOUD_USER_PORT
-#define ORVA_CLOUD_USER_PORT 8080
-#define ORVA_CLOUD_USER_PATH "/apiv3/user"
-#define ORVA_CLOUD_VIDEO_PORT 8083
-#define ORVA_CLOUD_VIDEO_PATH "/apiv3/video_cloud_service"
-#define ORVA_QUERYA_PORT 443
-#define ORVA_QUERYA_PATH "/query"
-#endif
-
 namespace orva {
 namespace cloud {
 

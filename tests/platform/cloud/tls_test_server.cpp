@@ -15,8 +15,6 @@
 
 namespace orvatest {
 
-std::string testCaFile(const std::string &name) { return binaryDir() + "/testca/" + name; }
-
 bool TlsSession::waitReadable() {
   if (SSL_pending(ssl_) > 0) return true;
   pollfd p[2] = {{fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};

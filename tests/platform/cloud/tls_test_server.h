@@ -6,6 +6,8 @@
 #include <string>
 #include <thread>
 
+#include "simprocess.h"  // testCaFile
+
 typedef struct ssl_st SSL;
 typedef struct ssl_ctx_st SSL_CTX;
 
@@ -49,8 +51,5 @@ class TlsTestServer {
   std::atomic<int> connections_{0};
   std::thread thread_;
 };
-
-// <build>/testca/<name>
-std::string testCaFile(const std::string &name);
 
 }  // namespace orvatest
