@@ -127,13 +127,15 @@ uint32_t orva_next_trans_id(void) {
   uint32_t id = 0;
   for (;;) {
     ssize_t n = getrandom(&id, sizeof id, 0);
-    if (n == static_cast<ssize_t>(sizeof id)) return id;
+    // Devices answer extend-data with this id whatever was asked: never hand it out.
+    if (n == static_cast<ssize_t>(sizeof id) && id != ORVA_TRANS_ID_EXTEND) return id;
     if (n < 0 && errno != EINTR) break;
   }
   // No secure source at all (not expected on Linux): fall back to the clock.
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<uint32_t>(ts.tv_nsec ^ (ts.tv_sec * 2654435761u));
+  uint32_t t = static_cast<uint32_t>(ts.tv_nsec ^ (ts.tv_sec * 2654435761u));
+  return t == ORVA_TRANS_ID_EXTEND ? t + 1 : t;
 }
 
 int orva_rpc_body_open(const orva_rpc_RpcHeader *hdr, orva_rpc_bodybuf *body) {

@@ -45,6 +45,8 @@
 #define ORVA_RPC_VERSION          "0.0.8"
 #define ORVA_RPC_REQUEST          1
 #define ORVA_RPC_RESPONSE         2
+/* Transaction id of every extend-data answer of a device; never used for a request. */
+#define ORVA_TRANS_ID_EXTEND      65537u
 /* Text limits of the protocol (characters, without the terminating zero). */
 #define ORVA_DEVICE_ID_MAX        48
 #define ORVA_USER_MAX             59

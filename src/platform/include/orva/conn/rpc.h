@@ -42,7 +42,8 @@ bool orva_rpc_RpcHeader_encode(orva_rpc_msgbuf *msg, const char *version, const 
  * header. */
 bool orva_rpc_RpcHeader_decode(orva_rpc_RpcHeader *hdr, const orva_rpc_msgbuf *msg);
 
-/* The next transaction id: drawn from the system's secure random source. */
+/* The next transaction id: drawn from the system's secure random source; never
+ * ORVA_TRANS_ID_EXTEND. */
 uint32_t orva_next_trans_id(void);
 
 /* The 32 hexadecimal characters (and a zero) that key the body of one message. */
