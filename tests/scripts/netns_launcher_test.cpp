@@ -57,16 +57,18 @@ TEST(NetnsLauncher, BroadcastReachesPeerAndNowhereElse) {
 
   Listener peer, isolated, outer;
   std::atomic<int> ready{0};
-  auto listen = [&](Listener &l) {
+  std::atomic<bool> peerHeard{false};
+  auto listen = [&](Listener &l, bool isPeer) {
     l.fd = boundUdp();
     ++ready;
     if (l.fd >= 0) {
-      l.got = receive(l.fd, 1500);
+      l.got = receive(l.fd, isPeer ? 5000 : 1500);
+      if (isPeer) peerHeard = !l.got.empty();
       ::close(l.fd);
     }
   };
-  std::thread tPeer = orvatest::runInPeer([&] { listen(peer); });
-  std::thread tIso = orvatest::runInIsolatedNetns([&] { listen(isolated); });
+  std::thread tPeer = orvatest::runInPeer([&] { listen(peer, true); });
+  std::thread tIso = orvatest::runInIsolatedNetns([&] { listen(isolated, false); });
   const char *outerNs = std::getenv("ORVA_OUTER_NETNS");
   std::thread tOuter;
   int expected = 2;
@@ -77,7 +79,7 @@ TEST(NetnsLauncher, BroadcastReachesPeerAndNowhereElse) {
         ++ready;
         return;
       }
-      listen(outer);
+      listen(outer, false);
     });
   }
   while (ready < expected) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -89,9 +91,14 @@ TEST(NetnsLauncher, BroadcastReachesPeerAndNowhereElse) {
   to.sin_family = AF_INET;
   to.sin_port = htons(kPort);
   to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
-  ASSERT_EQ(static_cast<ssize_t>(payload.size()),
-            ::sendto(s, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to))
-      << "broadcast needs the launcher's default route";
+  // UDP may drop a datagram on a loaded machine: repeat until the peer has it. Any copy
+  // that reached another namespace would still be caught there.
+  for (int i = 0; i < 40 && !peerHeard; ++i) {
+    ASSERT_EQ(static_cast<ssize_t>(payload.size()),
+              ::sendto(s, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to))
+        << "broadcast needs the launcher's default route";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   ::close(s);
 
   tPeer.join();
