@@ -59,6 +59,7 @@ bool make_host(orvarudp *rudp, uint32_t local_ip, uint16_t local_port, uint32_t 
   rudp->local_port = local_port;
   rudp->peer_ip = htonl(peer_ip);
   rudp->peer_port = peer_port;
+  rudp->queued = 0;
   ENetAddress addr;
   addr.host = rudp->local_ip;
   addr.port = local_port;
@@ -162,7 +163,10 @@ int orvarudp_send(orvarudp *rudp, const void *data, int len) {
     enet_packet_destroy(packet);
     return -1;
   }
-  if (backlog_locked(rudp->peer) + static_cast<uint32_t>(len) > ORVA_RUDP_BACKLOG_MAX) {
+  // The running sum only grows while ENet only sends: count exactly when it says full.
+  if (rudp->queued + static_cast<uint32_t>(len) > ORVA_RUDP_BACKLOG_MAX)
+    rudp->queued = backlog_locked(rudp->peer);
+  if (rudp->queued + static_cast<uint32_t>(len) > ORVA_RUDP_BACKLOG_MAX) {
     enet_packet_destroy(packet);
     dbg("\33[31morvarudp_send WARING BUFFER_EXHAUSTED(1M)\33[0m\n");
     return -2;
@@ -171,16 +175,31 @@ int orvarudp_send(orvarudp *rudp, const void *data, int len) {
     enet_packet_destroy(packet);
     return -1;
   }
+  rudp->queued += static_cast<uint32_t>(len);
   return 0;
 }
 
 int orvarudp_recv(orvarudp *rudp, void *buf, int size) {
   if (!rudp || !buf || size <= 0) return -2;
   if (!rudp->in_use.load()) return -1;
-  std::lock_guard<std::mutex> lock(*rudp->mutex);
-  if (!rudp->in_use.load() || !rudp->host) return -1;
   ENetEvent ev;
-  int r = enet_host_service(rudp->host, &ev, 5);
+  int r;
+  {
+    std::lock_guard<std::mutex> lock(*rudp->mutex);
+    if (!rudp->in_use.load() || !rudp->host) return -1;
+    r = enet_host_service(rudp->host, &ev, 0);
+    if (r == 0) {
+      // Nothing yet: wait up to 5 ms for the socket without holding the lock, so that
+      // sends are not held up meanwhile, then service once more.
+      ENetSocket sock = rudp->host->socket;
+      rudp->mutex->unlock();
+      enet_uint32 cond = ENET_SOCKET_WAIT_RECEIVE | ENET_SOCKET_WAIT_INTERRUPT;
+      enet_socket_wait(sock, &cond, 5);
+      rudp->mutex->lock();
+      if (!rudp->in_use.load() || !rudp->host) return -1;
+      r = enet_host_service(rudp->host, &ev, 0);
+    }
+  }
   if (r <= 0) return -3;
   switch (ev.type) {
     case ENET_EVENT_TYPE_RECEIVE: {

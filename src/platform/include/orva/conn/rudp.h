@@ -26,6 +26,7 @@ struct orvarudp {
   _ENetPeer *peer;
   std::mutex *mutex;   /* guards every use of host; made by connect, released by disconnect */
   std::atomic<uint8_t> in_use;
+  uint32_t queued;     /* bytes queued since the last exact count (never below the backlog) */
 };
 
 /* 0, or ENet's failure. */
