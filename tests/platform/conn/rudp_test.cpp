@@ -12,7 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "orva/config.h"
+#include "orva/config_keys.h"
+#include "orva/conn/conn.h"
+#include "orva/conn/roads.h"
 #include "orva/conn/rudp.h"
+#include "orva/protocol_constants.h"
 
 namespace {
 
@@ -34,7 +39,8 @@ uint16_t free_udp_port() {
 // also push messages of its own to the peer once connected.
 class EnetPeerHost {
  public:
-  enum Mode { Echo, Sink };
+  enum Mode { Echo, Sink, Notice, Huge };  // Notice/Huge: answer each message with the device's
+                                          // notice, or with a message of 9000 bytes
   EnetPeerHost(uint16_t port, Mode mode, std::vector<std::vector<uint8_t>> push = {})
       : m_mode(mode), m_push(std::move(push)) {
     ENetAddress a;
@@ -65,6 +71,12 @@ class EnetPeerHost {
         if (m_mode == Echo)
           enet_peer_send(ev.peer, 0,
                          enet_packet_create(ev.packet->data, ev.packet->dataLength, ENET_PACKET_FLAG_RELIABLE));
+        if (m_mode == Notice)
+          enet_peer_send(ev.peer, 0, enet_packet_create(ORVA_NOTICE_BYTES, ORVA_NOTICE_LEN, ENET_PACKET_FLAG_RELIABLE));
+        if (m_mode == Huge) {
+          std::vector<uint8_t> big(9000, 1);
+          enet_peer_send(ev.peer, 0, enet_packet_create(big.data(), big.size(), ENET_PACKET_FLAG_RELIABLE));
+        }
         enet_packet_destroy(ev.packet);
       } else if (ev.type == ENET_EVENT_TYPE_DISCONNECT) {
         m_disconnected = true;
@@ -218,4 +230,39 @@ TEST_F(ReliableUdp, BacklogCapRefusesAndRecoversOnceDrained) {
     orvarudp_recv(&r, buf.data(), static_cast<int>(buf.size()));
   EXPECT_EQ(server.received(), sent + 1) << "nothing queued was lost";
   EXPECT_EQ(orvarudp_disconnect(&r), 0);
+}
+
+TEST_F(ReliableUdp, ConfirmationOverAReliableUdpWinner) {
+  orva_config(ORVA_CFG_CONN_HANDSHAKE_US, "400000");
+  struct Case {
+    const char *what;
+    EnetPeerHost::Mode mode;
+    const char *version;
+    int result, code, echo_tests;
+  } cases[] = {
+      {"notice", EnetPeerHost::Notice, "0.0.8", 0, 0, 1},
+      {"silent device", EnetPeerHost::Sink, "0.0.8", -1, ORVA_CONN_ERR_HS_TIMEOUT, 1},
+      {"answer larger than the buffer", EnetPeerHost::Huge, "0.0.8", -1, ORVA_CONN_ERR_RUDP_RECV, 1},
+      {"version 0.0.3 sends without waiting", EnetPeerHost::Sink, "0.0.3", 0, 0, 1},
+      {"no version: no confirmation", EnetPeerHost::Sink, "", 0, 0, 0},
+  };
+  for (const Case &c : cases) {
+    uint16_t port = free_udp_port();
+    EnetPeerHost device(port, c.mode);
+    ASSERT_TRUE(device.ok());
+    orvaconn *conn = orvaconn_new();
+    conn->winner = new orvausrconn();
+    conn->winner->sock = -1;
+    conn->winner->sock_type = ORVA_SOCK_RUDP;
+    ASSERT_EQ(orvarudp_client_create_and_connect(&conn->winner->rudp, kLo, 0, kLo, port, 3000), 0);
+    EXPECT_EQ(orvaconnhandshake(conn, c.version, "DEVR"), c.result) << c.what;
+    EXPECT_EQ(lib_orvaeucconn_get_err_code(conn), c.code) << c.what;
+    // What was sent has left once the session is serviced.
+    std::vector<uint8_t> buf(16);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (device.received() < c.echo_tests && std::chrono::steady_clock::now() < end)
+      orvarudp_recv(&conn->winner->rudp, buf.data(), 16);
+    EXPECT_EQ(device.received(), c.echo_tests) << c.what;
+    lib_orvaeucconn_close(conn);
+  }
 }
