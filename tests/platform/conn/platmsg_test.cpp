@@ -178,6 +178,52 @@ TEST(PlatformMessages, EveryEncoderLimitAtItsBoundary) {
        [](orva_rpc_bodybuf *b, size_t n) { return SearchNVR_RpcRequest_encode(b, s(n).c_str()); }},
       {"SearchApp check text", 128, 129,
        [](orva_rpc_bodybuf *b, size_t n) { return SearchApp_RpcRequest_encode(b, s(n).c_str(), "dev"); }},
+      {"GetConnHelp password", 59, 60,
+       [](orva_rpc_bodybuf *b, size_t n) {
+         orva_devid_slot ids[1] = {"a"};
+         return GetConnHelp_RpcRequest_encode(b, "u", s(n).c_str(), 1, ids);
+       }},
+      {"PutNatInfo outside IP text", 15, 16,
+       [](orva_rpc_bodybuf *b, size_t n) {
+         return PutNatInfo_RpcRequest_encode(b, 2, "", "", "u", "p", 0, 0, 0, nullptr, 2, "10.0.0.1", 1,
+                                             s(n, '2').c_str(), 1);
+       }},
+      {"PutNatInfo UPnP address text", 15, 16,
+       [](orva_rpc_bodybuf *b, size_t n) {
+         return PutNatInfo_RpcRequest_encode(b, 2, "", "", "u", "p", 1, 6, 80, s(n, '3').c_str(), 2, "10.0.0.1",
+                                             1, "1.2.3.4", 1);
+       }},
+      {"P2pInit local IP text", 15, 16,
+       [](orva_rpc_bodybuf *b, size_t n) {
+         return P2pInit_RpcRequest_encode(b, 2, "", "", "u", "p", "d", s(n, '4').c_str(), 5, 1, 0, nullptr, 2,
+                                          "1.2.3.4");
+       }},
+      {"P2pInit UPnP status", 1, 2,
+       [](orva_rpc_bodybuf *b, size_t n) {
+         return P2pInit_RpcRequest_encode(b, 2, "", "", "u", "p", "d", "10.0.0.2", 5, 1, static_cast<uint32_t>(n),
+                                          "1.1.1.1", 2, "1.2.3.4");
+       }},
+      {"P2pInit password", 59, 60,
+       [](orva_rpc_bodybuf *b, size_t n) {
+         return P2pInit_RpcRequest_encode(b, 2, "", "", "u", s(n).c_str(), "d", "10.0.0.2", 5, 1, 0, nullptr, 2,
+                                          "1.2.3.4");
+       }},
+      {"MsInit password", 59, 60,
+       [](orva_rpc_bodybuf *b, size_t n) { return MsInit_RpcRequest_encode(b, "u", s(n).c_str(), "d"); }},
+      {"AppLog device id (device owner)", 48, 49,
+       [](orva_rpc_bodybuf *b, size_t n) {
+         return AppLog_RpcRequest_encode(b, 1, s(n).c_str(), "h", nullptr, nullptr, nullptr, 0, "x");
+       }},
+      {"AppLog user name (user owner)", 59, 60,
+       [](orva_rpc_bodybuf *b, size_t n) {
+         return AppLog_RpcRequest_encode(b, 2, nullptr, nullptr, s(n).c_str(), "p", nullptr, 0, "x");
+       }},
+      {"LogCollect answer text", 48, 49,
+       [](orva_rpc_bodybuf *b, size_t n) { return LogCollect_RpcResponse_encode(b, s(n).c_str()); }},
+      {"P2pHb device hid", 48, 49,
+       [](orva_rpc_bodybuf *b, size_t n) {
+         return P2pHb_RpcRequest_encode(b, 1, "d", s(n).c_str(), nullptr, nullptr, 1);
+       }},
       {"SearchApp device id", 48, 49,
        [](orva_rpc_bodybuf *b, size_t n) { return SearchApp_RpcRequest_encode(b, "chk", s(n).c_str()); }},
   };
@@ -351,4 +397,88 @@ TEST(PlatformMessages, SearchAnswerWithoutChannelCount) {
   EXPECT_FALSE(out.has_channel_num);
   EXPECT_EQ(out.channel_num, 0u);
   EXPECT_STREQ(out.device_id, "CAM1");
+}
+
+TEST(PlatformMessages, RepeatedFieldsOfAnswersAtTheirLimits) {
+  // One more element than a field holds: the whole answer is refused.
+  struct Case {
+    const char *what;
+    std::function<orva_rpc_bodybuf(int)> make;  // an answer with n elements
+    std::function<bool(const orva_rpc_bodybuf &)> decode;
+    int max;
+  } cases[] = {
+      {"server entries",
+       [](int n) {
+         orva_rpc_bodybuf b = fresh();
+         for (int i = 0; i < n; ++i) {
+           SrvInfo e = SrvInfo_init_zero;
+           std::strcpy(e.srv_ip, "127.0.0.1");
+           orva_rpc_bodybuf one = pbencode(SrvInfo_fields, e);
+           b.buf[b.len++] = 0x0a;
+           b.buf[b.len++] = static_cast<uint8_t>(one.len);
+           std::memcpy(b.buf + b.len, one.buf, one.len);
+           b.len += one.len;
+         }
+         return b;
+       },
+       [](const orva_rpc_bodybuf &b) {
+         c2sGetServ_RpcResponse r;
+         return c2sGetServ_RpcResponse_decode(&r, &b);
+       },
+       6},
+      {"relay entries",
+       [](int n) {
+         orva_rpc_bodybuf b = fresh();
+         for (int i = 0; i < n; ++i) {
+           RelaySrvInfo e = RelaySrvInfo_init_zero;
+           std::strcpy(e.srv_ip, "1.1.1.1");
+           orva_rpc_bodybuf one = pbencode(RelaySrvInfo_fields, e);
+           b.buf[b.len++] = 0x0a;
+           b.buf[b.len++] = static_cast<uint8_t>(one.len);
+           std::memcpy(b.buf + b.len, one.buf, one.len);
+           b.len += one.len;
+         }
+         return b;
+       },
+       [](const orva_rpc_bodybuf &b) {
+         GetRelayServs_RpcResponse r;
+         return GetRelayServs_RpcResponse_decode(&r, &b);
+       },
+       30},
+      {"heartbeat texts",
+       [](int n) {
+         orva_rpc_bodybuf b = fresh();
+         for (int i = 0; i < n; ++i) {
+           b.buf[b.len++] = 0x0a;
+           b.buf[b.len++] = 2;
+           b.buf[b.len++] = 'i';
+           b.buf[b.len++] = 'd';
+         }
+         return b;
+       },
+       [](const orva_rpc_bodybuf &b) {
+         P2pHb_RpcResponse r;
+         return P2pHb_RpcResponse_decode(&r, &b);
+       },
+       10},
+      {"NAT probe text (characters)",
+       [](int n) {
+         orva_rpc_bodybuf b = fresh();
+         b.buf[0] = 0x0a;
+         b.buf[1] = static_cast<uint8_t>(0x80 | (n & 0x7f));
+         b.buf[2] = static_cast<uint8_t>(n >> 7);
+         std::memset(b.buf + 3, 'N', static_cast<size_t>(n));
+         b.len = 3 + static_cast<uint64_t>(n);
+         return b;
+       },
+       [](const orva_rpc_bodybuf &b) {
+         NatCheckData_RpcRequest r;
+         return NatCheckData_RpcRequest_decode(&r, &b);
+       },
+       256},
+  };
+  for (auto &c : cases) {
+    EXPECT_TRUE(c.decode(c.make(c.max))) << c.what << " at " << c.max;
+    EXPECT_FALSE(c.decode(c.make(c.max + 1))) << c.what << " at " << c.max + 1;
+  }
 }
