@@ -38,6 +38,17 @@ void stop_heart_beat(int code);
 void login_succeeded(const char *user_id);
 void heartbeat_off();
 void logout_done();
+// The third host slot (nothing sends to it) and the host name of a host type.
+bool init_brimlow(const char *host);
+void uninit_brimlow();
+std::string hostname_of_type(int type);
+// Small text helpers: the last / first n characters of src (dst holds n + 1 bytes).
+void right(char *dst, const char *src, size_t n);
+void left(char *dst, const char *src, size_t n);
+int is_need_init();
+// The heartbeat command "UserHb" (unsigned; carries the always empty session key).
+int user_hb();
+
 struct Credentials {
   std::string user, password, app_id;
 };

@@ -130,7 +130,7 @@ int OrvaLogOut() {
 }  // namespace
 
 // The heartbeat command; nothing calls it.
-int OrvaUserHb() {
+int orva::cloud::user_hb() {
   Envelope env(cmd::UserHb, 0, 0);
   add_text(env.body(), "session_key", COrvaGetSessionKey());
   return simple(cmd::UserHb, env);

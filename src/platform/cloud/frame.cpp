@@ -153,6 +153,23 @@ std::string hostname_of_type(int type) {
   return type == kThirdSlot ? g_brimlow.host : type == kVideoCloud ? g_videocloud.host : g_userdevice.host;
 }
 
+void right(char *dst, const char *src, size_t n) {
+  if (!dst) return;
+  size_t len = src ? std::strlen(src) : 0;
+  size_t take = len < n ? len : n;
+  if (take) std::memcpy(dst, src + len - take, take);
+  dst[take] = '\0';
+}
+
+void left(char *dst, const char *src, size_t n) {
+  if (!dst) return;
+  size_t len = src ? strnlen(src, n) : 0;
+  if (len) std::memcpy(dst, src, len);
+  dst[len] = '\0';
+}
+
+int is_need_init() { return 0; }
+
 }  // namespace cloud
 }  // namespace orva
 

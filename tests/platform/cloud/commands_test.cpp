@@ -5,6 +5,7 @@
 #include "orva/config_keys.h"
 #include "orva/runtime/crypto.h"
 
+#include "cloud/cloud_internal.h"
 #include "fake_cloud.h"
 
 #include <gtest/gtest.h>
@@ -568,6 +569,17 @@ TEST_F(Commands, CloudServices) {
 
   run({"user", "UserDelCloudService", 13451, true, "{\"device_id\":\"CAM-1\"}", 0, 0, false}, "{\"code\":0}", 0,
       [] { return COrvaDeleteCloudServices("CAM-1", "ignored"); });
+}
+
+TEST_F(Commands, HeartbeatAndThirdSlot) {
+  run({"user", "UserHb", 8, false, "{\"session_key\":\"\"}", 0, 0, false}, "{\"code\":0}", 0,
+      [] { return orva::cloud::user_hb(); });
+  EXPECT_EQ(orva::cloud::hostname_of_type(1), "127.0.0.10");
+  EXPECT_EQ(orva::cloud::hostname_of_type(2), "127.0.0.11");
+  EXPECT_TRUE(orva::cloud::init_brimlow("127.0.0.12"));
+  EXPECT_EQ(orva::cloud::hostname_of_type(3), "127.0.0.12");
+  EXPECT_FALSE(orva::cloud::init_brimlow(std::string(20, '1').c_str()));
+  orva::cloud::uninit_brimlow();
 }
 
 TEST_F(Commands, ConcurrentCallersGetTheirOwnReplies) {

@@ -166,6 +166,19 @@ TEST(Frame, KeptTextsAreBounded) {
   EXPECT_EQ(COrvaGetMyIP2(), -1);
 }
 
+TEST(Frame, TextHelpers) {
+  char out[8];
+  right(out, "abcdef", 3);
+  EXPECT_STREQ(out, "def");
+  right(out, "ab", 5);
+  EXPECT_STREQ(out, "ab");
+  left(out, "abcdef", 4);
+  EXPECT_STREQ(out, "abcd");
+  left(out, nullptr, 4);
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(is_need_init(), 0);
+}
+
 TEST(Frame, CommandsBeforeInitFailUnsent) {
   COrvaFreeLib();
   InfList *list = nullptr;
