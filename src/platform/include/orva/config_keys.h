@@ -81,6 +81,25 @@
 #define ORVA_CFG_CONN_PROBE_ADDR_DEF        "198.51.100.1"
 
 /* ---- session ---- */
+/* "session.hb_interval_ms" = 4000: time between two heartbeats of a device session; four
+ * unanswered heartbeats end the session. */
+#define ORVA_CFG_SESSION_HB_INTERVAL_MS "session.hb_interval_ms"
+#define ORVA_CFG_SESSION_HB_INTERVAL_MS_DEF 4000
+/* "session.reply_timeout_us" = 3000000: how long a device command waits for its answer when
+ * the session was created with a reply time-out of 0. */
+#define ORVA_CFG_SESSION_REPLY_TIMEOUT_US "session.reply_timeout_us"
+#define ORVA_CFG_SESSION_REPLY_TIMEOUT_US_DEF 3000000
+/* "session.free_delay_ms" = 7000: how long a cleaned session's record stays allocated before
+ * the video library frees it. */
+#define ORVA_CFG_SESSION_FREE_DELAY_MS "session.free_delay_ms"
+#define ORVA_CFG_SESSION_FREE_DELAY_MS_DEF 7000
+/* "session.read_slice_ms" = 500: longest single wait of a session's reader for data. */
+#define ORVA_CFG_SESSION_READ_SLICE_MS "session.read_slice_ms"
+#define ORVA_CFG_SESSION_READ_SLICE_MS_DEF 500
+/* "session.max_frame_bytes" = 8388608: largest media frame reassembled from fragments;
+ * larger frames are dropped. */
+#define ORVA_CFG_SESSION_MAX_FRAME_BYTES "session.max_frame_bytes"
+#define ORVA_CFG_SESSION_MAX_FRAME_BYTES_DEF 8388608
 
 /* ---- cloudrec ---- */
 

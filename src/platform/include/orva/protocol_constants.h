@@ -102,6 +102,30 @@
 #define ORVA_SIM_PUSH_EP          "127.0.0.19:5500"
 
 /* ---- device session and commands ---- */
+#define ORVA_SESSION_MAX_PACKET   262160    /* largest packet of a device session, word included */
+#define ORVA_AV_HEADER_SIZE       24        /* AV header of media packets, word included */
+#define ORVA_AV_TALK_DATATYPE     1         /* data type of talkback audio */
+#define ORVA_AV_EXTEND_MARK       4         /* data type, codec and key byte of extend data */
+#define ORVA_EXTEND_TRANS_ID      65537     /* trans id of a device's answer to extend data */
+#define ORVA_FLOW_ACK_EVERY       20        /* media packets per flow-control ack */
+#define ORVA_FLOW_ACK_BYTES       "\x00\x00\x00\x05."  /* the ack: kind 0, length 5, "." */
+#define ORVA_METHOD_HEARTBEAT     "DevEucHb"
+#define ORVA_METHOD_BYEBYE        "ByeBye"
+#define ORVA_METHOD_P2PCONN       "P2pConn"
+/* Codec ids, one space for the whole system. */
+#define ORVA_CODEC_H264           1
+#define ORVA_CODEC_MJPEG          3
+#define ORVA_CODEC_G711A          101
+#define ORVA_CODEC_G711U          103
+#define ORVA_CODEC_PCM            104
+#define ORVA_CODEC_ADPCM          105
+#define ORVA_CODEC_G726_16        108
+#define ORVA_CODEC_G726_24        109
+#define ORVA_CODEC_G726_32        110
+#define ORVA_CODEC_G726_40        111
+#define ORVA_CODEC_AAC            112
+/* Limits of the device command messages. */
+#define ORVA_SETCHAN_MAX_CHANS    33
 
 /* ---- LAN search ---- */
 #define ORVA_LANSEARCH_PORT       54102     /* broadcast port the client searches on */

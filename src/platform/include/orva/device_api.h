@@ -1,0 +1,79 @@
+/* The exported device API of the platform library: what the program calls for device
+ * sessions, frames and device commands. Each COrva function forwards to the library
+ * function of the same name (orva/video.h) unless its comment says what it adds.
+ *
+ * A live view: COrvaLIB_OrvaVideoInit once; COrvaLocalInit + COrvaStartLocalConn (LAN) or
+ * COrvaInit + COrvaStartConn; COrvaSetChan (recorders), COrvaStartVideo, then
+ * COrvaReadVideo_V2 / COrvaDestroyAVData_v2 until COrvaStopVideo; sound with
+ * COrvaStartAudio / COrvaReadAudio_v2 / COrvaStopAudio; talk with COrvaStartTalkback /
+ * OrvaWriteData / COrvaStopTalkback; finally COrvaClean. Every call that waits for the
+ * device belongs on a worker thread.
+ */
+#ifndef ORVA_DEVICE_API_H
+#define ORVA_DEVICE_API_H
+
+#include "orva/video.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+int COrvaLIB_OrvaVideoInit(void);
+void COrvaLIB_OrvaVideoUnInit(void);
+int COrvaLIB_OrvaVideo_SetConnPolicy(const char *ip);
+int COrvaLIB_OrvaVideo_SetVideoPolicy(const char *ip);
+int COrvaLIB_OrvaVideo_SetAccount(const char *user_id, const char *password);
+
+/* OrvaInit with a reply time-out of 8 s and 64-slot queues. */
+orvavideo *COrvaInit(void *user, const char *device_id, const char *user_name, const char *password,
+                     const orvavideo_callback *cb, int unused);
+/* OrvaLocalInit with the given reply time-out (µs) and 64-slot queues. */
+orvavideo *COrvaLocalInit(void *user, const char *device_id, const char *user_name,
+                          const char *password, const orvavideo_callback *cb, int unused,
+                          uint32_t reply_timeout_us);
+int COrvaStartConn(orvavideo *v);
+int COrvaStartLocalConn(orvavideo *v, const char *device_ip, unsigned short port);
+void COrvaClean(orvavideo *v);
+/* OrvadetectionConnState. */
+int COrvaGetConnQuality(orvavideo *v, orva_conn_state *state);
+
+/* 1 or 0. */
+int COrvaReadVideo(orvavideo *v, orva_av_data *data);
+int COrvaReadAudio(orvavideo *v, orva_av_data *data);
+orva_av_data *COrvaReadVideo_V2(orvavideo *v);
+orva_av_data *COrvaReadAudio_v2(orvavideo *v);
+/* Always 0. */
+int COrvaDestroyAVData_v2(orva_av_data *data);
+orva_screen_data *COrvaGetScreen_v2(orvavideo *v, uint32_t ch_no);
+void COrvaDestroyScreenData_v2(orva_screen_data *data);
+/* 1 or 0. */
+int COrvaWriteData(orvavideo *v, const void *data, int len, uint8_t datatype, uint8_t codec_id,
+                   uint8_t channel, uint8_t keyframe, uint32_t timestamp, uint16_t frag_count,
+                   uint16_t frag_index);
+
+int COrvaStartVideo(orvavideo *v, uint32_t ch_no, uint32_t client_type, uint32_t vquality,
+                    uint32_t vstrm, orva_startvideo_rsp *rsp);
+int COrvaStopVideo(orvavideo *v, uint32_t ch_no);
+int COrvaStartAudio(orvavideo *v, uint32_t ch_no, uint32_t unused);
+int COrvaStopAudio(orvavideo *v, uint32_t ch_no);
+int COrvaStartTalkback(orvavideo *v, uint32_t ch_no, orva_starttalkback_rsp *rsp);
+int COrvaStopTalkback(orvavideo *v, uint32_t ch_no);
+int COrvaSetChan(orvavideo *v, uint32_t ch_no, size_t count, const int32_t *chans);
+int COrvaSetVideo(orvavideo *v, uint32_t ch_no, uint32_t vquality, orva_setvideo_rsp *rsp);
+int COrvaPtzCtrl(orvavideo *v, uint32_t ch_no, uint32_t ptz_cmd, uint32_t value6, uint32_t value7);
+
+/* Stubs kept for the program's interface. */
+int COrvaNatCheck(void);                                            /* 0 */
+int COrvaUpdateNetStatus(const char *user_id, const char *password); /* 0 */
+orvavideo *COrvaNvrApptoIpcInit(void);                              /* no session */
+int COrvaNvrApptoIpcStartConn(orvavideo *v);                         /* -2 */
+int COrvaNvrListDevs(orvavideo *v);                                  /* -2 */
+int COrvaNvrGetDevInfo(orvavideo *v);                                /* -2 */
+int COrvaNvrSetDevInfo(orvavideo *v);                                /* -2 */
+int COrvaNvrAddDevs(orvavideo *v);                                   /* -2 */
+int COrvaNvrDelDevs(orvavideo *v);                                   /* -2 */
+
+#ifdef __cplusplus
+}
+#endif
+#endif

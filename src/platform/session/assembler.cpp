@@ -1,0 +1,208 @@
+#include "session/assembler.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "orva/runtime/log.h"
+#include "session/avpacket.h"
+
+namespace orva::session {
+
+struct MediaAssembler::Channel {
+  bool drop = false;        // video and picture: skip P frames until a key frame
+  uint32_t expected = 0;    // index of the last fragment taken
+  uint8_t *buf = nullptr;   // the frame being reassembled (malloc'ed)
+  size_t len = 0, cap = 0;
+  ~Channel() { std::free(buf); }
+  void clear() {
+    expected = 0;
+    len = 0;
+  }
+};
+
+namespace {
+
+const char *stream_name(Stream s) {
+  switch (s) {
+    case Stream::Audio: return "audio";
+    case Stream::Video: return "video";
+    case Stream::Picture: return "picture";
+  }
+  return "?";
+}
+
+bool keyed(Stream s) { return s != Stream::Audio; }
+
+}  // namespace
+
+MediaAssembler::MediaAssembler(FrameQueue &audio, FrameQueue &video, FrameQueue &picture)
+    : queues_{&audio, &video, &picture}, max_frame_(8u << 20) {}
+
+MediaAssembler::~MediaAssembler() = default;
+
+MediaAssembler::Channel &MediaAssembler::channel(Stream s, uint8_t ch) {
+  auto &slot = chans_[int(s)][ch];
+  if (!slot) slot.reset(new Channel);
+  return *slot;
+}
+
+void MediaAssembler::lose(Stream s, Channel &c) {
+  c.clear();
+  // A lost picture breaks the references of the frames after it.
+  if (keyed(s)) c.drop = true;
+}
+
+void MediaAssembler::reset() {
+  for (auto &stream : chans_)
+    for (auto &c : stream) c.reset();
+}
+
+MediaAssembler::Outcome MediaAssembler::handle(const uint8_t *pkt, size_t len, twofish_key *key) {
+  AvHeader h;
+  if (!av_header_parse(pkt, len, &h)) {
+    dbg("handle_orvavideorecv_data media packet of %zu bytes shorter than its header, dropped\n", len);
+    stats_.short_packet++;
+    return Outcome::Dropped;
+  }
+  Stream s;
+  switch (h.kind) {
+    case kKindAudio: s = Stream::Audio; break;
+    case kKindVideo: s = Stream::Video; break;
+    case kKindPicture: s = Stream::Picture; break;
+    default: return Outcome::Dropped;
+  }
+  FrameQueue &q = *queues_[int(s)];
+  Channel &c = channel(s, h.channel);
+  const uint8_t *payload = pkt + kAvHeaderSize;
+  const size_t plen = len - kAvHeaderSize;
+  const uint32_t i = h.frag_index;
+
+  if (i <= 1) c.clear();
+
+  if (h.frag_count != 0) {
+    if (i != c.expected + 1) {
+      dbg("handle_orvavideorecv_data WARNING recv %s seq: [%u] but expect [%u]\n", stream_name(s), i,
+          c.expected + 1);
+      stats_.out_of_sequence++;
+      lose(s, c);
+      return Outcome::Dropped;
+    }
+    if (c.len + plen > max_frame_) {
+      dbg("handle_orvavideorecv_data %s frame on channel %u over %zu bytes, dropped\n", stream_name(s),
+          h.channel, max_frame_);
+      stats_.oversize++;
+      lose(s, c);
+      return Outcome::Dropped;
+    }
+    if (c.len + plen > c.cap) {
+      size_t ncap = c.cap ? c.cap : 64 * 1024;
+      while (ncap < c.len + plen) ncap *= 2;
+      if (ncap > max_frame_) ncap = max_frame_;
+      auto *nb = static_cast<uint8_t *>(std::realloc(c.buf, ncap));
+      if (!nb) {
+        dbg("handle_orvavideorecv_data realloc fragment failed mem size:%zu\n", ncap);
+        lose(s, c);
+        return Outcome::NoMemory;
+      }
+      c.buf = nb;
+      c.cap = ncap;
+    }
+    AvDecodeError err;
+    long n = av_decode_payload(h, payload, plen, key, c.buf + c.len, &err);
+    if (n < 0) {
+      dbg("orvavideo_decrypt_av_data %s (flag %u, length %u), dropped\n", av_decode_error_text(err),
+          h.encrypt_flag, h.encrypt_len);
+      stats_.undecodable++;
+      lose(s, c);
+      return Outcome::Dropped;
+    }
+    c.len += size_t(n);
+    c.expected = i;
+    if (uint16_t(i) != h.frag_count) return Outcome::Pending;
+
+    // Complete.
+    c.expected = 0;
+    if (keyed(s) && c.drop && h.keyframe == 0) {
+      dbg("handle_orvavideorecv_data drop %s P frame of channel %u\n", stream_name(s), h.channel);
+      stats_.pframe_skipped++;
+      c.clear();
+      return Outcome::Dropped;
+    }
+    orva_av_data *slot = q.alloc();
+    if (!slot) {
+      dbg("handle_orvavideorecv_data %s queue full, frame dropped\n", stream_name(s));
+      stats_.queue_full++;
+      lose(s, c);
+      return Outcome::Dropped;
+    }
+    c.drop = false;
+    slot->datatype = h.datatype;
+    slot->codec_id = h.codec_id;
+    slot->channel = h.channel;
+    slot->keyframe = h.keyframe;
+    slot->timestamp = h.timestamp;
+    slot->frag_count = h.frag_count;
+    slot->frag_index = h.frag_index;
+    slot->len = c.len;
+    slot->data = c.buf;  // the buffer moves into the frame
+    c.buf = nullptr;
+    c.cap = 0;
+    c.clear();
+    q.put(slot);
+    stats_.queued++;
+    return Outcome::Queued;
+  }
+
+  // A whole frame.
+  if (keyed(s) && c.drop && h.keyframe == 0) {
+    dbg("handle_orvavideorecv_data drop %s P frame of channel %u\n", stream_name(s), h.channel);
+    stats_.pframe_skipped++;
+    return Outcome::Dropped;
+  }
+  if (plen > max_frame_) {
+    dbg("handle_orvavideorecv_data %s frame on channel %u over %zu bytes, dropped\n", stream_name(s),
+        h.channel, max_frame_);
+    stats_.oversize++;
+    lose(s, c);
+    return Outcome::Dropped;
+  }
+  orva_av_data *slot = q.alloc();
+  if (!slot) {
+    dbg("handle_orvavideorecv_data %s queue full, frame dropped\n", stream_name(s));
+    stats_.queue_full++;
+    if (keyed(s)) c.drop = true;
+    return Outcome::Dropped;
+  }
+  c.drop = false;
+  auto *data = static_cast<uint8_t *>(std::malloc(plen ? plen : 1));
+  if (!data) {
+    dbg("orvavideo_decrypt_av_data calloc failed mem size:%zu\n", plen);
+    q.release(slot);
+    return Outcome::NoMemory;
+  }
+  AvDecodeError err;
+  long n = av_decode_payload(h, payload, plen, key, data, &err);
+  if (n < 0) {
+    dbg("orvavideo_decrypt_av_data %s (flag %u, length %u), dropped\n", av_decode_error_text(err),
+        h.encrypt_flag, h.encrypt_len);
+    std::free(data);
+    q.release(slot);
+    stats_.undecodable++;
+    if (keyed(s)) c.drop = true;
+    return Outcome::Dropped;
+  }
+  slot->datatype = h.datatype;
+  slot->codec_id = h.codec_id;
+  slot->channel = h.channel;
+  slot->keyframe = h.keyframe;
+  slot->timestamp = h.timestamp;
+  slot->frag_count = h.frag_count;
+  slot->frag_index = h.frag_index;
+  slot->len = uint64_t(n);
+  slot->data = data;
+  q.put(slot);
+  stats_.queued++;
+  return Outcome::Queued;
+}
+
+}  // namespace orva::session

@@ -1,0 +1,63 @@
+// The session's bounded queues on the runtime's message_queue: received frames (one
+// orva_av_data per 32-byte slot) and outgoing packets (length and an owned copy).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "orva/runtime/message_queue.h"
+#include "orva/video.h"
+
+namespace orva::session {
+
+class FrameQueue {
+ public:
+  FrameQueue() = default;
+  FrameQueue(const FrameQueue &) = delete;
+  FrameQueue &operator=(const FrameQueue &) = delete;
+  ~FrameQueue() { destroy(); }
+
+  bool init(uint32_t capacity);
+  bool ready() const { return ready_; }
+  uint32_t capacity() const { return ready_ ? uint32_t(q_.max_depth) : 0; }
+  // A free slot, or nullptr at once when the queue is full.
+  orva_av_data *alloc();
+  void put(orva_av_data *slot);
+  void release(orva_av_data *slot);  // returns an unused slot
+  // Moves the oldest frame into *out (the caller owns its data): false when empty.
+  bool pop(orva_av_data *out);
+  // Takes every queued frame out and frees its data; the number removed.
+  size_t drain();
+  void destroy();
+
+ private:
+  message_queue q_{};
+  bool ready_ = false;
+};
+
+struct OutPacket {
+  uint32_t len;
+  uint8_t *data;  // malloc'ed, owned by the slot while queued
+};
+
+class SendQueue {
+ public:
+  SendQueue() = default;
+  SendQueue(const SendQueue &) = delete;
+  SendQueue &operator=(const SendQueue &) = delete;
+  ~SendQueue() { destroy(); }
+
+  bool init(uint32_t capacity);
+  // Copies len bytes into a new slot: false when the queue is full or memory is short.
+  bool push_copy(const void *data, uint32_t len);
+  // Hands an owned buffer to a new slot: false when full (the buffer stays the caller's).
+  bool push_owned(uint8_t *data, uint32_t len);
+  bool pop(OutPacket *out);  // the caller frees out->data
+  size_t drain();
+  void destroy();
+
+ private:
+  message_queue q_{};
+  bool ready_ = false;
+};
+
+}  // namespace orva::session

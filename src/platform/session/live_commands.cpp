@@ -1,0 +1,139 @@
+// Live media commands (video, sound, talkback, channels, quality, pan and tilt) and the
+// command table. A new command is one table entry, its codec pair and a thin function.
+#include <cstring>
+
+#include "orva/video.h"
+#include "session/exchange.h"
+#include "session/session.h"
+
+namespace orva::session {
+namespace {
+
+struct StartVideoArgs {
+  uint32_t ch_no, client_type, vquality, vstrm;
+};
+struct SetChanArgs {
+  uint32_t ch_no;
+  size_t count;
+  const int32_t *chans;
+};
+struct SetVideoArgs {
+  uint32_t ch_no, vquality;
+};
+struct PtzArgs {
+  uint32_t ch_no, ptz_cmd, value6, value7;
+};
+
+bool enc_start_video(const CommandSpec &, const void *a, Body *b) {
+  auto *x = static_cast<const StartVideoArgs *>(a);
+  return StartVideo_RpcRequest_encode(b, x->ch_no, x->client_type, x->vquality, x->vstrm);
+}
+bool enc_set_chan(const CommandSpec &, const void *a, Body *b) {
+  auto *x = static_cast<const SetChanArgs *>(a);
+  return SetChan_RpcRequest_encode(b, x->ch_no, x->count, x->chans);
+}
+bool enc_set_video(const CommandSpec &, const void *a, Body *b) {
+  auto *x = static_cast<const SetVideoArgs *>(a);
+  return SetVideo_RpcRequest_encode(b, x->ch_no, x->vquality);
+}
+bool enc_ptz(const CommandSpec &, const void *a, Body *b) {
+  auto *x = static_cast<const PtzArgs *>(a);
+  return PtzCtrl_RpcRequest_encode(b, x->ch_no, x->ptz_cmd, x->value6, x->value7);
+}
+
+bool dec_start_video(const Body &body, void *out) {
+  orva_dev_VideoStateResponse r;
+  if (!StartVideo_RpcResponse_decode(&r, body)) return false;
+  auto *o = static_cast<orva_startvideo_rsp *>(out);
+  o->has_value = r.has_tag1;
+  o->value = r.has_tag1 ? r.tag1 : 0;
+  return true;
+}
+bool dec_set_video(const Body &body, void *out) {
+  orva_dev_VideoStateResponse r;
+  if (!SetVideo_RpcResponse_decode(&r, body)) return false;
+  auto *o = static_cast<orva_setvideo_rsp *>(out);
+  o->has_value = r.has_tag1;
+  o->value = r.has_tag1 ? r.tag1 : 0;
+  return true;
+}
+bool dec_start_talkback(const Body &body, void *out) {
+  orva_dev_StartTalkbackResponse r;
+  if (!StartTalkback_RpcResponse_decode(&r, body)) return false;
+  static_cast<orva_starttalkback_rsp *>(out)->value = r.tag1;
+  return true;
+}
+
+// fn, method, kind 1, drain, encoder, decoder, record size, encode line, queue blanks,
+// queue word, wait line.
+const CommandSpec kTable[int(Cmd::Count)] = {
+    {"OrvaStartVideo", "StartVideo", Kind1::Accept, Drain::Video, enc_start_video, dec_start_video,
+     sizeof(orva_startvideo_rsp), nullptr, " ", nullptr, nullptr},
+    {"OrvaStopVideo", "StopVideo", Kind1::Accept, Drain::None, encode_channel, nullptr, 0, nullptr, " ", nullptr,
+     nullptr},
+    {"OrvaStartAudio", "StartAudio", Kind1::Accept, Drain::Audio, encode_channel, nullptr, 0, nullptr, " ",
+     nullptr, nullptr},
+    {"OrvaStopAudio", "StopAudio", Kind1::Accept, Drain::None, encode_channel, nullptr, 0, nullptr, " ",
+     "stopAudio", nullptr},
+    {"OrvaStartTalkback", "StartTalkback", Kind1::Refuse, Drain::None, encode_channel, dec_start_talkback,
+     sizeof(orva_starttalkback_rsp), nullptr, nullptr, nullptr, " recv response"},
+    {"OrvaStopTalkback", "StopTalkback", Kind1::Refuse, Drain::None, encode_channel, nullptr, 0,
+     "StopTalkback_RpcRequest_encode  failed", " ", nullptr, " no rsp.."},
+    {"OrvaSetChan", "SetChan", Kind1::Refuse2, Drain::None, enc_set_chan, nullptr, 0, nullptr, nullptr, nullptr,
+     nullptr},
+    {"OrvaSetVideo", "SetVideo", Kind1::Accept, Drain::None, enc_set_video, dec_set_video,
+     sizeof(orva_setvideo_rsp), nullptr, nullptr, nullptr, nullptr},
+    {"OrvaGetPtzCtrl", "PtzCtrl", Kind1::Accept, Drain::None, enc_ptz, nullptr, 0,
+     "GetPtzCtrl_RpcRequest_encode failed", nullptr, "getptzctrl", nullptr},
+    {"OrvaGetScreen_v2", "GetScreen", Kind1::Refuse2, Drain::None, encode_channel, nullptr, 0, nullptr, "  ",
+     "getscreen", nullptr},
+};
+
+}  // namespace
+
+const CommandSpec &command(Cmd c) { return kTable[int(c)]; }
+
+}  // namespace orva::session
+
+using namespace orva::session;
+
+extern "C" {
+
+int OrvaStartVideo(orvavideo *v, uint32_t ch_no, uint32_t client_type, uint32_t vquality, uint32_t vstrm,
+                   orva_startvideo_rsp *rsp) {
+  StartVideoArgs a{ch_no, client_type, vquality, vstrm};
+  return run_command(v, command(Cmd::StartVideo), &a, rsp);
+}
+
+int OrvaStopVideo(orvavideo *v, uint32_t ch_no) { return run_command(v, command(Cmd::StopVideo), &ch_no, nullptr); }
+
+int OrvaStartAudio(orvavideo *v, uint32_t ch_no, uint32_t) {
+  return run_command(v, command(Cmd::StartAudio), &ch_no, nullptr);
+}
+
+int OrvaStopAudio(orvavideo *v, uint32_t ch_no) { return run_command(v, command(Cmd::StopAudio), &ch_no, nullptr); }
+
+int OrvaStartTalkback(orvavideo *v, uint32_t ch_no, orva_starttalkback_rsp *rsp) {
+  return run_command(v, command(Cmd::StartTalkback), &ch_no, rsp);
+}
+
+int OrvaStopTalkback(orvavideo *v, uint32_t ch_no) {
+  return run_command(v, command(Cmd::StopTalkback), &ch_no, nullptr);
+}
+
+int OrvaSetChan(orvavideo *v, uint32_t ch_no, size_t count, const int32_t *chans) {
+  SetChanArgs a{ch_no, count, chans};
+  return run_command(v, command(Cmd::SetChan), &a, nullptr, chans ? nullptr : "chans");
+}
+
+int OrvaSetVideo(orvavideo *v, uint32_t ch_no, uint32_t vquality, orva_setvideo_rsp *rsp) {
+  SetVideoArgs a{ch_no, vquality};
+  return run_command(v, command(Cmd::SetVideo), &a, rsp);
+}
+
+int OrvaPtzCtrl(orvavideo *v, uint32_t ch_no, uint32_t ptz_cmd, uint32_t value6, uint32_t value7) {
+  PtzArgs a{ch_no, ptz_cmd, value6, value7};
+  return run_command(v, command(Cmd::PtzCtrl), &a, nullptr);
+}
+
+}  // extern "C"

@@ -1,0 +1,165 @@
+// Frame readers, talkback writing and the snapshot of a session.
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "orva/runtime/log.h"
+#include "orva/video.h"
+#include "session/avpacket.h"
+#include "session/exchange.h"
+#include "session/session.h"
+#include "session/videolib.h"
+
+using namespace orva::session;
+
+namespace {
+
+int read_into(orvavideo *v, FrameQueue orvavideo::*q, orva_av_data *data, const char *fn) {
+  if (!data) {
+    dbg("%s data invalid\n", fn);
+    return 0;
+  }
+  std::memset(data, 0, sizeof *data);
+  if (!v) return 0;
+  return (v->*q).pop(data) ? 1 : 0;
+}
+
+orva_av_data *read_new(orvavideo *v, FrameQueue orvavideo::*q, const char *fn) {
+  if (!v) return nullptr;
+  orva_av_data f;
+  if (!(v->*q).pop(&f)) return nullptr;
+  auto *rec = static_cast<orva_av_data *>(std::malloc(sizeof(orva_av_data)));
+  if (!rec) {
+    dbg("%s calloc data failed mem size:%zu\n", fn, sizeof(orva_av_data));
+    std::free(f.data);  // the frame is lost either way
+    return nullptr;
+  }
+  *rec = f;
+  return rec;
+}
+
+}  // namespace
+
+extern "C" {
+
+int OrvaReadVideo(orvavideo *v, orva_av_data *data) {
+  return read_into(v, &orvavideo::video_q, data, "OrvaReadVideo");
+}
+int OrvaReadAudio(orvavideo *v, orva_av_data *data) {
+  return read_into(v, &orvavideo::audio_q, data, "OrvaReadAudio");
+}
+int OrvaReadPicture(orvavideo *v, orva_av_data *data) {
+  return read_into(v, &orvavideo::picture_q, data, "OrvaReadPicture");
+}
+
+orva_av_data *OrvaReadVideo_v2(orvavideo *v) { return read_new(v, &orvavideo::video_q, "OrvaReadVideo_v2"); }
+orva_av_data *OrvaReadAudio_v2(orvavideo *v) { return read_new(v, &orvavideo::audio_q, "OrvaReadAudio_v2"); }
+
+void OrvaDestroyAVData_v2(orva_av_data *data) {
+  if (!data) {
+    dbg("OrvaDestroyAVData_v2 data invalid\n");
+    return;
+  }
+  std::free(data->data);
+  std::free(data);
+}
+
+void OrvaDestroyScreenData_v2(orva_screen_data *data) {
+  if (!data) {
+    dbg("OrvaDestroyScreenData_v2 data invalid\n");
+    return;
+  }
+  std::free(data->data);
+  std::free(data);
+}
+
+int OrvaWriteData(orvavideo *v, const void *data, int len, uint8_t datatype, uint8_t codec_id, uint8_t channel,
+                  uint8_t keyframe, uint32_t timestamp, uint16_t frag_count, uint16_t frag_index) {
+  if (!v) {
+    dbg("OrvaWriteData orvavideo invalid\n");
+    return 0;
+  }
+  if (!data) {
+    dbg("OrvaWriteData data invalid\n");
+    return 0;
+  }
+  if (len <= 0 || uint32_t(len) > kRecvBufSize - kAvHeaderSize - 16) {
+    dbg("OrvaWriteData dataLen invalid\n");
+    return 0;
+  }
+  if (datatype != 1) {
+    dbg("OrvaWriteData dataType invalid\n");
+    return 0;
+  }
+  if (v->kind != 0) {
+    dbg("OrvaWriteData orvavideo invalid\n");
+    return 0;
+  }
+  if (v->encrypt_flag != 0 && v->encrypt_flag != 1) {
+    dbg("OrvaWriteData encryptFlag now no support\n");
+    return 0;
+  }
+  AvHeader h;
+  h.kind = kKindAudio;
+  h.datatype = datatype;
+  h.codec_id = codec_id;
+  h.channel = channel;
+  h.keyframe = keyframe;
+  h.timestamp = timestamp;
+  h.frag_count = frag_count;
+  h.frag_index = frag_index;
+  uint32_t pkt_len = 0;
+  uint8_t *pkt = av_build_talk_packet(static_cast<const uint8_t *>(data), uint32_t(len), h, v->encrypt_flag,
+                                      v->cipher, &pkt_len);
+  if (!pkt) {
+    dbg("OrvaWriteData calloc failed mem size%d\n", len + 40);
+    return 0;
+  }
+  if (v->encrypt_flag == 1) {
+    const uint32_t n = uint32_t(len) < 15 ? uint32_t(len) : 15;
+    dbg("OrvaWriteData dataLen:%d needencrypt_len:%u padinglen:%u encryptdatalen :16 msg_len:%u\n", len, n,
+        16 - n, pkt_len);
+  } else {
+    dbg("OrvaWriteData dataLen:%d msg_len:%u\n", len, pkt_len);
+  }
+  return orvavideowritedata(v, pkt, pkt_len) ? 1 : 0;
+}
+
+orva_screen_data *OrvaGetScreen_v2(orvavideo *v, uint32_t ch_no) {
+  if (!v) {
+    dbg("OrvaGetScreen_v2 orvavideo invalid\n");
+    return nullptr;
+  }
+  if (run_command(v, command(Cmd::GetScreenV2), &ch_no, nullptr) != 0) return nullptr;
+  auto *res = static_cast<orva_screen_data *>(std::calloc(1, sizeof(orva_screen_data)));
+  if (!res) {
+    dbg("OrvaGetScreen_v2 calloc data failed mem size:%zu\n", sizeof(orva_screen_data));
+    return nullptr;
+  }
+  const uint64_t step = v->timing.poll_step_us;
+  const uint64_t polls = (uint64_t(v->reply_timeout_us) + step) / step;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(polls * step);
+  orva_av_data f;
+  auto take = [&] {
+    // The frame's buffer becomes the result's.
+    res->data = f.data;
+    res->size = uint32_t(f.len);
+    res->codec_id = f.codec_id;
+  };
+  // The reader signals under media_mu after queueing, so checking the queue with the lock
+  // held cannot miss a picture.
+  std::unique_lock<std::mutex> l(v->media_mu);
+  while (video_core_running()) {
+    if (v->picture_q.pop(&f)) {
+      take();
+      break;
+    }
+    if (v->media_cv.wait_until(l, deadline) == std::cv_status::timeout) {
+      if (v->picture_q.pop(&f)) take();
+      break;
+    }
+  }
+  return res;
+}
+
+}  // extern "C"

@@ -1,0 +1,268 @@
+// Session lifecycle: create, start (LAN and remote), clean, callbacks and connection state.
+#include <cstring>
+#include <new>
+
+#include "orva/config.h"
+#include "orva/config_keys.h"
+#include "orva/runtime/log.h"
+#include "session/conn.h"
+#include "session/session.h"
+#include "session/videolib.h"
+
+orvavideo::orvavideo() {
+  for (auto &f : flags) f = false;
+  for (auto &r : rtt_history) r = 0;
+}
+
+orvavideo::~orvavideo() {
+  if (cipher) twofish_key_free(cipher);
+}
+
+namespace orva::session {
+namespace {
+
+void copy_text(char *dst, size_t cap, const char *src) {
+  std::strncpy(dst, src, cap - 1);
+  dst[cap - 1] = 0;
+}
+
+uint32_t setting_u32(const char *key, long def, long min, long max) {
+  long v = config_get_int(key, def);
+  if (v < min || v > max) v = def;
+  return uint32_t(v);
+}
+
+}  // namespace
+
+SessionTiming SessionTiming::fromSettings() {
+  SessionTiming t;
+  t.hb_interval_ms = setting_u32(ORVA_CFG_SESSION_HB_INTERVAL_MS, ORVA_CFG_SESSION_HB_INTERVAL_MS_DEF, 10, 3600000);
+  t.read_slice_ms = setting_u32(ORVA_CFG_SESSION_READ_SLICE_MS, ORVA_CFG_SESSION_READ_SLICE_MS_DEF, 1, 60000);
+  return t;
+}
+
+orvavideo *session_create(const char *fn, void *user, const char *device_id, const char *user_name,
+                          const char *password, const orvavideo_callback *cb, uint32_t reply_timeout_us,
+                          uint32_t queue_capacity) {
+  orvavideo *v = new (std::nothrow) orvavideo;
+  if (!v) {
+    dbg("%s calloc video failed mem size:%zu\n", fn, sizeof(orvavideo));
+    return nullptr;
+  }
+  v->user = user;
+  v->encrypt_flag = library_encrypt_flag();
+  copy_text(v->device_id, sizeof v->device_id, device_id);
+  copy_text(v->user_name, sizeof v->user_name, user_name);
+  copy_text(v->password, sizeof v->password, password);
+  if (reply_timeout_us == 0)
+    reply_timeout_us = setting_u32(ORVA_CFG_SESSION_REPLY_TIMEOUT_US, ORVA_CFG_SESSION_REPLY_TIMEOUT_US_DEF, 1,
+                                   4000000000L);
+  // The wait adds one poll step to the time-out; keep the sum within 32 bits.
+  if (reply_timeout_us > 4294767295u) reply_timeout_us = 4294767295u;
+  v->reply_timeout_us = reply_timeout_us;
+  if (cb) v->cb = *cb;
+  v->queue_capacity = queue_capacity ? queue_capacity : 64;
+  if (v->queue_capacity > 65536) v->queue_capacity = 65536;
+  v->timing = SessionTiming::fromSettings();
+  if (!v->picture_q.init(v->queue_capacity) || !v->video_q.init(v->queue_capacity) ||
+      !v->audio_q.init(v->queue_capacity) || !v->data_out.init(v->queue_capacity) ||
+      !v->cmd_out.init(v->queue_capacity)) {
+    dbg("%s message_queue_init failed capacity:%u\n", fn, v->queue_capacity);
+    delete v;
+    return nullptr;
+  }
+  v->assembler.set_max_frame(
+      setting_u32(ORVA_CFG_SESSION_MAX_FRAME_BYTES, ORVA_CFG_SESSION_MAX_FRAME_BYTES_DEF, 1024, 0x7fffffffL));
+  registry_add(v);
+  return v;
+}
+
+void session_release(orvavideo *v) {
+  if (!v) return;
+  // Threads that ended by themselves are still joinable; a record is only released after
+  // its clean, which joined them, so this is a last safety net.
+  for (auto &t : v->threads)
+    if (t.joinable()) t.join();
+  if (v->ext_thread.joinable()) v->ext_thread.join();
+  if (v->link) {
+    v->link->close();
+    v->link.reset();
+  }
+  delete v;  // queues drain and free what their slots own
+}
+
+}  // namespace orva::session
+
+using namespace orva::session;
+
+namespace {
+
+orvavideo *create_checked(const char *fn, void *user, const char *device_id, const char *user_name,
+                          const char *password, const orvavideo_callback *cb, uint32_t reply_timeout_us,
+                          uint32_t queue_capacity, const char *name_word, const char *pass_word) {
+  if (!device_id) {
+    dbg("%s deviceId invalid\n", fn);
+    return nullptr;
+  }
+  if (!user_name) {
+    dbg("%s %s invalid\n", fn, name_word);
+    return nullptr;
+  }
+  if (!password) {
+    dbg("%s %s invalid\n", fn, pass_word);
+    return nullptr;
+  }
+  if (!cb) {
+    dbg("%s callBack invalid\n", fn);
+    return nullptr;
+  }
+  return session_create(fn, user, device_id, user_name, password, cb, reply_timeout_us, queue_capacity);
+}
+
+int start_with_conn(orvavideo *v, orvaconn *conn, const char *fn) {
+  if (!conn) {
+    dbg("%s connect returned no connection record\n", fn);
+    return -1;
+  }
+  int err = conn_error_code(conn);
+  if (err != 0) {
+    dbg("%s connect failed err:%d\n", fn, err);
+    conn_close(conn);
+    return err;
+  }
+  if (session_start(v, make_conn_link(conn), fn) != 0) return -1;
+  return 0;
+}
+
+bool startable(orvavideo *v, const char *fn) {
+  int expected = int(Lifecycle::Created);
+  if (v->lifecycle.load() != expected || v->clean_called.load()) {
+    dbg("%s session already started or cleaned\n", fn);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+orvavideo *OrvaInit(void *user, const char *device_id, const char *user_name, const char *password,
+                    const orvavideo_callback *cb, int, uint32_t reply_timeout_us, uint32_t queue_capacity) {
+  return create_checked("OrvaInit", user, device_id, user_name, password, cb, reply_timeout_us, queue_capacity,
+                        "userName", "userPass");
+}
+
+orvavideo *OrvaLocalInit(void *user, const char *device_id, const char *user_name, const char *password,
+                         const orvavideo_callback *cb, int, uint32_t reply_timeout_us,
+                         uint32_t queue_capacity) {
+  return create_checked("OrvaLocalInit", user, device_id, user_name, password, cb, reply_timeout_us,
+                        queue_capacity, "deviceName", "devicePass");
+}
+
+orvavideo *OrvaLocalInit_v2(void *user, int device_type, const char *device_id, const char *user_name,
+                            const char *password, const orvavideo_callback *cb, int,
+                            uint32_t reply_timeout_us, uint32_t queue_capacity) {
+  const char *fn = "OrvaLocalInit_v2";
+  if (!device_id) {
+    dbg("%s deviceId invalid\n", fn);
+    return nullptr;
+  }
+  if (device_type == 100) {
+    std::string name, pass;
+    conn_derived_lan_credentials(device_id, &name, &pass);
+    return create_checked(fn, user, device_id, name.c_str(), pass.c_str(), cb, reply_timeout_us, queue_capacity,
+                          "deviceName", "devicePass");
+  }
+  return create_checked(fn, user, device_id, user_name, password, cb, reply_timeout_us, queue_capacity,
+                        "deviceName", "devicePass");
+}
+
+int OrvaStartConn(orvavideo *v) {
+  if (!v) {
+    dbg("OrvaStartConn orvavideo invalid\n");
+    return 3000;
+  }
+  if (!startable(v, "OrvaStartConn")) return -1;
+  orvaconn *conn = conn_remote_connect(v->device_id, v->user_name, v->password);
+  return start_with_conn(v, conn, "orvavideostartconn");
+}
+
+static int start_local(orvavideo *v, const char *ip, unsigned short port, const char *fn) {
+  if (!v) {
+    dbg("%s orvavideo invalid\n", fn);
+    return 3000;
+  }
+  if (!ip) {
+    dbg("%s deviceIp invalid\n", fn);
+    return 3000;
+  }
+  if (!startable(v, fn)) return -1;
+  v->device_port = port;
+  std::strncpy(v->device_ip, ip, 15);
+  v->device_ip[15] = 0;
+  orvaconn *conn = conn_local_connect(v->device_id, v->user_name, v->password, v->device_ip, port);
+  return start_with_conn(v, conn, "orvavideostartlocalconn");
+}
+
+int OrvaStartLocalConn(orvavideo *v, const char *device_ip, unsigned short port) {
+  return start_local(v, device_ip, port, "OrvaStartLocalConn");
+}
+
+int OrvaStartLocalConn_v2(orvavideo *v, const char *device_ip, unsigned short port) {
+  return start_local(v, device_ip, port, "OrvaStartLocalConn_v2");
+}
+
+void OrvaClean(orvavideo *v) {
+  if (!v) {
+    dbg("OrvaClean orvavideo invalid\n");
+    return;
+  }
+  if (v->clean_called.exchange(true)) {
+    dbg("OrvaClean resources already free\n");
+    return;
+  }
+  // Also when the device ended the session by itself: its threads and connection are
+  // released here, by the caller's clean, never behind the caller's back.
+  session_stop(v);
+  v->lifecycle = int(Lifecycle::Cleaned);
+  registry_cleaned(v);
+}
+
+int OrvaSetCallBack(orvavideo *v, const orvavideo_callback *cb) {
+  if (!cb) {
+    dbg("OrvaSetCallBack callBack invalid\n");
+    return 3000;
+  }
+  if (!v) {
+    dbg("OrvaSetCallBack orvavideo invalid\n");
+    return 3000;
+  }
+  std::lock_guard<std::mutex> l(v->cb_mu);
+  v->cb = *cb;
+  return 0;
+}
+
+int OrvadetectionConnState(orvavideo *v, orva_conn_state *st) {
+  if (!v) {
+    dbg("OrvadetectionConnState orvavideo invalid\n");
+    return 3000;
+  }
+  if (!st) {
+    dbg("OrvadetectionConnState data invalid\n");
+    return 3000;
+  }
+  std::memset(st, 0, sizeof *st);
+  st->conn_type = v->conn_type;
+  st->valid = 1;
+  st->rtt_avg = v->rtt_avg;
+  st->bytes_recv = v->bytes_recv;
+  st->flow_rate = v->flow_rate;
+  st->connect_time = v->connect_time;
+  st->hb_value2 = v->hb_value2;
+  for (int i = 0; i < 3; ++i) st->rtt_history[i] = v->rtt_history[i];
+  st->hb_value3 = v->hb_value3;
+  return 0;
+}
+
+}  // extern "C"

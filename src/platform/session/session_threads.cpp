@@ -1,0 +1,621 @@
+// The four threads of a started session (read, write, heartbeat, flow), the extend-data
+// thread, and the queueing and waiting functions of the device commands.
+#include <pthread.h>
+#include <sys/time.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+
+#include "orva/runtime/log.h"
+#include "orva/runtime/sockets.h"
+#include "session/avpacket.h"
+#include "session/devmsg.h"
+#include "session/rpcwire.h"
+#include "session/session.h"
+
+namespace orva::session {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint8_t kFlowAck[5] = {0x00, 0x00, 0x00, 0x05, 0x2E};
+constexpr size_t kResyncLimit = 1u << 20;  // junk bytes scanned before the stream counts as lost
+constexpr size_t kExtendQueueCap = 16;
+
+unsigned long tid() { return (unsigned long)pthread_self(); }
+
+void wake_all(orvavideo *v) {
+  {
+    std::lock_guard<std::mutex> l(v->wake_mu);
+    v->write_pending = true;
+  }
+  v->wake_cv.notify_all();
+  {
+    std::lock_guard<std::mutex> l(v->rsp_mu);
+  }
+  v->rsp_cv.notify_all();
+}
+
+bool should_read(orvavideo *v) { return v->flags[kRead].load() && v->running.load(); }
+
+// Sleeps up to ms, or less when the thread's flag clears or the session stops.
+void nap(orvavideo *v, ThreadIndex idx, uint32_t ms) {
+  std::unique_lock<std::mutex> l(v->wake_mu);
+  v->wake_cv.wait_for(l, std::chrono::milliseconds(ms),
+                      [&] { return !v->running.load() || !v->flags[idx].load(); });
+}
+
+// The error-exit rule: the first thread that ends while the session runs tells the user
+// once and makes its sisters leave; a stopped session ends without a call.
+void thread_exit(orvavideo *v, ThreadIndex idx) {
+  v->link_down = true;
+  // A clean clears the armed flag before it stops the session, so no call can follow it.
+  if (v->running.load() && v->lost_armed.exchange(false)) {
+    for (auto &f : v->flags) f = false;
+    wake_all(v);
+    dbg("orvavideoerrclean have erro to callback usr\n");
+    orvavideo_callback cb;
+    void *user;
+    {
+      std::lock_guard<std::mutex> l(v->cb_mu);
+      cb = v->cb;
+      user = v->user;
+    }
+    if (cb.on_lost) cb.on_lost(user);
+  }
+  v->flags[idx] = false;
+  wake_all(v);
+}
+
+// Reads exactly n bytes of the TCP stream. 1 done, 0 the thread was told to stop, -1 failure.
+int read_exact(orvavideo *v, uint8_t *buf, size_t n) {
+  size_t got = 0;
+  while (got < n) {
+    if (!should_read(v)) return 0;
+    uint32_t budget = v->timing.read_slice_ms * 1000u;
+    int r = v->link->select(&budget);
+    if (r < 0) {
+      if (!should_read(v)) return 0;
+      dbg("videoread:[%lu] lib_orvaeucconn_select failed..\n", tid());
+      return -1;
+    }
+    if (r == 0) continue;
+    int k = v->link->recv(buf + got, int(n - got));
+    if (k <= 0) {
+      if (!should_read(v)) return 0;
+      dbg("videoread:[%lu] lib_orvaeucconn_recv failed..ret:%d\n", tid(), k);
+      return -1;
+    }
+    got += size_t(k);
+  }
+  return 1;
+}
+
+// A length word worth resuming at after junk: an RPC message or an audio or extend-data
+// packet of a size such a packet can have.
+bool plausible_word(uint32_t w) {
+  const unsigned kind = orva_lenword_kind(w);
+  const uint32_t len = orva_lenword_len(w);
+  if (kind == kKindRpc) return len >= 5 && len <= kRpcMsgMax;
+  if (kind == kKindAudio || kind == kKindExtend) return len >= kAvHeaderSize && len <= kRecvBufSize;
+  return false;
+}
+
+// After a length word longer than the receive buffer: scans the stream one byte at a time
+// for the next plausible word and leaves it in buf[0..4). 1 found, 0 stopped, -1 failure.
+int resync(orvavideo *v, uint8_t *buf, uint32_t *word) {
+  dbg("videoread:[%lu] recv tcp_packet_len than MAX_BUF_SIZE :%u\n", tid(), orva_lenword_len(*word));
+  uint32_t w = *word;
+  for (size_t scanned = 0; should_read(v); ++scanned) {
+    if (scanned >= kResyncLimit) {
+      dbg("videoread[%lu] no packet boundary within %zu bytes, stream lost\n", tid(), kResyncLimit);
+      return -1;
+    }
+    uint8_t b;
+    int r = read_exact(v, &b, 1);
+    if (r <= 0) {
+      if (r < 0) dbg("videoread[%lu] lib_orvaeucconn_recv resume failed\n", tid());
+      return r;
+    }
+    w = (w << 8) | b;
+    if (plausible_word(w)) {
+      dbg("videoread[%lu] resynchronised after %zu bytes\n", tid(), scanned + 1);
+      orva_lenword_put(buf, w);
+      *word = w;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+void heartbeat_reply(orvavideo *v, const rpc::Header &h) {
+  Body body{};
+  if (!rpc::open_body(h, &body)) {
+    dbg("handle_orvavideorecv_data OrvaDecrypt DevEucHb key is not matched\n");
+    return;
+  }
+  orva_dev_DevEucHbResponse rsp;
+  if (!DevEucHb_RpcResponse_decode(&rsp, body)) {
+    dbg("handle_orvavideorecv_data DevEucHb_RpcResponse_decode failed\n");
+    return;
+  }
+  v->hb_missed.fetch_sub(1);
+  const uint32_t rtt = (now_ms32() - uint32_t(rsp.hb_time)) / 2;
+  const uint32_t c = v->hb_replies.load();
+  if (c <= 2) {
+    v->rtt_avg = rtt;
+    v->rtt_history[c] = rtt;
+  } else {
+    const uint32_t avg = (rtt + v->rtt_avg.load()) / 2;
+    v->rtt_avg = avg;
+    v->rtt_history[c % 3] = avg;
+  }
+  v->hb_replies = c + 1;
+  v->hb_value2 = rsp.has_hb_value2 ? rsp.hb_value2 : 0;
+  if (rsp.has_hb_value3) v->hb_value3 = rsp.hb_value3;
+}
+
+void store_response(orvavideo *v, const rpc::Header &h, const uint8_t *pkt, size_t size) {
+  std::lock_guard<std::mutex> l(v->rsp_mu);
+  if (v->waiting.find(h.trans_id) == v->waiting.end()) {
+    // Late, unasked or repeated answers would otherwise pile up for the session's life.
+    v->responses_dropped++;
+    dbg("handle_orvavideorecv_data response %s trans_id %u has no waiting caller, dropped\n", h.method,
+        h.trans_id);
+    return;
+  }
+  if (v->responses.size() >= kResponseListCap) {
+    v->responses.pop_front();
+    v->responses_dropped++;
+  }
+  try {
+    v->responses.push_back(Response{h.trans_id, now_seconds(), std::vector<uint8_t>(pkt, pkt + size)});
+  } catch (const std::bad_alloc &) {
+    dbg("handle_orvavideorecv_data calloc cmdrsp failed mem size:%zu\n", size);
+    v->running = false;
+  }
+  v->rsp_cv.notify_all();
+}
+
+void handle_rpc(orvavideo *v, const uint8_t *pkt, size_t size) {
+  if (size > kRpcMsgMax) {
+    dbg("handle_orvavideorecv_data rpc message of %zu bytes over %u, dropped\n", size, kRpcMsgMax);
+    return;
+  }
+  rpc::Header h;
+  if (!rpc::parse(pkt, size, &h)) {
+    dbg("handle_orvavideorecv_data decode orvarpcHeader failed\n");
+    return;
+  }
+  dbg("handle_orvavideorecv_data method:%s rpc_type:%u version:%s trans_id:%u\n", h.method, h.rpc_type,
+      h.version, h.trans_id);
+  if (std::strcmp(h.method, "DevEucHb") == 0 && h.rpc_type == rpc::kResponse) {
+    heartbeat_reply(v, h);
+  } else if (std::strcmp(h.method, "ByeBye") == 0) {
+    dbg("handle_orvavideorecv_data device says ByeBye, session stops\n");
+    v->running = false;
+    wake_all(v);
+  } else if (std::strcmp(h.method, "P2pConn") == 0) {
+    dbg("handle_orvavideorecv_data revice p2pConn Abandon it..\n");
+  } else if (h.rpc_type == rpc::kResponse) {
+    store_response(v, h, pkt, size);
+  }
+}
+
+void extend_worker(orvavideo *v) {
+  for (;;) {
+    std::vector<uint8_t> data;
+    {
+      std::unique_lock<std::mutex> l(v->ext_mu);
+      v->ext_cv.wait(l, [&] { return v->ext_stop || !v->ext_queue.empty(); });
+      if (v->ext_stop) return;
+      data = std::move(v->ext_queue.front());
+      v->ext_queue.pop_front();
+    }
+    orvavideo_callback cb;
+    void *user;
+    {
+      std::lock_guard<std::mutex> l(v->cb_mu);
+      cb = v->cb;
+      user = v->user;
+    }
+    if (cb.on_extend_data) cb.on_extend_data(user, data.data(), uint32_t(data.size()));
+  }
+}
+
+void handle_extend(orvavideo *v, const uint8_t *pkt, size_t size) {
+  dbg("handle_orvavideorecv_data extendmethod :%zu\n", size);
+  if (size <= kAvHeaderSize) {
+    dbg("handle_orvavideorecv_data extendmethod data_len failed:%zu\n", size);
+    return;
+  }
+  {
+    std::lock_guard<std::mutex> l(v->cb_mu);
+    if (!v->cb.on_extend_data) return;  // nobody to hand it to
+  }
+  std::lock_guard<std::mutex> l(v->ext_mu);
+  if (v->ext_stop) return;
+  if (v->ext_queue.size() >= kExtendQueueCap) {
+    dbg("handle_orvavideorecv_data extend data queue full, dropped\n");
+    return;
+  }
+  try {
+    v->ext_queue.emplace_back(pkt + kAvHeaderSize, pkt + size);
+    if (!v->ext_thread.joinable()) v->ext_thread = std::thread(extend_worker, v);
+  } catch (const std::system_error &e) {
+    dbg("handle_orvavideorecv_data pthread_create video_do_callback failed: %s\n", e.what());
+    v->ext_queue.clear();
+    return;
+  } catch (const std::bad_alloc &) {
+    dbg("handle_orvavideorecv_data calloc extend data failed mem size:%zu\n", size);
+    v->running = false;
+    return;
+  }
+  v->ext_cv.notify_one();
+}
+
+void handle_packet(orvavideo *v, const uint8_t *pkt, size_t size) {
+  v->bytes_recv += size;
+  v->bytes_this_second += size;
+  const uint32_t word = orva_lenword_get(pkt);
+  const unsigned kind = orva_lenword_kind(word);
+  if (kind != kKindRpc && ++v->flow_ack_counter >= kFlowAckEvery) {
+    v->flow_ack_counter = 0;
+    if (!orvavideowritecmd(v, kFlowAck, sizeof kFlowAck))
+      dbg("handle_orvavideorecv_data orvavideowritecmd flowctl ack package failed\n");
+  }
+  if (orva_lenword_len(word) != size) {
+    dbg("handle_orvavideorecv_data arecvive data not orvaprotocol Abandon it...[%u][%zu]\n",
+        orva_lenword_len(word), size);
+    return;
+  }
+  switch (kind) {
+    case kKindRpc: handle_rpc(v, pkt, size); break;
+    case kKindAudio:
+    case kKindVideo:
+    case kKindPicture: {
+      const auto outcome = v->assembler.handle(pkt, size, v->cipher);
+      if (outcome == MediaAssembler::Outcome::NoMemory) {
+        dbg("handle_orvavideorecv_data no memory for media, session stops\n");
+        v->running = false;
+        wake_all(v);
+      } else if (outcome == MediaAssembler::Outcome::Queued && kind == kKindPicture) {
+        { std::lock_guard<std::mutex> l(v->media_mu); }
+        v->media_cv.notify_all();
+      }
+      break;
+    }
+    case kKindExtend: handle_extend(v, pkt, size); break;
+    default: dbg("handle_orvavideorecv_data unkown type:%u :%zu\n", kind, size);
+  }
+}
+
+void video_read(orvavideo *v) {
+  std::unique_ptr<uint8_t[]> buf(new (std::nothrow) uint8_t[kRecvBufSize]);
+  const uint32_t st = v->link->sockType();
+  if (!buf) {
+    dbg("video_read [%lu] no memory for the receive buffer\n", tid());
+  } else if (st != 1 && st != 2) {
+    dbg("video_read [%lu] sock type %u cannot be read\n", tid(), st);
+  } else {
+    while (should_read(v)) {
+      size_t size = 0;
+      if (st == 2) {
+        int n = v->link->recv(buf.get(), int(kRecvBufSize));
+        if (n == -1 || n == -2) {
+          dbg("videoread:[%lu] lib_orvaeucconn_recv Unavailable or Invalid recvbuf:%d\n", tid(), n);
+          break;
+        }
+        if (n <= 0) continue;
+        size = size_t(n);
+      } else {
+        uint32_t budget = v->timing.read_slice_ms * 1000u;
+        int r = v->link->select(&budget);
+        if (r == 0) continue;
+        if (r < 0) {
+          if (should_read(v)) dbg("videoread:[%lu]  lib_orvaeucconn_select failed..\n", tid());
+          break;
+        }
+        if (read_exact(v, buf.get(), 4) <= 0) break;
+        uint32_t word = orva_lenword_get(buf.get());
+        if (orva_lenword_len(word) > kRecvBufSize && resync(v, buf.get(), &word) <= 0) break;
+        const uint32_t len = orva_lenword_len(word);
+        if (len >= 5 && read_exact(v, buf.get() + 4, len - 4) <= 0) break;
+        size = len >= 4 ? len : 4;
+      }
+      handle_packet(v, buf.get(), size);
+    }
+  }
+  dbg("video_read [%lu] thread exit...\n", tid());
+  thread_exit(v, kRead);
+}
+
+void video_write(orvavideo *v) {
+  unsigned counter = 0;
+  OutPacket p;
+  while (v->running.load() && v->flags[kWrite].load()) {
+    if (v->cmd_out.pop(&p)) {
+      int r = v->link->send(p.data, int(p.len));
+      std::free(p.data);
+      if (r < 0) {
+        dbg("videowrite:[%lu]  lib_orvaeucconn_send usercmd failed need sendlen:%u\n", tid(), p.len);
+        goto out;
+      }
+      continue;
+    }
+    for (;;) {
+      if (!v->data_out.pop(&p)) {
+        std::unique_lock<std::mutex> l(v->wake_mu);
+        v->wake_cv.wait_for(l, std::chrono::milliseconds(v->timing.write_idle_ms), [&] {
+          return v->write_pending || !v->running.load() || !v->flags[kWrite].load();
+        });
+        v->write_pending = false;
+        break;
+      }
+      int r = v->link->send(p.data, int(p.len));
+      std::free(p.data);
+      if (r < 0) {
+        dbg("videowrite:[%lu]  lib_orvaeucconn_send userdata failed need sendlen:%u\n", tid(), p.len);
+        goto out;
+      }
+      if (counter == 6) {
+        counter = 0;
+        break;
+      }
+      ++counter;
+    }
+  }
+out:
+  dbg("videowrite [%lu] thread exit...\n", tid());
+  thread_exit(v, kWrite);
+}
+
+void video_hb(orvavideo *v) {
+  const auto interval = std::chrono::milliseconds(v->timing.hb_interval_ms);
+  Clock::time_point last{};
+  bool first = true;
+  while (v->running.load() && v->flags[kHeartbeat].load()) {
+    const auto now = Clock::now();
+    if (!first && now - last < interval) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(interval - (now - last));
+      nap(v, kHeartbeat, uint32_t(left.count()) + 1);
+      continue;
+    }
+    first = false;
+    if (v->hb_missed.fetch_add(1) >= int32_t(v->timing.hb_max_missed)) {
+      dbg("videohb:[%lu] %u heartbeats not answered, connection lost\n", tid(), v->timing.hb_max_missed);
+      break;
+    }
+    const uint32_t trans_id = rpc::next_trans_id();
+    Body body{};
+    RpcMsg msg;
+    if (!DevEucHb_RpcRequest_encode(&body, int64_t(now_ms32()), v->conn_type.load())) {
+      dbg("videohb:[%lu] DevEucHb_RpcRequest_encode failed\n", tid());
+    } else if (!rpc::build(&msg, "DevEucHb", rpc::kRequest, 0, &body, trans_id, v->encrypt_flag)) {
+      dbg("videohb:[%lu] orva_rpc_RpcHeader_encode failed\n", tid());
+    } else if (!orvavideowritecmd(v, msg.buf, size_t(msg.len))) {
+      dbg("videohb:[%lu] orvavideowritecmd DevEucHb failed\n", tid());
+    }
+    last = now;
+  }
+  dbg("videohb [%lu] thread exit...\n", tid());
+  thread_exit(v, kHeartbeat);
+}
+
+void video_flow(orvavideo *v) {
+  uint64_t ring[5] = {};
+  unsigned t = 0;
+  bool full = false;
+  while (v->running.load() && v->flags[kFlow].load()) {
+    nap(v, kFlow, 1000);
+    if (!v->running.load() || !v->flags[kFlow].load()) break;
+    if (t == 30) {
+      std::memset(ring, 0, sizeof ring);
+      t = 0;
+    }
+    const uint64_t b = v->bytes_this_second.exchange(0);
+    if (t < 5) {
+      ring[t] = b;
+    } else {
+      ring[t % 5] = b;
+      full = true;
+    }
+    uint64_t sum = 0;
+    if (full) {
+      for (uint64_t r : ring) sum += r;
+      v->flow_rate = uint32_t(sum / 5);
+    } else if (t == 0) {
+      v->flow_rate = 0;
+    } else {
+      for (unsigned i = 0; i < t; ++i) sum += ring[i];
+      v->flow_rate = uint32_t(sum / t);
+    }
+    ++t;
+  }
+  dbg("videoflow [%lu] thread exit...\n", tid());
+  thread_exit(v, kFlow);
+}
+
+void signal_writer(orvavideo *v) {
+  {
+    std::lock_guard<std::mutex> l(v->wake_mu);
+    v->write_pending = true;
+  }
+  v->wake_cv.notify_all();
+}
+
+}  // namespace
+
+uint32_t now_seconds() { return uint32_t(std::time(nullptr)); }
+
+uint32_t now_ms32() {
+  timeval tv;
+  gettimeofday(&tv, nullptr);
+  return uint32_t(uint64_t(tv.tv_sec) * 1000u + uint64_t(tv.tv_usec) / 1000u);
+}
+
+int session_start(orvavideo *v, std::unique_ptr<Link> link, const char *fn) {
+  v->link = std::move(link);
+  const std::string key = v->link->securityKey();
+  char hex[ORVA_MD5_HEX_SIZE];
+  md5_hex(key.data(), hex, key.size());
+  v->cipher = twofish_key_create(hex, 32);
+  std::memset(hex, 0, sizeof hex);
+  if (!v->cipher) {
+    dbg("orvavideomakekey twofish_key_create failed\n");
+    return -1;
+  }
+  v->connect_time = now_seconds();
+  v->conn_type = v->link->connType();
+  for (auto &f : v->flags) f = true;
+  v->lifecycle = int(Lifecycle::Started);
+  void (*entries[4])(orvavideo *) = {video_read, video_write, video_hb, video_flow};
+  for (int i = 0; i < 4; ++i) {
+    try {
+      v->threads[i] = std::thread(entries[i], v);
+    } catch (const std::system_error &e) {
+      dbg("%s orvavideocreateconnthread failed: %s\n", fn, e.what());
+      return -1;
+    }
+  }
+  return 0;
+}
+
+void session_stop(orvavideo *v) {
+  v->lost_armed = false;
+  v->clean_time = now_seconds();
+  v->running = false;
+  for (auto &f : v->flags) f = false;
+  wake_all(v);
+  if (v->link) v->link->interrupt();
+  for (auto &t : v->threads) {
+    if (!t.joinable()) continue;
+    if (t.get_id() == std::this_thread::get_id())
+      t.detach();  // cleaned from its own callback: it is on its way out
+    else
+      t.join();
+  }
+  dbg("orvavideodeleteconnthread all thread clean finish\n");
+  {
+    std::lock_guard<std::mutex> l(v->ext_mu);
+    v->ext_stop = true;
+  }
+  v->ext_cv.notify_all();
+  if (v->ext_thread.joinable()) {
+    if (v->ext_thread.get_id() == std::this_thread::get_id())
+      v->ext_thread.detach();
+    else
+      v->ext_thread.join();
+  }
+  if (v->link) {
+    v->link->close();
+    v->link.reset();
+  }
+}
+
+bool orvavideowritecmd(orvavideo *v, const uint8_t *msg, size_t len) {
+  if (!v || !msg || len == 0 || len > 0xffffffffu) {
+    dbg("orvavideowritecmd Invalid param..\n");
+    return false;
+  }
+  if (!v->running.load()) {
+    dbg("orvavideowritecmd video_lib already stop service!\n");
+    return false;
+  }
+  if (!v->cmd_out.push_copy(msg, uint32_t(len))) return false;
+  dbg("orvavideowritecmd message_queue_message_alloc suc-->sendlen:%zu\n", len);
+  signal_writer(v);
+  return true;
+}
+
+bool orvavideowritedata(orvavideo *v, uint8_t *pkt, uint32_t len) {
+  if (!v || !pkt) {
+    std::free(pkt);
+    dbg("orvavideowritedata Invalid param..\n");
+    return false;
+  }
+  for (int tries = 0; v->running.load(); ++tries) {
+    if (v->data_out.push_owned(pkt, len)) {
+      signal_writer(v);
+      return true;
+    }
+    if (tries == 4) {
+      dbg("orvavideowritedata message_queue_message_alloc failed\n");
+      std::free(pkt);
+      return false;
+    }
+    std::unique_lock<std::mutex> l(v->wake_mu);
+    v->wake_cv.wait_for(l, std::chrono::milliseconds(50), [&] { return !v->running.load(); });
+  }
+  dbg("orvavideowritedata video_lib already stop service!\n");
+  std::free(pkt);
+  return false;
+}
+
+bool orvavideowriteextenddata(orvavideo *v, const uint8_t *pkt, uint32_t len) {
+  if (!v || !pkt) {
+    dbg("orvavideowriteextenddata Invalid param..\n");
+    return false;
+  }
+  for (int tries = 0; v->running.load(); ++tries) {
+    if (v->cmd_out.push_copy(pkt, len)) {
+      signal_writer(v);
+      return true;
+    }
+    if (tries == 4) {
+      dbg("orvavideowriteextenddata message_queue_message_alloc failed\n");
+      return false;
+    }
+    std::unique_lock<std::mutex> l(v->wake_mu);
+    v->wake_cv.wait_for(l, std::chrono::milliseconds(50), [&] { return !v->running.load(); });
+  }
+  dbg("orvavideowriteextenddata video_conn not connect!\n");
+  return false;
+}
+
+void session_expect(orvavideo *v, uint32_t trans_id) {
+  std::lock_guard<std::mutex> l(v->rsp_mu);
+  v->waiting[trans_id]++;
+}
+
+void session_forget(orvavideo *v, uint32_t trans_id) {
+  std::lock_guard<std::mutex> l(v->rsp_mu);
+  auto it = v->waiting.find(trans_id);
+  if (it != v->waiting.end() && --it->second <= 0) v->waiting.erase(it);
+}
+
+bool orvavideoreadrpcmd(orvavideo *v, RpcMsg *out, uint32_t trans_id) {
+  if (!v || !out) {
+    dbg("orvavideoreadrpcmd Invalid param..\n");
+    return false;
+  }
+  const uint64_t step = v->timing.poll_step_us;
+  const uint64_t polls = (uint64_t(v->reply_timeout_us) + step) / step;
+  const auto deadline = Clock::now() + std::chrono::microseconds(polls * step);
+  std::unique_lock<std::mutex> l(v->rsp_mu);
+  std::list<Response>::iterator hit;
+  auto find = [&] {
+    for (hit = v->responses.begin(); hit != v->responses.end(); ++hit)
+      if (hit->trans_id == trans_id) return true;
+    return false;
+  };
+  bool found = v->rsp_cv.wait_until(l, deadline, [&] {
+    return find() || !v->running.load() || v->link_down.load();
+  });
+  found = found && hit != v->responses.end();
+  if (found) {
+    out->len = hit->msg.size();
+    std::memcpy(out->buf, hit->msg.data(), hit->msg.size());
+    v->responses.erase(hit);
+  }
+  auto w = v->waiting.find(trans_id);
+  if (w != v->waiting.end() && --w->second <= 0) v->waiting.erase(w);
+  return found;
+}
+
+uint64_t session_dropped_responses(orvavideo *v) { return v->responses_dropped.load(); }
+
+}  // namespace orva::session

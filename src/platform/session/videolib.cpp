@@ -1,0 +1,284 @@
+// The video library: init and uninit, the policy setters and the session manager.
+#include "session/videolib.h"
+
+#include <arpa/inet.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "orva/config.h"
+#include "orva/config_keys.h"
+#include "orva/protocol_constants.h"
+#include "orva/runtime/log.h"
+#include "orva/video.h"
+#include "session/conn.h"
+#include "session/session.h"
+
+namespace orva::session {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Parts of the library that later modules add. Each joins init and uninit here when it
+// exists; until then init goes on without it.
+struct OptionalPart {
+  const char *name;
+  bool (*start)();
+  void (*stop)();
+};
+// Media-server pretreatment and its per-device video table, and the push client: not
+// built yet. Their start and stop functions go into this table.
+const OptionalPart kOptionalParts[] = {
+    {"media-server pretreatment", nullptr, nullptr},
+    {"push client", nullptr, nullptr},
+};
+
+struct Registered {
+  orvavideo *v;
+  Clock::time_point cleaned_at;
+  bool cleaned;
+};
+
+struct Library {
+  std::mutex init_mu;
+  std::atomic<bool> inited{false};
+  std::atomic<bool> core{false};
+  std::atomic<uint32_t> encrypt_flag{1};
+  std::atomic<bool> no_drop_frame{false};
+
+  std::mutex reg_mu;  // guards the registry and the manager state
+  std::condition_variable mgr_cv;
+  std::list<Registered> registry;
+  bool mgr_run = false;
+  std::thread manager;
+  std::atomic<uint64_t> freed{0};
+
+  std::mutex policy_mu;
+  uint32_t video_policy_ip = 0;
+  uint16_t video_policy_port = 0;
+  std::string account_user, account_pass;
+};
+
+Library &lib() {
+  static Library *l = new Library;  // lives for the process: sessions may outlive main()
+  return *l;
+}
+
+std::chrono::milliseconds free_delay() {
+  long ms = config_get_int(ORVA_CFG_SESSION_FREE_DELAY_MS, ORVA_CFG_SESSION_FREE_DELAY_MS_DEF);
+  if (ms < 0 || ms > 3600000) ms = ORVA_CFG_SESSION_FREE_DELAY_MS_DEF;
+  return std::chrono::milliseconds(ms);
+}
+
+void video_manager() {
+  Library &L = lib();
+  const auto delay = free_delay();
+  const auto period = std::chrono::milliseconds(300);
+  dbg("videomanager:[%lu] thread start\n", (unsigned long)pthread_self());
+  std::unique_lock<std::mutex> l(L.reg_mu);
+  while (L.mgr_run && L.core) {
+    const auto now = Clock::now();
+    std::list<Registered> expired;
+    for (auto it = L.registry.begin(); it != L.registry.end();) {
+      // Only sessions their caller cleaned are freed; one the device ended stays valid.
+      if (it->cleaned && now - it->cleaned_at >= delay) {
+        auto next = std::next(it);
+        expired.splice(expired.end(), L.registry, it);
+        it = next;
+      } else {
+        ++it;
+      }
+    }
+    if (!expired.empty()) {
+      l.unlock();
+      for (auto &r : expired) session_release(r.v);
+      L.freed += expired.size();
+      l.lock();
+      continue;
+    }
+    L.mgr_cv.wait_for(l, period);
+  }
+  dbg("videomanager:[%lu] thread exit...\n", (unsigned long)pthread_self());
+}
+
+}  // namespace
+
+bool video_core_running() { return lib().core.load(); }
+uint32_t library_encrypt_flag() { return lib().encrypt_flag.load(); }
+
+void registry_add(orvavideo *v) {
+  Library &L = lib();
+  std::lock_guard<std::mutex> l(L.reg_mu);
+  L.registry.push_back(Registered{v, Clock::time_point{}, false});
+}
+
+void registry_cleaned(orvavideo *v) {
+  Library &L = lib();
+  std::unique_lock<std::mutex> l(L.reg_mu);
+  auto it = std::find_if(L.registry.begin(), L.registry.end(), [v](const Registered &r) { return r.v == v; });
+  if (it == L.registry.end()) return;
+  if (L.mgr_run) {
+    it->cleaned = true;
+    it->cleaned_at = Clock::now();
+    return;
+  }
+  // No manager runs that could free it later.
+  L.registry.erase(it);
+  l.unlock();
+  session_release(v);
+  L.freed++;
+}
+
+size_t registry_size() {
+  Library &L = lib();
+  std::lock_guard<std::mutex> l(L.reg_mu);
+  return L.registry.size();
+}
+
+uint64_t registry_freed() { return lib().freed.load(); }
+
+}  // namespace orva::session
+
+using namespace orva::session;
+
+extern "C" {
+
+int LIB_OrvaVideoInit(void) {
+  Library &L = lib();
+  if (L.inited) {
+    dbg("LIB_OrvaVideoInit already init\n");
+    return 0;
+  }
+  std::lock_guard<std::mutex> guard(L.init_mu);
+  if (L.inited) {
+    dbg("LIB_OrvaVideoInit already init\n");
+    return 0;
+  }
+  dbg_tail_init();
+  dbg_tail_start(ORVA_LOGTAIL_PORT);
+  L.encrypt_flag = 1;
+  if (conn_library_init() != 0) {
+    dbg("LIB_OrvaVideoInit lib_orvaeucconn_init failed...\n");
+    return -1;
+  }
+  L.core = true;
+  {
+    std::lock_guard<std::mutex> l(L.reg_mu);
+    L.mgr_run = true;
+  }
+  try {
+    L.manager = std::thread(video_manager);
+  } catch (const std::system_error &e) {
+    dbg("LIB_OrvaVideoInit pthread_create video_manager failed: %s\n", e.what());
+    {
+      std::lock_guard<std::mutex> l(L.reg_mu);
+      L.mgr_run = false;
+    }
+    L.core = false;
+    conn_library_deinit();
+    return -1;
+  }
+  {
+    std::lock_guard<std::mutex> l(L.policy_mu);
+    L.video_policy_port = ORVA_PORT_VIDEOPOLICY_BASE;
+  }
+  for (const OptionalPart &p : kOptionalParts) {
+    if (!p.start) continue;
+    if (!p.start()) dbg("LIB_OrvaVideoInit %s did not start, going on without it\n", p.name);
+  }
+  L.inited = true;
+  dbg("***********LIB_OrvaVideoInit init suc*************\n");
+  return 0;
+}
+
+void LIB_OrvaVideoUnInit(void) {
+  Library &L = lib();
+  if (!L.inited) return;
+  std::lock_guard<std::mutex> guard(L.init_mu);
+  if (!L.inited) return;
+  L.core = false;
+  for (auto it = std::rbegin(kOptionalParts); it != std::rend(kOptionalParts); ++it)
+    if (it->stop) it->stop();
+  {
+    std::lock_guard<std::mutex> l(L.reg_mu);
+    L.mgr_run = false;
+  }
+  L.mgr_cv.notify_all();
+  if (L.manager.joinable()) L.manager.join();
+  dbg("liborvavideodeint manager thread resource finish\n");
+  std::list<Registered> rest;
+  {
+    std::lock_guard<std::mutex> l(L.reg_mu);
+    rest.swap(L.registry);
+  }
+  for (auto &r : rest) {
+    // A session its caller never cleaned is stopped first: its threads must not outlive it.
+    if (!r.v->clean_called.exchange(true)) session_stop(r.v);
+    session_release(r.v);
+    L.freed++;
+  }
+  conn_library_deinit();
+  dbg_tail_stop();
+  dbg_tail_deinit();
+  L.inited = false;
+}
+
+int LIB_OrvaVideo_SetAccount(const char *user_id, const char *password) {
+  Library &L = lib();
+  std::lock_guard<std::mutex> l(L.policy_mu);
+  // Kept for the push client, which takes it when it joins the library.
+  L.account_user = user_id ? user_id : "";
+  L.account_pass = password ? password : "";
+  return 0;
+}
+
+int LIB_OrvaVideo_SetConnPolicy(const char *ip) {
+  if (!ip) {
+    dbg("LIB_OrvaVideo_SetConnPolicy connpolicyip invalid\n");
+    return 3000;
+  }
+  return conn_set_policy(ip) == 0 ? 0 : -1;
+}
+
+int LIB_OrvaVideo_SetVideoPolicy(const char *ip) {
+  if (!ip) {
+    dbg("\"(null)\" is not a valid IPv4 address\n");
+    return -1;
+  }
+  in_addr a{};
+  int r = inet_pton(AF_INET, ip, &a);
+  if (r < 0) {
+    dbg("EAFNOSUPPORT: %s\n", std::strerror(errno));
+    return -1;
+  }
+  if (r == 0) {
+    dbg("\"%s\" is not a valid IPv4 address\n", ip);
+    return -1;
+  }
+  dbg("\"%s\" is a valid IPv4 address\n", ip);
+  Library &L = lib();
+  std::lock_guard<std::mutex> l(L.policy_mu);
+  L.video_policy_ip = ntohl(a.s_addr);
+  return 0;
+}
+
+int OrvaSetNoDropFrame(int action) {
+  if (action != 0 && action != 1) {
+    dbg("orvavideosetnodrop unkown action\n");
+    return -1;
+  }
+  lib().no_drop_frame = action == 1;
+  return 0;
+}
+
+}  // extern "C"

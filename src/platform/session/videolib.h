@@ -1,0 +1,23 @@
+// The process-wide video library: init state, the registry of sessions and the manager
+// thread that frees cleaned sessions after the free delay.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+struct orvavideo;
+
+namespace orva::session {
+
+// True between a successful init and the start of the uninit.
+bool video_core_running();
+uint32_t library_encrypt_flag();
+// Every created session is listed until it is freed.
+void registry_add(orvavideo *v);
+// A cleaned session: freed by the manager after the free delay, or at once when the
+// library is not running (no manager that could do it later).
+void registry_cleaned(orvavideo *v);
+// Test hooks: sessions listed, and those the manager has freed since the process began.
+size_t registry_size();
+uint64_t registry_freed();
+
+}  // namespace orva::session
