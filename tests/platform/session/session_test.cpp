@@ -1,0 +1,619 @@
+// Session threads and the device command exchange against a scripted device on a socket
+// pair: command results, concurrent commands, loss, "ByeBye", malformed input, flow
+// control, talkback, extend data and snapshots.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "orva/config.h"
+#include "orva/device_api.h"
+#include "session/devmsg.h"
+#include "session/session.h"
+#include "session/videolib.h"
+#include "testpeer.h"
+
+using namespace orva::session;
+using namespace std::chrono_literals;
+using sessiontest::Reply;
+using sessiontest::Request;
+using sessiontest::TestPeer;
+
+namespace {
+
+std::vector<uint8_t> bytesOf(const orva_rpc_bodybuf &b) { return std::vector<uint8_t>(b.buf, b.buf + b.len); }
+
+std::vector<uint8_t> talkbackAnswer(uint32_t value) {
+  orva_rpc_bodybuf b{};
+  StartTalkback_RpcResponse_encode(&b, value);
+  return bytesOf(b);
+}
+
+std::vector<uint8_t> fill(size_t n, uint8_t v) { return std::vector<uint8_t>(n, v); }
+
+// Writes a whole-frame AV header (in clear) at the front of pkt.
+void AvHeaderBytes(std::vector<uint8_t> &pkt, unsigned kind, uint8_t codec) {
+  std::fill(pkt.begin(), pkt.begin() + 24, 0);
+  const uint32_t len = uint32_t(pkt.size());
+  pkt[0] = uint8_t(kind << 5 | (len >> 24 & 0x1f));
+  pkt[1] = uint8_t(len >> 16);
+  pkt[2] = uint8_t(len >> 8);
+  pkt[3] = uint8_t(len);
+  pkt[5] = codec;
+  pkt[6] = 1;
+  pkt[7] = 1;
+}
+
+class Session : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    orva_config("session.hb_interval_ms", "600000");  // no heartbeat unless a test asks
+    orva_config("session.read_slice_ms", nullptr);
+    orva_config("session.max_frame_bytes", nullptr);
+  }
+  void TearDown() override {
+    if (v) OrvaClean(v);
+    v = nullptr;
+    orva_config("session.hb_interval_ms", nullptr);
+    orva_config("session.max_frame_bytes", nullptr);
+  }
+
+  orvavideo *start(TestPeer &peer, uint32_t reply_timeout_us = 2000000, bool with_extend = true) {
+    orvavideo_callback cb{&Session::onLost, with_extend ? &Session::onExtend : nullptr};
+    v = session_create("test", this, "dev-0001", "admin", "secret", &cb, reply_timeout_us, 64);
+    EXPECT_NE(v, nullptr);
+    EXPECT_EQ(session_start(v, peer.link(), "test"), 0);
+    peer.start();
+    return v;
+  }
+
+  // A command round trip: once it returns, the session has handled everything the peer
+  // sent before its answer.
+  void sync(TestPeer &peer) { ASSERT_EQ(OrvaStopVideo(v, 0), 0); }
+
+  std::vector<orva_av_data *> readVideo(size_t n, std::chrono::milliseconds bound = 10s) {
+    std::vector<orva_av_data *> out;
+    auto until = std::chrono::steady_clock::now() + bound;
+    while (out.size() < n && std::chrono::steady_clock::now() < until) {
+      if (orva_av_data *f = OrvaReadVideo_v2(v))
+        out.push_back(f);
+      else
+        std::this_thread::sleep_for(1ms);
+    }
+    return out;
+  }
+  static void freeAll(std::vector<orva_av_data *> &fs) {
+    for (auto *f : fs) OrvaDestroyAVData_v2(f);
+    fs.clear();
+  }
+
+  static void onLost(void *u) {
+    auto *s = static_cast<Session *>(u);
+    std::lock_guard<std::mutex> l(s->ext_mu);
+    s->lost++;
+    s->ext_cv.notify_all();
+  }
+  bool waitLost() {
+    std::unique_lock<std::mutex> l(ext_mu);
+    return ext_cv.wait_for(l, 20s, [&] { return lost.load() > 0; });
+  }
+  static void onExtend(void *u, const void *data, uint32_t len) {
+    auto *s = static_cast<Session *>(u);
+    std::lock_guard<std::mutex> l(s->ext_mu);
+    s->ext.emplace_back(static_cast<const uint8_t *>(data), static_cast<const uint8_t *>(data) + len);
+    s->ext_cv.notify_all();
+  }
+
+  orvavideo *v = nullptr;
+  std::atomic<int> lost{0};
+  std::mutex ext_mu;
+  std::condition_variable ext_cv;
+  std::vector<std::vector<uint8_t>> ext;
+};
+
+// Every request is answered with code 0 and an empty body unless the test says otherwise.
+Reply okReply(const Request &) { return Reply{}; }
+
+TEST_F(Session, CommandResults) {
+  TestPeer peer;
+  Reply next;
+  std::mutex mu;
+  peer.on_command = [&](const Request &) {
+    std::lock_guard<std::mutex> l(mu);
+    return next;
+  };
+  start(peer, 300000);
+  auto reply = [](std::vector<uint8_t> body, uint32_t code = 0, uint32_t encrypt = 0, bool wrong_key = false) {
+    Reply r;
+    r.body = std::move(body);
+    r.code = code;
+    r.encrypt = encrypt;
+    r.wrong_key = wrong_key;
+    return r;
+  };
+  Reply silent;
+  silent.send = false;
+  struct Case {
+    const char *name;
+    Reply reply;
+    int result;
+    uint32_t value;
+  } cases[] = {
+      {"answered", reply(talkbackAnswer(42)), 0, 42},
+      {"device code", reply(talkbackAnswer(42), 5), 5, 0},
+      {"enciphered answer", reply(talkbackAnswer(43), 0, 1), 0, 43},
+      {"undecodable body", reply({}), -1, 0},
+      {"answer under another key", reply(talkbackAnswer(44), 0, 1, true), -1, 0},
+      {"silence", silent, 3001, 0},
+  };
+  for (const auto &c : cases) {
+    {
+      std::lock_guard<std::mutex> l(mu);
+      next = c.reply;
+    }
+    orva_starttalkback_rsp rsp{77};
+    EXPECT_EQ(OrvaStartTalkback(v, 1, &rsp), c.result) << c.name;
+    EXPECT_EQ(rsp.value, c.value) << c.name;
+  }
+}
+
+TEST_F(Session, RequestsCarryTheirFields) {
+  TestPeer peer;
+  peer.on_command = [](const Request &r) {
+    Reply rep;
+    orva_rpc_bodybuf b{};
+    if (r.method == "StartVideo") {
+      StartVideo_RpcResponse_encode(&b, 12);
+      rep.body = bytesOf(b);
+    } else if (r.method == "SetVideo") {
+      rep.body = {};  // no field: the presence flag stays clear
+    }
+    return rep;
+  };
+  start(peer);
+  orva_startvideo_rsp sv{};
+  ASSERT_EQ(OrvaStartVideo(v, 1, 3, 50, 0, &sv), 0);
+  EXPECT_TRUE(sv.has_value);
+  EXPECT_EQ(sv.value, 12u);
+  orva_setvideo_rsp setv{true, 5};
+  ASSERT_EQ(OrvaSetVideo(v, 0, 65, &setv), 0);
+  EXPECT_FALSE(setv.has_value);
+  EXPECT_EQ(setv.value, 0u);
+  ASSERT_EQ(OrvaPtzCtrl(v, 0, 100, 0, 0), 0);
+  std::vector<int32_t> chans(40);
+  for (int i = 0; i < 40; ++i) chans[size_t(i)] = i + 1;
+  ASSERT_EQ(OrvaSetChan(v, 0, chans.size(), chans.data()), 0);
+  ASSERT_EQ(OrvaSetChan(v, 0, 0, chans.data()), 0);
+  ASSERT_EQ(OrvaStartAudio(v, 0, 0), 0);
+  ASSERT_EQ(OrvaStopAudio(v, 0), 0);
+  ASSERT_EQ(OrvaStopTalkback(v, 0), 0);
+  ASSERT_EQ(OrvaStopVideo(v, 1), 0);
+
+  std::lock_guard<std::mutex> l(peer.lock());
+  ASSERT_EQ(peer.requests.size(), 9u);
+  auto body = [&](size_t i) {
+    orva_rpc_bodybuf b{};
+    b.len = peer.requests[i].body.size();
+    std::memcpy(b.buf, peer.requests[i].body.data(), b.len);
+    return b;
+  };
+  orva_dev_StartVideoRequest s;
+  ASSERT_TRUE(StartVideo_RpcRequest_decode(&s, body(0)));
+  EXPECT_EQ(peer.requests[0].method, "StartVideo");
+  EXPECT_EQ(peer.requests[0].encrypt_flag, 1u);
+  EXPECT_EQ(s.ch_no, 1u);
+  EXPECT_EQ(s.client_type, 3u);
+  EXPECT_EQ(s.vquality, 50u);
+  EXPECT_EQ(s.vstrm, 0u);
+  orva_dev_SetVideoRequest sv2;
+  ASSERT_TRUE(SetVideo_RpcRequest_decode(&sv2, body(1)));
+  EXPECT_EQ(sv2.vquality, 65u);
+  orva_dev_PtzCtrlRequest p;
+  ASSERT_TRUE(PtzCtrl_RpcRequest_decode(&p, body(2)));
+  EXPECT_EQ(peer.requests[2].method, "PtzCtrl");
+  EXPECT_EQ(p.ptz_cmd, 100u);
+  orva_dev_SetChanRequest c;
+  ASSERT_TRUE(SetChan_RpcRequest_decode(&c, body(3)));
+  EXPECT_EQ(c.chans_count, 33u);
+  EXPECT_EQ(c.chans[32], 33u);
+  ASSERT_TRUE(SetChan_RpcRequest_decode(&c, body(4)));
+  EXPECT_EQ(c.chans_count, 0u);
+  const char *methods[] = {"StartAudio", "StopAudio", "StopTalkback", "StopVideo"};
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(peer.requests[5 + i].method, methods[i]);
+}
+
+TEST_F(Session, InvalidCallsAreRefusedWithoutSending) {
+  TestPeer peer;
+  peer.on_command = okReply;
+  start(peer);
+  orva_startvideo_rsp sv;
+  orva_setvideo_rsp setv;
+  orva_starttalkback_rsp tb;
+  int32_t chans[1] = {1};
+  struct Case {
+    const char *name;
+    std::function<int()> call;
+  } refused[] = {
+      {"StartVideo without session", [&] { return OrvaStartVideo(nullptr, 1, 3, 50, 0, &sv); }},
+      {"StartVideo without record", [&] { return OrvaStartVideo(v, 1, 3, 50, 0, nullptr); }},
+      {"SetVideo without record", [&] { return OrvaSetVideo(v, 0, 50, nullptr); }},
+      {"StartTalkback without record", [&] { return OrvaStartTalkback(v, 0, nullptr); }},
+      {"SetChan without list", [&] { return OrvaSetChan(v, 0, 1, nullptr); }},
+      {"StopVideo without session", [&] { return OrvaStopVideo(nullptr, 0); }},
+      {"PtzCtrl without session", [&] { return OrvaPtzCtrl(nullptr, 0, 100, 0, 0); }},
+  };
+  for (auto &c : refused) EXPECT_EQ(c.call(), 3000) << c.name;
+
+  // A camera session opened through a recorder refuses talk and channel choice only.
+  v->kind = 1;
+  struct Kind1 {
+    const char *name;
+    std::function<int()> call;
+    int result;
+  } kind1[] = {
+      {"StartTalkback", [&] { return OrvaStartTalkback(v, 0, &tb); }, 3000},
+      {"StopTalkback", [&] { return OrvaStopTalkback(v, 0); }, 3000},
+      {"SetChan", [&] { return OrvaSetChan(v, 0, 1, chans); }, 3000},
+      {"StartVideo", [&] { return OrvaStartVideo(v, 1, 3, 50, 0, &sv); }, 0},
+      {"StopVideo", [&] { return OrvaStopVideo(v, 1); }, 0},
+      {"SetVideo", [&] { return OrvaSetVideo(v, 0, 40, &setv); }, 0},
+  };
+  for (auto &c : kind1) EXPECT_EQ(c.call(), c.result) << c.name;
+  EXPECT_EQ(OrvaWriteData(v, chans, 4, 1, 101, 1, 0, 0, 0, 0), 0);
+  v->kind = 0;
+  std::lock_guard<std::mutex> l(peer.lock());
+  ASSERT_EQ(peer.requests.size(), 3u);
+  EXPECT_EQ(peer.requests[0].method, "StartVideo");
+}
+
+TEST_F(Session, ConcurrentCommandsGetTheirOwnAnswers) {
+  TestPeer peer;
+  // Hold answers until both requests are in, then answer the later one first.
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<Request> held;
+  peer.on_command = [&](const Request &r) {
+    std::unique_lock<std::mutex> l(mu);
+    held.push_back(r);
+    cv.notify_all();
+    Reply none;
+    none.send = false;
+    return none;
+  };
+  start(peer, 10000000);
+  constexpr int kThreads = 2, kRounds = 10;
+  std::vector<std::future<bool>> results;
+  std::thread answerer([&] {
+    for (int round = 0; round < kRounds; ++round) {
+      std::vector<Request> batch;
+      {
+        std::unique_lock<std::mutex> l(mu);
+        if (!cv.wait_for(l, 20s, [&] { return held.size() >= size_t(kThreads); })) return;
+        batch.assign(held.begin(), held.begin() + kThreads);
+        held.erase(held.begin(), held.begin() + kThreads);
+      }
+      for (auto it = batch.rbegin(); it != batch.rend(); ++it) {
+        orva_rpc_bodybuf b{};
+        orva_dev_ChannelRequest ch;
+        b.len = it->body.size();
+        std::memcpy(b.buf, it->body.data(), b.len);
+        ChannelRequest_decode(&ch, b, "StartTalkback");
+        peer.sendRpc(it->method, it->trans_id, talkbackAnswer(1000 + ch.ch_no));
+      }
+    }
+  });
+  for (int t = 0; t < kThreads; ++t) {
+    results.push_back(std::async(std::launch::async, [this, t] {
+      for (int round = 0; round < kRounds; ++round) {
+        orva_starttalkback_rsp rsp{};
+        if (OrvaStartTalkback(v, uint32_t(t + 1), &rsp) != 0 || rsp.value != uint32_t(1001 + t)) return false;
+      }
+      return true;
+    }));
+  }
+  for (auto &r : results) EXPECT_TRUE(r.get());
+  answerer.join();
+}
+
+TEST_F(Session, CleanDuringAWaitEndsIt) {
+  TestPeer peer;
+  peer.on_command = [](const Request &) {
+    Reply r;
+    r.send = false;
+    return r;
+  };
+  start(peer, 60000000);
+  auto result = std::async(std::launch::async, [this] {
+    orva_starttalkback_rsp rsp;
+    return OrvaStartTalkback(v, 0, &rsp);
+  });
+  ASSERT_TRUE(peer.waitFor([&] { return peer.requests.size() == 1; }));
+  OrvaClean(v);
+  v = nullptr;
+  ASSERT_EQ(result.wait_for(20s), std::future_status::ready);  // far below the minute it would wait
+  EXPECT_EQ(result.get(), 3001);
+}
+
+TEST_F(Session, StartVideoDiscardsFramesOfAnEarlierStream) {
+  TestPeer peer;
+  peer.on_command = okReply;
+  start(peer);
+  for (uint8_t i = 0; i < 3; ++i) peer.sendMedia(2, 1, 1, fill(100, i));
+  sync(peer);
+  orva_startvideo_rsp sv;
+  ASSERT_EQ(OrvaStartVideo(v, 1, 3, 50, 0, &sv), 0);
+  EXPECT_EQ(OrvaReadVideo_v2(v), nullptr);
+  peer.sendMedia(2, 1, 1, fill(50, 9));
+  auto frames = readVideo(1);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0]->len, 50u);
+  EXPECT_EQ(frames[0]->data[0], 9);
+  freeAll(frames);
+}
+
+TEST_F(Session, SilentDeviceIsReportedLostOnce) {
+  orva_config("session.hb_interval_ms", "20");
+  TestPeer peer;
+  peer.answer_heartbeats = false;
+  start(peer);
+  ASSERT_TRUE(waitLost());
+  {
+    std::lock_guard<std::mutex> l(peer.lock());
+    EXPECT_GE(peer.heartbeats, 1);
+    EXPECT_LE(peer.heartbeats, 4);  // the fifth due heartbeat ends the session instead
+  }
+  // The handle stays usable until the clean, and commands end at once.
+  orva_starttalkback_rsp rsp;
+  EXPECT_EQ(OrvaStartTalkback(v, 0, &rsp), 3001);
+  EXPECT_EQ(OrvaReadVideo_v2(v), nullptr);
+  OrvaClean(v);
+  v = nullptr;
+  EXPECT_EQ(lost.load(), 1);
+}
+
+TEST_F(Session, AnsweredHeartbeatsKeepTheSessionAndMeasureIt) {
+  orva_config("session.hb_interval_ms", "20");
+  TestPeer peer;
+  start(peer);
+  orva_conn_state st;
+  ASSERT_EQ(OrvadetectionConnState(v, &st), 0);
+  EXPECT_EQ(st.valid, 1);
+  EXPECT_EQ(st.conn_type, 4u);
+  ASSERT_TRUE(peer.waitFor([&] { return peer.heartbeats >= 8; }));
+  EXPECT_EQ(lost.load(), 0);
+  ASSERT_EQ(OrvadetectionConnState(v, &st), 0);
+  EXPECT_EQ(st.hb_value2, 7u);
+  EXPECT_EQ(st.hb_value3, 9u);
+  EXPECT_GT(st.bytes_recv, 0u);
+}
+
+TEST_F(Session, DeviceHangingUpIsReportedLostOnce) {
+  TestPeer peer;
+  start(peer);
+  peer.hangUp();
+  ASSERT_TRUE(waitLost());
+  OrvaClean(v);
+  v = nullptr;
+  EXPECT_EQ(lost.load(), 1);
+}
+
+TEST_F(Session, ByeByeEndsTheSessionWithoutALossReport) {
+  TestPeer peer;
+  peer.on_command = okReply;
+  start(peer);
+  peer.sendMedia(2, 1, 1, fill(10, 1));
+  peer.sendRpc("ByeBye", 5, {}, 1);
+  // The caller keeps polling the handle, which stays valid; commands fail at once.
+  auto until = std::chrono::steady_clock::now() + 10s;
+  while (v->running.load() && std::chrono::steady_clock::now() < until) {
+    if (orva_av_data *f = OrvaReadVideo_v2(v)) OrvaDestroyAVData_v2(f);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_FALSE(v->running.load());
+  EXPECT_EQ(OrvaStopVideo(v, 0), -1);
+  OrvaClean(v);
+  v = nullptr;
+  EXPECT_EQ(lost.load(), 0);
+}
+
+struct Malformed {
+  const char *name;
+  std::function<void(TestPeer &)> send;
+};
+
+std::vector<uint8_t> word(uint32_t kind, uint32_t len) {
+  return {uint8_t(kind << 5 | (len >> 24 & 0x1f)), uint8_t(len >> 16), uint8_t(len >> 8), uint8_t(len)};
+}
+
+std::vector<uint8_t> packet(uint32_t kind, std::vector<uint8_t> rest) {
+  auto w = word(kind, uint32_t(rest.size() + 4));
+  w.insert(w.end(), rest.begin(), rest.end());
+  return w;
+}
+
+std::vector<uint8_t> encMedia(uint32_t flag, uint32_t elen) {
+  std::vector<uint8_t> p = packet(2, fill(60, 3));
+  p[7] = 1;  // key frame
+  p[16] = uint8_t(flag);
+  p[20] = uint8_t(elen);
+  return p;
+}
+
+const Malformed kMalformed[] = {
+    {"control message over the message size", [](TestPeer &p) { p.sendRaw(packet(0, fill(1500, 0x0a))); }},
+    {"control message that is no header", [](TestPeer &p) { p.sendRaw(packet(0, fill(40, 0xff))); }},
+    {"media packet shorter than its header", [](TestPeer &p) { p.sendRaw(packet(2, fill(6, 1))); }},
+    {"bare length word", [](TestPeer &p) { p.sendRaw(word(2, 4)); }},
+    {"length word below its own size", [](TestPeer &p) { p.sendRaw(word(1, 2)); }},
+    {"enciphered length zero", [](TestPeer &p) { p.sendRaw(encMedia(1, 0)); }},
+    {"enciphered length not whole blocks", [](TestPeer &p) { p.sendRaw(encMedia(1, 20)); }},
+    {"enciphered length past the payload", [](TestPeer &p) { p.sendRaw(encMedia(1, 96)); }},
+    {"unknown encrypt flag", [](TestPeer &p) { p.sendRaw(encMedia(7, 16)); }},
+    {"unknown packet kind", [](TestPeer &p) { p.sendRaw(packet(6, fill(40, 1))); }},
+    {"fragments past the frame cap",
+     [](TestPeer &p) {
+       for (uint16_t i = 1; i <= 3; ++i) p.sendMedia(2, 1, 1, fill(3000, 4), 3, i);
+     }},
+    {"fragment count with index zero", [](TestPeer &p) { p.sendMedia(2, 1, 1, fill(30, 4), 2, 0); }},
+    {"junk length word, then junk, then an audio packet",
+     [](TestPeer &p) {
+       auto junk = word(2, 300000);
+       junk.insert(junk.end(), 5000, 0xff);
+       p.sendRaw(junk);
+       p.sendMedia(1, 1, 0, fill(32, 5), 0, 0, 101);
+     }},
+    {"unasked answers", [](TestPeer &p) {
+       for (uint32_t i = 0; i < 500; ++i) p.sendRpc("StartVideo", 0x50000 + i, {});
+     }},
+};
+
+class MalformedInput : public Session, public ::testing::WithParamInterface<Malformed> {};
+
+TEST_P(MalformedInput, IsDroppedAndTheSessionCarriesOn) {
+  orva_config("session.max_frame_bytes", "4096");
+  TestPeer peer;
+  peer.on_command = okReply;
+  start(peer);
+  GetParam().send(peer);
+  peer.sendMedia(2, 1, 1, fill(64, 0x42));
+  sync(peer);
+  auto frames = readVideo(1);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0]->len, 64u);
+  EXPECT_EQ(frames[0]->data[0], 0x42);
+  freeAll(frames);
+  EXPECT_EQ(OrvaReadVideo_v2(v), nullptr);
+  EXPECT_TRUE(v->running.load());
+  EXPECT_EQ(lost.load(), 0);
+  {
+    std::lock_guard<std::mutex> l(v->rsp_mu);
+    EXPECT_TRUE(v->responses.empty());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Session, MalformedInput, ::testing::ValuesIn(kMalformed), [](const auto &info) {
+  std::string n = info.param.name;
+  for (char &c : n)
+    if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+  return n;
+});
+
+TEST_F(Session, FlowControlAckAfterEveryTwentyMediaPackets) {
+  TestPeer peer;
+  peer.on_command = okReply;
+  start(peer);
+  for (int i = 0; i < 45; ++i) peer.sendMedia(1, 1, 0, fill(16, 1), 0, 0, 101);
+  sync(peer);
+  sync(peer);  // the acks queued before this request reached the peer before it
+  std::lock_guard<std::mutex> l(peer.lock());
+  EXPECT_EQ(peer.flow_acks, 2);
+}
+
+TEST_F(Session, TalkbackPacketsReachTheDevice) {
+  TestPeer peer;
+  start(peer);
+  std::vector<uint8_t> data(320);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 13);
+  ASSERT_EQ(OrvaWriteData(v, data.data(), 320, 1, 101, 1, 0, 40, 0, 0), 1);
+  ASSERT_EQ(OrvaWriteData(v, data.data(), 10, 1, 101, 1, 0, 80, 0, 0), 1);
+  EXPECT_EQ(OrvaWriteData(v, data.data(), 10, 2, 101, 1, 0, 80, 0, 0), 0);
+  EXPECT_EQ(OrvaWriteData(v, data.data(), 0, 1, 101, 1, 0, 80, 0, 0), 0);
+  EXPECT_EQ(OrvaWriteData(v, nullptr, 10, 1, 101, 1, 0, 80, 0, 0), 0);
+  ASSERT_TRUE(peer.waitFor([&] { return peer.talk.size() == 2; }));
+  std::lock_guard<std::mutex> l(peer.lock());
+  EXPECT_EQ(peer.raw_media[0].size(), 345u);
+  EXPECT_EQ(peer.raw_media[1].size(), 40u);
+  EXPECT_EQ(peer.talk[0], data);
+  EXPECT_EQ(peer.talk[1], std::vector<uint8_t>(data.begin(), data.begin() + 10));
+  EXPECT_EQ(peer.undecodable, 0);
+}
+
+TEST_F(Session, ExtendDataReachesTheCallback) {
+  TestPeer peer;
+  start(peer);
+  auto payload = fill(10, 0x33);
+  auto pkt = packet(3, [&] {
+    std::vector<uint8_t> rest(20, 0);
+    rest[0] = rest[1] = rest[3] = 4;
+    rest[16] = 10;
+    rest.insert(rest.end(), payload.begin(), payload.end());
+    return rest;
+  }());
+  peer.sendRaw(pkt);
+  std::unique_lock<std::mutex> l(ext_mu);
+  ASSERT_TRUE(ext_cv.wait_for(l, 10s, [&] { return !ext.empty(); }));
+  EXPECT_EQ(ext[0], payload);
+}
+
+TEST_F(Session, SnapshotTakesThePictureThatFollowsTheAnswer) {
+  ASSERT_EQ(LIB_OrvaVideoInit(), 0);  // snapshots wait only while the library runs
+  TestPeer peer;
+  std::atomic<bool> send_picture{true};
+  peer.on_command = [&](const Request &r) {
+    Reply rep;
+    if (r.method == "GetScreen" && send_picture) {
+      std::vector<uint8_t> pic(24 + 500, 0xd8);
+      AvHeaderBytes(pic, 4, 3);
+      rep.after.push_back(pic);
+    }
+    return rep;
+  };
+  start(peer, 300000);
+  orva_screen_data *s = OrvaGetScreen_v2(v, 1);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->size, 500u);
+  EXPECT_EQ(s->codec_id, 3u);
+  EXPECT_EQ(s->data[0], 0xd8);
+  OrvaDestroyScreenData_v2(s);
+  send_picture = false;
+  s = OrvaGetScreen_v2(v, 1);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->size, 0u);
+  OrvaDestroyScreenData_v2(s);
+  OrvaClean(v);
+  v = nullptr;
+  LIB_OrvaVideoUnInit();
+}
+
+TEST(SessionLifecycle, CreationChecksAndDefaults) {
+  orvavideo_callback cb{};
+  EXPECT_EQ(OrvaInit(nullptr, "id", "u", nullptr, &cb, 0, 0, 0), nullptr);
+  EXPECT_EQ(OrvaInit(nullptr, nullptr, "u", "p", &cb, 0, 0, 0), nullptr);
+  EXPECT_EQ(OrvaLocalInit(nullptr, "id", nullptr, "p", &cb, 0, 0, 0), nullptr);
+  EXPECT_EQ(OrvaLocalInit(nullptr, "id", "u", "p", nullptr, 0, 0, 0), nullptr);
+  struct Case {
+    uint32_t capacity, slots, timeout, want_timeout;
+  } cases[] = {{0, 64, 0, 3000000}, {100, 128, 8000000, 8000000}, {64, 64, 1, 1}};
+  for (const auto &c : cases) {
+    orvavideo *s = OrvaLocalInit(nullptr, "id", "u", "p", &cb, 0, c.timeout, c.capacity);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->video_q.capacity(), c.slots);
+    EXPECT_EQ(s->reply_timeout_us, c.want_timeout);
+    OrvaClean(s);
+  }
+  orvavideo *s = COrvaInit(nullptr, "id", "u", "p", &cb, 0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->reply_timeout_us, 8000000u);
+  EXPECT_EQ(OrvaSetCallBack(s, nullptr), 3000);
+  EXPECT_EQ(OrvaSetCallBack(nullptr, &cb), 3000);
+  EXPECT_EQ(OrvaSetCallBack(s, &cb), 0);
+  orva_conn_state st;
+  EXPECT_EQ(OrvadetectionConnState(s, nullptr), 3000);
+  EXPECT_EQ(OrvadetectionConnState(nullptr, &st), 3000);
+  // A created, never started session: commands wait for an answer no writer sends.
+  s->reply_timeout_us = 1;
+  EXPECT_EQ(OrvaStopVideo(s, 0), 3001);
+  OrvaClean(s);  // frees it (no library running)
+  OrvaClean(nullptr);
+  EXPECT_EQ(COrvaDestroyAVData_v2(nullptr), 0);
+  orva_av_data d;
+  EXPECT_EQ(COrvaReadVideo(nullptr, &d), 0);
+  EXPECT_EQ(COrvaNvrListDevs(nullptr), -2);
+}
+
+}  // namespace
