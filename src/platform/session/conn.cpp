@@ -3,8 +3,8 @@
 
 #include <sys/socket.h>
 
-#include "orva/conn/connlib.h"
-#include "orva/runtime/crypto.h"
+#include "orva/conn/conn.h"
+#include "orva/conn/roads.h"
 #include "orva/runtime/log.h"
 #include "session/link.h"
 
@@ -15,8 +15,11 @@ orvaconn *conn_local_connect(const char *device_id, const char *user, const char
   return lib_orvaeucconn_localconnect(device_id, user, pass, ip, port);
 }
 
-orvaconn *conn_remote_connect(const char *device_id, const char *user, const char *pass) {
-  return lib_orvaeucconn_connect(device_id, user, pass);
+orvaconn *conn_remote_connect(const char *device_id, const char *, const char *) {
+  // The remote roads (platform lookup, relay, hole punch) join here with their connect;
+  // until they exist a remote start finds no connection.
+  dbg("orvavideostartconn no remote connect for %s\n", device_id);
+  return nullptr;
 }
 
 int conn_error_code(orvaconn *c) { return lib_orvaeucconn_get_err_code(c); }
@@ -38,22 +41,26 @@ class ConnLink : public Link {
  public:
   explicit ConnLink(orvaconn *c) : c_(c) {}
   ~ConnLink() override { close(); }
-  uint32_t sockType() const override { return lib_orvaeucconn_get_sock_type(c_); }
-  uint32_t connType() const override { return lib_orvaeucconn_get_conn_type(c_); }
+  uint32_t sockType() const override { return uint32_t(lib_orvaeucconn_get_sock_type(c_)); }
+  uint32_t connType() const override { return uint32_t(lib_orvaeucconn_get_conn_type(c_)); }
   std::string securityKey() const override {
-    const char *k = static_cast<const char *>(lib_orvaeucconn_get_conn_identifer(c_));
-    return k ? std::string(k) : std::string();
+    orvausrconn *w = lib_orvaeucconn_get_conn_identifer(c_);
+    return w ? std::string(w->security_key) : std::string();
   }
   int send(const uint8_t *buf, int len) override { return lib_orvaeucconn_send(c_, buf, len); }
   int recv(uint8_t *buf, int size) override { return lib_orvaeucconn_recv(c_, buf, size); }
   int select(uint32_t *budget_us) override { return lib_orvaeucconn_select(c_, budget_us); }
   void peer(uint32_t *ip, uint16_t *port) const override {
-    orva_conn_addr a{};
+    orva_sockaddr a{};
     lib_orvaeucconn_get_peer_name(c_, &a);
     *ip = a.ip;
     *port = a.port;
   }
-  void interrupt() override { lib_orvaeucconn_interrupt(c_); }
+  void interrupt() override {
+    // Wakes the reader out of its wait at once; the transport itself is closed later.
+    orvausrconn *w = c_ ? lib_orvaeucconn_get_conn_identifer(c_) : nullptr;
+    if (w && w->sock_type == ORVA_SOCK_TCP && w->sock >= 0) ::shutdown(w->sock, SHUT_RDWR);
+  }
   void close() override {
     if (c_) lib_orvaeucconn_close(c_);
     c_ = nullptr;
