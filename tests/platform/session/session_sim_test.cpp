@@ -412,7 +412,11 @@ TEST_F(SimSession, ByeByeEndsTheSessionWhileTheCallerPolls) {
   // The session no longer takes commands once the device said goodbye.
   auto until = std::chrono::steady_clock::now() + 30s;
   int r = 0;
-  while ((r = COrvaStopVideo(v, 1)) == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+  // (A command in flight when the goodbye arrives ends with 3001.)
+  while ((r = COrvaStopVideo(v, 1)) != -1 && std::chrono::steady_clock::now() < until) {
+    EXPECT_TRUE(r == 0 || r == 3001) << r;
+    std::this_thread::sleep_for(5ms);
+  }
   EXPECT_EQ(r, -1);
   stop = true;
   pump.join();
