@@ -62,6 +62,7 @@ struct Library {
   bool mgr_run = false;
   std::thread manager;
   std::atomic<uint64_t> freed{0};
+  std::atomic<uint64_t> passes{0};
 
   std::mutex policy_mu;
   uint32_t video_policy_ip = 0;
@@ -106,6 +107,7 @@ void video_manager() {
       l.lock();
       continue;
     }
+    L.passes++;
     L.mgr_cv.wait_for(l, period);
   }
   dbg("videomanager:[%lu] thread exit...\n", (unsigned long)pthread_self());
@@ -146,6 +148,7 @@ size_t registry_size() {
 }
 
 uint64_t registry_freed() { return lib().freed.load(); }
+uint64_t registry_manager_passes() { return lib().passes.load(); }
 
 }  // namespace orva::session
 

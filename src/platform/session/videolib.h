@@ -19,5 +19,6 @@ void registry_cleaned(orvavideo *v);
 // Test hooks: sessions listed, and those the manager has freed since the process began.
 size_t registry_size();
 uint64_t registry_freed();
+uint64_t registry_manager_passes();
 
 }  // namespace orva::session

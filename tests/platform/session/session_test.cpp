@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "orva/config.h"
+#include "orva/conn/roads.h"
 #include "orva/device_api.h"
 #include "session/devmsg.h"
 #include "session/session.h"
@@ -580,6 +581,60 @@ TEST_F(Session, SnapshotTakesThePictureThatFollowsTheAnswer) {
   LIB_OrvaVideoUnInit();
 }
 
+TEST(VideoLibrary, InitUninitAndSetters) {
+  ASSERT_EQ(LIB_OrvaVideoInit(), 0);
+  EXPECT_EQ(LIB_OrvaVideoInit(), 0);  // already up
+  EXPECT_EQ(LIB_OrvaVideo_SetConnPolicy(nullptr), 3000);
+  EXPECT_EQ(LIB_OrvaVideo_SetConnPolicy("127.0.0.12"), 0);
+  struct Case {
+    const char *ip;
+    int result;
+  } policies[] = {{"127.0.0.11", 0}, {"vpolicy.orvane.test", -1}, {"", -1}, {"300.1.1.1", -1}, {nullptr, -1}};
+  for (const auto &c : policies) EXPECT_EQ(LIB_OrvaVideo_SetVideoPolicy(c.ip), c.result) << (c.ip ? c.ip : "null");
+  EXPECT_EQ(OrvaSetNoDropFrame(2), -1);
+  EXPECT_EQ(OrvaSetNoDropFrame(1), 0);
+  EXPECT_EQ(OrvaSetNoDropFrame(0), 0);
+  EXPECT_EQ(LIB_OrvaVideo_SetAccount("user", "pass"), 0);
+  LIB_OrvaVideoUnInit();
+  LIB_OrvaVideoUnInit();  // not up: nothing to do
+  ASSERT_EQ(LIB_OrvaVideoInit(), 0);
+  LIB_OrvaVideoUnInit();
+}
+
+TEST_F(Session, TheManagerFreesOnlyWhatTheCallerCleaned) {
+  orva_config("session.free_delay_ms", "50");
+  ASSERT_EQ(LIB_OrvaVideoInit(), 0);
+  TestPeer peer;
+  start(peer);
+  const uint64_t freed0 = registry_freed();
+  peer.sendRpc("ByeBye", 1, {}, 1);
+  auto until = std::chrono::steady_clock::now() + 20s;
+  while (v->running.load() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+  ASSERT_FALSE(v->running.load());
+  // Several manager passes well past the free delay: the record is still the caller's.
+  const uint64_t passes = registry_manager_passes();
+  while (registry_manager_passes() < passes + 3 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(registry_freed(), freed0);
+  EXPECT_EQ(OrvaReadVideo_v2(v), nullptr);
+  OrvaClean(v);
+  v = nullptr;
+  while (registry_freed() == freed0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(registry_freed(), freed0 + 1);
+  LIB_OrvaVideoUnInit();
+  orva_config("session.free_delay_ms", nullptr);
+}
+
+TEST_F(Session, UninitStopsAndFreesSessionsLeftRunning) {
+  ASSERT_EQ(LIB_OrvaVideoInit(), 0);
+  TestPeer peer;
+  start(peer);
+  LIB_OrvaVideoUnInit();
+  v = nullptr;  // freed with its threads stopped
+  EXPECT_EQ(registry_size(), 0u);
+  EXPECT_EQ(lost.load(), 0);
+}
+
 TEST(SessionLifecycle, CreationChecksAndDefaults) {
   orvavideo_callback cb{};
   EXPECT_EQ(OrvaInit(nullptr, "id", "u", nullptr, &cb, 0, 0, 0), nullptr);
@@ -596,6 +651,18 @@ TEST(SessionLifecycle, CreationChecksAndDefaults) {
     EXPECT_EQ(s->reply_timeout_us, c.want_timeout);
     OrvaClean(s);
   }
+  // A recorder of type 100 logs in with the credentials derived from its id.
+  char du[33], dp[33];
+  orva_lan_credentials("NVR-7", du, dp);
+  orvavideo *n = OrvaLocalInit_v2(nullptr, 100, "NVR-7", "admin", "typed", &cb, 0, 0, 0);
+  ASSERT_NE(n, nullptr);
+  EXPECT_STREQ(n->user_name, du);
+  EXPECT_STREQ(n->password, dp);
+  OrvaClean(n);
+  n = OrvaLocalInit_v2(nullptr, 1, "CAM-7", "admin", "typed", &cb, 0, 0, 0);
+  ASSERT_NE(n, nullptr);
+  EXPECT_STREQ(n->user_name, "admin");
+  OrvaClean(n);
   orvavideo *s = COrvaInit(nullptr, "id", "u", "p", &cb, 0);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->reply_timeout_us, 8000000u);

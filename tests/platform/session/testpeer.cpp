@@ -1,5 +1,7 @@
 #include "testpeer.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -66,8 +68,26 @@ struct KeyFree {
 
 }  // namespace
 
-TestPeer::TestPeer(std::string security_key) : key_(std::move(security_key)) {
-  ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_);
+TestPeer::TestPeer(std::string security_key, bool tcp) : key_(std::move(security_key)) {
+  if (!tcp) {
+    ::socketpair(AF_UNIX, SOCK_STREAM, 0, fds_);
+    return;
+  }
+  int lst = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t alen = sizeof a;
+  ::bind(lst, reinterpret_cast<sockaddr *>(&a), sizeof a);
+  ::listen(lst, 1);
+  ::getsockname(lst, reinterpret_cast<sockaddr *>(&a), &alen);
+  fds_[1] = ::socket(AF_INET, SOCK_STREAM, 0);
+  ::connect(fds_[1], reinterpret_cast<sockaddr *>(&a), sizeof a);
+  fds_[0] = ::accept(lst, nullptr, nullptr);
+  ::close(lst);
+  int one = 1;
+  ::setsockopt(fds_[0], IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  ::setsockopt(fds_[1], IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
 TestPeer::~TestPeer() {

@@ -37,7 +37,8 @@ struct Reply {
 
 class TestPeer {
  public:
-  explicit TestPeer(std::string security_key = "sim-security-key-0123456789");
+  // tcp: the pair is a TCP connection over 127.0.0.1 instead of a local socket pair.
+  explicit TestPeer(std::string security_key = "sim-security-key-0123456789", bool tcp = false);
   ~TestPeer();
 
   // The session's end (sock type 1, conn type 4). Call once, before start().
