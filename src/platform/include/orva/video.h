@@ -162,6 +162,27 @@ int OrvaSetVideo(orvavideo *v, uint32_t ch_no, uint32_t vquality, orva_setvideo_
 int OrvaPtzCtrl(orvavideo *v, uint32_t ch_no, uint32_t ptz_cmd, uint32_t value6,
                 uint32_t value7);
 
+/* ---- on-screen display ---- */
+
+/* The OSD of a channel: switches, positions (0-100 % of the picture), date format 0-5,
+ * hour format (1 twelve-hour), weekday, flicker, and two texts of at most 44 characters. */
+typedef struct orva_getosd_rsp {
+  uint32_t chan_name_show;
+  uint32_t show_name_x, show_name_y;
+  uint32_t datetime_show;
+  uint32_t show_datetime_x, show_datetime_y;
+  uint32_t show_format;
+  uint32_t hour_format;
+  uint32_t show_week;
+  uint32_t datetime_attr;
+  uint32_t custom1_show;
+  char show_custom1_str[48];
+  uint32_t show_custom1_x, show_custom1_y;
+  uint32_t custom2_show;
+  char show_custom2_str[48];
+  uint32_t show_custom2_x, show_custom2_y;
+} orva_getosd_rsp;
+
 #ifdef __cplusplus
 }
 #endif
