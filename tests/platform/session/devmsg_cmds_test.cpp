@@ -58,7 +58,8 @@ TEST(DevMsgCmds, TextsUpToTheirLimitPassLongerOnesAreRefused) {
     EXPECT_TRUE(l.encode(chars(l.limit).c_str())) << l.name;
     EXPECT_LE(b.len, 1000u) << l.name;
     EXPECT_FALSE(l.encode(chars(l.limit + 1).c_str())) << l.name;
-    EXPECT_FALSE(l.encode(nullptr)) << l.name;
+    const bool optional = std::strstr(l.name, "ntpServer") != nullptr;  // null leaves it out
+    EXPECT_EQ(l.encode(nullptr), optional) << l.name;
   }
 }
 
