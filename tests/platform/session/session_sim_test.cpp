@@ -456,6 +456,34 @@ TEST_F(SimSession, MalformedPacketsAreDroppedAndTheSessionCarriesOn) {
   EXPECT_EQ(lost.count, 0);
 }
 
+TEST_F(SimSession, FailedLoginsReportTheConnectionErrorAndFreeTheirRecords) {
+  const int threads0 = countEntries("/proc/self/task"), fds0 = countEntries("/proc/self/fd");
+  orvavideo_callback cb{&Lost::on, nullptr};
+  struct Case {
+    const char *name;
+    const char *pass;
+    unsigned short port;
+    int result;
+  } cases[] = {{"wrong password", "wrong", kCamPort, 8016}, {"nobody listening", "secret", 9199, 8005}};
+  for (const auto &c : cases) {
+    for (int i = 0; i < 20; ++i) {
+      orvavideo *s = COrvaLocalInit(&lost, kCam, "admin", c.pass, &cb, 0, 1);
+      ASSERT_NE(s, nullptr);
+      EXPECT_EQ(COrvaStartLocalConn(s, "127.0.0.1", c.port), c.result) << c.name;
+      if (i == 0) {
+        orva_startvideo_rsp sv;
+        EXPECT_EQ(COrvaStartVideo(s, 1, 3, 50, 0, &sv), 3001) << c.name;  // nobody sends it
+      }
+      COrvaClean(s);
+    }
+  }
+  COrvaLIB_OrvaVideoUnInit();  // frees the cleaned records now
+  ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
+  EXPECT_EQ(countEntries("/proc/self/task"), threads0);
+  EXPECT_EQ(countEntries("/proc/self/fd"), fds0);
+  EXPECT_EQ(lost.count, 0);
+}
+
 // The whole cycle many times: nothing may be left behind (threads, descriptors; leaks are
 // the sanitizer build's to find).
 TEST(SimSessionCycles, HundredLoginsLeaveNothingBehind) {
