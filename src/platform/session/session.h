@@ -118,6 +118,7 @@ struct orvavideo {
   std::atomic<int> lifecycle{int(orva::session::Lifecycle::Created)};
   std::atomic<uint32_t> clean_time{0};
   std::atomic<bool> clean_called{false};
+  bool cleaned_from_own_thread = false;  // that thread still runs: no immediate free
 };
 
 namespace orva::session {

@@ -493,9 +493,10 @@ void session_stop(orvavideo *v) {
   if (v->link) v->link->interrupt();
   for (auto &t : v->threads) {
     if (!t.joinable()) continue;
-    if (t.get_id() == std::this_thread::get_id())
+    if (t.get_id() == std::this_thread::get_id()) {
       t.detach();  // cleaned from its own callback: it is on its way out
-    else
+      v->cleaned_from_own_thread = true;
+    } else
       t.join();
   }
   dbg("orvavideodeleteconnthread all thread clean finish\n");
@@ -505,9 +506,10 @@ void session_stop(orvavideo *v) {
   }
   v->ext_cv.notify_all();
   if (v->ext_thread.joinable()) {
-    if (v->ext_thread.get_id() == std::this_thread::get_id())
+    if (v->ext_thread.get_id() == std::this_thread::get_id()) {
       v->ext_thread.detach();
-    else
+      v->cleaned_from_own_thread = true;
+    } else
       v->ext_thread.join();
   }
   if (v->link) {

@@ -129,7 +129,7 @@ void registry_cleaned(orvavideo *v) {
   std::unique_lock<std::mutex> l(L.reg_mu);
   auto it = std::find_if(L.registry.begin(), L.registry.end(), [v](const Registered &r) { return r.v == v; });
   if (it == L.registry.end()) return;
-  if (L.mgr_run) {
+  if (L.mgr_run || v->cleaned_from_own_thread) {
     it->cleaned = true;
     it->cleaned_at = Clock::now();
     return;
