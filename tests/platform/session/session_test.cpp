@@ -635,6 +635,30 @@ TEST_F(Session, UninitStopsAndFreesSessionsLeftRunning) {
   EXPECT_EQ(lost.load(), 0);
 }
 
+TEST_F(Session, CleaningFromTheLossCallbackNeitherHangsNorFrees) {
+  ASSERT_EQ(LIB_OrvaVideoInit(), 0);
+  TestPeer peer;
+  struct Holder {
+    orvavideo *v = nullptr;
+    std::atomic<bool> done{false};
+  } h;
+  orvavideo_callback cb{[](void *u) {
+                          auto *hh = static_cast<Holder *>(u);
+                          OrvaClean(hh->v);  // on the session's own thread
+                          hh->done = true;
+                        },
+                        nullptr};
+  h.v = session_create("test", &h, "dev-0002", "admin", "secret", &cb, 1000000, 64);
+  ASSERT_NE(h.v, nullptr);
+  ASSERT_EQ(session_start(h.v, peer.link(), "test"), 0);
+  peer.start();
+  peer.hangUp();
+  auto until = std::chrono::steady_clock::now() + 20s;
+  while (!h.done && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+  ASSERT_TRUE(h.done.load());
+  LIB_OrvaVideoUnInit();  // frees it once its threads are gone
+}
+
 TEST(SessionLifecycle, CreationChecksAndDefaults) {
   orvavideo_callback cb{};
   EXPECT_EQ(OrvaInit(nullptr, "id", "u", nullptr, &cb, 0, 0, 0), nullptr);
