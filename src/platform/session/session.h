@@ -119,6 +119,7 @@ struct orvavideo {
   std::atomic<uint32_t> clean_time{0};
   std::atomic<bool> clean_called{false};
   bool cleaned_from_own_thread = false;  // that thread still runs: no immediate free
+  std::atomic<int> alive{0};             // session threads that may still touch the record
 };
 
 namespace orva::session {

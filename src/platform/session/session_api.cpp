@@ -1,6 +1,8 @@
 // Session lifecycle: create, start (LAN and remote), clean, callbacks and connection state.
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "orva/config.h"
 #include "orva/config_keys.h"
@@ -84,6 +86,12 @@ void session_release(orvavideo *v) {
   for (auto &t : v->threads)
     if (t.joinable()) t.join();
   if (v->ext_thread.joinable()) v->ext_thread.join();
+  // A thread that cleaned its own session was detached; it is about to end.
+  for (int i = 0; i < 10000 && v->alive.load() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (v->alive.load() > 0) {
+    dbg("liborvavideo_deintvideostruct a session thread is still running, record kept\n");
+    return;
+  }
   if (v->link) {
     v->link->close();
     v->link.reset();

@@ -206,6 +206,10 @@ void handle_rpc(orvavideo *v, const uint8_t *pkt, size_t size) {
 }
 
 void extend_worker(orvavideo *v) {
+  struct Done {
+    orvavideo *v;
+    ~Done() { v->alive.fetch_sub(1); }
+  } done{v};
   for (;;) {
     std::vector<uint8_t> data;
     {
@@ -244,7 +248,15 @@ void handle_extend(orvavideo *v, const uint8_t *pkt, size_t size) {
   }
   try {
     v->ext_queue.emplace_back(pkt + kAvHeaderSize, pkt + size);
-    if (!v->ext_thread.joinable()) v->ext_thread = std::thread(extend_worker, v);
+    if (!v->ext_thread.joinable()) {
+      v->alive.fetch_add(1);
+      try {
+        v->ext_thread = std::thread(extend_worker, v);
+      } catch (...) {
+        v->alive.fetch_sub(1);
+        throw;
+      }
+    }
   } catch (const std::system_error &e) {
     dbg("handle_orvavideorecv_data pthread_create video_do_callback failed: %s\n", e.what());
     v->ext_queue.clear();
@@ -331,6 +343,7 @@ void video_read(orvavideo *v) {
   }
   dbg("video_read [%lu] thread exit...\n", tid());
   thread_exit(v, kRead);
+  v->alive.fetch_sub(1);  // the last touch of the record
 }
 
 void video_write(orvavideo *v) {
@@ -371,6 +384,7 @@ void video_write(orvavideo *v) {
 out:
   dbg("videowrite [%lu] thread exit...\n", tid());
   thread_exit(v, kWrite);
+  v->alive.fetch_sub(1);  // the last touch of the record
 }
 
 void video_hb(orvavideo *v) {
@@ -403,6 +417,7 @@ void video_hb(orvavideo *v) {
   }
   dbg("videohb [%lu] thread exit...\n", tid());
   thread_exit(v, kHeartbeat);
+  v->alive.fetch_sub(1);  // the last touch of the record
 }
 
 void video_flow(orvavideo *v) {
@@ -437,6 +452,7 @@ void video_flow(orvavideo *v) {
   }
   dbg("videoflow [%lu] thread exit...\n", tid());
   thread_exit(v, kFlow);
+  v->alive.fetch_sub(1);  // the last touch of the record
 }
 
 void signal_writer(orvavideo *v) {
@@ -474,9 +490,11 @@ int session_start(orvavideo *v, std::unique_ptr<Link> link, const char *fn) {
   v->lifecycle = int(Lifecycle::Started);
   void (*entries[4])(orvavideo *) = {video_read, video_write, video_hb, video_flow};
   for (int i = 0; i < 4; ++i) {
+    v->alive.fetch_add(1);
     try {
       v->threads[i] = std::thread(entries[i], v);
     } catch (const std::system_error &e) {
+      v->alive.fetch_sub(1);
       dbg("%s orvavideocreateconnthread failed: %s\n", fn, e.what());
       return -1;
     }
