@@ -1,6 +1,9 @@
 // The exported device wrappers: each forwards to the library function of the same name.
 #include "orva/device_api.h"
 
+#include "orva/conn/lansearch.h"
+#include "orva/runtime/log.h"
+
 extern "C" {
 
 int COrvaLIB_OrvaVideoInit(void) { return LIB_OrvaVideoInit(); }
@@ -64,6 +67,18 @@ int COrvaSetVideo(orvavideo *v, uint32_t ch_no, uint32_t vquality, orva_setvideo
 int COrvaPtzCtrl(orvavideo *v, uint32_t ch_no, uint32_t ptz_cmd, uint32_t value6, uint32_t value7) {
   return OrvaPtzCtrl(v, ch_no, ptz_cmd, value6, value7);
 }
+
+orva_localsearch_data *COrvaLocalSearch(int port, int encrypt_flag) {
+  return OrvaLocalSearch(port, encrypt_flag, 3000000);
+}
+void OrvaDestroyLocalSearchData_v2(orva_localsearch_data *list) {
+  if (!list) {
+    dbg("OrvaDestroyLocalSearchData_v2 data invalid\n");
+    return;
+  }
+  orva_localsearch_free(list);
+}
+void COrvaDestroyLocalSearchData_v2(orva_localsearch_data *list) { OrvaDestroyLocalSearchData_v2(list); }
 
 int COrvaNatCheck(void) { return 0; }
 int COrvaUpdateNetStatus(const char *, const char *) { return 0; }

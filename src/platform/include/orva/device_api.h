@@ -62,6 +62,13 @@ int COrvaSetChan(orvavideo *v, uint32_t ch_no, size_t count, const int32_t *chan
 int COrvaSetVideo(orvavideo *v, uint32_t ch_no, uint32_t vquality, orva_setvideo_rsp *rsp);
 int COrvaPtzCtrl(orvavideo *v, uint32_t ch_no, uint32_t ptz_cmd, uint32_t value6, uint32_t value7);
 
+/* LAN search: OrvaLocalSearch with a search time of 3 s; the list (no device twice) or
+ * NULL, released with COrvaDestroyLocalSearchData_v2. */
+struct orva_localsearch_data;
+struct orva_localsearch_data *COrvaLocalSearch(int port, int encrypt_flag);
+void OrvaDestroyLocalSearchData_v2(struct orva_localsearch_data *list);
+void COrvaDestroyLocalSearchData_v2(struct orva_localsearch_data *list);
+
 /* Stubs kept for the program's interface. */
 int COrvaNatCheck(void);                                            /* 0 */
 int COrvaUpdateNetStatus(const char *user_id, const char *password); /* 0 */
