@@ -523,6 +523,12 @@ TEST(SimSessionCycles, HundredLoginsLeaveNothingBehind) {
     ASSERT_EQ(COrvaStartTalkback(v, 0, &tb), 0);
     uint8_t talk[320] = {};
     ASSERT_EQ(OrvaWriteData(v, talk, 320, 1, 101, 1, 0, 0, 0, 0), 1);
+    // Commands go out before queued media, and a clean drops what is still queued: wait
+    // until the camera has the packet.
+    until = std::chrono::steady_clock::now() + 30s;
+    while (sim->call("camera.stats", std::string("{\"id\":\"") + kCam + "\"}").num("talk.packets") < cycle + 1 &&
+           std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(1ms);
     ASSERT_EQ(COrvaStopTalkback(v, 0), 0);
     ASSERT_EQ(COrvaStopAudio(v, 0), 0);
     ASSERT_EQ(COrvaStopVideo(v, 1), 0);
