@@ -487,7 +487,9 @@ TEST_F(SimSession, FailedLoginsReportTheConnectionErrorAndFreeTheirRecords) {
 // The whole cycle many times: nothing may be left behind (threads, descriptors; leaks are
 // the sanitizer build's to find).
 TEST(SimSessionCycles, HundredLoginsLeaveNothingBehind) {
-  auto sim = startSim();
+  // The camera of this test sends as fast as the simulator's timer allows, so each round
+  // carries the full 300 frames without making the run long.
+  auto sim = startSim({"--camera", std::string("id=") + kCam + ",width=160,height=120,fps=1000,gop=10"});
   ASSERT_TRUE(sim->running());
   int threads0 = -1, fds0 = -1;
   for (int cycle = 0; cycle < 100; ++cycle) {
@@ -501,8 +503,8 @@ TEST(SimSessionCycles, HundredLoginsLeaveNothingBehind) {
     ASSERT_EQ(COrvaStartVideo(v, 1, 3, 50, 0, &sv), 0);
     H264Check dec;
     int frames = 0;
-    auto until = std::chrono::steady_clock::now() + 30s;
-    while (frames < 12 && std::chrono::steady_clock::now() < until) {
+    auto until = std::chrono::steady_clock::now() + 60s;
+    while (frames < 300 && std::chrono::steady_clock::now() < until) {
       if (orva_av_data *f = COrvaReadVideo_V2(v)) {
         ASSERT_TRUE(dec.feed(f)) << cycle;
         COrvaDestroyAVData_v2(f);
@@ -511,7 +513,10 @@ TEST(SimSessionCycles, HundredLoginsLeaveNothingBehind) {
         std::this_thread::sleep_for(1ms);
       }
     }
-    ASSERT_EQ(frames, 12) << cycle;
+    ASSERT_EQ(frames, 300) << cycle;
+    EXPECT_GE(dec.pictures, 299) << cycle;  // the decoder may hold the last one back
+    EXPECT_EQ(dec.width, 160) << cycle;
+    EXPECT_EQ(dec.height, 120) << cycle;
     ASSERT_EQ(COrvaStartAudio(v, 0, 0), 0);
     orva_av_data *a = nullptr;
     until = std::chrono::steady_clock::now() + 30s;
