@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>GetHeadPicture</name>
+    <message>
+        <source>Avatar picture is too big, can&apos;t load, please change!</source>
+        <translation>头像图片太大，无法上传，请更换！</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Chang</source>
+        <translation>更换</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Form</source>
+        <translation>窗口</translation>
+    </message>
+    <message>
+        <source>Preview Picture</source>
+        <translation>预览图片</translation>
+    </message>
+    <message>
+        <source>The picture could not be saved</source>
+        <translation>图片无法保存</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
     <name>MyHintWinDlg</name>
     <message>
         <source>Device is offline(Please use the phone APP set up device online first)</source>
@@ -33,6 +68,41 @@
     <message>
         <source>OK</source>
         <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>UserInfoShow</name>
+    <message>
+        <source>Dialog</source>
+        <translation>窗口</translation>
+    </message>
+    <message>
+        <source>Not set the signature</source>
+        <translation>未设置签名</translation>
+    </message>
+    <message>
+        <source>Signature</source>
+        <translation>签名</translation>
+    </message>
+    <message>
+        <source>User Info</source>
+        <translation>用户信息</translation>
+    </message>
+    <message>
+        <source>User information</source>
+        <translation>用户信息</translation>
+    </message>
+    <message>
+        <source>head ico</source>
+        <translation>头像</translation>
+    </message>
+    <message>
+        <source>user id</source>
+        <translation>用户账号</translation>
+    </message>
+    <message>
+        <source>user name</source>
+        <translation>用户名</translation>
     </message>
 </context>
 <context>
@@ -350,6 +420,10 @@
         <translation>已在别处登录</translation>
     </message>
     <message>
+        <source>Login cancelled</source>
+        <translation>已取消登录</translation>
+    </message>
+    <message>
         <source>Message push setting</source>
         <translation>消息推送设置</translation>
     </message>
@@ -630,12 +704,24 @@
         <translation>设备没有对应的产品信息</translation>
     </message>
     <message>
+        <source>The login took too long and was given up</source>
+        <translation>登录超时，已放弃</translation>
+    </message>
+    <message>
+        <source>The login was interrupted</source>
+        <translation>登录被中断</translation>
+    </message>
+    <message>
         <source>The new password is too short</source>
         <translation>新密码太短</translation>
     </message>
     <message>
         <source>The picture has been in existence, delete failed</source>
         <translation>图片已存在，删除失败</translation>
+    </message>
+    <message>
+        <source>The service addresses could not be found, please check the network</source>
+        <translation>无法获取服务地址，请检查网络</translation>
     </message>
     <message>
         <source>The user does not belong to the agent</source>
@@ -739,6 +825,104 @@
     </message>
 </context>
 <context>
+    <name>cancellableBusyDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>findkeyWindow</name>
+    <message>
+        <source>Eror(%1)</source>
+        <translation>错误(%1)</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Please confirm the new password</source>
+        <translation>请确认新密码</translation>
+    </message>
+    <message>
+        <source>Please enter a new password</source>
+        <translation>请输入新密码</translation>
+    </message>
+    <message>
+        <source>Please enter the verification code</source>
+        <translation>请输入验证码</translation>
+    </message>
+    <message>
+        <source>Please enter your email</source>
+        <translation>请输入您的邮箱</translation>
+    </message>
+    <message>
+        <source>Please enter your mobile phone number</source>
+        <translation>请输入您的手机号码</translation>
+    </message>
+    <message>
+        <source>Re send</source>
+        <translation>重新发送</translation>
+    </message>
+    <message>
+        <source>Retrieve by email</source>
+        <translation>通过邮箱找回</translation>
+    </message>
+    <message>
+        <source>Retrieve by phone</source>
+        <translation>通过手机找回</translation>
+    </message>
+    <message>
+        <source>Retrieve password through email</source>
+        <translation>通过邮箱找回密码</translation>
+    </message>
+    <message>
+        <source>Retrieve password through mobile phone</source>
+        <translation>通过手机找回密码</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Send again</source>
+        <translation>再次发送</translation>
+    </message>
+    <message>
+        <source>Send again after %1 seconds</source>
+        <translation>%1秒后重新发送</translation>
+    </message>
+    <message>
+        <source>Successfully modify the password, you can log in now!!</source>
+        <translation>密码修改成功，现在可以登录了！</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Two password input is not consistent</source>
+        <translation>两次输入的密码不一致</translation>
+    </message>
+    <message>
+        <source>Verification code has been sent to the email %1</source>
+        <translation>验证码已发送到邮箱 %1</translation>
+    </message>
+    <message>
+        <source>Verification code has been sent to the phone %1</source>
+        <translation>验证码已发送到手机 %1</translation>
+    </message>
+</context>
+<context>
     <name>getUserNameAndPasswordDialog</name>
     <message>
         <source>Login</source>
@@ -754,10 +938,267 @@
     </message>
 </context>
 <context>
+    <name>localSearchWondow</name>
+    <message>
+        <source>Return</source>
+        <translation>返回</translation>
+    </message>
+</context>
+<context>
     <name>loginWindow</name>
+    <message>
+        <source>Activation</source>
+        <translation>激活</translation>
+    </message>
+    <message>
+        <source>Again password can&apos;t be empty!</source>
+        <translation>重复密码不能为空！</translation>
+    </message>
+    <message>
+        <source>Again password cannot be empty, please check!</source>
+        <translation>重复密码不能为空，请检查！</translation>
+    </message>
+    <message>
+        <source>Check code cannot be empty, please check!</source>
+        <translation>验证码不能为空，请检查！</translation>
+    </message>
+    <message>
+        <source>Email</source>
+        <translation>邮箱</translation>
+    </message>
+    <message>
+        <source>Email/Phone Number</source>
+        <translation>邮箱/手机号码</translation>
+    </message>
+    <message>
+        <source>Email/Phone number</source>
+        <translation>邮箱/手机号码</translation>
+    </message>
+    <message>
+        <source>Enter the password (6~12)</source>
+        <translation>请输入密码(6~12位)</translation>
+    </message>
+    <message>
+        <source>Enter the password again</source>
+        <translation>请再次输入密码</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Error(%1)</source>
+        <translation>错误(%1)</translation>
+    </message>
+    <message>
+        <source>Find password</source>
+        <translation>找回密码</translation>
+    </message>
     <message>
         <source>Local login</source>
         <translation>本地登录</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Login failed</source>
+        <translation>登录失败</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Password can&apos;t be empty!</source>
+        <translation>密码不能为空！</translation>
+    </message>
+    <message>
+        <source>Password cannot be empty, please check!</source>
+        <translation>密码不能为空，请检查！</translation>
+    </message>
+    <message>
+        <source>Please confirm the new password</source>
+        <translation>请确认新密码</translation>
+    </message>
+    <message>
+        <source>Please enter a new password</source>
+        <translation>请输入新密码</translation>
+    </message>
+    <message>
+        <source>Please enter the verification code</source>
+        <translation>请输入验证码</translation>
+    </message>
+    <message>
+        <source>Please enter your email</source>
+        <translation>请输入您的邮箱</translation>
+    </message>
+    <message>
+        <source>Please enter your mobile phone number</source>
+        <translation>请输入您的手机号码</translation>
+    </message>
+    <message>
+        <source>Please enter your password</source>
+        <translation>请输入您的密码</translation>
+    </message>
+    <message>
+        <source>Re send</source>
+        <translation>重新发送</translation>
+    </message>
+    <message>
+        <source>Registration</source>
+        <translation>注册</translation>
+    </message>
+    <message>
+        <source>Remember password</source>
+        <translation>记住密码</translation>
+    </message>
+    <message>
+        <source>Retrieve password</source>
+        <translation>找回密码</translation>
+    </message>
+    <message>
+        <source>Retrieve password through email</source>
+        <translation>通过邮箱找回密码</translation>
+    </message>
+    <message>
+        <source>Retrieve password through mobile phone</source>
+        <translation>通过手机找回密码</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Send again</source>
+        <translation>再次发送</translation>
+    </message>
+    <message>
+        <source>Send again after %1 seconds</source>
+        <translation>%1秒后重新发送</translation>
+    </message>
+    <message>
+        <source>Successful registration, please activate your account</source>
+        <translation>注册成功，请激活您的账号</translation>
+    </message>
+    <message>
+        <source>The password has been successfully modified!</source>
+        <translation>密码修改成功！</translation>
+    </message>
+    <message>
+        <source>The two passwords input do not match</source>
+        <translation>两次输入的密码不一致</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Two password is not consistent, please check!</source>
+        <translation>两次密码不一致，请检查！</translation>
+    </message>
+    <message>
+        <source>User info can&apos;t empty !</source>
+        <translation>用户信息不能为空！</translation>
+    </message>
+    <message>
+        <source>User name can&apos;t be empty!</source>
+        <translation>用户名不能为空！</translation>
+    </message>
+    <message>
+        <source>Validation code</source>
+        <translation>验证码</translation>
+    </message>
+    <message>
+        <source>Verification code has been sent to the email %1</source>
+        <translation>验证码已发送到邮箱 %1</translation>
+    </message>
+    <message>
+        <source>Verification code has been sent to the phone %1</source>
+        <translation>验证码已发送到手机 %1</translation>
+    </message>
+    <message>
+        <source>Verification code was sent to your email</source>
+        <translation>验证码已发送到您的邮箱</translation>
+    </message>
+    <message>
+        <source>Verification code was sent to your phone</source>
+        <translation>验证码已发送到您的手机</translation>
+    </message>
+    <message>
+        <source>return to previous step</source>
+        <translation>返回上一步</translation>
+    </message>
+</context>
+<context>
+    <name>mainWindow</name>
+    <message>
+        <source>Orvane CMS</source>
+        <translation>Orvane CMS</translation>
+    </message>
+    <message>
+        <source>Please login account before add equipment.</source>
+        <translation>请先登录账号再添加设备。</translation>
+    </message>
+    <message>
+        <source>Sure to close the program?</source>
+        <translation>确定关闭程序吗？</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Your account has been logged on the other device</source>
+        <translation>您的账号已在其他设备上登录</translation>
+    </message>
+</context>
+<context>
+    <name>manualAddWindow</name>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Device ID</source>
+        <translation>设备ID</translation>
+    </message>
+    <message>
+        <source>Device ID can&apos;t be empty!</source>
+        <translation>设备ID不能为空！</translation>
+    </message>
+    <message>
+        <source>Device added successfully</source>
+        <translation>设备添加成功</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to add device(%1)</source>
+        <translation>添加设备失败(%1)</translation>
+    </message>
+    <message>
+        <source>Like name can&apos;t be empty!</source>
+        <translation>别名不能为空！</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>别名</translation>
+    </message>
+    <message>
+        <source>Please login account before add equipment.</source>
+        <translation>请先登录账号再添加设备。</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
     </message>
 </context>
 <context>
@@ -769,6 +1210,176 @@
     <message>
         <source>OK</source>
         <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>orvaHeadWidget</name>
+    <message>
+        <source>Not logged</source>
+        <translation>未登录</translation>
+    </message>
+    <message>
+        <source>System Setup</source>
+        <translation>系统设置</translation>
+    </message>
+    <message>
+        <source>unlogined</source>
+        <translation>未登录</translation>
+    </message>
+</context>
+<context>
+    <name>personalinfo</name>
+    <message>
+        <source>After repeated password cannot be empty!</source>
+        <translation>重复密码不能为空！</translation>
+    </message>
+    <message>
+        <source>Chinese</source>
+        <translation>中文</translation>
+    </message>
+    <message>
+        <source>Confim password</source>
+        <translation>重复新密码：</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>窗口</translation>
+    </message>
+    <message>
+        <source>E-Mail:</source>
+        <translation>邮箱：</translation>
+    </message>
+    <message>
+        <source>Edit name</source>
+        <translation>修改别名</translation>
+    </message>
+    <message>
+        <source>Edit password</source>
+        <translation>提交</translation>
+    </message>
+    <message>
+        <source>Edit sign</source>
+        <translation>修改签名</translation>
+    </message>
+    <message>
+        <source>Enter the old password</source>
+        <translation>请输入原始密码</translation>
+    </message>
+    <message>
+        <source>Enter the password (6~12)</source>
+        <translation>请输入密码(6~12位)</translation>
+    </message>
+    <message>
+        <source>Enter the password again</source>
+        <translation>请再次输入密码</translation>
+    </message>
+    <message>
+        <source>Enter the passwprd (6~12)</source>
+        <translation>请输入密码(6~12位)</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed modify!</source>
+        <translation>密码修改失败！</translation>
+    </message>
+    <message>
+        <source>Images (*.png *.jpg)</source>
+        <translation>图片 (*.png *.jpg)</translation>
+    </message>
+    <message>
+        <source>Incorrect password</source>
+        <translation>与原始密码不匹配！</translation>
+    </message>
+    <message>
+        <source>Mail unknow</source>
+        <translation>邮箱未知</translation>
+    </message>
+    <message>
+        <source>Modify Pwd                  》</source>
+        <translation>修改密码         》</translation>
+    </message>
+    <message>
+        <source>Modify the alias failure!</source>
+        <translation>修改别名失败！</translation>
+    </message>
+    <message>
+        <source>Modify the signature failure!</source>
+        <translation>修改签名失败！</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>别名：</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>新的密码：</translation>
+    </message>
+    <message>
+        <source>Old password</source>
+        <translation>原始密码：</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <source>Personal Info Chang</source>
+        <translation>个人账号</translation>
+    </message>
+    <message>
+        <source>Phone Num:</source>
+        <translation>电话：</translation>
+    </message>
+    <message>
+        <source>Phone unknow</source>
+        <translation>电话未知</translation>
+    </message>
+    <message>
+        <source>Please select your desired language:</source>
+        <translation>请选择您需要的语言：</translation>
+    </message>
+    <message>
+        <source>Sign</source>
+        <translation>签名：</translation>
+    </message>
+    <message>
+        <source>Success modify!</source>
+        <translation>密码修改成功！</translation>
+    </message>
+    <message>
+        <source>Sure to restart the program?</source>
+        <translation>是否确定重启该程序？</translation>
+    </message>
+    <message>
+        <source>The new password cannot be empty!</source>
+        <translation>新密码不能为空！</translation>
+    </message>
+    <message>
+        <source>The two passwords do not match!</source>
+        <translation>两次密码不一致！</translation>
+    </message>
+    <message>
+        <source>This is my character signature!</source>
+        <translation>这是我的个性签名！</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Unsubscribe</source>
+        <translation>注销账户</translation>
+    </message>
+    <message>
+        <source>Whether to change the language into Chinese,After the restart to take effect!</source>
+        <translation>是否更改语言为中文，重启后生效！</translation>
+    </message>
+    <message>
+        <source>Whether to change the language into English,After the restart to take effect!</source>
+        <translation>是否更改语言为英文，重启后生效！</translation>
     </message>
 </context>
 <context>
@@ -860,6 +1471,64 @@
     <message>
         <source>Yes</source>
         <translation>是</translation>
+    </message>
+</context>
+<context>
+    <name>topMenu</name>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>Account</source>
+        <translation>账号</translation>
+    </message>
+    <message>
+        <source>Device configuration</source>
+        <translation>设备配置</translation>
+    </message>
+    <message>
+        <source>Messages</source>
+        <translation>消息</translation>
+    </message>
+    <message>
+        <source>Pictures</source>
+        <translation>图片</translation>
+    </message>
+    <message>
+        <source>Recordings</source>
+        <translation>录像</translation>
+    </message>
+</context>
+<context>
+    <name>workwindow</name>
+    <message>
+        <source>Collection equipment</source>
+        <translation>收藏设备</translation>
+    </message>
+    <message>
+        <source>Devices shared to me</source>
+        <translation>分享给我的设备</translation>
+    </message>
+    <message>
+        <source>Local Update</source>
+        <translation>本地刷新</translation>
+    </message>
+    <message>
+        <source>Local device</source>
+        <translation>本地设备</translation>
+    </message>
+    <message>
+        <source>My Devices</source>
+        <translation>我的设备</translation>
+    </message>
+    <message>
+        <source>Personal information</source>
+        <translation>个人信息</translation>
+    </message>
+    <message>
+        <source>Public device</source>
+        <translation>公共设备</translation>
     </message>
 </context>
 </TS>

@@ -6,13 +6,14 @@
 #include <QTranslator>
 
 #include "core/appinfo.h"
+#include "core/automation.h"
 #include "core/apprestart.h"
 #include "core/appsettings.h"
 #include "core/appstartup.h"
 #include "core/camsdata.h"
 #include "core/globaldata.h"
 #include "core/loadingwidget.h"
-#include "core/loginwindow.h"
+#include "login/loginwindow.h"
 #include "core/mainwindow.h"
 #include "core/singleinstance.h"
 #include "core/windowhelpers.h"
@@ -28,6 +29,9 @@ int main(int argc, char **argv) {
     guard.sendMessage(QStringLiteral("raies"), 5000);
     return 0;
   }
+
+  // Test-only remote control; nothing listens unless ORVA_AUTOMATION names a socket.
+  automationServer::startFromEnvironment(&app);
 
   QApplication::setApplicationName(QString::fromLatin1(orva::app::kDisplayName));
   QApplication::setQuitOnLastWindowClosed(false);

@@ -253,6 +253,8 @@ TEST(MainWindow, EscDoesNotHideItAndClosingEndsTheLoopWithZero) {
   w.show();
   QTest::keyClick(&w, Qt::Key_Escape);
   EXPECT_TRUE(w.isVisible());
+  // Closing asks first; OK ends the loop with 0.
+  apptest::whenModal([](QWidget *box) { static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }, &w);
   QTimer::singleShot(0, &w, &QWidget::close);
   EXPECT_EQ(QApplication::exec(), 0);
 }

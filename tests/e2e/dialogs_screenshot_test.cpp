@@ -26,7 +26,7 @@
 #include "core/camsdata.h"
 #include "core/getusernameandpassworddialog.h"
 #include "core/loadingwidget.h"
-#include "core/loginwindow.h"
+#include "login/loginwindow.h"
 #include "core/myhintwindlg.h"
 #include "core/mymessagebox.h"
 #include "core/setsystemcfg.h"

@@ -1,26 +1,215 @@
-// The account-session hub. For now it holds only what the program's shell needs: the
-// one instance and the texts of result codes; the session itself is added with the
-// account login.
+// The account-session and data hub: the signed-in account and its profile and avatar, the
+// folders, the service addresses found at start-up, the registry of device objects and the
+// web requests for pictures. Created once by the entry point and kept until the process
+// ends; everything but the documented worker parts runs on the GUI thread.
 #pragma once
 
+#include <QImage>
+#include <QMap>
+#include <QMutex>
+#include <QNetworkReply>
 #include <QObject>
+#include <QPixmap>
+#include <QPointer>
 #include <QString>
+#include <QThread>
+#include <QWaitCondition>
+#include <atomic>
+
+#include "orva/cloud.h"
+
+class QNetworkAccessManager;
+class QWidget;
+class orvaDevice;
+class camsData;
+class getMyIpThread;
+
+// What one login worker found out. Filled on the worker, taken over by the hub on the GUI
+// thread after the worker finished (so an abandoned login changes nothing).
+struct loginOutcome {
+  // In: the account the device library is told about in local mode (the hub's at the start).
+  QString reportId, reportPassword;
+  // Out:
+  bool local = false;          // empty user and password: prepared for local work only
+  bool addressesReady = false; // the service-address search was over in time
+  int code = -1;               // COrvaLogIn's result (account login only)
+  QString userId;
+  bool profileOk = false;
+  QString likeName, signInfo, photoUrl;
+  bool videoInited = false;
+};
+
+class dataLoginThread : public QThread {
+  Q_OBJECT
+public:
+  dataLoginThread(camsData *hub, QString user, QString password, QObject *parent);
+  ~dataLoginThread() override;
+
+  camsData *hub;
+  QString user, password;
+  QString error;
+  loginOutcome outcome;
+
+protected:
+  void run() override;
+};
 
 class camsData : public QObject {
   Q_OBJECT
 public:
+  // Starts the service-address search at once.
   explicit camsData(QObject *parent = nullptr);
+  // With discover false the search is not started (tests that need no cloud).
+  camsData(QObject *parent, bool discover);
   ~camsData() override;
 
-  // The translated text of a cloud or connection result code; codes the table lacks
-  // give "Unknow error(<code>)". Pure: any thread may call it.
+  static camsData *m_currentData;
+
+  // ---- account ----
+  // Runs the account login on a worker behind the busy overlay over `parent` (which offers
+  // "Cancel"); true when an account signed in, else `error` holds the reason. Both texts
+  // empty: prepares the library for local work and returns false, `error` untouched.
+  bool login(QString user, QString password, QString &error, QWidget *parent);
+  // The worker body: runs on the dataLoginThread, touches no member but the (then fixed)
+  // service addresses, and reports through `out`. False unless an account signed in.
+  bool login(QString user, QString password, QString &error, loginOutcome &out);
+  // Whether the last GUI login ended by the user's "Cancel" (no message is due then).
+  bool lastLoginCancelled() const { return m_lastLoginCancelled; }
+  // Initialises the device library and reports the account to it.
+  bool loadData();
+
+  // The round avatar from `picture`: kept, saved as the account's avatar file, announced.
+  void onUserSetImage(QPixmap picture);
+  static QPixmap makeRoundAvatar(const QPixmap &source);
+
+  void updateLikeName(QString name);
+  void updateSignInfo(QString sign);
+  void updateUserPwd(QString password);
+  void setVideoPath(QString path);
+  void setPicturePath(QString path);
+
+  // ---- web requests ----
+  // A GET request; only http and https are fetched (https verified, TLS 1.2 or later,
+  // with the "tls.ca_file" setting's CAs), other addresses give a reply that fails at
+  // once. The body is capped (maxReplyBytes). The caller connects the reply and releases
+  // it with deleteLater().
+  QNetworkReply *requestUrl(QString url, bool ssl);
+  static qint64 maxReplyBytes();
+  // Decodes a picture that came from the network, refusing bodies and picture sizes above
+  // the caps before anything is decoded.
+  static bool decodeNetworkPicture(const QByteArray &data, QImage *out, QString *why = nullptr);
+  static QSize maxPictureSize() { return QSize(4096, 4096); }
+
+  // ---- files ----
+  // A user or device name as one path component: [A-Za-z0-9.-] stay, every other byte of
+  // its UTF-8 text becomes "_xx" (hex); "." and ".." are escaped too. Empty for an empty
+  // name.
+  static QString safePathComponent(const QString &name);
+  // "<data>/Users/<name>" and "<data>/Devices/<id>"; empty for an empty name.
+  QString userFolder(const QString &userName) const;
+  QString deviceFolder(const QString &deviceId) const;
+  QString userAvatarPath(const QString &userName) const;
+
+  // ---- location cache ----
+  void updateMap(QString address, QString text);
+  bool hasIPValue(QString address) const;
+  QString &getValue(QString address);
+
+  void requestSound() { emit closeSounds(); }
+  void requestTalk() { emit closeTalks(); }
+
+  // ---- result codes (errorcodes.cpp) ----
   static QString getErrorCode(int code);
-  // The untranslated table entry, or null when the code has none.
   static const char *errorCodeSource(int code);
-  // Number of codes in the table.
   static int errorCodeCount();
 
-  bool m_logined = false;
+  // ---- device registry ----
+  orvaDevice *getDevice(orvaDevice *device);
+  orvaDevice *getDevice(const DevInf &record);
+  orvaDevice *getDevice(QString deviceId, QString sn, int deviceType, int channelNum, QString address,
+                        unsigned port);
+  void freeDevice(orvaDevice *device);
+  int deviceUseCount(orvaDevice *device) const { return m_deviceMap.value(device, 0); }
+  int deviceCount() const { return m_deviceMap.size(); }
+  bool addDevice(QString deviceId, QString likeName, QWidget *parent, QString &error);
 
-  static camsData *m_currentData;
+  // ---- service addresses ----
+  // True once the search is over (any thread).
+  bool addressReady() const { return m_addressReady.load(); }
+  // Waits up to `ms` for the search to end (any thread but the GUI thread).
+  bool waitAddressReady(int ms) const;
+  // The text between the first two double quotes, empty when there are none.
+  static QString unquote(const QString &answer);
+  QString videoPolicyIp() const { return m_strVideoPolicyIp; }
+  QString connPolicyIp() const { return m_strConnPolicyIp; }
+  QString videoCmsIp() const { return m_strVideoCmsIp; }
+  // Name servers asked, in order ("cloud.name_servers"), and how many were asked so far.
+  QStringList nameServers() const { return m_nameServers; }
+  int queriesStarted() const { return m_queriesStarted; }
+  int initLibCalls() const { return m_initLibCalls; }
+
+  // ---- accessors ----
+  QString getAppDataPath() const { return m_appDataPath; }
+  QString getUserName() const { return m_userName; }
+  QString getPassword() const { return m_password; }
+  QString getUserId() const { return m_userId; }
+  QString getLikeName() const { return m_likeName; }
+  QString getSignInfo() const { return m_signInfo; }
+  QString getPhotoUrl() const { return m_photoUrl; }
+  QString getVideoPath() const { return m_videoPath; }
+  QString getPicturePath() const { return m_picturePath; }
+  QPixmap getUserImage() const { return m_userImage; }
+  bool isLogined() const { return m_logined; }
+  bool isVideoInited() const { return m_videoInited; }
+
+  // The fields the Parts name; read them through the accessors elsewhere.
+  bool m_videoInited = false;
+  QString m_appDataPath, m_videoPath, m_picturePath;
+  bool m_logined = false;
+  QString m_userName, m_password, m_userId, m_likeName, m_signInfo, m_photoUrl;
+  QPixmap m_userImage;
+
+signals:
+  void likenameChange();
+  void SignInfoChange();
+  void logined(bool ok);
+  void closeSounds();
+  void closeTalks();
+  void userImageUpdate();
+  // The service-address search is over.
+  void addressesReady();
+
+public slots:
+  // A device's lost/found report; only a registered device is logged out.
+  void onDeviceLost(bool found);
+
+private slots:
+  void onUserPixmapReady();
+  void slotError(QNetworkReply::NetworkError code);
+  void DealSeverHttpGetMyip_1();
+  void DealSeverHttpGetMyip_2();
+  void DealSeverHttpGetMyip_3();
+  void DealSeverHttpGetMyip_4();
+
+private:
+  void init(bool discover);
+  void startQuery(int k);
+  void dealGetMyIp(int k);
+  void setAddressReady();
+  void UserungIP();
+  void applyLogin(const dataLoginThread &t);
+  void deviceLost(const QPointer<orvaDevice> &device, bool found);
+  void watchDevice(orvaDevice *device);
+
+  QMap<orvaDevice *, int> m_deviceMap;
+  QNetworkAccessManager *m_manager = nullptr;
+  QMap<QString, QString> m_ipMap;
+  QString m_strVideoPolicyIp, m_strConnPolicyIp, m_strVideoCmsIp;
+  std::atomic<bool> m_addressReady{false};
+  mutable QMutex m_addressMutex;
+  mutable QWaitCondition m_addressCond;
+  QStringList m_nameServers;
+  int m_queriesStarted = 0;
+  int m_initLibCalls = 0;
+  bool m_lastLoginCancelled = false;
 };

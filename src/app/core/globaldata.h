@@ -1,8 +1,16 @@
-// The registry of library handles. For now only the one instance exists; the handle
-// counts come with the device registry.
+// The application singleton that counts the users of each device connection handle: code
+// that hands a handle to a one-call worker registers it first (appendLock), the worker's
+// destructor lets it go (removeLock). GUI thread only.
 #pragma once
 
+#include <QMap>
 #include <QObject>
+
+struct handleLocker {
+  bool flag = false;
+  void *handle = nullptr;
+  int count = 0;
+};
 
 class globalData : public QObject {
   Q_OBJECT
@@ -10,5 +18,19 @@ public:
   explicit globalData(QObject *parent = nullptr);
   ~globalData() override;
 
+  void appendLock(void *handle);
+  void removeLock(void *handle);
+  // Returns once the handle has no users, or after `timeoutMs` (false then).
+  bool removehandle(void *handle, int timeoutMs = 10000);
+  // Hands the stored account to the device library's push service, once.
+  bool loadData();
+
+  int useCount(void *handle) const { return m_handleMap.value(handle).count; }
+  bool hasHandle(void *handle) const { return m_handleMap.contains(handle); }
+
   static globalData *m_data;
+
+private:
+  bool m_loaded = false;
+  QMap<void *, handleLocker> m_handleMap;
 };

@@ -103,4 +103,9 @@
 
 /* ---- cloudrec ---- */
 
+/* ---- app (the program's own values, read through the same settings) ---- */
+/* "app.core_code" = ORVA_REG_CORE_CODE_DEFAULT ("20417635"): the client code sent with a
+ * registration. */
+#define ORVA_CFG_APP_CORE_CODE "app.core_code"
+
 #endif

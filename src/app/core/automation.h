@@ -1,0 +1,56 @@
+// Remote control of the running program for end-to-end tests. Off by default: it exists
+// only when the environment names a local socket, ORVA_AUTOMATION=<path>, which the
+// program then listens on (owner only). One JSON object per line each way.
+//
+// Widgets are picked by a selector: "name" (objectName), optionally "window" (the
+// objectName of the widget or of one of its ancestors; "@modal" the active modal window,
+// "@active" the active window), "caption" (a button's or label's text) and "class" (a Qt class
+// the widget inherits). Visible matches win over hidden ones.
+//
+//   {"cmd":"ping"}                          -> {"ok":true,"pid":N}
+//   {"cmd":"windows"}                       -> visible top-level windows, the active and modal one
+//   {"cmd":"find", <selector>}              -> {"found":true,"class","visible","enabled","text",
+//                                               "plain","checked","title","geometry":[x,y,w,h],
+//                                               "pixmap":[w,h] (labels)}
+//   {"cmd":"set_text", <selector>, "text"}  line edits, text edits, combo boxes
+//   {"cmd":"set_checked", <selector>, "checked"}
+//   {"cmd":"click", <selector>}             buttons (queued: a modal window it opens never
+//                                           blocks the answer); a link label activates its
+//                                           first link
+//   {"cmd":"key", <selector>, "key":"Escape"|"Return"|"Enter"}
+//   {"cmd":"invoke", <selector>, "method", "args":[text,...]}   a slot or invokable (queued)
+//   {"cmd":"file_dialog", "path"}           chooses the file in the open file dialog
+//   {"cmd":"answer", "button":"Ok"|"Cancel"} presses a button of the active message box
+//   {"cmd":"tooltip"}                       -> {"visible","text"} of the tool tip
+//   {"cmd":"screenshot", "path", [<selector>]}  a PNG of the widget's window, or of the screen
+//   {"cmd":"session"}                       -> the session hub's account state and avatar
+// Every answer has "ok"; failures carry "error".
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+
+class QLocalServer;
+class QLocalSocket;
+class QWidget;
+
+class automationServer : public QObject {
+  Q_OBJECT
+public:
+  // Starts listening when ORVA_AUTOMATION is set; returns the server or null.
+  static automationServer *startFromEnvironment(QObject *parent);
+
+  automationServer(const QString &path, QObject *parent);
+  bool isListening() const;
+
+  // One command, answered (for tests in the same process).
+  QJsonObject handle(const QJsonObject &command);
+  // The widget a selector picks, or null.
+  static QWidget *select(const QJsonObject &selector, QString *why = nullptr);
+
+private:
+  void onConnection();
+  void onReadable(QLocalSocket *socket);
+
+  QLocalServer *m_server;
+};

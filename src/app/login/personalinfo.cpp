@@ -1,0 +1,222 @@
+#include "login/personalinfo.h"
+
+#include <QBitmap>
+#include <QDebug>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStandardPaths>
+#include <QToolTip>
+
+#include "core/appsettings.h"
+#include "core/apprestart.h"
+#include "core/camsdata.h"
+#include "core/cloudcalls.h"
+#include "core/mymessagebox.h"
+#include "core/passwordvault.h"
+#include "login/getheadpicture.h"
+#include "ui_personalinfo.h"
+
+personalinfo::personalinfo(camsData *data, QWidget *parent)
+    : QDialog(parent, Qt::FramelessWindowHint), ui(new Ui::personalinfo), m_data(data) {
+  ui->setupUi(this);
+  InitIconPic();
+  InitInfoToCtrl();
+  DrawRoundWin();
+  ui->stackedWidget->setCurrentIndex(0);
+  ui->toolButton_4->installEventFilter(this);
+  ui->label_23->hide();
+  ui->radioButton->hide();
+  ui->radioButton_2->hide();
+}
+
+personalinfo::~personalinfo() { delete ui; }
+
+void personalinfo::showTip(QWidget *at, const QString &text) {
+  QToolTip::showText(at->mapToGlobal(QPoint(0, 0)), text, at);
+}
+
+void personalinfo::InitIconPic() {
+  if (!m_data) return;
+  qDebug() << "m_data->getAppDataPath() = " << m_data->getAppDataPath();
+  qDebug() << "m_data->getUserName() = " << m_data->getUserName();
+  const QString path = m_data->userAvatarPath(m_data->getUserName());
+  QPixmap pm;
+  const bool own = !path.isEmpty() && pm.load(path, "PNG");
+  if (!own) pm.load(QStringLiteral(":/images/10_26.png"));
+  const QSize l = ui->label_7->size();
+  if (pm.width() < pm.height())
+    pm = pm.scaledToHeight(l.height() - (own ? 4 : 2), Qt::FastTransformation);
+  else
+    pm = pm.scaledToWidth(l.width() - 7, Qt::FastTransformation);
+  ui->label_7->setPixmap(pm);
+}
+
+void personalinfo::InitInfoToCtrl() {
+  if (!m_data) return;
+  ui->label->setText(m_data->getLikeName());
+  const QString user = m_data->getUserName();
+  if (!user.contains(QLatin1Char('@'))) {
+    ui->label_9->setText(user);
+    ui->label_10->setText(tr("Mail unknow"));
+  } else {
+    ui->label_10->setText(user);
+    ui->label_9->setText(tr("Phone unknow"));
+  }
+  const QString sign = m_data->getSignInfo();
+  ui->label_2->setText(sign.isEmpty() ? tr("This is my character signature!") : sign);
+}
+
+void personalinfo::DrawRoundWin() {
+  const int w = width(), h = height();
+  QBitmap mask(w, h);
+  mask.fill(Qt::color0);
+  QPainter p(&mask);
+  p.setPen(Qt::color1);
+  p.setBrush(Qt::color1);
+  p.drawRoundedRect(0, 0, w, h, 15, 20, Qt::AbsoluteSize);
+  QPainterPath path;
+  path.moveTo(20, 0);
+  path.arcTo(0, 0, 40, 40, 90, 90);
+  path.lineTo(0, h);
+  path.lineTo(w, h);
+  path.lineTo(w, 20);
+  path.arcTo(w - 40, 0, 40, 40, 0, 90);
+  path.lineTo(20, 0);
+  p.drawPath(path);
+  p.fillPath(path, Qt::color1);
+  p.end();
+  setMask(mask);
+}
+
+void personalinfo::ctrlShowSet(bool hover) {
+  ui->toolButton_4->setIcon(QIcon(hover ? QStringLiteral(":/images/45_16.png") : QStringLiteral(":/images/45_10.png")));
+}
+
+bool personalinfo::eventFilter(QObject *target, QEvent *e) {
+  if (target == ui->toolButton_4) {
+    if (e->type() == QEvent::Enter)
+      ctrlShowSet(true);
+    else if (e->type() == QEvent::Leave)
+      ctrlShowSet(false);
+  }
+  return QDialog::eventFilter(target, e);
+}
+
+void personalinfo::mousePressEvent(QMouseEvent *event) {
+  const QRect strip = ui->horizontalFrame_2->geometry();
+  const QPoint at = ui->formFrame->mapFrom(this, event->pos());
+  if (strip.contains(at) && event->button() == Qt::LeftButton) {
+    dragOffset = event->globalPos() - frameGeometry().topLeft();
+    event->accept();
+    dragging = true;
+  } else {
+    dragging = false;
+  }
+}
+
+void personalinfo::mouseMoveEvent(QMouseEvent *event) {
+  if (dragging && event->buttons() == Qt::LeftButton) {
+    move(event->globalPos() - dragOffset);
+    event->accept();
+  }
+}
+
+void personalinfo::on_toolButton_4_clicked() { close(); }
+
+void personalinfo::on_toolButton_clicked() {
+  const QString path =
+      QFileDialog::getOpenFileName(this, tr("Open File"), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                   tr("Images (*.png *.jpg)"));
+  if (path.isEmpty() || !QFileInfo::exists(path)) return;
+  auto *chooser = new GetHeadPicture(path, this);
+  connect(chooser, &GetHeadPicture::loadOk, this, &personalinfo::InitIconPic);
+  chooser->show();
+}
+
+void personalinfo::on_toolButton_5_clicked() {
+  bool ok = false;
+  const QString text = myInputDialog::getText(this, tr("Edit name"), tr("Name"), QLineEdit::Normal, ui->label->text(), &ok);
+  if (!ok) return;
+  COrvaUserSetLikeName_Multi_Thread t(text, this);
+  if (runCloudCall(&t, this) != 0) {
+    myMessageBox::warning(this, tr("Error"), tr("Modify the alias failure!"), QMessageBox::Ok);
+    return;
+  }
+  ui->label->setText(text);
+  if (m_data) m_data->updateLikeName(text);
+}
+
+void personalinfo::on_toolButton_6_clicked() {
+  bool ok = false;
+  const QString text = myInputDialog::getText(this, tr("Edit sign"), tr("Sign"), QLineEdit::Normal, ui->label_2->text(), &ok);
+  if (!ok) return;
+  COrvaUserSetSign_Multi_Thread t(text, this);
+  if (runCloudCall(&t, this) != 0) {
+    myMessageBox::warning(this, tr("Error"), tr("Modify the signature failure!"), QMessageBox::Ok);
+    return;
+  }
+  ui->label_2->setText(text);
+  if (m_data) m_data->updateSignInfo(text);
+}
+
+void personalinfo::on_toolButton_2_clicked() {
+  ui->stackedWidget->setCurrentIndex(1);
+  ui->toolButton_3->hide();
+}
+
+void personalinfo::on_pushButton_2_clicked() {
+  ui->stackedWidget->setCurrentIndex(0);
+  ui->toolButton_3->show();
+}
+
+void personalinfo::on_pushButton_clicked() {
+  if (!m_data) return;
+  if (ui->lineEdit_5->text() != m_data->getPassword()) {
+    myMessageBox::warning(this, tr("Error"), tr("Incorrect password"), QMessageBox::Ok);
+    return;
+  }
+  const QString fresh = ui->lineEdit_3->text();
+  const QString repeat = ui->lineEdit_4->text();
+  if (fresh.isEmpty()) return showTip(ui->lineEdit_3, tr("The new password cannot be empty!"));
+  if (repeat.isEmpty()) return showTip(ui->lineEdit_4, tr("After repeated password cannot be empty!"));
+  if (fresh != repeat) return showTip(ui->lineEdit_4, tr("The two passwords do not match!"));
+  if (repeat.size() < 6 || repeat.size() > 12) return showTip(ui->lineEdit_4, tr("Enter the passwprd (6~12)"));
+  COrvaUserEdit_Multi_Thread t(m_data->getUserId(), fresh, this);
+  if (runCloudCall(&t, this) != 0) {
+    myMessageBox::warning(this, tr("Error"), tr("Failed modify!"), QMessageBox::Ok);
+    return;
+  }
+  myMessageBox::information(this, tr("Tip"), tr("Success modify!"), QMessageBox::Ok);
+  m_data->updateUserPwd(fresh);
+  // A password the keychain remembers for this account follows the change.
+  const QString user = m_data->getUserName();
+  if (appSettings().accountRemembersPassword(user))
+    passwordVault::store(user, fresh, nullptr, [](bool, const QString &) {});
+}
+
+void personalinfo::on_toolButton_3_clicked() {
+  if (myMessageBox::information(this, tr("Tip"), tr("Sure to restart the program?"),
+                                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok)
+    requestRestart();
+}
+
+void personalinfo::on_radioButton_2_clicked() {
+  if (myMessageBox::information(this, tr("Tip"),
+                                tr("Whether to change the language into Chinese,After the restart to take effect!"),
+                                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok)
+    appSettings().setValue(settingsKey::LanguageType, QString::fromLatin1(settingsKey::ChineseValue));
+  else
+    ui->radioButton->setChecked(true);
+}
+
+void personalinfo::on_radioButton_clicked() {
+  if (myMessageBox::information(this, tr("Tip"),
+                                tr("Whether to change the language into English,After the restart to take effect!"),
+                                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok)
+    appSettings().setValue(settingsKey::LanguageType, QString::fromLatin1(settingsKey::EnglishValue));
+  else
+    ui->radioButton_2->setChecked(true);
+}

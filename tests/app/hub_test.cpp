@@ -1,0 +1,266 @@
+// The session hub's own bookkeeping, without a cloud: the device registry's identity rules
+// and use counts, lost-device reports, the handle counts, path components built from
+// names, the round avatar and pictures that come from the network.
+#include <QBuffer>
+#include <QDataStream>
+#include <QtEndian>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
+#include <QNetworkReply>
+#include <QPainter>
+#include <QPointer>
+#include <QSignalSpy>
+#include <cstring>
+#include <gtest/gtest.h>
+
+#include "apptestutil.h"
+#include "core/camsdata.h"
+#include "core/globaldata.h"
+#include "device/orvadevice.h"
+
+namespace {
+
+DevInf record(const char *id, int getType, const char *name = "cam") {
+  DevInf r{};
+  std::strncpy(r.device_id, id, sizeof r.device_id - 1);
+  std::strncpy(r.like_name, name, sizeof r.like_name - 1);
+  r.get_type = getType;
+  r.channel_num = 1;
+  return r;
+}
+
+class Hub : public ::testing::Test {
+protected:
+  camsData hub{nullptr, false};
+};
+
+TEST_F(Hub, CloudDevicesAreOneObjectPerIdAndListKind) {
+  orvaDevice *own = hub.getDevice(record("ORVC0001", 1));
+  EXPECT_EQ(hub.getDevice(record("ORVC0001", 1, "renamed")), own) << "same id and kind: the same object";
+  EXPECT_EQ(own->likeName(), QStringLiteral("renamed")) << "a second take refreshes the record";
+  EXPECT_EQ(hub.deviceUseCount(own), 2);
+  orvaDevice *liked = hub.getDevice(record("ORVC0001", 4));
+  EXPECT_NE(liked, own) << "the same id in the collected list is a device of its own";
+  EXPECT_NE(hub.getDevice(record("orvc0001", 1)), own) << "ids compare case-sensitively";
+  EXPECT_EQ(hub.getDevice(own), own);
+  EXPECT_EQ(hub.deviceUseCount(own), 3);
+
+  QPointer<orvaDevice> watch(own);
+  hub.freeDevice(own);
+  hub.freeDevice(own);
+  EXPECT_TRUE(watch) << "freed while still in use";
+  hub.freeDevice(own);
+  EXPECT_FALSE(watch) << "deleted at the last use";
+  EXPECT_EQ(hub.deviceUseCount(own), 0);
+  hub.freeDevice(own);  // not registered any more: nothing happens
+}
+
+TEST_F(Hub, LanDevicesAreOneObjectPerIdAddressAndPort) {
+  struct Case {
+    const char *what;
+    QString id, address;
+    unsigned port;
+    bool same;
+  } cases[] = {
+      {"same id, address and port", "ORVC0009", "10.0.0.5", 8000, true},
+      {"another port", "ORVC0009", "10.0.0.5", 8001, false},
+      {"another address", "ORVC0009", "10.0.0.6", 8000, false},
+      {"another id", "ORVC0010", "10.0.0.5", 8000, false},
+  };
+  orvaDevice *first = hub.getDevice(QStringLiteral("ORVC0009"), QStringLiteral("SN-1"), 1, 1,
+                                    QStringLiteral("10.0.0.5"), 8000);
+  EXPECT_TRUE(first->isLanDevice());
+  EXPECT_EQ(first->likeName(), QStringLiteral("10.0.0.5")) << "without a name file the address is the name";
+  for (const Case &c : cases) {
+    orvaDevice *d = hub.getDevice(c.id, QStringLiteral("SN-other"), 2, 4, c.address, c.port);
+    EXPECT_EQ(d == first, c.same) << c.what;
+    if (c.same) {
+      EXPECT_EQ(d->sn(), QStringLiteral("SN-1")) << "found again: the old fields stay";
+    }
+  }
+  // A cloud device of the same id is another object.
+  EXPECT_NE(hub.getDevice(record("ORVC0009", 1)), first);
+}
+
+TEST_F(Hub, LanDeviceNameComesFromItsFolder) {
+  const QString folder = hub.deviceFolder(QStringLiteral("ORVC0042"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  QFile f(folder + QStringLiteral("/info.text"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  QDataStream out(&f);
+  out << QStringLiteral("Kitchen");
+  f.close();
+  orvaDevice *d = hub.getDevice(QStringLiteral("ORVC0042"), QString(), 1, 0, QStringLiteral("10.0.0.9"), 1);
+  EXPECT_EQ(d->likeName(), QStringLiteral("Kitchen"));
+  EXPECT_EQ(d->channelNum(), 1) << "at least one channel";
+}
+
+TEST_F(Hub, LostReportsLogOutOnlyRegisteredDevices) {
+  orvaDevice *d = hub.getDevice(record("ORVC0001", 1));
+  QSignalSpy logins(d, &orvaDevice::logined);
+  d->setConnected(true);
+  d->reportLostOrFound(true);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(d->isConnected()) << "found: nothing changes";
+  d->reportLostOrFound(false);
+  ASSERT_TRUE(apptest::waitFor([&] { return !d->isConnected(); }));
+  ASSERT_EQ(logins.count(), 1);
+  EXPECT_FALSE(logins.at(0).at(0).toBool());
+
+  // A report still queued when the device is freed never reaches it.
+  orvaDevice *gone = hub.getDevice(record("ORVC0002", 1));
+  gone->setConnected(true);
+  gone->reportLostOrFound(false);
+  hub.freeDevice(gone);
+  QCoreApplication::processEvents();
+  orvaDevice *next = hub.getDevice(record("ORVC0003", 1));
+  next->setConnected(true);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(next->isConnected()) << "a stale report must not hit another device";
+}
+
+TEST(GlobalData, HandleCounts) {
+  globalData g;
+  int a = 0, b = 0;
+  struct Step {
+    char op;  // '+' appendLock, '-' removeLock
+    void *handle;
+    int countA, countB;
+    bool hasA;
+  } steps[] = {
+      {'-', &a, 0, 0, false},  // never registered: nothing
+      {'+', &a, 1, 0, true},  {'+', &a, 2, 0, true}, {'+', &b, 2, 1, true},
+      {'-', &a, 1, 1, true},  {'-', &a, 0, 1, false}, {'-', &a, 0, 1, false},
+  };
+  for (const Step &s : steps) {
+    if (s.op == '+')
+      g.appendLock(s.handle);
+    else
+      g.removeLock(s.handle);
+    EXPECT_EQ(g.useCount(&a), s.countA);
+    EXPECT_EQ(g.useCount(&b), s.countB);
+    EXPECT_EQ(g.hasHandle(&a), s.hasA);
+  }
+  EXPECT_TRUE(g.removehandle(&a, 100));
+  EXPECT_FALSE(g.removehandle(&b, 50)) << "a handle in use is waited for, boundedly";
+  EXPECT_EQ(globalData::m_data, &g);
+}
+
+TEST(Paths, NamesBecomeSafeComponents) {
+  struct Case {
+    QString name, component;
+  } cases[] = {
+      {"anna", "anna"},
+      {"demo@orvane.test", "demo_40orvane.test"},
+      {"13800000000", "13800000000"},
+      {"..", "_2e_2e"},
+      {".", "_2e"},
+      {"../../etc", ".._2f.._2fetc"},
+      {"a\\b", "a_5cb"},
+      {"a_b", "a_5fb"},
+      {"用户", "_e7_94_a8_e6_88_b7"},
+      {"", ""},
+  };
+  for (const Case &c : cases) {
+    const QString got = camsData::safePathComponent(c.name);
+    EXPECT_EQ(got, c.component) << c.name.toStdString();
+    EXPECT_FALSE(got.contains(QLatin1Char('/')));
+    EXPECT_TRUE(got != QLatin1String("..") && got != QLatin1String("."));
+  }
+  camsData hub(nullptr, false);
+  EXPECT_EQ(hub.userAvatarPath(QStringLiteral("../x")),
+            hub.getAppDataPath() + QStringLiteral("/Users/.._2fx/user.png"));
+  EXPECT_TRUE(hub.userFolder(QString()).isEmpty());
+  EXPECT_TRUE(hub.deviceFolder(QString()).isEmpty());
+}
+
+TEST(Avatar, RoundPictureOfTheSmallerSide) {
+  QPixmap source(300, 200);
+  source.fill(Qt::red);
+  const QImage round = camsData::makeRoundAvatar(source).toImage();
+  ASSERT_EQ(round.size(), QSize(200, 200));
+  EXPECT_EQ(qAlpha(round.pixel(0, 0)), 0) << "corners stay clear";
+  EXPECT_EQ(qAlpha(round.pixel(199, 199)), 0);
+  EXPECT_EQ(round.pixel(100, 100), QColor(Qt::red).rgb()) << "the inner disc is opaque";
+  // The soft edge: the outer ring is drawn at half opacity.
+  const int edgeAlpha = qAlpha(round.pixel(100, 0));
+  EXPECT_GT(edgeAlpha, 0);
+  EXPECT_LT(edgeAlpha, 255);
+  EXPECT_TRUE(camsData::makeRoundAvatar(QPixmap()).isNull());
+}
+
+TEST(Avatar, SetImageSavesTheAccountsFileAndAnnounces) {
+  camsData hub(nullptr, false);
+  hub.m_userName = QStringLiteral("anna@x.test");
+  QSignalSpy updated(&hub, &camsData::userImageUpdate);
+  QPixmap source(120, 80);
+  source.fill(Qt::blue);
+  hub.onUserSetImage(source);
+  EXPECT_EQ(updated.count(), 1);
+  EXPECT_EQ(hub.getUserImage().size(), QSize(80, 80));
+  QImage saved(hub.userAvatarPath(hub.getUserName()), "PNG");
+  EXPECT_EQ(saved.size(), QSize(80, 80));
+}
+
+QByteArray encode(const QImage &image, const char *format) {
+  QByteArray out;
+  QBuffer b(&out);
+  b.open(QIODevice::WriteOnly);
+  image.save(&b, format);
+  return out;
+}
+
+TEST(NetworkPictures, SizeIsCheckedBeforeDecoding) {
+  QImage small(64, 48, QImage::Format_RGB32);
+  small.fill(Qt::green);
+  // A PNG whose header claims a huge picture: only the header is read.
+  QByteArray huge = encode(small, "PNG");
+  const quint32 big = qToBigEndian<quint32>(30000);
+  std::memcpy(huge.data() + 16, &big, 4);
+  std::memcpy(huge.data() + 20, &big, 4);
+  struct Case {
+    const char *what;
+    QByteArray data;
+    bool ok;
+  } cases[] = {
+      {"png", encode(small, "PNG"), true},
+      {"jpeg", encode(small, "JPG"), true},
+      {"empty", QByteArray(), false},
+      {"html", QByteArray("<html><body>not here</body></html>"), false},
+      {"too many pixels", huge, false},
+      {"too many bytes", QByteArray(int(camsData::maxReplyBytes()) + 1, 'x'), false},
+  };
+  for (const Case &c : cases) {
+    QImage out;
+    QString why;
+    EXPECT_EQ(camsData::decodeNetworkPicture(c.data, &out, &why), c.ok) << c.what << " " << why.toStdString();
+    if (c.ok) {
+      EXPECT_EQ(out.size(), small.size()) << c.what;
+    }
+  }
+}
+
+TEST(RequestUrl, OnlyHttpAndHttpsAreFetched) {
+  camsData hub(nullptr, false);
+  for (const char *url : {"file:///etc/passwd", "qrc:/images/10_26.png", "ftp://127.0.0.1/x", "data:,hello",
+                          "not a url", ""}) {
+    QNetworkReply *reply = hub.requestUrl(QString::fromLatin1(url), true);
+    ASSERT_NE(reply, nullptr) << url;
+    ASSERT_TRUE(apptest::waitFor([reply] { return reply->isFinished(); }, 5000)) << url;
+    EXPECT_NE(reply->error(), QNetworkReply::NoError) << url;
+    EXPECT_TRUE(reply->readAll().isEmpty()) << url;
+    reply->deleteLater();
+  }
+}
+
+TEST(Addresses, AnswersLoseTheirQuotes) {
+  struct Case {
+    QString answer, address;
+  } cases[] = {{"\"127.0.0.10\"", "127.0.0.10"}, {"127.0.0.10", ""}, {"", ""}, {"\"unterminated", ""},
+               {"\"\"", ""}};
+  for (const Case &c : cases) EXPECT_EQ(camsData::unquote(c.answer), c.address) << c.answer.toStdString();
+}
+
+}  // namespace

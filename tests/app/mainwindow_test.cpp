@@ -1,0 +1,246 @@
+// The main window's frame and page stack, its title bar, and the login window's account
+// and countdown rules, offscreen and without a cloud.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include "apptestutil.h"
+#include "core/appsettings.h"
+#include "core/camsdata.h"
+#include "core/mainwindow.h"
+#include "core/orvaheadwidget.h"
+#include "device/workwindow.h"
+#include "discovery/localsearchwondow.h"
+#include "login/loginwindow.h"
+#include "ui_loginwindow.h"
+#include "ui_orvaheadwidget.h"
+#include "usercentre/topmenu.h"
+
+namespace {
+
+TEST(MainWindow, StartsAt1280x768AndDoubleClickToggles) {
+  camsData hub(nullptr, false);
+  mainWindow w(&hub);
+  w.show();
+  EXPECT_EQ(w.size(), QSize(1280, 768));
+  EXPECT_GE(w.x(), 0);
+  EXPECT_GE(w.y(), 0);
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  w.onHeadDoubleCliecked();
+  EXPECT_EQ(w.geometry(), available);
+  EXPECT_TRUE(w.isMax());
+  const QPoint before = w.pos();
+  w.onHeadMove(30, 40);
+  EXPECT_EQ(w.pos(), before) << "a window filling the area does not move";
+  w.onHeadDoubleCliecked();
+  EXPECT_EQ(w.size(), QSize(1280, 768));
+  EXPECT_FALSE(w.isMax());
+  // The title bar spans the window; the pages lie below its first 35 pixels.
+  EXPECT_EQ(w.head()->geometry(), QRect(1, 1, 1278, 51));
+  EXPECT_EQ(w.stack()->geometry(), QRect(1, 35, 1278, 732));
+  EXPECT_FALSE(w.mask().isEmpty());
+}
+
+TEST(MainWindow, PageStack) {
+  camsData hub(nullptr, false);
+  mainWindow w(&hub);
+  w.show();
+  EXPECT_TRUE(w.pages().isEmpty());
+  EXPECT_FALSE(w.pageArea()->isVisible());
+
+  // Without an account, adding asks for the login page first; a second ask adds nothing.
+  QMetaObject::invokeMethod(&w, "onNeedAdd");
+  ASSERT_EQ(w.pages().size(), 1);
+  auto *login = qobject_cast<loginWindow *>(w.pages().last());
+  ASSERT_NE(login, nullptr);
+  EXPECT_TRUE(w.pageArea()->isVisible());
+  EXPECT_FALSE(w.stack()->isVisible());
+  w.onNeedLogin();
+  EXPECT_EQ(w.pages().size(), 1);
+  // A press on the login page's background empties the page area.
+  apptest::mouse(login, QEvent::MouseButtonPress, QPoint(160, 300), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_TRUE(w.pages().isEmpty());
+  EXPECT_TRUE(w.stack()->isVisible());
+
+  // A page pushed again moves to the top; popping one shows the one below.
+  auto *a = new QWidget(w.pageArea());
+  auto *search = new localSearchWondow(&hub, w.pageArea());
+  w.setCurrentWidget(a);
+  w.setCurrentWidget(search);
+  EXPECT_FALSE(w.head()->form()->toolButton->isHidden()) << "add by hand while the search page is on top";
+  EXPECT_TRUE(w.head()->form()->toolButton_3->isHidden());
+  w.setCurrentWidget(a);
+  ASSERT_EQ(w.pages(), (QList<QWidget *>{search, a}));
+  EXPECT_TRUE(w.head()->form()->toolButton->isHidden());
+  QMetaObject::invokeMethod(&w, "goback");
+  ASSERT_EQ(w.pages(), (QList<QWidget *>{search}));
+  EXPECT_FALSE(w.head()->form()->toolButton->isHidden());
+  QMetaObject::invokeMethod(&w, "goback");
+  EXPECT_TRUE(w.pages().isEmpty());
+  EXPECT_FALSE(w.pageArea()->isVisible());
+  QMetaObject::invokeMethod(&w, "goback");  // nothing shown: nothing happens
+  EXPECT_TRUE(w.stack()->isVisible());
+
+  // The menu button toggles the user centre.
+  QMetaObject::invokeMethod(&w, "onNeedMenu");
+  ASSERT_EQ(w.pages().size(), 1);
+  auto *centre = qobject_cast<topMenu *>(w.pages().last());
+  ASSERT_NE(centre, nullptr);
+  EXPECT_EQ(centre->currentPage(), topMenu::AboutPage) << "without an account the account page is off";
+  QMetaObject::invokeMethod(&w, "onNeedMenu");
+  EXPECT_TRUE(w.pages().isEmpty());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(MainWindow, LocalModeListsAndNoSessionCheckWithoutAnAccount) {
+  camsData hub(nullptr, false);
+  mainWindow w(&hub);
+  auto *kinds = w.work()->findChild<QComboBox *>(QStringLiteral("comboBox"));
+  ASSERT_NE(kinds, nullptr);
+  ASSERT_EQ(kinds->count(), 1);
+  EXPECT_EQ(kinds->itemData(0).toInt(), 6);
+  w.work()->setMode(3);
+  EXPECT_EQ(kinds->count(), 4);
+  w.work()->setMode(7);
+  EXPECT_EQ(kinds->count(), 0);
+  QTest::qWait(50);
+  EXPECT_TRUE(w.findChildren<QThread *>().isEmpty()) << "no session check runs without an account";
+}
+
+TEST(TitleBar, DragNeedsTheStartDistanceAndTheLeftButton) {
+  camsData hub(nullptr, false);
+  orvaHeadWidget bar(&hub, nullptr);
+  bar.resize(976, 52);
+  bar.show();
+  QSignalSpy moves(&bar, &orvaHeadWidget::NeedMove);
+  const int d = QApplication::startDragDistance();
+  const QPoint at(400, 20);
+  apptest::mouse(&bar, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+  apptest::mouse(&bar, QEvent::MouseMove, at + QPoint(d - 1, 0), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(moves.count(), 0) << "shorter than the start distance";
+  apptest::mouse(&bar, QEvent::MouseMove, at + QPoint(d + 3, 2), Qt::NoButton, Qt::LeftButton);
+  ASSERT_EQ(moves.count(), 1);
+  EXPECT_EQ(moves.at(0).at(0).toInt(), d + 3) << "the first move carries the whole offset";
+  EXPECT_EQ(moves.at(0).at(1).toInt(), 2);
+  apptest::mouse(&bar, QEvent::MouseButtonRelease, at + QPoint(d + 5, 2), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(moves.count(), 2);
+  // The right button alone drags nothing; a press and release in place neither.
+  apptest::mouse(&bar, QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+  apptest::mouse(&bar, QEvent::MouseMove, at + QPoint(50, 0), Qt::NoButton, Qt::RightButton);
+  apptest::mouse(&bar, QEvent::MouseButtonRelease, at + QPoint(50, 0), Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(moves.count(), 2);
+
+  QSignalSpy doubles(&bar, &orvaHeadWidget::DoubleClicked);
+  bar.form()->toolButton_max->click();
+  apptest::mouse(&bar, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(doubles.count(), 2);
+  // Only the window buttons, the logo and full screen show without an account.
+  EXPECT_TRUE(bar.form()->toolButton_user->isHidden());
+  EXPECT_TRUE(bar.form()->toolButton_4->isHidden());
+  EXPECT_FALSE(bar.form()->toolButton_5->isHidden());
+  EXPECT_EQ(bar.form()->toolButton_user->text(), QStringLiteral("Not logged"));
+}
+
+TEST(TitleBar, AccountAndWindowButtonPictures) {
+  camsData hub(nullptr, false);
+  hub.m_logined = true;
+  hub.m_likeName = QStringLiteral("Ann");
+  orvaHeadWidget bar(&hub, nullptr);
+  EXPECT_FALSE(bar.form()->toolButton_user->isHidden()) << "an account signed in before the bar was made";
+  EXPECT_EQ(bar.form()->toolButton_user->text(), QStringLiteral("Ann"));
+  hub.updateLikeName(QStringLiteral("Anna"));
+  EXPECT_EQ(bar.form()->toolButton_user->text(), QStringLiteral("Anna"));
+  const qint64 normal = bar.form()->toolButton_close->icon().cacheKey();
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(bar.form()->toolButton_min, &enter);
+  EXPECT_NE(bar.form()->toolButton_close->icon().cacheKey(), normal) << "all three light up together";
+  bar.mainWinMinSetCtrl();
+  EXPECT_EQ(QIcon(QStringLiteral(":/images/45_10.png")).pixmap(24).toImage(),
+            bar.form()->toolButton_close->icon().pixmap(24).toImage());
+}
+
+TEST(LoginWindow, AccountFieldRules) {
+  camsData hub(nullptr, false);
+  const QString anna = QStringLiteral("anna@x.test");
+  QImage own(200, 300, QImage::Format_ARGB32);
+  own.fill(Qt::red);
+  ASSERT_TRUE(QDir().mkpath(hub.userFolder(anna)));
+  ASSERT_TRUE(own.save(hub.userAvatarPath(anna), "PNG"));
+  {
+    appSettings s;
+    s.writeSuccessfulLogin(anna, false);
+    s.writeSuccessfulLogin(QStringLiteral("bob"), false);
+    s.remove(appSettings::accountKey(QStringLiteral("bob")));
+  }
+  loginWindow w(&hub);
+  Ui::loginWindow *ui = w.form();
+  EXPECT_EQ(ui->lineEdit->text(), QStringLiteral("bob")) << "the last account comes back";
+  EXPECT_TRUE(w.accounts().contains(anna));
+
+  struct Case {
+    const char *what;
+    QString account;
+    QString passwordBefore;
+    int pictureHeight;  // of the avatar shown afterwards
+    QString passwordAfter;
+  } cases[] = {
+      {"own avatar, taller than wide", anna, "typed", 102, ""},  // remembered without its password
+      {"a name with a slash reads no file", "anna/../x", "typed", 104, "typed"},
+      {"no file: the user picture", "carl@x.test", "typed", 104, "typed"},
+      {"empty field", "", "kept", 104, "kept"},
+  };
+  for (const Case &c : cases) {
+    ui->lineEdit_2->setText(c.passwordBefore);
+    ui->lineEdit->setText(c.account);
+    EXPECT_EQ(ui->label_17->pixmap(Qt::ReturnByValue).height(), c.pictureHeight) << c.what;
+    EXPECT_EQ(ui->lineEdit_2->text(), c.passwordAfter) << c.what;
+  }
+  EXPECT_EQ(loginWindow::accountType(anna), 1);
+  EXPECT_EQ(loginWindow::accountType(QStringLiteral("13800000000")), 2);
+}
+
+TEST(LoginWindow, LocalLoginAcceptsAndBackgroundPressesReport) {
+  camsData hub(nullptr, false);
+  loginWindow w(&hub);
+  QSignalSpy logined(&w, &loginWindow::logined);
+  w.show();
+  apptest::mouse(&w, QEvent::MouseButtonPress, QPoint(100, 300), Qt::LeftButton, Qt::LeftButton);
+  ASSERT_EQ(logined.count(), 1);
+  EXPECT_FALSE(logined.at(0).at(0).toBool());
+  const QPoint before = w.pos();
+  apptest::mouse(&w, QEvent::MouseButtonPress, QPoint(150, 10), Qt::LeftButton, Qt::LeftButton);
+  apptest::mouse(&w, QEvent::MouseMove, QPoint(170, 30), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(w.pos(), before + QPoint(20, 20)) << "dragged by its title strip";
+  emit w.form()->label_6->linkActivated(QStringLiteral("back"));
+  EXPECT_EQ(w.result(), QDialog::Accepted);
+  EXPECT_TRUE(hub.isVideoInited());
+  EXPECT_FALSE(hub.isLogined());
+}
+
+TEST(LoginWindow, CountdownsOfBothPages) {
+  qputenv("ORVA_COUNTDOWN_TICK_MS", "5");
+  camsData hub(nullptr, false);
+  loginWindow w(&hub);
+  Ui::loginWindow *ui = w.form();
+  // The recovery countdown: disabled while it runs, "Re send" at its end.
+  QMetaObject::invokeMethod(&w, "findPwdTimer");
+  EXPECT_FALSE(ui->pushButton_7->isEnabled());
+  ASSERT_TRUE(apptest::waitFor([&] { return ui->pushButton_7->text() == QStringLiteral("Send again after 59 seconds"); }, 5000));
+  ASSERT_TRUE(apptest::waitFor([&] { return !w.countdownRunning(); }, 10000));
+  EXPECT_TRUE(ui->pushButton_7->isEnabled());
+  EXPECT_EQ(ui->pushButton_7->text(), QStringLiteral("Re send"));
+  // The activation countdown: "Send again" hidden until the end.
+  QMetaObject::invokeMethod(&w, "mstartTimer");
+  EXPECT_TRUE(ui->pushButton_4->isHidden());
+  qunsetenv("ORVA_COUNTDOWN_TICK_MS");
+}
+
+}  // namespace
