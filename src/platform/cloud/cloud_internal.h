@@ -69,6 +69,7 @@ class Envelope {
   // empty_session_key: signed members present but "session_key" empty.
   Envelope(const Command &cmd, int page, int page_size, bool empty_session_key = false);
   cJSON *body() { return body_; }
+  const Command &command() const { return cmd_; }
   // The request text in the command's print form.
   std::string text() const;
   // The request with secrets replaced, for the debug log.
@@ -82,8 +83,9 @@ class Envelope {
 
 // Reply check: 0, the server's code (307, 331 and 1005 end the session), or -1.
 int reply_code(const std::string &reply);
-// Builds, logs and sends the envelope and checks the reply; *reply keeps the text.
-int exchange(const Command &cmd, const Envelope &env, std::string *reply);
+// Logs and sends the envelope to its command's host and checks the reply; *reply keeps the
+// text.
+int exchange(const Envelope &env, std::string *reply);
 // The reply parsed again (non-null after a successful reply check).
 Json parse(const std::string &reply);
 

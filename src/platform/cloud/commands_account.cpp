@@ -1,5 +1,5 @@
 // Account commands: registration, activation, password recovery, login and logout, profile.
-#include "cloud/commands_table.h"
+#include "cloud/command_util.h"
 
 #include "orva/cloud.h"
 #include "orva/runtime/log.h"
@@ -10,34 +10,26 @@ using namespace orva::cloud;
 
 namespace {
 
-void add_text(cJSON *obj, const char *name, const char *value) { cJSON_AddStringToObject(obj, name, text_or_empty(value)); }
-
-// A command whose result is its code only.
-int simple(const Command &c, Envelope &env) {
-  std::string reply;
-  return exchange(c, env, &reply);
-}
-
 int OrvaUserReg(const char *user, const char *pass, int user_type, const char *core_code) {
   Envelope env(cmd::UserReg, 0, 0);
   add_text(env.body(), "user_name", user);
   cJSON_AddNumberToObject(env.body(), "user_type", user_type);
   add_text(env.body(), "core_code", core_code);
   add_text(env.body(), "user_pass", pass);
-  return simple(cmd::UserReg, env);
+  return exchange_code(env);
 }
 
 int OrvaUserRegCheck(const char *user, const char *code) {
   Envelope env(cmd::UserRegCheck, 0, 0);
   add_text(env.body(), "user_name", user);
   add_text(env.body(), "active_code", code);
-  return simple(cmd::UserRegCheck, env);
+  return exchange_code(env);
 }
 
 int OrvaUserForgetPwd(const char *user) {
   Envelope env(cmd::UserForgetPwd, 0, 0);
   add_text(env.body(), "user_name", user);
-  return simple(cmd::UserForgetPwd, env);
+  return exchange_code(env);
 }
 
 int OrvaUserForgetPwdCheck(const char *user, const char *code, const char *new_pass) {
@@ -45,7 +37,7 @@ int OrvaUserForgetPwdCheck(const char *user, const char *code, const char *new_p
   add_text(env.body(), "user_name", user);
   add_text(env.body(), "check_code", code);
   add_text(env.body(), "new_pass", new_pass);
-  return simple(cmd::UserForgetPwdCheck, env);
+  return exchange_code(env);
 }
 
 int OrvaLogIn(const char *user, const char *pass, const char *app_id, int app_type, const char *lang,
@@ -64,7 +56,7 @@ int OrvaLogIn(const char *user, const char *pass, const char *app_id, int app_ty
   add_text(env.body(), "app_lang", lang);
   add_text(env.body(), "location", location);
   std::string reply;
-  int rc = exchange(cmd::UserAuth, env, &reply);
+  int rc = exchange(env, &reply);
   if (rc != 0) return rc;
   Json j = parse(reply);
   char id[48];
@@ -78,7 +70,7 @@ int OrvaUserInfo(const char *user, UserInf *info) {
   Envelope env(cmd::UserInfo, 0, 0);
   add_text(env.body(), "user_name", user);
   std::string reply;
-  int rc = exchange(cmd::UserInfo, env, &reply);
+  int rc = exchange(env, &reply);
   if (rc != 0 || !info) return rc;
   Json j = parse(reply);
   const cJSON *body = body_record(j.get());
@@ -96,7 +88,7 @@ int OrvaUserEdit(const char *, const char *new_pass) {
   }
   Envelope env(cmd::UserEdit, 0, 0);
   add_text(env.body(), "new_pass", new_pass);
-  int rc = simple(cmd::UserEdit, env);
+  int rc = exchange_code(env);
   if (rc == 0) update_password(new_pass);
   return rc;
 }
@@ -104,25 +96,25 @@ int OrvaUserEdit(const char *, const char *new_pass) {
 int OrvaUserSetLikeName(const char *like_name) {
   Envelope env(cmd::UserSetLikeName, 0, 0);
   add_text(env.body(), "like_name", like_name);
-  return simple(cmd::UserSetLikeName, env);
+  return exchange_code(env);
 }
 
 int OrvaUserSetSign(const char *sign) {
   Envelope env(cmd::UserSetSign, 0, 0);
   add_text(env.body(), "sign_text", sign);
-  return simple(cmd::UserSetSign, env);
+  return exchange_code(env);
 }
 
 int OrvaUserSetPhoto(const char *photo) {
   Envelope env(cmd::UserSetPhoto, 0, 0);
   add_text(env.body(), "photo_str", photo);
-  return simple(cmd::UserSetPhoto, env);
+  return exchange_code(env);
 }
 
 int OrvaLogOut() {
   heartbeat_off();
   Envelope env(cmd::UserLogout, 0, 0);
-  int rc = simple(cmd::UserLogout, env);
+  int rc = exchange_code(env);
   logout_done();
   return rc;
 }
@@ -133,7 +125,7 @@ int OrvaLogOut() {
 int orva::cloud::user_hb() {
   Envelope env(cmd::UserHb, 0, 0);
   add_text(env.body(), "session_key", COrvaGetSessionKey());
-  return simple(cmd::UserHb, env);
+  return exchange_code(env);
 }
 
 extern "C" {

@@ -1,5 +1,5 @@
 // Cloud recordings and the cloud-storage service commands.
-#include "cloud/commands_table.h"
+#include "cloud/command_util.h"
 
 #include "orva/cloud.h"
 
@@ -10,19 +10,12 @@ using namespace orva::cloud;
 
 namespace {
 
-void add_text(cJSON *obj, const char *name, const char *value) { cJSON_AddStringToObject(obj, name, text_or_empty(value)); }
-
 // Times in milliseconds are whole numbers on the wire.
 void add_millis(cJSON *obj, const char *name, double ms) {
   if (std::isfinite(ms) && std::fabs(ms) < 9.0e15)
     cJSON_AddItemToObject(obj, name, cJSON_CreateRaw(std::to_string(static_cast<long long>(ms)).c_str()));
   else
     cJSON_AddNumberToObject(obj, name, 0);
-}
-
-int simple(const Command &c, Envelope &env) {
-  std::string reply;
-  return exchange(c, env, &reply);
 }
 
 void add_device_inf(cJSON *body, const CloudStateList *req) {
@@ -43,9 +36,32 @@ void fill_price(PriceInf *p, const cJSON *reply) {
   copy_text(p->currency, sizeof p->currency, body, "currency");
 }
 
-int price_command(const Command &c, Envelope &env, PriceInf *price) {
+void fill_cloud_record(CloudRecordInf *r, const cJSON *e) {
+  copy_text(r->device_id, sizeof r->device_id, e, "device_id");
+  r->chan_no = get_int(e, "chan_no");
+  r->start_time = get_double(e, "start_time");
+  r->time_len = get_int(e, "time_len");
+  r->record_type = get_int(e, "record_type");
+}
+
+void fill_order(CloudOrderInf *o, const cJSON *e) {
+  copy_text(o->order_id, sizeof o->order_id, e, "order_id");
+  copy_text(o->device_id, sizeof o->device_id, e, "device_id");
+  o->chan_no = get_int(e, "chan_no");
+  o->service_id = get_int(e, "service_id");
+  copy_text(o->service_name, sizeof o->service_name, e, "service_name");
+  o->time_len = get_int(e, "time_len");
+  o->total_fee = get_double(e, "total_fee");
+  copy_text(o->currency, sizeof o->currency, e, "currency");
+  o->payment_methods = get_int(e, "payment_methods");
+  o->start_time = get_double(e, "start_time");
+  o->expire_time = get_double(e, "expire_time");
+  o->state = get_int(e, "state");
+}
+
+int price_command(const Envelope &env, PriceInf *price) {
   std::string reply;
-  int rc = exchange(c, env, &reply);
+  int rc = exchange(env, &reply);
   if (rc != 0 || !price) return rc;
   Json j = parse(reply);
   fill_price(price, j.get());
@@ -60,28 +76,8 @@ int OrvaDeviceGetCloudRecordInfo(const char *device_id, int chan_no, int page, i
   cJSON_AddNumberToObject(env.body(), "chan_no", chan_no);
   add_millis(env.body(), "data_time", day);
   std::string reply;
-  int rc = exchange(cmd::UserRecordList, env, &reply);
-  if (rc != 0) return rc;
-  Json j = parse(reply);
-  int32_t total = reply_count(j.get());
-  const cJSON *body = body_array(j.get());
-  int32_t cap = page_size > 0 ? page_size : 0;
-  int32_t n = 0;
-  for (const cJSON *e = body ? body->child : nullptr; e && n < cap && n < total; e = e->next) ++n;
-  auto *block = static_cast<InfList *>(alloc_block(sizeof(InfList), sizeof(CloudRecordInf), static_cast<size_t>(n)));
-  if (!block) return -1;
-  block->totalnum = total;
-  CloudRecordInf *recs = ORVA_INFLIST_RECORDS(block, CloudRecordInf);
-  const cJSON *e = body ? body->child : nullptr;
-  for (int32_t i = 0; i < n; ++i, e = e->next) {
-    copy_text(recs[i].device_id, sizeof recs[i].device_id, e, "device_id");
-    recs[i].chan_no = get_int(e, "chan_no");
-    recs[i].start_time = get_double(e, "start_time");
-    recs[i].time_len = get_int(e, "time_len");
-    recs[i].record_type = get_int(e, "record_type");
-  }
-  block->num = n;
-  return hand_over(list, block);
+  int rc = exchange(env, &reply);
+  return rc != 0 ? rc : paged_list<CloudRecordInf>(reply, page_size, list, fill_cloud_record);
 }
 
 int OrvaDeviceCloudRecDetailInf(const char *device_id, int chan_no, CloudRecDetailInf *info, double cur_time) {
@@ -90,7 +86,7 @@ int OrvaDeviceCloudRecDetailInf(const char *device_id, int chan_no, CloudRecDeta
   cJSON_AddNumberToObject(env.body(), "chan_no", chan_no);
   add_millis(env.body(), "cur_time", cur_time);
   std::string reply;
-  int rc = exchange(cmd::UserDeviceGetRecordInfo, env, &reply);
+  int rc = exchange(env, &reply);
   if (rc != 0 || !info) return rc;
   Json j = parse(reply);
   const cJSON *body = body_array(j.get());
@@ -113,40 +109,30 @@ int OrvaDeviceGetCloudState(const CloudStateList *req, CloudStateList **answer) 
   Envelope env(cmd::DeviceGetCloudState, 0, 0);
   add_device_inf(env.body(), req);
   std::string reply;
-  int rc = exchange(cmd::DeviceGetCloudState, env, &reply);
+  int rc = exchange(env, &reply);
   if (rc != 0) return rc;
   Json j = parse(reply);
-  auto *block = static_cast<CloudStateList *>(alloc_block(0, 0, 0, 4096));
-  if (!block) return -1;
   const cJSON *body = body_array(j.get());
-  int32_t n = 0;
-  for (const cJSON *e = body ? body->child : nullptr;
-       e && n < ORVA_CLOUD_STATES_MAX && cJSON_IsObject(e) && cJSON_GetObjectItem(e, "device_id"); e = e->next, ++n) {
-    copy_text(block->records[n].device_id, sizeof block->records[n].device_id, e, "device_id");
-    block->records[n].state = get_int(e, "state");
-  }
-  block->num = n;
-  return hand_over(answer, block);
+  return hand_over_block(answer, body, leading(body, ORVA_CLOUD_STATES_MAX, has_device_id),
+                         [](CloudStateInf *r, const cJSON *e) {
+                           copy_text(r->device_id, sizeof r->device_id, e, "device_id");
+                           r->state = get_int(e, "state");
+                         });
 }
 
 int OrvaGetCloudServices(CloudServiceList **list) {
   if (!list) return -1;
   Envelope env(cmd::GetCloudServices, 0, 0);
   std::string reply;
-  int rc = exchange(cmd::GetCloudServices, env, &reply);
+  int rc = exchange(env, &reply);
   if (rc != 0) return rc;
   Json j = parse(reply);
-  int32_t total = reply_count(j.get());
-  auto *block = static_cast<CloudServiceList *>(alloc_block(0, 0, 0, 4096));
-  if (!block) return -1;
   const cJSON *body = body_array(j.get());
-  int32_t n = 0;
-  for (const cJSON *e = body ? body->child : nullptr; e && n < total && n < ORVA_CLOUD_SERVICES_MAX; e = e->next, ++n) {
-    block->records[n].service_id = get_int(e, "service_id");
-    copy_text(block->records[n].service_name, sizeof block->records[n].service_name, e, "service_name");
-  }
-  block->num = n;
-  return hand_over(list, block);
+  int32_t n = leading(body, std::min<int32_t>(reply_count(j.get()), ORVA_CLOUD_SERVICES_MAX));
+  return hand_over_block(list, body, n, [](CloudServiceInf *r, const cJSON *e) {
+    r->service_id = get_int(e, "service_id");
+    copy_text(r->service_name, sizeof r->service_name, e, "service_name");
+  });
 }
 
 int OrvaGetServicesPriceInfo(int service_id, int time_len, const char *country, PriceInf *price) {
@@ -154,7 +140,7 @@ int OrvaGetServicesPriceInfo(int service_id, int time_len, const char *country, 
   cJSON_AddNumberToObject(env.body(), "service_id", service_id);
   cJSON_AddNumberToObject(env.body(), "time_len", time_len);
   add_text(env.body(), "country", country);
-  return price_command(cmd::GetServicesPriceInfo, env, price);
+  return price_command(env, price);
 }
 
 int OrvaGetSwapPrice(const PriceInf *from, const char *to_currency, PriceInf *price) {
@@ -164,7 +150,7 @@ int OrvaGetSwapPrice(const PriceInf *from, const char *to_currency, PriceInf *pr
   std::string cur(from->currency, strnlen(from->currency, sizeof from->currency));
   cJSON_AddStringToObject(env.body(), "currency", cur.c_str());
   add_text(env.body(), "tocurrency", to_currency);
-  return price_command(cmd::GetSwapPrice, env, price);
+  return price_command(env, price);
 }
 
 int OrvaDeviceOrderCloudAdd(const char *device_id, int chan_no, const char *parent, int service_id, int time_len,
@@ -177,7 +163,7 @@ int OrvaDeviceOrderCloudAdd(const char *device_id, int chan_no, const char *pare
   cJSON_AddNumberToObject(env.body(), "time_len", time_len);
   add_text(env.body(), "country", country);
   std::string reply;
-  int rc = exchange(cmd::DeviceOrderCloudAdd, env, &reply);
+  int rc = exchange(env, &reply);
   if (rc != 0 || !order) return rc;
   Json j = parse(reply);
   const cJSON *b = cJSON_GetObjectItem(j.get(), "body");
@@ -203,37 +189,14 @@ int OrvaDeviceOrderCloudList(const CloudStateList *req, double start, double end
   add_millis(env.body(), "start_time", start);
   add_millis(env.body(), "end_time", end);
   std::string reply;
-  int rc = exchange(cmd::DeviceOrderCloudList, env, &reply);
+  int rc = exchange(env, &reply);
   if (rc != 0) return rc;
   Json j = parse(reply);
   if (!cJSON_GetObjectItem(j.get(), "body")) return 0;  // no body: success without a block
   int32_t total = reply_count(j.get());
   const cJSON *body = body_array(j.get());
   constexpr int32_t kMax = 10;
-  int32_t n = 0;
-  for (const cJSON *e = body ? body->child : nullptr; e && n < total && n < kMax; e = e->next) ++n;
-  auto *block = static_cast<InfList *>(alloc_block(sizeof(InfList), sizeof(CloudOrderInf), static_cast<size_t>(n)));
-  if (!block) return -1;
-  block->totalnum = total;
-  CloudOrderInf *recs = ORVA_INFLIST_RECORDS(block, CloudOrderInf);
-  const cJSON *e = body ? body->child : nullptr;
-  for (int32_t i = 0; i < n; ++i, e = e->next) {
-    CloudOrderInf *o = &recs[i];
-    copy_text(o->order_id, sizeof o->order_id, e, "order_id");
-    copy_text(o->device_id, sizeof o->device_id, e, "device_id");
-    o->chan_no = get_int(e, "chan_no");
-    o->service_id = get_int(e, "service_id");
-    copy_text(o->service_name, sizeof o->service_name, e, "service_name");
-    o->time_len = get_int(e, "time_len");
-    o->total_fee = get_double(e, "total_fee");
-    copy_text(o->currency, sizeof o->currency, e, "currency");
-    o->payment_methods = get_int(e, "payment_methods");
-    o->start_time = get_double(e, "start_time");
-    o->expire_time = get_double(e, "expire_time");
-    o->state = get_int(e, "state");
-  }
-  block->num = n;
-  return hand_over(list, block);
+  return hand_over_list<CloudOrderInf>(list, body, leading(body, std::min(total, kMax)), total, fill_order);
 }
 
 int OrvaDeviceGetUpdateCloudInfo(const char *order_id, const char *device_id, int chan_no, int service_id,
@@ -245,7 +208,7 @@ int OrvaDeviceGetUpdateCloudInfo(const char *order_id, const char *device_id, in
   cJSON_AddNumberToObject(env.body(), "service_id", service_id);
   cJSON_AddNumberToObject(env.body(), "new_service_id", new_service_id);
   add_text(env.body(), "country", country);
-  return price_command(cmd::DeviceGetUpdateCloudInfo, env, price);
+  return price_command(env, price);
 }
 
 int OrvaRenewCloudServices(const char *device_id, int chan_no, const char *order_id, int time_len, const char *country,
@@ -256,13 +219,13 @@ int OrvaRenewCloudServices(const char *device_id, int chan_no, const char *order
   cJSON_AddNumberToObject(env.body(), "chan_no", chan_no);
   cJSON_AddNumberToObject(env.body(), "time_len", time_len);
   add_text(env.body(), "country", country);
-  return price_command(cmd::DeviceRenewCloudServices, env, price);
+  return price_command(env, price);
 }
 
 int OrvaDeleteCloudServices(const char *device_id, const char *) {
   Envelope env(cmd::UserDelCloudService, 0, 0);
   add_text(env.body(), "device_id", device_id);
-  return simple(cmd::UserDelCloudService, env);
+  return exchange_code(env);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Device list, binding, sharing, collection and the LAN-device queries.
-#include "cloud/commands_table.h"
+#include "cloud/command_util.h"
 
 #include "orva/cloud.h"
 
@@ -8,13 +8,6 @@
 using namespace orva::cloud;
 
 namespace {
-
-void add_text(cJSON *obj, const char *name, const char *value) { cJSON_AddStringToObject(obj, name, text_or_empty(value)); }
-
-int simple(const Command &c, Envelope &env) {
-  std::string reply;
-  return exchange(c, env, &reply);
-}
 
 void add_ids(cJSON *body, const char *const *ids, int count) {
   cJSON *arr = cJSON_AddArrayToObject(body, "device_ids");
@@ -66,52 +59,34 @@ int32_t fill_users(char (*users)[48], int32_t max, const cJSON *element) {
   return n;
 }
 
-bool has_member(const cJSON *e, const char *name) { return cJSON_IsObject(e) && cJSON_GetObjectItem(e, name); }
-
 int OrvaUserDevList(int get_type, int page, int page_size, InfList **list) {
   if (above_cap(cmd::UserDeviceList, page_size) || !list) return -1;
   Envelope env(cmd::UserDeviceList, page, page_size, get_type == 3);
   cJSON_AddNumberToObject(env.body(), "get_type", get_type);
   std::string reply;
-  int rc = exchange(cmd::UserDeviceList, env, &reply);
-  if (rc != 0) return rc;
-  Json j = parse(reply);
-  int32_t total = reply_count(j.get());
-  const cJSON *body = body_array(j.get());
-  int32_t cap = page_size > 0 ? page_size : 0;
-  // Records while the page has room, elements remain, each has a device id, and fewer than
-  // "count" were taken.
-  int32_t n = 0;
-  for (const cJSON *e = body ? body->child : nullptr; e && n < cap && n < total && has_member(e, "device_id"); e = e->next)
-    ++n;
-  auto *block = static_cast<InfList *>(alloc_block(sizeof(InfList), sizeof(DevInf), static_cast<size_t>(n)));
-  if (!block) return -1;
-  block->totalnum = total;
-  DevInf *recs = ORVA_INFLIST_RECORDS(block, DevInf);
-  const cJSON *e = body ? body->child : nullptr;
-  for (int32_t i = 0; i < n; ++i, e = e->next) fill_dev(&recs[i], e);
-  block->num = n;
-  return hand_over(list, block);
+  int rc = exchange(env, &reply);
+  // The list also ends at the first element without a device id.
+  return rc != 0 ? rc : paged_list<DevInf>(reply, page_size, list, fill_dev, has_device_id);
 }
 
 int OrvaUserDevAdd(const char *device_id, const char *like_name) {
   Envelope env(cmd::UserDeviceAdd, 0, 0);
   add_text(env.body(), "device_id", device_id);
   add_text(env.body(), "like_name", like_name);
-  return simple(cmd::UserDeviceAdd, env);
+  return exchange_code(env);
 }
 
 int OrvaUserDevEdit(const char *device_id, const char *like_name) {
   Envelope env(cmd::UserDeviceEdit, 0, 0);
   add_text(env.body(), "device_id", device_id);
   add_text(env.body(), "like_name", like_name);
-  return simple(cmd::UserDeviceEdit, env);
+  return exchange_code(env);
 }
 
 int OrvaUserDevDel(const char *device_id) {
   Envelope env(cmd::UserDeviceDel, 0, 0);
   add_text(env.body(), "device_id", device_id);
-  return simple(cmd::UserDeviceDel, env);
+  return exchange_code(env);
 }
 
 int OrvaUserDevShare(const char *device_id, const char *user_name, int action) {
@@ -122,7 +97,7 @@ int OrvaUserDevShare(const char *device_id, const char *user_name, int action) {
   add_text(one, "user_name", user_name && *user_name ? user_name : "xxxx");
   cJSON_AddNumberToObject(one, "action", action);
   cJSON_AddItemToArray(shares, one);
-  return simple(cmd::UserDeviceShare, env);
+  return exchange_code(env);
 }
 
 int OrvaUserDevShareList(const char *device_id, ShareUserList **list) {
@@ -130,7 +105,7 @@ int OrvaUserDevShareList(const char *device_id, ShareUserList **list) {
   Envelope env(cmd::UserDeviceShareList, 1, 50);
   add_text(env.body(), "device_id", device_id);
   std::string reply;
-  int rc = exchange(cmd::UserDeviceShareList, env, &reply);
+  int rc = exchange(env, &reply);
   if (rc != 0) return rc;
   Json j = parse(reply);
   auto *block = static_cast<ShareUserList *>(alloc_block(0, 0, 0, 4096));
@@ -150,33 +125,27 @@ int OrvaUserDevAllShareList(const char *const *ids, int count, AllShareUserList 
   Envelope env(cmd::UserDevicesShareList, 1, 50);
   add_ids(env.body(), ids, count);
   std::string reply;
-  int rc = exchange(cmd::UserDevicesShareList, env, &reply);
+  int rc = exchange(env, &reply);
   if (rc != 0) return rc;
   Json j = parse(reply);
-  auto *block = static_cast<AllShareUserList *>(alloc_block(0, 0, 0, 4096));
-  if (!block) return -1;
   const cJSON *body = body_array(j.get());
-  int32_t n = 0;
-  for (const cJSON *e = body ? body->child : nullptr; e && n < ORVA_ALL_SHARE_DEVICES_MAX; e = e->next, ++n) {
-    DevShareUserInf *r = &block->records[n];
+  return hand_over_block(list, body, leading(body, ORVA_ALL_SHARE_DEVICES_MAX), [](DevShareUserInf *r, const cJSON *e) {
     copy_text(r->device_id, sizeof r->device_id, e, "device_id");
     r->num = fill_users(r->user_name, ORVA_DEV_SHARE_USERS_MAX, e);
-  }
-  block->num = n;
-  return hand_over(list, block);
+  });
 }
 
 int OrvaUserDevShareDel(const char *device_id) {
   Envelope env(cmd::UserDeviceShareDel, 0, 0);
   add_text(env.body(), "device_id", device_id);
-  return simple(cmd::UserDeviceShareDel, env);
+  return exchange_code(env);
 }
 
 int OrvaUserSetLike(const char *device_id, int active) {
   Envelope env(cmd::UserSetLike, 0, 0);
   add_text(env.body(), "device_id", device_id);
   cJSON_AddNumberToObject(env.body(), "active", active);
-  return simple(cmd::UserSetLike, env);
+  return exchange_code(env);
 }
 
 int OrvaDeviceCheckIsAdded(const char *const *ids, int count, InfList **list) {
@@ -184,21 +153,12 @@ int OrvaDeviceCheckIsAdded(const char *const *ids, int count, InfList **list) {
   Envelope env(cmd::DeviceCheckIsAdded, 0, 0);
   add_ids(env.body(), ids, count);
   std::string reply;
-  int rc = exchange(cmd::DeviceCheckIsAdded, env, &reply);
+  int rc = exchange(env, &reply);
   if (rc != 0) return rc;
   Json j = parse(reply);
   const cJSON *body = body_array(j.get());
-  int32_t n = 0;
-  for (const cJSON *e = body ? body->child : nullptr; e && n < ORVA_DEV_ADDED_MAX && has_member(e, "device_id");
-       e = e->next)
-    ++n;
-  auto *block = static_cast<InfList *>(alloc_block(sizeof(InfList), sizeof(DevAddedInf), static_cast<size_t>(n)));
-  if (!block) return -1;
-  DevAddedInf *recs = ORVA_INFLIST_RECORDS(block, DevAddedInf);
-  const cJSON *e = body ? body->child : nullptr;
-  for (int32_t i = 0; i < n; ++i, e = e->next) fill_added(&recs[i], e);
-  block->totalnum = block->num = n;
-  return hand_over(list, block);
+  int32_t n = leading(body, ORVA_DEV_ADDED_MAX, has_device_id);
+  return hand_over_list<DevAddedInf>(list, body, n, n, fill_added);
 }
 
 int OrvaDeviceProductInfo(const char *const *ids, int count, int page, int page_size, InfList **list) {
@@ -206,22 +166,8 @@ int OrvaDeviceProductInfo(const char *const *ids, int count, int page, int page_
   Envelope env(cmd::DeviceInfo, page, page_size);
   add_ids(env.body(), ids, count);
   std::string reply;
-  int rc = exchange(cmd::DeviceInfo, env, &reply);
-  if (rc != 0) return rc;
-  Json j = parse(reply);
-  int32_t total = reply_count(j.get());
-  const cJSON *body = body_array(j.get());
-  int32_t cap = page_size > 0 ? page_size : 0;
-  int32_t n = 0;
-  for (const cJSON *e = body ? body->child : nullptr; e && n < cap && n < total; e = e->next) ++n;
-  auto *block = static_cast<InfList *>(alloc_block(sizeof(InfList), sizeof(ProductInf), static_cast<size_t>(n)));
-  if (!block) return -1;
-  block->totalnum = total;
-  ProductInf *recs = ORVA_INFLIST_RECORDS(block, ProductInf);
-  const cJSON *e = body ? body->child : nullptr;
-  for (int32_t i = 0; i < n; ++i, e = e->next) fill_product(&recs[i], e);
-  block->num = n;
-  return hand_over(list, block);
+  int rc = exchange(env, &reply);
+  return rc != 0 ? rc : paged_list<ProductInf>(reply, page_size, list, fill_product);
 }
 
 }  // namespace

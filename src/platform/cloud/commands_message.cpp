@@ -1,5 +1,5 @@
 // Alarm and system messages, device services, alarm-storage days, firmware and device records.
-#include "cloud/commands_table.h"
+#include "cloud/command_util.h"
 
 #include "orva/cloud.h"
 
@@ -9,36 +9,9 @@ using namespace orva::cloud;
 
 namespace {
 
-void add_text(cJSON *obj, const char *name, const char *value) { cJSON_AddStringToObject(obj, name, text_or_empty(value)); }
-
 // A 64-bit id as an exact JSON number (a double would lose ids above 2^53).
 void add_int64(cJSON *obj, const char *name, int64_t v) {
   cJSON_AddItemToObject(obj, name, cJSON_CreateRaw(std::to_string(v).c_str()));
-}
-
-int simple(const Command &c, Envelope &env) {
-  std::string reply;
-  return exchange(c, env, &reply);
-}
-
-// The elements of "body" copied by the common list rule: while fewer than the page size and
-// fewer than "count" were taken and an element is left.
-template <typename Rec, typename Fill>
-int fill_list(const std::string &reply, int page_size, InfList **list, Fill fill) {
-  Json j = parse(reply);
-  int32_t total = reply_count(j.get());
-  const cJSON *body = body_array(j.get());
-  int32_t cap = page_size > 0 ? page_size : 0;
-  int32_t n = 0;
-  for (const cJSON *e = body ? body->child : nullptr; e && n < cap && n < total; e = e->next) ++n;
-  auto *block = static_cast<InfList *>(alloc_block(sizeof(InfList), sizeof(Rec), static_cast<size_t>(n)));
-  if (!block) return -1;
-  block->totalnum = total;
-  Rec *recs = ORVA_INFLIST_RECORDS(block, Rec);
-  const cJSON *e = body ? body->child : nullptr;
-  for (int32_t i = 0; i < n; ++i, e = e->next) fill(&recs[i], e);
-  block->num = n;
-  return hand_over(list, block);
 }
 
 void fill_msg(MsgInf *m, const cJSON *e) {
@@ -92,36 +65,44 @@ void fill_record(RecordInf *r, const cJSON *e) {
   r->record_size = get_int(e, "record_size");
 }
 
+void fill_service(DevServiceInf *s, const cJSON *e) {
+  copy_text(s->device_id, sizeof s->device_id, e, "device_id");
+  s->service_type = get_int(e, "service_type");
+  copy_text(s->service_arg, sizeof s->service_arg, e, "service_arg");
+  s->service_value = get_int(e, "service_value");
+  s->expire_time = get_double(e, "expire_time");
+}
+
 int device_paged(const Command &c, const char *device_id, int page, int page_size, std::string *reply) {
   Envelope env(c, page, page_size);
   add_text(env.body(), "device_id", device_id);
-  return exchange(c, env, reply);
+  return exchange(env, reply);
 }
 
 int OrvaGetPushList(const char *device_id, int page, int page_size, InfList **list) {
   if (!list || above_cap(cmd::GetPushList, page_size)) return -1;
   std::string reply;
   int rc = device_paged(cmd::GetPushList, device_id, page, page_size, &reply);
-  return rc != 0 ? rc : fill_list<MsgInf>(reply, page_size, list, fill_msg);
+  return rc != 0 ? rc : paged_list<MsgInf>(reply, page_size, list, fill_msg);
 }
 
 int OrvaPushSetRead(int64_t msg_id) {
   Envelope env(cmd::PushSetRead, 0, 0);
   add_int64(env.body(), "msg_id", msg_id);
-  return simple(cmd::PushSetRead, env);
+  return exchange_code(env);
 }
 
 int OrvaGetSysPushList(const char *device_id, int page, int page_size, InfList **list) {
   if (!list || above_cap(cmd::GetSysPushList, page_size)) return -1;
   std::string reply;
   int rc = device_paged(cmd::GetSysPushList, device_id, page, page_size, &reply);
-  return rc != 0 ? rc : fill_list<PushMsgInfo>(reply, page_size, list, fill_sys);
+  return rc != 0 ? rc : paged_list<PushMsgInfo>(reply, page_size, list, fill_sys);
 }
 
 int OrvaSysPushSetRead(int64_t id) {
   Envelope env(cmd::SysPushSetRead, 0, 0);
   add_int64(env.body(), "id", id);
-  return simple(cmd::SysPushSetRead, env);
+  return exchange_code(env);
 }
 
 int OrvaUserDevServicesGet(const char *device_id, DevServiceList **list) {
@@ -130,21 +111,9 @@ int OrvaUserDevServicesGet(const char *device_id, DevServiceList **list) {
   int rc = device_paged(cmd::UserDeviceServicesGet, device_id, 1, 50, &reply);
   if (rc != 0) return rc;
   Json j = parse(reply);
-  int32_t total = reply_count(j.get());
   const cJSON *body = body_array(j.get());
-  auto *block = static_cast<DevServiceList *>(alloc_block(0, 0, 0, 4096));
-  if (!block) return -1;
-  int32_t n = 0;
-  for (const cJSON *e = body ? body->child : nullptr; e && n < total && n < ORVA_DEV_SERVICES_MAX; e = e->next, ++n) {
-    DevServiceInf *s = &block->records[n];
-    copy_text(s->device_id, sizeof s->device_id, e, "device_id");
-    s->service_type = get_int(e, "service_type");
-    copy_text(s->service_arg, sizeof s->service_arg, e, "service_arg");
-    s->service_value = get_int(e, "service_value");
-    s->expire_time = get_double(e, "expire_time");
-  }
-  block->num = n;
-  return hand_over(list, block);
+  int32_t n = leading(body, std::min<int32_t>(reply_count(j.get()), ORVA_DEV_SERVICES_MAX));
+  return hand_over_block(list, body, n, fill_service);
 }
 
 int OrvaUserDevServicesApply(const char *device_id, int type, int value) {
@@ -153,7 +122,7 @@ int OrvaUserDevServicesApply(const char *device_id, int type, int value) {
   cJSON *service = cJSON_AddObjectToObject(env.body(), "service");
   cJSON_AddNumberToObject(service, "service_type", type);
   cJSON_AddNumberToObject(service, "service_value", value);
-  return simple(cmd::UserDeviceServicesApply, env);
+  return exchange_code(env);
 }
 
 int OrvaRecordSet(const char *device_id, const int *total_days) {
@@ -161,14 +130,14 @@ int OrvaRecordSet(const char *device_id, const int *total_days) {
   Envelope env(cmd::RecordSet, 0, 0);
   add_text(env.body(), "device_id", device_id);
   cJSON_AddNumberToObject(env.body(), "total_days", *total_days);
-  return simple(cmd::RecordSet, env);
+  return exchange_code(env);
 }
 
 int OrvaRecordGet(const char *device_id, ServiceInf *info) {
   Envelope env(cmd::RecordGet, 0, 0);
   add_text(env.body(), "device_id", device_id);
   std::string reply;
-  int rc = exchange(cmd::RecordGet, env, &reply);
+  int rc = exchange(env, &reply);
   if (rc != 0 || !info) return rc;
   Json j = parse(reply);
   const cJSON *body = body_array(j.get());
@@ -181,14 +150,14 @@ int OrvaDeviceRomCheck(const char *device_id, int page, int page_size, InfList *
   if (!list || above_cap(cmd::DeviceRomCheck, page_size)) return -1;
   std::string reply;
   int rc = device_paged(cmd::DeviceRomCheck, device_id, page, page_size, &reply);
-  return rc != 0 ? rc : fill_list<RomInf>(reply, page_size, list, fill_rom);
+  return rc != 0 ? rc : paged_list<RomInf>(reply, page_size, list, fill_rom);
 }
 
 int OrvaDeviceRomConfirm(const char *device_id, int confirm) {
   Envelope env(cmd::DeviceRomConfirm, 0, 0);
   add_text(env.body(), "device_id", device_id);
   cJSON_AddNumberToObject(env.body(), "confirm", confirm);
-  return simple(cmd::DeviceRomConfirm, env);
+  return exchange_code(env);
 }
 
 int OrvaDeviceRecordList(const RecordListReq *req, InfList **list) {
@@ -199,8 +168,8 @@ int OrvaDeviceRecordList(const RecordListReq *req, InfList **list) {
   add_text(env.body(), "device_id", device_id);
   cJSON_AddNumberToObject(env.body(), "chan_no", req->chan_no);
   std::string reply;
-  int rc = exchange(cmd::RecordList, env, &reply);
-  return rc != 0 ? rc : fill_list<RecordInf>(reply, req->page_size, list, fill_record);
+  int rc = exchange(env, &reply);
+  return rc != 0 ? rc : paged_list<RecordInf>(reply, req->page_size, list, fill_record);
 }
 
 }  // namespace

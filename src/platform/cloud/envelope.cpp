@@ -1,5 +1,5 @@
 // Request envelope, signing, reply check and the reply-member helpers.
-#include "cloud/cloud_internal.h"
+#include "cloud/command_util.h"
 
 #include "orva/runtime/crypto.h"
 #include "orva/runtime/log.h"
@@ -93,14 +93,29 @@ int reply_code(const std::string &reply) {
   return value;
 }
 
-int exchange(const Command &cmd, const Envelope &env, std::string *reply) {
+int exchange(const Envelope &env, std::string *reply) {
   std::string text = env.text();
   dbg("%s\n", env.log_text().c_str());
-  *reply = send_my_data(text, cmd.host);
+  *reply = send_my_data(text, env.command().host);
   return reply_code(*reply);
 }
 
 Json parse(const std::string &reply) { return Json(cJSON_ParseWithLength(reply.data(), reply.size())); }
+
+void add_text(cJSON *obj, const char *name, const char *value) { cJSON_AddStringToObject(obj, name, text_or_empty(value)); }
+
+int exchange_code(const Envelope &env) {
+  std::string reply;
+  return exchange(env, &reply);
+}
+
+bool has_device_id(const cJSON *e) { return cJSON_IsObject(e) && cJSON_GetObjectItem(e, "device_id"); }
+
+int32_t leading(const cJSON *body, int32_t cap, bool (*keep)(const cJSON *)) {
+  int32_t n = 0;
+  for (const cJSON *e = body ? body->child : nullptr; e && n < cap && (!keep || keep(e)); e = e->next) ++n;
+  return n;
+}
 
 // The longest prefix of at most max bytes that does not end inside a UTF-8 sequence.
 static size_t utf8_cut(const char *s, size_t len, size_t max) {
