@@ -255,9 +255,10 @@ int orva_conn_https_exec(orva_conn_https *h, const char *path, const char *host,
         continue;
       }
     }
-    if (orva_cloud_conn_send(h->conn, request.data(), static_cast<int>(request.size())) != 0) {
+    uint32_t left = left_of(deadline);
+    if (orva_cloud_conn_send_budget(h->conn, request.data(), static_cast<int>(request.size()), &left) != 0) {
       platform_log("orva_conn_https_exec orva_cloud_conn_send failed\n");
-      continue;  // the connection is marked failed: reconnect and send again
+      continue;  // the connection is marked failed: reconnect (within the budget) and send again
     }
     bool keep = true;
     Reply r = read_reply(h, resp, deadline, &keep);

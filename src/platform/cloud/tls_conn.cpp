@@ -167,7 +167,7 @@ bool peer_matches_ip(WOLFSSL *ssl, const char *host) {
   return ok;
 }
 
-int send_locked(orva_cloud_conn *c, const unsigned char *p, int len);
+int send_locked(orva_cloud_conn *c, const unsigned char *p, int len, uint64_t deadline);
 
 // wolfSSL keeps a per-thread cache for elliptic-curve arithmetic; threads that ran a
 // handshake release theirs when they end.
@@ -216,11 +216,15 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
     wolfSSL_free(ssl);
     return -1;
   }
+  // From here on a failure drops the new session and its socket.
+  auto fail = [&]() {
+    wolfSSL_free(ssl);
+    ::close(fd);
+    return -1;
+  };
   if (wolfSSL_set_fd(ssl, fd) != WOLFSSL_SUCCESS) {
     c->log("orva_cloud_conn_connect CyaSSL_set_fd failed\n");
-    ::close(fd);
-    wolfSSL_free(ssl);
-    return -1;
+    return fail();
   }
   wolfSSL_set_using_nonblock(ssl, 1);
   wolfSSL_SetIOWriteFlags(ssl, MSG_NOSIGNAL);
@@ -242,25 +246,19 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
     int err = wolfSSL_get_error(ssl, ret);
     if (err != WOLFSSL_ERROR_WANT_READ && err != WOLFSSL_ERROR_WANT_WRITE) {
       c->log("orva_cloud_conn_connect CyaSSL_connect failed %s\n", ssl_error_text(ssl, ret).c_str());
-      wolfSSL_free(ssl);
-      ::close(fd);
-      return -1;
+      return fail();
     }
     uint64_t spent = orva::sys::now_us() - hs_start;
     uint32_t wait = spent >= limit ? 0 : static_cast<uint32_t>(limit - spent < kWaitUs ? limit - spent : kWaitUs);
     int r = wait == 0 ? 0 : orva::sys::wait_fd(fd, err == WOLFSSL_ERROR_WANT_READ ? POLLIN : POLLOUT, &wait);
     if (r <= 0) {
       c->log("orva_cloud_conn_connect in 6000ms, the orvacloudconn is not ready for send msg\n");
-      wolfSSL_free(ssl);
-      ::close(fd);
-      return -1;
+      return fail();
     }
   }
   if (is_ip && !peer_matches_ip(ssl, host)) {
     c->log("orva_cloud_conn_connect peer certificate does not name %s\n", host);
-    wolfSSL_free(ssl);
-    ::close(fd);
-    return -1;
+    return fail();
   }
   {
     std::lock_guard<std::mutex> lock(c->mutex);
@@ -276,7 +274,8 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
     int rc;
     {
       std::lock_guard<std::mutex> lock(c->mutex);
-      rc = send_locked(c, reinterpret_cast<const unsigned char *>(header), static_cast<int>(std::strlen(header)));
+      rc = send_locked(c, reinterpret_cast<const unsigned char *>(header), static_cast<int>(std::strlen(header)),
+                       orva::sys::now_us() + kWaitUs);
     }
     if (rc != 0) {
       c->log("orva_cloud_conn_connect orva_cloud_conn_send header failed\n");
@@ -289,9 +288,10 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
   return 0;
 }
 
-int send_locked(orva_cloud_conn *c, const unsigned char *p, int len) {
+// Sends all len bytes by the deadline. A send that fails or runs out of time leaves the
+// stream out of step (part of a record may have gone), so the connection is failed.
+int send_locked(orva_cloud_conn *c, const unsigned char *p, int len, uint64_t deadline) {
   if (len == 0) return 0;
-  const uint64_t deadline = orva::sys::now_us() + kWaitUs;
   int sent = 0;
   while (sent < len) {
     int ret = wolfSSL_write(c->ssl, p + sent, len - sent);
@@ -308,6 +308,7 @@ int send_locked(orva_cloud_conn *c, const unsigned char *p, int len) {
     uint64_t now = orva::sys::now_us();
     if (now >= deadline) {
       c->log("orva_cloud_conn_send in 6000ms, the orvacloudconn is not ready for send msg 1\n");
+      c->state = -1;
       return -1;
     }
     uint32_t wait = static_cast<uint32_t>(deadline - now);
@@ -379,7 +380,9 @@ void orva_cloud_conn_destory(orva_cloud_conn *conn) {
   delete conn;
 }
 
-int orva_cloud_conn_connect(orva_cloud_conn *conn, const char *host, const char *header, unsigned short port) {
+// The connect entry points: the arguments checked, then do_connect.
+static int checked_connect(orva_cloud_conn *conn, const char *host, const char *header, bool header_needed,
+                           unsigned short port, uint32_t *budget) {
   if (!conn) {
     platform_log("orva_cloud_conn_connect orvacloudconn is invalid\n");
     return -1;
@@ -388,37 +391,25 @@ int orva_cloud_conn_connect(orva_cloud_conn *conn, const char *host, const char 
     conn->log("orva_cloud_conn_connect url is invalid\n");
     return -1;
   }
-  return do_connect(conn, host, header, port, nullptr);
-}
-
-int orva_cloud_conn_connect_with_header(orva_cloud_conn *conn, const char *host, const char *header) {
-  if (!conn) {
-    platform_log("orva_cloud_conn_connect orvacloudconn is invalid\n");
-    return -1;
-  }
-  if (!host) {
-    conn->log("orva_cloud_conn_connect url is invalid\n");
-    return -1;
-  }
-  if (!header) {
+  if (header_needed && !header) {
     conn->log("orva_cloud_conn_connect header is invalid\n");
     return -1;
   }
-  return do_connect(conn, host, header, 443, nullptr);
+  return do_connect(conn, host, header, port, budget);
+}
+
+int orva_cloud_conn_connect(orva_cloud_conn *conn, const char *host, const char *header, unsigned short port) {
+  return checked_connect(conn, host, header, false, port, nullptr);
+}
+
+int orva_cloud_conn_connect_with_header(orva_cloud_conn *conn, const char *host, const char *header) {
+  return checked_connect(conn, host, header, true, 443, nullptr);
 }
 
 int orva_cloud_conn_connect_budget(orva_cloud_conn *conn, const char *host, const char *header, unsigned short port,
                                    uint32_t *budget_us) {
-  if (!conn) {
-    platform_log("orva_cloud_conn_connect orvacloudconn is invalid\n");
-    return -1;
-  }
-  if (!host) {
-    conn->log("orva_cloud_conn_connect url is invalid\n");
-    return -1;
-  }
   uint32_t none = 0;
-  return do_connect(conn, host, header, port, budget_us ? budget_us : &none);
+  return checked_connect(conn, host, header, false, port, budget_us ? budget_us : &none);
 }
 
 int orva_cloud_conn_select(orva_cloud_conn *conn, uint32_t *budget_us) {
@@ -462,7 +453,7 @@ int orva_cloud_conn_select_for_send(orva_cloud_conn *conn, uint32_t *budget_us) 
   return r;
 }
 
-int orva_cloud_conn_send(orva_cloud_conn *conn, const void *buf, int len) {
+static int send_impl(orva_cloud_conn *conn, const void *buf, int len, uint32_t *budget) {
   if (!conn) {
     platform_log("orva_cloud_conn_send orvacloudconn is invalid\n");
     return -1;
@@ -477,7 +468,17 @@ int orva_cloud_conn_send(orva_cloud_conn *conn, const void *buf, int len) {
   }
   std::lock_guard<std::mutex> lock(conn->mutex);
   if (!conn->ssl) return -1;
-  return send_locked(conn, static_cast<const unsigned char *>(buf), len);
+  const uint64_t start = orva::sys::now_us();
+  int rc = send_locked(conn, static_cast<const unsigned char *>(buf), len, start + (budget ? *budget : kWaitUs));
+  if (budget) *budget = static_cast<uint32_t>(left_until(start + *budget));
+  return rc;
+}
+
+int orva_cloud_conn_send(orva_cloud_conn *conn, const void *buf, int len) { return send_impl(conn, buf, len, nullptr); }
+
+int orva_cloud_conn_send_budget(orva_cloud_conn *conn, const void *buf, int len, uint32_t *budget_us) {
+  uint32_t zero = 0;
+  return send_impl(conn, buf, len, budget_us ? budget_us : &zero);
 }
 
 static int recv_impl(orva_cloud_conn *conn, void *buf, int len, uint32_t *budget) {

@@ -175,6 +175,17 @@ TEST_F(Https, SilentServerEndsWithinTheBudget) {
   EXPECT_EQ(seen.count(), 1u);
 }
 
+TEST_F(Https, ServerThatReadsNothingEndsTheExchange) {
+  // The request is larger than the socket buffers and the server never reads it: the send
+  // runs out of the budget, and the half-sent stream is never written to again.
+  auto server = serve([](TlsSession &s, Seen &) { s.waitForStop(); });
+  Handle h;
+  std::string big(64 << 20, 'x');
+  orva_conn_https_response r{};
+  EXPECT_EQ(orva_conn_https_exec(h.h, "/apiv3/user", kHost, big.data(), static_cast<int>(big.size()), &r, 500000), -1);
+  EXPECT_EQ(r.data, nullptr);
+}
+
 TEST_F(Https, ConnectionCloseIsHonoured) {
   auto server = serve([](TlsSession &s, Seen &seen) {
     std::string req;

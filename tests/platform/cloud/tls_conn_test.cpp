@@ -146,6 +146,19 @@ TEST_F(TlsConn, ClosedPeerAndBadArguments) {
   orva_cloud_conn_destory(nullptr);
 }
 
+TEST_F(TlsConn, SendThatRunsOutOfTimeFailsTheConnection) {
+  // The peer reads nothing after the handshake, so the socket buffers fill up.
+  TlsTestServer server(kHost, kPort, cert("server"), key("server"), [](TlsSession &s) { s.waitForStop(); });
+  Conn conn;
+  ASSERT_EQ(orva_cloud_conn_connect(conn.c, kHost, nullptr, kPort), 0);
+  std::vector<char> big(64 << 20, 'x');
+  uint32_t budget = 300000;
+  EXPECT_EQ(orva_cloud_conn_send_budget(conn.c, big.data(), static_cast<int>(big.size()), &budget), -1);
+  EXPECT_EQ(budget, 0u);
+  EXPECT_EQ(orva_cloud_conn_ready(conn.c), 0) << "part of the data went: the stream is out of step";
+  EXPECT_EQ(orva_cloud_conn_send(conn.c, "x", 1), -1);
+}
+
 TEST_F(TlsConn, HandshakeIsBoundedByTheBudget) {
   // A peer that accepts TCP and never answers the handshake.
   int ls = orvacreatetcpsrvsock_bind(orva_ip_from_text(kHost), kPort);

@@ -72,6 +72,11 @@ void TlsSession::waitForClose() {
   while (readSome(&sink)) sink.clear();
 }
 
+void TlsSession::waitForStop() {
+  pollfd p{stop_fd_, POLLIN, 0};
+  poll(&p, 1, 60000);
+}
+
 TlsTestServer::TlsTestServer(const std::string &ip, unsigned short port, const std::string &cert_pem,
                              const std::string &key_pem, Handler handler)
     : handler_(std::move(handler)) {

@@ -23,6 +23,8 @@ class TlsSession {
   bool write(const std::string &data);
   // Waits until the peer closes or the server stops.
   void waitForClose();
+  // Waits until the server stops, reading nothing (the peer's sends back up).
+  void waitForStop();
   int fd() const { return fd_; }
 
  private:

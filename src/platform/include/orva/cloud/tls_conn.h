@@ -47,8 +47,11 @@ int orva_cloud_conn_connect_budget(orva_cloud_conn *conn, const char *host, cons
 int orva_cloud_conn_select(orva_cloud_conn *conn, uint32_t *budget_us);
 /* Waits until the socket is writable: 1, 0, -1. */
 int orva_cloud_conn_select_for_send(orva_cloud_conn *conn, uint32_t *budget_us);
-/* Sends all len bytes within 6 s: 0, -1. */
+/* Sends all len bytes within 6 s: 0, or -1 (the connection is then no longer ready: part
+ * of the data may have gone). */
 int orva_cloud_conn_send(orva_cloud_conn *conn, const void *buf, int len);
+/* The same within *budget_us; the time left is written back. */
+int orva_cloud_conn_send_budget(orva_cloud_conn *conn, const void *buf, int len, uint32_t *budget_us);
 /* Receives at most min(len, 16384) bytes, waiting up to 6 s when none are there yet:
  * the count (at least 1), or -1 (closed, failed, or nothing within 6 s). */
 int orva_cloud_conn_recv(orva_cloud_conn *conn, void *buf, int len);
