@@ -95,6 +95,21 @@ void close_logged(int fd) { orvaclosesock(fd); }
 
 using LogFn = void (*)(const char *, ...);
 
+// The failure end of a socket set-up step: logs fmt with the caller's name and the error
+// text, closes fd and gives -1.
+int close_failed(int fd, const char *fmt, const char *name, LogFn log = dbg) {
+  log(fmt, name, errtext(errno));
+  close_logged(fd);
+  return -1;
+}
+
+// A datagram socket, or -1 (logged under name).
+int new_udp(const char *name) {
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) dbg("%s socket[%s]\n", name, errtext(errno));
+  return fd;
+}
+
 // Waits for a connecting fd within *budget; 1 connected, 0 time-out, -1 failure. The
 // pending error decides; a socket still connecting waits again.
 int finish_connect(int fd, uint32_t *budget, const char *name, int *soerr_out, LogFn log) {
@@ -127,11 +142,8 @@ int finish_connect(int fd, uint32_t *budget, const char *name, int *soerr_out, L
 int finish_tcp(int fd, const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip,
                uint16_t *local_port, LogFn log) {
   int one = 1;
-  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) {
-    log("%s setsockopt[%s]\n", name, errtext(errno));
-    close_logged(fd);
-    return -1;
-  }
+  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0)
+    return close_failed(fd, "%s setsockopt[%s]\n", name, log);
   sockaddr_in la{};
   socklen_t ll = sizeof la;
   uint32_t lip = 0;
@@ -161,11 +173,7 @@ int new_tcp(const char *name, LogFn log) {
     log("%s socket failed[%s]\n", name, errtext(errno));
     return -1;
   }
-  if (!set_nonblock(fd)) {
-    log("%s fcntl non-blocking[%s]\n", name, errtext(errno));
-    close_logged(fd);
-    return -1;
-  }
+  if (!set_nonblock(fd)) return close_failed(fd, "%s fcntl non-blocking[%s]\n", name, log);
   return fd;
 }
 
@@ -458,28 +466,15 @@ int orvarecvtcpmsg(int fd, void *buf, int size) {
 }
 
 int orvacreateudpsock(uint32_t local_ip, uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    dbg("orvacreateudpsock socket[%s]\n", errtext(errno));
-    return -1;
-  }
+  static const char *const name = "orvacreateudpsock";
+  int fd = new_udp(name);
+  if (fd < 0) return -1;
   int one = 1;
-  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) {
-    dbg("orvacreateudpsock setsockopt[%s]\n", errtext(errno));
-    close_logged(fd);
-    return -1;
-  }
+  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0)
+    return close_failed(fd, "%s setsockopt[%s]\n", name);
   sockaddr_in a = make_addr(any_if_local(local_ip), port);
-  if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-    dbg("orvacreateudpsock bind[%s]\n", errtext(errno));
-    close_logged(fd);
-    return -1;
-  }
-  if (!set_nonblock(fd)) {
-    dbg("orvacreateudpsock fcntl non-blocking[%s]\n", errtext(errno));
-    close_logged(fd);
-    return -1;
-  }
+  if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) return close_failed(fd, "%s bind[%s]\n", name);
+  if (!set_nonblock(fd)) return close_failed(fd, "%s fcntl non-blocking[%s]\n", name);
   char t[16];
   orva_ip_to_text(local_ip, t);
   dbg("\33[36morvacreateudpsock New Udp Socket %d, Bind to %s:%u\33[0m\n", fd, t, static_cast<unsigned>(port));
@@ -487,16 +482,10 @@ int orvacreateudpsock(uint32_t local_ip, uint16_t port) {
 }
 
 int orvacreateudpsock_nobind(void) {
-  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    dbg("orvacreateudpsock_nobind socket[%s]\n", errtext(errno));
-    return -1;
-  }
-  if (!set_nonblock(fd)) {
-    dbg("orvacreateudpsock_nobind fcntl non-blocking[%s]\n", errtext(errno));
-    close_logged(fd);
-    return -1;
-  }
+  static const char *const name = "orvacreateudpsock_nobind";
+  int fd = new_udp(name);
+  if (fd < 0) return -1;
+  if (!set_nonblock(fd)) return close_failed(fd, "%s fcntl non-blocking[%s]\n", name);
   dbg("\33[36morvacreateudpsock_nobind New Udp Socket %d\33[0m\n", fd);
   return fd;
 }
@@ -577,27 +566,12 @@ static int make_listener(const char *name, uint32_t bind_ip, uint16_t port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   int one = 1;
-  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) {
-    dbg("%s setsockopt SO_REUSEADDR[%s]\n", name, errtext(errno));
-    close_logged(fd);
-    return -1;
-  }
-  if (!set_nonblock(fd)) {
-    dbg("%s fcntl non-blocking[%s]\n", name, errtext(errno));
-    close_logged(fd);
-    return -1;
-  }
+  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0)
+    return close_failed(fd, "%s setsockopt SO_REUSEADDR[%s]\n", name);
+  if (!set_nonblock(fd)) return close_failed(fd, "%s fcntl non-blocking[%s]\n", name);
   sockaddr_in a = make_addr(bind_ip, port);
-  if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-    dbg("%s bind[%s]\n", name, errtext(errno));
-    close_logged(fd);
-    return -1;
-  }
-  if (::listen(fd, 20) != 0) {
-    dbg("%s listen[%s]\n", name, errtext(errno));
-    close_logged(fd);
-    return -1;
-  }
+  if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) return close_failed(fd, "%s bind[%s]\n", name);
+  if (::listen(fd, 20) != 0) return close_failed(fd, "%s listen[%s]\n", name);
   char t[16];
   orva_ip_to_text(bind_ip, t);
   dbg("\33[36m%s New TCP Socket %d, Bind to %s:%u\33[0m\n", name, fd, t, static_cast<unsigned>(port));
@@ -629,34 +603,18 @@ static uint32_t checked_group(uint32_t group, const char *name) {
 
 static int multicast_request(const char *name, uint32_t local_ip, uint16_t port, uint32_t group, unsigned char ttl) {
   group = checked_group(group, name);
-  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    dbg("%s socket[%s]\n", name, errtext(errno));
-    return -1;
-  }
+  int fd = new_udp(name);
+  if (fd < 0) return -1;
   unsigned char loop = 0;
-  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop) != 0) {
-    dbg("%s setting IP_MULTICAST_LOOP error[%s]\n", name, errtext(errno));
-    close_logged(fd);
-    return -1;
-  }
-  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0) {
-    dbg("%s setting IP_MULTICAST_TTL error[%s]\n", name, errtext(errno));
-    close_logged(fd);
-    return -1;
-  }
+  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop) != 0)
+    return close_failed(fd, "%s setting IP_MULTICAST_LOOP error[%s]\n", name);
+  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0)
+    return close_failed(fd, "%s setting IP_MULTICAST_TTL error[%s]\n", name);
   in_addr iface{};
   iface.s_addr = htonl(any_if_local(local_ip));
-  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &iface, sizeof iface) != 0) {
-    dbg("%s setting IP_MULTICAST_IF error[%s]\n", name, errtext(errno));
-    close_logged(fd);
-    return -1;
-  }
-  if (!set_nonblock(fd)) {
-    dbg("%s fcntl non-blocking[%s]\n", name, errtext(errno));
-    close_logged(fd);
-    return -1;
-  }
+  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &iface, sizeof iface) != 0)
+    return close_failed(fd, "%s setting IP_MULTICAST_IF error[%s]\n", name);
+  if (!set_nonblock(fd)) return close_failed(fd, "%s fcntl non-blocking[%s]\n", name);
   char lt[16], gt[16];
   orva_ip_to_text(local_ip, lt);
   orva_ip_to_text(group, gt);
@@ -677,38 +635,21 @@ int orvacreateudpsock_multicast_request_with_ttl(uint32_t local_ip, uint16_t por
 int orvacreateudpsock_multicast_response(uint32_t local_ip, uint32_t group_ip, uint16_t port) {
   static const char *const name = "orvacreateudpsock_multicast_response";
   group_ip = checked_group(group_ip, name);
-  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    dbg("%s socket[%s]\n", name, errtext(errno));
-    return -1;
-  }
+  int fd = new_udp(name);
+  if (fd < 0) return -1;
   int one = 1;
-  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) {
-    dbg("%s setting SO_REUSEADDR error[%s]\n", name, errtext(errno));
-    close_logged(fd);
-    return -1;
-  }
+  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0)
+    return close_failed(fd, "%s setting SO_REUSEADDR error[%s]\n", name);
   // Bound to every address: a socket bound to a unicast address never sees datagrams sent
   // to the group. The interface is chosen by the membership below.
   sockaddr_in a = make_addr(INADDR_ANY, port);
-  if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
-    dbg("%s bind[%s]\n", name, errtext(errno));
-    close_logged(fd);
-    return -1;
-  }
+  if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) return close_failed(fd, "%s bind[%s]\n", name);
   ip_mreq mreq{};
   mreq.imr_multiaddr.s_addr = htonl(group_ip);
   mreq.imr_interface.s_addr = htonl(any_if_local(local_ip));
-  if (::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &mreq, sizeof mreq) != 0) {
-    dbg("%s setting IP_ADD_MEMBERSHIP error[%s]\n", name, errtext(errno));
-    close_logged(fd);
-    return -1;
-  }
-  if (!set_nonblock(fd)) {
-    dbg("%s fcntl non-blocking[%s]\n", name, errtext(errno));
-    close_logged(fd);
-    return -1;
-  }
+  if (::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &mreq, sizeof mreq) != 0)
+    return close_failed(fd, "%s setting IP_ADD_MEMBERSHIP error[%s]\n", name);
+  if (!set_nonblock(fd)) return close_failed(fd, "%s fcntl non-blocking[%s]\n", name);
   char gt[16], lt[16];
   orva_ip_to_text(group_ip, gt);
   orva_ip_to_text(local_ip, lt);
