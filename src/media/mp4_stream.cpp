@@ -101,7 +101,21 @@ struct NullSink {
   int64_t pos;
 };
 
-int64_t clampPos(int64_t v, int64_t size) { return v < 0 ? 0 : (v > size ? size : v); }
+// The position a seek of the position sink or the memory stream asks for, kept within
+// [0, size] (sums beyond the 64-bit range saturate); false for an unknown whence.
+bool seekTarget(int64_t pos, int64_t size, int64_t offset, int whence, int64_t *out) {
+  int64_t v;
+  if (whence == 0)
+    v = offset;
+  else if (whence == 1)
+    v = __builtin_add_overflow(pos, offset, &v) ? (offset > 0 ? INT64_MAX : INT64_MIN) : v;
+  else if (whence == 2)
+    v = __builtin_sub_overflow(size, offset, &v) ? (offset < 0 ? INT64_MAX : INT64_MIN) : v;
+  else
+    return false;
+  *out = v < 0 ? 0 : (v > size ? size : v);
+  return true;
+}
 }  // namespace
 
 void *null_open(const char *, int) { return new (std::nothrow) NullSink{0, 0}; }
@@ -117,7 +131,7 @@ int null_write(void *h, const void *, uint32_t len) {
 int null_read(void *h, void *, uint32_t len) {
   NullSink *s = static_cast<NullSink *>(h);
   if (!s) return 0;
-  s->pos = clampPos(s->pos + len, s->size);
+  seekTarget(s->pos, s->size, len, 1, &s->pos);
   return 0;
 }
 
@@ -125,17 +139,7 @@ int64_t null_getpos(void *h) { return h ? static_cast<NullSink *>(h)->pos : -1; 
 
 int64_t null_setpos(void *h, int64_t offset, int whence) {
   NullSink *s = static_cast<NullSink *>(h);
-  if (!s) return -1;
-  int64_t v;
-  if (whence == 0)
-    v = offset;
-  else if (whence == 1)
-    v = s->pos + offset;
-  else if (whence == 2)
-    v = s->size - offset;
-  else
-    return -1;
-  s->pos = clampPos(v, s->size);
+  if (!s || !seekTarget(s->pos, s->size, offset, whence, &s->pos)) return -1;
   return s->pos;
 }
 
@@ -222,17 +226,7 @@ int64_t MemStream_GetPos(void *h) { return h ? static_cast<MemStream *>(h)->pos 
 
 int64_t MemStream_SetPos(void *h, int64_t offset, int whence) {
   MemStream *s = static_cast<MemStream *>(h);
-  if (!s) return -1;
-  int64_t v;
-  if (whence == 0)
-    v = offset;
-  else if (whence == 1)
-    v = s->pos + offset;
-  else if (whence == 2)
-    v = int64_t(s->size) - offset;
-  else
-    return -1;
-  s->pos = clampPos(v, s->size);
+  if (!s || !seekTarget(s->pos, s->size, offset, whence, &s->pos)) return -1;
   return s->pos;
 }
 

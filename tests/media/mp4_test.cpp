@@ -585,6 +585,36 @@ TEST(Mp4Streams, BackEndsAgree) {
   EXPECT_EQ(g_nullSize, int64_t(file.size()));
 }
 
+TEST(Mp4Streams, SeeksBeyondTheNumberRangeAreClamped) {
+  // Offsets whose sum with the position or the size leaves the 64-bit range end at an end
+  // of the stream, as smaller ones do.
+  MemStream m;
+  ASSERT_EQ(InitMemStream(&m, 100, 100), 0);
+  std::vector<uint8_t> data(50, 1);
+  ASSERT_EQ(MemStream_Write(&m, data.data(), 50), 50);
+  void *sink = null_open(nullptr, 0);
+  ASSERT_EQ(null_write(sink, data.data(), 50), 0);
+  struct Case {
+    int64_t from, offset;
+    int whence;
+    int64_t want;
+  } cases[] = {
+      {10, INT64_MAX, 1, 50},
+      {-1, INT64_MIN, 1, 0},  // from the end, then back past the start
+      {10, INT64_MIN, 2, 50},
+      {10, INT64_MAX, 2, 0},
+  };
+  for (const Case &c : cases) {
+    const int64_t from = c.from < 0 ? 50 : c.from;
+    MemStream_SetPos(&m, from, 0);
+    EXPECT_EQ(MemStream_SetPos(&m, c.offset, c.whence), c.want) << c.offset << " whence " << c.whence;
+    null_setpos(sink, from, 0);
+    EXPECT_EQ(null_setpos(sink, c.offset, c.whence), c.want) << c.offset << " whence " << c.whence;
+  }
+  null_close(sink);
+  UninitMemStream(&m);
+}
+
 TEST(Mp4Streams, OperationTables) {
   // Growth in steps, clamped positions, whence 2 counted back from the end.
   MemStream m;
