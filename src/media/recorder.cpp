@@ -37,10 +37,8 @@ enum class SlotState { Free, Opening, Active, Closing };
 
 struct recordSlot {
   std::mutex mutex;  // serialises the feeding of one recording (video and audio threads)
-  const MP4Writer *ops = nullptr;
-  void *handle = nullptr;  // the writer, which is also the recording handle
+  void *handle = nullptr;  // the writer, which is also the recording handle; null when idle
   AacConvCtx *conv = nullptr;
-  bool active = false;
   int err = 0;
   // Guarded by g_slotLock:
   SlotState state = SlotState::Free;
@@ -56,6 +54,16 @@ int findActive(void *handle) {
   for (int i = 0; i < ORVA_RECORD_SLOTS; ++i)
     if (m_mp4conn[i].state == SlotState::Active && m_mp4conn[i].handle == handle) return i;
   return -1;
+}
+
+// The slot of the active recording that handle names, its feeding lock taken; null when
+// there is none (or it was stopped before the lock came).
+recordSlot *lockActive(void *handle, std::unique_lock<std::mutex> *lock) {
+  const int idx = findActive(handle);
+  if (idx < 0) return nullptr;
+  recordSlot &s = m_mp4conn[idx];
+  *lock = std::unique_lock<std::mutex>(s.mutex);
+  return s.handle == handle ? &s : nullptr;
 }
 
 int writeResult(recordSlot &s, int rc) {
@@ -114,11 +122,9 @@ void *OrvaStartRecord(const char *path) {
   }
   {
     std::lock_guard<std::mutex> l(s.mutex);
-    s.ops = GetMP4Writer();
     s.handle = writer;
     s.conv = AacConvBegin(8000, 1, 0);  // null: the recording keeps its video
     s.err = 0;
-    s.active = true;
   }
   std::lock_guard<std::mutex> g(g_slotLock);
   s.state = SlotState::Active;
@@ -138,7 +144,6 @@ int OrvaStopRecord(void *handle) {
   int result;
   {
     std::lock_guard<std::mutex> l(s.mutex);
-    s.active = false;
     if (s.conv) {
       if (!s.err) convert(s, MEDIA_CODEC_G711A, nullptr, 0, 0);  // the sound still held belongs to the file
       AacConvEnd(s.conv);
@@ -147,7 +152,6 @@ int OrvaStopRecord(void *handle) {
     const int rc = MP4Writer_EndWriting(s.handle);
     result = s.err ? s.err : rc;
     s.handle = nullptr;
-    s.ops = nullptr;
   }
   std::lock_guard<std::mutex> g(g_slotLock);
   s.state = SlotState::Free;
@@ -156,11 +160,10 @@ int OrvaStopRecord(void *handle) {
 }
 
 int OrvaHandVideo(void *handle, const orva_av_data *frame) {
-  const int idx = findActive(handle);
-  if (idx < 0 || !frame) return 0;
-  recordSlot &s = m_mp4conn[idx];
-  std::lock_guard<std::mutex> l(s.mutex);
-  if (s.handle != handle || !s.active) return 0;
+  std::unique_lock<std::mutex> l;
+  recordSlot *slot = frame ? lockActive(handle, &l) : nullptr;
+  if (!slot) return 0;
+  recordSlot &s = *slot;
   if (s.err) return s.err;
   if (!frame->data || frame->len == 0 || frame->len > 0xFFFFFFFFull) return 0;
   // One picture per sample: the writer splits the access unit into its NAL units.
@@ -169,11 +172,10 @@ int OrvaHandVideo(void *handle, const orva_av_data *frame) {
 }
 
 int OrvaHandAudio(void *handle, const orva_av_data *frame) {
-  const int idx = findActive(handle);
-  if (idx < 0 || !frame) return 0;
-  recordSlot &s = m_mp4conn[idx];
-  std::lock_guard<std::mutex> l(s.mutex);
-  if (s.handle != handle || !s.active) return 0;
+  std::unique_lock<std::mutex> l;
+  recordSlot *slot = frame ? lockActive(handle, &l) : nullptr;
+  if (!slot) return 0;
+  recordSlot &s = *slot;
   if (s.err) return s.err;
   if (!frame->data || frame->len == 0 || frame->len > 0x7FFFFFFFull) return 0;
   if (frame->codec_id == MEDIA_CODEC_AAC)
@@ -184,9 +186,6 @@ int OrvaHandAudio(void *handle, const orva_av_data *frame) {
 }
 
 int64_t OrvaRecordSize(void *handle) {
-  const int idx = findActive(handle);
-  if (idx < 0) return 0;
-  recordSlot &s = m_mp4conn[idx];
-  std::lock_guard<std::mutex> l(s.mutex);
-  return s.handle == handle ? MP4Writer_GetSize(handle) : 0;
+  std::unique_lock<std::mutex> l;
+  return lockActive(handle, &l) ? MP4Writer_GetSize(handle) : 0;
 }
