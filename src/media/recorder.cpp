@@ -10,26 +10,7 @@
 #include "orva/media/aac_conv.h"
 #include "orva/media/codec_ids.h"
 #include "orva/media/mp4_writer.h"
-
-#if __has_include("orva/video.h")
 #include "orva/video.h"
-#else
-// The frame record of the device session (one per 32-byte queue slot).
-typedef struct orva_av_data {
-  uint8_t datatype;
-  uint8_t codec_id;
-  uint8_t channel;
-  uint8_t keyframe;
-  uint32_t timestamp; /* ms */
-  uint16_t frag_count;
-  uint16_t frag_index;
-  uint64_t len;
-  uint8_t *data; /* owned by the holder of the record */
-} orva_av_data;
-#endif
-static_assert(offsetof(orva_av_data, timestamp) == 4 && offsetof(orva_av_data, len) == 16 &&
-                  offsetof(orva_av_data, data) == 24,
-              "frame record layout");
 
 namespace {
 

@@ -16,23 +16,8 @@
 #include "orva/media/mp4_reader.h"
 #include "orva/media/mp4_writer.h"
 #include "orva/media/recorder.h"
-#include "testsupport.h"
-
-#if __has_include("orva/video.h")
 #include "orva/video.h"
-#else
-typedef struct orva_av_data {
-  uint8_t datatype;
-  uint8_t codec_id;
-  uint8_t channel;
-  uint8_t keyframe;
-  uint32_t timestamp;
-  uint16_t frag_count;
-  uint16_t frag_index;
-  uint64_t len;
-  uint8_t *data;
-} orva_av_data;
-#endif
+#include "testsupport.h"
 
 using namespace mediatest;
 

@@ -4,8 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-// A media frame as the device session hands it out (layout shared with the platform
-// library's session API).
+// A media frame as the device session hands it out (orva/video.h of the platform layer).
 struct orva_av_data;
 
 enum { ORVA_RECORD_SLOTS = 4 };
