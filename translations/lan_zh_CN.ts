@@ -1501,6 +1501,25 @@
     </message>
 </context>
 <context>
+    <name>welecomFrame</name>
+    <message>
+        <source>+ added device</source>
+        <translation>+ 添加设备</translation>
+    </message>
+    <message>
+        <source>Local Mode</source>
+        <translation>本地模式</translation>
+    </message>
+    <message>
+        <source>Video Square</source>
+        <translation>视频广场</translation>
+    </message>
+    <message>
+        <source>login/registration</source>
+        <translation>登录/注册</translation>
+    </message>
+</context>
+<context>
     <name>workwindow</name>
     <message>
         <source>Collection equipment</source>

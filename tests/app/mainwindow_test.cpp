@@ -17,6 +17,8 @@
 #include "core/camsdata.h"
 #include "core/mainwindow.h"
 #include "core/orvaheadwidget.h"
+#include "core/welecomframe.h"
+#include "ui_welecomframe.h"
 #include "device/workwindow.h"
 #include "discovery/localsearchwondow.h"
 #include "login/loginwindow.h"
@@ -241,6 +243,38 @@ TEST(LoginWindow, CountdownsOfBothPages) {
   QMetaObject::invokeMethod(&w, "mstartTimer");
   EXPECT_TRUE(ui->pushButton_4->isHidden());
   qunsetenv("ORVA_COUNTDOWN_TICK_MS");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainWindow, WelcomePageOfLoadData) {
+  camsData hub(nullptr, false);
+  mainWindow w(&hub);
+  w.show();
+  w.loadData();
+  ASSERT_EQ(w.stack()->count(), 3);
+  auto *welcome = qobject_cast<welecomFrame *>(w.stack()->currentWidget());
+  ASSERT_NE(welcome, nullptr);
+  EXPECT_EQ(w.pages().size(), 1) << "without an account the login page comes up";
+  auto *kinds = w.work()->findChild<QComboBox *>(QStringLiteral("comboBox"));
+  welcome->form()->pushButton_2->click();
+  EXPECT_EQ(kinds->itemData(0).toInt(), 3) << "Video Square: the public list";
+  welcome->form()->pushButton_3->click();
+  EXPECT_EQ(kinds->itemData(0).toInt(), 6) << "Local Mode: the local list";
+
+  designFrame shade(nullptr);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  press.ignore();
+  QApplication::sendEvent(&shade, &press);
+  EXPECT_TRUE(press.isAccepted());
+
+  loadPixmapThread t(nullptr, nullptr);
+  t.start();
+  ASSERT_TRUE(t.wait(5000));
+  EXPECT_TRUE(t.done);
+  EXPECT_EQ(t.picture.size(), QSize(320, 180));
 }
 
 }  // namespace

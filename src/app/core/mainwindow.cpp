@@ -22,6 +22,7 @@
 #include "core/loadingwidget.h"
 #include "core/mymessagebox.h"
 #include "core/orvaheadwidget.h"
+#include "core/welecomframe.h"
 #include "core/windowhelpers.h"
 #include "device/workwindow.h"
 #include "discovery/localsearchwondow.h"
@@ -386,7 +387,19 @@ void mainWindow::setView(viewType type) {
   }
 }
 
-void mainWindow::loadData() { onNeedLogin(); }
+void mainWindow::loadData() {
+  // A welcome page before a second work area; the first stays where it is.
+  auto *welcome = new welecomFrame(m_stack);
+  auto *work = new workwindow(m_data, m_stack);
+  m_stack->insertWidget(0, welcome);
+  m_stack->insertWidget(1, work);
+  m_stack->setCurrentIndex(0);
+  connect(welcome, &welecomFrame::needLogin, this, &mainWindow::onNeedLogin);
+  connect(welcome, &welecomFrame::needAddDevice, this, qOverload<>(&mainWindow::onNeedAdd));
+  connect(welcome, &welecomFrame::needPublicDevice, this, &mainWindow::onNeedPublicDevice);
+  connect(welcome, &welecomFrame::needLocalMode, this, &mainWindow::onLocalMode);
+  onNeedLogin();
+}
 
 void mainWindow::onLocalMode() {
   if (m_work) m_work->setMode(2);

@@ -43,7 +43,6 @@ orvaDevice::orvaDevice(QString deviceId, QString sn, int deviceType, int channel
 orvaDevice::~orvaDevice() { unLogin(); }
 
 void orvaDevice::updateInfo(const DevInf &r) {
-  const QString oldName = m_likeName;
   const bool oldLike = m_isLike;
   m_deviceId = FIELD(r, device_id);
   m_likeName = FIELD(r, like_name);
@@ -60,7 +59,6 @@ void orvaDevice::updateInfo(const DevInf &r) {
   m_isLike = r.is_like != 0;
   emit likeNameChanged(m_likeName);
   if (oldLike != m_isLike) emit likeChanged(m_isLike);
-  Q_UNUSED(oldName)
 }
 
 void orvaDevice::upDateLocationStr() {
