@@ -50,6 +50,22 @@ TEST_F(SettingsTest, FileIsOwnerOnlyEvenWhenItExistedWider) {
   EXPECT_EQ(appSettings().value(settingsKey::lastID).toString(), QStringLiteral("bob"));
 }
 
+TEST_F(SettingsTest, FreshHomeWithoutConfigFolderStillGetsOwnerOnlyFile) {
+  const QString base = QFileInfo(appSettings::storePath()).absolutePath() + QStringLiteral("/../../fresh-home");
+  const QString config = base + QStringLiteral("/.config");
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config);
+  {
+    appSettings s;
+    s.setValue(settingsKey::lastID, QStringLiteral("anna"));
+  }
+  const QString path = appSettings::storePath();
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                     QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  EXPECT_TRUE(path.startsWith(QFileInfo(config).absoluteFilePath())) << path.toStdString();
+  EXPECT_EQ(mode(path), 0600);
+  EXPECT_EQ(mode(QFileInfo(path).absolutePath()), 0700);
+}
+
 TEST_F(SettingsTest, LanguageRuleTable) {
   struct Case {
     const char *stored;  // nullptr: key absent

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
@@ -25,7 +26,8 @@ void appSettings::secureFile() {
   const QByteArray dir = QFile::encodeName(QFileInfo(fileName()).absolutePath());
   if (path.isEmpty()) return;
   // QSettings creates a missing folder itself, with the umask's permissions; make it
-  // first, owner-only.
+  // first, owner-only. Its parents (a fresh home may lack ~/.config) are ordinary folders.
+  QDir().mkpath(QFileInfo(QFileInfo(fileName()).absolutePath()).absolutePath());
   if (::mkdir(dir.constData(), 0700) != 0 && errno != EEXIST)
     qDebug() << "appSettings: cannot create" << dir << ::strerror(errno);
   struct stat st {};
