@@ -21,6 +21,7 @@
 #include "orva/runtime/log.h"
 #include "orva/runtime/platform.h"
 #include "orva/runtime/sockets.h"
+#include "session/devmsg.h"
 
 namespace {
 
@@ -527,6 +528,75 @@ bool orvanvrlocalsearchstart(const SearchDevice_RpcResponse *answer, uint16_t po
   return responder_start(&g_nvr, answer, port, encrypt_flag);
 }
 void orvanvrlocalsearchstop(void) { responder_stop(&g_nvr); }
+
+// ---- Wi-Fi by broadcast ----
+
+int orvaeuclocalsetwifiap(uint16_t port, uint32_t ch_no, uint32_t tag2, const char *ipaddr,
+                          const char *netmask, const char *gateway, const char *dns_name1,
+                          const char *dns_name2, const char *essid, const char *auth_key,
+                          uint32_t enc_type, int encrypt_flag, int timeout_us) {
+  const char *fn = "orvaeuclocalsetwifiap";
+  orva_rpc_bodybuf body;
+  std::memset(&body, 0, sizeof body);
+  orva_rpc_msgbuf m;
+  if (!orva::session::SetWifiAp_RpcRequest_encode(&body, ch_no, tag2, ipaddr, netmask, gateway, dns_name1,
+                                                  dns_name2, essid, auth_key, enc_type) ||
+      !build_message(&m, "SetWifiAp", ORVA_RPC_REQUEST, &body, encrypt_flag)) {
+    dbg("%s encode failed\n", fn);
+    return -1;
+  }
+  std::memset(&body, 0, sizeof body);  // the password does not stay on the stack
+  int fd = broadcast_socket(search_local_port(fn));
+  if (fd < 0) return -1;
+  int result = -1;
+  if (orvasendudpmsg(fd, m.buf, static_cast<int>(m.len), kBroadcastIp, port) == 0) {
+    uint32_t left = static_cast<uint32_t>(timeout_us > 0 ? timeout_us : 0);
+    int failures = 0;
+    for (;;) {
+      int r = orvaselect(fd, &left);
+      if (r <= 0) break;
+      orva_rpc_msgbuf in;
+      std::memset(&in, 0, sizeof in);
+      uint32_t src_ip = 0;
+      uint16_t src_port = 0;
+      int n = orvarecvudpmsg(fd, in.buf, ORVA_LANSEARCH_RECV_MAX, &src_ip, &src_port);
+      if (n <= 0) {
+        // A stray datagram does not end the wait for the device's answer.
+        if (++failures > kMaxReadFailures) break;
+        continue;
+      }
+      in.len = static_cast<uint64_t>(n);
+      orva_rpc_RpcHeader h;
+      if (!orva_rpc_RpcHeader_decode(&h, &in)) continue;
+      if (h.rpc_type == ORVA_RPC_RESPONSE && std::strcmp(h.method, "SetWifiAp") == 0) {
+        dbg("%s recive SetWifi response\n", fn);
+        result = 0;
+        break;
+      }
+    }
+  }
+  std::memset(&m, 0, sizeof m);
+  orvaclosesock(fd);
+  return result;
+}
+
+int OrvaEucLocalSetWifiAp(uint16_t port, uint32_t ch_no, uint32_t tag2, const char *ipaddr,
+                          const char *netmask, const char *gateway, const char *dns_name1,
+                          const char *dns_name2, const char *essid, const char *auth_key,
+                          uint32_t enc_type, int encrypt_flag, int timeout_us) {
+  const struct {
+    const char *name, *value;
+  } texts[] = {{"essId", essid},       {"authKey", auth_key},    {"ipAddr", ipaddr},      {"netMask", netmask},
+               {"gateWay", gateway},   {"dnsName1", dns_name1},  {"dnsName2", dns_name2}};
+  for (const auto &t : texts) {
+    if (!t.value) {
+      dbg("OrvaEucLocalSetWifiAp %s invalid\n", t.name);
+      return 3000;
+    }
+  }
+  return orvaeuclocalsetwifiap(port, ch_no, tag2, ipaddr, netmask, gateway, dns_name1, dns_name2, essid, auth_key,
+                               enc_type, encrypt_flag, timeout_us);
+}
 
 // ---- app search ----
 

@@ -167,6 +167,26 @@ TEST_F(LanSearch, AppSearchReachesOnlyTheRightUser) {
   OrvaEucSrvLoaclSearchStop();
 }
 
+TEST_F(LanSearch, WifiSettingsByBroadcast) {
+  auto wifi = [](const char *gateway, int flag, uint16_t port, int timeout) {
+    return OrvaEucLocalSetWifiAp(port, 0, 1, "172.16.0.20", "255.255.255.0", gateway, "172.16.0.1", "172.16.0.2",
+                                 "HomeNet", "pass phrase 123", 4, flag, timeout);
+  };
+  EXPECT_EQ(wifi(nullptr, 0, ORVA_LANSEARCH_PORT, 500000), 3000) << "a missing text is refused before sending";
+  EXPECT_TRUE(sim_->call("platform.stats")["wifi"]["essid"].isNull());
+  for (int flag : {0, 1}) {
+    ASSERT_EQ(wifi("172.16.0.1", flag, ORVA_LANSEARCH_PORT, 2000000), 0) << "flag " << flag;
+    auto got = sim_->call("platform.stats")["wifi"];
+    EXPECT_EQ(got["essid"].str(), "HomeNet");
+    EXPECT_EQ(got["auth_key"].str(), "pass phrase 123");
+    EXPECT_EQ(got["ipaddr"].str(), "172.16.0.20");
+    EXPECT_EQ(got["gateway"].str(), "172.16.0.1");
+    EXPECT_EQ(got["dns_name2"].str(), "172.16.0.2");
+    EXPECT_EQ(got["enc_type"].integer(), 4);
+  }
+  EXPECT_EQ(wifi("172.16.0.1", 0, 54199, 300000), -1) << "nobody listens on that port";
+}
+
 TEST(LanSearchAlone, NothingOnTheNetwork) {
   ASSERT_TRUE(orvatest::hasLanPeer()) << "run under scripts/netns-run --lan";
   EXPECT_EQ(OrvaLocalSearch(ORVA_LANSEARCH_PORT, 0, 300000), nullptr);

@@ -58,6 +58,19 @@ void orvanvrlocalsearchstop(void);
  * the first went out. */
 bool orvaipclocalsearchapp(uint16_t port, const char *device_id, const char *check, int encrypt_flag);
 
+/* Wi-Fi settings to a device by broadcast ("SetWifiAp" with the values of the device
+ * command): 0 when a device answered within the time-out, -1 otherwise. The exported
+ * entry first refuses a missing text with 3000. The password goes to the whole LAN: the
+ * devices expect it so. */
+int orvaeuclocalsetwifiap(uint16_t port, uint32_t ch_no, uint32_t tag2, const char *ipaddr,
+                          const char *netmask, const char *gateway, const char *dns_name1,
+                          const char *dns_name2, const char *essid, const char *auth_key,
+                          uint32_t enc_type, int encrypt_flag, int timeout_us);
+int OrvaEucLocalSetWifiAp(uint16_t port, uint32_t ch_no, uint32_t tag2, const char *ipaddr,
+                          const char *netmask, const char *gateway, const char *dns_name1,
+                          const char *dns_name2, const char *essid, const char *auth_key,
+                          uint32_t enc_type, int encrypt_flag, int timeout_us);
+
 /* App-search server of the client: every announcement whose check text equals the user id
  * reaches the callback (the record is valid during the call only). */
 typedef void (*orva_searchapp_callback)(const SearchApp_RpcRequest *request);
