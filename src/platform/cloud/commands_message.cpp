@@ -79,11 +79,17 @@ int device_paged(const Command &c, const char *device_id, int page, int page_siz
   return exchange(env, reply);
 }
 
-int OrvaGetPushList(const char *device_id, int page, int page_size, InfList **list) {
-  if (!list || above_cap(cmd::GetPushList, page_size)) return -1;
+// A paged list of one device's records.
+template <typename Rec, typename Fill>
+int device_list(const Command &c, const char *device_id, int page, int page_size, InfList **list, Fill fill) {
+  if (!list || above_cap(c, page_size)) return -1;
   std::string reply;
-  int rc = device_paged(cmd::GetPushList, device_id, page, page_size, &reply);
-  return rc != 0 ? rc : paged_list<MsgInf>(reply, page_size, list, fill_msg);
+  int rc = device_paged(c, device_id, page, page_size, &reply);
+  return rc != 0 ? rc : paged_list<Rec>(reply, page_size, list, fill);
+}
+
+int OrvaGetPushList(const char *device_id, int page, int page_size, InfList **list) {
+  return device_list<MsgInf>(cmd::GetPushList, device_id, page, page_size, list, fill_msg);
 }
 
 int OrvaPushSetRead(int64_t msg_id) {
@@ -93,10 +99,7 @@ int OrvaPushSetRead(int64_t msg_id) {
 }
 
 int OrvaGetSysPushList(const char *device_id, int page, int page_size, InfList **list) {
-  if (!list || above_cap(cmd::GetSysPushList, page_size)) return -1;
-  std::string reply;
-  int rc = device_paged(cmd::GetSysPushList, device_id, page, page_size, &reply);
-  return rc != 0 ? rc : paged_list<PushMsgInfo>(reply, page_size, list, fill_sys);
+  return device_list<PushMsgInfo>(cmd::GetSysPushList, device_id, page, page_size, list, fill_sys);
 }
 
 int OrvaSysPushSetRead(int64_t id) {
@@ -147,10 +150,7 @@ int OrvaRecordGet(const char *device_id, ServiceInf *info) {
 }
 
 int OrvaDeviceRomCheck(const char *device_id, int page, int page_size, InfList **list) {
-  if (!list || above_cap(cmd::DeviceRomCheck, page_size)) return -1;
-  std::string reply;
-  int rc = device_paged(cmd::DeviceRomCheck, device_id, page, page_size, &reply);
-  return rc != 0 ? rc : paged_list<RomInf>(reply, page_size, list, fill_rom);
+  return device_list<RomInf>(cmd::DeviceRomCheck, device_id, page, page_size, list, fill_rom);
 }
 
 int OrvaDeviceRomConfirm(const char *device_id, int confirm) {
