@@ -127,7 +127,8 @@ int readEsds(Span esds, TrackTables *t) {
   return MP4_OK;
 }
 
-int read_trak(Span trak, TrackTables *t) {
+// fileSize bounds the samples of a common size: no more of them fit in the file.
+int read_trak(Span trak, uint64_t fileSize, TrackTables *t) {
   Span mdia, mdhd, minf, stbl;
   if (!expect_atom(trak, "mdia", &mdia) || !expect_atom(mdia, "mdhd", &mdhd) ||
       !expect_atom(mdia, "minf", &minf) || !expect_atom(minf, "stbl", &stbl))
@@ -194,7 +195,8 @@ int read_trak(Span trak, TrackTables *t) {
   }
 
   // One record per sample; samples the tables do not place are left out.
-  const uint32_t total = std::min<uint32_t>(nStsz, 1u << 24);
+  uint32_t total = std::min<uint32_t>(nStsz, 1u << 24);
+  if (commonSize) total = uint32_t(std::min<uint64_t>(total, fileSize / commonSize));
   t->samples.reserve(total);
   uint64_t dts = 0;
   uint32_t sttsIdx = 0, sttsLeft = nStts ? rd32(stts.p) : 0, lastDelta = 0;
@@ -298,7 +300,7 @@ int open(const char *path, Reader *r, bool tracks) {
     if (size < 8 || size > m.n - pos) return MP4_ERR_FORMAT;
     if (!memcmp(m.p + pos + 4, "trak", 4)) {
       TrackTables t;
-      rc = read_trak(Span{m.p + pos + 8, size_t(size) - 8}, &t);
+      rc = read_trak(Span{m.p + pos + 8, size_t(size) - 8}, r->fileSize, &t);
       if (rc) return rc;
       if (mediaCodecIsVideo(t.codec) && !r->video.present)
         r->video = std::move(t);

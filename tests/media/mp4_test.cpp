@@ -544,6 +544,60 @@ TEST(Mp4Robustness, ReaderSurvivesDamagedFiles) {
 }
 
 namespace {
+void put32(std::vector<uint8_t> *v, uint32_t x) {
+  for (int s = 24; s >= 0; s -= 8) v->push_back(uint8_t(x >> s));
+}
+std::vector<uint8_t> box(const char *type, const std::vector<uint8_t> &body) {
+  std::vector<uint8_t> b;
+  put32(&b, uint32_t(8 + body.size()));
+  b.insert(b.end(), type, type + 4);
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+std::vector<uint8_t> words(std::initializer_list<uint32_t> ws) {
+  std::vector<uint8_t> v;
+  for (uint32_t w : ws) put32(&v, w);
+  return v;
+}
+std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> v;
+  for (const auto &p : parts) v.insert(v.end(), p.begin(), p.end());
+  return v;
+}
+}  // namespace
+
+TEST(Mp4Robustness, SampleCountOfACommonSizeIsBoundedByTheFile) {
+  // A file of a few hundred bytes whose tables claim 2^24 one-byte A-law samples in a
+  // single chunk: only as many as the file can hold are listed.
+  const auto stbl = box("stbl", join({box("stsd", join({words({0, 1}), box("alaw", std::vector<uint8_t>(28))})),
+                                      box("stts", words({0, 1, 1u << 24, 1})),
+                                      box("stsc", words({0, 1, 1, 1u << 24, 1})),
+                                      box("stsz", words({0, 1, 1u << 24})),
+                                      box("stco", words({0, 1, 0}))}));
+  const auto mdhd = box("mdhd", words({0, 0, 0, 8000, 0, 0}));
+  const auto trak = box("trak", box("mdia", join({mdhd, box("minf", stbl)})));
+  const auto moov = box("moov", join({box("mvhd", words({0, 0, 0, 1000, 0})), trak}));
+  const auto file = join({box("ftyp", words({0x69736F6D, 0})), moov});
+  const std::string path = tempPath("claims.mp4");
+  FILE *f = fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fwrite(file.data(), 1, file.size(), f);
+  fclose(f);
+  void *r = nullptr;
+  ASSERT_EQ(MP4Reader_BeginReading(path.c_str(), &r), 0);
+  size_t listed = 0;
+  uint8_t byte;
+  for (; listed <= file.size(); ++listed) {
+    int codec, key;
+    uint32_t t, size = 1;
+    if (MP4Reader_Read(&codec, &t, &byte, &size, &key, r) == MP4_ERR_NO_MORE) break;
+    EXPECT_EQ(codec, MEDIA_CODEC_G711A);
+  }
+  EXPECT_EQ(listed, file.size());
+  MP4Reader_EndReading(r);
+}
+
+namespace {
 // A memory back end whose stream outlives the writer, so the test can look at it.
 MemStream *g_kept = nullptr;
 int keepClose(void *h) {
