@@ -1,4 +1,5 @@
 // The codec-id dispatch of the audio codec layer.
+#include <limits.h>
 #include <string.h>
 
 #include <new>
@@ -76,25 +77,35 @@ int audioEncodedSize(int codec, int inLen) {
 
 int audioDecodedSize(int codec, int inLen) {
   if (inLen < 0) return -1;
+  const int64_t n = inLen;
+  int64_t out;
   switch (codec) {
     case MEDIA_CODEC_G711A:
     case MEDIA_CODEC_G711U:
-      return inLen * 2;
+      out = n * 2;
+      break;
     case MEDIA_CODEC_PCM16:
-      return inLen;
+      out = n;
+      break;
     case MEDIA_CODEC_IMA_ADPCM:
-      return inLen < 4 ? -1 : inLen * 4;
+      out = n < 4 ? -1 : n * 4;
+      break;
     case MEDIA_CODEC_G726_16:
-      return inLen * 8;
+      out = n * 8;
+      break;
     case MEDIA_CODEC_G726_32:
-      return inLen * 4;
+      out = n * 4;
+      break;
     case MEDIA_CODEC_G726_24:
-      return inLen / 4 * 20;
+      out = n / 4 * 20;
+      break;
     case MEDIA_CODEC_G726_40:
-      return inLen / 4 * 12;
+      out = n / 4 * 12;
+      break;
     default:
-      return -1;
+      out = -1;
   }
+  return out > INT_MAX ? -1 : int(out);  // an output no int can count is refused
 }
 
 int audioEncode(audioCodecCtx *ctx, const int16_t *in, int inLen, uint8_t *out) {
@@ -126,6 +137,7 @@ int audioEncode(audioCodecCtx *ctx, const int16_t *in, int inLen, uint8_t *out) 
 
 int audioDecode(audioCodecCtx *ctx, const uint8_t *in, int inLen, int16_t *out) {
   if (!ctx || inLen < 0 || (inLen > 0 && (!in || !out))) return -1;
+  if (audioDecodedSize(ctx->codec, inLen) < 0) return -1;  // no output buffer can be sized for it
   switch (ctx->codec) {
     case MEDIA_CODEC_G711A:
       alawDecodeBuf(in, inLen, out);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <limits.h>
 #include <math.h>
 #include <stdlib.h>
 
@@ -204,6 +205,28 @@ TEST(AudioCodec, OutputSizes) {
                 isSupportAudioFormat(105) + isSupportAudioFormat(108) + isSupportAudioFormat(111),
             6);
   EXPECT_EQ(isSupportAudioFormat(106) + isSupportAudioFormat(112) + isSupportAudioFormat(1), 0);
+}
+
+TEST(AudioCodec, InputsWhoseOutputNoIntCanCountAreRefused) {
+  struct Case { int codec; int inLen; };
+  const Case cases[] = {
+      {MEDIA_CODEC_G711A, INT_MAX / 2 + 1}, {MEDIA_CODEC_G711U, INT_MAX},     {MEDIA_CODEC_IMA_ADPCM, INT_MAX / 4 + 1},
+      {MEDIA_CODEC_G726_16, INT_MAX / 8 + 1}, {MEDIA_CODEC_G726_24, INT_MAX}, {MEDIA_CODEC_G726_32, INT_MAX / 4 + 1},
+      {MEDIA_CODEC_G726_40, INT_MAX},
+  };
+  uint8_t in[4] = {};
+  int16_t out[64];
+  for (const Case &c : cases) {
+    EXPECT_EQ(audioDecodedSize(c.codec, c.inLen), -1) << c.codec;
+    audioCodecCtx ctx;
+    initAudioDecode(&ctx, c.codec);
+    // Refused before a byte is read: the buffers here are far smaller than claimed.
+    EXPECT_EQ(audioDecode(&ctx, in, c.inLen, out), -1) << c.codec;
+    EXPECT_EQ(audioDecodeChecked(&ctx, in, c.inLen, out, int(sizeof out)), -1) << c.codec;
+    unInitAudioCodec(&ctx);
+  }
+  EXPECT_EQ(audioDecodedSize(MEDIA_CODEC_PCM16, INT_MAX), INT_MAX);
+  EXPECT_EQ(audioDecodedSize(MEDIA_CODEC_G711A, INT_MAX / 2), INT_MAX - 1);
 }
 
 TEST(AudioCodec, CheckedCallsRefuseSmallBuffers) {
