@@ -34,17 +34,11 @@ struct Packet {
 }  // namespace
 
 struct AacConvCtx {
-  int mpegVersion = 0;  // MPEG-4
-  int objectType = 2;   // low complexity
-  int allowMidSide = 1;
-  int useTns = 0;
+  int objectType = 2;    // low complexity
   int outputFormat = 0;  // 0 raw, 1 ADTS
   int bandwidth = 0;
-  int bitRate = 0;
-  int64_t quantQual = 0;
   int sampleRate = 8000;
   int channels = 1;
-  int shortCtl = 0;
   int fill = 0;  // samples in the frame buffer (per channel)
   std::vector<float> input;
   std::vector<uint8_t> output;
@@ -56,9 +50,7 @@ struct AacConvCtx {
   AVFrame *frame = nullptr;
   AVPacket *pkt = nullptr;
   int samplesPerFrame = 1024;
-  int maxOutputBytes = 0;
   std::vector<uint8_t> dsi;
-  audioCodecCtx *inner = nullptr;  // not used by this converter
   int64_t encPos = 0;              // samples handed to the encoder
   std::deque<Epoch> epochs;
   std::deque<Packet> ready;
@@ -84,7 +76,6 @@ bool openEncoder(AacConvCtx *c) {
     return false;
   }
   c->samplesPerFrame = c->enc->frame_size > 0 ? c->enc->frame_size : 1024;
-  c->maxOutputBytes = 6144 / 8 * c->channels + 7;
   c->dsi.assign(c->enc->extradata, c->enc->extradata + c->enc->extradata_size);
   c->flushed = false;
   return true;
@@ -263,10 +254,6 @@ int AacConvDecoderInfo(const AacConvCtx *c, const uint8_t **bytes) {
 
 void AacConvEnd(AacConvCtx *c) {
   if (!c) return;
-  if (c->inner) {
-    unInitAudioCodec(c->inner);
-    delete c->inner;
-  }
   avcodec_free_context(&c->enc);
   av_frame_free(&c->frame);
   av_packet_free(&c->pkt);
