@@ -173,7 +173,10 @@ int twofish_stream_encrypt(twofish_key *key, const unsigned char *in, int len, i
   for (size_t off = 0; off < total; off += 16) {
     if (off > 0)
       for (int i = 0; i < 16; ++i) buf[off + i] ^= buf[off - 16 + i];
-    twofish_encrypt_blocks(buf + off, buf + off, 16, 16, key);
+    if (twofish_encrypt_blocks(buf + off, buf + off, 16, 16, key) != 16) {
+      std::free(buf);  // never hand out a buffer that was not enciphered
+      return -1;
+    }
   }
   int n = static_cast<int>(total);
   if (as_hex) n = twofish_bytes_to_hex(buf, n, n * 2);
@@ -194,7 +197,7 @@ int twofish_stream_decrypt(twofish_key *key, const unsigned char *in, int len, i
   if (n < 16 || n % 16) return -1;
   std::vector<unsigned char> plain(static_cast<size_t>(n));
   for (int off = 0; off < n; off += 16) {
-    twofish_decrypt_blocks(data.data() + off, plain.data() + off, 16, 16, key);
+    if (twofish_decrypt_blocks(data.data() + off, plain.data() + off, 16, 16, key) != 16) return -1;
     if (off > 0)
       for (int i = 0; i < 16; ++i) plain[static_cast<size_t>(off + i)] ^= data[static_cast<size_t>(off - 16 + i)];
   }
