@@ -86,6 +86,26 @@ TEST(SingleInstance, BadPeersAreDroppedAndTheChannelKeepsWorking) {
   EXPECT_EQ(messages, (QStringList{"raies", "last"}));
 }
 
+TEST(SingleInstance, PeerTooSlowToFinishIsDroppedWithWhatItSent) {
+  qputenv("ORVA_INSTANCE_MESSAGE_MS", "200");
+  singleInstanceGuard guard(QStringLiteral("/opt/x/slow"));
+  ASSERT_TRUE(guard.acquire());
+  QSignalSpy got(&guard, &singleInstanceGuard::messageReceived);
+  QLocalSocket slow;  // starts a message and never finishes it
+  slow.connectToServer(singleInstanceGuard::serverNameFor(QStringLiteral("/opt/x/slow")));
+  ASSERT_TRUE(slow.waitForConnected(5000));
+  slow.write("rai");
+  ASSERT_TRUE(slow.waitForBytesWritten(5000));
+  ASSERT_TRUE(apptest::waitFor([&] { return slow.state() == QLocalSocket::UnconnectedState; }));
+  qunsetenv("ORVA_INSTANCE_MESSAGE_MS");
+  singleInstanceGuard second(QStringLiteral("/opt/x/slow"));
+  EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), 5000));
+  ASSERT_TRUE(apptest::waitFor([&] { return !got.isEmpty(); }));
+  QStringList messages;
+  for (const auto &args : got) messages << args.at(0).toString();
+  EXPECT_EQ(messages, QStringList{"raies"}) << "the unfinished part is never delivered";
+}
+
 // The real program, started by the test, in the test's private home.
 class Program : public ::testing::Test {
 protected:

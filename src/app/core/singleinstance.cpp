@@ -81,6 +81,12 @@ void singleInstanceGuard::release() {
   m_primary = false;
 }
 
+int singleInstanceGuard::messageDeadlineMs() {
+  bool ok = false;
+  const int v = qEnvironmentVariableIntValue("ORVA_INSTANCE_MESSAGE_MS", &ok);
+  return ok && v > 0 ? v : 5000;
+}
+
 bool singleInstanceGuard::sendMessage(const QString &message, int timeoutMs) {
   QLocalSocket socket;
   socket.connectToServer(serverNameFor(m_identity));
@@ -96,24 +102,31 @@ bool singleInstanceGuard::sendMessage(const QString &message, int timeoutMs) {
 
 void singleInstanceGuard::onNewConnection() {
   while (QLocalSocket *s = m_server.nextPendingConnection()) {
-    auto buffer = std::make_shared<QByteArray>();
+    // What the peer sent so far; dropped (and never delivered) once the peer is refused.
+    struct Incoming {
+      QByteArray bytes;
+      bool dropped = false;
+    };
+    auto buffer = std::make_shared<Incoming>();
+    auto drop = [s, buffer] {
+      buffer->dropped = true;
+      buffer->bytes.clear();
+      s->abort();
+    };
     auto *deadline = new QTimer(s);
     deadline->setSingleShot(true);
-    // A peer that never finishes its message is dropped.
-    connect(deadline, &QTimer::timeout, s, &QLocalSocket::abort);
-    deadline->start(5000);
-    connect(s, &QLocalSocket::readyRead, this, [s, buffer] {
-      buffer->append(s->readAll());
-      if (buffer->size() > kMaxMessageBytes) {
-        buffer->clear();
-        s->abort();
-      }
+    // A peer that never finishes its message is dropped, with the part it sent.
+    connect(deadline, &QTimer::timeout, s, drop);
+    deadline->start(messageDeadlineMs());
+    connect(s, &QLocalSocket::readyRead, this, [s, buffer, drop] {
+      buffer->bytes.append(s->readAll());
+      if (buffer->bytes.size() > kMaxMessageBytes) drop();
     });
     connect(s, &QLocalSocket::disconnected, this, [this, s, buffer] {
-      buffer->append(s->readAll());
-      const bool complete = buffer->size() <= kMaxMessageBytes && !buffer->isEmpty();
-      const QString message = QString::fromUtf8(*buffer);
-      buffer->clear();
+      if (!buffer->dropped) buffer->bytes.append(s->readAll());
+      const bool complete = !buffer->dropped && buffer->bytes.size() <= kMaxMessageBytes && !buffer->bytes.isEmpty();
+      const QString message = QString::fromUtf8(buffer->bytes);
+      buffer->bytes.clear();
       s->deleteLater();
       if (complete) {
         qDebug() << "singleInstanceGuard: message" << message;

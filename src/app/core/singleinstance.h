@@ -36,6 +36,10 @@ public:
 
   // The longest message taken from a second copy; longer ones are dropped.
   static constexpr int kMaxMessageBytes = 4096;
+  // How long a second copy may take to send its message and leave (env
+  // ORVA_INSTANCE_MESSAGE_MS, default 5000); a peer still connected then is dropped
+  // together with what it sent.
+  static int messageDeadlineMs();
 
 signals:
   void messageReceived(const QString &message);
