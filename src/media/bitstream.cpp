@@ -185,8 +185,8 @@ bool parseSps(const uint8_t *nal, size_t size, SpsInfo *out) {
   const int chromaArray = separateColour ? 0 : s.chromaFormat;
   const int cropX = chromaArray == 0 ? 1 : (s.chromaFormat == 3 ? 1 : 2);
   const int cropY = chromaArray == 0 ? fieldFactor : (s.chromaFormat == 1 ? 2 : 1) * fieldFactor;
-  const int64_t w = int64_t(wMbs + 1) * 16 - int64_t(cl + cr) * cropX;
-  const int64_t h = int64_t(hMaps + 1) * 16 * fieldFactor - int64_t(ct + cb) * cropY;
+  const int64_t w = (int64_t(wMbs) + 1) * 16 - (int64_t(cl) + cr) * cropX;
+  const int64_t h = (int64_t(hMaps) + 1) * 16 * fieldFactor - (int64_t(ct) + cb) * cropY;
   if (w <= 0 || h <= 0) return false;
   s.width = int(w);
   s.height = int(h);

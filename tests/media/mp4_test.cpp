@@ -504,6 +504,73 @@ TEST(Mp4Robustness, MalformedFramesAreRefused) {
   }
 }
 
+namespace {
+// Writes the bits of a parameter set, exp-Golomb codes included.
+struct BitWriter {
+  std::vector<uint8_t> bytes;
+  int used = 8;
+  void bit(uint32_t b) {
+    if (used == 8) {
+      bytes.push_back(0);
+      used = 0;
+    }
+    if (b) bytes.back() |= uint8_t(0x80 >> used);
+    ++used;
+  }
+  void bits(int n, uint64_t v) {
+    for (int i = n - 1; i >= 0; --i) bit(uint32_t(v >> i) & 1);
+  }
+  void ue(uint64_t v) {
+    int len = 0;
+    while ((v + 1) >> (len + 1)) ++len;
+    bits(len, 0);
+    bits(len + 1, v + 1);
+  }
+};
+}  // namespace
+
+TEST(Mp4Robustness, ParameterSetCroppingPastThePictureIsNotTaken) {
+  // A 320x240 baseline parameter set whose left and right crops (2^31 each) add up to a
+  // number 32 bits cannot hold: it describes no picture and must not name the track.
+  BitWriter b;
+  b.bits(8, 0x67);
+  b.bits(8, 66);  // profile
+  b.bits(8, 0);
+  b.bits(8, 30);  // level
+  b.ue(0);        // set id
+  b.ue(0);        // log2 of the frame number range, less 4
+  b.ue(2);        // picture order type
+  b.ue(1);        // reference frames
+  b.bit(0);
+  b.ue(19);  // width in macroblocks, less 1
+  b.ue(14);  // height in map units, less 1
+  b.bit(1);  // frames only
+  b.bit(1);
+  b.bit(1);  // cropping follows
+  b.ue(1ull << 31);
+  b.ue(1ull << 31);
+  b.ue(0);
+  b.ue(0);
+  b.bit(0);  // no usability information
+  b.bit(1);  // stop bit
+  std::vector<uint8_t> sps = {0, 0, 0, 1};
+  sps.insert(sps.end(), b.bytes.begin(), b.bytes.end());
+
+  const auto frames = smallHigh(4);
+  const std::string path = tempPath("badcrop.mp4");
+  void *w = nullptr;
+  ASSERT_EQ(MP4Writer_BeginWriting(path.c_str(), 3, &w), 0);
+  EXPECT_EQ(MP4Writer_Write(MEDIA_CODEC_H264, frames[0].ts, sps.data(), uint32_t(sps.size()), 1, w), 0);
+  for (const VideoFrame &f : frames)
+    ASSERT_EQ(MP4Writer_Write(MEDIA_CODEC_H264, f.ts, f.data.data(), uint32_t(f.data.size()), f.key, w), 0);
+  ASSERT_EQ(MP4Writer_EndWriting(w), 0);
+  const auto boxes = walkBoxes(readFile(path));
+  const Box *tkhd = find(boxes, "moov/trak/tkhd");
+  ASSERT_NE(tkhd, nullptr);
+  const auto d = readFile(path);
+  EXPECT_EQ(be32At(d, tkhd->body + 76), 854u << 16) << "the track takes the first parameter set that describes a picture";
+}
+
 // Damaged files: every cut and a spread of flipped bytes give an error or readable
 // samples, never a crash or an overrun (the sanitizers watch this).
 TEST(Mp4Robustness, ReaderSurvivesDamagedFiles) {
