@@ -15,6 +15,7 @@
 #include <wolfssl/wolfcrypt/ecc.h>
 
 #include <arpa/inet.h>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +30,9 @@ struct orva_cloud_conn {
   WOLFSSL *ssl = nullptr;
   std::mutex mutex;  // guards the session during send, receive and teardown
   int fd = -1;
-  int state = -1;  // -1 not available, 0 ready
+  // -1 not available, 0 ready (then ssl is set). Read without the lock by the checks of
+  // every call, so atomic.
+  std::atomic<int> state{-1};
   std::string host;
   bool has_host = false;
   uint32_t addr = 0;
@@ -279,9 +282,9 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
     }
     if (rc != 0) {
       c->log("orva_cloud_conn_connect orva_cloud_conn_send header failed\n");
+      c->state = -1;
       free_session(c, true);
       close_socket(c);
-      c->state = -1;
       return -1;
     }
   }
@@ -552,7 +555,7 @@ void orva_cloud_conn_close(orva_cloud_conn *conn) {
   close_socket(conn);
 }
 
-int orva_cloud_conn_ready(const orva_cloud_conn *conn) { return conn && conn->state == 0 && conn->ssl ? 1 : 0; }
+int orva_cloud_conn_ready(const orva_cloud_conn *conn) { return conn && conn->state == 0 ? 1 : 0; }
 
 int orva_cloud_conn_util_dr(const char *host, uint32_t *addr) {
   uint32_t a = 0;
