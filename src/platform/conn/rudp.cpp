@@ -171,11 +171,15 @@ int orvarudp_send(orvarudp *rudp, const void *data, int len) {
     dbg("\33[31morvarudp_send WARING BUFFER_EXHAUSTED(1M)\33[0m\n");
     return -2;
   }
+  const bool idle = enet_list_empty(&rudp->peer->outgoingCommands);
   if (enet_peer_send(rudp->peer, 0, packet) != 0) {
     enet_packet_destroy(packet);
     return -1;
   }
   rudp->queued += static_cast<uint32_t>(len);
+  // A message after a quiet spell leaves at once instead of waiting for the reader's
+  // next service; a burst queues behind it and leaves with the services.
+  if (idle) enet_host_flush(rudp->host);
   return 0;
 }
 
