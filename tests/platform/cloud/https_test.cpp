@@ -55,6 +55,16 @@ class Https : public ::testing::Test {
     EXPECT_TRUE(s->ok());
     return s;
   }
+  // A server that answers every request with the same response.
+  std::unique_ptr<TlsTestServer> answerEach(const std::string &response) {
+    return serve([response](TlsSession &s, Seen &seen) {
+      std::string req;
+      while (s.readRequest(&req)) {
+        seen.add(req);
+        s.write(response);
+      }
+    });
+  }
   int exec(orva_conn_https *h, std::string *out, uint32_t budget = 10000000) {
     orva_conn_https_response r{};
     int rc = orva_conn_https_exec(h, "/apiv3/user", kHost, kBody, static_cast<int>(strlen(kBody)), &r, budget);
@@ -77,13 +87,7 @@ struct Handle {
 };
 
 TEST_F(Https, ExactRequestAndKeptConnection) {
-  auto server = serve([](TlsSession &s, Seen &seen) {
-    std::string req;
-    while (s.readRequest(&req)) {
-      seen.add(req);
-      s.write(reply("{\"code\":0}"));
-    }
-  });
+  auto server = answerEach(reply("{\"code\":0}"));
   Handle h;
   ASSERT_NE(h.h, nullptr);
   std::string out;
@@ -187,13 +191,7 @@ TEST_F(Https, ServerThatReadsNothingEndsTheExchange) {
 }
 
 TEST_F(Https, ConnectionCloseIsHonoured) {
-  auto server = serve([](TlsSession &s, Seen &seen) {
-    std::string req;
-    while (s.readRequest(&req)) {
-      seen.add(req);
-      s.write(reply("{}", "200 OK", "Connection: close\r\n"));
-    }
-  });
+  auto server = answerEach(reply("{}", "200 OK", "Connection: close\r\n"));
   Handle h;
   std::string out;
   ASSERT_EQ(exec(h.h, &out), 0);
@@ -220,13 +218,7 @@ TEST_F(Https, NobodyListeningAndBadArguments) {
 }
 
 TEST_F(Https, HandlesInParallel) {
-  auto server = serve([](TlsSession &s, Seen &seen) {
-    std::string req;
-    while (s.readRequest(&req)) {
-      seen.add(req);
-      s.write(reply("{\"code\":0}"));
-    }
-  });
+  auto server = answerEach(reply("{\"code\":0}"));
   // One handle, several threads: exchanges run one after another and each gets its reply.
   Handle h;
   std::atomic<int> ok{0};
