@@ -15,6 +15,8 @@ namespace cloud {
 void add_text(cJSON *obj, const char *name, const char *value);
 // Sends a command whose result is its code only.
 int exchange_code(const Envelope &env);
+// exchange() with the reply parsed: *reply holds it after a successful reply check.
+int exchange(const Envelope &env, Json *reply);
 
 // True for an object element that has a "device_id" member.
 bool has_device_id(const cJSON *e);
@@ -41,11 +43,9 @@ int hand_over_list(InfList **list, const cJSON *body, int32_t n, int32_t total, 
 // The common list rule: the elements of the reply's "body" while fewer than the page size
 // and fewer than "count" were taken (and keep accepts them).
 template <typename Rec, typename Fill>
-int paged_list(const std::string &reply, int page_size, InfList **list, Fill fill,
-               bool (*keep)(const cJSON *) = nullptr) {
-  Json j = parse(reply);
-  int32_t total = reply_count(j.get());
-  const cJSON *body = body_array(j.get());
+int paged_list(const cJSON *reply, int page_size, InfList **list, Fill fill, bool (*keep)(const cJSON *) = nullptr) {
+  int32_t total = reply_count(reply);
+  const cJSON *body = body_array(reply);
   return hand_over_list<Rec>(list, body, leading(body, page_cap(page_size, total), keep), total, fill);
 }
 

@@ -55,10 +55,9 @@ int OrvaLogIn(const char *user, const char *pass, const char *app_id, int app_ty
   cJSON_AddNumberToObject(env.body(), "app_type", app_type);
   add_text(env.body(), "app_lang", lang);
   add_text(env.body(), "location", location);
-  std::string reply;
-  int rc = exchange(env, &reply);
+  Json j;
+  int rc = exchange(env, &j);
   if (rc != 0) return rc;
-  Json j = parse(reply);
   char id[48];
   copy_text(id, sizeof id, body_record(j.get()), "user_id");
   login_succeeded(id);
@@ -69,10 +68,9 @@ int OrvaLogIn(const char *user, const char *pass, const char *app_id, int app_ty
 int OrvaUserInfo(const char *user, UserInf *info) {
   Envelope env(cmd::UserInfo, 0, 0);
   add_text(env.body(), "user_name", user);
-  std::string reply;
-  int rc = exchange(env, &reply);
+  Json j;
+  int rc = exchange(env, &j);
   if (rc != 0 || !info) return rc;
-  Json j = parse(reply);
   const cJSON *body = body_record(j.get());
   copy_text(info->user_name, sizeof info->user_name, body, "user_name");
   copy_text(info->sign_text, sizeof info->sign_text, body, "sign_text");

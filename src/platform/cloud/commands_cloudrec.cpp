@@ -60,10 +60,9 @@ void fill_order(CloudOrderInf *o, const cJSON *e) {
 }
 
 int price_command(const Envelope &env, PriceInf *price) {
-  std::string reply;
-  int rc = exchange(env, &reply);
+  Json j;
+  int rc = exchange(env, &j);
   if (rc != 0 || !price) return rc;
-  Json j = parse(reply);
   fill_price(price, j.get());
   return 0;
 }
@@ -75,9 +74,9 @@ int OrvaDeviceGetCloudRecordInfo(const char *device_id, int chan_no, int page, i
   add_text(env.body(), "device_id", device_id);
   cJSON_AddNumberToObject(env.body(), "chan_no", chan_no);
   add_millis(env.body(), "data_time", day);
-  std::string reply;
-  int rc = exchange(env, &reply);
-  return rc != 0 ? rc : paged_list<CloudRecordInf>(reply, page_size, list, fill_cloud_record);
+  Json j;
+  int rc = exchange(env, &j);
+  return rc != 0 ? rc : paged_list<CloudRecordInf>(j.get(), page_size, list, fill_cloud_record);
 }
 
 int OrvaDeviceCloudRecDetailInf(const char *device_id, int chan_no, CloudRecDetailInf *info, double cur_time) {
@@ -85,10 +84,9 @@ int OrvaDeviceCloudRecDetailInf(const char *device_id, int chan_no, CloudRecDeta
   add_text(env.body(), "device_id", device_id);
   cJSON_AddNumberToObject(env.body(), "chan_no", chan_no);
   add_millis(env.body(), "cur_time", cur_time);
-  std::string reply;
-  int rc = exchange(env, &reply);
+  Json j;
+  int rc = exchange(env, &j);
   if (rc != 0 || !info) return rc;
-  Json j = parse(reply);
   const cJSON *body = body_array(j.get());
   const cJSON *e = body ? body->child : nullptr;
   if (!e) return 0;  // an empty answer leaves the record as it was
@@ -108,10 +106,9 @@ int OrvaDeviceGetCloudState(const CloudStateList *req, CloudStateList **answer) 
   if (!req || !answer) return -1;
   Envelope env(cmd::DeviceGetCloudState, 0, 0);
   add_device_inf(env.body(), req);
-  std::string reply;
-  int rc = exchange(env, &reply);
+  Json j;
+  int rc = exchange(env, &j);
   if (rc != 0) return rc;
-  Json j = parse(reply);
   const cJSON *body = body_array(j.get());
   return hand_over_block(answer, body, leading(body, ORVA_CLOUD_STATES_MAX, has_device_id),
                          [](CloudStateInf *r, const cJSON *e) {
@@ -123,10 +120,9 @@ int OrvaDeviceGetCloudState(const CloudStateList *req, CloudStateList **answer) 
 int OrvaGetCloudServices(CloudServiceList **list) {
   if (!list) return -1;
   Envelope env(cmd::GetCloudServices, 0, 0);
-  std::string reply;
-  int rc = exchange(env, &reply);
+  Json j;
+  int rc = exchange(env, &j);
   if (rc != 0) return rc;
-  Json j = parse(reply);
   const cJSON *body = body_array(j.get());
   int32_t n = leading(body, std::min<int32_t>(reply_count(j.get()), ORVA_CLOUD_SERVICES_MAX));
   return hand_over_block(list, body, n, [](CloudServiceInf *r, const cJSON *e) {
@@ -162,10 +158,9 @@ int OrvaDeviceOrderCloudAdd(const char *device_id, int chan_no, const char *pare
   cJSON_AddNumberToObject(env.body(), "service_id", service_id);
   cJSON_AddNumberToObject(env.body(), "time_len", time_len);
   add_text(env.body(), "country", country);
-  std::string reply;
-  int rc = exchange(env, &reply);
+  Json j;
+  int rc = exchange(env, &j);
   if (rc != 0 || !order) return rc;
-  Json j = parse(reply);
   const cJSON *b = cJSON_GetObjectItem(j.get(), "body");
   if (!cJSON_IsObject(b)) return 0;
   copy_text(order->partner, sizeof order->partner, b, "partner");
@@ -188,10 +183,9 @@ int OrvaDeviceOrderCloudList(const CloudStateList *req, double start, double end
   add_device_inf(env.body(), req);
   add_millis(env.body(), "start_time", start);
   add_millis(env.body(), "end_time", end);
-  std::string reply;
-  int rc = exchange(env, &reply);
+  Json j;
+  int rc = exchange(env, &j);
   if (rc != 0) return rc;
-  Json j = parse(reply);
   if (!cJSON_GetObjectItem(j.get(), "body")) return 0;  // no body: success without a block
   int32_t total = reply_count(j.get());
   const cJSON *body = body_array(j.get());

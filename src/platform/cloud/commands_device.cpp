@@ -63,10 +63,10 @@ int OrvaUserDevList(int get_type, int page, int page_size, InfList **list) {
   if (above_cap(cmd::UserDeviceList, page_size) || !list) return -1;
   Envelope env(cmd::UserDeviceList, page, page_size, get_type == 3);
   cJSON_AddNumberToObject(env.body(), "get_type", get_type);
-  std::string reply;
-  int rc = exchange(env, &reply);
+  Json j;
+  int rc = exchange(env, &j);
   // The list also ends at the first element without a device id.
-  return rc != 0 ? rc : paged_list<DevInf>(reply, page_size, list, fill_dev, has_device_id);
+  return rc != 0 ? rc : paged_list<DevInf>(j.get(), page_size, list, fill_dev, has_device_id);
 }
 
 int OrvaUserDevAdd(const char *device_id, const char *like_name) {
@@ -104,10 +104,9 @@ int OrvaUserDevShareList(const char *device_id, ShareUserList **list) {
   if (!list) return -1;
   Envelope env(cmd::UserDeviceShareList, 1, 50);
   add_text(env.body(), "device_id", device_id);
-  std::string reply;
-  int rc = exchange(env, &reply);
+  Json j;
+  int rc = exchange(env, &j);
   if (rc != 0) return rc;
-  Json j = parse(reply);
   auto *block = static_cast<ShareUserList *>(alloc_block(0, 0, 0, 4096));
   if (!block) return -1;
   const cJSON *body = body_array(j.get());
@@ -124,10 +123,9 @@ int OrvaUserDevAllShareList(const char *const *ids, int count, AllShareUserList 
   if (!ids || !list) return -1;
   Envelope env(cmd::UserDevicesShareList, 1, 50);
   add_ids(env.body(), ids, count);
-  std::string reply;
-  int rc = exchange(env, &reply);
+  Json j;
+  int rc = exchange(env, &j);
   if (rc != 0) return rc;
-  Json j = parse(reply);
   const cJSON *body = body_array(j.get());
   return hand_over_block(list, body, leading(body, ORVA_ALL_SHARE_DEVICES_MAX), [](DevShareUserInf *r, const cJSON *e) {
     copy_text(r->device_id, sizeof r->device_id, e, "device_id");
@@ -152,10 +150,9 @@ int OrvaDeviceCheckIsAdded(const char *const *ids, int count, InfList **list) {
   if (!ids || !list) return -1;
   Envelope env(cmd::DeviceCheckIsAdded, 0, 0);
   add_ids(env.body(), ids, count);
-  std::string reply;
-  int rc = exchange(env, &reply);
+  Json j;
+  int rc = exchange(env, &j);
   if (rc != 0) return rc;
-  Json j = parse(reply);
   const cJSON *body = body_array(j.get());
   int32_t n = leading(body, ORVA_DEV_ADDED_MAX, has_device_id);
   return hand_over_list<DevAddedInf>(list, body, n, n, fill_added);
@@ -165,9 +162,9 @@ int OrvaDeviceProductInfo(const char *const *ids, int count, int page, int page_
   if (!ids || !list || above_cap(cmd::DeviceInfo, page_size)) return -1;
   Envelope env(cmd::DeviceInfo, page, page_size);
   add_ids(env.body(), ids, count);
-  std::string reply;
-  int rc = exchange(env, &reply);
-  return rc != 0 ? rc : paged_list<ProductInf>(reply, page_size, list, fill_product);
+  Json j;
+  int rc = exchange(env, &j);
+  return rc != 0 ? rc : paged_list<ProductInf>(j.get(), page_size, list, fill_product);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ void fill_service(DevServiceInf *s, const cJSON *e) {
   s->expire_time = get_double(e, "expire_time");
 }
 
-int device_paged(const Command &c, const char *device_id, int page, int page_size, std::string *reply) {
+int device_paged(const Command &c, const char *device_id, int page, int page_size, Json *reply) {
   Envelope env(c, page, page_size);
   add_text(env.body(), "device_id", device_id);
   return exchange(env, reply);
@@ -83,9 +83,9 @@ int device_paged(const Command &c, const char *device_id, int page, int page_siz
 template <typename Rec, typename Fill>
 int device_list(const Command &c, const char *device_id, int page, int page_size, InfList **list, Fill fill) {
   if (!list || above_cap(c, page_size)) return -1;
-  std::string reply;
-  int rc = device_paged(c, device_id, page, page_size, &reply);
-  return rc != 0 ? rc : paged_list<Rec>(reply, page_size, list, fill);
+  Json j;
+  int rc = device_paged(c, device_id, page, page_size, &j);
+  return rc != 0 ? rc : paged_list<Rec>(j.get(), page_size, list, fill);
 }
 
 int OrvaGetPushList(const char *device_id, int page, int page_size, InfList **list) {
@@ -110,10 +110,9 @@ int OrvaSysPushSetRead(int64_t id) {
 
 int OrvaUserDevServicesGet(const char *device_id, DevServiceList **list) {
   if (!list) return -1;
-  std::string reply;
-  int rc = device_paged(cmd::UserDeviceServicesGet, device_id, 1, 50, &reply);
+  Json j;
+  int rc = device_paged(cmd::UserDeviceServicesGet, device_id, 1, 50, &j);
   if (rc != 0) return rc;
-  Json j = parse(reply);
   const cJSON *body = body_array(j.get());
   int32_t n = leading(body, std::min<int32_t>(reply_count(j.get()), ORVA_DEV_SERVICES_MAX));
   return hand_over_block(list, body, n, fill_service);
@@ -139,10 +138,9 @@ int OrvaRecordSet(const char *device_id, const int *total_days) {
 int OrvaRecordGet(const char *device_id, ServiceInf *info) {
   Envelope env(cmd::RecordGet, 0, 0);
   add_text(env.body(), "device_id", device_id);
-  std::string reply;
-  int rc = exchange(env, &reply);
+  Json j;
+  int rc = exchange(env, &j);
   if (rc != 0 || !info) return rc;
-  Json j = parse(reply);
   const cJSON *body = body_array(j.get());
   const cJSON *first = body ? body->child : nullptr;
   if (first) info->total_days = get_int(first, "total_days");
@@ -167,9 +165,9 @@ int OrvaDeviceRecordList(const RecordListReq *req, InfList **list) {
   Envelope env(cmd::RecordList, req->page, req->page_size);
   add_text(env.body(), "device_id", device_id);
   cJSON_AddNumberToObject(env.body(), "chan_no", req->chan_no);
-  std::string reply;
-  int rc = exchange(env, &reply);
-  return rc != 0 ? rc : paged_list<RecordInf>(reply, req->page_size, list, fill_record);
+  Json j;
+  int rc = exchange(env, &j);
+  return rc != 0 ? rc : paged_list<RecordInf>(j.get(), req->page_size, list, fill_record);
 }
 
 }  // namespace

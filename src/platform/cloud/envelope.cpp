@@ -109,6 +109,13 @@ int exchange_code(const Envelope &env) {
   return exchange(env, &reply);
 }
 
+int exchange(const Envelope &env, Json *reply) {
+  std::string text;
+  int rc = exchange(env, &text);
+  if (rc == 0) *reply = parse(text);
+  return rc;
+}
+
 bool has_device_id(const cJSON *e) { return cJSON_IsObject(e) && cJSON_GetObjectItem(e, "device_id"); }
 
 int32_t leading(const cJSON *body, int32_t cap, bool (*keep)(const cJSON *)) {
