@@ -554,6 +554,23 @@ TEST_F(LanguageDialog, HiddenApplyStoresTheBasicPageAndRestarts) {
   setSystemCfg::setAutoStart(false);
 }
 
+TEST(AutoStartEntry, ProgramPathsAreQuotedForTheEntryFormat) {
+  // Raw strings hold the exact bytes of the entry file.
+  const struct {
+    const char *path, *value;
+  } cases[] = {
+      {"/opt/orva/orvacms", R"("/opt/orva/orvacms")"},
+      {"/opt/my apps/orvacms", R"("/opt/my apps/orvacms")"},
+      {"/opt/100%f/orvacms", R"("/opt/100%%f/orvacms")"},     // no field code
+      {"/opt/a$b/orvacms", R"("/opt/a\\$b/orvacms")"},
+      {"/opt/a\"b`c/orvacms", R"("/opt/a\\"b\\`c/orvacms")"},
+      {"/opt/a\\b/orvacms", R"("/opt/a\\\\b/orvacms")"},         // one backslash takes four
+      {"/opt/a\nExec=x/orvacms", R"("/opt/a\nExec=x/orvacms")"},  // never a second line
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(setSystemCfg::desktopExecValue(QString::fromUtf8(c.path)), QString::fromUtf8(c.value)) << c.path;
+}
+
 TEST_F(LanguageDialog, AutoStartEntryIsWrittenAndRemoved) {
   setSystemCfg::setAutoStart(true);
   QFile f(setSystemCfg::autoStartFile());

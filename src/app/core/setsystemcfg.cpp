@@ -105,23 +105,46 @@ QString setSystemCfg::autoStartFile() {
          QStringLiteral("/autostart/orvaCMS.desktop");
 }
 
+QString setSystemCfg::desktopExecValue(const QString &program) {
+  QString quoted;
+  for (const QChar c : program) {
+    if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+      quoted += QLatin1Char('\\');
+    else if (c == QLatin1Char('%'))
+      quoted += QLatin1Char('%');
+    quoted += c;
+  }
+  QString value = QStringLiteral("\"");
+  for (const QChar c : quoted) {
+    if (c == QLatin1Char('\\'))
+      value += QStringLiteral("\\\\");
+    else if (c == QLatin1Char('\n'))
+      value += QStringLiteral("\\n");
+    else if (c == QLatin1Char('\r'))
+      value += QStringLiteral("\\r");
+    else if (c == QLatin1Char('\t'))
+      value += QStringLiteral("\\t");
+    else
+      value += c;
+  }
+  return value + QLatin1Char('"');
+}
+
 void setSystemCfg::setAutoStart(bool on) {
   // The desktop's own autostart folder; the program path is quoted as the entry format
-  // asks, so no path can add arguments.
+  // asks, so no path can add arguments or lines.
   const QString file = autoStartFile();
   if (!on) {
     QFile::remove(file);
     return;
   }
   QDir().mkpath(QFileInfo(file).absolutePath());
-  QString exec = QCoreApplication::applicationFilePath();
-  exec.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('"'), QStringLiteral("\\\""));
-  exec.replace(QLatin1Char('`'), QStringLiteral("\\`")).replace(QLatin1Char('$'), QStringLiteral("\\$"));
+  const QString exec = desktopExecValue(QCoreApplication::applicationFilePath());
   QSaveFile out(file);
   if (!out.open(QIODevice::WriteOnly)) return;
   QString name = QCoreApplication::applicationName();
   name.remove(QLatin1Char('\n')).remove(QLatin1Char('\r'));
-  const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=\"%2\"\n").arg(name, exec);
+  const QString entry = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n").arg(name, exec);
   out.write(entry.toUtf8());
   out.commit();
 }

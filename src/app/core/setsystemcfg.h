@@ -20,6 +20,9 @@ public:
   static void setAutoStart(bool on);
   // The desktop autostart entry the above manages.
   static QString autoStartFile();
+  // A program path as the quoted Exec value of a desktop entry: the quoting escapes, "%"
+  // doubled (no field code), then the escapes of a string value.
+  static QString desktopExecValue(const QString &program);
 
   Ui::setSystemCfg *form() const { return ui; }
 
