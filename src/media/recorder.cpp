@@ -1,6 +1,5 @@
 #include "orva/media/recorder.h"
 
-#include <stddef.h>
 #include <string.h>
 
 #include <mutex>

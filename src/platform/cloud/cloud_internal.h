@@ -109,7 +109,7 @@ const cJSON *body_record(const cJSON *reply);
 
 // Allocates a zeroed block of header + n records of size rec (at least min_size bytes).
 void *alloc_block(size_t header, size_t rec, size_t n, size_t min_size = 0);
-// Writes the block to *out when out is non-null.
+// Writes the block to *out (every caller has checked out first).
 template <typename T>
 int hand_over(T **out, void *block) {
   *out = static_cast<T *>(block);
