@@ -115,11 +115,14 @@ struct orvavideo {
   std::thread ext_thread;
   bool ext_stop = false;
 
+  // A start and a clean of one record exclude each other, so a clean that comes while a
+  // start still connects is never undone by that start.
+  std::mutex life_mu;
   std::atomic<int> lifecycle{int(orva::session::Lifecycle::Created)};
   std::atomic<uint32_t> clean_time{0};
   std::atomic<bool> clean_called{false};
   bool cleaned_from_own_thread = false;  // that thread still runs: no immediate free
-  std::atomic<int> alive{0};             // session threads that may still touch the record
+  std::atomic<int> alive{0};             // threads (session's or a start's) that may still touch the record
 };
 
 namespace orva::session {

@@ -127,6 +127,16 @@ orvavideo *create_checked(const char *fn, void *user, const char *device_id, con
   return session_create(fn, user, device_id, user_name, password, cb, reply_timeout_us, queue_capacity);
 }
 
+// A start in progress counts as a user of the record: the library frees no record while
+// a connect for it still runs, even when the caller cleaned it meanwhile.
+struct StartUse {
+  orvavideo *v;
+  explicit StartUse(orvavideo *rec) : v(rec) { v->alive.fetch_add(1); }
+  ~StartUse() { v->alive.fetch_sub(1); }  // the start's last touch of the record
+  StartUse(const StartUse &) = delete;
+  StartUse &operator=(const StartUse &) = delete;
+};
+
 int start_with_conn(orvavideo *v, orvaconn *conn, const char *fn) {
   if (!conn) {
     dbg("%s connect returned no connection record\n", fn);
@@ -137,6 +147,14 @@ int start_with_conn(orvavideo *v, orvaconn *conn, const char *fn) {
     dbg("%s connect failed err:%d\n", fn, err);
     conn_close(conn);
     return err;
+  }
+  std::lock_guard<std::mutex> l(v->life_mu);
+  // The connect took its time: the session may have been cleaned, or started by another
+  // call, meanwhile. Its connection then has no session to carry.
+  if (v->clean_called.load() || v->lifecycle.load() != int(Lifecycle::Created)) {
+    dbg("%s session cleaned or started while connecting, connection dropped\n", fn);
+    conn_close(conn);
+    return -1;
   }
   if (session_start(v, make_conn_link(conn), fn) != 0) return -1;
   return 0;
@@ -191,6 +209,7 @@ int OrvaStartConn(orvavideo *v) {
     dbg("OrvaStartConn orvavideo invalid\n");
     return 3000;
   }
+  StartUse use(v);
   if (!startable(v, "OrvaStartConn")) return -1;
   orvaconn *conn = conn_remote_connect(v->device_id, v->user_name, v->password);
   return start_with_conn(v, conn, "orvavideostartconn");
@@ -205,6 +224,7 @@ static int start_local(orvavideo *v, const char *ip, unsigned short port, const 
     dbg("%s deviceIp invalid\n", fn);
     return 3000;
   }
+  StartUse use(v);
   if (!startable(v, fn)) return -1;
   v->device_port = port;
   std::strncpy(v->device_ip, ip, 15);
@@ -232,8 +252,11 @@ void OrvaClean(orvavideo *v) {
   }
   // Also when the device ended the session by itself: its threads and connection are
   // released here, by the caller's clean, never behind the caller's back.
-  session_stop(v);
-  v->lifecycle = int(Lifecycle::Cleaned);
+  {
+    std::lock_guard<std::mutex> l(v->life_mu);
+    session_stop(v);
+    v->lifecycle = int(Lifecycle::Cleaned);
+  }
   registry_cleaned(v);
 }
 

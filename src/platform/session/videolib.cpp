@@ -226,7 +226,10 @@ void LIB_OrvaVideoUnInit(void) {
   }
   for (auto &r : rest) {
     // A session its caller never cleaned is stopped first: its threads must not outlive it.
-    if (!r.v->clean_called.exchange(true)) session_stop(r.v);
+    if (!r.v->clean_called.exchange(true)) {
+      std::lock_guard<std::mutex> l(r.v->life_mu);
+      session_stop(r.v);
+    }
     session_release(r.v);
     L.freed++;
   }

@@ -11,8 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "orva/config.h"
+#include "orva/conn/platmsg.h"
 #include "orva/conn/roads.h"
+#include "orva/runtime/sockets.h"
 #include "orva/device_api.h"
 #include "session/devmsg.h"
 #include "session/session.h"
@@ -657,6 +663,96 @@ TEST_F(Session, CleaningFromTheLossCallbackNeitherHangsNorFrees) {
   while (!h.done && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
   ASSERT_TRUE(h.done.load());
   LIB_OrvaVideoUnInit();  // frees it once its threads are gone
+}
+
+// A LAN device on 127.0.0.1 that takes the login and holds its answer until the test lets
+// it go; then it accepts, confirms with the notice and watches for the close.
+class HeldLanDevice {
+ public:
+  HeldLanDevice() : lfd_(orvacreatetcpsrvsock(&port_)) { thread_ = std::thread([this] { run(); }); }
+  ~HeldLanDevice() {
+    release();
+    thread_.join();
+    if (lfd_ >= 0) ::close(lfd_);
+  }
+  uint16_t port() const { return port_; }
+  bool waitLogin() { return waitState(1); }
+  bool waitClosed() { return waitState(3); }
+  void release() {
+    std::lock_guard<std::mutex> l(mu_);
+    released_ = true;
+    cv_.notify_all();
+  }
+
+ private:
+  bool waitState(int s) {
+    std::unique_lock<std::mutex> l(mu_);
+    return cv_.wait_for(l, 20s, [&] { return state_ >= s; });
+  }
+  void setState(int s) {
+    std::lock_guard<std::mutex> l(mu_);
+    state_ = s;
+    cv_.notify_all();
+  }
+  static bool readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 20000) == 1;
+  }
+  void run() {
+    if (lfd_ < 0 || !readable(lfd_)) return;
+    const int fd = ::accept(lfd_, nullptr, nullptr);
+    if (fd < 0) return;
+    uint8_t in[ORVA_RPC_MSG_MAX];
+    if (readable(fd) && orvarecvtcpmsg(fd, in, sizeof in) > 0) {
+      setState(1);
+      {
+        std::unique_lock<std::mutex> l(mu_);
+        cv_.wait(l, [&] { return released_; });
+      }
+      orva_rpc_bodybuf body{};
+      orva_rpc_msgbuf msg{};
+      if (LocalAuth_RpcResponse_encode(&body, 0, "held-device-key") &&
+          orva_rpc_RpcHeader_encode(&msg, ORVA_RPC_VERSION, "LocalAuth", ORVA_RPC_RESPONSE, 0, "", &body, 7, 0) &&
+          orvasendtcpmsg(fd, msg.buf, int(msg.len)) == 0 && readable(fd) &&
+          orvarecvtcpmsg(fd, in, sizeof in) > 0) {  // the confirmation request
+        setState(2);
+        ::send(fd, ORVA_NOTICE_BYTES, ORVA_NOTICE_LEN, MSG_NOSIGNAL);
+        while (readable(fd) && ::recv(fd, in, sizeof in, 0) > 0) {
+        }
+        setState(3);
+      }
+    }
+    ::close(fd);
+  }
+
+  uint16_t port_ = 0;
+  int lfd_;
+  std::thread thread_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  int state_ = 0;  // 1 login read, 2 confirmation read, 3 closed by the client
+  bool released_ = false;
+};
+
+TEST(SessionLifecycle, ACleanWhileTheStartConnectsEndsThatStart) {
+  orva_config("session.free_delay_ms", "0");
+  ASSERT_EQ(LIB_OrvaVideoInit(), 0);
+  HeldLanDevice dev;
+  orvavideo_callback cb{};
+  orvavideo *s = OrvaLocalInit(nullptr, "CAM-9", "admin", "secret", &cb, 0, 0, 0);
+  ASSERT_NE(s, nullptr);
+  const uint64_t freed0 = registry_freed();
+  auto started = std::async(std::launch::async, [&] { return OrvaStartLocalConn(s, "127.0.0.1", dev.port()); });
+  ASSERT_TRUE(dev.waitLogin());
+  OrvaClean(s);  // the start still waits for the device's answer
+  dev.release();
+  EXPECT_NE(started.get(), 0) << "a start cleaned meanwhile reports no session";
+  EXPECT_TRUE(dev.waitClosed()) << "and drops the connection it made";
+  auto until = std::chrono::steady_clock::now() + 20s;
+  while (registry_freed() == freed0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+  EXPECT_EQ(registry_freed(), freed0 + 1);
+  LIB_OrvaVideoUnInit();
+  orva_config("session.free_delay_ms", nullptr);
 }
 
 TEST(SessionLifecycle, CreationChecksAndDefaults) {
