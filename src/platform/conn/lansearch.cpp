@@ -103,6 +103,17 @@ bool decode_answer(const orva_rpc_msgbuf &in, int device_type, uint32_t src_ip, 
   return true;
 }
 
+// Receives one datagram of at most the search size into in, its length set when it is a
+// message: what orvarecvudpmsg returned.
+int recv_datagram(int fd, orva_rpc_msgbuf *in, uint32_t *src_ip, uint16_t *src_port) {
+  std::memset(in, 0, sizeof *in);
+  *src_ip = 0;
+  *src_port = 0;
+  int n = orvarecvudpmsg(fd, in->buf, ORVA_LANSEARCH_RECV_MAX, src_ip, src_port);
+  if (n > 0) in->len = static_cast<uint64_t>(n);
+  return n;
+}
+
 // Opens a search socket and sends the requests; -1 on failure.
 int open_and_ask(bool multicast, const orva_localsearch_arg *a, const char *device_id, const char *fn) {
   uint16_t port = search_local_port(fn);
@@ -143,17 +154,14 @@ void *search_thread(void *arg, bool multicast) {
       break;
     }
     orva_rpc_msgbuf in;
-    std::memset(&in, 0, sizeof in);
-    uint32_t src_ip = 0;
-    uint16_t src_port = 0;
-    int n = orvarecvudpmsg(fd, in.buf, ORVA_LANSEARCH_RECV_MAX, &src_ip, &src_port);
-    if (n <= 0) {
+    uint32_t src_ip;
+    uint16_t src_port;
+    if (recv_datagram(fd, &in, &src_ip, &src_port) <= 0) {
       // One stray or oversize datagram does not end the collection.
       dbg("%s orvarecvudpmsg erro\n", fn);
       if (++failures > kMaxReadFailures) break;
       continue;
     }
-    in.len = static_cast<uint64_t>(n);
     auto *node = static_cast<orva_localsearch_data *>(std::calloc(1, sizeof(orva_localsearch_data)));
     if (!node) break;
     if (!decode_answer(in, a->device_type, src_ip, node, fn)) {
@@ -282,15 +290,12 @@ void *special_thread(void *p) {
       if (r == 0) continue;
       if (r < 0) break;
       orva_rpc_msgbuf in;
-      std::memset(&in, 0, sizeof in);
-      uint32_t src_ip = 0;
-      uint16_t src_port = 0;
-      int n = orvarecvudpmsg(fd, in.buf, ORVA_LANSEARCH_RECV_MAX, &src_ip, &src_port);
-      if (n <= 0) {
+      uint32_t src_ip;
+      uint16_t src_port;
+      if (recv_datagram(fd, &in, &src_ip, &src_port) <= 0) {
         if (++failures > kMaxReadFailures) break;
         continue;
       }
-      in.len = static_cast<uint64_t>(n);
       SearchDevice_RpcResponse rec;
       if (!decode_answer(in, s->arg.device_type, src_ip, &rec, fn)) continue;
       bool type_ok = s->arg.device_type == ORVA_DEVTYPE_ANY ||
@@ -447,13 +452,11 @@ void *responder_thread(void *p) {
     int rr = orvaselect(fd, &left);
     if (rr == 0) continue;
     orva_rpc_msgbuf in;
-    std::memset(&in, 0, sizeof in);
-    uint32_t src_ip = 0;
-    uint16_t src_port = 0;
-    int n = rr > 0 ? orvarecvudpmsg(fd, in.buf, ORVA_LANSEARCH_RECV_MAX, &src_ip, &src_port) : -1;
+    uint32_t src_ip;
+    uint16_t src_port;
+    int n = rr > 0 ? recv_datagram(fd, &in, &src_ip, &src_port) : -1;
     bool reopen = rr < 0;
     if (n > 0) {
-      in.len = static_cast<uint64_t>(n);
       answer_one(r, fd, in, src_ip, src_port, fn, &reopen);
     } else if (rr > 0) {
       // A datagram that is no search message: dropped, the socket stays.
@@ -556,16 +559,13 @@ int orvaeuclocalsetwifiap(uint16_t port, uint32_t ch_no, uint32_t tag2, const ch
       int r = orvaselect(fd, &left);
       if (r <= 0) break;
       orva_rpc_msgbuf in;
-      std::memset(&in, 0, sizeof in);
-      uint32_t src_ip = 0;
-      uint16_t src_port = 0;
-      int n = orvarecvudpmsg(fd, in.buf, ORVA_LANSEARCH_RECV_MAX, &src_ip, &src_port);
-      if (n <= 0) {
+      uint32_t src_ip;
+      uint16_t src_port;
+      if (recv_datagram(fd, &in, &src_ip, &src_port) <= 0) {
         // A stray datagram does not end the wait for the device's answer.
         if (++failures > kMaxReadFailures) break;
         continue;
       }
-      in.len = static_cast<uint64_t>(n);
       orva_rpc_RpcHeader h;
       if (!orva_rpc_RpcHeader_decode(&h, &in)) continue;
       if (h.rpc_type == ORVA_RPC_RESPONSE && std::strcmp(h.method, "SetWifiAp") == 0) {
@@ -651,18 +651,15 @@ void *app_server_thread(void *arg) {
     uint32_t left = kSlice;
     int r = orvaselect(fd, &left);
     if (r == 0) continue;
-    orva_rpc_msgbuf in;
-    std::memset(&in, 0, sizeof in);
-    uint32_t src_ip = 0;
-    uint16_t src_port = 0;
-    int n = r > 0 ? orvarecvudpmsg(fd, in.buf, ORVA_LANSEARCH_RECV_MAX, &src_ip, &src_port) : -1;
     if (r < 0) {
       orvaclosesock(fd);
       fd = -1;
       continue;
     }
-    if (n <= 0) continue;  // a datagram that is no message
-    in.len = static_cast<uint64_t>(n);
+    orva_rpc_msgbuf in;
+    uint32_t src_ip;
+    uint16_t src_port;
+    if (recv_datagram(fd, &in, &src_ip, &src_port) <= 0) continue;  // a datagram that is no message
     orva_rpc_RpcHeader h;
     if (!orva_rpc_RpcHeader_decode(&h, &in) || h.rpc_type != ORVA_RPC_REQUEST ||
         std::strcmp(h.method, "SearchApp") != 0)
