@@ -24,6 +24,15 @@ bool put(char (&dst)[N], const char *src, size_t max, const char *line) {
   return true;
 }
 
+// An optional text: left out when src is null, else put as above and marked present.
+template <size_t N>
+bool put_opt(char (&dst)[N], bool &has, const char *src, size_t max, const char *line) {
+  if (!src) return true;
+  if (!put(dst, src, max, line)) return false;
+  has = true;
+  return true;
+}
+
 template <class T>
 bool encode_body(orva_rpc_bodybuf *body, const pb_msgdesc_t *fields, const T &rec, const char *name) {
   if (!body) {
@@ -116,10 +125,7 @@ bool c2sGetServ_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, co
   }
   r.srv_types_count = static_cast<pb_size_t>(srv_count);
   for (uint32_t i = 0; i < srv_count; ++i) r.srv_types[i] = srv_types[i];
-  if (ver) {
-    if (!put(r.ver, ver, sizeof r.ver - 1, "ver overflow!")) return false;
-    r.has_ver = true;
-  }
+  if (!put_opt(r.ver, r.has_ver, ver, sizeof r.ver - 1, "ver overflow!")) return false;
   return encode_body(body, c2sGetServ_RpcRequest_fields, r, "c2sGetServ_RpcRequest");
 }
 ORVA_DECODER(c2sGetServ_RpcResponse)
@@ -387,10 +393,8 @@ ORVA_DECODER(LocalAuth_RpcRequest)
 bool LocalAuth_RpcResponse_encode(orva_rpc_bodybuf *body, uint32_t auth_code, const char *security_key) {
   LocalAuth_RpcResponse r = LocalAuth_RpcResponse_init_zero;
   r.auth_code = auth_code;
-  if (security_key) {
-    if (!put(r.security_key, security_key, ORVA_SECURITY_KEY_MAX, "security_key overflow!")) return false;
-    r.has_security_key = true;
-  }
+  if (!put_opt(r.security_key, r.has_security_key, security_key, ORVA_SECURITY_KEY_MAX, "security_key overflow!"))
+    return false;
   return encode_body(body, LocalAuth_RpcResponse_fields, r, "LocalAuth_RpcResponse");
 }
 ORVA_DECODER(LocalAuth_RpcResponse)
@@ -416,14 +420,9 @@ ORVA_DECODER(EchoTest_RpcRequest)
 bool MsInit_RpcRequest_encode(orva_rpc_bodybuf *body, const char *user_name, const char *user_pass,
                               const char *req_id) {
   MsInit_RpcRequest r = MsInit_RpcRequest_init_zero;
-  if (user_name) {
-    if (!put(r.user_name, user_name, ORVA_USER_MAX, "user_name overflow!")) return false;
-    r.has_user_name = true;
-  }
-  if (user_pass) {
-    if (!put(r.user_pass, user_pass, ORVA_USER_MAX, "user_pass overflow!")) return false;
-    r.has_user_pass = true;
-  }
+  if (!put_opt(r.user_name, r.has_user_name, user_name, ORVA_USER_MAX, "user_name overflow!") ||
+      !put_opt(r.user_pass, r.has_user_pass, user_pass, ORVA_USER_MAX, "user_pass overflow!"))
+    return false;
   if (!put(r.req_id, req_id, ORVA_DEVICE_ID_MAX, "req_id overflow!")) return false;
   return encode_body(body, MsInit_RpcRequest_fields, r, "MsInit_RpcRequest");
 }
@@ -452,20 +451,14 @@ ORVA_DECODER(RelayTrans_RpcRequest)
 
 bool LogCollect_RpcRequest_encode(orva_rpc_bodybuf *body, const char *check_msg) {
   LogCollect_RpcRequest r = LogCollect_RpcRequest_init_zero;
-  if (check_msg) {
-    if (!put(r.check_msg, check_msg, ORVA_DEVICE_ID_MAX, "check_msg_size overflow!")) return false;
-    r.has_check_msg = true;
-  }
+  if (!put_opt(r.check_msg, r.has_check_msg, check_msg, ORVA_DEVICE_ID_MAX, "check_msg_size overflow!")) return false;
   return encode_body(body, LogCollect_RpcRequest_fields, r, "LogCollect_RpcRequest");
 }
 ORVA_DECODER(LogCollect_RpcRequest)
 
 bool LogCollect_RpcResponse_encode(orva_rpc_bodybuf *body, const char *ans_msg) {
   LogCollect_RpcResponse r = LogCollect_RpcResponse_init_zero;
-  if (ans_msg) {
-    if (!put(r.ans_msg, ans_msg, ORVA_DEVICE_ID_MAX, "ans_msg_size overflow!")) return false;
-    r.has_ans_msg = true;
-  }
+  if (!put_opt(r.ans_msg, r.has_ans_msg, ans_msg, ORVA_DEVICE_ID_MAX, "ans_msg_size overflow!")) return false;
   return encode_body(body, LogCollect_RpcResponse_fields, r, "LogCollect_RpcResponse");
 }
 ORVA_DECODER(LogCollect_RpcResponse)
@@ -477,10 +470,7 @@ template <class T>
 bool search_request(orva_rpc_bodybuf *body, const char *device_id, const pb_msgdesc_t *fields,
                     const char *name) {
   T r{};
-  if (device_id) {
-    if (!put(r.device_id, device_id, ORVA_DEVICE_ID_MAX, "device_id_size overflow!")) return false;
-    r.has_device_id = true;
-  }
+  if (!put_opt(r.device_id, r.has_device_id, device_id, ORVA_DEVICE_ID_MAX, "device_id_size overflow!")) return false;
   return encode_body(body, fields, r, name);
 }
 }  // namespace
