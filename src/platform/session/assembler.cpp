@@ -33,6 +33,19 @@ const char *stream_name(Stream s) {
 
 bool keyed(Stream s) { return s != Stream::Audio; }
 
+// A finished frame: the packet's description and the data it now owns.
+void fill_frame(orva_av_data *slot, const AvHeader &h, uint8_t *data, uint64_t len) {
+  slot->datatype = h.datatype;
+  slot->codec_id = h.codec_id;
+  slot->channel = h.channel;
+  slot->keyframe = h.keyframe;
+  slot->timestamp = h.timestamp;
+  slot->frag_count = h.frag_count;
+  slot->frag_index = h.frag_index;
+  slot->len = len;
+  slot->data = data;
+}
+
 }  // namespace
 
 MediaAssembler::MediaAssembler(FrameQueue &audio, FrameQueue &video, FrameQueue &picture)
@@ -136,15 +149,7 @@ MediaAssembler::Outcome MediaAssembler::handle(const uint8_t *pkt, size_t len, t
       return Outcome::Dropped;
     }
     c.drop = false;
-    slot->datatype = h.datatype;
-    slot->codec_id = h.codec_id;
-    slot->channel = h.channel;
-    slot->keyframe = h.keyframe;
-    slot->timestamp = h.timestamp;
-    slot->frag_count = h.frag_count;
-    slot->frag_index = h.frag_index;
-    slot->len = c.len;
-    slot->data = c.buf;  // the buffer moves into the frame
+    fill_frame(slot, h, c.buf, c.len);  // the buffer moves into the frame
     c.buf = nullptr;
     c.cap = 0;
     c.clear();
@@ -191,15 +196,7 @@ MediaAssembler::Outcome MediaAssembler::handle(const uint8_t *pkt, size_t len, t
     if (keyed(s)) c.drop = true;
     return Outcome::Dropped;
   }
-  slot->datatype = h.datatype;
-  slot->codec_id = h.codec_id;
-  slot->channel = h.channel;
-  slot->keyframe = h.keyframe;
-  slot->timestamp = h.timestamp;
-  slot->frag_count = h.frag_count;
-  slot->frag_index = h.frag_index;
-  slot->len = uint64_t(n);
-  slot->data = data;
+  fill_frame(slot, h, data, uint64_t(n));
   q.put(slot);
   stats_.queued++;
   return Outcome::Queued;

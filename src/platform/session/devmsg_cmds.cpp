@@ -308,17 +308,25 @@ bool GetFlip_RpcResponse_encode(Body *body, uint32_t flip) {
   return enc(orva_dev_GetFlipResponse_fields, &r, kCapGetFlip, body, "GetFlip", true);
 }
 
+namespace {
+// The address texts that the network request and answer share.
+template <class T>
+bool net_texts(T &r, const char *ipaddr, const char *netmask, const char *gateway, const char *dns_name1,
+               const char *dns_name2) {
+  return text(r.ipaddr, ipaddr, "ipaddr_size overflow!") && text(r.netmask, netmask, "netmask_size overflow!") &&
+         text(r.gateway, gateway, "gateway_size overflow!") &&
+         text(r.dns_name1, dns_name1, "dns_name1_size overflow!") &&
+         text(r.dns_name2, dns_name2, "dns_name2_size overflow!");
+}
+}  // namespace
+
 bool SetNetinfo_RpcRequest_encode(Body *body, uint32_t ch_no, uint32_t ip_type, const char *ipaddr,
                                   const char *netmask, const char *gateway, uint32_t dns_type,
                                   const char *dns_name1, const char *dns_name2, uint32_t port) {
   orva_dev_SetNetinfoRequest r = orva_dev_SetNetinfoRequest_init_zero;
   r.ch_no = ch_no;
   r.ip_type = ip_type;
-  if (!text(r.ipaddr, ipaddr, "ipaddr_size overflow!") || !text(r.netmask, netmask, "netmask_size overflow!") ||
-      !text(r.gateway, gateway, "gateway_size overflow!") ||
-      !text(r.dns_name1, dns_name1, "dns_name1_size overflow!") ||
-      !text(r.dns_name2, dns_name2, "dns_name2_size overflow!"))
-    return false;
+  if (!net_texts(r, ipaddr, netmask, gateway, dns_name1, dns_name2)) return false;
   r.dns_type = dns_type;
   r.port = port;
   return enc(orva_dev_SetNetinfoRequest_fields, &r, kCapSetNetinfo, body, "SetNetinfo", false);
@@ -329,11 +337,7 @@ bool GetNetinfo_RpcResponse_encode(Body *body, uint32_t ip_type, const char *ipa
                                    const char *dns_name2, uint32_t port) {
   orva_dev_GetNetinfoResponse r = orva_dev_GetNetinfoResponse_init_zero;
   r.ip_type = ip_type;
-  if (!text(r.ipaddr, ipaddr, "ipaddr_size overflow!") || !text(r.netmask, netmask, "netmask_size overflow!") ||
-      !text(r.gateway, gateway, "gateway_size overflow!") ||
-      !text(r.dns_name1, dns_name1, "dns_name1_size overflow!") ||
-      !text(r.dns_name2, dns_name2, "dns_name2_size overflow!"))
-    return false;
+  if (!net_texts(r, ipaddr, netmask, gateway, dns_name1, dns_name2)) return false;
   r.dns_type = dns_type;
   r.port = port;
   return enc(orva_dev_GetNetinfoResponse_fields, &r, kCapGetNetinfo, body, "GetNetinfo", true);

@@ -41,22 +41,18 @@ bool enc_ptz(const CommandSpec &, const void *a, Body *b) {
   return PtzCtrl_RpcRequest_encode(b, x->ch_no, x->ptz_cmd, x->value6, x->value7);
 }
 
-bool dec_start_video(const Body &body, void *out) {
+// Both video answers carry the same optional state value.
+template <bool (*Decode)(orva_dev_VideoStateResponse *, const Body &), class Out>
+bool dec_video_state(const Body &body, void *out) {
   orva_dev_VideoStateResponse r;
-  if (!StartVideo_RpcResponse_decode(&r, body)) return false;
-  auto *o = static_cast<orva_startvideo_rsp *>(out);
+  if (!Decode(&r, body)) return false;
+  auto *o = static_cast<Out *>(out);
   o->has_value = r.has_tag1;
   o->value = r.has_tag1 ? r.tag1 : 0;
   return true;
 }
-bool dec_set_video(const Body &body, void *out) {
-  orva_dev_VideoStateResponse r;
-  if (!SetVideo_RpcResponse_decode(&r, body)) return false;
-  auto *o = static_cast<orva_setvideo_rsp *>(out);
-  o->has_value = r.has_tag1;
-  o->value = r.has_tag1 ? r.tag1 : 0;
-  return true;
-}
+constexpr auto dec_start_video = dec_video_state<StartVideo_RpcResponse_decode, orva_startvideo_rsp>;
+constexpr auto dec_set_video = dec_video_state<SetVideo_RpcResponse_decode, orva_setvideo_rsp>;
 bool dec_start_talkback(const Body &body, void *out) {
   orva_dev_StartTalkbackResponse r;
   if (!StartTalkback_RpcResponse_decode(&r, body)) return false;
