@@ -1,7 +1,10 @@
 // The simulated platform for connection tests: orva-sim with only its platform module,
 // in the test's own namespace, and helpers for addresses and settings.
 #pragma once
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <initializer_list>
 #include <memory>
@@ -32,6 +35,19 @@ inline std::unique_ptr<orvatest::SimProcess> startPlatform(std::vector<std::stri
   auto sim = std::make_unique<orvatest::SimProcess>(o);
   EXPECT_TRUE(sim->start()) << sim->error() << "\n" << sim->output();
   return sim;
+}
+
+// A port of the given socket type (SOCK_STREAM, SOCK_DGRAM) that is free on 127.0.0.1 now.
+inline uint16_t freeLoopbackPort(int type) {
+  int s = socket(AF_INET, type, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
 }
 
 // Sets a library setting for the rest of the test binary.

@@ -31,18 +31,6 @@ constexpr uint16_t kCam2Port = 30003;
 const char *kCam2Upnp = "127.0.0.24";
 constexpr uint16_t kCam2UpnpPort = 30004;
 
-uint16_t free_tcp_port() {
-  int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
-
 // Reads one whole framed message from a connection's byte stream.
 bool read_frame(orvaconn *conn, std::vector<uint8_t> *out, std::vector<uint8_t> *stash) {
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -317,7 +305,7 @@ TEST_F(Roads, TcpOutsideAcceptsOnlyTheDevice) {
   orvaconn *conn = orvaconn_new();
   std::strcpy(conn->device_id, "CAM2");
   conn->local_ip = ip("127.0.0.1");
-  conn->local_port = free_tcp_port();
+  conn->local_port = freeLoopbackPort(SOCK_STREAM);
   orvaconn_add_known_ip(conn, ip(kCam2Lan));
   const double auth_before = sim_->call("platform.device.info", R"({"id":"CAM2"})").num("authOk");
   ASSERT_TRUE(orvaconn_start_worker(conn, 't'));
@@ -357,7 +345,7 @@ TEST_F(Roads, TcpOutsideAcceptsOnlyTheDevice) {
 TEST_F(Roads, TcpOutsideListenerEndsWhenNobodyCalls) {
   orvaconn *conn = orvaconn_new();
   std::strcpy(conn->device_id, "CAM2");
-  conn->local_port = free_tcp_port();
+  conn->local_port = freeLoopbackPort(SOCK_STREAM);
   orvaconn_add_known_ip(conn, ip(kCam2Lan));
   conn_tcp_listen(conn);
   EXPECT_TRUE(conn->tcplisten_ended.load());

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "connsim.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/conn/conn.h"
@@ -22,18 +23,6 @@
 namespace {
 
 constexpr uint32_t kLo = 0x7f000001;
-
-uint16_t free_udp_port() {
-  int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(kLo);
-  bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
 
 // A stock ENet host serving one peer: echoes what it receives, or only takes it; it can
 // also push messages of its own to the peer once connected.
@@ -109,10 +98,26 @@ class ReliableUdp : public ::testing::Test {
   static void SetUpTestSuite() { ASSERT_EQ(orvarudp_init(), 0); }
 };
 
+// A plain UDP socket on a free loopback port: it takes datagrams and never answers.
+int silent_udp_socket(uint16_t *port) {
+  int s = socket(AF_INET, SOCK_DGRAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(kLo);
+  socklen_t len = sizeof a;
+  if (s < 0 || bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0 ||
+      getsockname(s, reinterpret_cast<sockaddr *>(&a), &len) != 0) {
+    if (s >= 0) close(s);
+    return -1;
+  }
+  *port = ntohs(a.sin_port);
+  return s;
+}
+
 }  // namespace
 
 TEST_F(ReliableUdp, CarriesWholeMessagesInOrderBothWays) {
-  uint16_t port = free_udp_port();
+  uint16_t port = conntest::freeLoopbackPort(SOCK_DGRAM);
   EnetPeerHost server(port, EnetPeerHost::Echo);
   ASSERT_TRUE(server.ok());
   orvarudp r{};
@@ -148,13 +153,9 @@ TEST_F(ReliableUdp, ArgumentsAndIdleSession) {
 
 TEST_F(ReliableUdp, ConnectGivesUpWhenNobodyAnswers) {
   // A plain UDP socket takes the connect requests and never answers.
-  uint16_t port = free_udp_port();
-  int silent = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(kLo);
-  a.sin_port = htons(port);
-  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+  uint16_t port = 0;
+  int silent = silent_udp_socket(&port);
+  ASSERT_GE(silent, 0);
   orvarudp r{};
   EXPECT_EQ(orvarudp_client_create_and_connect(&r, kLo, 0, kLo, port, 0), -1) << "no tries at all";
   EXPECT_EQ(orvarudp_client_create_and_connect(&r, kLo, 0, kLo, port, 1000), -1);
@@ -169,13 +170,9 @@ TEST_F(ReliableUdp, ConnectGivesUpWhenNobodyAnswers) {
 }
 
 TEST_F(ReliableUdp, ConnectReachesAPeerThatAppearsDuringTheTries) {
-  uint16_t port = free_udp_port();
-  int silent = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(kLo);
-  a.sin_port = htons(port);
-  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+  uint16_t port = 0;
+  int silent = silent_udp_socket(&port);
+  ASSERT_GE(silent, 0);
   orvarudp r{};
   std::atomic<int> result{1};
   std::thread client([&] { result = orvarudp_client_create_and_connect(&r, kLo, 0, kLo, port, 4000); });
@@ -194,7 +191,7 @@ TEST_F(ReliableUdp, ConnectReachesAPeerThatAppearsDuringTheTries) {
 }
 
 TEST_F(ReliableUdp, OversizeMessageIsDroppedAndTheNextArrives) {
-  uint16_t port = free_udp_port();
+  uint16_t port = conntest::freeLoopbackPort(SOCK_DGRAM);
   EnetPeerHost server(port, EnetPeerHost::Sink, {std::vector<uint8_t>(2000, 7), std::vector<uint8_t>(10, 9)});
   ASSERT_TRUE(server.ok());
   orvarudp r{};
@@ -207,7 +204,7 @@ TEST_F(ReliableUdp, OversizeMessageIsDroppedAndTheNextArrives) {
 }
 
 TEST_F(ReliableUdp, BacklogCapRefusesAndRecoversOnceDrained) {
-  uint16_t port = free_udp_port();
+  uint16_t port = conntest::freeLoopbackPort(SOCK_DGRAM);
   EnetPeerHost server(port, EnetPeerHost::Sink);
   ASSERT_TRUE(server.ok());
   orvarudp r{};
@@ -249,7 +246,7 @@ TEST_F(ReliableUdp, ConfirmationOverAReliableUdpWinner) {
       {"no version: no confirmation", EnetPeerHost::Sink, "", 0, 0, 0},
   };
   for (const Case &c : cases) {
-    uint16_t port = free_udp_port();
+    uint16_t port = conntest::freeLoopbackPort(SOCK_DGRAM);
     EnetPeerHost device(port, c.mode);
     ASSERT_TRUE(device.ok());
     orvaconn *conn = orvaconn_new();
