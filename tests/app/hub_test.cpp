@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -145,6 +146,12 @@ TEST(GlobalData, HandleCounts) {
   }
   EXPECT_TRUE(g.removehandle(&a, 100));
   EXPECT_FALSE(g.removehandle(&b, 50)) << "a handle in use is waited for, boundedly";
+  // A user that lets go while the wait runs (on this thread's events) ends the wait.
+  g.appendLock(&a);
+  QTimer::singleShot(0, &g, [&] { g.removeLock(&b); });
+  QTimer::singleShot(0, &g, [&] { g.removeLock(&a); });
+  EXPECT_TRUE(g.removehandle(&a, 60000));
+  EXPECT_FALSE(g.hasHandle(&b));
   EXPECT_EQ(globalData::m_data, &g);
 }
 

@@ -1,9 +1,7 @@
 #include "core/globaldata.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
-#include <QThread>
+#include <QTimer>
 
 #include "core/appsettings.h"
 #include "orva/device_api.h"
@@ -29,21 +27,28 @@ void globalData::appendLock(void *handle) {
 void globalData::removeLock(void *handle) {
   auto it = m_handleMap.find(handle);
   if (it == m_handleMap.end()) return;
-  if (it->count <= 1)
-    m_handleMap.erase(it);
-  else
+  if (it->count > 1) {
     it->count -= 1;
+    return;
+  }
+  m_handleMap.erase(it);
+  emit handleReleased(handle);
 }
 
 bool globalData::removehandle(void *handle, int timeoutMs) {
-  // The counts change on this thread only, so the wait must let events run.
-  QDeadlineTimer deadline(timeoutMs);
-  while (m_handleMap.contains(handle)) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
-    QThread::msleep(10);
-  }
-  return true;
+  if (!m_handleMap.contains(handle)) return true;
+  // The counts change on this thread only, so the wait runs its events until the last
+  // user lets go, or the bound.
+  QEventLoop loop;
+  QTimer bound;
+  bound.setSingleShot(true);
+  connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+  connect(this, &globalData::handleReleased, &loop, [&loop, handle](void *released) {
+    if (released == handle) loop.quit();
+  });
+  bound.start(qMax(0, timeoutMs));
+  loop.exec();
+  return !m_handleMap.contains(handle);
 }
 
 bool globalData::loadData() {

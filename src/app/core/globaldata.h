@@ -30,6 +30,10 @@ public:
 
   static globalData *m_data;
 
+signals:
+  // The last user of a handle let it go.
+  void handleReleased(void *handle);
+
 private:
   bool m_loaded = false;
   QMap<void *, handleLocker> m_handleMap;
