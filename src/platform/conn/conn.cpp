@@ -41,8 +41,23 @@ void close_candidate(orvausrconn *c) {
   c->ready.store(0);
 }
 
-void join(bool has, pthread_t th) {
-  if (has) pthread_join(th, nullptr);
+// Waits for every road worker, the listener included: none may outlive the record.
+void join_roads(orvaconn *conn) {
+  const struct {
+    bool has;
+    pthread_t th;
+  } workers[] = {{conn->has_relay, conn->th_relay},   {conn->has_upnp, conn->th_upnp},
+                 {conn->has_p2p, conn->th_p2p},       {conn->has_local, conn->th_local},
+                 {conn->has_tcplisten, conn->th_tcplisten}};
+  for (const auto &w : workers)
+    if (w.has) pthread_join(w.th, nullptr);
+}
+
+// Roads that completed but were not taken still own their sockets.
+void close_candidates(orvaconn *conn) {
+  for (orvausrconn *c : {&conn->cand_upnp, &conn->cand_p2p, &conn->cand_relay, &conn->cand_local,
+                         &conn->cand_tcpout})
+    close_candidate(c);
 }
 
 bool winner_live(orvaconn *conn, const char *fn) {
@@ -192,25 +207,16 @@ void lib_orvaeucconn_close(orvaconn *conn) {
   }
   if (conn->winner) orvausrconn_close(conn->winner);
   conn->winner = nullptr;
-  join(conn->has_relay, conn->th_relay);
-  join(conn->has_upnp, conn->th_upnp);
-  join(conn->has_p2p, conn->th_p2p);
-  join(conn->has_local, conn->th_local);
-  join(conn->has_tcplisten, conn->th_tcplisten);
-  // Roads that completed but were not taken still own their sockets.
-  for (orvausrconn *c : {&conn->cand_upnp, &conn->cand_p2p, &conn->cand_relay, &conn->cand_local,
-                         &conn->cand_tcpout})
-    close_candidate(c);
+  join_roads(conn);
+  close_candidates(conn);
   if (conn->punch_sock >= 0) orvaclosesock(conn->punch_sock);
   delete conn;
 }
 
 void lib_orvaeucconn_release(orvaconn *conn) {
   if (!conn) return;
-  join(conn->has_relay, conn->th_relay);
-  join(conn->has_upnp, conn->th_upnp);
-  join(conn->has_p2p, conn->th_p2p);
-  join(conn->has_local, conn->th_local);
+  join_roads(conn);
+  close_candidates(conn);
   delete conn->winner;
   delete conn;
 }

@@ -3,6 +3,7 @@
 // carry bytes both ways with the key the device handed out, and fail with its own code.
 #include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -351,6 +352,34 @@ TEST_F(Roads, TcpOutsideListenerEndsWhenNobodyCalls) {
   EXPECT_TRUE(conn->tcplisten_ended.load());
   EXPECT_FALSE(conn->cand_tcpout.ready.load());
   lib_orvaeucconn_close(conn);
+}
+
+TEST_F(Roads, ReleaseKeepsTheWinnersTransportAndOutlivesNoWorker) {
+  orvaconn *conn = orvaconn_new();
+  std::strcpy(conn->device_id, "CAM2");
+  conn->local_port = freeLoopbackPort(SOCK_STREAM);
+  ASSERT_TRUE(orvaconn_start_worker(conn, 't'));
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<uint16_t>(conn->local_port));
+  auto reachable = [&a] {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    bool ok = connect(s, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0;
+    close(s);
+    return ok;
+  };
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!reachable() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(reachable()) << "the listener came up";
+  const int kept = socket(AF_INET, SOCK_STREAM, 0);
+  conn->winner = new orvausrconn();
+  conn->winner->sock = kept;
+  conn->winner->sock_type = ORVA_SOCK_TCP;
+  lib_orvaeucconn_release(conn);
+  EXPECT_FALSE(reachable()) << "the listener ended with its record";
+  EXPECT_NE(fcntl(kept, F_GETFD), -1) << "the winner's socket stays the caller's";
+  close(kept);
 }
 
 TEST_F(Roads, MediaServer) {

@@ -119,7 +119,8 @@ orvausrconn *lib_orvaeucconn_get_conn_identifer(orvaconn *conn);
 int lib_orvaeucconn_get_sock_name(orvaconn *conn, orva_sockaddr *out);
 int lib_orvaeucconn_get_peer_name(orvaconn *conn, orva_sockaddr *out);
 int lib_orvaeucconn_get_err_code(orvaconn *conn);
-/* Frees a record without closing its winner's transport (joins all but the listener). */
+/* Frees a record without closing its winner's transport, once its road workers (the
+ * listener too) are over; roads that completed but were not taken are closed. */
 void lib_orvaeucconn_release(orvaconn *conn);
 
 /* Library start and stop: reliable UDP, time budget (setting "conn.time_budget_us"),
