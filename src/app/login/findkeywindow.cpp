@@ -51,30 +51,25 @@ void findkeyWindow::codeSent(const QString &account) {
   if (m_timerId == 0) m_timerId = startTimer(orva::app::countdownTickMs(), Qt::CoarseTimer);
 }
 
-void findkeyWindow::on_pushButton_3_clicked() {
-  const QString account = ui->lineEdit->text();
+bool findkeyWindow::requestCode(const QString &account) {
   COrvaUserForgetPwd_Multi_Thread t(account, this);
   const int r = runCloudCall(&t, this);
   if (r != 0) {
     myMessageBox::warning(this, tr("Error"), camsData::getErrorCode(r), QMessageBox::Ok);
-    return;
+    return false;
   }
   codeSent(account);
+  return true;
+}
+
+void findkeyWindow::on_pushButton_3_clicked() {
+  if (!requestCode(ui->lineEdit->text())) return;
   ui->widget_2->setEnabled(false);
   ui->widget_3->show();
   ui->pushButton_3->setEnabled(false);
 }
 
-void findkeyWindow::on_pushButton_4_clicked() {
-  const QString account = ui->lineEdit->text();
-  COrvaUserForgetPwd_Multi_Thread t(account, this);
-  const int r = runCloudCall(&t, this);
-  if (r != 0) {
-    myMessageBox::warning(this, tr("Error"), camsData::getErrorCode(r), QMessageBox::Ok);
-    return;
-  }
-  codeSent(account);
-}
+void findkeyWindow::on_pushButton_4_clicked() { requestCode(ui->lineEdit->text()); }
 
 void findkeyWindow::on_pushButton_5_clicked() {
   const QString account = ui->lineEdit->text();

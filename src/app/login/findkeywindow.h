@@ -34,6 +34,8 @@ protected:
   void timerEvent(QTimerEvent *event) override;
 
 private:
+  // Asks the cloud for a recovery code for the account (a message box on failure).
+  bool requestCode(const QString &account);
   void codeSent(const QString &account);
 
   Ui::findkeyWindow *ui;
