@@ -99,6 +99,16 @@ bool put_credentials(T &r, uint32_t auth_type, const char *device_id, const char
   return true;
 }
 
+// A request that carries the credentials block and nothing else.
+template <class T>
+bool credentials_request(orva_rpc_bodybuf *body, const pb_msgdesc_t *fields, const char *name, uint32_t auth_type,
+                         const char *device_id, const char *device_hid, const char *user_name,
+                         const char *user_pass, const char *unknown_line) {
+  T r{};
+  if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, unknown_line)) return false;
+  return encode_body(body, fields, r, name);
+}
+
 }  // namespace
 
 #define ORVA_DECODER(Type)                                                      \
@@ -135,10 +145,9 @@ ORVA_DECODER(c2sGetServ_RpcResponse)
 bool GetRelayServs_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type,
                                      const char *device_id, const char *device_hid,
                                      const char *user_name, const char *user_pass) {
-  GetRelayServs_RpcRequest r = GetRelayServs_RpcRequest_init_zero;
-  if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, "UnKnown authType!"))
-    return false;
-  return encode_body(body, GetRelayServs_RpcRequest_fields, r, "GetRelayServs_RpcRequest");
+  return credentials_request<GetRelayServs_RpcRequest>(body, GetRelayServs_RpcRequest_fields,
+                                                       "GetRelayServs_RpcRequest", auth_type, device_id, device_hid,
+                                                       user_name, user_pass, "UnKnown authType!");
 }
 ORVA_DECODER(GetRelayServs_RpcResponse)
 
@@ -146,10 +155,8 @@ ORVA_DECODER(GetRelayServs_RpcResponse)
 
 bool NatOne_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, const char *device_id,
                               const char *device_hid, const char *user_name, const char *user_pass) {
-  NatOne_RpcRequest r = NatOne_RpcRequest_init_zero;
-  if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, "UnKown authType!"))
-    return false;
-  return encode_body(body, NatOne_RpcRequest_fields, r, "NatOne_RpcRequest");
+  return credentials_request<NatOne_RpcRequest>(body, NatOne_RpcRequest_fields, "NatOne_RpcRequest", auth_type,
+                                                device_id, device_hid, user_name, user_pass, "UnKown authType!");
 }
 ORVA_DECODER(NatOne_RpcRequest)
 
@@ -169,10 +176,9 @@ ORVA_DECODER(NatCheckData_RpcRequest)
 bool NatGetInfo_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, const char *device_id,
                                   const char *device_hid, const char *user_name,
                                   const char *user_pass) {
-  NatGetInfo_RpcRequest r = NatGetInfo_RpcRequest_init_zero;
-  if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, "UnKown authType!"))
-    return false;
-  return encode_body(body, NatGetInfo_RpcRequest_fields, r, "NatGetInfo_RpcRequest");
+  return credentials_request<NatGetInfo_RpcRequest>(body, NatGetInfo_RpcRequest_fields, "NatGetInfo_RpcRequest",
+                                                    auth_type, device_id, device_hid, user_name, user_pass,
+                                                    "UnKown authType!");
 }
 ORVA_DECODER(NatGetInfo_RpcResponse)
 
