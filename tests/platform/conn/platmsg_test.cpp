@@ -41,6 +41,18 @@ struct Limit {
   std::function<bool(orva_rpc_bodybuf *, size_t)> encode;
 };
 
+// A body of n copies of field 1 holding the encoded element.
+orva_rpc_bodybuf repeatedField1(int n, const orva_rpc_bodybuf &element) {
+  orva_rpc_bodybuf b = fresh();
+  for (int i = 0; i < n; ++i) {
+    b.buf[b.len++] = 0x0a;
+    b.buf[b.len++] = static_cast<uint8_t>(element.len);
+    std::memcpy(b.buf + b.len, element.buf, element.len);
+    b.len += element.len;
+  }
+  return b;
+}
+
 }  // namespace
 
 TEST(PlatformMessages, EveryEncoderLimitAtItsBoundary) {
@@ -409,17 +421,9 @@ TEST(PlatformMessages, RepeatedFieldsOfAnswersAtTheirLimits) {
   } cases[] = {
       {"server entries",
        [](int n) {
-         orva_rpc_bodybuf b = fresh();
-         for (int i = 0; i < n; ++i) {
-           SrvInfo e = SrvInfo_init_zero;
-           std::strcpy(e.srv_ip, "127.0.0.1");
-           orva_rpc_bodybuf one = pbencode(SrvInfo_fields, e);
-           b.buf[b.len++] = 0x0a;
-           b.buf[b.len++] = static_cast<uint8_t>(one.len);
-           std::memcpy(b.buf + b.len, one.buf, one.len);
-           b.len += one.len;
-         }
-         return b;
+         SrvInfo e = SrvInfo_init_zero;
+         std::strcpy(e.srv_ip, "127.0.0.1");
+         return repeatedField1(n, pbencode(SrvInfo_fields, e));
        },
        [](const orva_rpc_bodybuf &b) {
          c2sGetServ_RpcResponse r;
@@ -428,17 +432,9 @@ TEST(PlatformMessages, RepeatedFieldsOfAnswersAtTheirLimits) {
        6},
       {"relay entries",
        [](int n) {
-         orva_rpc_bodybuf b = fresh();
-         for (int i = 0; i < n; ++i) {
-           RelaySrvInfo e = RelaySrvInfo_init_zero;
-           std::strcpy(e.srv_ip, "1.1.1.1");
-           orva_rpc_bodybuf one = pbencode(RelaySrvInfo_fields, e);
-           b.buf[b.len++] = 0x0a;
-           b.buf[b.len++] = static_cast<uint8_t>(one.len);
-           std::memcpy(b.buf + b.len, one.buf, one.len);
-           b.len += one.len;
-         }
-         return b;
+         RelaySrvInfo e = RelaySrvInfo_init_zero;
+         std::strcpy(e.srv_ip, "1.1.1.1");
+         return repeatedField1(n, pbencode(RelaySrvInfo_fields, e));
        },
        [](const orva_rpc_bodybuf &b) {
          GetRelayServs_RpcResponse r;
