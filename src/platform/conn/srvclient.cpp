@@ -393,12 +393,18 @@ const char *orva_nat_type_name(int32_t t) {
 
 namespace {
 
-enum class Rx { Data, Ignore, Fail };
+enum class Rx { Data, Ignore, Fail, Timeout };
 
-// Reads one datagram of the test: header decoded, our transaction id and flag, no server
-// error, body opened.
-Rx read_nat_datagram(int sock, uint32_t trans, uint32_t flag, orva_rpc_RpcHeader *hdr,
+// Waits within *left for one datagram of the test and reads it: header decoded, our
+// transaction id and flag, no server error, body opened.
+Rx read_nat_datagram(int sock, uint32_t *left, uint32_t trans, uint32_t flag, orva_rpc_RpcHeader *hdr,
                      orva_rpc_bodybuf *body, uint32_t *from_ip, uint16_t *from_port) {
+  int r = orvaselect(sock, left);
+  if (r == 0) return Rx::Timeout;
+  if (r < 0) {
+    dbg("orvanatcheck orvaselect failed\n");
+    return Rx::Fail;
+  }
   orva_rpc_msgbuf in;
   std::memset(&in, 0, sizeof in);
   int n = orvarecvudpmsg(sock, in.buf, sizeof in.buf, from_ip, from_port);
@@ -473,17 +479,12 @@ bool orvanatcheck(int sock, uint32_t trans_id, uint32_t budget_us, uint32_t encr
 
   uint32_t left = budget_us;
   for (;;) {
-    int r = orvaselect(sock, &left);
-    if (r == 0) break;
-    if (r < 0) {
-      dbg("orvanatcheck orvaselect failed\n");
-      return false;
-    }
     orva_rpc_RpcHeader hdr;
     orva_rpc_bodybuf body;
     uint32_t from_ip = 0;
     uint16_t from_port = 0;
-    Rx rx = read_nat_datagram(sock, trans_id, encrypt_flag, &hdr, &body, &from_ip, &from_port);
+    Rx rx = read_nat_datagram(sock, &left, trans_id, encrypt_flag, &hdr, &body, &from_ip, &from_port);
+    if (rx == Rx::Timeout) break;
     if (rx == Rx::Fail) return false;
     if (rx == Rx::Ignore) continue;
     if (!got_one && std::strcmp(hdr.method, "NatOne") == 0 && hdr.rpc_type == ORVA_RPC_RESPONSE &&
@@ -549,17 +550,12 @@ bool orvanatcheck(int sock, uint32_t trans_id, uint32_t budget_us, uint32_t encr
     }
     uint32_t wait = budget_us;
     for (;;) {
-      int r = orvaselect(sock, &wait);
-      if (r == 0) break;  // this send went unanswered
-      if (r < 0) {
-        dbg("orvanatcheck orvaselect failed\n");
-        return false;
-      }
       orva_rpc_RpcHeader hdr;
       orva_rpc_bodybuf body;
       uint32_t from_ip = 0;
       uint16_t from_port = 0;
-      Rx rx = read_nat_datagram(sock, trans2, encrypt_flag, &hdr, &body, &from_ip, &from_port);
+      Rx rx = read_nat_datagram(sock, &wait, trans2, encrypt_flag, &hdr, &body, &from_ip, &from_port);
+      if (rx == Rx::Timeout) break;  // this send went unanswered
       if (rx == Rx::Fail) return false;
       if (rx == Rx::Ignore || from_ip != ip2 || from_port != p2 ||
           std::strcmp(hdr.method, "NatGetInfo") != 0 || hdr.rpc_type != ORVA_RPC_RESPONSE)
