@@ -141,6 +141,9 @@ int session_start(orvavideo *v, std::unique_ptr<Link> link, const char *fn);
 void session_stop(orvavideo *v);
 // Frees a record: queues, responses, cipher. Only the library calls it.
 void session_release(orvavideo *v);
+// A thread's (or a start's) last touch of the record: its use ends, and a release that
+// waits for it learns so at once.
+void session_let_go(orvavideo *v);
 
 // The queueing and waiting functions of the device commands.
 bool orvavideowritecmd(orvavideo *v, const uint8_t *msg, size_t len);

@@ -1,8 +1,9 @@
 // Session lifecycle: create, start (LAN and remote), clean, callbacks and connection state.
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <new>
-#include <thread>
 
 #include "orva/config.h"
 #include "orva/config_keys.h"
@@ -79,6 +80,27 @@ orvavideo *session_create(const char *fn, void *user, const char *device_id, con
   return v;
 }
 
+namespace {
+// Signalled whenever a use of some record ends. Lives for the process: a detached thread
+// may let go of its record after main() returned.
+struct LetGo {
+  std::mutex mu;
+  std::condition_variable cv;
+};
+LetGo &let_go() {
+  static LetGo *g = new LetGo;
+  return *g;
+}
+}  // namespace
+
+void session_let_go(orvavideo *v) {
+  v->alive.fetch_sub(1);
+  // From here on only the process-wide signal is touched, never the record.
+  LetGo &g = let_go();
+  { std::lock_guard<std::mutex> l(g.mu); }
+  g.cv.notify_all();
+}
+
 void session_release(orvavideo *v) {
   if (!v) return;
   // Threads that ended by themselves are still joinable; a record is only released after
@@ -86,8 +108,13 @@ void session_release(orvavideo *v) {
   for (auto &t : v->threads)
     if (t.joinable()) t.join();
   if (v->ext_thread.joinable()) v->ext_thread.join();
-  // A thread that cleaned its own session was detached; it is about to end.
-  for (int i = 0; i < 10000 && v->alive.load() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // A thread that cleaned its own session was detached, and a start may still connect:
+  // both let go soon.
+  {
+    LetGo &g = let_go();
+    std::unique_lock<std::mutex> l(g.mu);
+    g.cv.wait_for(l, std::chrono::seconds(10), [v] { return v->alive.load() <= 0; });
+  }
   if (v->alive.load() > 0) {
     dbg("liborvavideo_deintvideostruct a session thread is still running, record kept\n");
     return;
@@ -132,7 +159,7 @@ orvavideo *create_checked(const char *fn, void *user, const char *device_id, con
 struct StartUse {
   orvavideo *v;
   explicit StartUse(orvavideo *rec) : v(rec) { v->alive.fetch_add(1); }
-  ~StartUse() { v->alive.fetch_sub(1); }  // the start's last touch of the record
+  ~StartUse() { session_let_go(v); }  // the start's last touch of the record
   StartUse(const StartUse &) = delete;
   StartUse &operator=(const StartUse &) = delete;
 };

@@ -208,7 +208,7 @@ void handle_rpc(orvavideo *v, const uint8_t *pkt, size_t size) {
 void extend_worker(orvavideo *v) {
   struct Done {
     orvavideo *v;
-    ~Done() { v->alive.fetch_sub(1); }
+    ~Done() { session_let_go(v); }
   } done{v};
   for (;;) {
     std::vector<uint8_t> data;
@@ -343,7 +343,7 @@ void video_read(orvavideo *v) {
   }
   dbg("video_read [%lu] thread exit...\n", tid());
   thread_exit(v, kRead);
-  v->alive.fetch_sub(1);  // the last touch of the record
+  session_let_go(v);  // the last touch of the record
 }
 
 void video_write(orvavideo *v) {
@@ -384,7 +384,7 @@ void video_write(orvavideo *v) {
 out:
   dbg("videowrite [%lu] thread exit...\n", tid());
   thread_exit(v, kWrite);
-  v->alive.fetch_sub(1);  // the last touch of the record
+  session_let_go(v);  // the last touch of the record
 }
 
 void video_hb(orvavideo *v) {
@@ -417,7 +417,7 @@ void video_hb(orvavideo *v) {
   }
   dbg("videohb [%lu] thread exit...\n", tid());
   thread_exit(v, kHeartbeat);
-  v->alive.fetch_sub(1);  // the last touch of the record
+  session_let_go(v);  // the last touch of the record
 }
 
 void video_flow(orvavideo *v) {
@@ -452,7 +452,7 @@ void video_flow(orvavideo *v) {
   }
   dbg("videoflow [%lu] thread exit...\n", tid());
   thread_exit(v, kFlow);
-  v->alive.fetch_sub(1);  // the last touch of the record
+  session_let_go(v);  // the last touch of the record
 }
 
 void signal_writer(orvavideo *v) {
