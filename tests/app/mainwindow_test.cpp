@@ -3,12 +3,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimerEvent>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -104,7 +106,23 @@ TEST(MainWindow, PageStack) {
 
 TEST(MainWindow, LocalModeListsAndNoSessionCheckWithoutAnAccount) {
   camsData hub(nullptr, false);
+  qputenv("ORVA_SESSION_POLL_MS", "10");
   mainWindow w(&hub);
+  qunsetenv("ORVA_SESSION_POLL_MS");
+  // Counts the window's timer events, the session check's among them.
+  struct Ticks : QObject {
+    QHash<int, int> byTimer;
+    bool eventFilter(QObject *, QEvent *e) override {
+      if (e->type() == QEvent::Timer) byTimer[static_cast<QTimerEvent *>(e)->timerId()]++;
+      return false;
+    }
+    int most() const {
+      int m = 0;
+      for (int n : byTimer) m = qMax(m, n);
+      return m;
+    }
+  } ticks;
+  w.installEventFilter(&ticks);
   auto *kinds = w.work()->findChild<QComboBox *>(QStringLiteral("comboBox"));
   ASSERT_NE(kinds, nullptr);
   ASSERT_EQ(kinds->count(), 1);
@@ -113,8 +131,10 @@ TEST(MainWindow, LocalModeListsAndNoSessionCheckWithoutAnAccount) {
   EXPECT_EQ(kinds->count(), 4);
   w.work()->setMode(7);
   EXPECT_EQ(kinds->count(), 0);
-  QTest::qWait(50);
+  // The check's timer has come round several times.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.most() >= 3; }, 20000));
   EXPECT_TRUE(w.findChildren<QThread *>().isEmpty()) << "no session check runs without an account";
+  w.removeEventFilter(&ticks);
 }
 
 TEST(TitleBar, DragNeedsTheStartDistanceAndTheLeftButton) {
