@@ -1,7 +1,7 @@
 #include "orva/conn/conn.h"
 
+#include <poll.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -169,7 +169,9 @@ int orvausrconn_recv(orvausrconn *c, void *buf, int size) {
       dbg(n == 0 ? "recv(peer4)[%s]\n" : "recv(peer2)[%s]\n", strerror(e));
       return -1;
     }
-    usleep(100000);
+    // Nothing to take yet: wait up to 100 ms for the socket rather than a fixed nap.
+    pollfd p{c->sock, POLLIN, 0};
+    ::poll(&p, 1, 100);
   }
 }
 
