@@ -90,7 +90,6 @@ struct orvavideo {
   std::atomic<uint32_t> hb_replies{0};
   std::atomic<uint64_t> bytes_recv{0}, bytes_this_second{0};
   std::atomic<int32_t> hb_missed{0};
-  uint32_t last_hb_time = 0;
   uint32_t flow_ack_counter = 0;
 
   char user_name[60] = {};

@@ -247,15 +247,16 @@ static int start_local(orvavideo *v, const char *ip, unsigned short port, const 
     dbg("%s orvavideo invalid\n", fn);
     return 3000;
   }
-  if (!ip) {
+  // Dotted text of at most 15 characters: a longer one is no address, and cut short it
+  // could name another host.
+  if (!ip || strnlen(ip, sizeof v->device_ip) >= sizeof v->device_ip) {
     dbg("%s deviceIp invalid\n", fn);
     return 3000;
   }
   StartUse use(v);
   if (!startable(v, fn)) return -1;
   v->device_port = port;
-  std::strncpy(v->device_ip, ip, 15);
-  v->device_ip[15] = 0;
+  copy_text(v->device_ip, sizeof v->device_ip, ip);
   orvaconn *conn = conn_local_connect(v->device_id, v->user_name, v->password, v->device_ip, port);
   return start_with_conn(v, conn, "orvavideostartlocalconn");
 }

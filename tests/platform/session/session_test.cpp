@@ -755,6 +755,16 @@ TEST(SessionLifecycle, ACleanWhileTheStartConnectsEndsThatStart) {
   orva_config("session.free_delay_ms", nullptr);
 }
 
+TEST(SessionLifecycle, AnOverlongDeviceAddressIsRefusedNotCutShort) {
+  orvavideo_callback cb{};
+  orvavideo *s = OrvaLocalInit(nullptr, "CAM-9", "admin", "secret", &cb, 0, 0, 0);
+  ASSERT_NE(s, nullptr);
+  // Its first 15 characters would be an address of their own.
+  EXPECT_EQ(OrvaStartLocalConn(s, "127.100.100.1000", 30001), 3000);
+  EXPECT_EQ(OrvaStartLocalConn(s, nullptr, 30001), 3000);
+  OrvaClean(s);
+}
+
 TEST(SessionLifecycle, CreationChecksAndDefaults) {
   orvavideo_callback cb{};
   EXPECT_EQ(OrvaInit(nullptr, "id", "u", nullptr, &cb, 0, 0, 0), nullptr);
