@@ -135,7 +135,8 @@ namespace {
 orvavideo *create_checked(const char *fn, void *user, const char *device_id, const char *user_name,
                           const char *password, const orvavideo_callback *cb, uint32_t reply_timeout_us,
                           uint32_t queue_capacity, const char *name_word, const char *pass_word) {
-  if (!device_id) {
+  // An id the record cannot hold whole would, cut short, name another device.
+  if (!device_id || strnlen(device_id, ORVA_DEVICE_ID_MAX + 1) > ORVA_DEVICE_ID_MAX) {
     dbg("%s deviceId invalid\n", fn);
     return nullptr;
   }

@@ -771,6 +771,13 @@ TEST(SessionLifecycle, CreationChecksAndDefaults) {
   EXPECT_EQ(OrvaInit(nullptr, nullptr, "u", "p", &cb, 0, 0, 0), nullptr);
   EXPECT_EQ(OrvaLocalInit(nullptr, "id", nullptr, "p", &cb, 0, 0, 0), nullptr);
   EXPECT_EQ(OrvaLocalInit(nullptr, "id", "u", "p", nullptr, 0, 0, 0), nullptr);
+  // An id one character over the longest is refused, not cut to another device's id.
+  const std::string longest(ORVA_DEVICE_ID_MAX, 'D');
+  EXPECT_EQ(OrvaInit(nullptr, (longest + "X").c_str(), "u", "p", &cb, 0, 0, 0), nullptr);
+  orvavideo *whole = OrvaInit(nullptr, longest.c_str(), "u", "p", &cb, 0, 0, 0);
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(std::string(whole->device_id), longest);
+  OrvaClean(whole);
   struct Case {
     uint32_t capacity, slots, timeout, want_timeout;
   } cases[] = {{0, 64, 0, 3000000}, {100, 128, 8000000, 8000000}, {64, 64, 1, 1}};
