@@ -9,55 +9,49 @@
 
 namespace orva::session {
 
-class FrameQueue {
- public:
-  FrameQueue() = default;
-  FrameQueue(const FrameQueue &) = delete;
-  FrameQueue &operator=(const FrameQueue &) = delete;
-  ~FrameQueue() { destroy(); }
-
-  bool init(uint32_t capacity);
-  bool ready() const { return ready_; }
-  uint32_t capacity() const { return ready_ ? uint32_t(q_.max_depth) : 0; }
-  // A free slot, or nullptr at once when the queue is full.
-  orva_av_data *alloc();
-  void put(orva_av_data *slot);
-  void release(orva_av_data *slot);  // returns an unused slot
-  // Moves the oldest frame into *out (the caller owns its data): false when empty.
-  bool pop(orva_av_data *out);
-  // Takes every queued frame out and frees its data; the number removed.
-  size_t drain();
-  void destroy();
-
- private:
-  message_queue q_{};
-  bool ready_ = false;
-};
-
 struct OutPacket {
   uint32_t len;
   uint8_t *data;  // malloc'ed, owned by the slot while queued
 };
 
-class SendQueue {
+// A bounded queue of fixed records (one per slot) whose `data` buffer the slot owns while
+// queued.
+template <class Rec>
+class OwningQueue {
  public:
-  SendQueue() = default;
-  SendQueue(const SendQueue &) = delete;
-  SendQueue &operator=(const SendQueue &) = delete;
-  ~SendQueue() { destroy(); }
+  OwningQueue() = default;
+  OwningQueue(const OwningQueue &) = delete;
+  OwningQueue &operator=(const OwningQueue &) = delete;
+  ~OwningQueue() { destroy(); }
 
   bool init(uint32_t capacity);
+  bool ready() const { return ready_; }
+  uint32_t capacity() const { return ready_ ? uint32_t(q_.max_depth) : 0; }
+  // Moves the oldest record into *out (the caller owns its data): false when empty.
+  bool pop(Rec *out);
+  // Takes every queued record out and frees its data; the number removed.
+  size_t drain();
+  void destroy();
+
+ protected:
+  message_queue q_{};
+  bool ready_ = false;
+};
+
+class FrameQueue : public OwningQueue<orva_av_data> {
+ public:
+  // A free slot, or nullptr at once when the queue is full.
+  orva_av_data *alloc();
+  void put(orva_av_data *slot);
+  void release(orva_av_data *slot);  // returns an unused slot
+};
+
+class SendQueue : public OwningQueue<OutPacket> {
+ public:
   // Copies len bytes into a new slot: false when the queue is full or memory is short.
   bool push_copy(const void *data, uint32_t len);
   // Hands an owned buffer to a new slot: false when full (the buffer stays the caller's).
   bool push_owned(uint8_t *data, uint32_t len);
-  bool pop(OutPacket *out);  // the caller frees out->data
-  size_t drain();
-  void destroy();
-
- private:
-  message_queue q_{};
-  bool ready_ = false;
 };
 
 }  // namespace orva::session
