@@ -551,26 +551,35 @@ bool orvavideowritecmd(orvavideo *v, const uint8_t *msg, size_t len) {
   return true;
 }
 
+namespace {
+enum class Queued { Yes, Full, Stopped };
+
+// Queues by push while the session runs: a full queue is tried five times, 50 ms apart.
+template <class Push>
+Queued queue_retrying(orvavideo *v, Push push) {
+  for (int tries = 0; v->running.load(); ++tries) {
+    if (push()) {
+      signal_writer(v);
+      return Queued::Yes;
+    }
+    if (tries == 4) return Queued::Full;
+    std::unique_lock<std::mutex> l(v->wake_mu);
+    v->wake_cv.wait_for(l, std::chrono::milliseconds(50), [&] { return !v->running.load(); });
+  }
+  return Queued::Stopped;
+}
+}  // namespace
+
 bool orvavideowritedata(orvavideo *v, uint8_t *pkt, uint32_t len) {
   if (!v || !pkt) {
     std::free(pkt);
     dbg("orvavideowritedata Invalid param..\n");
     return false;
   }
-  for (int tries = 0; v->running.load(); ++tries) {
-    if (v->data_out.push_owned(pkt, len)) {
-      signal_writer(v);
-      return true;
-    }
-    if (tries == 4) {
-      dbg("orvavideowritedata message_queue_message_alloc failed\n");
-      std::free(pkt);
-      return false;
-    }
-    std::unique_lock<std::mutex> l(v->wake_mu);
-    v->wake_cv.wait_for(l, std::chrono::milliseconds(50), [&] { return !v->running.load(); });
-  }
-  dbg("orvavideowritedata video_lib already stop service!\n");
+  const Queued q = queue_retrying(v, [&] { return v->data_out.push_owned(pkt, len); });
+  if (q == Queued::Yes) return true;
+  dbg(q == Queued::Full ? "orvavideowritedata message_queue_message_alloc failed\n"
+                        : "orvavideowritedata video_lib already stop service!\n");
   std::free(pkt);
   return false;
 }
@@ -580,19 +589,10 @@ bool orvavideowriteextenddata(orvavideo *v, const uint8_t *pkt, uint32_t len) {
     dbg("orvavideowriteextenddata Invalid param..\n");
     return false;
   }
-  for (int tries = 0; v->running.load(); ++tries) {
-    if (v->cmd_out.push_copy(pkt, len)) {
-      signal_writer(v);
-      return true;
-    }
-    if (tries == 4) {
-      dbg("orvavideowriteextenddata message_queue_message_alloc failed\n");
-      return false;
-    }
-    std::unique_lock<std::mutex> l(v->wake_mu);
-    v->wake_cv.wait_for(l, std::chrono::milliseconds(50), [&] { return !v->running.load(); });
-  }
-  dbg("orvavideowriteextenddata video_conn not connect!\n");
+  const Queued q = queue_retrying(v, [&] { return v->cmd_out.push_copy(pkt, len); });
+  if (q == Queued::Yes) return true;
+  dbg(q == Queued::Full ? "orvavideowriteextenddata message_queue_message_alloc failed\n"
+                        : "orvavideowriteextenddata video_conn not connect!\n");
   return false;
 }
 
