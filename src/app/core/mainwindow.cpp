@@ -113,27 +113,7 @@ QRect mainWindow::centredRect(int w, int h) const {
   return QRect(qMax(0, c.x() - w / 2), qMax(0, c.y() - h / 2), w, h);
 }
 
-void mainWindow::DrawRoundWin() {
-  const int w = width(), h = height();
-  QBitmap mask(w, h);
-  mask.fill(Qt::color0);
-  QPainter p(&mask);
-  p.setPen(Qt::color1);
-  p.setBrush(Qt::color1);
-  p.drawRoundedRect(0, 0, w, h, 5, 10, Qt::AbsoluteSize);
-  QPainterPath path;
-  path.moveTo(20, 0);
-  path.arcTo(0, 0, 40, 40, 90, 90);
-  path.lineTo(0, h);
-  path.lineTo(w, h);
-  path.lineTo(w, 20);
-  path.arcTo(w - 40, 0, 40, 40, 0, 90);
-  path.lineTo(20, 0);
-  p.drawPath(path);
-  p.fillPath(path, Qt::color1);
-  p.end();
-  setMask(mask);
-}
+void mainWindow::DrawRoundWin() { setMask(roundWindowMask(size(), 5, 10)); }
 
 void mainWindow::resizeEvent(QResizeEvent *event) {
   m_isMax = availableGeometry() == geometry();

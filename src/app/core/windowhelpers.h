@@ -1,6 +1,8 @@
 // Bringing a top-level window back and putting it away.
 #pragma once
 
+class QBitmap;
+class QSize;
 class QWidget;
 class QSystemTrayIcon;
 
@@ -10,3 +12,7 @@ void raiseWindow(QWidget *window);
 // tray on this desktop) minimises it normally, so it can never be lost.
 // Returns true when it was hidden to the tray.
 bool minimizeWindow(QWidget *window, QSystemTrayIcon *tray);
+
+// The frameless windows' mask: a rounded rectangle (rx, ry) joined with 20-px round top
+// corners over a square bottom.
+QBitmap roundWindowMask(const QSize &size, int rx, int ry);

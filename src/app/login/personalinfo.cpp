@@ -16,6 +16,7 @@
 #include "core/cloudcalls.h"
 #include "core/mymessagebox.h"
 #include "core/passwordvault.h"
+#include "core/windowhelpers.h"
 #include "login/getheadpicture.h"
 #include "ui_personalinfo.h"
 
@@ -69,27 +70,7 @@ void personalinfo::InitInfoToCtrl() {
   ui->label_2->setText(sign.isEmpty() ? tr("This is my character signature!") : sign);
 }
 
-void personalinfo::DrawRoundWin() {
-  const int w = width(), h = height();
-  QBitmap mask(w, h);
-  mask.fill(Qt::color0);
-  QPainter p(&mask);
-  p.setPen(Qt::color1);
-  p.setBrush(Qt::color1);
-  p.drawRoundedRect(0, 0, w, h, 15, 20, Qt::AbsoluteSize);
-  QPainterPath path;
-  path.moveTo(20, 0);
-  path.arcTo(0, 0, 40, 40, 90, 90);
-  path.lineTo(0, h);
-  path.lineTo(w, h);
-  path.lineTo(w, 20);
-  path.arcTo(w - 40, 0, 40, 40, 0, 90);
-  path.lineTo(20, 0);
-  p.drawPath(path);
-  p.fillPath(path, Qt::color1);
-  p.end();
-  setMask(mask);
-}
+void personalinfo::DrawRoundWin() { setMask(roundWindowMask(size(), 15, 20)); }
 
 void personalinfo::ctrlShowSet(bool hover) {
   ui->toolButton_4->setIcon(QIcon(hover ? QStringLiteral(":/images/45_16.png") : QStringLiteral(":/images/45_10.png")));
