@@ -8,6 +8,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -136,7 +137,7 @@ struct Key {
 struct VideoTable {
   std::mutex stripes[16];
   orva_hash_table tbl{key_compare, key_hash, key_copy, key_delete, rec_delete, nullptr, 64};
-  bool ready = false;  // set once, at the first start; the buckets live for the process
+  std::atomic<bool> ready{false};  // set once, at the first start; the buckets live for the process
 
   std::mutex &stripe(const Key &k) { return stripes[key_hash(k.text) % 16]; }
 
