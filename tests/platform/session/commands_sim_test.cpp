@@ -294,7 +294,9 @@ TEST_F(SimCommands, EveryMethodRoundTripsWithState) {
          for (size_t i = 0; i < recs.rec_lists_count; ++i) {
            EXPECT_GE(recs.rec_lists[i].start_time + recs.rec_lists[i].length, day) << i;
            EXPECT_TRUE(recs.rec_lists[i].record_type == 1 || recs.rec_lists[i].record_type == 2) << i;
-           if (i) EXPECT_GT(recs.rec_lists[i].start_time, recs.rec_lists[i - 1].start_time) << i;
+           if (i) {
+             EXPECT_GT(recs.rec_lists[i].start_time, recs.rec_lists[i - 1].start_time) << i;
+           }
          }
          seg_start = recs.rec_lists[1].start_time;
        }},

@@ -189,7 +189,9 @@ TEST(CommandTable, EveryCommandHasItsEntry) {
     EXPECT_EQ(std::string(spec.fn).rfind("Orva", 0), 0u) << spec.fn;
     EXPECT_TRUE(spec.encode || spec.send) << spec.fn;
     EXPECT_TRUE(spec.decode || !spec.out_size || spec.zero != Zero::Never) << spec.fn;
-    if (c != int(Cmd::GetScreenV2)) EXPECT_TRUE(methods.insert(spec.method).second) << spec.method;  // GetScreen twice
+    if (c != int(Cmd::GetScreenV2)) {  // GetScreen has two entries: the snapshot and its v2 form
+      EXPECT_TRUE(methods.insert(spec.method).second) << spec.method;
+    }
   }
   EXPECT_EQ(methods.size(), size_t(Cmd::Count) - 1);
 }

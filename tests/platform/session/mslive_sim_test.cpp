@@ -188,7 +188,9 @@ TEST_F(MsLive, ADeviceNotYetKnownIsAskedForAndEachFailureHasItsCode) {
     SCOPED_TRACE(c.name);
     const std::string id = "MISS-" + std::to_string(++n);
     ASSERT_TRUE(sim->call("vpolicy.fault", std::string(R"({"mode":")") + c.fault + "\"}").ok);
-    if (c.open) ASSERT_TRUE(sim->call("vpolicy.set", R"({"id":")" + id + R"(","status":1})").ok);
+    if (c.open) {
+      ASSERT_TRUE(sim->call("vpolicy.set", R"({"id":")" + id + R"(","status":1})").ok);
+    }
     const int threads = countEntries("/proc/self/task"), sessions = int(orva::session::registry_size());
     EXPECT_EQ(start(id.c_str(), &res), c.result);
     EXPECT_EQ(res.session, nullptr);
