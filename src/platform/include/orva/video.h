@@ -9,6 +9,11 @@
  * recorder given to a command that refuses it); 3001 no answer within the session's reply
  * time-out or the session stopped while waiting; 3003 no memory for a snapshot; -1 local
  * failure (encoding, queueing, decoding, memory).
+ *
+ * Threads: every device command waits for the device's answer (up to the session's reply
+ * time-out), so it runs on a worker thread; any thread may call one, several at once on
+ * one session. Result records belong to the caller and are filled in place; what a
+ * command allocates for its caller says how it is released.
  */
 #ifndef ORVA_VIDEO_H
 #define ORVA_VIDEO_H
@@ -235,8 +240,6 @@ typedef struct orva_getfunlist_rsp {
   char **methods;
 } orva_getfunlist_rsp;
 
-/* Calls that wait for the device run on worker threads; any thread may call them, several
- * at once on one session. */
 int OrvaGetWifiAp(orvavideo *v, uint32_t ch_no, orva_getwifiap_rsp *rsp);
 int OrvaGetWifi(orvavideo *v, uint32_t ch_no, orva_getwifi_rsp *rsp);
 /* Texts up to 32 (essid) and 64 (auth_key) characters; longer ones give -1, nothing sent. */
@@ -413,8 +416,9 @@ int OrvaNvrGetDevInfo(orvavideo *v, uint32_t ch_no, orva_nvrgetdevinfo_rsp *rsp)
 int OrvaNvrSetDevInfo(orvavideo *v, uint32_t ch_no, const orva_nvrsetdevinfo_req *req);
 /* Asks the recorder session nvr for the address and login of the camera on ch_no and makes
  * a session to that camera (kind 1: commands that a camera behind a recorder cannot take
- * refuse it). Not connected yet: OrvaNvrApptoIpcStartConn, later OrvaClean. NULL on any
- * failure. A reply time-out of 0 means 3 s, a queue capacity of 0 means 64. */
+ * refuse it). Not connected yet: OrvaNvrApptoIpcStartConn; the session is the caller's, ended
+ * with OrvaClean. NULL on any failure. A reply time-out of 0 means 3 s, a queue capacity of
+ * 0 means 64. Waits for the recorder: a worker thread. */
 orvavideo *OrvaNvrApptoIpcInit(void *user, orvavideo *nvr, uint32_t ch_no, const orvavideo_callback *cb,
                                int unused, uint32_t reply_timeout_us, uint32_t queue_capacity);
 /* Connects that session over the LAN road: 0, 3000, or the connection's error code. */
