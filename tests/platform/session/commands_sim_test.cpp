@@ -5,6 +5,7 @@
 // decode, SD-card playback at the asked time, and a session to a camera behind a recorder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <future>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -737,6 +739,51 @@ TEST_F(SimCommands, PlaybackStreamsTheRecordingFromTheAskedTime) {
   EXPECT_EQ(call("camera.stats", idArg(kCam) + "}").num("playback.frames"), frames);
   // Nothing recorded from then on.
   EXPECT_EQ(COrvaRecPlay(v, 1, int64_t(std::time(nullptr)) + 86400), 2);
+}
+
+// Extend data from two threads at once: every call gets the answer to its own packet, and
+// the device's own extend data reaches the session's callback.
+TEST_F(SimCommands, ExtendDataFromTwoThreads) {
+  struct Acks {
+    std::mutex mu;
+    std::vector<std::string> got;
+    static void on(void *u, const void *data, uint32_t len) {
+      auto *a = static_cast<Acks *>(u);
+      std::lock_guard<std::mutex> l(a->mu);
+      a->got.emplace_back(static_cast<const char *>(data), len);
+    }
+  } acks;
+  orvavideo_callback cb{&Lost::on, &Acks::on};
+  orvavideo *v = COrvaLocalInit(&acks, kCam, "admin", "secret", &cb, 0, 3000000);
+  ASSERT_NE(v, nullptr);
+  sessions.push_back(v);
+  ASSERT_EQ(COrvaStartLocalConn(v, "127.0.0.1", kCamPort), 0);
+  auto worker = [v](size_t len) {
+    std::vector<uint8_t> data(len, uint8_t(len));
+    for (int i = 0; i < 10; ++i)
+      if (COrvaExtendMethod(v, 1, data.data(), data.size()) != 0) return false;
+    return true;
+  };
+  auto a = std::async(std::launch::async, worker, 10);
+  auto b = std::async(std::launch::async, worker, 3000);  // more than one RPC body holds
+  EXPECT_TRUE(a.get());
+  EXPECT_TRUE(b.get());
+  EXPECT_EQ(call("camera.stats", idArg(kCam) + "}").num("extend.packets"), 20);
+  auto until = std::chrono::steady_clock::now() + 30s;
+  while (std::chrono::steady_clock::now() < until) {
+    {
+      std::lock_guard<std::mutex> l(acks.mu);
+      if (acks.got.size() >= 20) break;
+    }
+    std::this_thread::sleep_for(5ms);
+  }
+  std::lock_guard<std::mutex> l(acks.mu);
+  ASSERT_EQ(acks.got.size(), 20u);
+  EXPECT_EQ(std::count(acks.got.begin(), acks.got.end(), "ack:10"), 10);
+  EXPECT_EQ(std::count(acks.got.begin(), acks.got.end(), "ack:3000"), 10);
+  uint8_t one = 1;
+  EXPECT_EQ(COrvaExtendMethod(v, 1, &one, 0), 3000);
+  EXPECT_EQ(COrvaExtendMethod(v, 1, nullptr, 1), 3000);
 }
 
 TEST_F(SimCommands, ACameraBehindTheRecorderStreams) {
