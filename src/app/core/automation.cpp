@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDebug>
+#include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -21,6 +22,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWindow>
+#include <cstdio>
 #include <unistd.h>
 
 #include "core/camsdata.h"
@@ -90,9 +92,14 @@ automationServer *automationServer::startFromEnvironment(QObject *parent) {
 automationServer::automationServer(const QString &path, QObject *parent)
     : QObject(parent), m_server(new QLocalServer(this)) {
   m_server->setSocketOptions(QLocalServer::UserAccessOption);
-  QLocalServer::removeServer(path);
-  if (!m_server->listen(path)) {
+  // Listen under a name of our own and move it into place: a copy that ends after a
+  // restart removes only that name when its server closes, never the socket its
+  // successor already put at the shared path.
+  const QString own = path + QStringLiteral(".%1").arg(::getpid());
+  QLocalServer::removeServer(own);
+  if (!m_server->listen(own) || ::rename(QFile::encodeName(own).constData(), QFile::encodeName(path).constData()) != 0) {
     qWarning() << "automation: cannot listen on" << path << m_server->errorString();
+    m_server->close();
     return;
   }
   qDebug() << "automation: listening on" << path;
