@@ -195,9 +195,9 @@ mslive_dev make_dev(const char *id, uint32_t flag, const char *user, const char 
   const Key k(id);
   static_assert(sizeof d.device_id == sizeof k.text, "id fields");
   std::memcpy(d.device_id, k.text, sizeof k.text);
-  d.media_flag = flag;
+  d.is_media = flag;
   std::strncpy(d.user_name, user ? user : "", sizeof d.user_name - 1);
-  std::strncpy(d.password, pass ? pass : "", sizeof d.password - 1);
+  std::strncpy(d.user_pass, pass ? pass : "", sizeof d.user_pass - 1);
   return d;
 }
 
@@ -309,7 +309,7 @@ void batch_lookup(const mslive_dev *devs, size_t count) {
   for (size_t i = 0; i < count; ++i) copy_field(ids[i], devs[i].device_id);
   char user[60], pass[60];
   copy_field(user, devs[0].user_name);
-  copy_field(pass, devs[0].password);
+  copy_field(pass, devs[0].user_pass);
   GetMsInfo_RpcResponse rsp = GetMsInfo_RpcResponse_init_zero;
   if (ms_lookup("orvavideoconn_getmsinfo_v2", user, pass, count, ids, &rsp) != 0) {
     dbg("orvavideogetmsinfo_handle orvavideoconn_getmsinfo failed\n");
@@ -516,9 +516,9 @@ int orvavideosetdevicelist(size_t count, const mslive_dev *devs) {
     // Bounded copies: the caller's fields need not be ended.
     mslive_dev d{};
     copy_field(d.device_id, devs[i].device_id);
-    d.media_flag = devs[i].media_flag;
+    d.is_media = devs[i].is_media;
     copy_field(d.user_name, devs[i].user_name);
-    copy_field(d.password, devs[i].password);
+    copy_field(d.user_pass, devs[i].user_pass);
     enqueue(d);
   }
   return 0;
@@ -536,7 +536,7 @@ int OrvaSetDeviceList(size_t count, const mslive_dev *devs) {
   std::vector<mslive_dev> media;
   try {
     for (size_t i = 0; i < count; ++i)
-      if (devs[i].media_flag == 1) media.push_back(devs[i]);
+      if (devs[i].is_media == 1) media.push_back(devs[i]);
   } catch (const std::bad_alloc &) {
     dbg("OrvaSetDeviceList calloc mslive_dev failed mem size:%zu\n", count * sizeof(mslive_dev));
     return -1;

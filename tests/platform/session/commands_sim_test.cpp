@@ -21,12 +21,12 @@
 #include <thread>
 #include <vector>
 
+#include "h264check.h"
 #include "mediacheck.h"
 #include "orva/device_api.h"
 #include "simprocess.h"
 
 using namespace std::chrono_literals;
-using mediacheck::H264Check;
 using orvatest::SimJson;
 
 namespace {

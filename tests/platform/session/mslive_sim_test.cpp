@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "mediacheck.h"
+#include "h264check.h"
 #include "orva/config.h"
 #include "orva/device_api.h"
 #include "session/mslive.h"
@@ -38,9 +38,9 @@ int countEntries(const char *dir) {
 mslive_dev dev(const std::string &id, uint32_t flag, const std::string &user = "acct", const std::string &pass = "pw") {
   mslive_dev d{};
   std::snprintf(d.device_id, sizeof d.device_id, "%s", id.c_str());
-  d.media_flag = flag;
+  d.is_media = flag;
   std::snprintf(d.user_name, sizeof d.user_name, "%s", user.c_str());
-  std::snprintf(d.password, sizeof d.password, "%s", pass.c_str());
+  std::snprintf(d.user_pass, sizeof d.user_pass, "%s", pass.c_str());
   return d;
 }
 
@@ -136,7 +136,7 @@ TEST_F(MsLive, AKnownDeviceStartsThroughItsMediaServer) {
   EXPECT_EQ(requests(), asked);  // straight from the table
   orva_startvideo_rsp sv;
   ASSERT_EQ(COrvaStartVideo(res.session, 1, 3, 50, 0, &sv), 0);
-  mediacheck::H264Check dec;
+  H264Check dec;
   int frames = 0;
   auto until = std::chrono::steady_clock::now() + 60s;
   while (frames < 30 && std::chrono::steady_clock::now() < until) {

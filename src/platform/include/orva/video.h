@@ -21,6 +21,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "orva/mslive_dev.h"
+
 #ifdef __cplusplus
 extern "C" {
 #else
@@ -327,14 +329,6 @@ int OrvaRecPlanSet(orvavideo *v, uint32_t ch_no, uint32_t rec_plan_no, size_t we
 int OrvaRecPlanGet(orvavideo *v, uint32_t ch_no, orva_recplanget_rsp *rsp);
 
 /* ---- media-server live sessions ---- */
-
-/* One device announced with OrvaSetDeviceList. */
-typedef struct mslive_dev {
-  char device_id[49];
-  uint32_t media_flag;    /* 1: the device streams through a media server */
-  char user_name[60];     /* the account's user id */
-  char password[60];
-} mslive_dev;
 
 /* Result of OrvaMsLiveStarConn: status 0 and the session (valid only when the call returned
  * 0, released with OrvaClean); message is left as the caller prepared it. */
