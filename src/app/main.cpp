@@ -6,17 +6,17 @@
 #include <QTranslator>
 
 #include "core/appinfo.h"
-#include "core/automation.h"
 #include "core/apprestart.h"
 #include "core/appsettings.h"
 #include "core/appstartup.h"
+#include "core/automation.h"
 #include "core/camsdata.h"
 #include "core/globaldata.h"
-#include "core/loadingwidget.h"
-#include "login/loginwindow.h"
+#include "core/kit/loadingwidget.h"
 #include "core/mainwindow.h"
 #include "core/singleinstance.h"
 #include "core/windowhelpers.h"
+#include "login/loginwindow.h"
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);

@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "apptestutil.h"
-#include "core/loadingwidget.h"
+#include "core/kit/loadingwidget.h"
 
 namespace {
 

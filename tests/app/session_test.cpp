@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
-#include "core/busywait.h"
 #include "core/camsdata.h"
 #include "core/cloudcalls.h"
+#include "core/kit/busywait.h"
 #include "core/mainwindow.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"

@@ -17,9 +17,9 @@
 
 #include "core/appsettings.h"
 #include "core/apptimeouts.h"
-#include "core/busywait.h"
 #include "core/cloudcalls.h"
 #include "core/getmyipthread.h"
+#include "core/kit/busywait.h"
 #include "orva/device_api.h"
 #include "device/orvadevice.h"
 #include "orva/config.h"

@@ -2,7 +2,7 @@
 
 #include "core/apptimeouts.h"
 #include "core/camsdata.h"
-#include "core/loadingwidget.h"
+#include "core/kit/loadingwidget.h"
 
 cloudCallThread::cloudCallThread(QObject *parent) : QThread(parent) {}
 

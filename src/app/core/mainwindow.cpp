@@ -14,13 +14,13 @@
 #include <QSystemTrayIcon>
 #include <QTimerEvent>
 
-#include "core/appsettings.h"
 #include "core/apprestart.h"
+#include "core/appsettings.h"
 #include "core/apptimeouts.h"
 #include "core/camsdata.h"
 #include "core/cloudcalls.h"
-#include "core/loadingwidget.h"
-#include "core/mymessagebox.h"
+#include "core/kit/loadingwidget.h"
+#include "core/kit/mymessagebox.h"
 #include "core/orvaheadwidget.h"
 #include "core/welecomframe.h"
 #include "core/windowhelpers.h"

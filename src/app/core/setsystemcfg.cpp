@@ -11,7 +11,7 @@
 #include "core/appinfo.h"
 #include "core/apprestart.h"
 #include "core/appsettings.h"
-#include "core/mymessagebox.h"
+#include "core/kit/mymessagebox.h"
 #include "ui_setsystemcfg.h"
 
 setSystemCfg::setSystemCfg(QWidget *parent) : myBaseDialog(parent), ui(new Ui::setSystemCfg) {

@@ -3,7 +3,7 @@
 // settings and an "Apply" button, both hidden.
 #pragma once
 
-#include "core/mybasedialog.h"
+#include "core/kit/mybasedialog.h"
 
 class QButtonGroup;
 namespace Ui {

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/camsdata.h"
-#include "core/mymessagebox.h"
+#include "core/kit/mymessagebox.h"
 
 manualAddWindow::manualAddWindow(camsData *data, QWidget *parent) : QFrame(parent), m_data(data) {
   setObjectName(QStringLiteral("manualAddWindow"));

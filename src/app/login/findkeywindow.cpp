@@ -8,7 +8,7 @@
 #include "core/apptimeouts.h"
 #include "core/camsdata.h"
 #include "core/cloudcalls.h"
-#include "core/mymessagebox.h"
+#include "core/kit/mymessagebox.h"
 #include "ui_findkeywindow.h"
 
 findkeyWindow::findkeyWindow(QWidget *parent) : QFrame(parent), ui(new Ui::findkeyWindow) {

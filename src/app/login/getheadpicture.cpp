@@ -14,8 +14,8 @@
 #include <QStandardPaths>
 
 #include "core/camsdata.h"
-#include "core/loadingwidget.h"
-#include "core/mymessagebox.h"
+#include "core/kit/loadingwidget.h"
+#include "core/kit/mymessagebox.h"
 #include "ui_getheadpicture.h"
 
 // ---- CutDialog ----

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "core/cloudcalls.h"
-#include "core/mybasedialog.h"
+#include "core/kit/mybasedialog.h"
 
 class QLabel;
 namespace Ui {

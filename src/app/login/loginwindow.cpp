@@ -17,7 +17,7 @@
 #include "core/apptimeouts.h"
 #include "core/camsdata.h"
 #include "core/cloudcalls.h"
-#include "core/mymessagebox.h"
+#include "core/kit/mymessagebox.h"
 #include "core/passwordvault.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"

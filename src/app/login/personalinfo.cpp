@@ -10,11 +10,11 @@
 #include <QStandardPaths>
 #include <QToolTip>
 
-#include "core/appsettings.h"
 #include "core/apprestart.h"
+#include "core/appsettings.h"
 #include "core/camsdata.h"
 #include "core/cloudcalls.h"
-#include "core/mymessagebox.h"
+#include "core/kit/mymessagebox.h"
 #include "core/passwordvault.h"
 #include "core/windowhelpers.h"
 #include "login/getheadpicture.h"

@@ -1,4 +1,4 @@
-#include "core/flowlayout.h"
+#include "core/kit/flowlayout.h"
 
 #include <QWidget>
 #include <QWidgetItem>

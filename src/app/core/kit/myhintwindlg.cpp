@@ -1,4 +1,4 @@
-#include "core/myhintwindlg.h"
+#include "core/kit/myhintwindlg.h"
 
 #include <QApplication>
 #include <QFontMetrics>

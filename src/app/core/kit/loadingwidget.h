@@ -14,7 +14,7 @@
 #include <functional>
 #include <QWidget>
 
-#include "core/mybasedialog.h"
+#include "core/kit/mybasedialog.h"
 
 class QEventLoop;
 class QLabel;

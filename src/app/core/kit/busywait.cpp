@@ -1,4 +1,4 @@
-#include "core/busywait.h"
+#include "core/kit/busywait.h"
 
 #include <QBitmap>
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 // in mode 1.
 #pragma once
 
-#include "core/mybasedialog.h"
+#include "core/kit/mybasedialog.h"
 
 namespace Ui {
 class MyHintWinDlg;

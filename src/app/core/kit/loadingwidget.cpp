@@ -1,4 +1,4 @@
-#include "core/loadingwidget.h"
+#include "core/kit/loadingwidget.h"
 
 #include <QAction>
 #include <QBitmap>

@@ -1,4 +1,4 @@
-#include "core/mymessagebox.h"
+#include "core/kit/mymessagebox.h"
 
 #include <QDebug>
 #include <QDialogButtonBox>
@@ -9,7 +9,7 @@
 #include <QStyleOptionFrame>
 #include <QToolButton>
 
-#include "core/mybasedialog.h"
+#include "core/kit/mybasedialog.h"
 
 namespace {
 void paintBox(QWidget *w, const QColor &outline, const QColor &ground) {

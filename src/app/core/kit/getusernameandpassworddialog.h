@@ -1,7 +1,7 @@
 // Asks for the user name and password of a device on the local network.
 #pragma once
 
-#include "core/mybasedialog.h"
+#include "core/kit/mybasedialog.h"
 
 namespace Ui {
 class getUserNameAndPasswordDialog;

@@ -1,4 +1,4 @@
-#include "core/getusernameandpassworddialog.h"
+#include "core/kit/getusernameandpassworddialog.h"
 
 #include "ui_getusernameandpassworddialog.h"
 

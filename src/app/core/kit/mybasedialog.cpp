@@ -1,4 +1,4 @@
-#include "core/mybasedialog.h"
+#include "core/kit/mybasedialog.h"
 
 #include <QApplication>
 #include <QEvent>
