@@ -16,7 +16,7 @@
 
 #include "apptestutil.h"
 #include "core/appsettings.h"
-#include "core/camsdata.h"
+#include "core/hub/camsdata.h"
 #include "core/mainwindow.h"
 #include "core/orvaheadwidget.h"
 #include "core/welecomframe.h"

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
-#include "core/camsdata.h"
-#include "core/cloudcalls.h"
+#include "core/hub/camsdata.h"
+#include "core/hub/cloudcalls.h"
 #include "core/kit/busywait.h"
 #include "core/mainwindow.h"
 #include "orva/config.h"

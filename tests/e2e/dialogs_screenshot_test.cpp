@@ -23,7 +23,7 @@
 #include "apptestutil.h"
 #include "core/appsettings.h"
 #include "core/appstartup.h"
-#include "core/camsdata.h"
+#include "core/hub/camsdata.h"
 #include "core/kit/getusernameandpassworddialog.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/myhintwindlg.h"

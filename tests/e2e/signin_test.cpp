@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/appsettings.h"
-#include "core/camsdata.h"
+#include "core/hub/camsdata.h"
 #include "core/passwordvault.h"
 #include "programdriver.h"
 #include "simprocess.h"

@@ -23,7 +23,7 @@
 #include <QWindow>
 #include <unistd.h>
 
-#include "core/camsdata.h"
+#include "core/hub/camsdata.h"
 
 namespace {
 

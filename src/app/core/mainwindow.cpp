@@ -16,9 +16,9 @@
 
 #include "core/apprestart.h"
 #include "core/appsettings.h"
-#include "core/apptimeouts.h"
-#include "core/camsdata.h"
-#include "core/cloudcalls.h"
+#include "core/hub/apptimeouts.h"
+#include "core/hub/camsdata.h"
+#include "core/hub/cloudcalls.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/mymessagebox.h"
 #include "core/orvaheadwidget.h"

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "core/camsdata.h"
+#include "core/hub/camsdata.h"
 #include "core/setsystemcfg.h"
 #include "ui_orvaheadwidget.h"
 

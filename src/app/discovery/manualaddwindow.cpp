@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/camsdata.h"
+#include "core/hub/camsdata.h"
 #include "core/kit/mymessagebox.h"
 
 manualAddWindow::manualAddWindow(camsData *data, QWidget *parent) : QFrame(parent), m_data(data) {

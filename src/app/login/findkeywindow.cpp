@@ -5,9 +5,9 @@
 #include <QTimerEvent>
 #include <QToolTip>
 
-#include "core/apptimeouts.h"
-#include "core/camsdata.h"
-#include "core/cloudcalls.h"
+#include "core/hub/apptimeouts.h"
+#include "core/hub/camsdata.h"
+#include "core/hub/cloudcalls.h"
 #include "core/kit/mymessagebox.h"
 #include "ui_findkeywindow.h"
 

@@ -13,7 +13,7 @@
 #include <QRegion>
 #include <QStandardPaths>
 
-#include "core/camsdata.h"
+#include "core/hub/camsdata.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/mymessagebox.h"
 #include "ui_getheadpicture.h"

@@ -8,7 +8,7 @@
 #include <QPoint>
 #include <QWidget>
 
-#include "core/cloudcalls.h"
+#include "core/hub/cloudcalls.h"
 #include "core/kit/mybasedialog.h"
 
 class QLabel;

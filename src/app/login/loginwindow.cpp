@@ -14,9 +14,9 @@
 #include <QToolTip>
 
 #include "core/appsettings.h"
-#include "core/apptimeouts.h"
-#include "core/camsdata.h"
-#include "core/cloudcalls.h"
+#include "core/hub/apptimeouts.h"
+#include "core/hub/camsdata.h"
+#include "core/hub/cloudcalls.h"
 #include "core/kit/mymessagebox.h"
 #include "core/passwordvault.h"
 #include "orva/config.h"

@@ -12,8 +12,8 @@
 
 #include "core/apprestart.h"
 #include "core/appsettings.h"
-#include "core/camsdata.h"
-#include "core/cloudcalls.h"
+#include "core/hub/camsdata.h"
+#include "core/hub/cloudcalls.h"
 #include "core/kit/mymessagebox.h"
 #include "core/passwordvault.h"
 #include "core/windowhelpers.h"

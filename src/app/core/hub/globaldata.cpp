@@ -1,4 +1,4 @@
-#include "core/globaldata.h"
+#include "core/hub/globaldata.h"
 
 #include <QEventLoop>
 #include <QTimer>

@@ -1,7 +1,7 @@
-#include "core/cloudcalls.h"
+#include "core/hub/cloudcalls.h"
 
-#include "core/apptimeouts.h"
-#include "core/camsdata.h"
+#include "core/hub/apptimeouts.h"
+#include "core/hub/camsdata.h"
 #include "core/kit/loadingwidget.h"
 
 cloudCallThread::cloudCallThread(QObject *parent) : QThread(parent) {}

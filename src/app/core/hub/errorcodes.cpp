@@ -1,4 +1,4 @@
-#include "core/camsdata.h"
+#include "core/hub/camsdata.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "core/getmyipthread.h"
+#include "core/hub/getmyipthread.h"
 
 #include <QDebug>
 #include <cstdlib>

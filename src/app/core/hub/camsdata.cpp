@@ -1,4 +1,4 @@
-#include "core/camsdata.h"
+#include "core/hub/camsdata.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -16,9 +16,9 @@
 #include <QUrl>
 
 #include "core/appsettings.h"
-#include "core/apptimeouts.h"
-#include "core/cloudcalls.h"
-#include "core/getmyipthread.h"
+#include "core/hub/apptimeouts.h"
+#include "core/hub/cloudcalls.h"
+#include "core/hub/getmyipthread.h"
 #include "core/kit/busywait.h"
 #include "orva/device_api.h"
 #include "device/orvadevice.h"
