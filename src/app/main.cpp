@@ -13,9 +13,9 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "core/kit/loadingwidget.h"
-#include "core/mainwindow.h"
+#include "core/shell/mainwindow.h"
+#include "core/shell/windowhelpers.h"
 #include "core/singleinstance.h"
-#include "core/windowhelpers.h"
 #include "login/loginwindow.h"
 
 int main(int argc, char **argv) {

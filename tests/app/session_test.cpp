@@ -12,7 +12,7 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
 #include "core/kit/busywait.h"
-#include "core/mainwindow.h"
+#include "core/shell/mainwindow.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "simprocess.h"

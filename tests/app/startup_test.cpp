@@ -20,9 +20,9 @@
 #include "core/apprestart.h"
 #include "core/appsettings.h"
 #include "core/appstartup.h"
-#include "core/mainwindow.h"
+#include "core/shell/mainwindow.h"
+#include "core/shell/windowhelpers.h"
 #include "core/singleinstance.h"
-#include "core/windowhelpers.h"
 
 namespace {
 

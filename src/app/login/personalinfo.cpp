@@ -16,7 +16,7 @@
 #include "core/hub/cloudcalls.h"
 #include "core/kit/mymessagebox.h"
 #include "core/passwordvault.h"
-#include "core/windowhelpers.h"
+#include "core/shell/windowhelpers.h"
 #include "login/getheadpicture.h"
 #include "ui_personalinfo.h"
 

@@ -1,4 +1,4 @@
-#include "core/orvaheadwidget.h"
+#include "core/shell/orvaheadwidget.h"
 
 #include <QApplication>
 #include <QEvent>

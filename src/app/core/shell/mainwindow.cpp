@@ -1,4 +1,4 @@
-#include "core/mainwindow.h"
+#include "core/shell/mainwindow.h"
 
 #include <QBitmap>
 #include <QCloseEvent>
@@ -21,9 +21,9 @@
 #include "core/hub/cloudcalls.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/mymessagebox.h"
-#include "core/orvaheadwidget.h"
-#include "core/welecomframe.h"
-#include "core/windowhelpers.h"
+#include "core/shell/orvaheadwidget.h"
+#include "core/shell/welecomframe.h"
+#include "core/shell/windowhelpers.h"
 #include "device/workwindow.h"
 #include "discovery/localsearchwondow.h"
 #include "discovery/manualaddwindow.h"

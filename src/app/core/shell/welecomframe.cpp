@@ -1,4 +1,4 @@
-#include "core/welecomframe.h"
+#include "core/shell/welecomframe.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "core/windowhelpers.h"
+#include "core/shell/windowhelpers.h"
 
 #include <QBitmap>
 #include <QPainter>
