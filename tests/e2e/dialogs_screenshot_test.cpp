@@ -21,14 +21,14 @@
 #include <map>
 
 #include "apptestutil.h"
-#include "core/appsettings.h"
-#include "core/appstartup.h"
 #include "core/hub/camsdata.h"
 #include "core/kit/getusernameandpassworddialog.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/myhintwindlg.h"
 #include "core/kit/mymessagebox.h"
-#include "core/setsystemcfg.h"
+#include "core/startup/appsettings.h"
+#include "core/startup/appstartup.h"
+#include "core/startup/setsystemcfg.h"
 #include "login/loginwindow.h"
 #include "testsupport.h"
 

@@ -13,12 +13,12 @@
 #include <QTimerEvent>
 #include <QToolTip>
 
-#include "core/appsettings.h"
 #include "core/hub/apptimeouts.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
 #include "core/kit/mymessagebox.h"
-#include "core/passwordvault.h"
+#include "core/startup/appsettings.h"
+#include "core/startup/passwordvault.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/protocol_constants.h"

@@ -10,13 +10,13 @@
 #include <QStandardPaths>
 #include <QToolTip>
 
-#include "core/apprestart.h"
-#include "core/appsettings.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
 #include "core/kit/mymessagebox.h"
-#include "core/passwordvault.h"
 #include "core/shell/windowhelpers.h"
+#include "core/startup/apprestart.h"
+#include "core/startup/appsettings.h"
+#include "core/startup/passwordvault.h"
 #include "login/getheadpicture.h"
 #include "ui_personalinfo.h"
 

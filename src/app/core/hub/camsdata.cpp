@@ -15,11 +15,11 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "core/appsettings.h"
 #include "core/hub/apptimeouts.h"
 #include "core/hub/cloudcalls.h"
 #include "core/hub/getmyipthread.h"
 #include "core/kit/busywait.h"
+#include "core/startup/appsettings.h"
 #include "orva/device_api.h"
 #include "device/orvadevice.h"
 #include "orva/config.h"

@@ -3,7 +3,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "core/appsettings.h"
+#include "core/startup/appsettings.h"
 #include "orva/device_api.h"
 
 globalData *globalData::m_data = nullptr;

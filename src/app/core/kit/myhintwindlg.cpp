@@ -5,7 +5,7 @@
 #include <QPixmap>
 #include <QToolTip>
 
-#include "core/apprestart.h"
+#include "core/startup/apprestart.h"
 #include "ui_myhintwindlg.h"
 
 MyHintWinDlg::MyHintWinDlg(int mode, QWidget *parent)

@@ -14,8 +14,6 @@
 #include <QSystemTrayIcon>
 #include <QTimerEvent>
 
-#include "core/apprestart.h"
-#include "core/appsettings.h"
 #include "core/hub/apptimeouts.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
@@ -24,6 +22,8 @@
 #include "core/shell/orvaheadwidget.h"
 #include "core/shell/welecomframe.h"
 #include "core/shell/windowhelpers.h"
+#include "core/startup/apprestart.h"
+#include "core/startup/appsettings.h"
 #include "device/workwindow.h"
 #include "discovery/localsearchwondow.h"
 #include "discovery/manualaddwindow.h"

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "core/hub/camsdata.h"
-#include "core/setsystemcfg.h"
+#include "core/startup/setsystemcfg.h"
 #include "ui_orvaheadwidget.h"
 
 orvaHeadWidget::orvaHeadWidget(camsData *data, QWidget *parent)

@@ -1,4 +1,4 @@
-#include "core/setsystemcfg.h"
+#include "core/startup/setsystemcfg.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -8,10 +8,10 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include "core/appinfo.h"
-#include "core/apprestart.h"
-#include "core/appsettings.h"
 #include "core/kit/mymessagebox.h"
+#include "core/startup/appinfo.h"
+#include "core/startup/apprestart.h"
+#include "core/startup/appsettings.h"
 #include "ui_setsystemcfg.h"
 
 setSystemCfg::setSystemCfg(QWidget *parent) : myBaseDialog(parent), ui(new Ui::setSystemCfg) {

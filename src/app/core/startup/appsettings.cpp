@@ -1,4 +1,4 @@
-#include "core/appsettings.h"
+#include "core/startup/appsettings.h"
 
 #include <QByteArray>
 #include <QDebug>
@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/appinfo.h"
+#include "core/startup/appinfo.h"
 
 appSettings::appSettings()
     : QSettings(QSettings::NativeFormat, QSettings::UserScope, orva::app::kOrganization,

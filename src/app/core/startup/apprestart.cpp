@@ -1,4 +1,4 @@
-#include "core/apprestart.h"
+#include "core/startup/apprestart.h"
 
 #include <QCoreApplication>
 #include <QDebug>

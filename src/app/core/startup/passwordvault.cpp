@@ -1,12 +1,12 @@
-#include "core/passwordvault.h"
+#include "core/startup/passwordvault.h"
 
 #include <QDebug>
 #include <QPointer>
 #include <QTimer>
 #include <qt5keychain/keychain.h>
 
-#include "core/appinfo.h"
-#include "core/appsettings.h"
+#include "core/startup/appinfo.h"
+#include "core/startup/appsettings.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
-#include "core/appstartup.h"
+#include "core/startup/appstartup.h"
 
 #include <QDebug>
 #include <QDialog>
 #include <QFontDatabase>
 #include <QTranslator>
 
-#include "core/apprestart.h"
-#include "core/appsettings.h"
-#include "core/singleinstance.h"
+#include "core/startup/apprestart.h"
+#include "core/startup/appsettings.h"
+#include "core/startup/singleinstance.h"
 
 QString applicationStyleSheet() {
   return QString::fromUtf8(

@@ -1,4 +1,4 @@
-#include "core/singleinstance.h"
+#include "core/startup/singleinstance.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -12,7 +12,7 @@
 #include <memory>
 #include <unistd.h>
 
-#include "core/appinfo.h"
+#include "core/startup/appinfo.h"
 
 namespace {
 
