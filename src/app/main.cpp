@@ -5,7 +5,7 @@
 #include <QTextCodec>
 #include <QTranslator>
 
-#include "core/automation.h"
+#include "automation/automation.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "core/kit/loadingwidget.h"

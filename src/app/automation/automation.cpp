@@ -1,4 +1,4 @@
-#include "core/automation.h"
+#include "automation/automation.h"
 
 #include <QAbstractButton>
 #include <QApplication>
