@@ -18,6 +18,7 @@
 
 #include "apptestutil.h"
 #include "core/kit/loadingwidget.h"
+#include "core/kit/waiting.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
 #include "core/kit/busywait.h"
+#include "core/kit/waiting.h"
 #include "core/shell/mainwindow.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"

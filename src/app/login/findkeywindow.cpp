@@ -9,6 +9,7 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
 #include "core/kit/mymessagebox.h"
+#include "core/kit/waiting.h"
 #include "ui_findkeywindow.h"
 
 findkeyWindow::findkeyWindow(QWidget *parent) : QFrame(parent), ui(new Ui::findkeyWindow) {

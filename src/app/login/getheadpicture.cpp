@@ -14,8 +14,8 @@
 #include <QStandardPaths>
 
 #include "core/hub/camsdata.h"
-#include "core/kit/loadingwidget.h"
 #include "core/kit/mymessagebox.h"
+#include "core/kit/waiting.h"
 #include "ui_getheadpicture.h"
 
 // ---- CutDialog ----

@@ -17,6 +17,7 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
 #include "core/kit/mymessagebox.h"
+#include "core/kit/waiting.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/passwordvault.h"
 #include "orva/config.h"

@@ -13,6 +13,7 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
 #include "core/kit/mymessagebox.h"
+#include "core/kit/waiting.h"
 #include "core/shell/windowhelpers.h"
 #include "core/startup/apprestart.h"
 #include "core/startup/appsettings.h"

@@ -5,6 +5,7 @@
 
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
+#include "core/kit/waiting.h"
 #include "ui_userinfoshow.h"
 
 UserInfoShow::UserInfoShow(QString userName, QWidget *parent)

@@ -14,11 +14,12 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <QWidget>
 
 #include "core/hub/apptimeouts.h"
 #include "core/hub/cloudcalls.h"
 #include "core/hub/getmyipthread.h"
-#include "core/kit/busywait.h"
+#include "core/kit/waiting.h"
 #include "core/startup/appsettings.h"
 #include "orva/device_api.h"
 #include "device/orvadevice.h"

@@ -2,7 +2,7 @@
 
 #include "core/hub/apptimeouts.h"
 #include "core/hub/camsdata.h"
-#include "core/kit/loadingwidget.h"
+#include "core/kit/waiting.h"
 
 cloudCallThread::cloudCallThread(QObject *parent) : QThread(parent) {}
 

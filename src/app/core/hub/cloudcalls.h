@@ -1,7 +1,8 @@
 // One-call worker threads for the cloud account commands the windows make. Each holds its
 // own copy of its texts (UTF-8), waits (bounded) for the service-address search to be over,
 // makes its one call and keeps the result; the GUI thread reads `result` only after the
-// thread finished (runCloudCall). A destructor waits for a thread that still runs.
+// thread finished (runCloudCall, core/kit/waiting.h). A destructor waits for a thread that
+// still runs.
 #pragma once
 
 #include <QByteArray>
@@ -9,8 +10,6 @@
 #include <QThread>
 
 #include "orva/cloud.h"
-
-class QWidget;
 
 class cloudCallThread : public QThread {
   Q_OBJECT
@@ -23,10 +22,6 @@ protected:
   void run() final;
   virtual int call() = 0;
 };
-
-// Runs the thread behind the busy overlay over `overlayParent` and returns its result;
-// -1 when the wait ended before the thread did. The thread stays the caller's.
-int runCloudCall(cloudCallThread *thread, QWidget *overlayParent);
 
 class COrvaUserReg_Multi_Thread : public cloudCallThread {
   Q_OBJECT

@@ -7,8 +7,6 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPushButton>
-#include <QThread>
-#include <QTimer>
 #include <QVBoxLayout>
 
 cancellableBusyDialog::cancellableBusyDialog(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog) {
@@ -61,35 +59,4 @@ void cancellableBusyDialog::paintEvent(QPaintEvent *) {
   p.setPen(QColor(200, 200, 200));
   p.setBrush(QColor(237, 236, 241));
   p.drawRoundedRect(rect().adjusted(0, 0, -1, -1), 8, 8);
-}
-
-waitEnd runCancellable(QThread *worker, QWidget *parent, int boundMs) {
-  if (!worker) return waitEnd::Interrupted;
-  cancellableBusyDialog box(parent);
-  if (parent) {
-    const QPoint c = parent->mapToGlobal(parent->rect().center());
-    box.move(c - QPoint(box.width() / 2, box.height() / 2));
-  }
-  waitEnd how = waitEnd::Interrupted;
-  QObject::connect(worker, &QThread::finished, &box, [&] {
-    how = waitEnd::Finished;
-    box.done(QDialog::Accepted);
-  });
-  QObject::connect(&box, &cancellableBusyDialog::cancelRequested, &box, [&] {
-    if (how != waitEnd::Interrupted) return;
-    how = waitEnd::Cancelled;
-    box.done(QDialog::Rejected);
-  });
-  QTimer bound;
-  bound.setSingleShot(true);
-  QObject::connect(&bound, &QTimer::timeout, &box, [&] {
-    if (how != waitEnd::Interrupted) return;
-    how = waitEnd::TimedOut;
-    box.done(QDialog::Rejected);
-  });
-  worker->start(QThread::InheritPriority);
-  if (boundMs > 0) bound.start(boundMs);
-  box.exec();
-  if (how == waitEnd::Finished) worker->wait();
-  return how;
 }

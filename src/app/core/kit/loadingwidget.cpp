@@ -13,7 +13,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QProgressBar>
-#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -189,48 +188,4 @@ waitDialog::waitDialog(QWidget *parent) : myBaseDialog(parent) {
   layout->addWidget(bar);
   setMoveAble(true);
   setCloseVsiabel(false);
-}
-
-// ---- the blocking-call pattern ----
-
-bool runBlocking(QThread *worker, QWidget *overlayParent) {
-  if (!worker) return false;
-  loadingWidget overlay(overlayParent);
-  if (overlayParent) overlay.setGeometry(overlayParent->contentsRect());
-  QObject::connect(worker, &QThread::finished, &overlay, &loadingWidget::onThreadFinished);
-  worker->start(QThread::InheritPriority);
-  overlay.exec();
-  if (!overlay.finishedByThread() || !worker->isFinished()) return false;
-  // finished() is emitted from the worker's last moments; wait for them to pass.
-  worker->wait();
-  return true;
-}
-
-oneCallThread::oneCallThread(std::function<int()> call, QObject *parent)
-    : QThread(parent), m_call(std::move(call)) {}
-
-oneCallThread::~oneCallThread() { wait(); }
-
-void oneCallThread::run() { m_result = m_call ? m_call() : 0; }
-
-int runBlockingCall(std::function<int()> call, QWidget *overlayParent, int failure) {
-  oneCallThread worker(std::move(call));
-  if (runBlocking(&worker, overlayParent)) return worker.result();
-  worker.wait();
-  return failure;
-}
-
-bool runBlockingDialog(QThread *worker, QWidget *parent) {
-  if (!worker) return false;
-  loadingWidget2 box(parent);
-  bool ended = false;
-  QObject::connect(worker, &QThread::finished, &box, [&box, &ended] {
-    ended = true;
-    box.accept();
-  });
-  worker->start(QThread::InheritPriority);
-  box.exec();
-  if (!ended || !worker->isFinished()) return false;
-  worker->wait();
-  return true;
 }

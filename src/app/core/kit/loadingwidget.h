@@ -1,17 +1,10 @@
 // Busy overlays for blocking calls, and the application-wide filter that keeps the user
-// from starting anything else meanwhile.
-//
-// A blocking call runs on a worker thread while the GUI thread waits in a nested event
-// loop (windows keep painting). Use runBlocking()/runBlockingDialog(): they read nothing
-// of the worker; they say whether it ran to its end. Only then may the caller read the
-// worker's result. A wait ended early (the application quitting, the overlay closed)
-// returns false and must be taken as a failure.
+// from starting anything else meanwhile. The waits that put them up are in
+// core/kit/waiting.h.
 #pragma once
 
 #include <QAbstractNativeEventFilter>
 #include <QDialog>
-#include <QThread>
-#include <functional>
 #include <QWidget>
 
 #include "core/kit/mybasedialog.h"
@@ -88,31 +81,3 @@ class waitDialog : public myBaseDialog {
 public:
   explicit waitDialog(QWidget *parent = nullptr);
 };
-
-// A thread for one blocking call: runs `call` once and keeps its integer result; its
-// destructor waits for the call to end.
-class oneCallThread : public QThread {
-public:
-  explicit oneCallThread(std::function<int()> call, QObject *parent = nullptr);
-  ~oneCallThread() override;
-  // Valid once the thread finished (runBlocking() returned true).
-  int result() const { return m_result; }
-
-protected:
-  void run() override;
-
-private:
-  std::function<int()> m_call;
-  int m_result = 0;
-};
-
-// Starts `worker` (inherited priority) and waits behind a loadingWidget laid over
-// `overlayParent`'s contents. True only when the worker finished while we waited; the
-// worker is then fully done and its result may be read.
-bool runBlocking(QThread *worker, QWidget *overlayParent);
-// The same behind a modal loadingWidget2 (device settings pages and editors).
-bool runBlockingDialog(QThread *worker, QWidget *parent);
-// Runs `call` on a oneCallThread behind a loadingWidget over `overlayParent` and returns
-// its result; `failure` when the wait ended early (the call is still waited for, since
-// it may use the caller's data).
-int runBlockingCall(std::function<int()> call, QWidget *overlayParent, int failure = -1);
