@@ -104,10 +104,6 @@ automationServer::automationServer(const QString &path, QObject *parent)
   }
   qDebug() << "automation: listening on" << path;
   connect(m_server, &QLocalServer::newConnection, this, &automationServer::onConnection);
-  // Closing unlinks the path. A restarted copy listens on the same path as soon as it holds
-  // the single-instance guard, which we let go after the main loop ended: close then, not
-  // when the process ends, or we would unlink the new copy's socket.
-  connect(qApp, &QCoreApplication::aboutToQuit, m_server, &QLocalServer::close);
 }
 
 bool automationServer::isListening() const { return m_server->isListening(); }
