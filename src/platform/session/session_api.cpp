@@ -12,13 +12,27 @@
 #include "session/session.h"
 #include "session/videolib.h"
 
-orvavideo::orvavideo() {
+orvavideo::orvavideo()
+    : ext({[this](const uint8_t *data, uint32_t len) {
+             void *u;
+             orvavideo_callback c = callbacks(&u);
+             if (c.on_extend_data) c.on_extend_data(u, data, len);
+           },
+           [this] { alive.fetch_add(1); },
+           [this] { orva::session::session_let_go(this); }},
+          orva::session::kExtendQueueCap) {
   for (auto &f : flags) f = false;
   for (auto &r : rtt_history) r = 0;
 }
 
 orvavideo::~orvavideo() {
   if (cipher) twofish_key_free(cipher);
+}
+
+orvavideo_callback orvavideo::callbacks(void **user_out) {
+  std::lock_guard<std::mutex> l(cb_mu);
+  *user_out = user;
+  return cb;
 }
 
 namespace orva::session {
@@ -107,7 +121,7 @@ void session_release(orvavideo *v) {
   // its clean, which joined them, so this is a last safety net.
   for (auto &t : v->threads)
     if (t.joinable()) t.join();
-  if (v->ext_thread.joinable()) v->ext_thread.join();
+  v->ext.join();
   // A thread that cleaned its own session was detached, and a start may still connect:
   // both let go soon.
   {

@@ -497,10 +497,7 @@ TEST_P(MalformedInput, IsDroppedAndTheSessionCarriesOn) {
   EXPECT_EQ(OrvaReadVideo_v2(v), nullptr);
   EXPECT_TRUE(v->running.load());
   EXPECT_EQ(lost.load(), 0);
-  {
-    std::lock_guard<std::mutex> l(v->rsp_mu);
-    EXPECT_TRUE(v->responses.empty());
-  }
+  EXPECT_EQ(v->responses.held(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Session, MalformedInput, ::testing::ValuesIn(kMalformed), [](const auto &info) {
