@@ -212,6 +212,18 @@ void handle_extend(orvavideo *v, const uint8_t *pkt, size_t size) {
   }
 }
 
+void handle_media(orvavideo *v, Stream s, const uint8_t *pkt, size_t size) {
+  const auto outcome = v->assembler.handle(s, pkt, size, v->cipher);
+  if (outcome == MediaAssembler::Outcome::NoMemory) {
+    dbg("handle_orvavideorecv_data no memory for media, session stops\n");
+    v->running = false;
+    wake_all(v);
+  } else if (outcome == MediaAssembler::Outcome::Queued && s == Stream::Picture) {
+    { std::lock_guard<std::mutex> l(v->media_mu); }
+    v->media_cv.notify_all();  // a snapshot may wait for it
+  }
+}
+
 void handle_packet(orvavideo *v, const uint8_t *pkt, size_t size) {
   v->bytes_recv += size;
   v->bytes_this_second += size;
@@ -229,20 +241,9 @@ void handle_packet(orvavideo *v, const uint8_t *pkt, size_t size) {
   }
   switch (kind) {
     case kKindRpc: handle_rpc(v, pkt, size); break;
-    case kKindAudio:
-    case kKindVideo:
-    case kKindPicture: {
-      const auto outcome = v->assembler.handle(pkt, size, v->cipher);
-      if (outcome == MediaAssembler::Outcome::NoMemory) {
-        dbg("handle_orvavideorecv_data no memory for media, session stops\n");
-        v->running = false;
-        wake_all(v);
-      } else if (outcome == MediaAssembler::Outcome::Queued && kind == kKindPicture) {
-        { std::lock_guard<std::mutex> l(v->media_mu); }
-        v->media_cv.notify_all();
-      }
-      break;
-    }
+    case kKindAudio: handle_media(v, Stream::Audio, pkt, size); break;
+    case kKindVideo: handle_media(v, Stream::Video, pkt, size); break;
+    case kKindPicture: handle_media(v, Stream::Picture, pkt, size); break;
     case kKindExtend: handle_extend(v, pkt, size); break;
     default: dbg("handle_orvavideorecv_data unkown type:%u :%zu\n", kind, size);
   }
