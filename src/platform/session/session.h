@@ -117,8 +117,7 @@ struct orvavideo {
   char user_name[60] = {};
   char password[60] = {};
   char device_id[49] = {};
-  // The address of a LAN start: written by each LAN start before it connects, with no
-  // lock (two starts at once race here).
+  // The address of the LAN start that won the record: written by it under life_mu.
   char device_ip[16] = {};
   uint16_t device_port = 0;
   // Set at create, read-only afterwards.

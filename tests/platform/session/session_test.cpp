@@ -752,6 +752,28 @@ TEST(SessionLifecycle, ACleanWhileTheStartConnectsEndsThatStart) {
   orva_config("session.free_delay_ms", nullptr);
 }
 
+TEST(SessionLifecycle, TwoStartsAtOnceLeaveTheWinnersAddressOnTheRecord) {
+  ASSERT_EQ(LIB_OrvaVideoInit(), 0);
+  HeldLanDevice dev;
+  uint16_t closed_port = 0;
+  const int probe = orvacreatetcpsrvsock(&closed_port);
+  ASSERT_GE(probe, 0);
+  ::close(probe);  // nothing listens there any more
+  orvavideo_callback cb{};
+  orvavideo *s = OrvaLocalInit(nullptr, "CAM-9", "admin", "secret", &cb, 0, 0, 0);
+  ASSERT_NE(s, nullptr);
+  auto first = std::async(std::launch::async, [&] { return OrvaStartLocalConn(s, "127.0.0.1", dev.port()); });
+  ASSERT_TRUE(dev.waitLogin());
+  // A second start while the first still waits for the device: its connect is refused.
+  EXPECT_NE(OrvaStartLocalConn(s, "127.0.0.1", closed_port), 0);
+  dev.release();
+  EXPECT_EQ(first.get(), 0);
+  EXPECT_EQ(s->device_port, dev.port()) << "the failed start overwrote the address of the session";
+  EXPECT_STREQ(s->device_ip, "127.0.0.1");
+  OrvaClean(s);
+  LIB_OrvaVideoUnInit();
+}
+
 TEST(SessionLifecycle, AnOverlongDeviceAddressIsRefusedNotCutShort) {
   orvavideo_callback cb{};
   orvavideo *s = OrvaLocalInit(nullptr, "CAM-9", "admin", "secret", &cb, 0, 0, 0);
