@@ -65,8 +65,8 @@ struct orvavideo {
   std::atomic<bool> flags[4];
   // Atomic: cleared by the clean, by "ByeBye" and by memory exhaustion (read thread).
   std::atomic<bool> running{true};
-  // Made by the start, joined (or detached, from their own callback) by the clean; the
-  // free joins what is still joinable.
+  // Made by the start, joined (or detached, from their own callback) by the clean, both
+  // under life_mu; the free joins what is still joinable.
   std::thread threads[4];
 
   // Bounded queues that take any number of givers and takers at once (no lock here). The
@@ -158,8 +158,10 @@ uint32_t now_ms32();
 orvavideo *session_create(const char *fn, void *user, const char *device_id, const char *user_name,
                           const char *password, const orvavideo_callback *cb,
                           uint32_t reply_timeout_us, uint32_t queue_capacity);
-// Starts a created session over link: session cipher, connect time, four threads.
-// 0, or -1 when a thread could not be made (those made keep running until the clean).
+// Starts a created session over link: session cipher, connect time, four threads. The
+// caller holds life_mu, so a clean (even one from a callback of a thread just made) waits
+// until every thread is made. 0, or -1 when a thread could not be made (those made keep
+// running until the clean).
 int session_start(orvavideo *v, std::unique_ptr<Link> link, const char *fn);
 // Stops the threads and closes the link (the first clean only).
 void session_stop(orvavideo *v);

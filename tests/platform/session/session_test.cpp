@@ -74,7 +74,10 @@ class Session : public ::testing::Test {
     orvavideo_callback cb{&Session::onLost, with_extend ? &Session::onExtend : nullptr};
     v = session_create("test", this, "dev-0001", "admin", "secret", &cb, reply_timeout_us, 64);
     EXPECT_NE(v, nullptr);
-    EXPECT_EQ(session_start(v, peer.link(), "test"), 0);
+    {
+      std::lock_guard<std::mutex> l(v->life_mu);  // as a start does
+      EXPECT_EQ(session_start(v, peer.link(), "test"), 0);
+    }
     peer.start();
     return v;
   }
@@ -653,7 +656,11 @@ TEST_F(Session, CleaningFromTheLossCallbackNeitherHangsNorFrees) {
                         nullptr};
   h.v = session_create("test", &h, "dev-0002", "admin", "secret", &cb, 1000000, 64);
   ASSERT_NE(h.v, nullptr);
-  ASSERT_EQ(session_start(h.v, peer.link(), "test"), 0);
+  {
+    // As a start does: a clean from the loss callback waits until the start made every thread.
+    std::lock_guard<std::mutex> l(h.v->life_mu);
+    ASSERT_EQ(session_start(h.v, peer.link(), "test"), 0);
+  }
   peer.start();
   peer.hangUp();
   auto until = std::chrono::steady_clock::now() + 20s;
