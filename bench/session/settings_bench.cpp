@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -107,7 +108,10 @@ void BM_SettingsGetSetPair(benchmark::State &st) {
   };
   orvavideo_callback cb{};
   orvavideo *v = session_create("bench", nullptr, "BENCH-2", "admin", "secret", &cb, 3000000, 64);
-  session_start(v, peer.link(), "bench");
+  {
+    std::lock_guard<std::mutex> l(v->life_mu);  // as a start does
+    session_start(v, peer.link(), "bench");
+  }
   peer.start();
   std::vector<double> us;
   uint32_t value = 0;
