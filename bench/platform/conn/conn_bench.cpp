@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "orva/conn/conn.h"
-#include "orva/conn/rudp.h"
+#include "conn/conn.h"
+#include "conn/rudp.h"
 #include "simprocess.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "orva/runtime/crypto.h"
+#include "runtime/crypto.h"
 #include "session/framequeue.h"
 
 namespace orva::session {

@@ -3,9 +3,9 @@
 
 #include <sys/socket.h>
 
-#include "orva/conn/conn.h"
-#include "orva/conn/roads.h"
-#include "orva/runtime/log.h"
+#include "conn/conn.h"
+#include "conn/roads.h"
+#include "runtime/log.h"
 #include "session/link.h"
 
 namespace orva::session {

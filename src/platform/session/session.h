@@ -13,9 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "orva/conn/rpc.h"
-#include "orva/runtime/crypto.h"
+#include "conn/rpc.h"
 #include "orva/video.h"
+#include "runtime/crypto.h"
 #include "session/assembler.h"
 #include "session/framequeue.h"
 #include "session/link.h"

@@ -7,7 +7,7 @@
 
 #include "orva/config.h"
 #include "orva/config_keys.h"
-#include "orva/runtime/log.h"
+#include "runtime/log.h"
 #include "session/conn.h"
 #include "session/session.h"
 #include "session/videolib.h"

@@ -19,8 +19,8 @@
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/protocol_constants.h"
-#include "orva/runtime/log.h"
 #include "orva/video.h"
+#include "runtime/log.h"
 #include "session/conn.h"
 #include "session/session.h"
 

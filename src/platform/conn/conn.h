@@ -14,7 +14,7 @@
 
 #include <atomic>
 
-#include "orva/conn/rudp.h"
+#include "conn/rudp.h"
 #include "orva/protocol_constants.h"
 #include "platform.pb.h"
 

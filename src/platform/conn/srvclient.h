@@ -8,7 +8,7 @@
 
 #include <stdint.h>
 
-#include "orva/conn/platmsg.h"
+#include "conn/platmsg.h"
 
 /* The host's NAT situation, as the NAT test finds it. */
 struct orva_natinfo {

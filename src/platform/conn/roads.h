@@ -7,7 +7,7 @@
 
 #include <stdint.h>
 
-#include "orva/conn/conn.h"
+#include "conn/conn.h"
 
 /* Relay road: RelayInit with the record's credentials and device id, then the device's
  * echo through the relay. 0, or -1 with the error code set. */

@@ -13,8 +13,8 @@
 
 #include <stdint.h>
 
+#include "conn/rpc.h"
 #include "lansearch.pb.h"
-#include "orva/conn/rpc.h"
 #include "platform.pb.h"
 
 /* A device id slot of a GetConnHelp request (48 characters and a zero). */
