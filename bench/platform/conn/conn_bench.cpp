@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "conn/conn.h"
 #include "conn/rudp.h"
+#include "orva/conn.h"
 #include "simprocess.h"
 
 namespace {
