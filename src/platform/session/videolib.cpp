@@ -21,7 +21,7 @@
 #include "orva/protocol_constants.h"
 #include "orva/video.h"
 #include "runtime/log.h"
-#include "session/conn.h"
+#include "session/link.h"
 #include "session/session.h"
 
 namespace orva::session {
