@@ -1,7 +1,7 @@
 // The exported wrappers of the settings, record, display and media-server functions: each
 // forwards to the library function of the same name.
 #include "orva/device_api.h"
-#include "orva/runtime/log.h"
+#include "runtime/log.h"
 
 extern "C" {
 

@@ -23,16 +23,16 @@
 #include <pb_decode.h>
 #include <pb_encode.h>
 
+#include "conn/rpc.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
-#include "orva/conn/conn.h"
-#include "orva/conn/rpc.h"
-#include "orva/runtime/hash.h"
-#include "orva/runtime/log.h"
-#include "orva/runtime/sockets.h"
+#include "orva/conn.h"
 #include "orva/video.h"
+#include "runtime/hash.h"
+#include "runtime/log.h"
+#include "runtime/sockets.h"
 #include "session/command_util.h"
-#include "session/conn.h"
+#include "session/link.h"
 #include "session/rpcwire.h"
 #include "session/session.h"
 #include "session/videolib.h"

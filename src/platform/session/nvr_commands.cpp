@@ -3,8 +3,8 @@
 // login the recorder hands out.
 #include <cstring>
 
-#include "orva/runtime/log.h"
 #include "orva/video.h"
+#include "runtime/log.h"
 #include "session/command_util.h"
 #include "session/devmsg_ext.h"
 #include "session/exchange.h"

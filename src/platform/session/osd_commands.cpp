@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "orva/protocol_constants.h"
-#include "orva/runtime/log.h"
 #include "orva/video.h"
+#include "runtime/log.h"
 #include "session/avpacket.h"
 #include "session/command_util.h"
 #include "session/exchange.h"

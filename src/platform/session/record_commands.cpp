@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "orva/runtime/log.h"
 #include "orva/video.h"
+#include "runtime/log.h"
 #include "session/command_util.h"
 #include "session/exchange.h"
 

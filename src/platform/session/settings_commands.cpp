@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "orva/runtime/log.h"
 #include "orva/video.h"
+#include "runtime/log.h"
 #include "session/command_util.h"
 #include "session/exchange.h"
 #include "session/picture.h"
