@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QtEndian>
 #include <algorithm>
+#include <dirent.h>
 
 #include "core/appsettings.h"
 #include "core/camsdata.h"
@@ -75,9 +76,13 @@ bool keyLess(const nameKey &a, const nameKey &b) {
   return a.name < b.name;
 }
 
+// Whether a folder can be listed, asked of the system itself (a permission-bit check
+// would be wrong for root and for access lists).
 bool folderReadable(const QString &path) {
-  const QFileInfo fi(path);
-  return fi.isDir() && fi.isReadable() && fi.isExecutable();
+  DIR *d = ::opendir(QFile::encodeName(path).constData());
+  if (!d) return false;
+  ::closedir(d);
+  return true;
 }
 
 void note(QList<mediaProblem> *problems, const QString &path, mediaProblem::Kind kind) {
@@ -383,6 +388,7 @@ bool mediaStore::readSideFile(const QString &path, QString *deviceName) {
     if (bytes.size() != 4) return false;
   } else {
     if (count % 2 != 0 || count != quint32(bytes.size() - 4)) return false;
+    name = QStringLiteral("");  // empty, not null
     name.resize(int(count / 2));
     const uchar *p = reinterpret_cast<const uchar *>(bytes.constData()) + 4;
     for (int i = 0; i < name.size(); ++i) name[i] = QChar(qFromBigEndian<quint16>(p + 2 * i));
