@@ -470,7 +470,13 @@ QList<videoInfo> mediaStore::dayRecordings(const mediaPlace &place, const QStrin
                                            QList<mediaProblem> *problems) {
   QList<videoInfo> out;
   const QString user = videoUserFolder(place, day);
-  if (user.isEmpty() || !QFileInfo(user).isDir()) return out;
+  if (user.isEmpty()) return out;
+  const QString dayPath = QFileInfo(user).absolutePath();
+  if (QFileInfo(dayPath).isDir() && !folderReadable(dayPath)) {
+    note(problems, dayPath, mediaProblem::UnreadableFolder);
+    return out;
+  }
+  if (!QFileInfo(user).isDir()) return out;
   if (!folderReadable(user)) {
     note(problems, user, mediaProblem::UnreadableFolder);
     return out;

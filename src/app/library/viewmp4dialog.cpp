@@ -174,6 +174,7 @@ void viewMp4Dialog::showFailure(const QString &why) {
   m_failed = true;
   m_error->setText(why);
   m_error->show();
+  m_play->setIcon(QIcon(QStringLiteral(":/images/GT_play.png")));
   m_play->setEnabled(false);
   m_bigPlay->hide();
 }
@@ -214,7 +215,7 @@ void viewMp4Dialog::resizeEvent(QResizeEvent *event) {
   m_close->setGeometry(9, 9, 16, 16);
   // At least the classic 100 x 17, and as large as the title needs in either language.
   const QSize need = m_titleLabel->sizeHint();
-  const int lw = qMax(100, need.width() + 8), lh = qMax(17, need.height());
+  const int lw = qMax(100, need.width() + 8), lh = qMax(17, need.height() + 2);
   m_titleLabel->setGeometry(w / 2 - lw / 2, qMax(0, (35 - lh) / 2), lw, lh);
   m_bigPlay->setGeometry(w / 2 - 50, h / 2 - 50, 100, 100);
   m_error->setGeometry(40, 48, qMax(0, w - 80), qMax(0, h - 96));
