@@ -452,6 +452,15 @@ QStringList mediaStore::pictureNames(const QString &folder, bool newestFirst, QL
 }
 
 bool mediaStore::looksLikePicture(const QString &path) {
+  // A PNG header is recognised from its first bytes (a day of thousands of snapshots is
+  // checked this way in a blink); anything else is asked of Qt's image readers.
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  const QByteArray head = f.read(24);
+  static const char png[] = "\x89PNG\r\n\x1a\n";
+  if (head.size() == 24 && head.startsWith(QByteArray::fromRawData(png, 8)) && head.mid(12, 4) == "IHDR")
+    return qFromBigEndian<quint32>(head.constData() + 16) > 0 && qFromBigEndian<quint32>(head.constData() + 20) > 0;
+  f.close();
   QImageReader reader(path);
   return reader.canRead() && reader.size().isValid();
 }

@@ -48,12 +48,6 @@ void paintHover(QPainter &p, const QWidget *w) {
   p.drawRoundedRect(QRect(0, 0, w->width() - 1, w->height() - 1), 10, 10);
 }
 
-QPixmap transparentCard() {
-  QPixmap p(kCard);
-  p.fill(QColor(255, 255, 255, 0));
-  return p;
-}
-
 // What a tile shows while its picture is made, or when it cannot be made.
 void paintPlaceholder(QPainter &p, const QRect &r, bool failed) {
   p.save();
@@ -84,16 +78,22 @@ void runOverTopLevel(QDialog *dialog, QWidget *from) {
 
 pictureBox::pictureBox(const QString &folder, const QString &imageFile, QWidget *parent)
     : QFrame(parent), m_folder(folder), m_imageFile(imageFile) {
+  // The card paints no ground of its own (what "background:transparent" asked for);
+  // thousands of per-card style sheets would make a long day slow to open.
   setContentsMargins(3, 3, 3, 3);
-  setStyleSheet(QStringLiteral("background:transparent"));
-  m_delete = makeDeleteButton(this);
-  m_delete->setGeometry(143, 3, 30, 30);
-  connect(m_delete, &QToolButton::clicked, this, &pictureBox::needDelete);
+}
+
+QToolButton *pictureBox::deleteButton() {
+  if (!m_delete) {
+    m_delete = makeDeleteButton(this);
+    m_delete->setGeometry(143, 3, 30, 30);
+    connect(m_delete, &QToolButton::clicked, this, &pictureBox::needDelete);
+  }
+  return m_delete;
 }
 
 bool pictureBox::loadData() {
   m_name = QFileInfo(m_imageFile).fileName();
-  m_picture = transparentCard();
   mediaThumbnails::instance()->forget(QStringLiteral("pic:") + m_imageFile);
   return mediaStore::looksLikePicture(m_imageFile);
 }
@@ -117,12 +117,12 @@ void pictureBox::mousePressEvent(QMouseEvent *event) {
 void pictureBox::mouseDoubleClickEvent(QMouseEvent *) {}
 
 void pictureBox::enterEvent(QEvent *) {
-  m_delete->show();
+  deleteButton()->show();
   update();
 }
 
 void pictureBox::leaveEvent(QEvent *) {
-  m_delete->hide();
+  if (m_delete) m_delete->hide();
   update();
 }
 
@@ -131,7 +131,6 @@ void pictureBox::paintEvent(QPaintEvent *event) {
   p.setRenderHint(QPainter::Antialiasing);
   paintHover(p, this);
   const QRect c = contentsRect();
-  p.drawPixmap(c.topLeft(), m_picture);
   QImage picture;
   bool failed = false;
   const QString file = m_imageFile;
@@ -157,7 +156,6 @@ pictureBoxAll::pictureBoxAll(const QString &folder, const QString &day, QWidget 
 }
 
 bool pictureBoxAll::loadData() {
-  m_picture = transparentCard();
   const QStringList names = mediaStore::pictureNames(m_folder, true);
   m_count = names.size();
   mediaThumbnails::instance()->forget(QStringLiteral("stack:") + m_folder);
@@ -217,7 +215,6 @@ void pictureBoxAll::paintEvent(QPaintEvent *event) {
   p.setRenderHint(QPainter::Antialiasing);
   paintHover(p, this);
   const QRect c = contentsRect();
-  p.drawPixmap(c.topLeft(), m_picture);
   QImage stack;
   bool failed = false;
   const QString folder = m_folder;
@@ -258,13 +255,20 @@ movieBox::movieBox(const QString &thumbnailFile, const QString &name, const QStr
 
 void movieBox::init() {
   setContentsMargins(3, 3, 3, 3);
-  setStyleSheet(QStringLiteral("background:transparent"));
-  m_delete = makeDeleteButton(this);
-  connect(m_delete, &QToolButton::clicked, this, &movieBox::needDelete);
   if (!m_deviceName.isEmpty()) setToolTip(m_deviceName);
 }
 
+QToolButton *movieBox::deleteButton() {
+  if (!m_delete) {
+    m_delete = makeDeleteButton(this);
+    connect(m_delete, &QToolButton::clicked, this, &movieBox::needDelete);
+    resizeEvent(nullptr);
+  }
+  return m_delete;
+}
+
 void movieBox::resizeEvent(QResizeEvent *) {
+  if (!m_delete) return;
   const QRect c = contentsRect();
   m_delete->setGeometry(QRect(QPoint(c.right() - 30, c.top()), QPoint(c.right() - 1, c.top() + 29)));
 }
@@ -275,12 +279,12 @@ void movieBox::mouseDoubleClickEvent(QMouseEvent *) {
 }
 
 void movieBox::enterEvent(QEvent *) {
-  m_delete->show();
+  deleteButton()->show();
   update();
 }
 
 void movieBox::leaveEvent(QEvent *) {
-  m_delete->hide();
+  if (m_delete) m_delete->hide();
   update();
 }
 

@@ -4,8 +4,9 @@
 // needDelete(). A press on a picture tile opens the picture viewer on its folder, a double
 // click on a recording tile the player; both cover the tile's top-level window.
 //
-// Pictures are made lazily (mediaThumbnails): loadData() reads file headers only and the
-// decode happens when a tile is first painted. GUI thread only.
+// Pictures are made lazily (mediaThumbnails): loadData() reads file headers only, the
+// decode happens when a tile is first painted, and the 172 x 102 card picture lives in the
+// loader's bounded cache rather than in each tile. GUI thread only.
 #pragma once
 
 #include <QDialog>
@@ -28,7 +29,8 @@ public:
   QString folder() const { return m_folder; }
   QString imageFile() const { return m_imageFile; }
   QString name() const { return m_name; }
-  QToolButton *deleteButton() const { return m_delete; }
+  // Made on first use (the first hover): a list of thousands of cards builds no buttons.
+  QToolButton *deleteButton();
   // The 172 x 102 card picture of a file (the snapshot in its top-left 171 x 97); null
   // when it does not decode. Any thread.
   static QImage makePicture(const QString &imageFile);
@@ -47,8 +49,7 @@ private:
   QString m_folder;
   QString m_imageFile;
   QString m_name;
-  QPixmap m_picture;
-  QToolButton *m_delete;
+  QToolButton *m_delete = nullptr;
 };
 
 class pictureBoxAll : public QFrame {
@@ -81,7 +82,6 @@ protected:
 private:
   QString m_folder;
   int m_count = 0;
-  QPixmap m_picture;
   QString m_day;
 };
 
@@ -101,7 +101,7 @@ public:
   QString deviceName() const { return m_deviceName; }
   QString dateTime() const { return m_dateTime; }
   QString recording() const { return m_recording; }
-  QToolButton *deleteButton() const { return m_delete; }
+  QToolButton *deleteButton();
 
 signals:
   void needDelete();
@@ -121,7 +121,7 @@ private:
   QString m_recording;
   QPixmap m_thumbnail;
   QString m_thumbnailFile;
-  QToolButton *m_delete;
+  QToolButton *m_delete = nullptr;
 };
 
 // Runs a media window (viewer or player) over the whole of `from`'s top-level window.
