@@ -28,10 +28,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "core/appsettings.h"
-#include "core/appstartup.h"
-#include "core/camsdata.h"
-#include "core/flowlayout.h"
+#include "core/startup/appsettings.h"
+#include "core/startup/appstartup.h"
+#include "core/hub/camsdata.h"
+#include "core/kit/flowlayout.h"
 #include "ffmpeg_util.h"
 #include "library/localpicturepage.h"
 #include "library/localvideopage.h"

@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "apptestutil.h"
-#include "core/appsettings.h"
-#include "core/camsdata.h"
+#include "core/startup/appsettings.h"
+#include "core/hub/camsdata.h"
 #include "library/mediatiles.h"
 #include "library/mydevicelist.h"
 #include "mediatree.h"

@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <sys/stat.h>
 
-#include "core/flowlayout.h"
+#include "core/kit/flowlayout.h"
 #include "library/localpicturepage.h"
 #include "library/localvideopage.h"
 #include "library/mediapagekit.h"

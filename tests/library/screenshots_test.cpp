@@ -8,9 +8,9 @@
 #include <functional>
 #include <memory>
 
-#include "core/appsettings.h"
-#include "core/appstartup.h"
-#include "core/mymessagebox.h"
+#include "core/startup/appsettings.h"
+#include "core/startup/appstartup.h"
+#include "core/kit/mymessagebox.h"
 #include "library/localpicturepage.h"
 #include "library/localvideopage.h"
 #include "library/mediapagekit.h"

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "core/appsettings.h"
-#include "core/camsdata.h"
+#include "core/startup/appsettings.h"
+#include "core/hub/camsdata.h"
 #include "library/mediastore.h"
 #include "mediatree.h"
 

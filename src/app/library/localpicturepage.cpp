@@ -3,8 +3,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "core/camsdata.h"
-#include "core/flowlayout.h"
+#include "core/hub/camsdata.h"
+#include "core/kit/flowlayout.h"
 #include "library/mediapagekit.h"
 #include "library/mediatiles.h"
 #include "library/mydevicelist.h"

@@ -10,8 +10,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/flowlayout.h"
-#include "core/mymessagebox.h"
+#include "core/kit/flowlayout.h"
+#include "core/kit/mymessagebox.h"
 #include "library/mediatiles.h"
 
 QString mediaPages::chooseFolder(QWidget *parent, const QString &start) {

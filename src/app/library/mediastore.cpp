@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <dirent.h>
 
-#include "core/appsettings.h"
-#include "core/camsdata.h"
+#include "core/startup/appsettings.h"
+#include "core/hub/camsdata.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "library/videomanage.h"
 
-#include "core/camsdata.h"
-#include "core/flowlayout.h"
+#include "core/hub/camsdata.h"
+#include "core/kit/flowlayout.h"
 #include "library/mediapagekit.h"
 #include "library/mediatiles.h"
 #include "ui_videomanage.h"

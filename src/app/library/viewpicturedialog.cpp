@@ -12,7 +12,7 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
-#include "core/mymessagebox.h"
+#include "core/kit/mymessagebox.h"
 #include "library/mediastore.h"
 #include "live/videoflaptoolbutton.h"
 #include "ui_viewpicturedialog.h"

@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/camsdata.h"
+#include "core/hub/camsdata.h"
 #include "library/picturemanage.h"
 #include "library/videomanage.h"
 
