@@ -1,7 +1,6 @@
 #include "library/localpicturepage.h"
 
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 #include "core/hub/camsdata.h"
 #include "core/kit/flowlayout.h"
@@ -9,68 +8,39 @@
 #include "library/mediatiles.h"
 #include "library/mydevicelist.h"
 
-localPicturePage::localPicturePage(camsData *data, QWidget *parent) : QWidget(parent), m_data(data) {
+localPicturePage::localPicturePage(camsData *data, QWidget *parent)
+    : localMediaPage(data, mediaKind::Picture,
+                     {"toolButton_12", "scrollArea_2", "scrollAreaWidgetContents_2", "verticalLayout_7", "label_15",
+                      "lineEdit", "toolButton_14", "scrollArea_3", "scrollAreaWidgetContents_3"},
+                     tr("All Pictures"), tr("My Pictures"), parent) {
   setObjectName(QStringLiteral("page_2"));
-  const dayPageWidgets w = mediaPages::buildDayPage(
-      this, {"toolButton_12", "scrollArea_2", "scrollAreaWidgetContents_2", "verticalLayout_7", "label_15", "lineEdit", "toolButton_14", "scrollArea_3", "scrollAreaWidgetContents_3"},
-      tr("All Pictures"), tr("My Pictures"), data ? data->getPicturePath() : QString());
-  m_folderEdit = w.folderEdit;
-  m_dayLayout = w.dayLayout;
-  m_dayArea = w.dayArea;
-  m_tileArea = w.tileArea;
-  m_tiles = w.tiles;
-  m_notice = w.notice;
   QMetaObject::connectSlotsByName(this);
 }
 
-mediaPlace localPicturePage::place() const { return mediaPlace::forReader(m_data); }
-
-QList<mydevicelist *> localPicturePage::dayEntries() const {
-  QList<mydevicelist *> out;
-  for (const QPointer<mydevicelist> &e : m_days)
-    if (e) out << e;
-  return out;
-}
-
 void localPicturePage::openPage() {
-  if (mediaStore::takeRebuild(mediaKind::Picture)) m_rebuild = true;
+  takeWritersFlag();
   PicturePathChang();
 }
 
 void localPicturePage::PicturePathChang() {
   if (!m_rebuild) return;
-  mediaPages::clearLayout(m_dayLayout, 1);
-  m_days.clear();
+  clearDays();
   PictureDateList();
   m_rebuild = false;
 }
 
 void localPicturePage::PictureDateList() {
-  m_dayProblems.clear();
-  const QStringList days = mediaStore::userDays(mediaKind::Picture, place(), true, &m_dayProblems);
+  const QStringList days = listDays();
   PictureListShowAll();
-  for (const QString &day : days) {
-    auto *entry = new mydevicelist(day, m_dayArea);
-    entry->setObjectName(QStringLiteral("day_") + day);
-    m_dayLayout->insertWidget(m_dayLayout->count() - 1, entry);
-    m_days << entry;
-    connect(entry, &mydevicelist::clickedWin, this, &localPicturePage::Selectedwin);
-  }
+  for (const QString &day : days)
+    connect(addDayEntry(day), &mydevicelist::clickedWin, this, &localPicturePage::Selectedwin);
 }
 
 void localPicturePage::PictureListShowAll() {
   mediaPages::clearLayout(m_tiles);
   m_shownDay.clear();
-  QList<mediaProblem> problems = m_dayProblems;
-  const mediaPlace p = place();
-  for (const QString &day : mediaStore::userDays(mediaKind::Picture, p, false)) {
-    auto *tile = new pictureBoxAll(mediaStore::pictureFolder(p, day), day, m_tileArea);
-    if (!tile->loadData()) {
-      if (tile->count() > 0) problems.append({tile->folder(), mediaProblem::NotAPicture});
-      tile->deleteLater();
-      continue;
-    }
-    tile->setFixedSize(tile->sizeHint());
+  QList<mediaProblem> problems;
+  for (pictureBoxAll *tile : mediaPages::makeDayTiles(place(), m_tileArea, &problems)) {
     connect(tile, &pictureBoxAll::needDelete, this, &localPicturePage::onDayTileEmpty);
     m_tiles->addWidget(tile);
   }
@@ -78,10 +48,7 @@ void localPicturePage::PictureListShowAll() {
 }
 
 void localPicturePage::Selectedwin() {
-  auto *entry = qobject_cast<mydevicelist *>(sender());
-  if (!entry) return;
-  for (const QPointer<mydevicelist> &e : m_days)
-    if (e == entry) PictureListShow(entry->text());
+  if (isDayEntry(sender())) PictureListShow(static_cast<mydevicelist *>(sender())->text());
 }
 
 void localPicturePage::PictureListShow(QString day) {
@@ -123,10 +90,8 @@ void localPicturePage::onDayTileEmpty() {
 void localPicturePage::on_toolButton_12_clicked() { PictureListShowAll(); }
 
 void localPicturePage::on_toolButton_14_clicked() {
-  const QString folder = mediaPages::chooseFolder(this, m_folderEdit->text());
-  if (folder.isEmpty() || !m_data) return;
+  QString folder;
+  if (!chooseFolder(&folder)) return;
   m_data->setPicturePath(folder);
-  m_folderEdit->setText(folder);
-  m_rebuild = true;
   PicturePathChang();
 }

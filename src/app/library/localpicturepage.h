@@ -8,20 +8,9 @@
 // to "yes", and after a new folder was chosen. GUI thread only.
 #pragma once
 
-#include <QList>
-#include <QPointer>
-#include <QWidget>
+#include "library/localmediapage.h"
 
-#include "library/mediastore.h"
-
-class FlowLayout;
-class QLineEdit;
-class QVBoxLayout;
-class camsData;
-class mediaNotice;
-class mydevicelist;
-
-class localPicturePage : public QWidget {
+class localPicturePage : public localMediaPage {
   Q_OBJECT
 public:
   localPicturePage(camsData *data, QWidget *parent);
@@ -30,12 +19,6 @@ public:
   void openPage();
 
   bool pictureRebuild() const { return m_rebuild; }
-  // The day entries of the current list, newest first.
-  QList<mydevicelist *> dayEntries() const;
-  FlowLayout *tileLayout() const { return m_tiles; }
-  // The day shown in the tile area; empty while it shows all days.
-  QString shownDay() const { return m_shownDay; }
-  mediaNotice *notice() const { return m_notice; }
 
 public slots:
   // Rebuilds the day list and the all-days view when the rebuild flag is set.
@@ -51,19 +34,4 @@ public slots:
   void onDayTileEmpty();
   void on_toolButton_12_clicked();
   void on_toolButton_14_clicked();
-
-private:
-  mediaPlace place() const;
-
-  camsData *m_data;
-  QLineEdit *m_folderEdit;
-  QVBoxLayout *m_dayLayout;
-  QWidget *m_dayArea;
-  QWidget *m_tileArea;
-  FlowLayout *m_tiles;
-  mediaNotice *m_notice;
-  QList<QPointer<mydevicelist>> m_days;
-  QList<mediaProblem> m_dayProblems;
-  QString m_shownDay;
-  bool m_rebuild = true;
 };

@@ -9,20 +9,9 @@
 // "UpdataVideoDataList" to "yes", and after a new folder was chosen. GUI thread only.
 #pragma once
 
-#include <QList>
-#include <QPointer>
-#include <QWidget>
+#include "library/localmediapage.h"
 
-#include "library/mediastore.h"
-
-class FlowLayout;
-class QLineEdit;
-class QVBoxLayout;
-class camsData;
-class mediaNotice;
-class mydevicelist;
-
-class localVideoPage : public QWidget {
+class localVideoPage : public localMediaPage {
   Q_OBJECT
 public:
   localVideoPage(camsData *data, QWidget *parent);
@@ -31,11 +20,6 @@ public:
   void openPage();
 
   bool videoRebuild() const { return m_rebuild; }
-  QList<mydevicelist *> dayEntries() const;
-  FlowLayout *tileLayout() const { return m_tiles; }
-  // The day shown in the tile area; empty while it shows all days.
-  QString shownDay() const { return m_shownDay; }
-  mediaNotice *notice() const { return m_notice; }
 
 public slots:
   void VideoPathChang();
@@ -46,19 +30,4 @@ public slots:
   void onNeedDeleteVideo();
   void on_toolButton_13_clicked();
   void on_toolButton_15_clicked();
-
-private:
-  mediaPlace place() const;
-
-  camsData *m_data;
-  QLineEdit *m_folderEdit;
-  QVBoxLayout *m_dayLayout;
-  QWidget *m_dayArea;
-  QWidget *m_tileArea;
-  FlowLayout *m_tiles;
-  mediaNotice *m_notice;
-  QList<QPointer<mydevicelist>> m_days;
-  QList<mediaProblem> m_dayProblems;
-  QString m_shownDay;
-  bool m_rebuild = true;
 };

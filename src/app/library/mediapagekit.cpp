@@ -109,6 +109,22 @@ QString mediaPages::recordingDateText(const QString &day, const QTime &time) {
   return QStringLiteral("%1 %2").arg(date.toString(QStringLiteral("yyyy.MM.dd")), time.toString(QStringLiteral("hh:mm")));
 }
 
+QList<pictureBoxAll *> mediaPages::makeDayTiles(const mediaPlace &place, QWidget *parent,
+                                               QList<mediaProblem> *problems) {
+  QList<pictureBoxAll *> out;
+  for (const QString &day : mediaStore::userDays(mediaKind::Picture, place, false, problems)) {
+    auto *tile = new pictureBoxAll(mediaStore::pictureFolder(place, day), day, parent);
+    if (!tile->loadData()) {
+      if (tile->count() > 0 && problems) problems->append({tile->folder(), mediaProblem::NotAPicture});
+      tile->deleteLater();
+      continue;
+    }
+    tile->setFixedSize(tile->sizeHint());
+    out << tile;
+  }
+  return out;
+}
+
 movieBox *mediaPages::makeMovieTile(const recordingEntry &entry, const QString &dateText, QWidget *parent) {
   auto *tile = new movieBox(entry.hasThumbnail ? entry.thumbnail : QString(), entry.deviceName, dateText,
                             entry.info.path, parent);

@@ -65,6 +65,29 @@ bool cachedPicture(QWidget *who, const QString &key, mediaThumbnails::maker make
   return false;
 }
 
+// The two picture tiles: hover ground, the lazily made picture (a placeholder of
+// `placeholder` size until then) and the texts at the bottom, left and right.
+void paintPictureTile(QFrame *tile, const QString &key, mediaThumbnails::maker make, QSize placeholder,
+                      const QString &left, const QString &right) {
+  QPainter p(tile);
+  p.setRenderHint(QPainter::Antialiasing);
+  paintHover(p, tile);
+  const QRect c = tile->contentsRect();
+  QImage picture;
+  bool failed = false;
+  if (cachedPicture(tile, key, std::move(make), &picture, &failed))
+    p.drawImage(c.topLeft(), picture);
+  else
+    paintPlaceholder(p, QRect(c.topLeft(), placeholder), failed);
+  QFont font = p.font();
+  font.setPointSize(10);
+  p.setFont(font);
+  p.setPen(Qt::black);
+  const QRect text(QPoint(c.left(), c.bottom() - 30), QPoint(c.right() - 6, c.bottom() - 1));
+  p.drawText(text, Qt::AlignLeft | Qt::AlignBottom, left);
+  if (!right.isEmpty()) p.drawText(text, Qt::AlignRight | Qt::AlignBottom, right);
+}
+
 }  // namespace
 
 void runOverTopLevel(QDialog *dialog, QWidget *from) {
@@ -127,24 +150,9 @@ void pictureBox::leaveEvent(QEvent *) {
 }
 
 void pictureBox::paintEvent(QPaintEvent *event) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  paintHover(p, this);
-  const QRect c = contentsRect();
-  QImage picture;
-  bool failed = false;
   const QString file = m_imageFile;
-  if (cachedPicture(this, QStringLiteral("pic:") + file, [file] { return makePicture(file); }, &picture, &failed))
-    p.drawImage(c.topLeft(), picture);
-  else
-    paintPlaceholder(p, QRect(c.topLeft(), kCardPicture), failed);
-  QFont font = p.font();
-  font.setPointSize(10);
-  p.setFont(font);
-  p.setPen(Qt::black);
-  const QRect text(QPoint(c.left(), c.bottom() - 30), QPoint(c.right() - 6, c.bottom() - 1));
-  p.drawText(text, Qt::AlignLeft | Qt::AlignBottom, m_name);
-  p.end();
+  paintPictureTile(this, QStringLiteral("pic:") + file, [file] { return makePicture(file); }, kCardPicture, m_name,
+                   QString());
   QFrame::paintEvent(event);
 }
 
@@ -211,25 +219,9 @@ void pictureBoxAll::enterEvent(QEvent *) { update(); }
 void pictureBoxAll::leaveEvent(QEvent *) { update(); }
 
 void pictureBoxAll::paintEvent(QPaintEvent *event) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  paintHover(p, this);
-  const QRect c = contentsRect();
-  QImage stack;
-  bool failed = false;
   const QString folder = m_folder;
-  if (cachedPicture(this, QStringLiteral("stack:") + folder, [folder] { return drawStack(folder); }, &stack, &failed))
-    p.drawImage(c.topLeft(), stack);
-  else
-    paintPlaceholder(p, QRect(c.topLeft(), kStackPicture), failed);
-  QFont font = p.font();
-  font.setPointSize(10);
-  p.setFont(font);
-  p.setPen(Qt::black);
-  const QRect text(QPoint(c.left(), c.bottom() - 30), QPoint(c.right() - 6, c.bottom() - 1));
-  p.drawText(text, Qt::AlignLeft | Qt::AlignBottom, m_day);
-  p.drawText(text, Qt::AlignRight | Qt::AlignBottom, QString::number(m_count));
-  p.end();
+  paintPictureTile(this, QStringLiteral("stack:") + folder, [folder] { return drawStack(folder); }, kStackPicture,
+                   m_day, QString::number(m_count));
   QFrame::paintEvent(event);
 }
 

@@ -30,14 +30,7 @@ bool pictureManage::loadData() {
   // One tile per day for the current user's folder of that day (the store keeps a day's
   // snapshots there), newest day first.
   const mediaPlace place = mediaPlace::forReader(camsData::m_currentData);
-  for (const QString &day : mediaStore::userDays(mediaKind::Picture, place, false, &problems)) {
-    auto *tile = new pictureBoxAll(mediaStore::pictureFolder(place, day), day, ui->scrollAreaWidgetContents);
-    if (!tile->loadData()) {
-      if (tile->count() > 0) problems.append({tile->folder(), mediaProblem::NotAPicture});
-      tile->deleteLater();
-      continue;
-    }
-    tile->setFixedSize(tile->sizeHint());
+  for (pictureBoxAll *tile : mediaPages::makeDayTiles(place, ui->scrollAreaWidgetContents, &problems)) {
     connect(tile, &pictureBoxAll::needDelete, this, &pictureManage::onNeedDelete);
     m_grid->addWidget(tile);
   }

@@ -1,19 +1,17 @@
 #include "library/viewmp4dialog.h"
 
-#include <QBitmap>
 #include <QDebug>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
 #include <QVideoWidget>
 
+#include "library/mediawindow.h"
 #include "live/videoflaptoolbutton.h"
 
 namespace {
@@ -221,39 +219,8 @@ void viewMp4Dialog::resizeEvent(QResizeEvent *event) {
   m_error->setGeometry(40, 48, qMax(0, w - 80), qMax(0, h - 96));
 }
 
-void viewMp4Dialog::mousePressEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton && m_title->geometry().contains(event->pos())) {
-    m_dragOffset = event->globalPos() - frameGeometry().topLeft();
-    event->accept();
-    m_dragging = true;
-  } else {
-    m_dragging = false;
-  }
-}
+void viewMp4Dialog::mousePressEvent(QMouseEvent *event) { m_drag.press(this, m_title->geometry(), event); }
 
-void viewMp4Dialog::mouseMoveEvent(QMouseEvent *event) {
-  if (m_dragging && event->buttons() == Qt::LeftButton) {
-    move(event->globalPos() - m_dragOffset);
-    event->accept();
-  }
-}
+void viewMp4Dialog::mouseMoveEvent(QMouseEvent *event) { m_drag.move(this, event); }
 
-void viewMp4Dialog::DrawRoundWin() {
-  const int w = width(), h = height();
-  QBitmap mask(size());
-  QPainter p(&mask);
-  p.fillRect(mask.rect(), Qt::white);
-  p.setBrush(Qt::black);
-  p.drawRoundedRect(mask.rect(), 15, 15);
-  QPainterPath path;
-  path.moveTo(10, 0);
-  path.arcTo(QRectF(0, 0, 20, 20), 90, 90);
-  path.lineTo(0, h);
-  path.lineTo(w, h);
-  path.lineTo(w, 10);
-  path.arcTo(QRectF(w - 20, 0, 20, 20), 0, 90);
-  path.lineTo(10, 0);
-  p.fillPath(path, Qt::black);
-  p.end();
-  setMask(mask);
-}
+void viewMp4Dialog::DrawRoundWin() { setMask(roundTopMask(size(), 15, 15, 10)); }

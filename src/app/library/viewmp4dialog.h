@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QMediaPlayer>
 
+#include "library/mediawindow.h"
+
 class QFrame;
 class QLabel;
 class QSlider;
@@ -61,7 +63,7 @@ private:
   void afterStop();
   void showFailure(const QString &why);
 
-  QPoint m_dragOffset;
+  titleDrag m_drag;  // the drag offset and dragging state
   QMediaPlayer m_player;
   QVideoWidget *m_video;
   videoFlapToolButton *m_play;
@@ -73,7 +75,6 @@ private:
   QFrame *m_title;
   unsigned m_rateIndex = 4;
   QLabel *m_titleLabel;
-  bool m_dragging = false;
   QToolButton *m_bigPlay;
   QLabel *m_error;
   bool m_failed = false;

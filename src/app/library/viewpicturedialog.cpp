@@ -1,19 +1,18 @@
 #include "library/viewpicturedialog.h"
 
 #include <QAction>
-#include <QBitmap>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
 #include "core/kit/mymessagebox.h"
 #include "library/mediastore.h"
+#include "library/mediawindow.h"
 #include "live/videoflaptoolbutton.h"
 #include "ui_viewpicturedialog.h"
 
@@ -188,21 +187,10 @@ void viewPictureDialog::resizeEvent(QResizeEvent *event) {
 }
 
 void viewPictureDialog::mousePressEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton && ui->horizontalFrame_2->geometry().contains(event->pos())) {
-    m_dragOffset = event->globalPos() - frameGeometry().topLeft();
-    event->accept();
-    m_dragging = true;
-  } else {
-    m_dragging = false;
-  }
+  m_drag.press(this, ui->horizontalFrame_2->geometry(), event);
 }
 
-void viewPictureDialog::mouseMoveEvent(QMouseEvent *event) {
-  if (m_dragging && event->buttons() == Qt::LeftButton) {
-    move(event->globalPos() - m_dragOffset);
-    event->accept();
-  }
-}
+void viewPictureDialog::mouseMoveEvent(QMouseEvent *event) { m_drag.move(this, event); }
 
 void viewPictureDialog::mouseDoubleClickEvent(QMouseEvent *event) {
   if (!ui->horizontalFrame_2->geometry().contains(event->pos())) return;
@@ -217,22 +205,4 @@ void viewPictureDialog::mouseDoubleClickEvent(QMouseEvent *event) {
   }
 }
 
-void viewPictureDialog::DrawRoundWin() {
-  const int w = width(), h = height();
-  QBitmap mask(size());
-  QPainter p(&mask);
-  p.fillRect(mask.rect(), Qt::white);
-  p.setBrush(Qt::black);
-  p.drawRoundedRect(mask.rect(), 15, 20);
-  QPainterPath path;
-  path.moveTo(20, 0);
-  path.arcTo(QRectF(0, 0, 40, 40), 90, 90);
-  path.lineTo(0, h);
-  path.lineTo(w, h);
-  path.lineTo(w, 20);
-  path.arcTo(QRectF(w - 40, 0, 40, 40), 0, 90);
-  path.lineTo(20, 0);
-  p.fillPath(path, Qt::black);
-  p.end();
-  setMask(mask);
-}
+void viewPictureDialog::DrawRoundWin() { setMask(roundTopMask(size(), 15, 20, 20)); }

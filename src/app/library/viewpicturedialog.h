@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QToolButton>
 
+#include "library/mediawindow.h"
+
 class QAction;
 class videoFlapToolButton;
 
@@ -67,7 +69,7 @@ protected:
 private:
   void showAt(int index);
 
-  QPoint m_dragOffset;
+  titleDrag m_drag;  // the drag offset and dragging state
   Ui::viewPictureDialog *ui;
   QPixmap m_picture;
   QStringList m_names;
@@ -80,7 +82,6 @@ private:
   videoFlapToolButton *m_nextButton;
   videoFlapToolButton *m_deleteButton;
   imageBackgroundbutton2 *m_close;
-  bool m_dragging = false;
   bool m_toggle = true;
   bool m_placeholder = true;
 };
