@@ -136,9 +136,7 @@ library &lib() {
   return *l;
 }
 
-mediaPlace place(const QString &pictureRoot) {
-  return {pictureRoot, lib().videos, QStringLiteral("Location")};
-}
+mediaPlace place(const QString &pictureRoot) { return {pictureRoot, lib().videos, QStringLiteral("Location")}; }
 
 void settle() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -350,8 +348,10 @@ void BM_Player_QtMultimedia(benchmark::State &state) {
     loop.exec();
     const double cpuEnd = cpuSeconds();
     state.SetIterationTime(clock.elapsed() / 1000.0);
-    if (runs == 0) coldFirst = double(surface.firstMs);
-    else warmFirst = qMin(warmFirst, double(surface.firstMs));
+    if (runs == 0)
+      coldFirst = double(surface.firstMs);
+    else
+      warmFirst = qMin(warmFirst, double(surface.firstMs));
     startCpu += surface.cpuAtFirst - cpu0;
     playCpu += cpuEnd - surface.cpuAtFirst;
     ++runs;

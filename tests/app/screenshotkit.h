@@ -48,14 +48,16 @@ inline std::vector<std::pair<QWidget *, QString>> visibleTexts(QWidget *top) {
   for (QWidget *w : top->findChildren<QWidget *>()) {
     if (!w->isVisible()) continue;
     QString text;
-    if (auto *l = qobject_cast<QLabel *>(w)) text = plainText(l->text());
+    if (auto *l = qobject_cast<QLabel *>(w))
+      text = plainText(l->text());
     else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
       // A tool button that shows only its icon draws no text.
       auto *t = qobject_cast<QToolButton *>(w);
       if (!(t && t->toolButtonStyle() == Qt::ToolButtonIconOnly && !t->icon().isNull())) text = b->text();
-    }
-    else if (auto *e = qobject_cast<QLineEdit *>(w)) text = e->echoMode() == QLineEdit::Normal ? e->text() : QString();
-    else if (auto *c = qobject_cast<QComboBox *>(w)) text = c->currentText();
+    } else if (auto *e = qobject_cast<QLineEdit *>(w))
+      text = e->echoMode() == QLineEdit::Normal ? e->text() : QString();
+    else if (auto *c = qobject_cast<QComboBox *>(w))
+      text = c->currentText();
     text.remove(QLatin1Char('&'));
     if (!text.trimmed().isEmpty()) out.emplace_back(w, text);
   }

@@ -35,8 +35,7 @@ inline void answerNextBox(QMessageBox::StandardButton button, QString *text = nu
 
 // The next modal message boxes, one after the other, get these buttons clicked; their
 // texts are appended to *texts.
-inline void answerBoxes(QList<QMessageBox::StandardButton> buttons, QStringList *texts,
-                        QWidget *after = nullptr) {
+inline void answerBoxes(QList<QMessageBox::StandardButton> buttons, QStringList *texts, QWidget *after = nullptr) {
   if (buttons.isEmpty()) return;
   const QMessageBox::StandardButton button = buttons.takeFirst();
   apptest::whenModal(
@@ -71,9 +70,12 @@ inline QStringList tileTexts(QLayout *layout) {
   QStringList out;
   for (int i = 0; i < layout->count(); ++i) {
     QWidget *w = layout->itemAt(i)->widget();
-    if (auto *day = qobject_cast<pictureBoxAll *>(w)) out << QStringLiteral("%1:%2").arg(day->day()).arg(day->count());
-    else if (auto *card = qobject_cast<pictureBox *>(w)) out << card->name();
-    else if (auto *movie = qobject_cast<movieBox *>(w)) out << movie->dateTime() + QLatin1Char('|') + movie->deviceName();
+    if (auto *day = qobject_cast<pictureBoxAll *>(w))
+      out << QStringLiteral("%1:%2").arg(day->day()).arg(day->count());
+    else if (auto *card = qobject_cast<pictureBox *>(w))
+      out << card->name();
+    else if (auto *movie = qobject_cast<movieBox *>(w))
+      out << movie->dateTime() + QLatin1Char('|') + movie->deviceName();
   }
   return out;
 }

@@ -158,9 +158,9 @@ TEST_F(MediaPages, VideoPageInterleavesDevicesNewestFirst) {
   EXPECT_EQ(tileTexts(demo.tileLayout()), QStringList({"2024.03.06 07:00|Shop"}));
 
   // A recording made while the page was away shows after the writer's flag.
-  const recordingFiles made = mediaStore::beginRecording(mediaPlace::forWriter(hub.get()), QStringLiteral("CAM-9"),
-                                                         QStringLiteral("Shop"),
-                                                         QDateTime(QDate(2024, 3, 9), QTime(18, 0, 1)));
+  const recordingFiles made =
+      mediaStore::beginRecording(mediaPlace::forWriter(hub.get()), QStringLiteral("CAM-9"), QStringLiteral("Shop"),
+                                 QDateTime(QDate(2024, 3, 9), QTime(18, 0, 1)));
   ASSERT_TRUE(made.ok());
   writeBytes(made.mp4, realRecording());
   mediaStore::saveThumbnail(made, testPicture(QSize(64, 36), Qt::yellow));

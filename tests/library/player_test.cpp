@@ -34,7 +34,8 @@ TEST_F(RecordingPlayer, PlaysToTheEndAndCloses) {
   QList<QMediaPlayer::State> states;
   qint64 lastPosition = 0;
   QObject::connect(player.player(), &QMediaPlayer::stateChanged, [&](QMediaPlayer::State s) { states << s; });
-  QObject::connect(player.player(), &QMediaPlayer::positionChanged, [&](qint64 p) { lastPosition = qMax(lastPosition, p); });
+  QObject::connect(player.player(), &QMediaPlayer::positionChanged,
+                   [&](qint64 p) { lastPosition = qMax(lastPosition, p); });
   bool checkedStart = false;
   QTimer::singleShot(0, &player, [&] {
     // Nothing plays by itself: the big play button waits in the middle.

@@ -70,14 +70,16 @@ TEST_P(LibraryScreenshots, EveryPageRendersAndFitsItsText) {
     return p;
   };
   const Shot shots[] = {
-      {"work_pictures", {1100, 640},
+      {"work_pictures",
+       {1100, 640},
        [&] {
          auto *p = new localPicturePage(hub.get(), nullptr);
          p->openPage();
          return static_cast<QWidget *>(p);
        },
        "所有图片"},
-      {"work_pictures_day", {1100, 640},
+      {"work_pictures_day",
+       {1100, 640},
        [&] {
          auto *p = new localPicturePage(hub.get(), nullptr);
          p->openPage();
@@ -85,7 +87,8 @@ TEST_P(LibraryScreenshots, EveryPageRendersAndFitsItsText) {
          return static_cast<QWidget *>(p);
        },
        "我的图片"},
-      {"work_videos", {1100, 640},
+      {"work_videos",
+       {1100, 640},
        [&] {
          auto *p = new localVideoPage(hub.get(), nullptr);
          p->openPage();
@@ -94,8 +97,11 @@ TEST_P(LibraryScreenshots, EveryPageRendersAndFitsItsText) {
        "所有录像"},
       {"my_pictures", {850, 447}, [] { return static_cast<QWidget *>(new pictureManage(nullptr)); }, "我的图片"},
       {"record_file", {900, 500}, [] { return static_cast<QWidget *>(new videoManage(nullptr)); }, "按日期"},
-      {"picture_viewer", {800, 571},
-       [&] { return static_cast<QWidget *>(new viewPictureDialog(pic(QStringLiteral("2024-03-06/Location")), nullptr)); },
+      {"picture_viewer",
+       {800, 571},
+       [&] {
+         return static_cast<QWidget *>(new viewPictureDialog(pic(QStringLiteral("2024-03-06/Location")), nullptr));
+       },
        "图片查看"},
       {"player", {800, 560}, [&] { return static_cast<QWidget *>(playing(recording, true)); }, "本地回放"},
       {"player_damaged", {800, 560}, [&] { return static_cast<QWidget *>(playing(damaged, false)); }, "无法播放此录像"},
@@ -107,9 +113,8 @@ TEST_P(LibraryScreenshots, EveryPageRendersAndFitsItsText) {
     w->setGeometry(QRect(QPoint(20, 20), k.size));
     w->show();
     if (auto *player = qobject_cast<viewMp4Dialog *>(w.get())) {
-      ASSERT_TRUE(apptest::waitFor([&] {
-        return player->failed() || (player->player()->state() == QMediaPlayer::PausedState);
-      }, 20000));
+      ASSERT_TRUE(apptest::waitFor(
+          [&] { return player->failed() || (player->player()->state() == QMediaPlayer::PausedState); }, 20000));
     }
     // The tiles ask for their pictures when first painted; the shot waits until they came.
     apptest::waitFor([&] { return w->windowHandle() && w->windowHandle()->isExposed(); });
@@ -123,7 +128,8 @@ TEST_P(LibraryScreenshots, EveryPageRendersAndFitsItsText) {
     QString all;
     for (auto &[widget, text] : visibleTexts(w.get())) {
       all += text + QLatin1Char('\n');
-      EXPECT_EQ(missingGlyphs(text, widget->font()).toStdString(), "") << "empty boxes in \"" << text.toStdString() << "\"";
+      EXPECT_EQ(missingGlyphs(text, widget->font()).toStdString(), "")
+          << "empty boxes in \"" << text.toStdString() << "\"";
       const QRect r(widget->mapTo(w.get(), QPoint(0, 0)), widget->size());
       EXPECT_GT(inkPixels(shot, r), 3) << "no ink for \"" << text.toStdString() << "\"";
       EXPECT_EQ(clipped(widget).toStdString(), "") << "\"" << text.toStdString() << "\" does not fit";

@@ -59,8 +59,7 @@ TEST(MediaStoreNames, FileNamesParseWithAndWithoutSuffix) {
     int suffix = -1;
     const QTime t = c.recording ? mediaStore::recordingTime(QString::fromUtf8(c.name), &suffix)
                                 : mediaStore::snapshotTime(QString::fromUtf8(c.name), &suffix);
-    EXPECT_EQ(t.isValid() ? t.toString(QStringLiteral("hh:mm:ss.zzz")).toStdString() : std::string(), c.time)
-        << c.name;
+    EXPECT_EQ(t.isValid() ? t.toString(QStringLiteral("hh:mm:ss.zzz")).toStdString() : std::string(), c.time) << c.name;
     EXPECT_EQ(suffix, c.suffix) << c.name;
   }
   const QTime t(9, 30, 5, 42);
@@ -93,8 +92,8 @@ TEST(MediaStoreNames, OutsideTextNeverLeavesItsFolder) {
     EXPECT_EQ(p.user, QLatin1String(c.userFolder)) << c.user;
     EXPECT_EQ(mediaStore::deviceFolderName(QString::fromUtf8(c.device)), QLatin1String(c.deviceFolder)) << c.device;
     const QString folder = mediaStore::videoDeviceFolder(p, QStringLiteral("2024-03-07"), QString::fromUtf8(c.device));
-    EXPECT_EQ(folder, QStringLiteral("/v/Orva Video/2024-03-07/%1/%2").arg(QLatin1String(c.userFolder),
-                                                                           QLatin1String(c.deviceFolder)));
+    EXPECT_EQ(folder, QStringLiteral("/v/Orva Video/2024-03-07/%1/%2")
+                          .arg(QLatin1String(c.userFolder), QLatin1String(c.deviceFolder)));
     EXPECT_EQ(QDir::cleanPath(folder), folder) << "a component was . or ..";
   }
   EXPECT_EQ(mediaStore::videoDeviceFolder(root, QStringLiteral("2024-03-07"), QStringLiteral("x")), QString())
@@ -216,7 +215,8 @@ TEST_F(MediaStoreWriters, RecordingsOfOneSecondGetTheirOwnBase) {
   const mediaPlace p = placeIn(dir.path(), QStringLiteral("demo_40orvane.test"));
   const recordingFiles a = mediaStore::beginRecording(p, QStringLiteral("CAM/1"), QStringLiteral("Front"), when);
   ASSERT_TRUE(a.ok()) << a.error.toStdString();
-  EXPECT_EQ(a.mp4, dir.path() + QStringLiteral("/Videos/Orva Video/2024-03-07/demo_40orvane.test/CAM_2f1/09_30_05.mp4"));
+  EXPECT_EQ(a.mp4,
+            dir.path() + QStringLiteral("/Videos/Orva Video/2024-03-07/demo_40orvane.test/CAM_2f1/09_30_05.mp4"));
   EXPECT_EQ(flag(settingsKey::UpdataVideoDataList), QStringLiteral("yes"));
   EXPECT_TRUE(mediaStore::isRecordingOpen(a.mp4));
   writeBytes(a.mp4, "moov");
@@ -273,7 +273,8 @@ TEST_F(MediaStoreWriters, FlagsAreTakenOnlyForAnExactYes) {
     const char *stored;
     bool taken;
     const char *after;
-  } cases[] = {{"yes", true, "not"}, {"YES", false, "YES"}, {"not", false, "not"}, {"", false, ""}, {nullptr, false, ""}};
+  } cases[] = {
+      {"yes", true, "not"}, {"YES", false, "YES"}, {"not", false, "not"}, {"", false, ""}, {nullptr, false, ""}};
   for (const Case &c : cases) {
     {
       appSettings s;
@@ -335,8 +336,7 @@ TEST(MediaStoreReaders, MergeKeepsTheDayNewestFirst) {
   mediaStore::mergeNewestFirst(day, {v("b/12_30_00.mp4"), v("b/12_00_00.mp4"), v("b/11_00_00.mp4"), v("b/x.mp4")});
   mediaStore::mergeNewestFirst(day, {v("c/10_00_00_1.mp4"), v("c/09_00_00.mp4")});
   EXPECT_EQ(paths(day), QStringList({"b/12_30_00.mp4", "b/12_00_00.mp4", "a/12_00_00.mp4", "b/11_00_00.mp4",
-                                     "c/10_00_00_1.mp4", "a/10_00_00.mp4", "c/09_00_00.mp4", "b/x.mp4",
-                                     "a/copy.mp4"}))
+                                     "c/10_00_00_1.mp4", "a/10_00_00.mp4", "c/09_00_00.mp4", "b/x.mp4", "a/copy.mp4"}))
       << "equal times: the later-found first; names that are no time last";
 }
 
@@ -348,7 +348,8 @@ TEST(MediaStoreReaders, RecordingsOfSeveralDevicesInterleave) {
   for (const videoInfo &v : mediaStore::dayRecordings(p, QStringLiteral("2024-03-05")))
     got << QFileInfo(v.path).dir().dirName() + QLatin1Char('/') + QFileInfo(v.path).fileName();
   EXPECT_EQ(got, QStringList({"CAM-2/12_00_00.mp4", "CAM-1/11_00_00.mp4", "CAM-2/10_00_00.mp4", "CAM-1/09_00_00.mp4"}));
-  const recordingEntry e = mediaStore::readRecording(mediaStore::dayRecordings(p, QStringLiteral("2024-03-05")).first());
+  const recordingEntry e =
+      mediaStore::readRecording(mediaStore::dayRecordings(p, QStringLiteral("2024-03-05")).first());
   EXPECT_TRUE(e.listable());
   EXPECT_EQ(e.deviceName, QString::fromUtf8("Garden 花园"));
 }
@@ -362,9 +363,9 @@ TEST(MediaStoreReaders, WhatARecordingNeedsToBeListed) {
   writeBytes(folder + QStringLiteral("/10_00_00"), "garbage garbage");
   writeRecording(folder, QStringLiteral("11_00_00"), QStringLiteral("no side"));
   QFile::remove(folder + QStringLiteral("/11_00_00"));
-  const recordingFiles open = mediaStore::beginRecording(placeIn(dir.path() + QStringLiteral("/x")),
-                                                         QStringLiteral("CAM-1"), QStringLiteral("open"),
-                                                         QDateTime(QDate(2024, 3, 7), QTime(12, 0)));
+  const recordingFiles open =
+      mediaStore::beginRecording(placeIn(dir.path() + QStringLiteral("/x")), QStringLiteral("CAM-1"),
+                                 QStringLiteral("open"), QDateTime(QDate(2024, 3, 7), QTime(12, 0)));
   ASSERT_TRUE(open.ok());
   writeBytes(open.mp4, "partial");
 
@@ -403,8 +404,7 @@ TEST(MediaStoreReaders, AnUnreadableFolderIsReportedNotFatal) {
   ::chmod(QFile::encodeName(day).constData(), 0);
   ::chmod(QFile::encodeName(device).constData(), 0);
   QList<mediaProblem> problems;
-  EXPECT_EQ(mediaStore::userDays(mediaKind::Video, placeIn(dir.path()), true, &problems),
-            QStringList({"2024-03-06"}));
+  EXPECT_EQ(mediaStore::userDays(mediaKind::Video, placeIn(dir.path()), true, &problems), QStringList({"2024-03-06"}));
   EXPECT_TRUE(mediaStore::dayRecordings(placeIn(dir.path()), QStringLiteral("2024-03-06"), &problems).isEmpty());
   ::chmod(QFile::encodeName(day).constData(), 0700);
   ::chmod(QFile::encodeName(device).constData(), 0700);
@@ -441,8 +441,9 @@ TEST(MediaStoreDeletes, RemovingRecordingsPrunesOnlyBelowTheCollection) {
     r = mediaStore::removeRecording(vid + QLatin1Char('/') + QLatin1String(p));
     EXPECT_TRUE(r.removed) << p;
   }
-  EXPECT_EQ(r.prunedFolders, QStringList({vid + QStringLiteral("/2024-03-07/other/CAM-1"),
-                                          vid + QStringLiteral("/2024-03-07/other"), vid + QStringLiteral("/2024-03-07")}));
+  EXPECT_EQ(r.prunedFolders,
+            QStringList({vid + QStringLiteral("/2024-03-07/other/CAM-1"), vid + QStringLiteral("/2024-03-07/other"),
+                         vid + QStringLiteral("/2024-03-07")}));
   EXPECT_EQ(namesIn(vid), QStringList({"2024-03-08"})) << "an empty day is the day list's to remove";
   EXPECT_TRUE(QFileInfo(t.videoRoot).isDir());
   EXPECT_TRUE(QFileInfo::exists(t.sentinel));
@@ -472,8 +473,8 @@ TEST(MediaStoreDeletes, FailuresAndRefusalsLeaveEverything) {
   }
   EXPECT_EQ(namesIn(folder).size(), 5) << "the side file and thumbnail of a failed removal stay";
 
-  const recordingFiles open = mediaStore::beginRecording(placeIn(dir.path()), QStringLiteral("CAM-1"),
-                                                         QStringLiteral("x"), QDateTime(QDate(2024, 3, 7), QTime(10, 0)));
+  const recordingFiles open = mediaStore::beginRecording(
+      placeIn(dir.path()), QStringLiteral("CAM-1"), QStringLiteral("x"), QDateTime(QDate(2024, 3, 7), QTime(10, 0)));
   writeBytes(open.mp4, "partial");
   const removeResult r = mediaStore::removeRecording(open.mp4);
   EXPECT_FALSE(r.removed) << "being written";
@@ -506,10 +507,16 @@ TEST(MediaStoreDeletes, PruningNeverLeavesItsStop) {
   QTemporaryDir dir;
   QDir().mkpath(dir.filePath(QStringLiteral("stop/a/b/c")));
   QDir().mkpath(dir.filePath(QStringLiteral("other")));
-  EXPECT_TRUE(mediaStore::pruneEmptyFolders(dir.filePath(QStringLiteral("other")), dir.filePath(QStringLiteral("stop"))).isEmpty());
-  EXPECT_TRUE(mediaStore::pruneEmptyFolders(dir.filePath(QStringLiteral("stop")), dir.filePath(QStringLiteral("stop"))).isEmpty());
-  EXPECT_TRUE(mediaStore::pruneEmptyFolders(dir.filePath(QStringLiteral("stopx")), dir.filePath(QStringLiteral("stop"))).isEmpty());
-  EXPECT_EQ(mediaStore::pruneEmptyFolders(dir.filePath(QStringLiteral("stop/a/b/c")), dir.filePath(QStringLiteral("stop"))).size(), 3);
+  EXPECT_TRUE(mediaStore::pruneEmptyFolders(dir.filePath(QStringLiteral("other")), dir.filePath(QStringLiteral("stop")))
+                  .isEmpty());
+  EXPECT_TRUE(mediaStore::pruneEmptyFolders(dir.filePath(QStringLiteral("stop")), dir.filePath(QStringLiteral("stop")))
+                  .isEmpty());
+  EXPECT_TRUE(mediaStore::pruneEmptyFolders(dir.filePath(QStringLiteral("stopx")), dir.filePath(QStringLiteral("stop")))
+                  .isEmpty());
+  EXPECT_EQ(
+      mediaStore::pruneEmptyFolders(dir.filePath(QStringLiteral("stop/a/b/c")), dir.filePath(QStringLiteral("stop")))
+          .size(),
+      3);
   EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("stop"))).isDir());
   EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("other"))).isDir());
 }

@@ -331,8 +331,8 @@ TEST_F(MediaTiles, ARecordingTileOpensThePlayerOnADoubleClick) {
   QWidget window;
   window.setGeometry(30, 40, 1000, 700);
   const QString mp4 = vid(QStringLiteral("2024-03-05/Location/CAM-1/09_00_00.mp4"));
-  auto *tile = new movieBox(mediaStore::thumbnailOf(mp4), QStringLiteral("Front door"), QStringLiteral("2024.03.05 09:00"),
-                            mp4, &window);
+  auto *tile = new movieBox(mediaStore::thumbnailOf(mp4), QStringLiteral("Front door"),
+                            QStringLiteral("2024.03.05 09:00"), mp4, &window);
   tile->setFixedSize(tile->sizeHint());
   EXPECT_EQ(tile->size(), QSize(240, 171));
   window.show();

@@ -92,7 +92,7 @@ void mediaPages::clearLayout(QLayout *layout, int keep) {
 }
 
 QList<mediaPages::listedRecording> mediaPages::listRecordings(const mediaPlace &place, const QString &onlyDay,
-                                                                QList<mediaProblem> *problems) {
+                                                              QList<mediaProblem> *problems) {
   QList<listedRecording> out;
   for (const QString &day : mediaStore::dayFolders(mediaKind::Video, place.videoRoot, problems)) {
     if (!onlyDay.isEmpty() && day != onlyDay) continue;
@@ -106,11 +106,12 @@ QList<mediaPages::listedRecording> mediaPages::listRecordings(const mediaPlace &
 
 QString mediaPages::recordingDateText(const QString &day, const QTime &time) {
   const QDate date = QDate::fromString(day, QStringLiteral("yyyy-MM-dd"));
-  return QStringLiteral("%1 %2").arg(date.toString(QStringLiteral("yyyy.MM.dd")), time.toString(QStringLiteral("hh:mm")));
+  return QStringLiteral("%1 %2").arg(date.toString(QStringLiteral("yyyy.MM.dd")),
+                                     time.toString(QStringLiteral("hh:mm")));
 }
 
 QList<pictureBoxAll *> mediaPages::makeDayTiles(const mediaPlace &place, QWidget *parent,
-                                               QList<mediaProblem> *problems) {
+                                                QList<mediaProblem> *problems) {
   QList<pictureBoxAll *> out;
   for (const QString &day : mediaStore::userDays(mediaKind::Picture, place, false, problems)) {
     auto *tile = new pictureBoxAll(mediaStore::pictureFolder(place, day), day, parent);

@@ -125,9 +125,9 @@ mediaPlace mediaPlace::forWriter(const camsData *data) {
 
 mediaPlace mediaPlace::forReader(const camsData *data) {
   if (!data) return {};
-  return {data->getPicturePath(), data->getVideoPath(),
-          data->isLogined() ? mediaStore::userFolderName(data->getUserName())
-                            : QString::fromLatin1(mediaStore::LocalUser)};
+  return {
+      data->getPicturePath(), data->getVideoPath(),
+      data->isLogined() ? mediaStore::userFolderName(data->getUserName()) : QString::fromLatin1(mediaStore::LocalUser)};
 }
 
 videoInfo videoInfo::fromPath(const QString &mp4Path) {
@@ -164,8 +164,8 @@ QString mediaStore::deviceFolderName(const QString &deviceId) { return camsData:
 
 QString mediaStore::collectionFolder(mediaKind kind, const QString &root) {
   if (root.isEmpty()) return QString();
-  return QStringLiteral("%1/%2").arg(root, QLatin1String(kind == mediaKind::Picture ? PictureCollection
-                                                                                     : VideoCollection));
+  return QStringLiteral("%1/%2").arg(root,
+                                     QLatin1String(kind == mediaKind::Picture ? PictureCollection : VideoCollection));
 }
 
 QString mediaStore::dayName(const QDate &day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
@@ -234,8 +234,7 @@ QString mediaStore::thumbnailOf(const QString &mp4Path) {
 
 // ---- writers ----
 
-QString mediaStore::reserveSnapshot(const mediaPlace &place, const QDateTime &when, bool markRebuild,
-                                    QString *error) {
+QString mediaStore::reserveSnapshot(const mediaPlace &place, const QDateTime &when, bool markRebuild, QString *error) {
   auto fail = [&](const QString &why) {
     if (error) *error = why;
     qWarning().noquote() << "media library:" << why;
@@ -246,14 +245,14 @@ QString mediaStore::reserveSnapshot(const mediaPlace &place, const QDateTime &wh
   if (!ensureFolder(folder, mediaKind::Picture, markRebuild, false))
     return fail(tr("The folder %1 could not be created").arg(QDir::toNativeSeparators(folder)));
   QString lastError;
-  const QString path = firstFree(
-      [&](int n) { return QStringLiteral("%1/%2").arg(folder, snapshotName(when.time(), n)); },
-      [&](const QString &p) {
-        QFile f(p);
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
-        if (!f.exists()) lastError = f.errorString();
-        return false;
-      });
+  const QString path =
+      firstFree([&](int n) { return QStringLiteral("%1/%2").arg(folder, snapshotName(when.time(), n)); },
+                [&](const QString &p) {
+                  QFile f(p);
+                  if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
+                  if (!f.exists()) lastError = f.errorString();
+                  return false;
+                });
   if (path.isEmpty())
     return fail(tr("No new file could be created in %1 %2").arg(QDir::toNativeSeparators(folder), lastError));
   return path;
@@ -263,8 +262,8 @@ void mediaStore::discardSnapshot(const QString &path) {
   if (!path.isEmpty()) QFile::remove(path);
 }
 
-QString mediaStore::saveSnapshot(const mediaPlace &place, const QImage &image, const QDateTime &when,
-                                 bool markRebuild, QString *error) {
+QString mediaStore::saveSnapshot(const mediaPlace &place, const QImage &image, const QDateTime &when, bool markRebuild,
+                                 QString *error) {
   const QString path = reserveSnapshot(place, when, markRebuild, error);
   if (path.isEmpty()) return path;
   QImage picture = image;
@@ -286,8 +285,8 @@ QString mediaStore::saveSnapshot(const mediaPlace &place, const QImage &image, c
   return path;
 }
 
-recordingFiles mediaStore::beginRecording(const mediaPlace &place, const QString &deviceId,
-                                          const QString &deviceName, const QDateTime &when) {
+recordingFiles mediaStore::beginRecording(const mediaPlace &place, const QString &deviceId, const QString &deviceName,
+                                          const QDateTime &when) {
   recordingFiles files;
   auto fail = [&](const QString &why) {
     files = recordingFiles{};
@@ -302,26 +301,26 @@ recordingFiles mediaStore::beginRecording(const mediaPlace &place, const QString
   // The side file is made first and exclusively: it claims the base name, so a second
   // recording of the same second takes the next suffix instead of replacing this one.
   QString writeError;
-  const QString base = firstFree(
-      [&](int n) { return QStringLiteral("%1/%2").arg(folder, recordingBaseName(when.time(), n)); },
-      [&](const QString &b) {
-        if (QFileInfo::exists(b + QStringLiteral(".mp4")) || QFileInfo::exists(b + QStringLiteral(".png")))
-          return false;
-        QFile f(b);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-          if (!f.exists()) writeError = f.errorString();
-          return false;
-        }
-        QDataStream out(&f);
-        out << deviceName;
-        if (out.status() != QDataStream::Ok || !f.flush()) {
-          writeError = f.errorString();
-          f.close();
-          f.remove();
-          return false;
-        }
-        return true;
-      });
+  const QString base =
+      firstFree([&](int n) { return QStringLiteral("%1/%2").arg(folder, recordingBaseName(when.time(), n)); },
+                [&](const QString &b) {
+                  if (QFileInfo::exists(b + QStringLiteral(".mp4")) || QFileInfo::exists(b + QStringLiteral(".png")))
+                    return false;
+                  QFile f(b);
+                  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                    if (!f.exists()) writeError = f.errorString();
+                    return false;
+                  }
+                  QDataStream out(&f);
+                  out << deviceName;
+                  if (out.status() != QDataStream::Ok || !f.flush()) {
+                    writeError = f.errorString();
+                    f.close();
+                    f.remove();
+                    return false;
+                  }
+                  return true;
+                });
   if (base.isEmpty())
     return fail(tr("No new file could be created in %1 %2").arg(QDir::toNativeSeparators(folder), writeError));
   files.base = base;
@@ -475,8 +474,7 @@ void mediaStore::mergeNewestFirst(QList<videoInfo> &day, const QList<videoInfo> 
   }
 }
 
-QList<videoInfo> mediaStore::dayRecordings(const mediaPlace &place, const QString &day,
-                                           QList<mediaProblem> *problems) {
+QList<videoInfo> mediaStore::dayRecordings(const mediaPlace &place, const QString &day, QList<mediaProblem> *problems) {
   QList<videoInfo> out;
   const QString user = videoUserFolder(place, day);
   if (user.isEmpty()) return out;
@@ -490,8 +488,7 @@ QList<videoInfo> mediaStore::dayRecordings(const mediaPlace &place, const QStrin
     note(problems, user, mediaProblem::UnreadableFolder);
     return out;
   }
-  const QStringList devices =
-      QDir(user).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+  const QStringList devices = QDir(user).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
   for (const QString &device : devices) {
     const QString folder = QStringLiteral("%1/%2").arg(user, device);
     if (!folderReadable(folder)) {
@@ -539,8 +536,7 @@ removeResult mediaStore::removeSnapshot(const QString &path) {
   }
   QFile f(path);
   r.removed = f.remove();
-  if (!r.removed)
-    r.error = tr("The picture %1 could not be deleted: %2").arg(fi.fileName(), f.errorString());
+  if (!r.removed) r.error = tr("The picture %1 could not be deleted: %2").arg(fi.fileName(), f.errorString());
   return r;
 }
 

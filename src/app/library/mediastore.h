@@ -70,11 +70,11 @@ struct mediaProblem {
 struct recordingEntry {
   videoInfo info;
   QString sideFile, thumbnail;
-  QString deviceName;         // from the side file; empty when it could not be read
+  QString deviceName;  // from the side file; empty when it could not be read
   bool hasSideFile = false;
-  bool sideFileOk = false;    // ... and it holds one bounded string
+  bool sideFileOk = false;  // ... and it holds one bounded string
   bool hasThumbnail = false;
-  bool writing = false;       // open in this program's recorder right now
+  bool writing = false;  // open in this program's recorder right now
   // Listed on the pages: the side file is there (also when its content is bad, so the
   // user can still delete the recording), and either the thumbnail is there or the
   // recording is finished (it then shows a black picture).
@@ -83,9 +83,9 @@ struct recordingEntry {
 
 // The files of one recording a writer has opened.
 struct recordingFiles {
-  QString base;       // path without extension; also the side file
+  QString base;  // path without extension; also the side file
   QString mp4, thumbnail;
-  QString error;      // why it could not be opened (empty on success)
+  QString error;  // why it could not be opened (empty on success)
   bool ok() const { return error.isEmpty() && !base.isEmpty(); }
 };
 
@@ -119,7 +119,7 @@ public:
   static QString videoUserFolder(const mediaPlace &place, const QString &day);
   // <video root>/Orva Video/<day>/<user>/<device>; empty for an empty device id.
   static QString videoDeviceFolder(const mediaPlace &place, const QString &day, const QString &deviceId);
-  static QString snapshotName(const QTime &time, int suffix = 0);     // "hhmmsszzz[_N].png"
+  static QString snapshotName(const QTime &time, int suffix = 0);       // "hhmmsszzz[_N].png"
   static QString recordingBaseName(const QTime &time, int suffix = 0);  // "hh_mm_ss[_N]"
   // The time in a file name; invalid when the name does not fit the pattern.
   static QTime snapshotTime(const QString &fileName, int *suffix = nullptr);
@@ -139,8 +139,8 @@ public:
   static void discardSnapshot(const QString &path);
   // reserveSnapshot + the picture as PNG (a null image gives the 400 x 300 black picture).
   // Returns the path written, or empty with *error set (nothing is left behind).
-  static QString saveSnapshot(const mediaPlace &place, const QImage &image, const QDateTime &when,
-                              bool markRebuild, QString *error = nullptr);
+  static QString saveSnapshot(const mediaPlace &place, const QImage &image, const QDateTime &when, bool markRebuild,
+                              QString *error = nullptr);
 
   // Opens a recording of `deviceId` begun at `when`: makes the device folder, sets
   // "UpdataVideoDataList" ("yes" when the folder is there, "not" when it could not be
@@ -148,8 +148,8 @@ public:
   // then opens files.mp4 with the recorder (QFile::encodeName for the path), stores the
   // first decoded picture with saveThumbnail(), and calls endRecording() once the MP4 is
   // closed, or abandonRecording() when the recorder could not open it.
-  static recordingFiles beginRecording(const mediaPlace &place, const QString &deviceId,
-                                       const QString &deviceName, const QDateTime &when);
+  static recordingFiles beginRecording(const mediaPlace &place, const QString &deviceId, const QString &deviceName,
+                                       const QDateTime &when);
   static bool saveThumbnail(const recordingFiles &files, const QImage &picture);
   static void endRecording(const recordingFiles &files);
   static void abandonRecording(const recordingFiles &files);
@@ -173,8 +173,7 @@ public:
   static QStringList userDays(mediaKind kind, const mediaPlace &place, bool removeEmpty,
                               QList<mediaProblem> *problems = nullptr);
   // The ".png" files (any case) of a folder by name, oldest first or newest first.
-  static QStringList pictureNames(const QString &folder, bool newestFirst,
-                                  QList<mediaProblem> *problems = nullptr);
+  static QStringList pictureNames(const QString &folder, bool newestFirst, QList<mediaProblem> *problems = nullptr);
   // Whether a file looks like a picture (its header is read, nothing is decoded).
   static bool looksLikePicture(const QString &path);
   // Every recording of the user's day folder, all device folders merged, newest first.

@@ -54,7 +54,8 @@ void mediaThumbnails::request(const QString &key, QWidget *who, maker make) {
   m_stale.remove(key);
   m_pool.start(QRunnable::create([this, key, make] {
     const QImage picture = make();
-    QMetaObject::invokeMethod(this, [this, key, picture] { finished(key, picture); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, key, picture] { finished(key, picture); }, Qt::QueuedConnection);
   }));
 }
 

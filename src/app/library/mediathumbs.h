@@ -50,9 +50,9 @@ private:
   void finished(const QString &key, const QImage &picture);
 
   QThreadPool m_pool;
-  QCache<QString, QImage> m_cache;           // cost in KiB
+  QCache<QString, QImage> m_cache;  // cost in KiB
   QSet<QString> m_failed;
-  QSet<QString> m_stale;                     // forgotten while being made
+  QSet<QString> m_stale;  // forgotten while being made
   QHash<QString, QList<QPointer<QWidget>>> m_waiting;
   int m_made = 0;
 };

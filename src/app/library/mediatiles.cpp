@@ -151,8 +151,8 @@ void pictureBox::leaveEvent(QEvent *) {
 
 void pictureBox::paintEvent(QPaintEvent *event) {
   const QString file = m_imageFile;
-  paintPictureTile(this, QStringLiteral("pic:") + file, [file] { return makePicture(file); }, kCardPicture, m_name,
-                   QString());
+  paintPictureTile(
+      this, QStringLiteral("pic:") + file, [file] { return makePicture(file); }, kCardPicture, m_name, QString());
   QFrame::paintEvent(event);
 }
 
@@ -220,8 +220,9 @@ void pictureBoxAll::leaveEvent(QEvent *) { update(); }
 
 void pictureBoxAll::paintEvent(QPaintEvent *event) {
   const QString folder = m_folder;
-  paintPictureTile(this, QStringLiteral("stack:") + folder, [folder] { return drawStack(folder); }, kStackPicture,
-                   m_day, QString::number(m_count));
+  paintPictureTile(
+      this, QStringLiteral("stack:") + folder, [folder] { return drawStack(folder); }, kStackPicture, m_day,
+      QString::number(m_count));
   QFrame::paintEvent(event);
 }
 
@@ -234,9 +235,12 @@ movieBox::movieBox(const QPixmap &thumbnail, const QString &name, const QString 
   init();
 }
 
-movieBox::movieBox(const QString &thumbnailFile, const QString &name, const QString &dateTime,
-                   const QString &recording, QWidget *parent)
-    : QWidget(parent), m_deviceName(name), m_dateTime(dateTime), m_recording(recording),
+movieBox::movieBox(const QString &thumbnailFile, const QString &name, const QString &dateTime, const QString &recording,
+                   QWidget *parent)
+    : QWidget(parent),
+      m_deviceName(name),
+      m_dateTime(dateTime),
+      m_recording(recording),
       m_thumbnailFile(thumbnailFile) {
   if (m_thumbnailFile.isEmpty()) {
     m_thumbnail = QPixmap(kMovie);
@@ -292,8 +296,9 @@ void movieBox::paintEvent(QPaintEvent *) {
     QImage thumbnail;
     bool failed = false;
     const QString file = m_thumbnailFile;
-    if (cachedPicture(this, QStringLiteral("movie:") + file,
-                      [file] { return mediaThumbnails::scaledPicture(file, kMovie); }, &thumbnail, &failed))
+    if (cachedPicture(
+            this, QStringLiteral("movie:") + file, [file] { return mediaThumbnails::scaledPicture(file, kMovie); },
+            &thumbnail, &failed))
       p.drawImage(picture.topLeft(), thumbnail);
     else
       p.fillRect(picture, Qt::black);

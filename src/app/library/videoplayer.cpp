@@ -68,8 +68,8 @@ void VideoPlayer::play() {
 }
 
 void VideoPlayer::mediaStateChanged(QMediaPlayer::State state) {
-  m_playButton->setIcon(style()->standardIcon(state == QMediaPlayer::PlayingState ? QStyle::SP_MediaPause
-                                                                                  : QStyle::SP_MediaPlay));
+  m_playButton->setIcon(
+      style()->standardIcon(state == QMediaPlayer::PlayingState ? QStyle::SP_MediaPause : QStyle::SP_MediaPlay));
 }
 
 void VideoPlayer::positionChanged(qlonglong position) { m_slider->setValue(int(position)); }

@@ -119,8 +119,10 @@ void viewMp4Dialog::ctrlShowSet(bool hover) {
 
 bool viewMp4Dialog::eventFilter(QObject *target, QEvent *event) {
   if (target == m_close) {
-    if (event->type() == QEvent::Enter) ctrlShowSet(true);
-    else if (event->type() == QEvent::Leave) ctrlShowSet(false);
+    if (event->type() == QEvent::Enter)
+      ctrlShowSet(true);
+    else if (event->type() == QEvent::Leave)
+      ctrlShowSet(false);
   }
   return QDialog::eventFilter(target, event);
 }

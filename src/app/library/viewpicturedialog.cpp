@@ -69,8 +69,9 @@ viewPictureDialog::viewPictureDialog(const QString &folder, QWidget *parent)
       m_placeholder = false;
     }
   }
-  setStyleSheet(QStringLiteral("QToolButton{background:none; border: none; color:white;}"
-                               "QMessageBox QToolButton{background: none;}"));
+  setStyleSheet(
+      QStringLiteral("QToolButton{background:none; border: none; color:white;}"
+                     "QMessageBox QToolButton{background: none;}"));
 
   auto makeAction = [this](const char *icon, const QString &text, QKeySequence key, void (viewPictureDialog::*slot)()) {
     auto *a = new QAction(QIcon(QString::fromLatin1(icon)), text, this);
@@ -79,9 +80,11 @@ viewPictureDialog::viewPictureDialog(const QString &folder, QWidget *parent)
     addAction(a);
     return a;
   };
-  m_previous = makeAction(":/images/br_left.png", tr("Previous"), QKeySequence(Qt::Key_Left), &viewPictureDialog::Previous);
+  m_previous =
+      makeAction(":/images/br_left.png", tr("Previous"), QKeySequence(Qt::Key_Left), &viewPictureDialog::Previous);
   m_next = makeAction(":/images/br_right.png", tr("Next"), QKeySequence(Qt::Key_Right), &viewPictureDialog::Next);
-  m_delete = makeAction(":/images/Del_pic.png", tr("Delete"), QKeySequence(QKeySequence::Delete), &viewPictureDialog::Delete);
+  m_delete =
+      makeAction(":/images/Del_pic.png", tr("Delete"), QKeySequence(QKeySequence::Delete), &viewPictureDialog::Delete);
   m_previous->setEnabled(false);
   m_next->setEnabled(m_index < m_names.size() - 1);
   // With nothing listed there is nothing to name or remove.
@@ -124,8 +127,8 @@ void viewPictureDialog::showAt(int index) {
   m_previous->setEnabled(m_index > 0);
   m_next->setEnabled(m_index < m_names.size() - 1);
   m_delete->setEnabled(!m_names.isEmpty());
-  const QPixmap picture = m_names.isEmpty() ? QPixmap()
-                                            : loadPicture(QStringLiteral("%1/%2").arg(m_folder, m_names.at(m_index)));
+  const QPixmap picture =
+      m_names.isEmpty() ? QPixmap() : loadPicture(QStringLiteral("%1/%2").arg(m_folder, m_names.at(m_index)));
   m_placeholder = picture.isNull();
   m_picture = m_placeholder ? greyPlaceholder() : picture;
   update();
@@ -163,8 +166,10 @@ void viewPictureDialog::Delete() {
 
 bool viewPictureDialog::eventFilter(QObject *target, QEvent *event) {
   if (target == m_close) {
-    if (event->type() == QEvent::Enter) ctrlShowSet(true);
-    else if (event->type() == QEvent::Leave) ctrlShowSet(false);
+    if (event->type() == QEvent::Enter)
+      ctrlShowSet(true);
+    else if (event->type() == QEvent::Leave)
+      ctrlShowSet(false);
   }
   return QDialog::eventFilter(target, event);
 }
