@@ -52,6 +52,9 @@ bool take_picture(orvavideo *v, orva_av_data *f) {
   std::unique_lock<std::mutex> l(v->media_mu);
   while (video_core_running()) {
     if (v->picture_q.pop(f)) return true;
+    // A clean or a lost link ends the wait at once: the record is freed a while after a
+    // clean, and no picture can come any more.
+    if (!v->running.load() || v->link_down.load()) return false;
     if (v->media_cv.wait_until(l, deadline) == std::cv_status::timeout) return v->picture_q.pop(f);
   }
   return false;

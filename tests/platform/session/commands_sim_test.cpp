@@ -547,21 +547,46 @@ TEST_F(SimCommands, EachResultClass) {
   EXPECT_EQ(recs.rec_lists_count, 35u);
 }
 
+// A clean on another thread ends a command's wait at once: the wait for the answer, and a
+// snapshot's wait for the picture after its answer came.
 TEST_F(SimCommands, CleanDuringAWaitEndsItWith3001) {
-  orvavideo *v = login(kCam, kCamPort, 60000000);
-  ASSERT_NE(v, nullptr);
-  fault(kCam, R"("fault":"cmd-silent","method":"GetNetinfo")");
+  struct Case {
+    const char *name;
+    const char *fault;
+    const char *method;  // counted by the camera once the request is in
+    bool answered;       // the answer is sent: give it the moment it needs to land
+    std::function<int(orvavideo *)> call;
+    std::function<bool()> untouched;
+  };
   orva_getnetinfo_rsp net;
-  std::memset(&net, 0xab, sizeof net);
-  auto r = std::async(std::launch::async, [&] { return COrvaGetNetinfo(v, 0, &net); });
-  auto until = std::chrono::steady_clock::now() + 30s;
-  while (commands(kCam, "GetNetinfo") < 1 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(5ms);
-  COrvaClean(v);
-  ASSERT_EQ(r.wait_for(30s), std::future_status::ready);  // not the 60 s of the time-out
-  EXPECT_EQ(r.get(), 3001);
-  EXPECT_TRUE(allZero(&net, sizeof net));
-  sessions.clear();
+  uint8_t *jpg = reinterpret_cast<uint8_t *>(1);
+  int32_t jlen = -1;
+  const Case cases[] = {
+      {"answer", R"("fault":"cmd-silent","method":"GetNetinfo")", "GetNetinfo", false,
+       [&](orvavideo *v) { return COrvaGetNetinfo(v, 0, &net); }, [&] { return allZero(&net, sizeof net); }},
+      {"picture", R"("fault":"cmd-empty","method":"GetScreen")", "GetScreen", true,
+       [&](orvavideo *v) { return COrvaGetScreen(v, 1, &jpg, &jlen); },
+       [&] { return jpg == nullptr && jlen == 0; }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    orvavideo *v = login(kCam, kCamPort, 60000000);
+    ASSERT_NE(v, nullptr);
+    fault(kCam, c.fault);
+    std::memset(&net, 0xab, sizeof net);
+    const double before = commands(kCam, c.method);
+    auto r = std::async(std::launch::async, [&] { return c.call(v); });
+    auto until = std::chrono::steady_clock::now() + 30s;
+    while (commands(kCam, c.method) <= before && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(5ms);
+    if (c.answered) std::this_thread::sleep_for(200ms);
+    COrvaClean(v);
+    ASSERT_EQ(r.wait_for(30s), std::future_status::ready);  // not the 60 s of the time-out
+    EXPECT_EQ(r.get(), 3001);
+    EXPECT_TRUE(c.untouched());
+    sessions.clear();
+    fault(kCam, R"("fault":"cmd-answer")");
+  }
 }
 
 TEST_F(SimCommands, RecPlanSetChecksItsTimesBeforeSending) {

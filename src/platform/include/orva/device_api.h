@@ -11,9 +11,9 @@
  *
  * Threads (the rules of orva/video.h): init and uninit one at a time, never in a session
  * callback. On one session, readers, talkback writes, command calls and the quality query
- * may run at once on different threads; COrvaClean comes last, when no other call on the
- * handle runs (a start still connecting excepted: it then fails and drops its
- * connection). Readers never wait; a start blocks for the connect, commands and
+ * may run at once on different threads; COrvaClean comes last: no call on the handle
+ * starts during or after it (a start still connecting then fails and drops its
+ * connection, a command still waiting returns 3001). Readers never wait; a start blocks for the connect, commands and
  * COrvaGetScreen_v2 up to the reply time-out, COrvaWriteData up to 200 ms on a full send
  * queue. Callbacks run on the session's threads and may clean their own session.
  *
@@ -79,9 +79,15 @@ int COrvaSetVideo(orvavideo *v, uint32_t ch_no, uint32_t vquality, orva_setvideo
 int COrvaPtzCtrl(orvavideo *v, uint32_t ch_no, uint32_t ptz_cmd, uint32_t value6, uint32_t value7);
 
 /* Device settings, SD-card recordings, plans and the on-screen display: each forwards to
- * the Orva function of the same name (orva/video.h), which says what it fills and who
- * releases what. They wait for the device: call them on worker threads (any thread, several
- * at once on one session). */
+ * the Orva function of the same name (orva/video.h), which says what it fills and checks.
+ * Results: 0, the device's code, 3000 bad call, 3001 no answer or session ended (also a
+ * COrvaClean during the wait), 3003 no memory for a snapshot, -1 local failure. Result
+ * records are the caller's, zeroed first and filled only on 0. Handed out and released by
+ * the caller: the names of COrvaGetFunlist (COrvaDestroyFunlist) and the picture of
+ * COrvaGetScreen (COrvaDestroyScreen); played-back frames come through COrvaReadVideo_V2.
+ * They wait for the device up to the reply time-out: call them on worker threads (any
+ * thread, several at once on one session), never once COrvaClean has begun; a COrvaClean
+ * on another thread ends a waiting command at once with 3001. */
 int COrvaGetWifiAp(orvavideo *v, uint32_t ch_no, orva_getwifiap_rsp *rsp);
 int COrvaSetWifiAp(orvavideo *v, uint32_t ch_no, uint32_t tag2, const char *ipaddr, const char *netmask,
                    const char *gateway, const char *dns_name1, const char *dns_name2, const char *essid,

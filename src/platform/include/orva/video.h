@@ -17,8 +17,9 @@
  * - On one session, calls may run at once on different threads: the frame readers (each
  *   frame goes to one of them), OrvaWriteData, OrvaSetCallBack, OrvadetectionConnState
  *   and the device commands (each waits for its own answer; several may wait at once).
- *   OrvaClean comes last: no other call on the handle may run during or after it, except
- *   a start still connecting, which then returns -1 and drops its connection.
+ *   OrvaClean comes last: no other call on the handle may start during or after it. Calls
+ *   already running end at once: a start still connecting returns -1 and drops its
+ *   connection, a device command waiting for its answer returns 3001.
  * - What blocks: a start for the whole connect (OrvaMsLiveStarConn also for its media-
  *   server lookup, OrvaNvrApptoIpcInit for the recorder's answer); device commands,
  *   OrvaGetScreen and OrvaGetScreen_v2 up to the session's reply time-out; OrvaWriteData up to 200 ms while the send queue is
