@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <pb_decode.h>
 #include <sys/wait.h>
 
 #include "orva/conn/platmsg.h"
@@ -413,6 +414,28 @@ TEST(WireGolden, DecodersReadTheGoldens) {
   for (const Decoding &c : cases) {
     SCOPED_TRACE(c.golden);
     c.check(bodyOf(golden(c.golden)));
+  }
+}
+
+// The simulated world decodes the client's requests with the shared tables and nanopb's own
+// decoder: both forms of a request with repeated numbers read back whole.
+TEST(WireGolden, SharedTablesReadTheClientsRequestsInBothForms) {
+  for (const char *name : {"C2sGetServRequest", "C2sGetServRequestPacked"}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> bytes = golden(name);
+    c2sGetServ_RpcRequest r = c2sGetServ_RpcRequest_init_zero;
+    pb_istream_t in = pb_istream_from_buffer(bytes.data(), bytes.size());
+    ASSERT_TRUE(pb_decode(&in, c2sGetServ_RpcRequest_fields, &r)) << PB_GET_ERROR(&in);
+    EXPECT_EQ(r.auth_type, 2u);
+    EXPECT_TRUE(r.has_device_id && r.has_user_name && r.has_user_pass && r.has_ver);
+    EXPECT_FALSE(r.has_device_hid);
+    EXPECT_STREQ(r.device_id, "CAM-7781");
+    EXPECT_STREQ(r.user_name, kUser);
+    EXPECT_STREQ(r.user_pass, kPass);
+    ASSERT_EQ(r.srv_types_count, 4u);
+    EXPECT_EQ(r.srv_types[0], 1u);
+    EXPECT_EQ(r.srv_types[3], 15u);
+    EXPECT_STREQ(r.ver, "0.0.3");
   }
 }
 
