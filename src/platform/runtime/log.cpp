@@ -5,14 +5,14 @@
 // admitted after it answered the challenge within 3 s. Lines are formed only while console
 // printing is on or a client is admitted. The server starts only when the setting
 // "logtail.enable" is "1" and "logtail.challenge" holds a secret of the installation.
-#include "orva/runtime/log.h"
+#include "runtime/log.h"
 
 #include "orva/config.h"
 #include "orva/config_keys.h"
-#include "orva/runtime/crypto.h"
-#include "orva/runtime/message_queue.h"
-#include "orva/runtime/platform.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/crypto.h"
+#include "runtime/message_queue.h"
+#include "runtime/platform.h"
+#include "runtime/sockets.h"
 #include "runtime/sys_util.h"
 
 #include <arpa/inet.h>

@@ -18,7 +18,7 @@
 #include <pb_decode.h>
 #include <sys/wait.h>
 
-#include "orva/conn/platmsg.h"
+#include "conn/platmsg.h"
 #include "session/devmsg.h"
 #include "testsupport.h"
 
