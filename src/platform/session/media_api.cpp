@@ -101,6 +101,7 @@ int OrvaWriteData(orvavideo *v, const void *data, int len, uint8_t datatype, uin
     dbg("OrvaWriteData orvavideo invalid\n");
     return 0;
   }
+  SessionUse use(v);  // queueing may wait while a clean runs on another thread
   if (!data) {
     dbg("OrvaWriteData data invalid\n");
     return 0;
@@ -152,6 +153,7 @@ orva_screen_data *OrvaGetScreen_v2(orvavideo *v, uint32_t ch_no) {
     dbg("OrvaGetScreen_v2 orvavideo invalid\n");
     return nullptr;
   }
+  SessionUse use(v);  // the wait for the picture may outlast a clean on another thread
   if (run_command(v, command(Cmd::GetScreenV2), &ch_no, nullptr) != 0) return nullptr;
   auto *res = static_cast<orva_screen_data *>(std::calloc(1, sizeof(orva_screen_data)));
   if (!res) {

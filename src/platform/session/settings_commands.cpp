@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -414,6 +415,8 @@ void OrvaDestroyFunlist(orva_getfunlist_rsp *rsp) {
 int OrvaGetScreen(orvavideo *v, uint32_t ch_no, uint8_t **jpg, int32_t *jlen) {
   if (jpg) *jpg = nullptr;
   if (jlen) *jlen = 0;
+  std::optional<SessionUse> use;  // the wait for the picture may outlast a clean on another thread
+  if (v) use.emplace(v);
   const int r = run_command(v, command(Cmd::GetScreen), &ch_no, nullptr,
                             first_missing({{jpg, "jpg"}, {jlen, "jLen"}}));
   if (r != 0) return r;
