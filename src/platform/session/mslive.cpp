@@ -201,13 +201,24 @@ mslive_dev make_dev(const char *id, uint32_t flag, const char *user, const char 
   return d;
 }
 
-void enqueue(const mslive_dev &d) {
+// Queues devices in one step: the thread takes the list whole, so an announcement is never
+// split into batches of its own (one device taken, the rest after it).
+void enqueue(std::list<mslive_dev> devs) {
+  if (devs.empty()) return;
   Pretreatment &P = pre();
   {
     std::lock_guard<std::mutex> l(P.mu);
-    P.pending.push_back(d);
+    P.pending.splice(P.pending.end(), devs);
   }
   P.cv.notify_all();
+}
+// One device asked for again; without memory it is simply not asked for.
+void enqueue(const mslive_dev &d) {
+  try {
+    enqueue(std::list<mslive_dev>{d});
+  } catch (const std::bad_alloc &) {
+    dbg("orvavideoaddrectolist calloc mslive_dev failed mem size:%zu\n", sizeof d);
+  }
 }
 
 // ---- the GetMsInfo exchange ----
@@ -505,6 +516,7 @@ int orvavideosetdevicelist(size_t count, const mslive_dev *devs) {
     dbg("orvavideosetdevicelist devs_info invalid\n");
     return -1;
   }
+  std::list<mslive_dev> fresh;
   for (size_t i = 0; i < count; ++i) {
     const Key k(devs[i].device_id);
     dbg("orvavideosetdevicelist device_id: %s\n", k.text);
@@ -519,8 +531,14 @@ int orvavideosetdevicelist(size_t count, const mslive_dev *devs) {
     d.is_media = devs[i].is_media;
     copy_field(d.user_name, devs[i].user_name);
     copy_field(d.user_pass, devs[i].user_pass);
-    enqueue(d);
+    try {
+      fresh.push_back(d);
+    } catch (const std::bad_alloc &) {
+      dbg("orvavideosetdevicelist calloc mslive_dev failed mem size:%zu\n", sizeof d);
+      return -1;
+    }
   }
+  enqueue(std::move(fresh));
   return 0;
 }
 
