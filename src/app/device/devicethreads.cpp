@@ -1,6 +1,9 @@
 #include "device/devicethreads.h"
 
 #include <QDebug>
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QWaitCondition>
 
 #include "core/hub/globaldata.h"
 #include "live/decodewidget.h"
@@ -18,9 +21,26 @@ void connectThread::run() { m_device->loginFun(m_user, m_password); }
 
 // ---- orvaUnloginThread ----
 
+namespace {
+// Logouts made and not yet done with their session.
+QMutex g_logoutMutex;
+QWaitCondition g_logoutDone;
+int g_logouts = 0;  // guarded by g_logoutMutex
+}  // namespace
+
 orvaUnloginThread::orvaUnloginThread(orvavideo *handle, unsigned int stops, QObject *parent)
     : QThread(parent), m_handle(handle), m_stops(stops) {
   connect(this, &QThread::finished, this, &QObject::deleteLater);
+  QMutexLocker lock(&g_logoutMutex);
+  ++g_logouts;
+}
+
+bool orvaUnloginThread::waitAll(int ms) {
+  QDeadlineTimer deadline(ms);
+  QMutexLocker lock(&g_logoutMutex);
+  while (g_logouts > 0)
+    if (!g_logoutDone.wait(&g_logoutMutex, deadline)) break;
+  return g_logouts == 0;
 }
 
 orvaUnloginThread::~orvaUnloginThread() { wait(); }
@@ -30,6 +50,9 @@ void orvaUnloginThread::run() {
   if (m_stops & orvaDevice::StopAudio) COrvaStopAudio(m_handle, 0);
   if (m_stops & orvaDevice::StopVideo) COrvaStopVideo(m_handle, 0);
   COrvaClean(m_handle);
+  QMutexLocker lock(&g_logoutMutex);
+  --g_logouts;
+  g_logoutDone.wakeAll();
 }
 
 // ---- getFrameThread ----

@@ -37,6 +37,9 @@ class orvaUnloginThread : public QThread {
 public:
   orvaUnloginThread(orvavideo *handle, unsigned int stops, QObject *parent);
   ~orvaUnloginThread() override;
+  // Waits until no logout runs any more, at most `ms`; true when none runs. Any thread; the
+  // session hub calls it before it takes the device library down.
+  static bool waitAll(int ms);
 
   orvavideo *m_handle;
   unsigned int m_stops;
