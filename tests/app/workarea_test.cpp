@@ -5,6 +5,9 @@
 // simulated devices of the LAN peer namespace.
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QWheelEvent>
+#include <memory>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -25,6 +28,7 @@
 #include "device/workwindow.h"
 #include "discovery/localsearchthread.h"
 #include "lanworld.h"
+#include "live/decodewidget.h"
 #include "live/playwidget.h"
 #include "orva/conn/lansearch.h"
 #include "orva/config.h"
@@ -370,6 +374,342 @@ TEST(LanAnswers, OneRecordPerDeviceAndBadAnswersLeftOut) {
   EXPECT_EQ(got[1].channelNum, 4);
   EXPECT_EQ(got[1].deviceType, 100);
   orva_localsearch_free(nodes[0]);
+}
+
+// ---- lists against the simulated cloud ----
+
+// Answers the next modal dialog: a message box with `button`, keeping its text.
+void answerBox(QMessageBox::StandardButton button, QString *text = nullptr) {
+  apptest::whenModal([button, text](QWidget *w) {
+    auto *box = qobject_cast<QMessageBox *>(w);
+    ASSERT_NE(box, nullptr) << w->metaObject()->className();
+    if (text) *text = box->text();
+    box->button(button)->click();
+  });
+}
+
+class Lists : public ::testing::Test {
+protected:
+  void SetUp() override {
+    orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
+    ASSERT_TRUE(sim.start()) << sim.error();
+    ASSERT_TRUE(sim.call("cloud.add_account", R"({"user":"friend@orvane.test","password":"friend12"})").ok);
+  }
+  void TearDown() override {
+    work.reset();
+    EXPECT_EQ(sim.call("cloud.violations").num("count"), 0);
+  }
+  void addDevice(const std::string &id, const std::string &owner, bool online = true, bool pub = false) {
+    ASSERT_TRUE(sim.call("cloud.add_device", "{\"device_id\":\"" + id + "\",\"owner_name\":\"" + owner +
+                                                 "\",\"online\":" + (online ? "true" : "false") +
+                                                 ",\"public\":" + (pub ? "true" : "false") + "}")
+                    .ok);
+  }
+  // Signs in and shows the work area, which loads its first list.
+  void open() {
+    QString error;
+    ASSERT_TRUE(hub.login(QStringLiteral("pager@orvane.test"), QStringLiteral("pager1234"), error, &window))
+        << error.toStdString();
+    work.reset(new workwindow(&hub, nullptr));
+    work->resize(1280, 760);
+    work->show();
+    // The first show loads the combo's list.
+    ASSERT_TRUE(apptest::waitFor([&] { return work->listKind() != 0 && idle(); }));
+  }
+  bool idle() {
+    return QApplication::activeModalWidget() == nullptr && (!work->listThread() || !work->listThread()->isRunning());
+  }
+  QStringList ids() {
+    QStringList out;
+    for (OrvaDeviceInfo *e : work->entries()) out << e->m_device->m_devID;
+    return out;
+  }
+  QScrollBar *strip() { return work->form()->scrollArea->horizontalScrollBar(); }
+  int listRequests() { return int(sim.call("cloud.requests", R"({"cmd":"UserDeviceList"})").num("count")); }
+  OrvaDeviceInfo *entry(const QString &id) {
+    for (OrvaDeviceInfo *e : work->entries())
+      if (e->m_device->m_devID == id) return e;
+    return nullptr;
+  }
+
+  SimProcess sim{std::vector<std::string>{"--cloud-account", "pager@orvane.test:pager1234"}};
+  camsData hub{nullptr};
+  QWidget window;
+  std::unique_ptr<workwindow> work;
+};
+
+TEST_F(Lists, PagesOfTenByScrolling) {
+  char id[8];
+  for (int i = 0; i < 25; ++i) {
+    std::snprintf(id, sizeof id, "P%02d", i);
+    addDevice(id, "pager@orvane.test");
+  }
+  open();
+  EXPECT_EQ(work->listKind(), 1);
+  ASSERT_EQ(ids().size(), 10);
+  EXPECT_EQ(ids().first(), QStringLiteral("P00"));
+  ASSERT_TRUE(apptest::waitFor([&] { return strip()->maximum() > 0; })) << "ten entries are wider than the strip";
+  apptest::waitFor([] { return false; }, 200);
+  EXPECT_EQ(ids().size(), 10) << "the next page waits for the scroll";
+  for (int expect : {20, 25}) {
+    const int max = strip()->maximum();
+    strip()->setValue(max);
+    ASSERT_TRUE(apptest::waitFor([&] { return ids().size() == expect && idle(); })) << ids().size();
+    ASSERT_TRUE(apptest::waitFor([&] { return strip()->maximum() > max; }));
+  }
+  EXPECT_EQ(ids().last(), QStringLiteral("P24"));
+  EXPECT_EQ(work->listThread(), nullptr) << "every page fetched";
+  const int asked = listRequests();
+  EXPECT_EQ(asked, 3);
+  strip()->setValue(0);
+  strip()->setValue(strip()->maximum());
+  apptest::waitFor([] { return false; }, 200);
+  EXPECT_EQ(listRequests(), asked);
+
+  // A wheel turn over the strip moves it sideways.
+  strip()->setValue(0);
+  QWheelEvent wheel(QPointF(10, 10), work->form()->scrollArea->viewport()->mapToGlobal(QPoint(10, 10)), QPoint(),
+                    QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(work->form()->scrollArea->viewport(), &wheel);
+  EXPECT_GT(strip()->value(), 0);
+}
+
+TEST_F(Lists, AFailedPageStopsPagingWithItsMessage) {
+  for (int i = 0; i < 15; ++i) addDevice("F" + std::to_string(10 + i), "pager@orvane.test");
+  open();
+  ASSERT_EQ(ids().size(), 10);
+  ASSERT_TRUE(apptest::waitFor([&] { return strip()->maximum() > 0; }));
+  ASSERT_TRUE(sim.call("cloud.fault", R"({"server":"account","mode":"code","code":2,"cmd":"UserDeviceList"})").ok);
+  QString text;
+  answerBox(QMessageBox::Ok, &text);
+  strip()->setValue(strip()->maximum());
+  ASSERT_TRUE(apptest::waitFor([&] { return !text.isEmpty() && idle(); }));
+  EXPECT_EQ(text, QStringLiteral("The device list could not be loaded: %1").arg(camsData::getErrorCode(2)));
+  EXPECT_EQ(ids().size(), 10) << "what came stays";
+  EXPECT_EQ(work->listThread(), nullptr);
+  const int asked = listRequests();
+  strip()->setValue(0);
+  strip()->setValue(strip()->maximum());
+  apptest::waitFor([] { return false; }, 200);
+  EXPECT_EQ(listRequests(), asked) << "no further page";
+}
+
+TEST_F(Lists, PagesThatAreShortEmptyOversizedOrIncomplete) {
+  auto rec = [](const std::string &id) {
+    return "{\"device_id\":\"" + id + "\",\"like_name\":\"" + id + "\",\"online\":1,\"get_type\":1,\"channel_num\":1}";
+  };
+  auto body = [&](int from, int n) {
+    std::string b;
+    for (int i = 0; i < n; ++i) b += (i ? "," : "") + rec("M" + std::to_string(from + i));
+    return b;
+  };
+  struct Case {
+    const char *what;
+    std::string reply;  // empty: the reply is no JSON
+    int entries;
+    bool more;     // the list keeps its pager for further pages
+    bool message;  // a failure is shown
+  } cases[] = {
+      {"short", "{\"code\":0,\"count\":25,\"body\":[" + body(0, 3) + "]}", 3, true, false},
+      {"empty", "{\"code\":0,\"count\":0,\"body\":[]}", 0, false, false},
+      {"oversized", "{\"code\":0,\"count\":15,\"body\":[" + body(0, 15) + "]}", 10, true, false},
+      // Records the library could not read are not counted as loaded.
+      {"members missing", "{\"code\":0,\"count\":3,\"body\":[{\"device_id\":\"M9\"},{\"like_name\":\"no id\"},{}]}", 1,
+       true, false},
+      {"no JSON", "", 0, false, true},
+  };
+  open();
+  for (const Case &c : cases) {
+    if (c.reply.empty())
+      ASSERT_TRUE(sim.call("cloud.fault", R"({"server":"account","mode":"not_json","cmd":"UserDeviceList"})").ok);
+    else
+      ASSERT_TRUE(sim.call("cloud.fault", "{\"server\":\"account\",\"mode\":\"reply\",\"cmd\":\"UserDeviceList\",\"reply\":" +
+                                              orvatest::jsonQuote(c.reply) + "}")
+                      .ok);
+    QString text;
+    if (c.message) answerBox(QMessageBox::Ok, &text);
+    work->onUpdateList();
+    ASSERT_TRUE(apptest::waitFor([&] { return idle() && (!c.message || !text.isEmpty()); })) << c.what;
+    EXPECT_EQ(ids().size(), c.entries) << c.what;
+    EXPECT_EQ(work->listThread() != nullptr, c.more) << c.what;
+    EXPECT_EQ(!text.isEmpty(), c.message) << c.what;
+  }
+}
+
+TEST_F(Lists, ThePublicListPullsItsNextPageAndSwitchesCleanly) {
+  char id[8];
+  for (int i = 0; i < 12; ++i) {
+    std::snprintf(id, sizeof id, "PUB%02d", i);
+    addDevice(id, "friend@orvane.test", i >= 7, true);
+  }
+  open();
+  work->MyCollectDevice();
+  EXPECT_EQ(work->listKind(), 3);
+  EXPECT_EQ(work->form()->comboBox->currentText(), QStringLiteral("Public device"));
+  ASSERT_TRUE(apptest::waitFor([&] { return ids().size() == 5 && idle(); })) << ids().join(',').toStdString();
+  EXPECT_EQ(ids(), (QStringList{"PUB07", "PUB08", "PUB09", "PUB10", "PUB11"})) << "offline ones are left out";
+  EXPECT_EQ(work->listThread(), nullptr);
+
+  // The combo's own choice clears the button's choice.
+  work->form()->comboBox->setCurrentIndex(2);
+  EXPECT_EQ(work->listKind(), 2);
+
+  // A switch right after the public list's first page: its pull of the next page does not
+  // land on the new list.
+  sim.call("cloud.requests", R"({"clear":true})");
+  work->MyCollectDevice();
+  work->form()->comboBox->setCurrentIndex(0);
+  ASSERT_TRUE(apptest::waitFor([&] { return idle(); }));
+  apptest::waitFor([] { return false; }, 300);
+  EXPECT_EQ(work->listKind(), 1);
+  const orvatest::SimReply r = sim.call("cloud.requests", R"({"cmd":"UserDeviceList"})");
+  int publicPages = 0;
+  for (size_t i = 0; i < r["requests"].size(); ++i)
+    publicPages += r["requests"].at(i)["request"]["body"]["get_type"].integer() == 3;
+  EXPECT_EQ(publicPages, 1);
+}
+
+TEST_F(Lists, CollectAndRemoveReachTheCloudAndReloadTheList) {
+  addDevice("OWN1", "pager@orvane.test");
+  addDevice("OFF1", "pager@orvane.test", false);
+  addDevice("FR1", "friend@orvane.test");
+  ASSERT_TRUE(sim.call("cloud.share", R"({"device_id":"FR1","user":"pager@orvane.test"})").ok);
+  open();
+  ASSERT_EQ(ids(), (QStringList{"OFF1", "OWN1"}));
+
+  // Collect from the entry's menu.
+  QString text;
+  OrvaDeviceInfo *own = entry(QStringLiteral("OWN1"));
+  answerBox(QMessageBox::Ok, &text);
+  // As the menu does: from the event loop.
+  QMetaObject::invokeMethod(own, "onCollect", Qt::QueuedConnection);
+  ASSERT_TRUE(apptest::waitFor([&] { return !text.isEmpty(); }));
+  EXPECT_EQ(text, QStringLiteral("collect device successful!"));
+  ASSERT_TRUE(apptest::waitFor([&] { return idle() && ids().size() == 2 && entry(QStringLiteral("OWN1")) != own; }))
+      << "the list came again";
+  EXPECT_EQ(entry(QStringLiteral("OWN1"))->m_device->m_isLike, 1);
+  EXPECT_NE(sim.call("cloud.account", R"({"user":"pager@orvane.test"})").raw.find("OWN1"), std::string::npos);
+
+  // Removal: Cancel keeps it; a refused removal keeps it with its message; OK removes it.
+  text.clear();
+  answerBox(QMessageBox::Cancel, &text);
+  QMetaObject::invokeMethod(entry(QStringLiteral("OFF1")), "onDelete", Qt::QueuedConnection);
+  ASSERT_TRUE(apptest::waitFor([&] { return !text.isEmpty() && idle(); }));
+  EXPECT_EQ(text, QStringLiteral("Sure to delete device \"OFF1\" ?"));
+  EXPECT_EQ(ids().size(), 2);
+  ASSERT_TRUE(sim.call("cloud.fault", R"({"server":"account","mode":"code","code":5007,"cmd":"UserDeviceDel"})").ok);
+  QString second;
+  answerBox(QMessageBox::Ok);
+  apptest::whenModal([&](QWidget *w) {
+    auto *box = qobject_cast<QMessageBox *>(w);
+    second = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  QMetaObject::invokeMethod(entry(QStringLiteral("OFF1")), "onDelete", Qt::QueuedConnection);
+  ASSERT_TRUE(apptest::waitFor([&] { return !second.isEmpty() && idle(); }));
+  EXPECT_EQ(second, QStringLiteral("Failed to delete device"));
+  EXPECT_EQ(ids().size(), 2);
+  second.clear();
+  answerBox(QMessageBox::Ok);
+  apptest::whenModal([&](QWidget *w) {
+    auto *box = qobject_cast<QMessageBox *>(w);
+    second = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  QMetaObject::invokeMethod(entry(QStringLiteral("OFF1")), "onDelete", Qt::QueuedConnection);
+  ASSERT_TRUE(apptest::waitFor([&] { return !second.isEmpty() && idle() && ids() == QStringList{"OWN1"}; }))
+      << ids().join(',').toStdString();
+  EXPECT_EQ(second, QStringLiteral("Delete device success"));
+  EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"OFF1"})").str("device.owner_name"), "");
+
+  // A device shared to the account: its share is removed, not the device.
+  work->form()->comboBox->setCurrentIndex(2);
+  ASSERT_TRUE(apptest::waitFor([&] { return idle() && ids() == QStringList{"FR1"}; }));
+  second.clear();
+  sim.call("cloud.requests", R"({"clear":true})");
+  answerBox(QMessageBox::Ok);
+  apptest::whenModal([&](QWidget *w) {
+    auto *box = qobject_cast<QMessageBox *>(w);
+    second = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  QMetaObject::invokeMethod(entry(QStringLiteral("FR1")), "onDelShareDevice", Qt::QueuedConnection);
+  ASSERT_TRUE(apptest::waitFor([&] { return !second.isEmpty() && idle() && ids().isEmpty(); }));
+  EXPECT_EQ(work->listKind(), 2) << "the shared list came again";
+  EXPECT_EQ(sim.call("cloud.requests", R"({"cmd":"UserDeviceShareDel"})").num("count"), 1);
+  EXPECT_EQ(sim.call("cloud.requests", R"({"cmd":"UserDeviceDel"})").num("count"), 0);
+  EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"FR1"})").str("device.owner_name"), "friend@orvane.test");
+}
+
+// ---- the LAN list ----
+
+class LanList : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(orvatest::hasLanPeer());
+    ASSERT_TRUE(lan.start()) << lan.error();
+    ASSERT_TRUE(hub.loadData());
+  }
+  QStringList ids() {
+    QStringList out;
+    for (OrvaDeviceInfo *e : work->entries()) out << e->m_device->m_devID;
+    out.sort();
+    return out;
+  }
+  SimProcess lan{lanworld::options()};
+  camsData hub{nullptr, false};
+  std::unique_ptr<workwindow> work;
+};
+
+TEST_F(LanList, LocalLoginListsTheLanAndPlaysADevice) {
+  work.reset(new workwindow(&hub, nullptr));
+  EXPECT_EQ(work->form()->comboBox->count(), 1);
+  EXPECT_EQ(work->form()->comboBox->itemText(0), QStringLiteral("Local device"));
+  EXPECT_TRUE(work->form()->label_22->isVisibleTo(work.get()));
+  work->resize(1280, 760);
+  work->show();
+  const QStringList all{"LANCAM1", "LANNVR1", "LANREFUSE", "LANSILENT", "LANUTF8"};
+  ASSERT_TRUE(apptest::waitFor([&] { return ids() == all; }, 20000)) << ids().join(',').toStdString();
+  for (OrvaDeviceInfo *e : work->entries()) {
+    EXPECT_TRUE(e->m_device->m_isLocal);
+    EXPECT_EQ(e->m_device->m_ip.toStdString(), orvatest::peerAddr());
+    EXPECT_EQ(e->listKind(), 6);
+  }
+
+  // "local update" searches again; answers that are no messages change nothing.
+  ASSERT_TRUE(lan.call("platform.device.set", R"({"id":"LANCAM1","search":"stray"})").ok);
+  const QList<OrvaDeviceInfo *> before = work->entries();
+  work->on_label_22_linkActivated(QStringLiteral("back"));
+  ASSERT_TRUE(apptest::waitFor([&] { return work->entries() != before && ids() == all; }, 20000))
+      << ids().join(',').toStdString();
+
+  // A double click plays the device on the selected tile, after asking for its login.
+  OrvaDeviceInfo *cam = nullptr;
+  for (OrvaDeviceInfo *e : work->entries())
+    if (e->m_device->m_devID == QLatin1String("LANCAM1")) cam = e;
+  ASSERT_NE(cam, nullptr);
+  apptest::whenModal([](QWidget *w) {
+    auto *user = w->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+    auto *pass = w->findChild<QLineEdit *>(QStringLiteral("lineEdit_2"));
+    ASSERT_TRUE(user && pass) << w->metaObject()->className();
+    user->setText(QStringLiteral("admin"));
+    pass->setText(QStringLiteral("secret"));
+    static_cast<QDialog *>(w)->accept();
+  });
+  emit cam->doubleClicked();
+  playwidget *tile = work->selectedTile();
+  ASSERT_NE(tile, nullptr);
+  ASSERT_TRUE(apptest::waitFor([&] { return tile->isPlaying() && !tile->isStarting(); }, 20000));
+  EXPECT_EQ(tile->m_device, cam->m_device);
+  EXPECT_TRUE(cam->m_device->m_connected);
+  EXPECT_TRUE(apptest::waitFor([&] { return tile->surface()->frames() > 0; }));
+  // A second double click of the playing device on another tile makes the first one shake.
+  work->setCurrentSelection(work->getView(1));
+  emit cam->doubleClicked();
+  EXPECT_FALSE(work->getView(1)->isPlaying());
+  // Local mode again closes every tile.
+  work->setMode(2);
+  ASSERT_TRUE(apptest::waitFor([&] { return !tile->isPlaying(); }));
 }
 
 }  // namespace

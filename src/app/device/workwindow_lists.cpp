@@ -172,10 +172,11 @@ void workwindow::onThreadFinished() {
                                 tr("The device list could not be loaded: %1").arg(camsData::getErrorCode(code)),
                                 QMessageBox::Ok);
   } else {
-    // A strip too wide to scroll could never reach its end: the next page comes at once.
+    // A strip wide enough for every entry has no end to scroll to: the next page comes at
+    // once.
     QTimer::singleShot(0, this, [this, pager = QPointer<getDeviceListThread>(t)] {
-      if (pager && pager == m_listThread && ui->scrollArea->horizontalScrollBar()->maximum() == 0 &&
-          ui->scrollArea->isVisible())
+      if (pager && pager == m_listThread && ui->scrollArea->isVisible() &&
+          ui->horizontalLayout_4->sizeHint().width() <= ui->scrollArea->viewport()->width())
         updateData();
     });
   }
