@@ -4,12 +4,11 @@
 #include <QHostAddress>
 #include <QSet>
 
-#include "orva/conn/lansearch.h"
 #include "orva/device_api.h"
 #include "orva/protocol_constants.h"
 
 namespace {
-// A fixed text field of an answer, up to its terminating zero (or its end).
+// A text field of an answer (zero-terminated within its field).
 template <size_t N>
 QString field(const char (&text)[N]) {
   return QString::fromUtf8(text, int(qstrnlen(text, N)));
@@ -23,10 +22,12 @@ localSearchThread::~localSearchThread() { wait(); }
 QList<deviceInfo> localSearchThread::fromAnswers(const orva_localsearch_data *head) {
   QList<deviceInfo> out;
   QSet<QString> seen;
-  for (const orva_localsearch_data *n = head; n; n = n->next) {
+  orva_localsearch_item item;
+  for (const orva_localsearch_data *n = head; n;) {
+    n = COrvaLocalSearchItem(n, &item);
     deviceInfo d;
-    d.deviceId = field(n->device_id);
-    d.ip = field(n->ip);
+    d.deviceId = field(item.device_id);
+    d.ip = field(item.ip);
     if (d.deviceId.isEmpty() || d.deviceId.toUtf8().size() > ORVA_DEVICE_ID_MAX) {
       qDebug() << "localSearchThread: an answer without a usable device id from" << d.ip;
       continue;
@@ -38,10 +39,10 @@ QList<deviceInfo> localSearchThread::fromAnswers(const orva_localsearch_data *he
     }
     if (seen.contains(d.deviceId)) continue;
     seen.insert(d.deviceId);
-    d.sn = field(n->sn);
-    d.deviceType = int(n->device_type);
-    d.channelNum = n->has_channel_num ? int(n->channel_num) : 0;
-    d.port = n->port;
+    d.sn = field(item.sn);
+    d.deviceType = int(item.device_type);
+    d.channelNum = int(item.channel_num);
+    d.port = item.port;
     out.append(d);
   }
   return out;
