@@ -54,8 +54,10 @@ void showDevicePixmapWindow::paintEvent(QPaintEvent *) {
   QFont f = p.font();
   f.setPointSize(10);
   p.setFont(f);
-  p.drawText(QRect(22, 0, w - 27, h - 1), Qt::AlignLeft | Qt::AlignBottom,
-             m_location.isEmpty() ? tr("Unknow") : m_location);
+  const QRect textRect(22, 0, w - 27, h - 1);
+  const QString location = m_location.isEmpty() ? tr("Unknow") : m_location;
+  p.drawText(textRect, Qt::AlignLeft | Qt::AlignBottom,
+             p.fontMetrics().elidedText(location, Qt::ElideRight, textRect.width()));
   if (m_selected) {
     p.setPen(QColor(22, 121, 214, 220));
     p.drawLine(r.topLeft(), r.topRight());
@@ -86,6 +88,8 @@ OrvaDeviceInfo::OrvaDeviceInfo(int kind, orvaDevice *device, QWidget *parent)
   // A click selects the entry, as it selects a tile.
   setFocusPolicy(Qt::ClickFocus);
   setContextMenuPolicy(Qt::CustomContextMenu);
+  // Several LAN devices may share an address as their name: the id tells them apart.
+  setToolTip(device->m_devID);
 
   m_pixmap = new showDevicePixmapWindow(this);
   m_pixmap->setObjectName(QStringLiteral("showDevicePixmapWindow"));

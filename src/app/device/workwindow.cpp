@@ -6,6 +6,9 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWindow>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -335,7 +338,10 @@ void workwindow::setFullShow(playwidget *tile) {
 void workwindow::setFullScreen(bool on) {
   if (on) {
     if (m_fullScreen) return;
+    QScreen *screen = window()->windowHandle() ? window()->windowHandle()->screen() : QGuiApplication::primaryScreen();
     ui->frame->setWindowFlags(Qt::Dialog);
+    // The whole screen also where no window manager honours the full-screen request.
+    if (screen) ui->frame->setGeometry(screen->geometry());
     ui->frame->showFullScreen();
     m_fullScreen = true;
     return;
