@@ -19,6 +19,8 @@
 #include "core/kit/flowlayout.h"
 #include "device/orvadevice.h"
 #include "device/orvadeviceinfo.h"
+#include "library/localpicturepage.h"
+#include "library/localvideopage.h"
 #include "live/decodewidget.h"
 #include "live/playwidget.h"
 #include "login/userinfoshow.h"
@@ -176,13 +178,11 @@ workwindow::workwindow(camsData *data, QWidget *parent) : QFrame(parent), ui(new
   connect(ui->toolButton_6, &QToolButton::clicked, this, &workwindow::FriendsShare);
   ui->stackedWidget->setCurrentIndex(0);
 
-  // 12. The local media pages.
-  m_pictureLayout = new FlowLayout(ui->scrollAreaWidgetContents_3, -1, -1, -1);
-  m_pictureLayout->setContentsMargins(0, 0, 0, 0);
-  m_videoLayout = new FlowLayout(ui->scrollAreaWidgetContents_5, -1, -1, -1);
-  m_videoLayout->setContentsMargins(0, 0, 0, 0);
-  m_picturesRebuild = m_videosRebuild = true;
-  InitPicAndVideoInfo();
+  // 12. The local media pages: pictures at index 1, recordings at 2 of the page stack.
+  m_pictures = new localPicturePage(m_data, ui->stackedWidget);
+  ui->stackedWidget->insertWidget(1, m_pictures);
+  m_videos = new localVideoPage(m_data, ui->stackedWidget);
+  ui->stackedWidget->insertWidget(2, m_videos);
 
   // 13. The account's profile follows the hub.
   if (m_data) {

@@ -15,9 +15,9 @@
 //
 // For the next modules: the main window calls setMode (3 account lists, 2 local, 1 public),
 // PartOne / PartFour and reads arrangement(); the add-device dialog's needUpdataMyDevList()
-// goes to UpdataMyDevList(); the media pages use the form objects of pages 1 and 2
-// (lineEdit, lineEdit_2, scrollAreaWidgetContents_2..5, toolButton_12..15) and the two
-// slots on_pushButton_5_clicked / on_pushButton_7_clicked.
+// goes to UpdataMyDevList(). Pages 1 and 2 of the stack are the media library's
+// localPicturePage and localVideoPage, opened by "View Photo" (on_pushButton_5_clicked) and
+// "View Recording" (on_pushButton_7_clicked).
 #pragma once
 
 #include <QFrame>
@@ -31,6 +31,8 @@ class QButtonGroup;
 class QGridLayout;
 class QWidget;
 class adddevice;
+class localPicturePage;
+class localVideoPage;
 class camsData;
 class getDeviceListThread;
 class orvaDevice;
@@ -98,12 +100,13 @@ public:
   bool onDeleteDevice_del(OrvaDeviceInfo *entry, int kind);
   bool checkHasPlayed_Del(OrvaDeviceInfo *entry, bool flag);
   bool DelDevice(QString deviceId, int kind);
-  void InitPicAndVideoInfo();
   // Schedules a reload of the current list.
   void updateList();
 
   // ---- for the main window, the media pages and tests ----
   Ui::workwindow *form() const { return ui; }
+  localPicturePage *picturePage() const { return m_pictures; }
+  localVideoPage *videoPage() const { return m_videos; }
   int arrangement() const { return m_state; }
   int pageOffset() const { return m_offset; }
   int tileCount() const { return m_count; }
@@ -222,10 +225,8 @@ private:
   bool m_selectedCollected = false;
   QPointer<adddevice> m_addDevice;
   QPointer<personalinfo> m_personalInfo;
-  FlowLayout *m_pictureLayout = nullptr;
-  QList<QWidget *> m_pictureBoxes, m_videoBoxes;
-  FlowLayout *m_videoLayout = nullptr;
-  bool m_picturesRebuild = true, m_videosRebuild = true;
+  localPicturePage *m_pictures = nullptr;
+  localVideoPage *m_videos = nullptr;
   QPointer<msgboxshow> m_messages;
   bool m_manageShown = false;
   int m_listKind = 0;

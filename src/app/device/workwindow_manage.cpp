@@ -18,6 +18,8 @@
 #include "device/workwindow.h"
 #include "discovery/adddevice.h"
 #include "discovery/showdevicestatedialog.h"
+#include "library/localpicturepage.h"
+#include "library/localvideopage.h"
 #include "live/playwidget.h"
 #include "login/personalinfo.h"
 #include "messages/msgboxshow.h"
@@ -335,26 +337,16 @@ void workwindow::onAlarmMessage() {
 
 // ---- local media pages ----
 
-void workwindow::InitPicAndVideoInfo() {
-  if (!m_data) return;
-  ui->lineEdit->setText(m_data->getPicturePath());
-  ui->lineEdit_2->setText(m_data->getVideoPath());
-}
-
 void workwindow::on_pushButton_5_clicked() {
-  ui->stackedWidget->setCurrentIndex(1);
+  ui->stackedWidget->setCurrentWidget(m_pictures);
   ui->comboBox->setCurrentIndex(-1);
   ui->comboBox->setEditText(tr("My Device"));
-  appSettings settings;
-  if (settings.takeRebuildMark(settingsKey::UpdataPicDataList)) m_picturesRebuild = true;
-  InitPicAndVideoInfo();
+  m_pictures->openPage();
 }
 
 void workwindow::on_pushButton_7_clicked() {
-  ui->stackedWidget->setCurrentIndex(2);
+  ui->stackedWidget->setCurrentWidget(m_videos);
   ui->comboBox->setCurrentIndex(-1);
   ui->comboBox->setEditText(tr("My Device"));
-  appSettings settings;
-  if (settings.takeRebuildMark(settingsKey::UpdataVideoDataList)) m_videosRebuild = true;
-  InitPicAndVideoInfo();
+  m_videos->openPage();
 }
