@@ -5,6 +5,9 @@
 // simulated devices of the LAN peer namespace.
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QWheelEvent>
 #include <memory>
@@ -26,6 +29,9 @@
 #include "device/orvadevice.h"
 #include "device/orvadeviceinfo.h"
 #include "device/workwindow.h"
+#include "library/localpicturepage.h"
+#include "library/localvideopage.h"
+#include "library/mydevicelist.h"
 #include "discovery/localsearchthread.h"
 #include "lanworld.h"
 #include "live/decodewidget.h"
@@ -264,6 +270,47 @@ TEST_F(Grid, SelectedDeviceBar) {
     EXPECT_FALSE(work.form()->pushButton_2->isEnabled());
     EXPECT_TRUE(work.form()->label_2->text().isEmpty());
   }
+}
+
+// "View Photo" and "View Recording" show the media library's pages on the work area's stack,
+// each listing the days of the current user's folder, and set the list-kind box aside.
+TEST_F(Grid, ViewPhotoAndViewRecordingOpenTheLibraryPages) {
+  QTemporaryDir root;
+  ASSERT_TRUE(root.isValid());
+  const QString day = root.path() + QStringLiteral("/Orva Picture/2026-12-01/Location");
+  ASSERT_TRUE(QDir().mkpath(day));
+  QImage picture(32, 18, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  ASSERT_TRUE(picture.save(day + QStringLiteral("/101010000.png")));
+  ASSERT_TRUE(QDir().mkpath(root.path() + QStringLiteral("/Orva Video")));
+  hub.setPicturePath(root.path());
+  hub.setVideoPath(root.path());
+  work.resize(1280, 760);
+  work.show();
+
+  work.form()->pushButton_5->click();
+  EXPECT_EQ(work.form()->stackedWidget->currentWidget(), work.picturePage());
+  EXPECT_EQ(work.form()->comboBox->currentIndex(), -1);
+  ASSERT_EQ(work.picturePage()->dayEntries().size(), 1);
+  EXPECT_EQ(work.picturePage()->dayEntries().front()->text(), QStringLiteral("2026-12-01"));
+  EXPECT_EQ(work.picturePage()->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->text(), root.path());
+
+  // A folder changed elsewhere (the user centre's page) is followed at the next opening.
+  QTemporaryDir other;
+  hub.setPicturePath(other.path());
+  work.form()->pushButton_5->click();
+  EXPECT_TRUE(work.picturePage()->dayEntries().isEmpty());
+  EXPECT_EQ(work.picturePage()->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->text(), other.path());
+
+  work.form()->pushButton_7->click();
+  EXPECT_EQ(work.form()->stackedWidget->currentWidget(), work.videoPage());
+  EXPECT_TRUE(work.videoPage()->dayEntries().isEmpty());
+  EXPECT_EQ(work.videoPage()->findChild<QLineEdit *>(QStringLiteral("lineEdit_2"))->text(), root.path());
+
+  // The device-management page and the live page keep their places on the stack.
+  EXPECT_EQ(work.form()->stackedWidget->indexOf(work.form()->page_4), 3);
+  work.form()->pushButton_8->click();
+  EXPECT_EQ(work.form()->stackedWidget->currentIndex(), 0);
 }
 
 // ---- entries ----
@@ -637,6 +684,57 @@ TEST_F(Lists, CollectAndRemoveReachTheCloudAndReloadTheList) {
   EXPECT_EQ(sim.call("cloud.requests", R"({"cmd":"UserDeviceShareDel"})").num("count"), 1);
   EXPECT_EQ(sim.call("cloud.requests", R"({"cmd":"UserDeviceDel"})").num("count"), 0);
   EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"FR1"})").str("device.owner_name"), "friend@orvane.test");
+}
+
+// Removing a device that plays asks with the tile's number, closes the tile, removes it
+// from the account and loads its list again. The tile plays the camera over the LAN road
+// (the same device id as the account's entry), which is where the work area looks for it.
+class PlayingRemoval : public Lists {
+protected:
+  SimProcess lan{lanworld::options()};
+};
+
+TEST_F(PlayingRemoval, AsksWithTheTileNumberClosesTheTileAndReloads) {
+  ASSERT_TRUE(orvatest::hasLanPeer());
+  ASSERT_TRUE(lan.start()) << lan.error();
+  addDevice("LANCAM1", "pager@orvane.test");
+  addDevice("OWN2", "pager@orvane.test");
+  open();
+  QStringList shown = ids();
+  shown.sort();
+  ASSERT_EQ(shown, (QStringList{"LANCAM1", "OWN2"}));
+
+  const lanworld::device &cam = lanworld::find("LANCAM1");
+  orvaDevice *onLan = hub.getDevice(QStringLiteral("LANCAM1"), QString(), 1, 1,
+                                    QString::fromStdString(orvatest::peerAddr()), cam.port);
+  apptest::whenModal([&](QWidget *w) {
+    auto *user = w->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+    auto *pass = w->findChild<QLineEdit *>(QStringLiteral("lineEdit_2"));
+    ASSERT_TRUE(user && pass) << w->metaObject()->className();
+    user->setText(QString::fromUtf8(cam.user));
+    pass->setText(QString::fromUtf8(cam.pass));
+    static_cast<QDialog *>(w)->accept();
+  });
+  playwidget *tile = work->getView(2);
+  tile->startPlay(onLan, false, false);
+  hub.freeDevice(onLan);  // the tile holds its own use
+  ASSERT_TRUE(apptest::waitFor([&] { return tile->isPlaying() && !tile->isStarting(); }, 20000));
+
+  QString question, outcome;
+  answerBox(QMessageBox::Ok, &question);
+  apptest::whenModal([&](QWidget *w) {
+    auto *box = qobject_cast<QMessageBox *>(w);
+    outcome = box->text();
+    box->button(QMessageBox::Ok)->click();
+  });
+  QMetaObject::invokeMethod(entry(QStringLiteral("LANCAM1")), "onDelete", Qt::QueuedConnection);
+  ASSERT_TRUE(apptest::waitFor([&] { return !outcome.isEmpty() && idle() && ids() == QStringList{"OWN2"}; }, 20000))
+      << ids().join(',').toStdString();
+  EXPECT_EQ(question, QStringLiteral("Sure to delete device \"LANCAM1\", At window number 3 !"));
+  EXPECT_EQ(outcome, QStringLiteral("Delete device success"));
+  EXPECT_FALSE(tile->isPlaying()) << "the tile was closed first";
+  EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"LANCAM1"})").str("device.owner_name"), "");
+  EXPECT_EQ(work->listKind(), 1) << "the own list came again";
 }
 
 // ---- the LAN list ----

@@ -157,6 +157,14 @@ TEST_P(WorkArea, DemoSignInListsPagesAndSwitches) {
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("workwindow", "page_4") && idle(); }));
   ProgramDriver::waitFor([] { return false; }, 500);
   app.screenshot(shot("device_management"));
+
+  // "View Photo" and "View Recording": the media library's pages on the work area.
+  ASSERT_TRUE(app.click("workwindow", "pushButton_5"));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("workwindow", "toolButton_12"); }));
+  app.screenshot(shot("pictures"));
+  ASSERT_TRUE(app.click("workwindow", "pushButton_7"));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("workwindow", "toolButton_13"); }));
+  app.screenshot(shot("recordings"));
 }
 
 TEST_P(WorkArea, LocalLoginListsTheLanCamerasAndPlaysOne) {

@@ -204,8 +204,9 @@ bool workwindow::onDeleteDevice_del(OrvaDeviceInfo *entry, int k) {
     if (answer == QMessageBox::Ok) {
       playwidget *tile = m_playing_Win;
       // The tile may have let the device go meanwhile (its session dropped): then there is
-      // nothing to close and the removal goes ahead.
-      const bool stillShown = tile && tile->m_device == d;
+      // nothing to close and the removal goes ahead. It may play the camera through another
+      // list's entry (collected, or its LAN address): the id is what was asked about.
+      const bool stillShown = tile && tile->m_device && tile->m_device->m_devID == d->m_devID;
       if (stillShown && !tile->closePlay(false)) {
         qDebug() << "************************* m_playing_Win->closePlay() failed *************";
         myMessageBox::information(this, tr("Tip"), tr("Failed to delete device"), QMessageBox::Ok);
