@@ -272,6 +272,30 @@ TEST_F(Grid, SelectedDeviceBar) {
   }
 }
 
+// The user panel's signature line fits the panel: smaller type first, then elided with the
+// whole text as its tool tip.
+TEST_F(Grid, SignatureLineFitsThePanel) {
+  const QString longest = QStringLiteral("A signature far longer than the panel could ever show on one line of text");
+  const struct {
+    QString text;
+    bool elided;
+  } cases[] = {
+      {QStringLiteral("Hi"), false},
+      {QStringLiteral("This is my character signature!"), false},
+      {QStringLiteral("签名：看好家里的每一个角落"), false},
+      {longest, true},
+  };
+  QLabel *line = work.form()->label_7;
+  work.show();  // style sheet fonts apply to a polished widget
+  for (const auto &c : cases) {
+    hub.m_signInfo = c.text;
+    work.updateSignInfo();
+    EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(line->text()), line->width()) << c.text.toStdString();
+    EXPECT_EQ(line->text() != c.text, c.elided) << c.text.toStdString();
+    EXPECT_EQ(line->toolTip(), c.elided ? c.text : QString()) << c.text.toStdString();
+  }
+}
+
 // "View Photo" and "View Recording" show the media library's pages on the work area's stack,
 // each listing the days of the current user's folder, and set the list-kind box aside.
 TEST_F(Grid, ViewPhotoAndViewRecordingOpenTheLibraryPages) {

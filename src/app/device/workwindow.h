@@ -197,6 +197,8 @@ private:
   void clearDeviceManage();
   // The avatar of the account, scaled into label_4 with the given offsets.
   void showAvatar(const QPixmap &picture, int heightOffset, int widthOffset);
+  // The signature line of the user panel, fitted to its width.
+  void showSignature(const QString &text);
   // Shows the tool tip "No device currently selected!" at pushButton_2.
   void tipNoSelection();
   // The device of the selected tile, or null.

@@ -3,6 +3,8 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDebug>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QToolTip>
@@ -39,6 +41,24 @@ void workwindow::showAvatar(const QPixmap &picture, int heightOffset, int widthO
   l->setPixmap(scaled);
 }
 
+void workwindow::showSignature(const QString &text) {
+  // The panel is narrow: a longer signature is drawn smaller (down to 9 pt), and only what
+  // does not fit even then is elided, with the whole text as the tool tip.
+  QLabel *l = ui->label_7;
+  const int room = l->width() - 4;
+  int points = 14;
+  QFont font = l->font();
+  for (; points > 9; --points) {
+    font.setPointSize(points);
+    if (QFontMetrics(font).horizontalAdvance(text) <= room) break;
+  }
+  font.setPointSize(points);
+  l->setStyleSheet(QStringLiteral("color:#707070;font:50 %1pt \"微软雅黑\";").arg(points));
+  const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, room);
+  l->setText(shown);
+  l->setToolTip(shown == text ? QString() : text);
+}
+
 void workwindow::initCtrlInfo() {
   if (m_data && m_data->isLogined()) {
     ui->pushButton_8->hide();
@@ -47,7 +67,7 @@ void workwindow::initCtrlInfo() {
     ui->comboBox->addItem(tr("My Collection"), 4);
     ui->comboBox->addItem(tr("Friend Share"), 2);
     const QString sign = m_data->getSignInfo();
-    ui->label_7->setText(sign.isEmpty() ? tr("This is my character signature!") : sign);
+    showSignature(sign.isEmpty() ? tr("This is my character signature!") : sign);
     ui->label_5->setText(m_data->getLikeName());
     ui->label_12->setText(m_data->getUserName());
     QPixmap avatar;
@@ -60,7 +80,7 @@ void workwindow::initCtrlInfo() {
   showAvatar(QPixmap(QStringLiteral(":/images/user.png")), 13, 13);
   ui->label_5->setText(tr("unlogin"));
   ui->label_12->setText(tr("unlogin"));
-  ui->label_7->setText(tr("This is my character signature!"));
+  showSignature(tr("This is my character signature!"));
   ui->comboBox->hide();
 }
 
@@ -69,7 +89,7 @@ void workwindow::updateLikeName() {
 }
 
 void workwindow::updateSignInfo() {
-  if (m_data) ui->label_7->setText(m_data->getSignInfo());
+  if (m_data) showSignature(m_data->getSignInfo());
 }
 
 void workwindow::UpdateHeadIconPic() {
