@@ -862,10 +862,15 @@ int MP4Writer_Write(unsigned codec, uint32_t timestamp, const uint8_t *data, uin
     return w->err;
   }
   w->written += size;
-  if (w->mode == MP4_MODE_SECOND_PASS) return MP4_OK;  // tables come from the first pass
+  // The second pass must take and refuse exactly the samples the dry run took: the track's
+  // codec and start count there too. Its tables come from the dry run.
+  tr.codec = id;
+  if (w->mode == MP4_MODE_SECOND_PASS) {
+    tr.started = true;
+    return MP4_OK;
+  }
 
   // Timing.
-  tr.codec = id;
   tr.lastLen = length;
   if (!tr.started) {
     tr.started = true;
