@@ -27,8 +27,10 @@ void term(const char (&field)[N]) {
   FUZZ_CHECK(std::memchr(field, 0, N));
 }
 
+// The block a list command handed over (read after the call: *pl is its result).
 template <class Rec, class Check>
-void list(int rc, InfList *l, int cap, Check each) {
+void list(int rc, InfList **pl, int cap, Check each) {
+  InfList *l = *pl;
   if (rc != 0) {
     FUZZ_CHECK(l == nullptr);
     return;
@@ -74,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       break;
     }
     case orva::fuzz::kUserDevList:
-      list<DevInf>(COrvaUserDevList(page_size % 5, 1, page_size, &l), l, page_size, [](const DevInf &d) {
+      list<DevInf>(COrvaUserDevList(page_size % 5, 1, page_size, &l), &l, page_size, [](const DevInf &d) {
         term(d.device_id), term(d.like_name), term(d.sn), term(d.location), term(d.ipaddr), term(d.owner_name),
             term(d.owner_like_name);
       });
@@ -105,24 +107,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       break;
     }
     case orva::fuzz::kDeviceCheckIsAdded:
-      list<DevAddedInf>(COrvaDeviceCheckIsAdded(kIds, 2, &l), l, ORVA_DEV_ADDED_MAX, [](const DevAddedInf &a) {
+      list<DevAddedInf>(COrvaDeviceCheckIsAdded(kIds, 2, &l), &l, ORVA_DEV_ADDED_MAX, [](const DevAddedInf &a) {
         term(a.device_id), term(a.owner_name), term(a.owner_like_name);
       });
       break;
     case orva::fuzz::kDeviceProductInfo:
-      list<ProductInf>(COrvaDeviceProductInfo(kIds, 2, 1, page_size, &l), l, page_size, [](const ProductInf &p) {
+      list<ProductInf>(COrvaDeviceProductInfo(kIds, 2, 1, page_size, &l), &l, page_size, [](const ProductInf &p) {
         term(p.device_id), term(p.photo_path), term(p.product_code), term(p.fac_name), term(p.fac_phone),
             term(p.fac_website), term(p.fac_mallsite), term(p.fac_logopath);
       });
       break;
     case orva::fuzz::kGetPushList:
-      list<MsgInf>(COrvaGetPushList("CAM-0001", 1, page_size, &l), l, page_size, [](const MsgInf &m) {
+      list<MsgInf>(COrvaGetPushList("CAM-0001", 1, page_size, &l), &l, page_size, [](const MsgInf &m) {
         term(m.device_id), term(m.msg_title), term(m.msg_body), term(m.att_path), term(m.save_path),
             term(m.att_type);
       });
       break;
     case orva::fuzz::kGetSysPushList:
-      list<PushMsgInfo>(COrvaGetSysPushList("CAM-0001", 1, page_size, &l), l, page_size,
+      list<PushMsgInfo>(COrvaGetSysPushList("CAM-0001", 1, page_size, &l), &l, page_size,
                         [](const PushMsgInfo &m) { term(m.device_id), term(m.like_name), term(m.user_name); });
       break;
     case orva::fuzz::kUserDevServicesGet: {
@@ -141,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       break;
     }
     case orva::fuzz::kDeviceRomCheck:
-      list<RomInf>(COrvaDeviceRomCheck("CAM-0001", 1, page_size, &l), l, page_size,
+      list<RomInf>(COrvaDeviceRomCheck("CAM-0001", 1, page_size, &l), &l, page_size,
                    [](const RomInf &x) { term(x.device_id), term(x.rom_ver), term(x.change_log); });
       break;
     case orva::fuzz::kDeviceRecordList: {
@@ -149,12 +151,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       std::strcpy(q.device_id, "CAM-0001");
       q.page = 1;
       q.page_size = page_size;
-      list<RecordInf>(COrvaDeviceRecordList(&q, &l), l, page_size,
+      list<RecordInf>(COrvaDeviceRecordList(&q, &l), &l, page_size,
                       [](const RecordInf &x) { term(x.device_id), term(x.rom_ver); });
       break;
     }
     case orva::fuzz::kDeviceGetCloudRecordInfo:
-      list<CloudRecordInf>(COrvaDeviceGetCloudRecordInfo("CAM-0001", 0, 1, page_size, &l, 1.7e12), l, page_size,
+      list<CloudRecordInf>(COrvaDeviceGetCloudRecordInfo("CAM-0001", 0, 1, page_size, &l, 1.7e12), &l, page_size,
                            [](const CloudRecordInf &x) { term(x.device_id); });
       break;
     case orva::fuzz::kDeviceCloudRecDetailInf: {
@@ -210,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       CloudStateList req{};
       req.num = 1;
       std::strcpy(req.records[0].device_id, "CAM-0001");
-      list<CloudOrderInf>(COrvaDeviceOrderCloudList(&req, 0, 1.7e12, 1, page_size, &l), l, 10,
+      list<CloudOrderInf>(COrvaDeviceOrderCloudList(&req, 0, 1.7e12, 1, page_size, &l), &l, 10,
                           [](const CloudOrderInf &o) {
                             term(o.order_id), term(o.device_id), term(o.service_name), term(o.currency);
                           });
