@@ -80,22 +80,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     AvHeader h;
     const bool whole_header = av_header_parse(pkt.data(), pkt.size(), &h);
     if ((flags & 1) && whole_header) pkt = encipher(pkt);
-    if (pkt.size() >= 4) orva_lenword_put(pkt.data(), orva_lenword_make(h.kind, uint32_t(pkt.size())));
-    const int s = h.kind == kKindAudio ? 0 : h.kind == kKindVideo ? 1 : h.kind == kKindPicture ? 2 : -1;
-    const bool was_empty = s >= 0 && waiting[s] == 0;
-    const auto outcome = a.handle(pkt.data(), pkt.size(), (flags & 2) ? nullptr : session_key());
-    if (outcome == MediaAssembler::Outcome::Queued) {
-      FUZZ_CHECK(s >= 0);
-      ++waiting[s];
-      // A whole frame in clear (or enciphered by us just now) comes out as it went in.
-      if (was_empty && whole_header && h.frag_count == 0 && (h.encrypt_flag == 0 || (flags & 1))) {
-        orva_av_data f;
-        FUZZ_CHECK(queues[s].pop(&f));
-        --waiting[s];
-        FUZZ_CHECK(f.len == clear.size() - kAvHeaderSize &&
-                   orva::fuzz::same(f.data, clear.data() + kAvHeaderSize, f.len));
-        FUZZ_CHECK(f.channel == h.channel && f.codec_id == h.codec_id && f.timestamp == h.timestamp);
-        std::free(f.data);
+    if (pkt.size() < 4) continue;  // the reader never forms a packet without its length word
+    const unsigned kind = orva_lenword_kind(orva_lenword_get(pkt.data()));
+    orva_lenword_put(pkt.data(), orva_lenword_make(kind, uint32_t(pkt.size())));
+    // The session hands over the media kinds, by the stream their length word names.
+    const int s = kind == kKindAudio ? 0 : kind == kKindVideo ? 1 : kind == kKindPicture ? 2 : -1;
+    if (s >= 0) {
+      const bool was_empty = waiting[s] == 0;
+      const auto outcome = a.handle(Stream(s), pkt.data(), pkt.size(), (flags & 2) ? nullptr : session_key());
+      if (outcome == MediaAssembler::Outcome::Queued) {
+        ++waiting[s];
+        // A whole frame in clear (or enciphered by us just now) comes out as it went in.
+        if (was_empty && whole_header && h.frag_count == 0 && (h.encrypt_flag == 0 || (flags & 1))) {
+          orva_av_data f;
+          FUZZ_CHECK(queues[s].pop(&f));
+          --waiting[s];
+          FUZZ_CHECK(f.len == clear.size() - kAvHeaderSize &&
+                     orva::fuzz::same(f.data, clear.data() + kAvHeaderSize, f.len));
+          FUZZ_CHECK(f.channel == h.channel && f.codec_id == h.codec_id && f.timestamp == h.timestamp);
+          std::free(f.data);
+        }
       }
     }
     if (flags & 4) empty_queues();

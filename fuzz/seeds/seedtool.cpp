@@ -182,7 +182,9 @@ void collect_frames(MediaStream *ms, const std::vector<Bytes> &raw, twofish_key 
   for (auto &x : q) x.init(256);
   MediaAssembler a(q[0], q[1], q[2]);
   for (const Bytes &p : raw) {
-    a.handle(p.data(), p.size(), key);
+    const unsigned kind = orva_lenword_kind(orva_lenword_get(p.data()));
+    a.handle(kind == kKindAudio ? Stream::Audio : kind == kKindVideo ? Stream::Video : Stream::Picture, p.data(),
+             p.size(), key);
     for (int s = 0; s < 3; ++s) {
       orva_av_data f;
       while (q[s].pop(&f)) {
