@@ -3,9 +3,9 @@
 // picks the receiving side: a search of each device type, a camera or recorder responder,
 // or the app-search server.
 #include "fuzz_util.h"
-#include "orva/conn/lansearch.h"
+#include "conn/lansearch.h"
 #include "orva/protocol_constants.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/sockets.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   orva::fuzz::Input in(data, size);

@@ -9,8 +9,8 @@
 #include <cstdlib>
 
 #include "fuzz_util.h"
-#include "orva/runtime/crypto.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/crypto.h"
+#include "runtime/sockets.h"
 #include "session/assembler.h"
 #include "session/avpacket.h"
 

@@ -7,7 +7,7 @@
 #include <pb_encode.h>
 
 #include "fuzz_util.h"
-#include "orva/conn/platmsg.h"
+#include "conn/platmsg.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // the shared body-key constant at its compiled default, so enciphered bodies open), and
 // the encoder against both: whatever it builds must decode and open to what went in.
 #include "fuzz_util.h"
-#include "orva/conn/rpc.h"
-#include "orva/runtime/sockets.h"
+#include "conn/rpc.h"
+#include "runtime/sockets.h"
 #include "session/rpcwire.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "orva/cloud/https.h"
+#include "cloud/https.h"
 
 namespace orva {
 namespace cloud {
