@@ -33,8 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::memset(recs, 0x5A, sizeof recs);
   HostAddrInf *ptrs[3] = {&recs[0], (shape & 0x80) ? nullptr : &recs[1], &recs[2]};
   if (querya_fill(json, kNames, count, ptrs) != 0) return 0;
+  // A record is filled for its own name, or left as it was when the answer leaves the name out.
+  HostAddrInf untouched;
+  std::memset(&untouched, 0x5A, sizeof untouched);
   for (int i = 0; i < count; ++i) {
-    if (!ptrs[i]) continue;
+    if (!ptrs[i] || std::memcmp(&recs[i], &untouched, sizeof untouched) == 0) continue;
     FUZZ_CHECK(std::strcmp(recs[i].domain_name, kNames[i]) == 0);
     FUZZ_CHECK(std::memchr(recs[i].ip_addr, 0, sizeof recs[i].ip_addr));
   }
