@@ -1,0 +1,178 @@
+// The live view's frame-path pieces on their own: the pump-to-decoder queue under overload,
+// key-frame detection, the channel pages, sound decoding by codec id, the talk sender's
+// packet split and the PCM converter.
+#include <gtest/gtest.h>
+
+#include <QAudioFormat>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ffmpeg_util.h"
+#include "live/codedframequeue.h"
+#include "live/decodewidget.h"
+#include "live/getaudiothread.h"
+#include "live/pcmconverter.h"
+#include "live/showrecordstatewidget.h"
+#include "orva/media/codec_ids.h"
+
+namespace {
+
+// ---- the bounded queue ----
+
+struct QueueScenario {
+  const char *name;
+  int maxFrames;
+  const char *ops;  // K: push a key frame, P: push a predicted frame, x: the decoder takes one
+  std::vector<int> decoded;  // op indexes of the frames the decoder gets, in order
+  quint64 dropped;
+};
+
+const QueueScenario kQueueScenarios[] = {
+    {"nothing before the first key frame", 3, "PPKPP", {2, 3, 4}, 2},
+    {"a full queue drops up to the next key frame, which replaces the backlog", 3, "KPPPPKP", {5, 6}, 5},
+    {"a key frame at a full queue replaces the backlog", 3, "KPPK", {3}, 3},
+    {"a decoder that keeps up loses nothing", 3, "KPPxPxP", {0, 1, 2, 4, 6}, 0},
+    {"after a drop, predicted frames wait for a key frame even with room", 2, "KPPxxPPK", {0, 1, 7}, 3},
+};
+
+codedFrame frameOf(int id, bool key, int bytes = 100) {
+  codedFrame f;
+  f.data = QByteArray(bytes, '\0');
+  f.size = bytes;
+  f.key = key;
+  f.ts = uint32_t(id);
+  return f;
+}
+
+TEST(CodedFrameQueue, DropsWholeFramesUpToTheNextKeyFrame) {
+  for (const QueueScenario &s : kQueueScenarios) {
+    SCOPED_TRACE(s.name);
+    codedFrameQueue q(s.maxFrames);
+    std::vector<int> got;
+    const std::string ops = s.ops;
+    for (size_t i = 0; i < ops.size(); ++i) {
+      if (ops[i] == 'x') {
+        codedFrame f;
+        ASSERT_TRUE(q.pop(&f));
+        got.push_back(int(f.ts));
+      } else {
+        q.push(frameOf(int(i), ops[i] == 'K'));
+      }
+    }
+    while (q.stats().depth > 0) {
+      codedFrame f;
+      ASSERT_TRUE(q.pop(&f));
+      got.push_back(int(f.ts));
+    }
+    EXPECT_EQ(got, s.decoded);
+    EXPECT_EQ(q.stats().dropped, s.dropped);
+    EXPECT_LE(q.stats().maxDepth, s.maxFrames);
+  }
+}
+
+TEST(CodedFrameQueue, TheByteBoundHoldsAndCloseEndsBothSides) {
+  codedFrameQueue q(100, 1000);
+  EXPECT_TRUE(q.push(frameOf(0, true, 600)));
+  EXPECT_FALSE(q.push(frameOf(1, false, 600))) << "over the byte bound";
+  EXPECT_TRUE(q.push(frameOf(2, true, 600))) << "a key frame replaces what waits";
+  EXPECT_EQ(q.stats().depth, 1);
+  q.close();
+  codedFrame f;
+  EXPECT_FALSE(q.pop(&f));
+  EXPECT_FALSE(q.push(frameOf(3, true)));
+}
+
+TEST(CodedFrameQueue, KeyAccessUnits) {
+  struct Case {
+    const char *name;
+    std::vector<uint8_t> au;
+    bool flagged, key;
+  } cases[] = {
+      {"flagged by the device", {0, 0, 0, 1, 0x41, 0x9a}, true, true},
+      {"SPS first", {0, 0, 0, 1, 0x67, 0x42, 0, 0, 0, 1, 0x68, 0xce}, false, true},
+      {"IDR after an access unit delimiter", {0, 0, 0, 1, 0x09, 0xf0, 0, 0, 1, 0x65, 0x88}, false, true},
+      {"a predicted slice", {0, 0, 0, 1, 0x41, 0x9a, 0x12}, false, false},
+      {"empty", {}, false, false},
+      {"truncated start code", {0, 0, 1}, false, false},
+  };
+  for (const Case &c : cases) {
+    const QByteArray au(reinterpret_cast<const char *>(c.au.data()), int(c.au.size()));
+    EXPECT_EQ(isKeyAccessUnit(au, c.flagged), c.key) << c.name;
+  }
+}
+
+// ---- pages ----
+
+TEST(ChannelPages, NextAndPreviousFollowTheCyclicSearch) {
+  struct Case {
+    QList<int> list;
+    int count;
+    QList<int> next, previous;
+  } cases[] = {
+      {{1, 2, 3, 4}, 8, {5, 6, 7, 8}, {5, 6, 7, 8}},
+      {{5, 6, 7, 8}, 8, {1, 2, 3, 4}, {1, 2, 3, 4}},
+      {{1, 2, 3, 4}, 5, {5, 2, 3, 4}, {1, 2, 3, 5}},
+      {{1, 2, 3, 4}, 4, {1, 2, 3, 4}, {1, 2, 3, 4}},  // all shown: no page change
+      {{3}, 9, {4}, {2}},
+      {{9}, 9, {1}, {8}},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(decodeWidget::nextPageOf(c.list, c.count), c.next) << c.count;
+    EXPECT_EQ(decodeWidget::previousPageOf(c.list, c.count), c.previous) << c.count;
+  }
+}
+
+// ---- sound ----
+
+TEST(DeviceAudioDecoder, DecodesByCodecIdAndSizesFromTheInput) {
+  std::vector<int16_t> tone(4000);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(6000 * std::sin(2 * M_PI * 440 * double(i) / 8000));
+  struct Case {
+    const char *encoder;
+    int codec;
+  } cases[] = {{"pcm_alaw", MEDIA_CODEC_G711A}, {"pcm_mulaw", MEDIA_CODEC_G711U}};
+  for (const Case &c : cases) {
+    // 4000 bytes in one frame: more than the 2 KiB a fixed 4 KiB output would take.
+    const std::vector<uint8_t> coded = mediatest::ffEncodeAudio(c.encoder, tone);
+    ASSERT_EQ(coded.size(), tone.size());
+    deviceAudioDecoder dec;
+    const QByteArray pcm = dec.decode(c.codec, coded.data(), int(coded.size()));
+    ASSERT_EQ(pcm.size(), int(tone.size() * 2)) << c.encoder;
+    const auto *s = reinterpret_cast<const int16_t *>(pcm.constData());
+    const std::vector<int16_t> ref = mediatest::ffDecodeAudio(c.encoder == std::string("pcm_alaw") ? "pcm_alaw" : "pcm_mulaw", coded);
+    ASSERT_EQ(ref.size(), tone.size());
+    for (size_t i = 0; i < tone.size(); ++i) ASSERT_EQ(s[i], ref[i]) << c.encoder << " sample " << i;
+  }
+  deviceAudioDecoder dec;
+  const uint8_t junk[16] = {};
+  EXPECT_TRUE(dec.decode(1 /* H.264 */, junk, 16).isEmpty());
+  EXPECT_EQ(dec.unsupported(), 1);
+}
+
+TEST(PcmConverter, ChangesRateWithoutChangingSpeed) {
+  QAudioFormat out = pcmConverter::deviceFormat();
+  out.setSampleRate(48000);
+  out.setChannelCount(2);
+  pcmConverter conv(pcmConverter::deviceFormat(), out);
+  ASSERT_TRUE(conv.ok());
+  // One second in (in odd pieces), about one second out.
+  QByteArray in(16000, '\0');
+  QByteArray total;
+  for (int at = 0; at < in.size(); at += 333) total += conv.convert(in.mid(at, 333));
+  const double seconds = double(total.size()) / (48000 * 2 * 2);
+  EXPECT_NEAR(seconds, 1.0, 0.01);
+
+  QAudioFormat bigEndian = pcmConverter::deviceFormat();
+  bigEndian.setByteOrder(QAudioFormat::BigEndian);
+  EXPECT_FALSE(pcmConverter::convertible(bigEndian));
+  EXPECT_FALSE(pcmConverter(pcmConverter::deviceFormat(), bigEndian).ok());
+}
+
+TEST(RecordIndicator, ElapsedText) {
+  EXPECT_EQ(showRecordStateWidget::elapsedText(5), QStringLiteral("0:05"));
+  EXPECT_EQ(showRecordStateWidget::elapsedText(62), QStringLiteral("1:02"));
+  EXPECT_EQ(showRecordStateWidget::elapsedText(3723), QStringLiteral("1:02:03"));
+}
+
+}  // namespace
