@@ -121,6 +121,33 @@
     </message>
 </context>
 <context>
+    <name>audioDevices</name>
+    <message>
+        <source>No microphone was found on this computer.</source>
+        <translation>这台电脑上没有找到麦克风。</translation>
+    </message>
+    <message>
+        <source>No sound output device was found on this computer.</source>
+        <translation>这台电脑上没有找到声音输出设备。</translation>
+    </message>
+    <message>
+        <source>The microphone cannot record in a format the camera can take.</source>
+        <translation>麦克风无法以摄像机支持的格式录音。</translation>
+    </message>
+    <message>
+        <source>The microphone could not be opened.</source>
+        <translation>无法打开麦克风。</translation>
+    </message>
+    <message>
+        <source>The sound output device cannot play the camera&apos;s sound.</source>
+        <translation>声音输出设备无法播放摄像机的声音。</translation>
+    </message>
+    <message>
+        <source>The sound output device could not be opened.</source>
+        <translation>无法打开声音输出设备。</translation>
+    </message>
+</context>
+<context>
     <name>camsData</name>
     <message>
         <source>Account not exist</source>
@@ -844,6 +871,29 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>decodeWidget</name>
+    <message>
+        <source>Show one channel full to record it.</source>
+        <translation>请先全屏显示一个通道再录像。</translation>
+    </message>
+    <message>
+        <source>The device is not playing.</source>
+        <translation>设备未在播放。</translation>
+    </message>
+    <message>
+        <source>The recording could not be started: %1</source>
+        <translation>无法开始录像：%1</translation>
+    </message>
+    <message>
+        <source>The recording could not be started: all four recorders are busy, or the file could not be made.</source>
+        <translation>无法开始录像：四个录像通道都在使用，或无法创建文件。</translation>
+    </message>
+    <message>
+        <source>The recording stopped: the disk is full or cannot be written.</source>
+        <translation>录像已停止：磁盘已满或无法写入。</translation>
     </message>
 </context>
 <context>
