@@ -221,6 +221,7 @@ TEST_F(LiveSurface, ACameraPlaysAndItsPatternIsPaintedAtTheTileSize) {
   orva_startvideo_rsp sv;
   ASSERT_EQ(COrvaStartVideo(v, 1, 3, 50, 0, &sv), 0);
   ASSERT_TRUE(waitDecoded(20));
+  EXPECT_GE(surface->frames(), 20u);
   ASSERT_TRUE(waitFor([&] { return surface->stats().displayed >= 5; }));
   const QImage painted = surface->grab().toImage();
   ASSERT_EQ(painted.size(), QSize(400, 300));
@@ -306,6 +307,7 @@ TEST_F(LiveSurface, SoundReachesTheSinkAsPcmInOrder) {
   ASSERT_TRUE(waitFor([] { return g_played.size() >= 16000; }, 30000));  // one second
   audio.setStop(true);
   audio.wait();
+  EXPECT_GE(surface->audioFrames(), 50u);  // 20 ms each
   // The camera sends a continuous 440 Hz tone of amplitude 8000: find its phase in the
   // first samples, then every later sample must follow it (a lost, doubled or reordered
   // block breaks the phase).

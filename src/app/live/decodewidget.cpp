@@ -37,6 +37,8 @@ void decodeWidget::startStream(const streamInfo &info) {
   if (m_playing) return;
   m_info = info;
   ++m_generation;
+  m_frames.store(0);
+  m_audioFrames.store(0);
   const int type = info.deviceType & ~1;
   m_multi = type == 6;
   m_channels.clear();
@@ -61,6 +63,20 @@ void decodeWidget::startStream(const streamInfo &info) {
     }
   }
   m_playing = true;
+  update();
+}
+
+void decodeWidget::startPlay(orvaDevice *device) {
+  if (m_playing) return;
+  m_device = device;
+  if (!device) return;
+  startStream(streamOf(device));
+  m_device = device;
+}
+
+void decodeWidget::setStatus(const QString &text) {
+  if (m_status == text) return;
+  m_status = text;
   update();
 }
 
@@ -126,6 +142,7 @@ int decodeWidget::slotOfChannel(int channel) const {
 void decodeWidget::receiceData(orva_av_data *frame, int channel) {
   if (!frame || !frame->data || frame->len == 0 || frame->len > (64u << 20)) return;
   const int size = int(frame->len);
+  m_frames.fetch_add(1, std::memory_order_relaxed);
   {
     QMutexLocker lock(&m_routeMutex);
     const int slot = slotOfChannel(channel);

@@ -39,6 +39,7 @@
 #include "live/qh264decoder.h"
 #include "orva/video.h"
 
+class QPainter;
 class audioSink;
 class audioSource;
 class orvaDevice;
@@ -98,6 +99,11 @@ public:
   // resolution as RGB888; black 400 x 300 when there is none yet.
   QImage getImage();
   surfaceStats stats() const;
+  // Video and sound frames handed in since the stream started (any thread).
+  quint64 frames() const { return m_frames.load(); }
+  quint64 audioFrames() const { return m_audioFrames.load(); }
+  // A line shown over the surface (the tile's state, e.g. while it connects); empty: none.
+  void setStatus(const QString &text);
 
   // ---- channels (live/decodewidget_paint.cpp) ----
   // Asks the device for these channels (behind the busy overlay); the list changes only
@@ -208,7 +214,11 @@ private:
   };
   static constexpr int Slots = 4;
 
+  // What a stream of this device needs (live/decodewidget_device.cpp: the one place that
+  // reads the device object).
+  static streamInfo streamOf(orvaDevice *device);
   void clearStores();
+  void paintStatus(QPainter &p);
   void updateCellSizes();
   QRect cellRect(int slot) const;
   int slotOfChannel(int channel) const;  // guarded by m_routeMutex
@@ -229,6 +239,7 @@ private:
   bool m_multi = false;
   quint64 m_generation = 0;    // one more at every start: tells a stream from the next
   QList<int> m_channels;       // the channels shown, in slot order
+  QString m_status;
   bool m_badges = false, m_fullChannel = false;
   int m_fullChannelNo = 0;
 
@@ -237,6 +248,7 @@ private:
   QH264DecoderThreaad *m_decoders[Slots] = {};
   int m_routeChannels[Slots] = {};  // channel of each slot (multi-stream)
   std::atomic<quint64> m_received{0};
+  std::atomic<quint64> m_frames{0}, m_audioFrames{0};
 
   // ---- pictures (m_imageMutex) ----
   mutable QMutex m_imageMutex;

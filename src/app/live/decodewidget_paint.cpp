@@ -20,6 +20,7 @@ void decodeWidget::paintEvent(QPaintEvent *) {
     p.setFont(f);
     p.setPen(QColor(120, 120, 120));
     p.drawText(r, Qt::AlignCenter, QStringLiteral("Orvane"));
+    paintStatus(p);
     return;
   }
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
@@ -54,6 +55,19 @@ void decodeWidget::paintEvent(QPaintEvent *) {
       for (int i = 0; i < Slots; ++i) draw(m_stores[i], cellRect(i));
   }
   if (m_badges) paintBadges(p);
+  paintStatus(p);
+}
+
+void decodeWidget::paintStatus(QPainter &p) {
+  if (m_status.isEmpty()) return;
+  const QRect r = contentsRect();
+  const QFontMetrics fm(font());
+  const QRect text = fm.boundingRect(r, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, m_status);
+  const QRect band(r.left(), text.top() - 6, r.width(), r.bottom() - text.top() + 7);
+  p.fillRect(band, QColor(0, 0, 0, 150));
+  p.setPen(Qt::white);
+  p.setFont(font());
+  p.drawText(band.adjusted(6, 0, -6, -3), Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap, m_status);
 }
 
 namespace {

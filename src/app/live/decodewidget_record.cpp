@@ -171,6 +171,7 @@ void decodeWidget::recordVideoLocked(orva_av_data *frame, int channel) {
 
 void decodeWidget::receiveAudio(orva_av_data *frame) {
   if (!frame || !frame->data || frame->len == 0) return;
+  m_audioFrames.fetch_add(1, std::memory_order_relaxed);
   QMutexLocker lock(&m_recordMutex);
   if (!m_recording || !m_recordHandle || !m_segmentHasVideo) return;
   if (OrvaHandAudio(m_recordHandle, frame) != 0) {
