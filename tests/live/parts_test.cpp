@@ -176,3 +176,68 @@ TEST(RecordIndicator, ElapsedText) {
 }
 
 }  // namespace
+
+// ---- the channel picker ----
+
+#include <QApplication>
+#include <QMimeData>
+#include <QWheelEvent>
+
+#include "live/selectchannelwidget.h"
+
+namespace {
+
+void wheel(QWidget *w, int delta) {
+  QWheelEvent e(QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &e);
+}
+
+TEST(ChannelPicker, ScrollsOnlyAsFarAsTheLastSquare) {
+  selectChannelWidget picker(2, nullptr);
+  picker.resize(31, 200);  // squares of 30 rows
+  picker.setChannelNum(16);
+  wheel(&picker, 120);
+  EXPECT_EQ(picker.scrollOffset(), 0) << "one notch up from the top";
+  wheel(&picker, -120);
+  EXPECT_EQ(picker.scrollOffset(), -29);
+  for (int i = 0; i < 40; ++i) wheel(&picker, -120);
+  EXPECT_EQ(picker.scrollOffset(), 199 - 30 * 16) << "the last square's bottom at the bottom edge";
+  EXPECT_EQ(picker.channelAt(198), 16);
+
+  selectChannelWidget tall(2, nullptr);
+  tall.resize(31, 400);
+  tall.setChannelNum(4);
+  wheel(&tall, -120);
+  EXPECT_EQ(tall.scrollOffset(), 0) << "all squares fit";
+  EXPECT_EQ(tall.channelAt(0), 1);
+  EXPECT_EQ(tall.channelAt(119), 4);
+  EXPECT_EQ(tall.channelAt(120), 0) << "below the last square";
+}
+
+TEST(ChannelPicker, DragDataIsOneBigEndianIntCheckedOnDrop) {
+  std::unique_ptr<QMimeData> mime(selectChannelWidget::channelMime(3, 7));
+  ASSERT_TRUE(mime->hasFormat(QStringLiteral("orvacms/3/channel")));
+  EXPECT_EQ(mime->data(QStringLiteral("orvacms/3/channel")), QByteArray("\x00\x00\x00\x07", 4));
+  EXPECT_EQ(selectChannelWidget::channelOfMime(mime.get(), 3, 8), 7);
+  EXPECT_EQ(selectChannelWidget::channelOfMime(mime.get(), 2, 8), 0) << "another tile's channel";
+  EXPECT_EQ(selectChannelWidget::channelOfMime(mime.get(), 3, 4), 0) << "beyond the device's channels";
+  std::unique_ptr<QMimeData> zero(selectChannelWidget::channelMime(3, 0));
+  EXPECT_EQ(selectChannelWidget::channelOfMime(zero.get(), 3, 8), 0);
+  QMimeData junk;
+  junk.setData(QStringLiteral("orvacms/3/channel"), QByteArray("\x00\x07", 2));
+  EXPECT_EQ(selectChannelWidget::channelOfMime(&junk, 3, 8), 0) << "not one int";
+}
+
+TEST(ChannelPicker, MarkedChannelsAreFilled) {
+  selectChannelWidget picker(0, nullptr);
+  picker.resize(31, 200);
+  picker.setChannelNum(4);
+  picker.setSelectChannel({2});
+  const QImage img = picker.grab().toImage();
+  // Inside square 1 (outline only) and square 2 (filled), away from the numbers.
+  const QColor empty = img.pixelColor(3, 3), filled = img.pixelColor(3, 30 + 3);
+  EXPECT_GT(filled.red() + filled.green() + filled.blue(), empty.red() + empty.green() + empty.blue() + 150);
+}
+
+}  // namespace
