@@ -4,11 +4,14 @@
 // in order, talk packets checked byte for byte by the camera, a PNG snapshot and an MP4
 // recording in the media folders, and stopping while frames still flow.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
@@ -398,6 +401,42 @@ TEST_F(LiveSurface, SnapshotAndRecordingLandInTheMediaFolders) {
   EXPECT_GT(probe.audio.decoded, 0);
   EXPECT_TRUE(waitFor([&] { return QFile::exists(mediaStore::thumbnailOf(mp4)); })) << "the thumbnail";
   EXPECT_TRUE(QFile::exists(mediaStore::sideFileOf(mp4))) << "the side file";
+}
+
+// A disk that fills up during a recording: the file size limit makes the writes fail as a
+// full disk would. The recording ends on its own with a message, and the surface plays on.
+TEST_F(LiveSurface, AFullDiskEndsTheRecordingWithAMessage) {
+  QTemporaryDir dir;
+  camsData hub(nullptr, false);
+  hub.m_picturePath = dir.filePath(QStringLiteral("pictures"));
+  hub.m_videoPath = dir.filePath(QStringLiteral("videos"));
+  login(kCam, kCamPort);
+  play(0, 1, QSize(320, 240), kCam);
+  orva_startvideo_rsp sv;
+  ASSERT_EQ(COrvaStartVideo(v, 1, 3, 50, 0, &sv), 0);
+  ASSERT_TRUE(waitDecoded(5));
+  QSignalSpy failed(surface.get(), &decodeWidget::recordFailed);
+  QString why;
+  ASSERT_TRUE(surface->startRecord(&why)) << why.toStdString();
+
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old;
+  small.rlim_cur = 96 * 1024;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const bool ended = waitFor([&] { return failed.count() > 0; }, 60000);
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, SIG_DFL);
+  ASSERT_TRUE(ended);
+  EXPECT_FALSE(surface->isRecording());
+  EXPECT_FALSE(failed.at(0).at(0).toString().isEmpty());
+  EXPECT_TRUE(waitFor([&] { return !surface->findChild<QWidget *>(QStringLiteral("recordStateWidget")); }))
+      << "the indicator follows the recorder";
+  const quint64 before = surface->stats().decoded;
+  EXPECT_TRUE(waitDecoded(before + 10)) << "the picture goes on";
+  ASSERT_TRUE(surface->startRecord(&why)) << "recording again once there is room: " << why.toStdString();
+  EXPECT_TRUE(surface->stopRecord());
 }
 
 }  // namespace
