@@ -26,6 +26,16 @@ set(ORVA_ICONS
   45_54.png 580 580        # crop shade
   45_55.png 30 30          # round avatar mask
   45_58.png 40 40          # information
+  bBS.png 40 40            # checked tile button ground
+  bBUS.png 40 40           # tile button ground
+  z_FlapState00.png 22 22  # flip upright, other
+  z_FlapState01.png 22 22  # flip upright, current
+  z_FlapState10.png 22 22  # flip horizontal, other
+  z_FlapState11.png 22 22  # flip horizontal, current
+  z_FlapState20.png 22 22  # flip vertical, other
+  z_FlapState21.png 22 22  # flip vertical, current
+  z_FlapState30.png 22 22  # flip 180, other
+  z_FlapState31.png 22 22  # flip 180, current
   bBUS2.png 32 32          # viewer close button ground
   br_left.png 40 80        # previous picture
   br_right.png 40 80       # next picture

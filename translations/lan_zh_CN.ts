@@ -1695,6 +1695,49 @@
     </message>
 </context>
 <context>
+    <name>videoFlapSetting</name>
+    <message>
+        <source>180rotation</source>
+        <translation>旋转180°</translation>
+    </message>
+    <message>
+        <source>Flip the screen</source>
+        <translation>画面翻转</translation>
+    </message>
+    <message>
+        <source>Fluent</source>
+        <translation>流畅</translation>
+    </message>
+    <message>
+        <source>HD</source>
+        <translation>高清</translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>水平翻转</translation>
+    </message>
+    <message>
+        <source>SD</source>
+        <translation>标清</translation>
+    </message>
+    <message>
+        <source>SHD</source>
+        <translation>超清</translation>
+    </message>
+    <message>
+        <source>Upright</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>Vertical</source>
+        <translation>垂直翻转</translation>
+    </message>
+    <message>
+        <source>Video Quality</source>
+        <translation>视频质量</translation>
+    </message>
+</context>
+<context>
     <name>videoManage</name>
     <message>
         <source>All Devices</source>

@@ -241,3 +241,52 @@ TEST(ChannelPicker, MarkedChannelsAreFilled) {
 }
 
 }  // namespace
+
+// ---- the quality and flip popup ----
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+
+#include "live/videoflapsetting.h"
+
+namespace {
+
+TEST(QualityFlipPopup, BandsAndReleasedValues) {
+  struct Case {
+    int value, band;
+  } cases[] = {{1, 0}, {25, 0}, {26, 1}, {50, 1}, {51, 2}, {75, 2}, {76, 3}, {100, 3}, {0, -1}, {101, -1}};
+  for (const Case &c : cases) EXPECT_EQ(videoFlapSetting::bandOf(c.value), c.band) << c.value;
+
+  videoFlapSetting popup(0, 51, nullptr);
+  QSignalSpy spy(&popup, &videoFlapSetting::ResNum);
+  EXPECT_EQ(popup.slider()->value(), 51);
+  popup.slider()->setValue(25);  // tracking is off: this is the released value
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy.at(0).at(0).toInt(), 25);
+  const QList<QLabel *> labels = popup.findChildren<QLabel *>();
+  int highlighted = 0;
+  for (QLabel *l : labels)
+    if (l->styleSheet().contains(QStringLiteral("22,121,214"))) {
+      ++highlighted;
+      EXPECT_EQ(l->text(), QStringLiteral("Fluent"));
+    }
+  EXPECT_EQ(highlighted, 1);
+}
+
+TEST(QualityFlipPopup, AFlipClickClosesWithThatFlipAndLeavesQualityAlone) {
+  videoFlapSetting popup(3, 60, nullptr);
+  QSignalSpy spy(&popup, &videoFlapSetting::ResNum);
+  QTimer::singleShot(0, [&] { popup.findChild<QToolButton *>(QStringLiteral("flip2"))->click(); });
+  EXPECT_EQ(popup.exec(QRect(100, 100, 300, 250)), 2);
+  EXPECT_EQ(spy.count(), 0) << "no quality command from a flip";
+  EXPECT_FALSE(popup.isVisible());
+
+  // Closed from outside: no flip.
+  QTimer::singleShot(0, [&] { popup.hide(); });
+  EXPECT_EQ(popup.exec(QRect(100, 100, 300, 250)), -1);
+}
+
+}  // namespace
