@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <QSemaphore>
 #include <QThread>
 #include <fstream>
 #include <map>
@@ -125,14 +126,17 @@ void Client(benchmark::State &state) {
   surface.resize(out);
   surface.show();
   QImage canvas(out, QImage::Format_RGB32);
-  double cpu = 0;
+  // Each new picture wakes the bench (as it would queue a repaint of the tile).
+  QSemaphore ready;
+  QObject::connect(&surface, &decodeWidget::imageReady, &surface, [&ready] { ready.release(); }, Qt::DirectConnection);
+  double cpu = 0, decodeCpu = 0;
   quint64 total = 0;
   for (auto _ : state) {
     decodeWidget::streamInfo info;
     surface.startStream(info);
     const quint64 displayedBefore = surface.stats().displayed;
+    const qint64 decodeBefore = surface.stats().decodeCpuNs;
     const double t0 = processCpuSeconds();
-    quint64 decodedBefore = surface.stats().decoded;
     for (const auto &f : frames) {
       orva_av_data d{};
       d.codec_id = 1;
@@ -142,18 +146,19 @@ void Client(benchmark::State &state) {
       d.len = f.data.size();
       d.data = const_cast<uint8_t *>(f.data.data());
       surface.receiceData(&d, 1);
-      // A tile paints each new picture once; wait for it without burning CPU.
-      while (surface.stats().decoded == decodedBefore) QThread::usleep(50);
-      decodedBefore = surface.stats().decoded;
+      ready.acquire();
+      QCoreApplication::sendPostedEvents(&surface);  // the queued imageReady handler
       surface.render(&canvas);
     }
     const double used = processCpuSeconds() - t0;
     total += surface.stats().displayed - displayedBefore;
+    decodeCpu += double(surface.stats().decodeCpuNs - decodeBefore) * 1e-9;
     surface.stopPlay();
     cpu += used;
     state.SetIterationTime(used);
   }
   state.counters["ms_per_frame"] = total ? cpu * 1000 / double(total) : 0;
+  state.counters["decode_convert_ms"] = total ? decodeCpu * 1000 / double(total) : 0;
   state.counters["frames"] = double(total) / double(state.iterations());
 }
 
