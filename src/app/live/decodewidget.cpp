@@ -272,7 +272,7 @@ void decodeWidget::resizeEvent(QResizeEvent *event) {
   updateCellSizes();
   if (m_indicator) {
     const QRect r = contentsRect();
-    m_indicator->setGeometry(r.left(), r.bottom() - 57, 150, 16);
+    m_indicator->setGeometry(r.left() + 8, r.bottom() - 57, 150, 16);
   }
 }
 

@@ -89,6 +89,9 @@ videoFlapSetting::videoFlapSetting(int flip, int quality, QWidget *parent)
     button->setIconSize(QSize(22, 22));
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setText(texts[i]);
+    // Grows to its text in either language (the style sheet's font is set on polish).
+    button->ensurePolished();
+    button->setMinimumWidth(qMax(60, button->fontMetrics().horizontalAdvance(texts[i]) + 22 + 12));
     connect(button, &QToolButton::clicked, this, &videoFlapSetting::onButtonClicked);
     m_buttons.insert(button, i);
     flips->addWidget(button);
