@@ -8,6 +8,12 @@
 //    thread, and each new picture painted once (the widget rendered into an image).
 //  Time is the process's CPU time (all threads), reported per frame ("ms_per_frame").
 //
+//  Loopback/<fps>: glass to glass on loopback: orva-sim's camera (1280x720, wall-clock
+//    timestamps taken before encoding) through the device session, a frame pump and the
+//    surface to the painted picture; at 25 fps and at a rate the decoder cannot keep up
+//    with (overload: the queue drops to the next key frame instead of growing). Needs its
+//    own network namespace: scripts/netns-run build/bench/live/live_bench
+//    --benchmark_filter=Loopback (skipped otherwise).
 //  SixteenTiles: 16 surfaces of 720p25 fed in real time (and at 3x for overload) for a few
 //    seconds: CPU share of one core, per-tile memory, dropped frames, queue-wait latency
 //    (pump hand-over to painted), and the time stopPlay takes.
@@ -22,6 +28,10 @@
 #include <QPainter>
 #include <QSemaphore>
 #include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <thread>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -36,7 +46,9 @@ extern "C" {
 
 #include "ffmpeg_util.h"
 #include "live/decodewidget.h"
+#include "orva/device_api.h"
 #include "orva/video.h"
+#include "simprocess.h"
 
 namespace {
 
@@ -224,12 +236,93 @@ void SixteenTiles(benchmark::State &state) {
   state.counters["stopPlay_ms"] = stopMs;
 }
 
+
+void Loopback(benchmark::State &state) {
+  const int fps = int(state.range(0));
+  const std::string cam = "id=CAM-1,width=1280,height=720,gop=50,kbps=2000,clock=wall,fps=" + std::to_string(fps);
+  orvatest::SimProcess sim({"--no-cloud", "--platform-device", "id=CAM-1,lan=127.0.0.1:9100,user=admin,pass=secret",
+                            "--camera", cam});
+  if (!sim.start()) {
+    state.SkipWithError("orva-sim did not start (run under scripts/netns-run)");
+    return;
+  }
+  COrvaLIB_OrvaVideoInit();
+  orvavideo_callback cb{nullptr, nullptr};
+  orvavideo *v = COrvaLocalInit(nullptr, "CAM-1", "admin", "secret", &cb, 0, 3000000);
+  if (!v || COrvaStartLocalConn(v, "127.0.0.1", 9100) != 0) {
+    state.SkipWithError("no session");
+    return;
+  }
+  decodeWidget surface(nullptr);
+  surface.setAttribute(Qt::WA_DontShowOnScreen);
+  surface.resize(640, 360);
+  surface.show();
+  QImage canvas(640, 360, QImage::Format_RGB32);
+  std::vector<qint64> latencies;
+  double stopMs = 0, cpuShare = 0;
+  quint64 dropped = 0, received = 0;
+  for (auto _ : state) {
+    surface.startStream(decodeWidget::streamInfo{});
+    std::atomic<bool> stop{false};
+    std::thread pump([&] {
+      while (!stop) {
+        if (orva_av_data *f = COrvaReadVideo_V2(v)) {
+          surface.receiceData(f, f->channel);
+          COrvaDestroyAVData_v2(f);
+        } else {
+          QThread::usleep(1000);  // the pump's idle poll (10 ms in the program's pump)
+        }
+      }
+    });
+    orva_startvideo_rsp sv;
+    COrvaStartVideo(v, 1, 3, 50, 0, &sv);
+    QElapsedTimer clock;
+    clock.start();
+    const double t0 = processCpuSeconds();
+    // The GUI thread paints whatever is new, as the tile's update would; each painted
+    // picture's latency is sampled.
+    quint64 seen = surface.stats().displayed;
+    while (clock.elapsed() < 5000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      surface.render(&canvas);
+      const auto st = surface.stats();
+      if (st.displayed != seen && st.lastLatencyMs >= 0 && clock.elapsed() > 1000) latencies.push_back(st.lastLatencyMs);
+      seen = st.displayed;
+      QThread::usleep(2000);
+    }
+    cpuShare = (processCpuSeconds() - t0) / (double(clock.elapsed()) / 1000);
+    const auto st = surface.stats();
+    COrvaStopVideo(v, 1);
+    QElapsedTimer stopping;
+    stopping.start();
+    surface.stopPlay();
+    stopMs = double(stopping.nsecsElapsed()) / 1e6;
+    stop = true;
+    pump.join();
+    dropped = surface.stats().dropped;
+    received = st.received;
+    state.SetIterationTime(double(clock.elapsed()) / 1000);
+  }
+  COrvaClean(v);
+  COrvaLIB_OrvaVideoUnInit();
+  std::sort(latencies.begin(), latencies.end());
+  auto pct = [&](double p) { return latencies.empty() ? -1.0 : double(latencies[size_t(p * double(latencies.size() - 1))]); };
+  state.counters["latency_p50_ms"] = pct(0.5);
+  state.counters["latency_p95_ms"] = pct(0.95);
+  state.counters["latency_max_ms"] = pct(1.0);
+  state.counters["received"] = double(received);
+  state.counters["dropped"] = double(dropped);
+  state.counters["cpu_cores"] = cpuShare;
+  state.counters["stopPlay_ms"] = stopMs;
+}
+
 }  // namespace
 
 BENCHMARK(Anchor)->Args({1920, 1080, 0})->Args({1280, 720, 0})->Args({1920, 1080, 1})->Args({1280, 720, 1})
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Client)->Args({1920, 1080, 0})->Args({1280, 720, 0})->Args({1920, 1080, 1})->Args({1280, 720, 1})
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Loopback)->Arg(25)->Arg(250)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SixteenTiles)->Arg(1)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv) {
