@@ -47,6 +47,14 @@ set(ORVA_ICONS
   GT_pause.png 32 32       # pause
   GT_play.png 32 32        # play
   local_play_but.png 100 100  # big play
+  down2.png 32 32         # pan and tilt cursor
+  left.png 32 32          # pan and tilt cursor
+  leftdown2.png 32 32     # pan and tilt cursor
+  leftup2.png 32 32       # pan and tilt cursor
+  right.png 32 32         # pan and tilt cursor
+  rightdown2.png 32 32    # pan and tilt cursor
+  rightup2.png 32 32      # pan and tilt cursor
+  up2.png 32 32           # pan and tilt cursor
   log_ti.png 92 18         # logo
   mobile_me.png 64 64      # window icon
   online.png 24 24         # confirm

@@ -290,3 +290,72 @@ TEST(QualityFlipPopup, AFlipClickClosesWithThatFlipAndLeavesQualityAlone) {
 }
 
 }  // namespace
+
+// ---- pan and tilt ----
+
+#include <QPixmap>
+#include <mutex>
+#include <thread>
+
+#include "live/ptzcontrol.h"
+
+namespace {
+
+TEST(PanTilt, ZonesCommandsAndCursors) {
+  // A 400 x 300 tile whose video band is 260 high (a 40-pixel toolbar below).
+  const QRect contents(0, 0, 400, 300);
+  struct Case {
+    QPoint p;
+    int zone, command;
+  } cases[] = {
+      {{10, 10}, 0, 105},   {{200, 10}, 1, 101},  {{395, 10}, 2, 107},  {{10, 130}, 3, 103},
+      {{200, 130}, 4, 0},   {{395, 130}, 5, 104}, {{10, 250}, 6, 106},  {{200, 250}, 7, 102},
+      {{395, 250}, 8, 108}, {{49, 31}, 0, 105},   {{50, 32}, 4, 0},     {{200, 261}, -1, 0},  // the toolbar
+      {{-1, 10}, -1, 0},    {{400, 10}, -1, 0},
+  };
+  for (const Case &c : cases) {
+    const int zone = ptz::zoneAt(contents, 260, c.p);
+    EXPECT_EQ(zone, c.zone) << c.p.x() << "," << c.p.y();
+    EXPECT_EQ(ptz::commandOfZone(zone), c.command) << c.p.x() << "," << c.p.y();
+    if (c.command) {
+      const QPixmap cursor(ptz::cursorPictureOfZone(zone));
+      EXPECT_FALSE(cursor.isNull()) << ptz::cursorPictureOfZone(zone).toStdString();
+    } else {
+      EXPECT_TRUE(ptz::cursorPictureOfZone(zone).isEmpty());
+    }
+  }
+}
+
+TEST(PanTilt, DropCells) {
+  const QSize size(400, 300);
+  EXPECT_EQ(ptz::listAfterDrop({1, 2, 3, 4}, 7, size, {390, 290}), (QList<int>{1, 2, 3, 7}));
+  EXPECT_EQ(ptz::listAfterDrop({1, 2, 3, 4}, 7, size, {10, 10}), (QList<int>{7, 2, 3, 4}));
+  EXPECT_EQ(ptz::listAfterDrop({1, 2, 3}, 7, size, {390, 290}), (QList<int>{1, 2, 3, 7})) << "an empty cell";
+  EXPECT_EQ(ptz::listAfterDrop({1}, 5, size, {390, 290}), (QList<int>{5}));
+  EXPECT_EQ(ptz::listAfterDrop({1, 2, 3, 4, 5}, 9, size, {399, 299}), (QList<int>{1, 2, 3, 4, 5, 9}));
+}
+
+TEST(PanTilt, CommandsLeaveInTheOrderGiven) {
+  std::mutex mu;
+  std::vector<int> seen;
+  {
+    ptzQueue queue([&](int command) {
+      // A slow device: a later command must still wait for this one.
+      std::this_thread::sleep_for(std::chrono::milliseconds(command == 101 ? 30 : 1));
+      std::lock_guard<std::mutex> g(mu);
+      seen.push_back(command);
+      return 0;
+    });
+    for (int i = 0; i < 20; ++i) {
+      queue.post(101 + i % 8);
+      queue.post(ptz::Stop);
+    }
+  }  // the destructor sends what is queued, then joins
+  ASSERT_EQ(seen.size(), 40u);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(seen[size_t(2 * i)], 101 + i % 8);
+    EXPECT_EQ(seen[size_t(2 * i + 1)], ptz::Stop);
+  }
+}
+
+}  // namespace

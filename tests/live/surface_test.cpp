@@ -32,6 +32,7 @@ extern "C" {
 #include "live/audioio.h"
 #include "live/decodewidget.h"
 #include "live/getaudiothread.h"
+#include "live/ptzcontrol.h"
 #include "orva/device_api.h"
 #include "orva/media/audio_codec.h"
 #include "simprocess.h"
@@ -437,6 +438,30 @@ TEST_F(LiveSurface, AFullDiskEndsTheRecordingWithAMessage) {
   EXPECT_TRUE(waitDecoded(before + 10)) << "the picture goes on";
   ASSERT_TRUE(surface->startRecord(&why)) << "recording again once there is room: " << why.toStdString();
   EXPECT_TRUE(surface->stopRecord());
+}
+
+TEST_F(LiveSurface, PanAndTiltReachTheCameraMoveThenStop) {
+  login(kCam, kCamPort);
+  orvavideo *handle = v;
+  std::vector<int> results;
+  {
+    ptzQueue queue([handle, &results](int command) {
+      const int r = COrvaPtzCtrl(handle, 0, uint32_t(command), 0, 0);
+      results.push_back(r);  // only the queue's thread writes
+      return r;
+    });
+    for (int zone = 0; zone < 9; ++zone) {
+      const int command = ptz::commandOfZone(zone);
+      if (!command) continue;
+      queue.post(command);
+      queue.post(ptz::Stop);
+    }
+  }
+  ASSERT_EQ(results.size(), 16u);
+  for (int r : results) EXPECT_EQ(r, 0);
+  const orvatest::SimReply st = stats(kCam);
+  EXPECT_EQ(st.num("commands.PtzCtrl"), 16);
+  EXPECT_EQ(st.num("ptz.ptz_cmd"), ptz::Stop) << "the last command the camera saw is the stop";
 }
 
 }  // namespace
