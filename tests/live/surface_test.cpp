@@ -311,7 +311,7 @@ TEST_F(LiveSurface, SoundReachesTheSinkAsPcmInOrder) {
   ASSERT_TRUE(waitFor([] { return g_played.size() >= 16000; }, 30000));  // one second
   audio.setStop(true);
   audio.wait();
-  EXPECT_GE(surface->audioFrames(), 50u);  // 20 ms each
+  EXPECT_GE(surface->audioFrames(), 25u);  // 320 samples (640 bytes of PCM) each
   // The camera sends a continuous 440 Hz tone of amplitude 8000: find its phase in the
   // first samples, then every later sample must follow it (a lost, doubled or reordered
   // block breaks the phase).
