@@ -4,12 +4,10 @@
 
 decodeWidget::streamInfo decodeWidget::streamOf(orvaDevice *device) {
   streamInfo info;
-  info.deviceId = device->deviceId();
-  info.deviceName = device->likeName().isEmpty() ? device->deviceId() : device->likeName();
-  info.channelNum = qMax(1, device->channelNum());
-  // The device object gives neither its type nor its session yet: a single-stream layout,
-  // and no channel commands or talk until it does.
-  info.deviceType = 0;
-  info.handle = nullptr;
+  info.deviceId = device->m_devID;
+  info.deviceName = device->m_likeName.isEmpty() ? device->m_devID : device->m_likeName;
+  info.channelNum = qMax(1, device->m_channelNum);
+  info.deviceType = device->m_deviceType;
+  info.handle = device->m_handle;
   return info;
 }
