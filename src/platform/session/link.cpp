@@ -22,6 +22,13 @@ orvaconn *conn_remote_connect(const char *device_id, const char *, const char *)
   return nullptr;
 }
 
+int conn_set_device_list(size_t count, const mslive_dev *) {
+  // The connection library's own pretreatment (connection hints per device) joins here with
+  // lib_orvaeucconn_setdevicelist; until it exists the list has nobody else to go to.
+  dbg("lib_orvaeucconn_setdevicelist %zu devices, no connection pretreatment yet\n", count);
+  return 0;
+}
+
 int conn_error_code(orvaconn *c) { return lib_orvaeucconn_get_err_code(c); }
 void conn_close(orvaconn *c) { lib_orvaeucconn_close(c); }
 int conn_library_init() { return lib_orvaeucconn_init(); }

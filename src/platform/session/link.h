@@ -3,11 +3,13 @@
 // gets one from the connection library (connects, the connection's state, library start
 // and stop).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 struct orvaconn;
+struct mslive_dev;
 
 namespace orva::session {
 
@@ -46,5 +48,7 @@ void conn_derived_lan_credentials(const char *device_id, std::string *user, std:
 int conn_library_init();
 void conn_library_deinit();
 int conn_set_policy(const char *ip);
+// Hands the account's device list (all of it) to the connection library's pretreatment.
+int conn_set_device_list(size_t count, const mslive_dev *devs);
 
 }  // namespace orva::session

@@ -62,7 +62,7 @@ bool dec_start_talkback(const Body &body, void *out) {
 
 // fn, method, kind 1, drain, encoder, decoder, record size, encode line, queue blanks,
 // queue word, wait line.
-const CommandSpec kTable[int(Cmd::Count)] = {
+const CommandSpec kTable[] = {
     {"OrvaStartVideo", "StartVideo", Kind1::Accept, Drain::Video, enc_start_video, dec_start_video,
      sizeof(orva_startvideo_rsp), nullptr, " ", nullptr, nullptr},
     {"OrvaStopVideo", "StopVideo", Kind1::Accept, Drain::None, encode_channel, nullptr, 0, nullptr, " ", nullptr,
@@ -85,9 +85,11 @@ const CommandSpec kTable[int(Cmd::Count)] = {
      "getscreen", nullptr},
 };
 
+static_assert(sizeof kTable / sizeof kTable[0] == size_t(Cmd::GetScreenV2) + 1, "one entry per live command");
+
 }  // namespace
 
-const CommandSpec &command(Cmd c) { return kTable[int(c)]; }
+const CommandFamily kLiveCommands{Cmd::StartVideo, kTable, sizeof kTable / sizeof kTable[0]};
 
 }  // namespace orva::session
 

@@ -7,6 +7,7 @@
 #include "runtime/log.h"
 #include "session/avpacket.h"
 #include "session/exchange.h"
+#include "session/picture.h"
 #include "session/session.h"
 #include "session/videolib.h"
 
@@ -39,6 +40,27 @@ orva_av_data *read_new(orvavideo *v, FrameQueue orvavideo::*q, const char *fn) {
 }
 
 }  // namespace
+
+namespace orva::session {
+
+bool take_picture(orvavideo *v, orva_av_data *f) {
+  const uint64_t step = v->timing.poll_step_us;
+  const uint64_t polls = (uint64_t(v->reply_timeout_us) + step) / step;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(polls * step);
+  // The reader signals under media_mu after queueing, so checking the queue with the lock
+  // held cannot miss a picture.
+  std::unique_lock<std::mutex> l(v->media_mu);
+  while (video_core_running()) {
+    if (v->picture_q.pop(f)) return true;
+    // A clean or a lost link ends the wait at once: the record is freed a while after a
+    // clean, and no picture can come any more.
+    if (!v->running.load() || v->link_down.load()) return false;
+    if (v->media_cv.wait_until(l, deadline) == std::cv_status::timeout) return v->picture_q.pop(f);
+  }
+  return false;
+}
+
+}  // namespace orva::session
 
 extern "C" {
 
@@ -138,29 +160,12 @@ orva_screen_data *OrvaGetScreen_v2(orvavideo *v, uint32_t ch_no) {
     dbg("OrvaGetScreen_v2 calloc data failed mem size:%zu\n", sizeof(orva_screen_data));
     return nullptr;
   }
-  const uint64_t step = v->timing.poll_step_us;
-  const uint64_t polls = (uint64_t(v->reply_timeout_us) + step) / step;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::microseconds(polls * step);
   orva_av_data f;
-  auto take = [&] {
+  if (take_picture(v, &f)) {
     // The frame's buffer becomes the result's.
     res->data = f.data;
     res->size = uint32_t(f.len);
     res->codec_id = f.codec_id;
-  };
-  // The reader signals under media_mu after queueing, so checking the queue with the lock
-  // held cannot miss a picture; a clean signals too, and the wait ends with the session.
-  std::unique_lock<std::mutex> l(v->media_mu);
-  while (video_core_running()) {
-    if (v->picture_q.pop(&f)) {
-      take();
-      break;
-    }
-    if (!v->running.load()) break;
-    if (v->media_cv.wait_until(l, deadline) == std::cv_status::timeout) {
-      if (v->picture_q.pop(&f)) take();
-      break;
-    }
   }
   return res;
 }

@@ -22,6 +22,7 @@
 #include "orva/video.h"
 #include "runtime/log.h"
 #include "session/link.h"
+#include "session/mslive.h"
 #include "session/session.h"
 
 namespace orva::session {
@@ -36,10 +37,9 @@ struct OptionalPart {
   bool (*start)();
   void (*stop)();
 };
-// Media-server pretreatment and its per-device video table, and the push client: not
-// built yet. Their start and stop functions go into this table.
+// The push client is not built yet: its start and stop functions go into this table.
 const OptionalPart kOptionalParts[] = {
-    {"media-server pretreatment", nullptr, nullptr},
+    {"media-server pretreatment", mslive_start, mslive_stop},
     {"push client", nullptr, nullptr},
 };
 
@@ -139,6 +139,23 @@ void registry_cleaned(orvavideo *v) {
   l.unlock();
   session_release(v);
   L.freed++;
+}
+
+void registry_discard(orvavideo *v) {
+  Library &L = lib();
+  {
+    std::lock_guard<std::mutex> l(L.reg_mu);
+    L.registry.remove_if([v](const Registered &r) { return r.v == v; });
+  }
+  session_release(v);
+  L.freed++;
+}
+
+void video_policy_address(uint32_t *ip, uint16_t *port) {
+  Library &L = lib();
+  std::lock_guard<std::mutex> l(L.policy_mu);
+  *ip = L.video_policy_ip;
+  *port = L.video_policy_port;
 }
 
 size_t registry_size() {

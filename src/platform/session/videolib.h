@@ -16,6 +16,11 @@ void registry_add(orvavideo *v);
 // A cleaned session: freed by the manager after the free delay, or at once when the
 // library is not running (no manager that could do it later).
 void registry_cleaned(orvavideo *v);
+// Frees at once a record that was never handed to a caller (a start that failed after its
+// record was made); its threads were joined and its link closed.
+void registry_discard(orvavideo *v);
+// The video-policy server: its address (host order, 0 when none was set) and port.
+void video_policy_address(uint32_t *ip, uint16_t *port);
 // Test hooks: sessions listed, and those the manager has freed since the process began.
 size_t registry_size();
 uint64_t registry_freed();

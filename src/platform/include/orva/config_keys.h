@@ -108,6 +108,11 @@
 #define ORVA_CFG_SESSION_MAX_FRAME_BYTES "session.max_frame_bytes"
 #define ORVA_CFG_SESSION_MAX_FRAME_BYTES_DEF 8388608
 
+/* "session.ms_lookup_us" = 5000000: time budget of one media-server lookup ("GetMsInfo") at
+ * the video-policy server: its connect, then the wait for the answer. */
+#define ORVA_CFG_SESSION_MS_LOOKUP_US "session.ms_lookup_us"
+#define ORVA_CFG_SESSION_MS_LOOKUP_US_DEF 5000000
+
 /* ---- cloudrec ---- */
 
 /* ---- app (the program's own values, read through the same settings) ---- */

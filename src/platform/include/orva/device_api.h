@@ -11,9 +11,9 @@
  *
  * Threads (the rules of orva/video.h): init and uninit one at a time, never in a session
  * callback. On one session, readers, talkback writes, command calls and the quality query
- * may run at once on different threads; COrvaClean comes last, when no other call on the
- * handle runs (a start still connecting excepted: it then fails and drops its
- * connection). Readers never wait; a start blocks for the connect, commands and
+ * may run at once on different threads; COrvaClean comes last: no call on the handle
+ * starts during or after it (a start still connecting then fails and drops its
+ * connection, a command still waiting returns 3001). Readers never wait; a start blocks for the connect, commands and
  * COrvaGetScreen_v2 up to the reply time-out, COrvaWriteData up to 200 ms on a full send
  * queue. Callbacks run on the session's threads and may clean their own session.
  *
@@ -78,6 +78,72 @@ int COrvaSetChan(orvavideo *v, uint32_t ch_no, size_t count, const int32_t *chan
 int COrvaSetVideo(orvavideo *v, uint32_t ch_no, uint32_t vquality, orva_setvideo_rsp *rsp);
 int COrvaPtzCtrl(orvavideo *v, uint32_t ch_no, uint32_t ptz_cmd, uint32_t value6, uint32_t value7);
 
+/* Device settings, SD-card recordings, plans and the on-screen display: each forwards to
+ * the Orva function of the same name (orva/video.h), which says what it fills and checks.
+ * Results: 0, the device's code, 3000 bad call, 3001 no answer or session ended (also a
+ * COrvaClean during the wait), 3003 no memory for a snapshot, -1 local failure. Result
+ * records are the caller's, zeroed first and filled only on 0. Handed out and released by
+ * the caller: the names of COrvaGetFunlist (COrvaDestroyFunlist) and the picture of
+ * COrvaGetScreen (COrvaDestroyScreen); played-back frames come through COrvaReadVideo_V2.
+ * They wait for the device up to the reply time-out: call them on worker threads (any
+ * thread, several at once on one session), never once COrvaClean has begun; a COrvaClean
+ * on another thread ends a waiting command at once with 3001. */
+int COrvaGetWifiAp(orvavideo *v, uint32_t ch_no, orva_getwifiap_rsp *rsp);
+int COrvaSetWifiAp(orvavideo *v, uint32_t ch_no, uint32_t tag2, const char *ipaddr, const char *netmask,
+                   const char *gateway, const char *dns_name1, const char *dns_name2, const char *essid,
+                   const char *auth_key, uint32_t enc_type);
+int COrvaGetWifi(orvavideo *v, uint32_t ch_no, orva_getwifi_rsp *rsp);
+int COrvaSetWifi(orvavideo *v, uint32_t ch_no, const char *essid, const char *auth_key, uint32_t enc_type);
+int COrvaGetAlarm(orvavideo *v, uint32_t ch_no, orva_getalarm_rsp *rsp);
+/* OrvaSetAlarm with the six values of the record, in order. */
+int COrvaSetAlarm(orvavideo *v, uint32_t ch_no, orva_getalarm_rsp alarm);
+int COrvaGetColor(orvavideo *v, uint32_t ch_no, orva_getcolor_rsp *rsp);
+int COrvaSetColor(orvavideo *v, uint32_t ch_no, uint32_t color1, uint32_t color2, uint32_t color3,
+                  uint32_t color4, uint32_t color5);
+int COrvaGetFlip(orvavideo *v, uint32_t ch_no, uint32_t *flip);
+int COrvaSetFlip(orvavideo *v, uint32_t ch_no, uint32_t flip);
+int COrvaGetNetinfo(orvavideo *v, uint32_t ch_no, orva_getnetinfo_rsp *rsp);
+/* OrvaSetNetinfo with the fields of the record, in order (texts by address). */
+int COrvaSetNetinfo(orvavideo *v, uint32_t ch_no, orva_getnetinfo_rsp net);
+int COrvaGetPowerfreq(orvavideo *v, uint32_t ch_no, orva_getpowerfreq_rsp *rsp);
+int COrvaSetPowerfreq(orvavideo *v, uint32_t ch_no, uint32_t freq);
+int COrvaGetTime(orvavideo *v, uint32_t ch_no, orva_gettime_rsp *rsp);
+int COrvaSetTime(orvavideo *v, uint32_t ch_no, int64_t time, const char *time_zone, const char *ntp_server1,
+                 const char *ntp_server2);
+int COrvaGetBaseinfo(orvavideo *v, uint32_t ch_no, orva_getbaseinfo_rsp *rsp);
+/* The names are released with COrvaDestroyFunlist. */
+int COrvaGetFunlist(orvavideo *v, uint32_t ch_no, orva_getfunlist_rsp *rsp);
+void COrvaDestroyFunlist(orva_getfunlist_rsp *rsp);
+/* The picture is released with COrvaDestroyScreen. */
+int COrvaGetScreen(orvavideo *v, uint32_t ch_no, uint8_t **jpg, int32_t *jlen);
+void COrvaDestroyScreen(uint8_t *jpg);
+int COrvaDevDef(orvavideo *v, uint32_t ch_no);
+int COrvaDevReboot(orvavideo *v, uint32_t ch_no);
+int COrvaSdcFormat(orvavideo *v, uint32_t ch_no);
+int COrvaRunMethod(orvavideo *v, uint32_t ch_no, size_t count, const char *const *methods);
+
+int COrvaRecList(orvavideo *v, uint32_t ch_no, uint32_t tag7, uint32_t get_num, int64_t start_time,
+                 orva_reclist_rsp *rsp);
+int COrvaRecPlay(orvavideo *v, uint32_t ch_no, int64_t start_time);
+int COrvaRecStop(orvavideo *v, uint32_t ch_no);
+int COrvaRecAction(orvavideo *v, uint32_t ch_no, uint32_t action);
+int COrvaRecSetrate(orvavideo *v, uint32_t ch_no, uint32_t rate);
+int COrvaRecPlanSet(orvavideo *v, uint32_t ch_no, uint32_t rec_plan_no, size_t week_count, const int32_t *week,
+                    const char *start_time, const char *end_time, uint32_t status);
+int COrvaRecPlanGet(orvavideo *v, uint32_t ch_no, orva_recplanget_rsp *rsp);
+
+int COrvaSetOsd(orvavideo *v, uint32_t ch_no, const orva_getosd_rsp *osd);
+int COrvaGetOsd(orvavideo *v, uint32_t ch_no, orva_getosd_rsp *rsp);
+int COrvaExtendMethod(orvavideo *v, uint32_t ch_no, const void *extend, uint64_t extend_size);
+
+/* Media-server road. OrvaSetDeviceList with the count widened (a negative count gives -1);
+ * it does not wait for the network and may run on any thread. */
+int COrvaSetDeviceList(int count, const mslive_dev *devs);
+/* Blocks for the lookup and the connect: worker threads only. The session in the result is
+ * released with COrvaClean. */
+int COrvaMsLiveStarConn(void *user, const char *device_id, const char *user_name, const char *password,
+                        const orvavideo_callback *cb, uint32_t queue_capacity, orvavideo_mslive *result);
+
 /* LAN search: OrvaLocalSearch with a search time of 3 s, blocking its caller that long;
  * the list (no device twice) or NULL, released with COrvaDestroyLocalSearchData_v2 (NULL
  * is logged and ignored). */
@@ -102,7 +168,8 @@ typedef struct orva_localsearch_item {
 const struct orva_localsearch_data *COrvaLocalSearchItem(const struct orva_localsearch_data *node,
                                                          orva_localsearch_item *item);
 
-/* Stubs kept for the program's interface. */
+/* Stubs kept for the program's interface: the recorder commands are reached through the
+ * Orva functions of orva/video.h, not through these. */
 int COrvaNatCheck(void);                                            /* 0 */
 int COrvaUpdateNetStatus(const char *user_id, const char *password); /* 0 */
 orvavideo *COrvaNvrApptoIpcInit(void);                              /* no session */

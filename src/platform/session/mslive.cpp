@@ -1,0 +1,637 @@
+// Media-server live sessions: OrvaSetDeviceList announces devices, the pretreatment thread
+// asks the video-policy server ("GetMsInfo") which media server serves each, the answers
+// fill the video table, and OrvaMsLiveStarConn opens a session through the media server of
+// a device (asking the server itself when the table does not know the device yet).
+#include "session/mslive.h"
+
+#include <arpa/inet.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <pb_decode.h>
+#include <pb_encode.h>
+
+#include "conn/rpc.h"
+#include "orva/config.h"
+#include "orva/config_keys.h"
+#include "orva/conn.h"
+#include "orva/video.h"
+#include "runtime/hash.h"
+#include "runtime/log.h"
+#include "runtime/sockets.h"
+#include "session/command_util.h"
+#include "session/link.h"
+#include "session/rpcwire.h"
+#include "session/session.h"
+#include "session/videolib.h"
+
+namespace orva::session {
+namespace {
+
+constexpr size_t kCapMsInfoRequest = 634;
+static_assert(kCapMsInfoRequest >= GetMsInfo_RpcRequest_size, "GetMsInfo request capacity");
+constexpr size_t kBatch = 4;              // devices per background lookup
+constexpr uint32_t kPollStepUs = 200000;  // one wait for the answer
+constexpr int kInterrupted = 6002;        // the library stopped during a lookup
+constexpr int kNotOpen = 6002;            // the media server is not open
+constexpr int kNoAnswer = 6000;
+
+// ---- the video table: device id -> its GetMsInfo entry, under 16 stripes ----
+
+// Bob Jenkins' lookup2 hash.
+uint32_t lookup2(const uint8_t *k, size_t length, uint32_t initval) {
+  auto mix = [](uint32_t &a, uint32_t &b, uint32_t &c) {
+    a -= b; a -= c; a ^= (c >> 13);
+    b -= c; b -= a; b ^= (a << 8);
+    c -= a; c -= b; c ^= (b >> 13);
+    a -= b; a -= c; a ^= (c >> 12);
+    b -= c; b -= a; b ^= (a << 16);
+    c -= a; c -= b; c ^= (b >> 5);
+    a -= b; a -= c; a ^= (c >> 3);
+    b -= c; b -= a; b ^= (a << 10);
+    c -= a; c -= b; c ^= (b >> 15);
+  };
+  uint32_t a = 0x9e3779b9u, b = 0x9e3779b9u, c = initval;
+  size_t len = length;
+  while (len >= 12) {
+    a += k[0] + (uint32_t(k[1]) << 8) + (uint32_t(k[2]) << 16) + (uint32_t(k[3]) << 24);
+    b += k[4] + (uint32_t(k[5]) << 8) + (uint32_t(k[6]) << 16) + (uint32_t(k[7]) << 24);
+    c += k[8] + (uint32_t(k[9]) << 8) + (uint32_t(k[10]) << 16) + (uint32_t(k[11]) << 24);
+    mix(a, b, c);
+    k += 12;
+    len -= 12;
+  }
+  c += uint32_t(length);
+  switch (len) {  // every case falls through
+    case 11: c += uint32_t(k[10]) << 24; [[fallthrough]];
+    case 10: c += uint32_t(k[9]) << 16; [[fallthrough]];
+    case 9: c += uint32_t(k[8]) << 8; [[fallthrough]];
+    case 8: b += uint32_t(k[7]) << 24; [[fallthrough]];
+    case 7: b += uint32_t(k[6]) << 16; [[fallthrough]];
+    case 6: b += uint32_t(k[5]) << 8; [[fallthrough]];
+    case 5: b += k[4]; [[fallthrough]];
+    case 4: a += uint32_t(k[3]) << 24; [[fallthrough]];
+    case 3: a += uint32_t(k[2]) << 16; [[fallthrough]];
+    case 2: a += uint32_t(k[1]) << 8; [[fallthrough]];
+    case 1: a += k[0]; break;
+    default: break;
+  }
+  mix(a, b, c);
+  return c;
+}
+
+// Keys are device ids of at most 48 characters, held in 49-character fields.
+uint32_t key_hash(const void *key) {
+  if (!key) {
+    dbg("orva_video_hash_hash key invalid\n");
+    return 0;
+  }
+  auto *k = static_cast<const char *>(key);
+  return lookup2(reinterpret_cast<const uint8_t *>(k), strnlen(k, ORVA_DEVICE_ID_MAX), 0xDEADBEEFu);
+}
+bool key_compare(const void *stored, const void *key) {
+  if (!stored) {
+    dbg("orva_video_hash_compare key1 invalid\n");
+    return false;
+  }
+  return key && std::strncmp(static_cast<const char *>(stored), static_cast<const char *>(key),
+                             ORVA_DEVICE_ID_MAX) == 0;
+}
+void *key_copy(const void *key) {
+  if (!key) {
+    dbg("orva_video_hash_copy_key key invalid\n");
+    return nullptr;
+  }
+  auto *copy = new (std::nothrow) char[ORVA_DEVICE_ID_MAX + 1]();
+  if (!copy) {
+    dbg("orva_video_hash_copy_key calloc failed\n");
+    return nullptr;
+  }
+  std::strncpy(copy, static_cast<const char *>(key), ORVA_DEVICE_ID_MAX);
+  return copy;
+}
+void key_delete(void *key) { delete[] static_cast<char *>(key); }
+void rec_delete(void *rec) { delete static_cast<MsInfo *>(rec); }
+
+// A device id as a table key: at most 48 characters, always ended.
+struct Key {
+  char text[ORVA_DEVICE_ID_MAX + 1] = {};
+  explicit Key(const char *id) {
+    const size_t n = strnlen(id, ORVA_DEVICE_ID_MAX);
+    std::memcpy(text, id, n);
+  }
+};
+
+struct VideoTable {
+  std::mutex stripes[16];
+  orva_hash_table tbl{key_compare, key_hash, key_copy, key_delete, rec_delete, nullptr, 64};
+  std::atomic<bool> ready{false};  // set once, at the first start; the buckets live for the process
+
+  std::mutex &stripe(const Key &k) { return stripes[key_hash(k.text) % 16]; }
+
+  bool find(const Key &k, MsInfo *out) {
+    std::lock_guard<std::mutex> l(stripe(k));
+    void *rec = nullptr;
+    if (orva_hash_find(&tbl, k.text, &rec) != ORVA_HASH_OK || !rec) return false;
+    *out = *static_cast<MsInfo *>(rec);
+    return true;
+  }
+  // Replaces the device's entry, or adds it.
+  void put(const Key &k, const MsInfo &e) {
+    auto *rec = new (std::nothrow) MsInfo(e);
+    if (!rec) {
+      dbg("orvavideogetmsinfo_handle calloc rec failed mem size:%zu\n", sizeof(MsInfo));
+      return;
+    }
+    std::lock_guard<std::mutex> l(stripe(k));
+    orva_hash_delete(&tbl, k.text);
+    if (orva_hash_insert(&tbl, k.text, rec) != ORVA_HASH_OK) delete rec;
+  }
+  bool remove(const Key &k) {
+    std::lock_guard<std::mutex> l(stripe(k));
+    return orva_hash_delete(&tbl, k.text) == ORVA_HASH_OK;
+  }
+  void clear() {
+    for (auto &m : stripes) m.lock();
+    orva_hash_delete_all(&tbl);
+    for (auto &m : stripes) m.unlock();
+  }
+};
+
+VideoTable &table() {
+  static VideoTable *t = new VideoTable;  // lives for the process, like the library's state
+  return *t;
+}
+
+// ---- the pretreatment list and thread ----
+
+struct Pretreatment {
+  std::mutex mu;  // guards everything below
+  std::condition_variable cv;
+  std::list<mslive_dev> pending;
+  bool run = false;
+  std::thread thread;
+};
+
+Pretreatment &pre() {
+  static Pretreatment *p = new Pretreatment;
+  return *p;
+}
+
+mslive_dev make_dev(const char *id, uint32_t flag, const char *user, const char *pass) {
+  mslive_dev d{};
+  const Key k(id);
+  static_assert(sizeof d.device_id == sizeof k.text, "id fields");
+  std::memcpy(d.device_id, k.text, sizeof k.text);
+  d.is_media = flag;
+  std::strncpy(d.user_name, user ? user : "", sizeof d.user_name - 1);
+  std::strncpy(d.user_pass, pass ? pass : "", sizeof d.user_pass - 1);
+  return d;
+}
+
+// Queues devices in one step: the thread takes the list whole, so an announcement is never
+// split into batches of its own (one device taken, the rest after it).
+void enqueue(std::list<mslive_dev> devs) {
+  if (devs.empty()) return;
+  Pretreatment &P = pre();
+  {
+    std::lock_guard<std::mutex> l(P.mu);
+    P.pending.splice(P.pending.end(), devs);
+  }
+  P.cv.notify_all();
+}
+// One device asked for again; without memory it is simply not asked for.
+void enqueue(const mslive_dev &d) {
+  try {
+    enqueue(std::list<mslive_dev>{d});
+  } catch (const std::bad_alloc &) {
+    dbg("orvavideoaddrectolist calloc mslive_dev failed mem size:%zu\n", sizeof d);
+  }
+}
+
+// ---- the GetMsInfo exchange ----
+
+struct Socket {
+  int fd = -1;
+  ~Socket() {
+    if (fd >= 0) orvaclosesock(fd);
+  }
+};
+
+// One lookup of count devices: 0 with *rsp filled, or the failure's code.
+int ms_lookup(const char *fn, const char *user, const char *pass, size_t count, const char (*ids)[49],
+              GetMsInfo_RpcResponse *rsp) {
+  Body body{};
+  if (!GetMsInfo_RpcRequest_encode(&body, user, pass, count, ids)) return ORVA_CONN_ERR_CODEC;
+  const uint32_t trans_id = rpc::next_trans_id();
+  RpcMsg msg;
+  if (!rpc::build(&msg, "GetMsInfo", rpc::kRequest, 0, &body, trans_id, library_encrypt_flag()))
+    return ORVA_CONN_ERR_CODEC;
+  uint32_t ip = 0;
+  uint16_t port = 0;
+  video_policy_address(&ip, &port);
+  if (ip == 0) {
+    // Address 0 would reach this host itself.
+    dbg("%s no video-policy address set\n", fn);
+    return ORVA_CONN_ERR_CONNECT;
+  }
+  long budget_l = config_get_int(ORVA_CFG_SESSION_MS_LOOKUP_US, ORVA_CFG_SESSION_MS_LOOKUP_US_DEF);
+  if (budget_l <= 0 || budget_l > 600000000L) budget_l = ORVA_CFG_SESSION_MS_LOOKUP_US_DEF;
+  uint32_t budget = uint32_t(budget_l);
+  Socket s;
+  s.fd = orvacreatetcpsock_timeout(ip, port, nullptr, nullptr, &budget);
+  if (s.fd < 0) {
+    char text[INET_ADDRSTRLEN] = "?";
+    in_addr a{htonl(ip)};
+    inet_ntop(AF_INET, &a, text, sizeof text);
+    dbg("%s orvacreatetcpsock_timeout %s:%u failed\n", fn, text, unsigned(port));
+    return ORVA_CONN_ERR_CONNECT;
+  }
+  if (orvasendtcpmsg(s.fd, msg.buf, int(msg.len)) != 0) {
+    dbg("%s orvasendtcpmsg failed\n", fn);
+    return ORVA_CONN_ERR_SEND;
+  }
+  const uint32_t polls = (budget + kPollStepUs) / kPollStepUs + 1;
+  for (uint32_t i = 0; i < polls; ++i) {
+    if (!video_core_running()) {
+      dbg("%s the library stopped while waiting\n", fn);
+      return kInterrupted;
+    }
+    uint32_t step = kPollStepUs;
+    const int r = orvaselect(s.fd, &step);
+    if (r < 0) {
+      dbg("%s orvaselect failed\n", fn);
+      return ORVA_CONN_ERR_WAIT;
+    }
+    if (r == 0) continue;
+    std::memset(&msg, 0, sizeof msg);
+    const int n = orvarecvtcpmsg(s.fd, msg.buf, int(sizeof msg.buf));
+    if (n < 0) {
+      dbg("%s orvarecvtcpmsg failed\n", fn);
+      return ORVA_CONN_ERR_RECV;
+    }
+    msg.len = uint64_t(n);
+    rpc::Header h;
+    if (!orva_rpc_RpcHeader_decode(&h, &msg)) {
+      dbg("%s parse rpcHeader failed\n", fn);
+      return ORVA_CONN_ERR_CODEC;
+    }
+    dbg("%s method:%s rpc_type:%u code:%u\n", fn, h.method, h.rpc_type, h.has_code ? h.code : 0u);
+    if (h.has_code && h.code != 0) return int(h.code);
+    // Anything but the answer to this request costs a poll.
+    if (std::strcmp(h.method, "GetMsInfo") != 0 || h.rpc_type != rpc::kResponse || h.trans_id != trans_id)
+      continue;
+    Body clear;
+    if (!rpc::open_body(h, &clear) || !GetMsInfo_RpcResponse_decode(rsp, clear)) {
+      dbg("%s GetMsInfo_RpcResponse_decode failed\n", fn);
+      return ORVA_CONN_ERR_CODEC;
+    }
+    return 0;
+  }
+  dbg("%s orvaselect timeout\n", fn);
+  return kNoAnswer;
+}
+
+bool asked_for(const char *id, size_t count, const char (*ids)[49]) {
+  for (size_t i = 0; i < count; ++i)
+    if (std::strncmp(id, ids[i], ORVA_DEVICE_ID_MAX) == 0) return true;
+  return false;
+}
+
+// A batch of the pretreatment: the answers go into the table (only for the ids asked).
+void batch_lookup(const mslive_dev *devs, size_t count) {
+  if (count > 10 || !devs) {
+    dbg("orvavideogetmsinfo_handle %s invalid\n", devs ? "dev_count" : "devs");
+    return;
+  }
+  char ids[10][49] = {};
+  for (size_t i = 0; i < count; ++i) copy_field(ids[i], devs[i].device_id);
+  char user[60], pass[60];
+  copy_field(user, devs[0].user_name);
+  copy_field(pass, devs[0].user_pass);
+  GetMsInfo_RpcResponse rsp = GetMsInfo_RpcResponse_init_zero;
+  if (ms_lookup("orvavideoconn_getmsinfo_v2", user, pass, count, ids, &rsp) != 0) {
+    dbg("orvavideogetmsinfo_handle orvavideoconn_getmsinfo failed\n");
+    return;
+  }
+  const size_t n = size_t(bounded_count(rsp.infos_count, rsp.infos));
+  for (size_t i = 0; i < n; ++i) {
+    const MsInfo &e = rsp.infos[i];
+    dbg("orvavideogetmsinfo_handle device_id: %s ms_status: %u ms_ipaddr: %s:%u\n", e.device_id, e.ms_status,
+        e.has_ms_ipaddr ? e.ms_ipaddr : "", e.has_ms_port ? e.ms_port : 0u);
+    if (!asked_for(e.device_id, count, ids)) {
+      dbg("orvavideogetmsinfo_handle device_id: %s was not asked for, ignored\n", e.device_id);
+      continue;
+    }
+    table().put(Key(e.device_id), e);
+  }
+}
+
+void pretreatment() {
+  Pretreatment &P = pre();
+  dbg("th_video_pretreatment:[%lu] thread start\n", (unsigned long)pthread_self());
+  std::unique_lock<std::mutex> l(P.mu);
+  while (P.run && video_core_running()) {
+    if (P.pending.empty()) {
+      P.cv.wait_for(l, std::chrono::milliseconds(500));
+      continue;
+    }
+    // The list is taken whole; the lookups run without the lock, so announcing and
+    // starting never wait for the network.
+    std::vector<mslive_dev> all(P.pending.begin(), P.pending.end());
+    P.pending.clear();
+    l.unlock();
+    for (size_t i = 0; i < all.size() && video_core_running(); i += kBatch)
+      batch_lookup(&all[i], std::min(kBatch, all.size() - i));
+    l.lock();
+  }
+  dbg("th_video_pretreatment:[%lu] thread exit\n", (unsigned long)pthread_self());
+}
+
+// An entry a session can be started with: an open server at a usable address.
+bool usable(const MsInfo &e, uint32_t *ip, uint16_t *port) {
+  in_addr a{};
+  if (e.ms_status != 1 || !e.has_ms_ipaddr || !e.has_ms_port || e.ms_port == 0 ||
+      inet_pton(AF_INET, e.ms_ipaddr, &a) != 1)
+    return false;
+  *ip = ntohl(a.s_addr);
+  *port = uint16_t(e.ms_port & 0xffff);
+  return true;
+}
+
+// Connects through the media server and starts a session over it: 0 with *out, or a code.
+int start_through(void *user, const char *id, const char *name, const char *pass, const orvavideo_callback *cb,
+                  uint32_t capacity, uint32_t ip, uint16_t port, orvavideo **out) {
+  const char *fn = "orvavideomslivestartconn";
+  const auto t0 = std::chrono::steady_clock::now();
+  orvaconn_msresult res{};
+  int r = orvaconnconect_mslive(ip, port, id, name, pass, &res);
+  dbg("%s orvaconnconect_mslive took %lld ms\n", fn,
+      (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
+          .count());
+  if (r != 0) {
+    dbg("%s orvaconnconect_mslive failed\n", fn);
+    return r;
+  }
+  r = conn_error_code(res.conn);
+  if (r != 0) {
+    dbg("%s connection error %d\n", fn, r);
+    conn_close(res.conn);
+    return r;
+  }
+  // The record exists only once the connection does, so a failed start leaves none.
+  orvavideo *v = session_create("OrvaMsLiveStarConn", user, id, name, pass, cb, 3000000, capacity);
+  if (!v) {
+    conn_close(res.conn);
+    return -1;
+  }
+  std::lock_guard<std::mutex> l(v->life_mu);
+  if (session_start(v, make_conn_link(res.conn), fn) != 0) {
+    dbg("%s orvavideocreateconnthread failed\n", fn);
+    // The threads already made end and are joined before the record goes.
+    v->clean_called = true;
+    session_stop(v);
+    v->lifecycle = int(Lifecycle::Cleaned);
+    registry_discard(v);
+    return 3004;
+  }
+  *out = v;
+  return 0;
+}
+
+}  // namespace
+
+bool GetMsInfo_RpcRequest_encode(Body *body, const char *user_name, const char *user_pass, size_t count,
+                                 const char (*ids)[49]) {
+  GetMsInfo_RpcRequest r = GetMsInfo_RpcRequest_init_zero;
+  const size_t max = sizeof r.device_ids / sizeof r.device_ids[0];
+  if (count > max) {
+    std::fprintf(stderr, "device_ids_count overflow!\n");
+    return false;
+  }
+  if (user_name) {
+    if (std::strlen(user_name) >= sizeof r.user_name) {
+      std::fprintf(stderr, "user_name overflow!\n");
+      return false;
+    }
+    r.has_user_name = true;
+    std::strcpy(r.user_name, user_name);
+  }
+  if (user_pass) {
+    if (std::strlen(user_pass) >= sizeof r.user_pass) {
+      std::fprintf(stderr, "user_pass overflow!\n");
+      return false;
+    }
+    r.has_user_pass = true;
+    std::strcpy(r.user_pass, user_pass);
+  }
+  if (count && !ids) return false;
+  for (size_t i = 0; i < count; ++i) copy_field(r.device_ids[i], ids[i]);
+  r.device_ids_count = pb_size_t(count);
+  pb_ostream_t os = pb_ostream_from_buffer(body->buf, kCapMsInfoRequest);
+  if (!pb_encode(&os, GetMsInfo_RpcRequest_fields, &r)) {
+    std::fprintf(stderr, "Encode GetMsInfo_RpcRequest failed: %s\n", PB_GET_ERROR(&os));
+    body->len = 0;
+    return false;
+  }
+  body->len = os.bytes_written;
+  return true;
+}
+
+bool GetMsInfo_RpcResponse_decode(GetMsInfo_RpcResponse *rsp, const Body &body) {
+  pb_istream_t is = pb_istream_from_buffer(body.buf, size_t(body.len));
+  if (!pb_decode(&is, GetMsInfo_RpcResponse_fields, rsp)) {
+    std::fprintf(stderr, "Decode GetMsInfo_RpcResponse failed: %s\n", PB_GET_ERROR(&is));
+    return false;
+  }
+  return true;
+}
+
+bool mslive_start() {
+  VideoTable &T = table();
+  if (!T.ready) {
+    if (orva_hash_init(&T.tbl) != ORVA_HASH_OK) return false;
+    T.ready = true;
+  }
+  Pretreatment &P = pre();
+  std::lock_guard<std::mutex> l(P.mu);
+  P.run = true;
+  try {
+    P.thread = std::thread(pretreatment);
+  } catch (const std::system_error &e) {
+    dbg("LIB_OrvaVideoInit pthread_create th_video_pretreatment failed: %s\n", e.what());
+    P.run = false;
+    return false;
+  }
+  return true;
+}
+
+void mslive_stop() {
+  Pretreatment &P = pre();
+  {
+    std::lock_guard<std::mutex> l(P.mu);
+    P.run = false;
+  }
+  P.cv.notify_all();
+  if (P.thread.joinable()) P.thread.join();
+  {
+    std::lock_guard<std::mutex> l(P.mu);
+    P.pending.clear();
+  }
+  if (table().ready) table().clear();
+}
+
+size_t mslive_pending() {
+  Pretreatment &P = pre();
+  std::lock_guard<std::mutex> l(P.mu);
+  return P.pending.size();
+}
+
+bool mslive_entry(const char *device_id, MsInfo *out) {
+  return device_id && table().ready && table().find(Key(device_id), out);
+}
+
+}  // namespace orva::session
+
+using namespace orva::session;
+
+namespace {
+
+// The devices of a list that stream through a media server, queued for a lookup unless the
+// table knows them already.
+int orvavideosetdevicelist(size_t count, const mslive_dev *devs) {
+  if (!devs) {
+    dbg("orvavideosetdevicelist devs_info invalid\n");
+    return -1;
+  }
+  std::list<mslive_dev> fresh;
+  for (size_t i = 0; i < count; ++i) {
+    const Key k(devs[i].device_id);
+    dbg("orvavideosetdevicelist device_id: %s\n", k.text);
+    MsInfo known;
+    if (table().ready && table().find(k, &known)) {
+      dbg("orvavideosetdevicelist device_id: %s already exist\n", k.text);
+      continue;
+    }
+    // Bounded copies: the caller's fields need not be ended.
+    mslive_dev d{};
+    copy_field(d.device_id, devs[i].device_id);
+    d.is_media = devs[i].is_media;
+    copy_field(d.user_name, devs[i].user_name);
+    copy_field(d.user_pass, devs[i].user_pass);
+    try {
+      fresh.push_back(d);
+    } catch (const std::bad_alloc &) {
+      dbg("orvavideosetdevicelist calloc mslive_dev failed mem size:%zu\n", sizeof d);
+      return -1;
+    }
+  }
+  enqueue(std::move(fresh));
+  return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int OrvaSetDeviceList(size_t count, const mslive_dev *devs) {
+  if (!devs) {
+    dbg("OrvaSetDeviceList devs_info invalid\n");
+    return -1;
+  }
+  std::vector<mslive_dev> media;
+  try {
+    for (size_t i = 0; i < count; ++i)
+      if (devs[i].is_media == 1) media.push_back(devs[i]);
+  } catch (const std::bad_alloc &) {
+    dbg("OrvaSetDeviceList calloc mslive_dev failed mem size:%zu\n", count * sizeof(mslive_dev));
+    return -1;
+  }
+  if (orvavideosetdevicelist(media.size(), media.data()) != 0) {
+    dbg("OrvaSetDeviceList orvavideosetdevicelist failed\n");
+    return -1;
+  }
+  if (conn_set_device_list(count, devs) != 0) {
+    dbg("OrvaSetDeviceList lib_orvaeucconn_setdevicelist failed\n");
+    return -1;
+  }
+  return 0;
+}
+
+int OrvaMsLiveStarConn(void *user, const char *device_id, const char *user_name, const char *password,
+                       const orvavideo_callback *cb, uint32_t queue_capacity, orvavideo_mslive *result) {
+  const char *fn = "OrvaMsLiveStarConn";
+  // An id the table cannot hold whole would, cut short, name another device.
+  const char *missing = !device_id || strnlen(device_id, ORVA_DEVICE_ID_MAX + 1) > ORVA_DEVICE_ID_MAX ? "deviceId"
+                        : !user_name ? "userName"
+                        : !password  ? "userPass"
+                        : !result    ? "orvavideo_mslive"
+                        : !cb        ? "callBack"
+                                     : nullptr;
+  if (missing) {
+    dbg("%s %s invalid\n", fn, missing);
+    return 3000;
+  }
+  result->session = nullptr;
+  const Key k(device_id);
+  uint32_t ip = 0;
+  uint16_t port = 0;
+  MsInfo e;
+  if (table().ready && table().find(k, &e)) {
+    if (usable(e, &ip, &port)) {
+      orvavideo *v = nullptr;
+      const int r = start_through(user, device_id, user_name, password, cb, queue_capacity, ip, port, &v);
+      if (r == 0) {
+        result->status = 0;
+        result->session = v;
+        dbg("%s device %s started through its media server\n", fn, k.text);
+        return 0;
+      }
+      // The server of the entry did not serve: forget it and ask again in the background.
+      if (table().remove(k)) dbg("orvavideodelrecfromtbl del key success\n");
+      enqueue(make_dev(device_id, 1, user_name, password));
+      return r;
+    }
+    // A closed server or an unusable address: asked afresh below.
+    table().remove(k);
+  }
+  enqueue(make_dev(device_id, 1, user_name, password));
+  char ids[1][49] = {};
+  copy_field(ids[0], k.text);
+  GetMsInfo_RpcResponse rsp = GetMsInfo_RpcResponse_init_zero;
+  int r = ms_lookup("orvavideoconn_getmsinfo_v1", user_name, password, 1, ids, &rsp);
+  if (r == 0) {
+    const MsInfo *mine = nullptr;
+    for (pb_size_t i = 0; i < rsp.infos_count && i < 10; ++i)
+      if (std::strncmp(rsp.infos[i].device_id, k.text, ORVA_DEVICE_ID_MAX) == 0) mine = &rsp.infos[i];
+    if (!mine || !usable(*mine, &ip, &port)) {
+      dbg("%s media server of %s is not open\n", fn, k.text);
+      r = kNotOpen;
+    }
+  }
+  if (r != 0) {
+    dbg("orvavideomslivestartconn orvavideoconn_getmsinfo failed\n");
+    return r;
+  }
+  orvavideo *v = nullptr;
+  r = start_through(user, device_id, user_name, password, cb, queue_capacity, ip, port, &v);
+  if (r != 0) return r;
+  result->status = 0;
+  result->session = v;
+  dbg("%s device %s started through its media server\n", fn, k.text);
+  return 0;
+}
+
+}  // extern "C"
