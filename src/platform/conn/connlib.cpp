@@ -9,6 +9,7 @@
 
 #include "orva/config.h"
 #include "orva/config_keys.h"
+#include "conn/remote.h"
 #include "orva/conn/conn.h"
 #include "orva/conn/roads.h"
 #include "orva/conn/srvport.h"
@@ -42,6 +43,12 @@ uint32_t orvaconn_connpolicy_ip(void) { return g_connpolicy_ip.load(); }
 
 uint16_t orvaconn_connpolicy_port(void) { return g_connpolicy_port.load(); }
 
+uint16_t orvaconn_connpolicy_next_port(void) {
+  uint16_t next = orvasrvport_getconnpolicyport();
+  g_connpolicy_port.store(next);
+  return next;
+}
+
 int lib_orvaeucconn_init(void) {
   std::lock_guard<std::mutex> lock(g_init_lock);
   if (g_inited.load()) {
@@ -58,6 +65,9 @@ int lib_orvaeucconn_init(void) {
   g_connpolicy_port.store(orvasrvport_getconnpolicyport());
   orvasrvport_initrelayports(ORVA_PORT_RELAY_BASE);
   orvasrvport_initp2pports(ORVA_PORT_P2P_BASE);
+  // Both threads are optional: connects go on without them (v1 for every device, no P2P).
+  if (!orvaconn_natcheck_start()) dbg("orvaconninit the NAT check did not start\n");
+  if (!orvaconn_pretreatment_start()) dbg("orvaconninit no connection table, no pretreatment\n");
   g_inited.store(true);
   return 0;
 }
@@ -66,6 +76,8 @@ void lib_orvaeucconn_deinit(void) {
   std::lock_guard<std::mutex> lock(g_init_lock);
   if (!g_inited.load()) return;
   g_stopping.store(true);
+  orvaconn_pretreatment_stop();
+  orvaconn_natcheck_stop();
   orvasrvport_deinitconnpolicyports();
   orvasrvport_deinitrelayports();
   orvasrvport_deinitp2pports();
@@ -89,6 +101,7 @@ int lib_orvaeucconn_setconnpolicy(const char *ipv4) {
     return -1;
   }
   g_connpolicy_ip.store(ntohl(a.s_addr));
+  orvaconn_natcheck_policy_set();
   return 0;
 }
 

@@ -18,7 +18,9 @@
 
 #include "orva/config.h"
 #include "orva/config_keys.h"
+#include "orva/conn/srvport.h"
 #include "orva/protocol_constants.h"
+#include "orva/push.h"
 #include "orva/runtime/log.h"
 #include "orva/video.h"
 #include "session/conn.h"
@@ -36,11 +38,13 @@ struct OptionalPart {
   bool (*start)();
   void (*stop)();
 };
-// Media-server pretreatment and its per-device video table, and the push client: not
-// built yet. Their start and stop functions go into this table.
+bool push_start() { return lib_eucpushinit() == 0; }
+void push_stop() { lib_eucpushdeinit(); }
+// Media-server pretreatment and its per-device video table: not built yet. Its start and
+// stop functions go into this table.
 const OptionalPart kOptionalParts[] = {
     {"media-server pretreatment", nullptr, nullptr},
-    {"push client", nullptr, nullptr},
+    {"push client", push_start, push_stop},
 };
 
 struct Registered {
@@ -192,8 +196,10 @@ int LIB_OrvaVideoInit(void) {
     return -1;
   }
   {
+    // The video-policy list serves the push lookup too; its first port is the library's.
     std::lock_guard<std::mutex> l(L.policy_mu);
-    L.video_policy_port = ORVA_PORT_VIDEOPOLICY_BASE;
+    orvasrvport_initvideopolicyports(ORVA_PORT_VIDEOPOLICY_BASE);
+    L.video_policy_port = orvasrvport_getvideopolicyport();
   }
   for (const OptionalPart &p : kOptionalParts) {
     if (!p.start) continue;
@@ -212,6 +218,7 @@ void LIB_OrvaVideoUnInit(void) {
   L.core = false;
   for (auto it = std::rbegin(kOptionalParts); it != std::rend(kOptionalParts); ++it)
     if (it->stop) it->stop();
+  orvasrvport_deinitvideopolicyports();
   {
     std::lock_guard<std::mutex> l(L.reg_mu);
     L.mgr_run = false;
@@ -241,11 +248,12 @@ void LIB_OrvaVideoUnInit(void) {
 
 int LIB_OrvaVideo_SetAccount(const char *user_id, const char *password) {
   Library &L = lib();
-  std::lock_guard<std::mutex> l(L.policy_mu);
-  // Kept for the push client, which takes it when it joins the library.
-  L.account_user = user_id ? user_id : "";
-  L.account_pass = password ? password : "";
-  return 0;
+  {
+    std::lock_guard<std::mutex> l(L.policy_mu);
+    L.account_user = user_id ? user_id : "";
+    L.account_pass = password ? password : "";
+  }
+  return lib_eucpushsetaccount(user_id, password);
 }
 
 int LIB_OrvaVideo_SetConnPolicy(const char *ip) {
@@ -273,9 +281,11 @@ int LIB_OrvaVideo_SetVideoPolicy(const char *ip) {
   }
   dbg("\"%s\" is a valid IPv4 address\n", ip);
   Library &L = lib();
-  std::lock_guard<std::mutex> l(L.policy_mu);
-  L.video_policy_ip = ntohl(a.s_addr);
-  return 0;
+  {
+    std::lock_guard<std::mutex> l(L.policy_mu);
+    L.video_policy_ip = ntohl(a.s_addr);
+  }
+  return lib_eucpushsetserverip(ip);
 }
 
 int OrvaSetNoDropFrame(int action) {

@@ -13,8 +13,11 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "orva/conn/rudp.h"
+#include "orva/mslive_dev.h"
 #include "orva/protocol_constants.h"
 #include "platform.pb.h"
 
@@ -88,6 +91,15 @@ struct orvaconn {
    * from one of them. */
   uint32_t known_ips[8];
   std::atomic<int> known_count;
+  /* Road workers report here (ready byte or failure flag set) to wake the connecting
+   * thread's winner wait at once. */
+  std::mutex wake_mu;
+  std::condition_variable wake_cv;
+  /* The P2P negotiation: the P2pInit's transaction id (answers and P2pInfo must carry it),
+   * and who reads the punch socket: 0 the connecting thread, 1 the P2P worker, 2 nobody
+   * any more (the worker closed it or handed its port to reliable UDP). */
+  uint32_t p2pinit_trans;
+  std::atomic<uint8_t> punch_owner;
 };
 
 /* A new zero-filled record (sockets -1), or NULL. */
@@ -124,12 +136,24 @@ int lib_orvaeucconn_get_err_code(orvaconn *conn);
 void lib_orvaeucconn_release(orvaconn *conn);
 
 /* Library start and stop: reliable UDP, time budget (setting "conn.time_budget_us"),
- * encrypt flag 1, the connection-policy, relay and P2P port lists. 0, or -1 when reliable
- * UDP cannot be initialised. Stop ends every wait of the library at once. */
+ * encrypt flag 1, the connection-policy, relay and P2P port lists, the NAT-check and
+ * pretreatment threads. 0, or -1 when reliable UDP cannot be initialised. Stop ends every
+ * wait of the library (within one 200 ms step) and joins both threads. */
 int lib_orvaeucconn_init(void);
 void lib_orvaeucconn_deinit(void);
 /* The connection-policy server address (dotted IPv4): 0, or -1 keeping the old one. */
 int lib_orvaeucconn_setconnpolicy(const char *ipv4);
+/* Queues devices for pretreatment (their connection hints are fetched and probed in the
+ * background): 0, or -1 for a NULL array or no memory. Devices already known are skipped.
+ * The array stays the caller's. Any thread. */
+int lib_orvaeucconn_setdevicelist(int count, const mslive_dev *devs);
+/* Connects to a device through the platform with the account's credentials: the road the
+ * pretreatment learnt, or the race of every road (connect_v1) for a device not known yet.
+ * A record (error code 0 connected), or NULL when none can be allocated. Blocks for up to
+ * about five time budgets; call it from a worker thread. */
+orvaconn *lib_orvaeucconn_connect(const char *device_id, const char *user_name, const char *user_pass);
+orvaconn *lib_orvaeucconn_connect_v1(const char *device_id, const char *user_name,
+                                     const char *user_pass);
 /* Direct LAN connect with the caller's LAN login: a record (error code 0 connected), or
  * NULL when none can be allocated. */
 orvaconn *lib_orvaeucconn_localconnect(const char *device_id, const char *user_name,
