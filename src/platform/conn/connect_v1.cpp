@@ -137,6 +137,22 @@ OrvaPick orvaconn_v1_pick(const orvaconn *c, bool relay_started) {
   return OrvaPick::Wait;
 }
 
+bool orvaconn_v1_better_pending(const orvaconn *c, OrvaPick pick) {
+  auto running = [](bool started, const orvausrconn &cand, const std::atomic<uint8_t> &failed) {
+    return started && !cand.ready.load() && !failed.load();
+  };
+  const bool upnp = running(c->has_upnp, c->cand_upnp, c->upnp_failed);
+  const bool p2p = running(c->has_p2p, c->cand_p2p, c->p2p_failed) && c->tcplisten_ended.load();
+  const bool local = running(c->has_local, c->cand_local, c->local_failed);
+  switch (pick) {
+    case OrvaPick::P2p: return upnp;
+    case OrvaPick::Relay:
+    case OrvaPick::Local: return upnp || p2p;
+    case OrvaPick::TcpOutside: return upnp || p2p || local;
+    default: return false;
+  }
+}
+
 P2pNegoResult orvaconn_p2p_negotiate(orvaconn *conn, P2pNegoMode mode) {
   const char *fn = "orvaeucconninitbyp2p";
   const bool race = mode == P2pNegoMode::Race;
@@ -388,8 +404,22 @@ orvaconn *orvaconnconect(const char *device_id, const char *user_name, const cha
   const uint32_t polls = static_cast<uint32_t>(
       (static_cast<uint64_t>(budget) * static_cast<uint32_t>(conn->wait_multiplier) + 2200000) / 200000);
   const auto deadline = Clock::now() + polls * kStep;
+  // Roads that answer within one poll step of each other are taken by preference: a road
+  // that is ready waits up to one step for a preferred one that is still under way.
+  Clock::time_point first_ready{};
   while (!conn->winner) {
     const OrvaPick pick = orvaconn_v1_pick(conn, relay_started);
+    if (orvaconn_v1_better_pending(conn, pick)) {
+      const auto now = Clock::now();
+      if (first_ready == Clock::time_point{}) first_ready = now;
+      if (now < first_ready + kStep) {
+        wait_until(conn, std::min(deadline, first_ready + kStep), [&] {
+          const OrvaPick p = orvaconn_v1_pick(conn, relay_started);
+          return p != pick || !orvaconn_v1_better_pending(conn, p);
+        });
+        continue;
+      }
+    }
     switch (pick) {
       case OrvaPick::Upnp: take(&conn->cand_upnp); break;
       case OrvaPick::P2p: take(&conn->cand_p2p); break;

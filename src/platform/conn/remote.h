@@ -36,6 +36,8 @@ orvaconn *orvaconnconect(const char *device_id, const char *user_name, const cha
 // when the relay and the P2P side have both failed.
 enum class OrvaPick { Wait, Upnp, P2p, Relay, Local, TcpOutside, RelayHere, GiveUp };
 OrvaPick orvaconn_v1_pick(const orvaconn *conn, bool relay_started);
+// A road the rules prefer to pick is still under way (so pick waits up to one poll step).
+bool orvaconn_v1_better_pending(const orvaconn *conn, OrvaPick pick);
 // The P2P-side roads (P2P, UPnP, LAN) failed: the negotiation never got over, or all three
 // flags are set.
 bool orvaconn_p2p_side_failed(const orvaconn *conn);

@@ -100,6 +100,7 @@
 #define ORVA_SIM_P2P_EP           "127.0.0.17:1055"
 #define ORVA_SIM_MS_EP            "127.0.0.18:7100"  /* media server */
 #define ORVA_SIM_PUSH_EP          "127.0.0.19:5500"
+#define ORVA_SIM_VPOLICY_EP       "127.0.0.11:1210"  /* video policy: push-server lookup */
 
 /* ---- device session and commands ---- */
 #define ORVA_SESSION_MAX_PACKET   262160    /* largest packet of a device session, word included */
