@@ -626,7 +626,9 @@ int lib_eucpushstart(void *user, orva_push_callback callback) {
     lookup_ip = c.lookup_ip;
   }
   c.run.store(true);
-  uint16_t port = orvasrvport_getvideopolicyport();
+  // The list's own order from its first port: the library's start took a port of the
+  // shared round already, and the lookup would never ask the first one.
+  uint16_t port = orvasrvport_getvideopolicyport_base_previous_port(0);
   c2sGetServ_RpcResponse rsp;
   const uint32_t kinds[] = {ORVA_SRV_PUSH};
   bool found = false;
@@ -636,7 +638,7 @@ int lib_eucpushstart(void *user, orva_push_callback callback) {
       found = true;
       break;
     }
-    const uint16_t next = orvasrvport_getvideopolicyport();
+    const uint16_t next = orvasrvport_getvideopolicyport_base_previous_port(port);
     dbg("lib_eucpushstart orvagetsrv [%u] port failed try next port[%u]\n", static_cast<unsigned>(port),
         static_cast<unsigned>(next));
     port = next;

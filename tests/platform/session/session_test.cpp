@@ -18,6 +18,7 @@
 #include "orva/config.h"
 #include "orva/conn/platmsg.h"
 #include "orva/conn/roads.h"
+#include "orva/conn/srvport.h"
 #include "orva/runtime/sockets.h"
 #include "orva/device_api.h"
 #include "session/devmsg.h"
@@ -605,6 +606,16 @@ TEST(VideoLibrary, InitUninitAndSetters) {
   LIB_OrvaVideoUnInit();  // not up: nothing to do
   ASSERT_EQ(LIB_OrvaVideoInit(), 0);
   LIB_OrvaVideoUnInit();
+}
+
+TEST(VideoLibrary, BuildsTheVideoPolicyPortListAndFreesIt) {
+  EXPECT_EQ(orvasrvport_countvideopolicyports(), 0);
+  ASSERT_EQ(LIB_OrvaVideoInit(), 0);
+  EXPECT_EQ(orvasrvport_countvideopolicyports(), 7);  // 1210, 123, 143, 275, 995, 110, 443
+  EXPECT_EQ(orvasrvport_getvideopolicyport_base_previous_port(0), 1210);
+  LIB_OrvaVideoUnInit();
+  EXPECT_EQ(orvasrvport_countvideopolicyports(), 0);
+  EXPECT_EQ(LIB_OrvaVideo_SetAccount(nullptr, "pass"), -1);
 }
 
 TEST_F(Session, TheManagerFreesOnlyWhatTheCallerCleaned) {
