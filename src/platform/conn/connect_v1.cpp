@@ -280,6 +280,10 @@ P2pNegoResult orvaconn_p2p_negotiate(orvaconn *conn, P2pNegoMode mode) {
       dbg("%s ignores %s from %s:%u\n", fn, h.method, ft, static_cast<unsigned>(from_port));
       continue;
     }
+    if (h.has_code && h.code != 0) {
+      dbg("%s %s refused code[%u] msg[%s]\n", fn, h.method, h.code, h.code_msg);
+      continue;
+    }
     orva_rpc_bodybuf b;
     if (!res.got_info && std::strcmp(h.method, "P2pInfo") == 0 && h.rpc_type == ORVA_RPC_REQUEST) {
       res.got_info = true;

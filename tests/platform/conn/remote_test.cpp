@@ -331,4 +331,26 @@ TEST_F(Remote, V2RelaysAPairThatCannotBePunchedAndKeepsTheRecord) {
   EXPECT_TRUE(orvaconn_table_get("PDYN", kUser, kPass, nullptr));
 }
 
+// The demo world of scripts/run: the account's cloud devices are reached through the P2P
+// server, an offline one gives the platform's refusal.
+TEST(DemoWorld, CloudDevicesArePunchedAndAnOfflineOneIsRefused) {
+  setting(ORVA_CFG_CONN_TIME_BUDGET_US, "700000");
+  auto sim = startPlatform({"--demo", "--camera-all"});
+  ASSERT_TRUE(sim->running());
+  ASSERT_EQ(lib_orvaeucconn_init(), 0);
+  ASSERT_EQ(lib_orvaeucconn_setconnpolicy("127.0.0.12"), 0);
+  ASSERT_TRUE(orvaconn_nat_wait_valid(20000));
+  EXPECT_EQ(orvaconn_nat_info().nat_type, ORVA_NAT_OPEN_IP);
+  for (const char *id : {"ORVC0001", "ORVN0001"}) {
+    orvaconn *c = lib_orvaeucconn_connect(id, "demo-user-id", "demo-pass");
+    EXPECT_EQ(lib_orvaeucconn_get_err_code(c), 0) << id;
+    EXPECT_EQ(lib_orvaeucconn_get_conn_type(c), ORVA_CONN_P2P_OUTSIDE) << id;
+    lib_orvaeucconn_close(c);
+  }
+  orvaconn *c = lib_orvaeucconn_connect("ORVC0003", "demo-user-id", "demo-pass");
+  EXPECT_EQ(lib_orvaeucconn_get_err_code(c), 4004);  // "device offline", from the relay
+  lib_orvaeucconn_close(c);
+  lib_orvaeucconn_deinit();
+}
+
 }  // namespace
