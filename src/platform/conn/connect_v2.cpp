@@ -6,6 +6,7 @@
 // only around the pending list. Neither is held across network I/O, so listing devices
 // and connecting never wait for a pass.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -35,7 +36,9 @@ constexpr auto kPassPause = std::chrono::milliseconds(300);
 constexpr auto kStep = std::chrono::milliseconds(200);
 
 struct Pretreatment {
-  bool table_ok = false;  // written at start and stop only
+  // The table exists; set at start, cleared at stop before the table goes (which holds
+  // every stripe, so no lookup is under way on it).
+  std::atomic<bool> table_ok{false};
   orva_hash_table table{};
   std::mutex stripes[kStripes];
 
@@ -98,6 +101,7 @@ bool table_find(const std::string &key, orvaconnhelp *out) {
   Pretreatment &p = pt();
   if (!p.table_ok) return false;
   std::lock_guard<std::mutex> l(stripe_of(key));
+  if (!p.table_ok) return false;
   void *rec = nullptr;
   if (orva_hash_find(&p.table, key.c_str(), &rec) != ORVA_HASH_OK) return false;
   if (out) *out = *static_cast<orvaconnhelp *>(rec);
@@ -108,6 +112,7 @@ bool table_remove(const std::string &key) {
   Pretreatment &p = pt();
   if (!p.table_ok) return false;
   std::lock_guard<std::mutex> l(stripe_of(key));
+  if (!p.table_ok) return false;
   return orva_hash_delete(&p.table, key.c_str()) == ORVA_HASH_OK;
 }
 
@@ -120,6 +125,10 @@ void table_store(orvaconnhelp *rec) {
   }
   const std::string key = make_key(rec->info.device_id, rec->user_name, rec->user_pass);
   std::lock_guard<std::mutex> l(stripe_of(key));
+  if (!p.table_ok) {
+    delete rec;
+    return;
+  }
   void *old = nullptr;
   if (orva_hash_find(&p.table, key.c_str(), &old) == ORVA_HASH_OK) {
     *static_cast<orvaconnhelp *>(old) = *rec;
@@ -307,10 +316,10 @@ bool orvaconn_pretreatment_start(void) {
   p.table.bucket_count = kBuckets;
   if (orva_hash_init(&p.table) != ORVA_HASH_OK) {
     dbg("orvaconninit orva_hash_init failed, no pretreatment\n");
-    p.table_ok = false;
+    p.table_ok.store(false);
     return false;
   }
-  p.table_ok = true;
+  p.table_ok.store(true);
   p.last_outside_ip.store(0);
   {
     std::lock_guard<std::mutex> l(p.list_mu);
@@ -340,8 +349,9 @@ void orvaconn_pretreatment_stop(void) {
     p.pending.clear();
     p.busy = false;
   }
-  if (p.table_ok) {
-    p.table_ok = false;
+  if (p.table_ok.exchange(false)) {
+    std::unique_lock<std::mutex> all[kStripes];
+    for (int i = 0; i < kStripes; ++i) all[i] = std::unique_lock<std::mutex>(p.stripes[i]);
     orva_hash_destroy(&p.table);
   }
   p.last_outside_ip.store(0);

@@ -52,6 +52,8 @@ class Nat : public ::testing::Test {
   static void TearDownTestSuite() {
     delete sim_;
     sim_ = nullptr;
+    delete net_;
+    net_ = nullptr;
   }
   void SetUp() override {
     if (net_->unusable()) GTEST_SKIP() << net_->error();

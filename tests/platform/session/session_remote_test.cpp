@@ -74,6 +74,8 @@ class RemoteSession : public ::testing::Test {
   static void TearDownTestSuite() {
     delete sim_;
     sim_ = nullptr;
+    delete net_;
+    net_ = nullptr;
   }
   void SetUp() override {
     if (net_->unusable()) GTEST_SKIP() << net_->error();
