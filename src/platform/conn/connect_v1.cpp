@@ -30,19 +30,6 @@ void copy_text(char *dst, size_t size, const char *src) {
   dst[n] = 0;
 }
 
-// Waits until pred holds or the deadline passes. The wait takes steps of at most 200 ms,
-// so a library stop ends it within one step. True when pred holds.
-template <class Pred>
-bool wait_until(orvaconn *conn, Clock::time_point deadline, Pred pred) {
-  std::unique_lock<std::mutex> l(conn->wake_mu);
-  for (;;) {
-    if (pred()) return true;
-    if (orvaconn_stopping()) return false;
-    const auto now = Clock::now();
-    if (now >= deadline) return false;
-    conn->wake_cv.wait_for(l, std::min<Clock::duration>(deadline - now, kStep));
-  }
-}
 
 // A road worker that wakes the connecting thread once its road has ended.
 template <void *(*Fn)(void *)>
@@ -236,7 +223,7 @@ P2pNegoResult orvaconn_p2p_negotiate(orvaconn *conn, P2pNegoMode mode) {
   while (!orvaconn_stopping() && !broken && !res.start_failed) {
     if (conn->punch_owner.load() != 0) {
       // The P2P worker reads the socket now; a late answer reaches the record through it.
-      wait_until(conn, deadline, [&] { return conn->p2pinit_received.load() || conn->punch_owner.load() == 2; });
+      orvaconn_wait_until(conn, deadline, [&] { return conn->p2pinit_received.load() || conn->punch_owner.load() == 2; });
       if (conn->p2pinit_received.load() && !res.got_init) on_init();
       break;
     }
@@ -417,7 +404,7 @@ orvaconn *orvaconnconect(const char *device_id, const char *user_name, const cha
       const auto now = Clock::now();
       if (first_ready == Clock::time_point{}) first_ready = now;
       if (now < first_ready + kStep) {
-        wait_until(conn, std::min(deadline, first_ready + kStep), [&] {
+        orvaconn_wait_until(conn, std::min(deadline, first_ready + kStep), [&] {
           const OrvaPick p = orvaconn_v1_pick(conn, relay_started);
           return p != pick || !orvaconn_v1_better_pending(conn, p);
         });
@@ -446,7 +433,7 @@ orvaconn *orvaconnconect(const char *device_id, const char *user_name, const cha
         break;
     }
     if (conn->winner) break;
-    if (!wait_until(conn, deadline, [&] { return orvaconn_v1_pick(conn, relay_started) != OrvaPick::Wait; })) {
+    if (!orvaconn_wait_until(conn, deadline, [&] { return orvaconn_v1_pick(conn, relay_started) != OrvaPick::Wait; })) {
       if (orvaconn_stopping()) return give_up(0);
       // Time is up: a relay that is ready still serves.
       if (!conn->cand_relay.ready.load()) return give_up(0);

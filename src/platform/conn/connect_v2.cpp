@@ -277,17 +277,6 @@ void queue_one(const char *id, const char *user, const char *pass) {
   queue_device(d);
 }
 
-template <class Pred>
-bool wait_until(orvaconn *conn, Clock::time_point deadline, Pred pred) {
-  std::unique_lock<std::mutex> l(conn->wake_mu);
-  for (;;) {
-    if (pred()) return true;
-    if (orvaconn_stopping()) return false;
-    const auto now = Clock::now();
-    if (now >= deadline) return false;
-    conn->wake_cv.wait_for(l, std::min<Clock::duration>(deadline - now, kStep));
-  }
-}
 
 }  // namespace
 
@@ -453,7 +442,7 @@ orvaconn *orvaconnconect_v2(const char *device_id, const char *user_name, const 
         const auto deadline = Clock::now() + polls * kStep;
         bool fallback = false;
         orvausrconn *won = nullptr;
-        wait_until(conn, deadline, [&] {
+        orvaconn_wait_until(conn, deadline, [&] {
           if (conn->cand_p2p.ready.load() &&
               (conn->tcplisten_ended.load() || conn->cand_p2p.conn_type == ORVA_CONN_P2P_LAN))
             won = &conn->cand_p2p;

@@ -4,11 +4,14 @@
 #pragma once
 #include <stdint.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 
 #include "orva/conn/conn.h"
+#include "orva/conn/roads.h"
 #include "orva/conn/rpc.h"
 #include "orva/conn/srvclient.h"
 #include "orva/mslive_dev.h"
@@ -18,6 +21,20 @@
 
 // Wakes the connecting thread of conn: a worker set its ready byte or a flag.
 void orvaconn_wake(orvaconn *conn);
+// The connecting thread waits until pred holds (true) or the deadline passes (false). The
+// wait takes steps of at most 200 ms, so a library stop ends it within one step.
+template <class Pred>
+bool orvaconn_wait_until(orvaconn *conn, std::chrono::steady_clock::time_point deadline, Pred pred) {
+  std::unique_lock<std::mutex> l(conn->wake_mu);
+  for (;;) {
+    if (pred()) return true;
+    if (orvaconn_stopping()) return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    conn->wake_cv.wait_for(l, std::min<std::chrono::steady_clock::duration>(deadline - now,
+                                                                              std::chrono::milliseconds(200)));
+  }
+}
 // Starts a road worker that wakes the connecting thread when it ends and keeps its thread
 // id in the record: 'r' relay, 'u' UPnP, 'l' LAN, 't' TCP-outside listener, 'p' P2P.
 // False when the thread cannot be created (or that worker already runs).
