@@ -240,29 +240,42 @@ void th_pretreatment() {
   dbg("thpretreatment:[%lu] thread exit\n", static_cast<unsigned long>(pthread_self()));
 }
 
-// Queues one device (a copy) unless it is known or already waiting. False without memory.
-bool queue_device(const mslive_dev &d) {
+// Queues copies of devices that are neither known nor already waiting, all at once, so
+// one pass sees the whole list (and asks for it in batches of four). False without memory.
+bool queue_devices(const mslive_dev *devs, int count) {
   Pretreatment &p = pt();
-  mslive_dev c;
-  std::memset(&c, 0, sizeof c);
-  copy_text(c.device_id, sizeof c.device_id, d.device_id);
-  copy_text(c.user_name, sizeof c.user_name, d.user_name);
-  copy_text(c.user_pass, sizeof c.user_pass, d.user_pass);
-  c.is_media = d.is_media;
-  if (!c.device_id[0]) return true;
-  if (table_find(make_key(c.device_id, c.user_name, c.user_pass), nullptr)) {
-    dbg("orvaconnsetdevicelist device_id: %s already exist\n", c.device_id);
-    return true;
-  }
-  std::lock_guard<std::mutex> l(p.list_mu);
-  for (const mslive_dev &q : p.pending)
-    if (std::strcmp(q.device_id, c.device_id) == 0 && std::strcmp(q.user_name, c.user_name) == 0 &&
-        std::strcmp(q.user_pass, c.user_pass) == 0)
-      return true;
+  std::vector<mslive_dev> fresh;
   try {
-    p.pending.push_back(c);
+    fresh.reserve(static_cast<size_t>(count));
   } catch (const std::bad_alloc &) {
     return false;
+  }
+  for (int i = 0; i < count; ++i) {
+    mslive_dev c;
+    std::memset(&c, 0, sizeof c);
+    copy_text(c.device_id, sizeof c.device_id, devs[i].device_id);
+    copy_text(c.user_name, sizeof c.user_name, devs[i].user_name);
+    copy_text(c.user_pass, sizeof c.user_pass, devs[i].user_pass);
+    c.is_media = devs[i].is_media;
+    if (!c.device_id[0]) continue;
+    if (table_find(make_key(c.device_id, c.user_name, c.user_pass), nullptr)) {
+      dbg("orvaconnsetdevicelist device_id: %s already exist\n", c.device_id);
+      continue;
+    }
+    fresh.push_back(c);
+  }
+  std::lock_guard<std::mutex> l(p.list_mu);
+  for (const mslive_dev &c : fresh) {
+    bool waiting = false;
+    for (const mslive_dev &q : p.pending)
+      waiting = waiting || (std::strcmp(q.device_id, c.device_id) == 0 && std::strcmp(q.user_name, c.user_name) == 0 &&
+                            std::strcmp(q.user_pass, c.user_pass) == 0);
+    if (waiting) continue;
+    try {
+      p.pending.push_back(c);
+    } catch (const std::bad_alloc &) {
+      return false;
+    }
   }
   p.list_cv.notify_all();
   return true;
@@ -274,7 +287,7 @@ void queue_one(const char *id, const char *user, const char *pass) {
   copy_text(d.device_id, sizeof d.device_id, id);
   copy_text(d.user_name, sizeof d.user_name, user);
   copy_text(d.user_pass, sizeof d.user_pass, pass);
-  queue_device(d);
+  queue_devices(&d, 1);
 }
 
 
@@ -286,9 +299,7 @@ int orvaconnsetdevicelist(int count, const mslive_dev *devs) {
     return -1;
   }
   if (count <= 0 || !pt().table_ok) return 0;
-  for (int i = 0; i < count; ++i)
-    if (!queue_device(devs[i])) return -1;
-  return 0;
+  return queue_devices(devs, count) ? 0 : -1;
 }
 
 int lib_orvaeucconn_setdevicelist(int count, const mslive_dev *devs) { return orvaconnsetdevicelist(count, devs); }
