@@ -29,7 +29,10 @@ struct Rig {
     orva_config("session.hb_interval_ms", "3600000");
     orvavideo_callback cb{};
     v = session_create("bench", nullptr, "BENCH-1", "admin", "secret", &cb, 3000000, 64);
-    session_start(v, peer.link(), "bench");
+    {
+      std::lock_guard<std::mutex> l(v->life_mu);  // as a start does
+      session_start(v, peer.link(), "bench");
+    }
     if (start_peer) peer.start();
   }
   ~Rig() { OrvaClean(v); }

@@ -5,18 +5,18 @@
 #include <QTextCodec>
 #include <QTranslator>
 
-#include "core/appinfo.h"
-#include "core/automation.h"
-#include "core/apprestart.h"
-#include "core/appsettings.h"
-#include "core/appstartup.h"
-#include "core/camsdata.h"
-#include "core/globaldata.h"
-#include "core/loadingwidget.h"
+#include "automation/automation.h"
+#include "core/hub/camsdata.h"
+#include "core/hub/globaldata.h"
+#include "core/kit/loadingwidget.h"
+#include "core/shell/mainwindow.h"
+#include "core/shell/windowhelpers.h"
+#include "core/startup/appinfo.h"
+#include "core/startup/apprestart.h"
+#include "core/startup/appsettings.h"
+#include "core/startup/appstartup.h"
+#include "core/startup/singleinstance.h"
 #include "login/loginwindow.h"
-#include "core/mainwindow.h"
-#include "core/singleinstance.h"
-#include "core/windowhelpers.h"
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);

@@ -1,7 +1,8 @@
 // MP4 writer. Layout of a mode-0 file: "ftyp" (28 bytes), "mdat" with the samples as they
 // arrived, "moov" at the end. Each video sample is one whole picture: every NAL unit of an
 // H.264 access unit carries a 4-byte length in place of its start code, and parameter
-// sets that arrive alone are held and put in front of the next picture.
+// sets that arrive alone are held and put in front of the next picture. This file holds
+// the writer's API and sample intake; the boxes are built in mp4_boxes.cpp.
 #include "orva/media/mp4_writer.h"
 
 #include <stdio.h>
@@ -19,10 +20,12 @@
 
 #include "bitstream.h"
 #include "media_log.h"
+#include "mp4_boxes.h"
 #include "orva/media/codec_ids.h"
 
 using orva::media::NalUnit;
 using orva::media::SpsInfo;
+using namespace orva::media::mp4writer;
 
 namespace {
 
@@ -31,100 +34,6 @@ constexpr uint32_t kWriterMagic = 0x4D503457;
 constexpr int64_t kMaxGapMs = 60000;        // a larger jump restarts the track's clock
 constexpr size_t kMaxPending = 1u << 20;     // parameter sets held for the next picture
 constexpr int64_t kMaxFilePos = 0xFFFFFFF0;  // 32-bit box sizes and chunk offsets
-
-const uint8_t kMatrix[36] = {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
-                             0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0};
-
-const uint8_t kEsdsBody[43] = {0x00, 0x00, 0x00, 0x00, 0x03, 0x80, 0x80, 0x80, 0x22, 0x00, 0x00,
-                               0x00, 0x04, 0x80, 0x80, 0x80, 0x14, 0x40, 0x15, 0x00, 0x01, 0x53,
-                               0x00, 0x00, 0x38, 0x48, 0x00, 0x00, 0x37, 0x81, 0x05, 0x80, 0x80,
-                               0x80, 0x02, 0x15, 0x88, 0x06, 0x80, 0x80, 0x80, 0x01, 0x02};
-
-inline void be32(uint8_t *p, uint32_t v) {
-  p[0] = uint8_t(v >> 24);
-  p[1] = uint8_t(v >> 16);
-  p[2] = uint8_t(v >> 8);
-  p[3] = uint8_t(v);
-}
-inline uint32_t rd32(const uint8_t *p) {
-  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-}
-
-void w32(MemStream *m, uint32_t v) {
-  uint8_t b[4];
-  be32(b, v);
-  MemStream_Write(m, b, 4);
-}
-void w16(MemStream *m, uint16_t v) {
-  const uint8_t b[2] = {uint8_t(v >> 8), uint8_t(v)};
-  MemStream_Write(m, b, 2);
-}
-void w8(MemStream *m, uint8_t v) { MemStream_Write(m, &v, 1); }
-void wbytes(MemStream *m, const void *p, uint32_t n) { MemStream_Write(m, p, n); }
-void wzero(MemStream *m, uint32_t n) {
-  static const uint8_t z[64] = {};
-  while (n) {
-    const uint32_t k = std::min<uint32_t>(n, 64);
-    MemStream_Write(m, z, k);
-    n -= k;
-  }
-}
-void wtype(MemStream *m, const char *t) { MemStream_Write(m, t, 4); }
-uint32_t boxBegin(MemStream *m, const char *type) {
-  const uint32_t at = m->size;
-  w32(m, 0);
-  wtype(m, type);
-  return at;
-}
-void boxEnd(MemStream *m, uint32_t at) {
-  if (m->failed) return;
-  be32(m->data + at, m->size - at);
-}
-void truncateStream(MemStream *m, uint32_t size) {
-  if (size < m->size) m->size = size;
-  if (m->pos > m->size) m->pos = m->size;
-}
-
-struct Track {
-  int codec = 0;
-  bool video = false;
-  bool started = false;
-  uint32_t first = 0, last = 0;  // ms relative to the time base
-  int64_t offset = 0;            // shift applied after a clock step
-  uint32_t run = 0, curDelta = 0;
-  uint32_t creation = 0;
-  uint32_t chunks = 0, samples = 0, inChunk = 0;
-  uint64_t total = 0;
-  uint32_t lastLen = 0;
-  bool finalized = false;
-  MemStream stts{}, stsc{}, stsz{}, stco{}, stss{};
-  uint32_t stcoAt = 0;  // position of the first chunk offset inside the movie box
-
-  bool init() {
-    return InitMemStream(&stts, 2000, 2048) == 0 && InitMemStream(&stsc, 2000, 2048) == 0 &&
-           InitMemStream(&stsz, 2000, 2048) == 0 && InitMemStream(&stco, 2000, 2048) == 0 &&
-           InitMemStream(&stss, 2000, 2048) == 0;
-  }
-  void release() {
-    UninitMemStream(&stts);
-    UninitMemStream(&stsc);
-    UninitMemStream(&stsz);
-    UninitMemStream(&stco);
-    UninitMemStream(&stss);
-  }
-  bool failed() const {
-    return stts.failed || stsc.failed || stsz.failed || stco.failed || stss.failed;
-  }
-  // Duration of the last sample, which has no successor to measure it by.
-  uint32_t finalDelta() const {
-    if (curDelta) return curDelta;
-    if (codec == MEDIA_CODEC_AAC) return 128;  // 1024 samples at 8000 Hz
-    if (codec == MEDIA_CODEC_G711A || codec == MEDIA_CODEC_G711U) return std::max<uint32_t>(lastLen / 8, 1);
-    return 40;
-  }
-  uint32_t emptyEdit() const { return video ? 0 : first; }
-  uint64_t presentation() const { return total + emptyEdit(); }
-};
 
 }  // namespace
 
@@ -144,9 +53,7 @@ struct MP4WriterCtx {
   int64_t mdatStart = -1;
   uint64_t written = 0;
   int lastKind = 0;  // 0 none, 1 video, 2 audio
-  int width = 0, height = 0;
-  std::vector<uint8_t> sps, pps;
-  SpsInfo spsInfo;
+  VideoFormat format;
   std::vector<uint8_t> pending;
   bool pendingSync = false;
   int64_t pos = 0;
@@ -165,16 +72,6 @@ bool writeOut(MP4WriterCtx *w, const void *p, uint32_t n) {
   }
   w->pos += n;
   return true;
-}
-
-void writeFtyp(MemStream *m) {
-  w32(m, 28);
-  wtype(m, "ftyp");
-  wtype(m, "isom");
-  w32(m, 0);
-  wtype(m, "mp41");
-  wtype(m, "avc1");
-  wtype(m, "qt  ");
 }
 
 MP4WriterCtx *newCtx(int mode) {
@@ -200,312 +97,6 @@ void freeCtx(MP4WriterCtx *w) {
   if (w->mem) MemStream_Close(w->mem);
   w->magic = 0;
   delete w;
-}
-
-// Closes the open run, adds the last sample's own duration and the open chunk's entry.
-void finalizeTrack(Track &t) {
-  if (t.finalized || t.samples == 0) return;
-  const uint32_t last = t.finalDelta();
-  if (t.run && last == t.curDelta) {
-    ++t.run;
-  } else {
-    if (t.run) {
-      w32(&t.stts, t.run);
-      w32(&t.stts, t.curDelta);
-    }
-    t.run = 1;
-    t.curDelta = last;
-  }
-  w32(&t.stts, t.run);
-  w32(&t.stts, t.curDelta);
-  t.total += last;
-  t.run = 0;
-  if (t.inChunk) {
-    w32(&t.stsc, t.chunks);
-    w32(&t.stsc, t.inChunk);
-    w32(&t.stsc, 1);
-    t.inChunk = 0;
-  }
-  t.finalized = true;
-}
-
-void writeTrak(MP4WriterCtx *w, Track &t, MemStream *m) {
-  const bool v = t.video;
-  const uint32_t dur = uint32_t(std::min<uint64_t>(t.total, 0xFFFFFFFF));
-  const uint32_t pres = uint32_t(std::min<uint64_t>(t.presentation(), 0xFFFFFFFF));
-  const uint32_t trak = boxBegin(m, "trak");
-
-  w32(m, 92);
-  wtype(m, "tkhd");
-  w32(m, 1);  // version 0, flags: enabled
-  w32(m, t.creation);
-  w32(m, t.creation);
-  w32(m, uint32_t(t.codec));  // track ID = codec id
-  w32(m, 0);
-  w32(m, pres);
-  wzero(m, 8);
-  w16(m, 0);
-  w16(m, 0);
-  w16(m, v ? 0 : 0x0100);
-  w16(m, 0);
-  wbytes(m, kMatrix, 36);
-  w32(m, v ? uint32_t(w->width) << 16 : 0);
-  w32(m, v ? uint32_t(w->height) << 16 : 0);
-
-  // Edit list: a track that starts after the time base begins with an empty edit, so it
-  // plays in step with the video.
-  const uint32_t empty = t.emptyEdit();
-  w32(m, empty ? 48 : 36);
-  wtype(m, "edts");
-  w32(m, empty ? 40 : 28);
-  wtype(m, "elst");
-  w32(m, 0);
-  w32(m, empty ? 2 : 1);
-  if (empty) {
-    w32(m, empty);
-    w32(m, 0xFFFFFFFF);  // media time -1: nothing plays
-    w32(m, 0x00010000);
-  }
-  w32(m, dur);
-  w32(m, 0);
-  w32(m, 0x00010000);
-
-  const uint32_t mdia = boxBegin(m, "mdia");
-  w32(m, 32);
-  wtype(m, "mdhd");
-  w32(m, 0);
-  w32(m, t.creation);
-  w32(m, t.creation);
-  w32(m, 1000);
-  w32(m, dur);
-  w32(m, 0);  // language and pre-defined
-
-  w32(m, 45);
-  wtype(m, "hdlr");
-  w32(m, 0);
-  w32(m, 0);
-  wtype(m, v ? "vide" : "soun");
-  wzero(m, 12);
-  wbytes(m, v ? "VideoHandler" : "SoundHandler", 13);
-
-  const uint32_t minf = boxBegin(m, "minf");
-  if (v) {
-    w32(m, 20);
-    wtype(m, "vmhd");
-    w32(m, 1);
-    wzero(m, 8);
-  } else {
-    w32(m, 16);
-    wtype(m, "smhd");
-    wzero(m, 8);
-  }
-  w32(m, 36);
-  wtype(m, "dinf");
-  w32(m, 28);
-  wtype(m, "dref");
-  w32(m, 0);
-  w32(m, 1);
-  w32(m, 12);
-  wtype(m, "url ");
-  w32(m, 1);
-
-  const uint32_t stbl = boxBegin(m, "stbl");
-  const uint32_t stsd = boxBegin(m, "stsd");
-  w32(m, 0);
-  w32(m, 1);
-  if (v) {
-    const uint32_t entry = boxBegin(m, t.codec == MEDIA_CODEC_H264 ? "avc1" : "jpeg");
-    wzero(m, 6);
-    w16(m, 1);
-    wzero(m, 16);
-    w16(m, uint16_t(w->width));
-    w16(m, uint16_t(w->height));
-    w32(m, 0x00480000);
-    w32(m, 0x00480000);
-    w32(m, 0);
-    w16(m, 1);
-    wzero(m, 32);
-    w16(m, 0x0018);  // depth: colour without alpha
-    w16(m, 0xFFFF);
-    if (t.codec == MEDIA_CODEC_H264) {
-      const uint32_t avcc = boxBegin(m, "avcC");
-      w8(m, 1);
-      if (w->sps.size() >= 4) {
-        w8(m, w->sps[1]);
-        w8(m, w->sps[2]);
-        w8(m, w->sps[3]);
-      } else {
-        wzero(m, 3);
-      }
-      w8(m, 0xFF);
-      if (!w->sps.empty()) {
-        w8(m, 0xE1);
-        w16(m, uint16_t(w->sps.size()));
-        wbytes(m, w->sps.data(), uint32_t(w->sps.size()));
-      } else {
-        w8(m, 0xE0);
-      }
-      if (!w->pps.empty()) {
-        w8(m, 1);
-        w16(m, uint16_t(w->pps.size()));
-        wbytes(m, w->pps.data(), uint32_t(w->pps.size()));
-      } else {
-        w8(m, 0);
-      }
-      const int p = w->spsInfo.profile;
-      if (!w->sps.empty() && p != 66 && p != 77 && p != 88) {
-        w8(m, uint8_t(0xFC | (w->spsInfo.chromaFormat & 3)));
-        w8(m, uint8_t(0xF8 | ((w->spsInfo.bitDepthLuma - 8) & 7)));
-        w8(m, uint8_t(0xF8 | ((w->spsInfo.bitDepthChroma - 8) & 7)));
-        w8(m, 0);
-      }
-      boxEnd(m, avcc);
-    }
-    boxEnd(m, entry);
-  } else {
-    const char *type = t.codec == MEDIA_CODEC_AAC ? "mp4a" : t.codec == MEDIA_CODEC_G711A ? "alaw" : "ulaw";
-    const uint32_t entry = boxBegin(m, type);
-    wzero(m, 6);
-    w16(m, 1);
-    wzero(m, 8);
-    w16(m, 1);   // channels
-    w16(m, 16);  // sample size
-    w16(m, 0);
-    w16(m, 0);
-    w32(m, 8000u << 16);
-    if (t.codec == MEDIA_CODEC_AAC) {
-      w32(m, 51);
-      wtype(m, "esds");
-      wbytes(m, kEsdsBody, 43);
-    }
-    boxEnd(m, entry);
-  }
-  boxEnd(m, stsd);
-
-  w32(m, 16 + t.stts.size);
-  wtype(m, "stts");
-  w32(m, 0);
-  w32(m, t.stts.size / 8);
-  wbytes(m, t.stts.data, t.stts.size);
-
-  // Motion JPEG pictures are all sync samples: no table says so.
-  if (t.codec == MEDIA_CODEC_H264) {
-    w32(m, 16 + t.stss.size);
-    wtype(m, "stss");
-    w32(m, 0);
-    w32(m, t.stss.size / 4);
-    wbytes(m, t.stss.data, t.stss.size);
-  }
-
-  w32(m, 16 + t.stsc.size);
-  wtype(m, "stsc");
-  w32(m, 0);
-  w32(m, t.stsc.size / 12);
-  wbytes(m, t.stsc.data, t.stsc.size);
-
-  w32(m, 20 + t.stsz.size);
-  wtype(m, "stsz");
-  w32(m, 0);
-  w32(m, 0);
-  w32(m, t.samples);
-  wbytes(m, t.stsz.data, t.stsz.size);
-
-  w32(m, 16 + t.stco.size);
-  wtype(m, "stco");
-  w32(m, 0);
-  w32(m, t.chunks);
-  t.stcoAt = m->size;
-  wbytes(m, t.stco.data, t.stco.size);
-
-  boxEnd(m, stbl);
-  boxEnd(m, minf);
-  boxEnd(m, mdia);
-  boxEnd(m, trak);
-}
-
-bool hasTrack(const Track &t) { return t.codec != 0 && t.samples > 0; }
-
-// What finalizeTrack changes, so the tables can go on (or be cut) after a movie box was
-// built from them.
-struct TrackSnapshot {
-  uint32_t stts, stsc, run, curDelta, inChunk;
-  uint64_t total;
-};
-TrackSnapshot snapshot(const Track &t) {
-  return {t.stts.size, t.stsc.size, t.run, t.curDelta, t.inChunk, t.total};
-}
-void restore(Track &t, const TrackSnapshot &s) {
-  truncateStream(&t.stts, s.stts);
-  truncateStream(&t.stsc, s.stsc);
-  t.run = s.run;
-  t.curDelta = s.curDelta;
-  t.inChunk = s.inChunk;
-  t.total = s.total;
-  t.finalized = false;
-}
-
-void writeMoov(MP4WriterCtx *w, MemStream *m);
-
-// The movie box into m (m is emptied first); the tables stay open.
-void buildMoov(MP4WriterCtx *w, MemStream *m) {
-  const TrackSnapshot v = snapshot(w->video), a = snapshot(w->audio);
-  finalizeTrack(w->video);
-  finalizeTrack(w->audio);
-  writeMoov(w, m);
-  restore(w->video, v);
-  restore(w->audio, a);
-}
-
-void writeMoov(MP4WriterCtx *w, MemStream *m) {
-  truncateStream(m, 0);
-  m->pos = 0;
-  const uint32_t moov = boxBegin(m, "moov");
-  uint64_t dur = 0;
-  uint32_t nextId = 1;
-  for (Track *t : {&w->video, &w->audio})
-    if (hasTrack(*t)) {
-      dur = std::max(dur, t->presentation());
-      nextId = std::max(nextId, uint32_t(t->codec) + 1);
-    }
-  const uint32_t created = hasTrack(w->video) ? w->video.creation : w->audio.creation;
-  w32(m, 108);
-  wtype(m, "mvhd");
-  w32(m, 0);
-  w32(m, created);
-  w32(m, created);
-  w32(m, 1000);
-  w32(m, uint32_t(std::min<uint64_t>(dur, 0xFFFFFFFF)));
-  w32(m, 0x00010000);
-  w16(m, 0x0100);
-  wzero(m, 10);
-  wbytes(m, kMatrix, 36);
-  wzero(m, 24);
-  w32(m, nextId);
-  if (hasTrack(w->video)) writeTrak(w, w->video, m);
-  if (hasTrack(w->audio)) writeTrak(w, w->audio, m);
-  boxEnd(m, moov);
-}
-
-// Adds delta to every chunk offset already placed in the movie box.
-bool shiftChunkOffsets(MP4WriterCtx *w, MemStream *m, uint32_t moovAt, int64_t delta) {
-  for (Track *t : {&w->video, &w->audio}) {
-    if (!hasTrack(*t)) continue;
-    for (uint32_t i = 0; i < t->chunks; ++i) {
-      uint8_t *p = m->data + moovAt + t->stcoAt + 4 * i;
-      const int64_t v = int64_t(rd32(p)) + delta;
-      if (v > 0xFFFFFFFFll) return false;
-      be32(p, uint32_t(v));
-    }
-  }
-  return true;
-}
-
-uint64_t moovUpperBound(const MP4WriterCtx *w) {
-  uint64_t n = 8 + 108;
-  for (const Track *t : {&w->video, &w->audio})
-    n += 1200 + w->sps.size() + w->pps.size() + t->stts.size + t->stsc.size + t->stsz.size +
-         t->stco.size + t->stss.size + 32;
-  return n;
 }
 
 // Keeps the samples of a track that end at or before `limit`; returns the end of the last
@@ -574,7 +165,7 @@ void recoverFile(MP4WriterCtx *w) {
   struct stat st;
   if (fstat(fd, &st) != 0) return;
   const int64_t onDisk = st.st_size;
-  const int64_t room = onDisk - int64_t(moovUpperBound(w));
+  const int64_t room = onDisk - int64_t(moovUpperBound(w->video, w->audio, w->format));
   int64_t cut;
   if (w->mdatStart >= 0 && w->mdatStart + 8 <= room) {
     const int64_t endV = trimTrack(w->video, room);
@@ -587,7 +178,7 @@ void recoverFile(MP4WriterCtx *w) {
     cut = w->mdatStart >= 0 ? w->mdatStart : 28;
     if (cut > onDisk) return;  // not even the file type box made it
   }
-  buildMoov(w, &w->hdr);
+  buildMoov(w->video, w->audio, w->format, &w->hdr);
   if (w->hdr.failed || ftruncate(fd, off_t(cut)) != 0) return;
   if (pwrite(fd, w->hdr.data, w->hdr.size, off_t(cut)) != ssize_t(w->hdr.size)) {
     if (ftruncate(fd, off_t(cut)) != 0) { /* nothing more to try */ }
@@ -612,7 +203,7 @@ int endFile(MP4WriterCtx *w) {
       if (!w->err && w->ops->setpos(w->out, 0, 2) < 0) w->err = MP4_ERR_WRITE;
     }
     if (!w->err) {
-      buildMoov(w, &w->hdr);
+      buildMoov(w->video, w->audio, w->format, &w->hdr);
       if (w->hdr.failed)
         w->err = MP4_ERR_WRITE;
       else
@@ -631,7 +222,7 @@ bool finishHeaderInMemory(MP4WriterCtx *w) {
   const int64_t mdatSize = w->pos + 8;
   if (mdatSize > 0xFFFFFFFFll) return false;
   const uint32_t moovAt = w->mem->size;
-  buildMoov(w, &w->hdr);
+  buildMoov(w->video, w->audio, w->format, &w->hdr);
   if (w->hdr.failed) return false;
   MemStream_SetPos(w->mem, 0, 2);
   if (MemStream_Write(w->mem, w->hdr.data, w->hdr.size) < 0) return false;
@@ -640,7 +231,7 @@ bool finishHeaderInMemory(MP4WriterCtx *w) {
   memcpy(h + 4, "mdat", 4);
   if (MemStream_Write(w->mem, h, 8) < 0) return false;
   // The movie box was copied: its chunk tables sit at moovAt in the memory stream.
-  return shiftChunkOffsets(w, w->mem, moovAt, int64_t(w->mem->size));
+  return shiftChunkOffsets(w->video, w->audio, w->mem, moovAt, int64_t(w->mem->size));
 }
 
 }  // namespace
@@ -806,16 +397,16 @@ int MP4Writer_Write(unsigned codec, uint32_t timestamp, const uint8_t *data, uin
     for (const NalUnit &n : nals) {
       if (n.type >= 1 && n.type <= 5) vcl = true;
       if (n.type == 5 || n.type == 7) sync = true;
-      if (n.type == 7 && w->sps.empty() && n.size <= 0xFFFF) {
+      if (n.type == 7 && w->format.sps.empty() && n.size <= 0xFFFF) {
         SpsInfo info;
         if (orva::media::parseSps(n.data, n.size, &info)) {
-          w->sps.assign(n.data, n.data + n.size);
-          w->spsInfo = info;
-          w->width = info.width;
-          w->height = info.height;
+          w->format.sps.assign(n.data, n.data + n.size);
+          w->format.spsInfo = info;
+          w->format.width = info.width;
+          w->format.height = info.height;
         }
       }
-      if (n.type == 8 && w->pps.empty() && n.size <= 0xFFFF) w->pps.assign(n.data, n.data + n.size);
+      if (n.type == 8 && w->format.pps.empty() && n.size <= 0xFFFF) w->format.pps.assign(n.data, n.data + n.size);
       size += 4 + n.size;
     }
     if (!vcl) {  // parameter sets alone: they go in front of the next picture
@@ -830,8 +421,8 @@ int MP4Writer_Write(unsigned codec, uint32_t timestamp, const uint8_t *data, uin
       return MP4_OK;
     }
     sync = sync || w->pendingSync;
-  } else if (id == MEDIA_CODEC_MJPEG && w->width == 0) {
-    extract_jpg_size(data, length, &w->width, &w->height);
+  } else if (id == MEDIA_CODEC_MJPEG && w->format.width == 0) {
+    extract_jpg_size(data, length, &w->format.width, &w->format.height);
   }
 
   // The media data box begins with the first sample.

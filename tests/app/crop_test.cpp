@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
-#include "core/camsdata.h"
+#include "core/hub/camsdata.h"
 #include "login/getheadpicture.h"
 #include "ui_getheadpicture.h"
 

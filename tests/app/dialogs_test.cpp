@@ -15,12 +15,12 @@
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
-#include "core/appsettings.h"
-#include "core/getusernameandpassworddialog.h"
-#include "core/mybasedialog.h"
-#include "core/myhintwindlg.h"
-#include "core/mymessagebox.h"
-#include "core/setsystemcfg.h"
+#include "core/kit/getusernameandpassworddialog.h"
+#include "core/kit/mybasedialog.h"
+#include "core/kit/myhintwindlg.h"
+#include "core/kit/mymessagebox.h"
+#include "core/startup/appsettings.h"
+#include "core/startup/setsystemcfg.h"
 #include "ui_getusernameandpassworddialog.h"
 #include "ui_myhintwindlg.h"
 #include "ui_setsystemcfg.h"

@@ -4,7 +4,7 @@
 #include <QTranslator>
 #include <gtest/gtest.h>
 
-#include "core/camsdata.h"
+#include "core/hub/camsdata.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "core/flowlayout.h"
+#include "core/kit/flowlayout.h"
 
 namespace {
 

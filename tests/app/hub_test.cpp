@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
-#include "core/camsdata.h"
-#include "core/globaldata.h"
+#include "core/hub/camsdata.h"
+#include "core/hub/globaldata.h"
 #include "device/orvadevice.h"
 
 namespace {

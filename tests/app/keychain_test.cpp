@@ -9,8 +9,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include "core/appsettings.h"
-#include "core/passwordvault.h"
+#include "core/startup/appsettings.h"
+#include "core/startup/passwordvault.h"
 
 namespace {
 

@@ -15,11 +15,11 @@
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
-#include "core/appsettings.h"
-#include "core/camsdata.h"
-#include "core/mainwindow.h"
-#include "core/orvaheadwidget.h"
-#include "core/welecomframe.h"
+#include "core/hub/camsdata.h"
+#include "core/shell/mainwindow.h"
+#include "core/shell/orvaheadwidget.h"
+#include "core/shell/welecomframe.h"
+#include "core/startup/appsettings.h"
 #include "ui_welecomframe.h"
 #include "device/workwindow.h"
 #include "discovery/localsearchwondow.h"

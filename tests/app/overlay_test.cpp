@@ -17,7 +17,8 @@
 #include <memory>
 
 #include "apptestutil.h"
-#include "core/loadingwidget.h"
+#include "core/kit/loadingwidget.h"
+#include "core/kit/waiting.h"
 
 namespace {
 

@@ -9,10 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
-#include "core/busywait.h"
-#include "core/camsdata.h"
-#include "core/cloudcalls.h"
-#include "core/mainwindow.h"
+#include "core/hub/camsdata.h"
+#include "core/hub/cloudcalls.h"
+#include "core/kit/busywait.h"
+#include "core/kit/waiting.h"
+#include "core/shell/mainwindow.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "simprocess.h"

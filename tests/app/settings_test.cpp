@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "core/appsettings.h"
+#include "core/startup/appsettings.h"
 
 namespace {
 

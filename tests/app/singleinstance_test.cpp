@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
-#include "core/apprestart.h"
-#include "core/singleinstance.h"
+#include "core/startup/apprestart.h"
+#include "core/startup/singleinstance.h"
 
 namespace {
 

@@ -17,12 +17,12 @@
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
-#include "core/apprestart.h"
-#include "core/appsettings.h"
-#include "core/appstartup.h"
-#include "core/mainwindow.h"
-#include "core/singleinstance.h"
-#include "core/windowhelpers.h"
+#include "core/shell/mainwindow.h"
+#include "core/shell/windowhelpers.h"
+#include "core/startup/apprestart.h"
+#include "core/startup/appsettings.h"
+#include "core/startup/appstartup.h"
+#include "core/startup/singleinstance.h"
 
 namespace {
 

@@ -21,15 +21,15 @@
 #include <map>
 
 #include "apptestutil.h"
-#include "core/appsettings.h"
-#include "core/appstartup.h"
-#include "core/camsdata.h"
-#include "core/getusernameandpassworddialog.h"
-#include "core/loadingwidget.h"
+#include "core/hub/camsdata.h"
+#include "core/kit/getusernameandpassworddialog.h"
+#include "core/kit/loadingwidget.h"
+#include "core/kit/myhintwindlg.h"
+#include "core/kit/mymessagebox.h"
+#include "core/startup/appsettings.h"
+#include "core/startup/appstartup.h"
+#include "core/startup/setsystemcfg.h"
 #include "login/loginwindow.h"
-#include "core/myhintwindlg.h"
-#include "core/mymessagebox.h"
-#include "core/setsystemcfg.h"
 #include "testsupport.h"
 
 namespace {

@@ -14,9 +14,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "core/appsettings.h"
-#include "core/camsdata.h"
-#include "core/passwordvault.h"
+#include "core/hub/camsdata.h"
+#include "core/startup/appsettings.h"
+#include "core/startup/passwordvault.h"
 #include "programdriver.h"
 #include "simprocess.h"
 #include "testsupport.h"

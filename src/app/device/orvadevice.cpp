@@ -3,7 +3,7 @@
 #include <QDataStream>
 #include <QFile>
 
-#include "core/camsdata.h"
+#include "core/hub/camsdata.h"
 
 namespace {
 QString text(const char *field, size_t size) { return QString::fromUtf8(field, int(qstrnlen(field, uint(size)))); }

@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/camsdata.h"
+#include "core/hub/camsdata.h"
 #include "login/personalinfo.h"
 #include "login/userinfoshow.h"
 

@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/camsdata.h"
-#include "core/mymessagebox.h"
+#include "core/hub/camsdata.h"
+#include "core/kit/mymessagebox.h"
 
 manualAddWindow::manualAddWindow(camsData *data, QWidget *parent) : QFrame(parent), m_data(data) {
   setObjectName(QStringLiteral("manualAddWindow"));

@@ -5,10 +5,11 @@
 #include <QTimerEvent>
 #include <QToolTip>
 
-#include "core/apptimeouts.h"
-#include "core/camsdata.h"
-#include "core/cloudcalls.h"
-#include "core/mymessagebox.h"
+#include "core/hub/apptimeouts.h"
+#include "core/hub/camsdata.h"
+#include "core/hub/cloudcalls.h"
+#include "core/kit/mymessagebox.h"
+#include "core/kit/waiting.h"
 #include "ui_findkeywindow.h"
 
 findkeyWindow::findkeyWindow(QWidget *parent) : QFrame(parent), ui(new Ui::findkeyWindow) {

@@ -13,9 +13,9 @@
 #include <QRegion>
 #include <QStandardPaths>
 
-#include "core/camsdata.h"
-#include "core/loadingwidget.h"
-#include "core/mymessagebox.h"
+#include "core/hub/camsdata.h"
+#include "core/kit/mymessagebox.h"
+#include "core/kit/waiting.h"
 #include "ui_getheadpicture.h"
 
 // ---- CutDialog ----

@@ -8,8 +8,8 @@
 #include <QPoint>
 #include <QWidget>
 
-#include "core/cloudcalls.h"
-#include "core/mybasedialog.h"
+#include "core/hub/cloudcalls.h"
+#include "core/kit/mybasedialog.h"
 
 class QLabel;
 namespace Ui {

@@ -13,12 +13,13 @@
 #include <QTimerEvent>
 #include <QToolTip>
 
-#include "core/appsettings.h"
-#include "core/apptimeouts.h"
-#include "core/camsdata.h"
-#include "core/cloudcalls.h"
-#include "core/mymessagebox.h"
-#include "core/passwordvault.h"
+#include "core/hub/apptimeouts.h"
+#include "core/hub/camsdata.h"
+#include "core/hub/cloudcalls.h"
+#include "core/kit/mymessagebox.h"
+#include "core/kit/waiting.h"
+#include "core/startup/appsettings.h"
+#include "core/startup/passwordvault.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/protocol_constants.h"

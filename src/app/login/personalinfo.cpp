@@ -10,13 +10,14 @@
 #include <QStandardPaths>
 #include <QToolTip>
 
-#include "core/appsettings.h"
-#include "core/apprestart.h"
-#include "core/camsdata.h"
-#include "core/cloudcalls.h"
-#include "core/mymessagebox.h"
-#include "core/passwordvault.h"
-#include "core/windowhelpers.h"
+#include "core/hub/camsdata.h"
+#include "core/hub/cloudcalls.h"
+#include "core/kit/mymessagebox.h"
+#include "core/kit/waiting.h"
+#include "core/shell/windowhelpers.h"
+#include "core/startup/apprestart.h"
+#include "core/startup/appsettings.h"
+#include "core/startup/passwordvault.h"
 #include "login/getheadpicture.h"
 #include "ui_personalinfo.h"
 

@@ -3,8 +3,9 @@
 #include <QDebug>
 #include <QTimer>
 
-#include "core/camsdata.h"
-#include "core/cloudcalls.h"
+#include "core/hub/camsdata.h"
+#include "core/hub/cloudcalls.h"
+#include "core/kit/waiting.h"
 #include "ui_userinfoshow.h"
 
 UserInfoShow::UserInfoShow(QString userName, QWidget *parent)

@@ -5,7 +5,7 @@
 
 #include <QNetworkReply>
 
-#include "core/mybasedialog.h"
+#include "core/kit/mybasedialog.h"
 
 namespace Ui {
 class UserInfoShow;

@@ -7,7 +7,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/camsdata.h"
+#include "core/hub/camsdata.h"
 
 topMenu::topMenu(bool startOnDevices, QWidget *parent) : QFrame(parent) {
   setObjectName(QStringLiteral("topMenu"));

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "orva/runtime/log.h"
-#include "session/avpacket.h"
 
 namespace orva::session {
 
@@ -70,134 +69,147 @@ void MediaAssembler::reset() {
     for (auto &c : stream) c.reset();
 }
 
-MediaAssembler::Outcome MediaAssembler::handle(const uint8_t *pkt, size_t len, twofish_key *key) {
+MediaAssembler::Outcome MediaAssembler::handle(Stream s, const uint8_t *pkt, size_t len, twofish_key *key) {
   AvHeader h;
   if (!av_header_parse(pkt, len, &h)) {
     dbg("handle_orvavideorecv_data media packet of %zu bytes shorter than its header, dropped\n", len);
     stats_.short_packet++;
     return Outcome::Dropped;
   }
-  Stream s;
-  switch (h.kind) {
-    case kKindAudio: s = Stream::Audio; break;
-    case kKindVideo: s = Stream::Video; break;
-    case kKindPicture: s = Stream::Picture; break;
-    default: return Outcome::Dropped;
-  }
-  FrameQueue &q = *queues_[int(s)];
   Channel &c = channel(s, h.channel);
+  // A packet that may begin a frame abandons whatever its channel had half received.
+  if (h.frag_index <= 1) c.clear();
   const uint8_t *payload = pkt + kAvHeaderSize;
   const size_t plen = len - kAvHeaderSize;
+  return h.frag_count != 0 ? take_fragment(s, c, h, payload, plen, key) : take_whole(s, c, h, payload, plen, key);
+}
+
+MediaAssembler::Outcome MediaAssembler::take_fragment(Stream s, Channel &c, const AvHeader &h,
+                                                      const uint8_t *payload, size_t plen, twofish_key *key) {
   const uint32_t i = h.frag_index;
-
-  if (i <= 1) c.clear();
-
-  if (h.frag_count != 0) {
-    if (i != c.expected + 1) {
-      dbg("handle_orvavideorecv_data WARNING recv %s seq: [%u] but expect [%u]\n", stream_name(s), i,
-          c.expected + 1);
-      stats_.out_of_sequence++;
-      lose(s, c);
-      return Outcome::Dropped;
-    }
-    if (c.len + plen > max_frame_) {
-      dbg("handle_orvavideorecv_data %s frame on channel %u over %zu bytes, dropped\n", stream_name(s),
-          h.channel, max_frame_);
-      stats_.oversize++;
-      lose(s, c);
-      return Outcome::Dropped;
-    }
-    if (c.len + plen > c.cap) {
-      size_t ncap = c.cap ? c.cap : 64 * 1024;
-      while (ncap < c.len + plen) ncap *= 2;
-      if (ncap > max_frame_) ncap = max_frame_;
-      auto *nb = static_cast<uint8_t *>(std::realloc(c.buf, ncap));
-      if (!nb) {
-        dbg("handle_orvavideorecv_data realloc fragment failed mem size:%zu\n", ncap);
-        lose(s, c);
-        return Outcome::NoMemory;
-      }
-      c.buf = nb;
-      c.cap = ncap;
-    }
-    AvDecodeError err;
-    long n = av_decode_payload(h, payload, plen, key, c.buf + c.len, &err);
-    if (n < 0) {
-      dbg("orvavideo_decrypt_av_data %s (flag %u, length %u), dropped\n", av_decode_error_text(err),
-          h.encrypt_flag, h.encrypt_len);
-      stats_.undecodable++;
-      lose(s, c);
-      return Outcome::Dropped;
-    }
-    c.len += size_t(n);
-    c.expected = i;
-    if (uint16_t(i) != h.frag_count) return Outcome::Pending;
-
-    // Complete.
-    c.expected = 0;
-    if (keyed(s) && c.drop && h.keyframe == 0) {
-      dbg("handle_orvavideorecv_data drop %s P frame of channel %u\n", stream_name(s), h.channel);
-      stats_.pframe_skipped++;
-      c.clear();
-      return Outcome::Dropped;
-    }
-    orva_av_data *slot = q.alloc();
-    if (!slot) {
-      dbg("handle_orvavideorecv_data %s queue full, frame dropped\n", stream_name(s));
-      stats_.queue_full++;
-      lose(s, c);
-      return Outcome::Dropped;
-    }
-    c.drop = false;
-    fill_frame(slot, h, c.buf, c.len);  // the buffer moves into the frame
-    c.buf = nullptr;
-    c.cap = 0;
-    c.clear();
-    q.put(slot);
-    stats_.queued++;
-    return Outcome::Queued;
-  }
-
-  // A whole frame.
-  if (keyed(s) && c.drop && h.keyframe == 0) {
-    dbg("handle_orvavideorecv_data drop %s P frame of channel %u\n", stream_name(s), h.channel);
-    stats_.pframe_skipped++;
-    return Outcome::Dropped;
-  }
-  if (plen > max_frame_) {
-    dbg("handle_orvavideorecv_data %s frame on channel %u over %zu bytes, dropped\n", stream_name(s),
-        h.channel, max_frame_);
-    stats_.oversize++;
+  if (i != c.expected + 1) {
+    dbg("handle_orvavideorecv_data WARNING recv %s seq: [%u] but expect [%u]\n", stream_name(s), i,
+        c.expected + 1);
+    stats_.out_of_sequence++;
     lose(s, c);
     return Outcome::Dropped;
   }
-  orva_av_data *slot = q.alloc();
+  if (over_cap(s, h, c.len + plen)) {
+    lose(s, c);
+    return Outcome::Dropped;
+  }
+  if (c.len + plen > c.cap) {
+    size_t ncap = c.cap ? c.cap : 64 * 1024;
+    while (ncap < c.len + plen) ncap *= 2;
+    if (ncap > max_frame_) ncap = max_frame_;
+    auto *nb = static_cast<uint8_t *>(std::realloc(c.buf, ncap));
+    if (!nb) {
+      dbg("handle_orvavideorecv_data realloc fragment failed mem size:%zu\n", ncap);
+      lose(s, c);
+      return Outcome::NoMemory;
+    }
+    c.buf = nb;
+    c.cap = ncap;
+  }
+  const long n = decode(h, payload, plen, key, c.buf + c.len);
+  if (n < 0) {
+    lose(s, c);
+    return Outcome::Dropped;
+  }
+  c.len += size_t(n);
+  c.expected = i;
+  if (uint16_t(i) != h.frag_count) return Outcome::Pending;
+
+  // The last fragment: the frame is complete.
+  c.expected = 0;
+  if (skip_until_key(s, c, h)) {
+    c.clear();
+    return Outcome::Dropped;
+  }
+  orva_av_data *slot = slot_for(s);
   if (!slot) {
-    dbg("handle_orvavideorecv_data %s queue full, frame dropped\n", stream_name(s));
-    stats_.queue_full++;
+    lose(s, c);
+    return Outcome::Dropped;
+  }
+  // The channel's buffer moves into the frame; the next frame grows a new one.
+  uint8_t *data = c.buf;
+  const size_t flen = c.len;
+  c.buf = nullptr;
+  c.cap = 0;
+  c.clear();
+  return deliver(s, c, slot, h, data, flen);
+}
+
+MediaAssembler::Outcome MediaAssembler::take_whole(Stream s, Channel &c, const AvHeader &h, const uint8_t *payload,
+                                                   size_t plen, twofish_key *key) {
+  if (skip_until_key(s, c, h)) return Outcome::Dropped;
+  if (over_cap(s, h, plen)) {
+    lose(s, c);
+    return Outcome::Dropped;
+  }
+  orva_av_data *slot = slot_for(s);
+  if (!slot) {
     if (keyed(s)) c.drop = true;
     return Outcome::Dropped;
   }
-  c.drop = false;
+  FrameQueue &q = *queues_[int(s)];
   auto *data = static_cast<uint8_t *>(std::malloc(plen ? plen : 1));
   if (!data) {
     dbg("orvavideo_decrypt_av_data calloc failed mem size:%zu\n", plen);
     q.release(slot);
     return Outcome::NoMemory;
   }
-  AvDecodeError err;
-  long n = av_decode_payload(h, payload, plen, key, data, &err);
+  const long n = decode(h, payload, plen, key, data);
   if (n < 0) {
-    dbg("orvavideo_decrypt_av_data %s (flag %u, length %u), dropped\n", av_decode_error_text(err),
-        h.encrypt_flag, h.encrypt_len);
     std::free(data);
     q.release(slot);
-    stats_.undecodable++;
     if (keyed(s)) c.drop = true;
     return Outcome::Dropped;
   }
-  fill_frame(slot, h, data, uint64_t(n));
-  q.put(slot);
+  return deliver(s, c, slot, h, data, size_t(n));
+}
+
+bool MediaAssembler::skip_until_key(Stream s, const Channel &c, const AvHeader &h) {
+  if (!keyed(s) || !c.drop || h.keyframe != 0) return false;
+  dbg("handle_orvavideorecv_data drop %s P frame of channel %u\n", stream_name(s), h.channel);
+  stats_.pframe_skipped++;
+  return true;
+}
+
+bool MediaAssembler::over_cap(Stream s, const AvHeader &h, size_t bytes) {
+  if (bytes <= max_frame_) return false;
+  dbg("handle_orvavideorecv_data %s frame on channel %u over %zu bytes, dropped\n", stream_name(s), h.channel,
+      max_frame_);
+  stats_.oversize++;
+  return true;
+}
+
+long MediaAssembler::decode(const AvHeader &h, const uint8_t *payload, size_t plen, twofish_key *key,
+                            uint8_t *out) {
+  AvDecodeError err;
+  const long n = av_decode_payload(h, payload, plen, key, out, &err);
+  if (n < 0) {
+    dbg("orvavideo_decrypt_av_data %s (flag %u, length %u), dropped\n", av_decode_error_text(err),
+        h.encrypt_flag, h.encrypt_len);
+    stats_.undecodable++;
+  }
+  return n;
+}
+
+orva_av_data *MediaAssembler::slot_for(Stream s) {
+  orva_av_data *slot = queues_[int(s)]->alloc();
+  if (!slot) {
+    dbg("handle_orvavideorecv_data %s queue full, frame dropped\n", stream_name(s));
+    stats_.queue_full++;
+  }
+  return slot;
+}
+
+MediaAssembler::Outcome MediaAssembler::deliver(Stream s, Channel &c, orva_av_data *slot, const AvHeader &h,
+                                                uint8_t *data, size_t len) {
+  c.drop = false;  // a delivered key frame (or any frame of a clean run) is a reference
+  fill_frame(slot, h, data, uint64_t(len));
+  queues_[int(s)]->put(slot);
   stats_.queued++;
   return Outcome::Queued;
 }

@@ -17,13 +17,13 @@ std::string lower(const char *s) {
   return r;
 }
 
-// Removes the transaction id from the waiting set unless a wait took it already.
+// Withdraws the expected transaction id unless a wait took it out already.
 struct ExpectGuard {
-  orvavideo *v;
+  ResponseBox &box;
   uint32_t id;
   bool armed = true;
   ~ExpectGuard() {
-    if (armed) session_forget(v, id);
+    if (armed) box.forget(id);
   }
 };
 
@@ -71,8 +71,8 @@ int run_command(orvavideo *v, const CommandSpec &c, const void *args, void *out,
     dbg("%s orva_rpc_RpcHeader_encode failed\n", c.fn);
     return -1;
   }
-  session_expect(v, trans_id);
-  ExpectGuard guard{v, trans_id};
+  v->responses.expect(trans_id);
+  ExpectGuard guard{v->responses, trans_id};
   if (!orvavideowritecmd(v, msg.buf, size_t(msg.len))) {
     std::string word = c.queue_word ? c.queue_word : lower(c.method);
     dbg("%s%swrite %s failed\n", c.fn, c.queue_sep ? c.queue_sep : "  ", word.c_str());

@@ -15,7 +15,8 @@ struct OutPacket {
 };
 
 // A bounded queue of fixed records (one per slot) whose `data` buffer the slot owns while
-// queued.
+// queued. init and destroy run alone (a session's create and free); pop, drain and the
+// givers of the subclasses may run on any threads at once.
 template <class Rec>
 class OwningQueue {
  public:
@@ -34,8 +35,8 @@ class OwningQueue {
   void destroy();
 
  protected:
-  message_queue q_{};
-  bool ready_ = false;
+  message_queue q_{};   // takes any number of givers and takers at once, no lock here
+  bool ready_ = false;  // set by init and cleared by destroy, while no other thread uses the queue
 };
 
 class FrameQueue : public OwningQueue<orva_av_data> {

@@ -1,24 +1,28 @@
 // The device session record and the functions the session threads and the device
 // commands share. One record per session; the video library frees it some time after the
 // caller cleaned it (never while the caller may still hold it).
+//
+// Who touches what: every field below says which lock guards it or which thread alone
+// writes it. "Create" is the creating call (before the handle is handed out), "the start"
+// the one start that wins the record (under life_mu, before it makes the threads), "the
+// clean" the one OrvaClean or uninit that stops it (clean_called admits one, under
+// life_mu). Thread creation and joins order what comes before them with what comes after.
 #pragma once
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <unordered_map>
-#include <vector>
 
 #include "orva/conn/rpc.h"
 #include "orva/runtime/crypto.h"
 #include "orva/video.h"
 #include "session/assembler.h"
+#include "session/extend_dispatch.h"
 #include "session/framequeue.h"
 #include "session/link.h"
+#include "session/response_box.h"
 
 namespace orva::session {
 
@@ -26,10 +30,11 @@ constexpr uint32_t kRecvBufSize = 262160;  // the largest packet a session accep
 constexpr uint32_t kRpcMsgMax = 1200;      // the largest RPC message (word included)
 constexpr uint32_t kFlowAckEvery = 20;     // media packets per flow-control ack
 constexpr uint32_t kResponseListCap = 64;  // responses held for waiting callers
+constexpr size_t kExtendQueueCap = 16;     // extend-data packets waiting for the callback
 
 enum ThreadIndex { kRead = 0, kWrite = 1, kHeartbeat = 2, kFlow = 3 };
 
-// Time constants, read from the settings when a session is created.
+// Time constants, read from the settings at create; read-only afterwards.
 struct SessionTiming {
   uint32_t hb_interval_ms = 4000;
   uint32_t hb_max_missed = 4;
@@ -37,12 +42,6 @@ struct SessionTiming {
   uint32_t write_idle_ms = 10;
   uint32_t poll_step_us = 200000;
   static SessionTiming fromSettings();
-};
-
-struct Response {
-  uint32_t trans_id;
-  uint32_t recv_time;
-  std::vector<uint8_t> msg;  // the whole RPC message, length word included
 };
 
 using RpcMsg = orva_rpc_msgbuf;
@@ -55,73 +54,99 @@ struct orvavideo {
   orvavideo();
   ~orvavideo();
 
+  // The callbacks and the user pointer as they are now (any thread; takes cb_mu).
+  orvavideo_callback callbacks(void **user_out);
+
+  // 0; 1 for a camera opened through a recorder. Set before any command runs, read-only
+  // while commands run (their callers' threads).
   uint32_t kind = 0;
-  std::atomic<bool> flags[4];  // read, write, heartbeat, flow: a thread runs while its flag is set
+  // Read, write, heartbeat, flow: a thread runs while its flag is set. Atomic: set by the
+  // start, cleared by the thread itself, by the error exit of a sister and by the clean.
+  std::atomic<bool> flags[4];
+  // Atomic: cleared by the clean, by "ByeBye" and by memory exhaustion (read thread).
   std::atomic<bool> running{true};
+  // Made by the start, joined (or detached, from their own callback) by the clean, both
+  // under life_mu; the free joins what is still joinable.
   std::thread threads[4];
 
+  // Bounded queues that take any number of givers and takers at once (no lock here). The
+  // read thread fills the frame queues and readers on any thread empty them; callers, the
+  // heartbeat and the read thread (flow acks) fill the packet queues, the write thread
+  // empties them. Set up at create, torn down by the free.
   orva::session::FrameQueue picture_q, video_q, audio_q;
   orva::session::SendQueue data_out, cmd_out;
+  // The read thread alone feeds it once the session runs (set up at create; its counters
+  // are atomics, read anywhere).
   orva::session::MediaAssembler assembler{audio_q, video_q, picture_q};
-  // Signalled when a picture was queued (snapshot waits).
+  // Guards no data: the read thread signals media_cv under it after queueing a picture, so
+  // a snapshot that looks at the picture queue while holding it cannot miss one.
   std::mutex media_mu;
   std::condition_variable media_cv;
 
-  // Responses for callers that wait for them, by transaction id.
-  std::mutex rsp_mu;
-  std::condition_variable rsp_cv;
-  std::list<orva::session::Response> responses;
-  std::unordered_map<uint32_t, int> waiting;  // trans id -> waiting callers
-  std::atomic<uint64_t> responses_dropped{0};
+  // Answers to device commands by transaction id (its own lock).
+  orva::session::ResponseBox responses{orva::session::kResponseListCap};
 
-  // Wakes the write thread and the sleeping threads.
+  // wake_cv wakes the write thread (write_pending) and the napping threads (their flag or
+  // running cleared).
   std::mutex wake_mu;
   std::condition_variable wake_cv;
-  bool write_pending = false;
+  bool write_pending = false;  // wake_mu
 
+  // Set by the start before the threads exist, used by them; the clean interrupts it
+  // while they run, then closes and resets it after joining them.
   std::unique_ptr<orva::session::Link> link;
   std::atomic<bool> link_down{false};  // a thread failed: no answer can come any more
+  // Made by the start before the threads exist; read-only afterwards (read thread, talkback
+  // writers); freed with the record.
   twofish_key *cipher = nullptr;
 
-  // Statistics and heartbeat state.
+  // Statistics and heartbeat state, read on any thread by OrvadetectionConnState. Atomics,
+  // each with one writer: connect_time and conn_type the start; hb_value2, hb_value3,
+  // rtt_avg, rtt_history, hb_replies and bytes_recv the read thread; flow_rate the flow
+  // thread; bytes_this_second added to by the read thread, taken by the flow thread;
+  // hb_missed raised by the heartbeat thread, lowered by the read thread.
   std::atomic<uint32_t> hb_value2{0}, hb_value3{0}, connect_time{0}, rtt_avg{0}, flow_rate{0};
   std::atomic<uint32_t> conn_type{0};
   std::atomic<uint32_t> rtt_history[3];
   std::atomic<uint32_t> hb_replies{0};
   std::atomic<uint64_t> bytes_recv{0}, bytes_this_second{0};
   std::atomic<int32_t> hb_missed{0};
-  uint32_t flow_ack_counter = 0;
+  uint32_t flow_ack_counter = 0;  // read thread alone
 
+  // Set at create, read-only afterwards.
   char user_name[60] = {};
   char password[60] = {};
   char device_id[49] = {};
+  // The address of the LAN start that won the record: written by it under life_mu.
   char device_ip[16] = {};
   uint16_t device_port = 0;
+  // Set at create, read-only afterwards.
   uint32_t encrypt_flag = 1;
   uint32_t reply_timeout_us = 3000000;
   uint32_t queue_capacity = 64;
   orva::session::SessionTiming timing;
 
   std::mutex cb_mu;
-  orvavideo_callback cb{};
-  void *user = nullptr;
-  std::atomic<bool> lost_armed{true};
+  orvavideo_callback cb{};  // cb_mu: OrvaSetCallBack replaces it on any thread
+  void *user = nullptr;     // set at create, read-only afterwards
+  std::atomic<bool> lost_armed{true};  // cleared by the one on-lost call or by the clean
 
-  // Extend data from the device, handed to on_extend_data on one thread of the session.
-  std::mutex ext_mu;
-  std::condition_variable ext_cv;
-  std::deque<std::vector<uint8_t>> ext_queue;
-  std::thread ext_thread;
-  bool ext_stop = false;
+  // Extend data on to on_extend_data on a thread of its own (its own lock); stopped by the
+  // clean, joined by the clean or the free.
+  orva::session::ExtendDispatcher ext;
 
   // A start and a clean of one record exclude each other, so a clean that comes while a
   // start still connects is never undone by that start.
   std::mutex life_mu;
-  std::atomic<int> lifecycle{int(orva::session::Lifecycle::Created)};
-  std::atomic<uint32_t> clean_time{0};
-  std::atomic<bool> clean_called{false};
-  bool cleaned_from_own_thread = false;  // that thread still runs: no immediate free
-  std::atomic<int> alive{0};             // threads (session's or a start's) that may still touch the record
+  std::atomic<int> lifecycle{int(orva::session::Lifecycle::Created)};  // changed under life_mu
+  std::atomic<uint32_t> clean_time{0};     // set by the clean
+  std::atomic<bool> clean_called{false};  // the first OrvaClean or uninit of the record sets it
+  // Set by the clean under life_mu, read by the same clean afterwards: a session thread
+  // cleaned its own session and still runs, so the record may not be freed at once.
+  bool cleaned_from_own_thread = false;
+  // Atomic: threads (the session's, the extend thread, a start) that may still touch the
+  // record; the free waits for 0.
+  std::atomic<int> alive{0};
 };
 
 namespace orva::session {
@@ -133,8 +158,10 @@ uint32_t now_ms32();
 orvavideo *session_create(const char *fn, void *user, const char *device_id, const char *user_name,
                           const char *password, const orvavideo_callback *cb,
                           uint32_t reply_timeout_us, uint32_t queue_capacity);
-// Starts a created session over link: session cipher, connect time, four threads.
-// 0, or -1 when a thread could not be made (those made keep running until the clean).
+// Starts a created session over link: session cipher, connect time, four threads. The
+// caller holds life_mu, so a clean (even one from a callback of a thread just made) waits
+// until every thread is made. 0, or -1 when a thread could not be made (those made keep
+// running until the clean).
 int session_start(orvavideo *v, std::unique_ptr<Link> link, const char *fn);
 // Stops the threads and closes the link (the first clean only).
 void session_stop(orvavideo *v);
@@ -148,14 +175,9 @@ void session_let_go(orvavideo *v);
 bool orvavideowritecmd(orvavideo *v, const uint8_t *msg, size_t len);
 bool orvavideowritedata(orvavideo *v, uint8_t *pkt, uint32_t len);  // takes pkt over
 bool orvavideowriteextenddata(orvavideo *v, const uint8_t *pkt, uint32_t len);
-// Announces that a caller will wait for trans_id, so its answer is kept when it comes.
-void session_expect(orvavideo *v, uint32_t trans_id);
-void session_forget(orvavideo *v, uint32_t trans_id);
-// Waits for the answer with trans_id (announced before the request was queued) within the
-// reply time-out; false on time-out, a stopped or failed session.
+// Waits for the answer with trans_id (announced with v->responses.expect before the
+// request was queued) within the reply time-out; false on time-out, a stopped or failed
+// session. The id is no longer expected afterwards.
 bool orvavideoreadrpcmd(orvavideo *v, RpcMsg *out, uint32_t trans_id);
-
-// Test hooks: how many responses the read thread dropped for lack of a waiting caller.
-uint64_t session_dropped_responses(orvavideo *v);
 
 }  // namespace orva::session

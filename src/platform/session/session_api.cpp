@@ -12,13 +12,27 @@
 #include "session/session.h"
 #include "session/videolib.h"
 
-orvavideo::orvavideo() {
+orvavideo::orvavideo()
+    : ext({[this](const uint8_t *data, uint32_t len) {
+             void *u;
+             orvavideo_callback c = callbacks(&u);
+             if (c.on_extend_data) c.on_extend_data(u, data, len);
+           },
+           [this] { alive.fetch_add(1); },
+           [this] { orva::session::session_let_go(this); }},
+          orva::session::kExtendQueueCap) {
   for (auto &f : flags) f = false;
   for (auto &r : rtt_history) r = 0;
 }
 
 orvavideo::~orvavideo() {
   if (cipher) twofish_key_free(cipher);
+}
+
+orvavideo_callback orvavideo::callbacks(void **user_out) {
+  std::lock_guard<std::mutex> l(cb_mu);
+  *user_out = user;
+  return cb;
 }
 
 namespace orva::session {
@@ -107,7 +121,7 @@ void session_release(orvavideo *v) {
   // its clean, which joined them, so this is a last safety net.
   for (auto &t : v->threads)
     if (t.joinable()) t.join();
-  if (v->ext_thread.joinable()) v->ext_thread.join();
+  v->ext.join();
   // A thread that cleaned its own session was detached, and a start may still connect:
   // both let go soon.
   {
@@ -165,7 +179,13 @@ struct StartUse {
   StartUse &operator=(const StartUse &) = delete;
 };
 
-int start_with_conn(orvavideo *v, orvaconn *conn, const char *fn) {
+// Where a LAN start connects; copied into the record only by the start that wins it.
+struct LanAddress {
+  char ip[sizeof orvavideo::device_ip];
+  uint16_t port;
+};
+
+int start_with_conn(orvavideo *v, orvaconn *conn, const char *fn, const LanAddress *lan = nullptr) {
   if (!conn) {
     dbg("%s connect returned no connection record\n", fn);
     return -1;
@@ -183,6 +203,10 @@ int start_with_conn(orvavideo *v, orvaconn *conn, const char *fn) {
     dbg("%s session cleaned or started while connecting, connection dropped\n", fn);
     conn_close(conn);
     return -1;
+  }
+  if (lan) {
+    std::memcpy(v->device_ip, lan->ip, sizeof v->device_ip);
+    v->device_port = lan->port;
   }
   if (session_start(v, make_conn_link(conn), fn) != 0) return -1;
   return 0;
@@ -256,10 +280,12 @@ static int start_local(orvavideo *v, const char *ip, unsigned short port, const 
   }
   StartUse use(v);
   if (!startable(v, fn)) return -1;
-  v->device_port = port;
-  copy_text(v->device_ip, sizeof v->device_ip, ip);
-  orvaconn *conn = conn_local_connect(v->device_id, v->user_name, v->password, v->device_ip, port);
-  return start_with_conn(v, conn, "orvavideostartlocalconn");
+  // Another start may run on the record at once: this one keeps its address to itself.
+  LanAddress lan{};
+  copy_text(lan.ip, sizeof lan.ip, ip);
+  lan.port = port;
+  orvaconn *conn = conn_local_connect(v->device_id, v->user_name, v->password, lan.ip, port);
+  return start_with_conn(v, conn, "orvavideostartlocalconn", &lan);
 }
 
 int OrvaStartLocalConn(orvavideo *v, const char *device_ip, unsigned short port) {

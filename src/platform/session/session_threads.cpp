@@ -1,5 +1,5 @@
-// The four threads of a started session (read, write, heartbeat, flow), the extend-data
-// thread, and the queueing and waiting functions of the device commands.
+// The four threads of a started session (read, write, heartbeat, flow) and the queueing
+// and waiting functions of the device commands.
 #include <pthread.h>
 #include <sys/time.h>
 
@@ -23,7 +23,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint8_t kFlowAck[5] = {0x00, 0x00, 0x00, 0x05, 0x2E};
 constexpr size_t kResyncLimit = 1u << 20;  // junk bytes scanned before the stream counts as lost
-constexpr size_t kExtendQueueCap = 16;
+static_assert(kRpcMsgMax <= sizeof(RpcMsg{}.buf), "a held answer fits the caller's buffer");
 
 unsigned long tid() { return (unsigned long)pthread_self(); }
 
@@ -33,10 +33,7 @@ void wake_all(orvavideo *v) {
     v->write_pending = true;
   }
   v->wake_cv.notify_all();
-  {
-    std::lock_guard<std::mutex> l(v->rsp_mu);
-  }
-  v->rsp_cv.notify_all();
+  v->responses.wake();
 }
 
 bool should_read(orvavideo *v) { return v->flags[kRead].load() && v->running.load(); }
@@ -57,13 +54,8 @@ void thread_exit(orvavideo *v, ThreadIndex idx) {
     for (auto &f : v->flags) f = false;
     wake_all(v);
     dbg("orvavideoerrclean have erro to callback usr\n");
-    orvavideo_callback cb;
     void *user;
-    {
-      std::lock_guard<std::mutex> l(v->cb_mu);
-      cb = v->cb;
-      user = v->user;
-    }
+    const orvavideo_callback cb = v->callbacks(&user);
     if (cb.on_lost) cb.on_lost(user);
   }
   v->flags[idx] = false;
@@ -159,25 +151,18 @@ void heartbeat_reply(orvavideo *v, const rpc::Header &h) {
 }
 
 void store_response(orvavideo *v, const rpc::Header &h, const uint8_t *pkt, size_t size) {
-  std::lock_guard<std::mutex> l(v->rsp_mu);
-  if (v->waiting.find(h.trans_id) == v->waiting.end()) {
-    // Late, unasked or repeated answers would otherwise pile up for the session's life.
-    v->responses_dropped++;
-    dbg("handle_orvavideorecv_data response %s trans_id %u has no waiting caller, dropped\n", h.method,
-        h.trans_id);
-    return;
+  switch (v->responses.store(h.trans_id, now_seconds(), pkt, size)) {
+    case ResponseBox::Stored::Kept: break;
+    case ResponseBox::Stored::Unasked:
+      dbg("handle_orvavideorecv_data response %s trans_id %u has no waiting caller, dropped\n", h.method,
+          h.trans_id);
+      break;
+    case ResponseBox::Stored::NoMemory:
+      dbg("handle_orvavideorecv_data calloc cmdrsp failed mem size:%zu\n", size);
+      v->running = false;
+      v->responses.wake();  // the waiting callers see the stop at once
+      break;
   }
-  if (v->responses.size() >= kResponseListCap) {
-    v->responses.pop_front();
-    v->responses_dropped++;
-  }
-  try {
-    v->responses.push_back(Response{h.trans_id, now_seconds(), std::vector<uint8_t>(pkt, pkt + size)});
-  } catch (const std::bad_alloc &) {
-    dbg("handle_orvavideorecv_data calloc cmdrsp failed mem size:%zu\n", size);
-    v->running = false;
-  }
-  v->rsp_cv.notify_all();
 }
 
 void handle_rpc(orvavideo *v, const uint8_t *pkt, size_t size) {
@@ -205,31 +190,6 @@ void handle_rpc(orvavideo *v, const uint8_t *pkt, size_t size) {
   }
 }
 
-void extend_worker(orvavideo *v) {
-  struct Done {
-    orvavideo *v;
-    ~Done() { session_let_go(v); }
-  } done{v};
-  for (;;) {
-    std::vector<uint8_t> data;
-    {
-      std::unique_lock<std::mutex> l(v->ext_mu);
-      v->ext_cv.wait(l, [&] { return v->ext_stop || !v->ext_queue.empty(); });
-      if (v->ext_stop) return;
-      data = std::move(v->ext_queue.front());
-      v->ext_queue.pop_front();
-    }
-    orvavideo_callback cb;
-    void *user;
-    {
-      std::lock_guard<std::mutex> l(v->cb_mu);
-      cb = v->cb;
-      user = v->user;
-    }
-    if (cb.on_extend_data) cb.on_extend_data(user, data.data(), uint32_t(data.size()));
-  }
-}
-
 void handle_extend(orvavideo *v, const uint8_t *pkt, size_t size) {
   dbg("handle_orvavideorecv_data extendmethod :%zu\n", size);
   if (size <= kAvHeaderSize) {
@@ -240,33 +200,28 @@ void handle_extend(orvavideo *v, const uint8_t *pkt, size_t size) {
     std::lock_guard<std::mutex> l(v->cb_mu);
     if (!v->cb.on_extend_data) return;  // nobody to hand it to
   }
-  std::lock_guard<std::mutex> l(v->ext_mu);
-  if (v->ext_stop) return;
-  if (v->ext_queue.size() >= kExtendQueueCap) {
-    dbg("handle_orvavideorecv_data extend data queue full, dropped\n");
-    return;
+  switch (v->ext.post(pkt + kAvHeaderSize, size - kAvHeaderSize)) {
+    case ExtendDispatcher::Posted::Queued:
+    case ExtendDispatcher::Posted::Stopped:
+    case ExtendDispatcher::Posted::NoThread: break;  // logged by the dispatcher
+    case ExtendDispatcher::Posted::Full: dbg("handle_orvavideorecv_data extend data queue full, dropped\n"); break;
+    case ExtendDispatcher::Posted::NoMemory:
+      dbg("handle_orvavideorecv_data calloc extend data failed mem size:%zu\n", size);
+      v->running = false;
+      break;
   }
-  try {
-    v->ext_queue.emplace_back(pkt + kAvHeaderSize, pkt + size);
-    if (!v->ext_thread.joinable()) {
-      v->alive.fetch_add(1);
-      try {
-        v->ext_thread = std::thread(extend_worker, v);
-      } catch (...) {
-        v->alive.fetch_sub(1);
-        throw;
-      }
-    }
-  } catch (const std::system_error &e) {
-    dbg("handle_orvavideorecv_data pthread_create video_do_callback failed: %s\n", e.what());
-    v->ext_queue.clear();
-    return;
-  } catch (const std::bad_alloc &) {
-    dbg("handle_orvavideorecv_data calloc extend data failed mem size:%zu\n", size);
+}
+
+void handle_media(orvavideo *v, Stream s, const uint8_t *pkt, size_t size) {
+  const auto outcome = v->assembler.handle(s, pkt, size, v->cipher);
+  if (outcome == MediaAssembler::Outcome::NoMemory) {
+    dbg("handle_orvavideorecv_data no memory for media, session stops\n");
     v->running = false;
-    return;
+    wake_all(v);
+  } else if (outcome == MediaAssembler::Outcome::Queued && s == Stream::Picture) {
+    { std::lock_guard<std::mutex> l(v->media_mu); }
+    v->media_cv.notify_all();  // a snapshot may wait for it
   }
-  v->ext_cv.notify_one();
 }
 
 void handle_packet(orvavideo *v, const uint8_t *pkt, size_t size) {
@@ -286,20 +241,9 @@ void handle_packet(orvavideo *v, const uint8_t *pkt, size_t size) {
   }
   switch (kind) {
     case kKindRpc: handle_rpc(v, pkt, size); break;
-    case kKindAudio:
-    case kKindVideo:
-    case kKindPicture: {
-      const auto outcome = v->assembler.handle(pkt, size, v->cipher);
-      if (outcome == MediaAssembler::Outcome::NoMemory) {
-        dbg("handle_orvavideorecv_data no memory for media, session stops\n");
-        v->running = false;
-        wake_all(v);
-      } else if (outcome == MediaAssembler::Outcome::Queued && kind == kKindPicture) {
-        { std::lock_guard<std::mutex> l(v->media_mu); }
-        v->media_cv.notify_all();
-      }
-      break;
-    }
+    case kKindAudio: handle_media(v, Stream::Audio, pkt, size); break;
+    case kKindVideo: handle_media(v, Stream::Video, pkt, size); break;
+    case kKindPicture: handle_media(v, Stream::Picture, pkt, size); break;
     case kKindExtend: handle_extend(v, pkt, size); break;
     default: dbg("handle_orvavideorecv_data unkown type:%u :%zu\n", kind, size);
   }
@@ -518,18 +462,7 @@ void session_stop(orvavideo *v) {
       t.join();
   }
   dbg("orvavideodeleteconnthread all thread clean finish\n");
-  {
-    std::lock_guard<std::mutex> l(v->ext_mu);
-    v->ext_stop = true;
-  }
-  v->ext_cv.notify_all();
-  if (v->ext_thread.joinable()) {
-    if (v->ext_thread.get_id() == std::this_thread::get_id()) {
-      v->ext_thread.detach();
-      v->cleaned_from_own_thread = true;
-    } else
-      v->ext_thread.join();
-  }
+  if (v->ext.stop()) v->cleaned_from_own_thread = true;  // cleaned from the extend callback
   if (v->link) {
     v->link->close();
     v->link.reset();
@@ -596,17 +529,6 @@ bool orvavideowriteextenddata(orvavideo *v, const uint8_t *pkt, uint32_t len) {
   return false;
 }
 
-void session_expect(orvavideo *v, uint32_t trans_id) {
-  std::lock_guard<std::mutex> l(v->rsp_mu);
-  v->waiting[trans_id]++;
-}
-
-void session_forget(orvavideo *v, uint32_t trans_id) {
-  std::lock_guard<std::mutex> l(v->rsp_mu);
-  auto it = v->waiting.find(trans_id);
-  if (it != v->waiting.end() && --it->second <= 0) v->waiting.erase(it);
-}
-
 bool orvavideoreadrpcmd(orvavideo *v, RpcMsg *out, uint32_t trans_id) {
   if (!v || !out) {
     dbg("orvavideoreadrpcmd Invalid param..\n");
@@ -615,27 +537,12 @@ bool orvavideoreadrpcmd(orvavideo *v, RpcMsg *out, uint32_t trans_id) {
   const uint64_t step = v->timing.poll_step_us;
   const uint64_t polls = (uint64_t(v->reply_timeout_us) + step) / step;
   const auto deadline = Clock::now() + std::chrono::microseconds(polls * step);
-  std::unique_lock<std::mutex> l(v->rsp_mu);
-  std::list<Response>::iterator hit;
-  auto find = [&] {
-    for (hit = v->responses.begin(); hit != v->responses.end(); ++hit)
-      if (hit->trans_id == trans_id) return true;
+  std::vector<uint8_t> msg;
+  if (!v->responses.wait(trans_id, deadline, [v] { return !v->running.load() || v->link_down.load(); }, &msg))
     return false;
-  };
-  bool found = v->rsp_cv.wait_until(l, deadline, [&] {
-    return find() || !v->running.load() || v->link_down.load();
-  });
-  found = found && hit != v->responses.end();
-  if (found) {
-    out->len = hit->msg.size();
-    std::memcpy(out->buf, hit->msg.data(), hit->msg.size());
-    v->responses.erase(hit);
-  }
-  auto w = v->waiting.find(trans_id);
-  if (w != v->waiting.end() && --w->second <= 0) v->waiting.erase(w);
-  return found;
+  out->len = msg.size();
+  std::memcpy(out->buf, msg.data(), msg.size());
+  return true;
 }
-
-uint64_t session_dropped_responses(orvavideo *v) { return v->responses_dropped.load(); }
 
 }  // namespace orva::session

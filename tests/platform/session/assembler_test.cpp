@@ -72,6 +72,11 @@ std::vector<uint8_t> build(const Pkt &p) {
   return out;
 }
 
+// The stream the read thread hands a packet of this kind to.
+Stream streamOf(unsigned kind) {
+  return kind == kKindAudio ? Stream::Audio : kind == kKindVideo ? Stream::Video : Stream::Picture;
+}
+
 // A frame as the reader gets it: channel, key flag, and its bytes as runs of (tag, count).
 struct Frame {
   uint8_t ch;
@@ -144,7 +149,7 @@ TEST_P(Assembly, FramesReachTheReaderAsExpected) {
       continue;
     }
     auto bytes = build(st.p);
-    as.handle(bytes.data(), bytes.size(), testKey());
+    as.handle(streamOf(st.p.kind), bytes.data(), bytes.size(), testKey());
   }
   take(video, gotVideo);
   take(audio, gotAudio);
@@ -167,6 +172,14 @@ const Scenario kScenarios[] = {
       send(V(1, 0, 2, 1, 10, 4)), send(V(1, 0, 2, 2, 10, 5)),  // a P frame cannot be decoded now
       send(V(1, 1, 2, 1, 10, 6)), send(V(1, 1, 2, 2, 10, 7))},
      {{1, 1, {{6, 10}, {7, 10}}}},
+     {}},
+    {"a whole frame between fragments abandons the half-received frame",
+     8,
+     0,
+     {send(V(1, 1, 3, 1, 10, 1)), send(V(1, 1, 3, 2, 10, 2)), send(V(1, 1, 0, 0, 10, 3)),
+      send(V(1, 1, 3, 3, 10, 4)),  // its frame is gone: out of sequence, a key frame is needed
+      send(V(1, 0, 0, 0, 10, 5)), send(V(1, 1, 0, 0, 10, 6))},
+     {{1, 1, {{3, 10}}}, {1, 1, {{6, 10}}}},
      {}},
     {"fragments out of order",
      8,
@@ -244,14 +257,14 @@ TEST(AssemblyGuards, MalformedPacketsAreCountedAndDropped) {
   MediaAssembler as(audio, video, picture);
   std::vector<uint8_t> tiny(10, 0);
   tiny[0] = 0x40;  // kind 2
-  EXPECT_EQ(as.handle(tiny.data(), tiny.size(), testKey()), MediaAssembler::Outcome::Dropped);
+  EXPECT_EQ(as.handle(Stream::Video, tiny.data(), tiny.size(), testKey()), MediaAssembler::Outcome::Dropped);
   EXPECT_EQ(as.stats().short_packet.load(), 1u);
 
   auto bad = build(V(1, 1, 0, 0, 40, 1));
   bad[16] = 1;  // enciphered, with an enciphered length of 0
-  EXPECT_EQ(as.handle(bad.data(), bad.size(), testKey()), MediaAssembler::Outcome::Dropped);
+  EXPECT_EQ(as.handle(Stream::Video, bad.data(), bad.size(), testKey()), MediaAssembler::Outcome::Dropped);
   bad[20] = 17;  // not whole blocks
-  EXPECT_EQ(as.handle(bad.data(), bad.size(), testKey()), MediaAssembler::Outcome::Dropped);
+  EXPECT_EQ(as.handle(Stream::Video, bad.data(), bad.size(), testKey()), MediaAssembler::Outcome::Dropped);
   EXPECT_EQ(as.stats().undecodable.load(), 2u);
   orva_av_data d;
   EXPECT_FALSE(video.pop(&d));

@@ -75,7 +75,10 @@ class Session : public ::testing::Test {
     orvavideo_callback cb{&Session::onLost, with_extend ? &Session::onExtend : nullptr};
     v = session_create("test", this, "dev-0001", "admin", "secret", &cb, reply_timeout_us, 64);
     EXPECT_NE(v, nullptr);
-    EXPECT_EQ(session_start(v, peer.link(), "test"), 0);
+    {
+      std::lock_guard<std::mutex> l(v->life_mu);  // as a start does
+      EXPECT_EQ(session_start(v, peer.link(), "test"), 0);
+    }
     peer.start();
     return v;
   }
@@ -498,10 +501,7 @@ TEST_P(MalformedInput, IsDroppedAndTheSessionCarriesOn) {
   EXPECT_EQ(OrvaReadVideo_v2(v), nullptr);
   EXPECT_TRUE(v->running.load());
   EXPECT_EQ(lost.load(), 0);
-  {
-    std::lock_guard<std::mutex> l(v->rsp_mu);
-    EXPECT_TRUE(v->responses.empty());
-  }
+  EXPECT_EQ(v->responses.held(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Session, MalformedInput, ::testing::ValuesIn(kMalformed), [](const auto &info) {
@@ -667,7 +667,11 @@ TEST_F(Session, CleaningFromTheLossCallbackNeitherHangsNorFrees) {
                         nullptr};
   h.v = session_create("test", &h, "dev-0002", "admin", "secret", &cb, 1000000, 64);
   ASSERT_NE(h.v, nullptr);
-  ASSERT_EQ(session_start(h.v, peer.link(), "test"), 0);
+  {
+    // As a start does: a clean from the loss callback waits until the start made every thread.
+    std::lock_guard<std::mutex> l(h.v->life_mu);
+    ASSERT_EQ(session_start(h.v, peer.link(), "test"), 0);
+  }
   peer.start();
   peer.hangUp();
   auto until = std::chrono::steady_clock::now() + 20s;
@@ -764,6 +768,28 @@ TEST(SessionLifecycle, ACleanWhileTheStartConnectsEndsThatStart) {
   EXPECT_EQ(registry_freed(), freed0 + 1);
   LIB_OrvaVideoUnInit();
   orva_config("session.free_delay_ms", nullptr);
+}
+
+TEST(SessionLifecycle, TwoStartsAtOnceLeaveTheWinnersAddressOnTheRecord) {
+  ASSERT_EQ(LIB_OrvaVideoInit(), 0);
+  HeldLanDevice dev;
+  uint16_t closed_port = 0;
+  const int probe = orvacreatetcpsrvsock(&closed_port);
+  ASSERT_GE(probe, 0);
+  ::close(probe);  // nothing listens there any more
+  orvavideo_callback cb{};
+  orvavideo *s = OrvaLocalInit(nullptr, "CAM-9", "admin", "secret", &cb, 0, 0, 0);
+  ASSERT_NE(s, nullptr);
+  auto first = std::async(std::launch::async, [&] { return OrvaStartLocalConn(s, "127.0.0.1", dev.port()); });
+  ASSERT_TRUE(dev.waitLogin());
+  // A second start while the first still waits for the device: its connect is refused.
+  EXPECT_NE(OrvaStartLocalConn(s, "127.0.0.1", closed_port), 0);
+  dev.release();
+  EXPECT_EQ(first.get(), 0);
+  EXPECT_EQ(s->device_port, dev.port()) << "the failed start overwrote the address of the session";
+  EXPECT_STREQ(s->device_ip, "127.0.0.1");
+  OrvaClean(s);
+  LIB_OrvaVideoUnInit();
 }
 
 TEST(SessionLifecycle, AnOverlongDeviceAddressIsRefusedNotCutShort) {

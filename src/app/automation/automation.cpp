@@ -1,0 +1,354 @@
+#include "automation/automation.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDebug>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolTip>
+#include <QWindow>
+#include <cstdio>
+#include <unistd.h>
+
+#include "core/hub/camsdata.h"
+
+namespace {
+
+QJsonObject fail(const QString &why) { return {{"ok", false}, {"error", why}}; }
+
+QString widgetText(QWidget *w) {
+  if (auto *b = qobject_cast<QAbstractButton *>(w)) return b->text();
+  if (auto *box = qobject_cast<QMessageBox *>(w)) return box->text();
+  if (auto *l = qobject_cast<QLabel *>(w)) return l->text();
+  if (auto *e = qobject_cast<QLineEdit *>(w)) return e->text();
+  if (auto *c = qobject_cast<QComboBox *>(w)) return c->currentText();
+  if (auto *t = qobject_cast<QTextEdit *>(w)) return t->toPlainText();
+  if (auto *t = qobject_cast<QPlainTextEdit *>(w)) return t->toPlainText();
+  return QString();
+}
+
+// The text a label shows, without its markup.
+QString plainText(const QString &text) {
+  QString out = text;
+  out.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+  return out.trimmed();
+}
+
+bool underRoot(QWidget *w, const QString &window) {
+  for (QWidget *p = w; p; p = p->parentWidget())
+    if (p->objectName() == window) return true;
+  return false;
+}
+
+QJsonObject describe(QWidget *w) {
+  QJsonObject o{{"ok", true},
+                {"found", true},
+                {"class", QString::fromLatin1(w->metaObject()->className())},
+                {"name", w->objectName()},
+                {"visible", w->isVisible()},
+                {"enabled", w->isEnabled()},
+                {"text", widgetText(w)},
+                {"plain", plainText(widgetText(w))},
+                {"title", w->window()->windowTitle()}};
+  if (auto *b = qobject_cast<QAbstractButton *>(w)) o.insert("checked", b->isChecked());
+  if (auto *e = qobject_cast<QLineEdit *>(w)) o.insert("placeholder", e->placeholderText());
+  if (auto *l = qobject_cast<QLabel *>(w)) {
+    const QPixmap pm = l->pixmap(Qt::ReturnByValue);
+    if (!pm.isNull()) o.insert("pixmap", QJsonArray{pm.width(), pm.height()});
+  }
+  const QRect g(w->mapToGlobal(QPoint(0, 0)), w->size());
+  o.insert("geometry", QJsonArray{g.x(), g.y(), g.width(), g.height()});
+  return o;
+}
+
+}  // namespace
+
+automationServer *automationServer::startFromEnvironment(QObject *parent) {
+  const QString path = qEnvironmentVariable("ORVA_AUTOMATION");
+  if (path.isEmpty()) return nullptr;
+  auto *server = new automationServer(path, parent);
+  if (!server->isListening()) {
+    delete server;
+    return nullptr;
+  }
+  return server;
+}
+
+automationServer::automationServer(const QString &path, QObject *parent)
+    : QObject(parent), m_server(new QLocalServer(this)) {
+  m_server->setSocketOptions(QLocalServer::UserAccessOption);
+  // Listen under a name of our own and move it into place: a copy that ends after a
+  // restart removes only that name when its server closes, never the socket its
+  // successor already put at the shared path.
+  const QString own = path + QStringLiteral(".%1").arg(::getpid());
+  QLocalServer::removeServer(own);
+  if (!m_server->listen(own) || ::rename(QFile::encodeName(own).constData(), QFile::encodeName(path).constData()) != 0) {
+    qWarning() << "automation: cannot listen on" << path << m_server->errorString();
+    m_server->close();
+    return;
+  }
+  qDebug() << "automation: listening on" << path;
+  connect(m_server, &QLocalServer::newConnection, this, &automationServer::onConnection);
+}
+
+bool automationServer::isListening() const { return m_server->isListening(); }
+
+void automationServer::onConnection() {
+  while (QLocalSocket *s = m_server->nextPendingConnection()) {
+    connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+    connect(s, &QLocalSocket::readyRead, this, [this, s] { onReadable(s); });
+  }
+}
+
+void automationServer::onReadable(QLocalSocket *socket) {
+  while (socket->canReadLine()) {
+    const QByteArray line = socket->readLine(1 << 20).trimmed();
+    if (line.isEmpty()) continue;
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(line, &error);
+    const QJsonObject answer = doc.isObject() ? handle(doc.object()) : fail(QStringLiteral("not a JSON object"));
+    socket->write(QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n');
+    socket->flush();
+  }
+  // A line that never ends is not kept forever.
+  if (socket->bytesAvailable() > (1 << 20)) socket->abort();
+}
+
+QWidget *automationServer::select(const QJsonObject &sel, QString *why) {
+  const QString window = sel.value("window").toString();
+  const QString name = sel.value("name").toString();
+  const QString text = sel.value("caption").toString();
+  const QString cls = sel.value("class").toString();
+  QList<QWidget *> pool;
+  if (window == QLatin1String("@modal") || window == QLatin1String("@active")) {
+    QWidget *root = window == QLatin1String("@modal") ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    if (!root) {
+      if (why) *why = QStringLiteral("no %1 window").arg(window);
+      return nullptr;
+    }
+    pool << root << root->findChildren<QWidget *>();
+  } else {
+    pool = QApplication::allWidgets();
+  }
+  QWidget *hidden = nullptr;
+  for (QWidget *w : qAsConst(pool)) {
+    if (!window.isEmpty() && !window.startsWith(QLatin1Char('@')) && !underRoot(w, window)) continue;
+    if (!name.isEmpty() && w->objectName() != name) continue;
+    if (!cls.isEmpty() && !w->inherits(cls.toLatin1().constData())) continue;
+    if (!text.isEmpty()) {
+      const QString t = widgetText(w);
+      if (t != text && plainText(t) != text && QString(t).remove(QLatin1Char('&')) != text) continue;
+    }
+    if (name.isEmpty() && text.isEmpty() && cls.isEmpty() && !window.startsWith(QLatin1Char('@')) &&
+        w->objectName() != window)
+      continue;
+    if (w->isVisible()) return w;
+    if (!hidden) hidden = w;
+  }
+  if (!hidden && why) *why = QStringLiteral("no widget matches");
+  return hidden;
+}
+
+QJsonObject automationServer::handle(const QJsonObject &c) {
+  const QString cmd = c.value("cmd").toString();
+  if (cmd == QLatin1String("ping")) return {{"ok", true}, {"pid", qint64(::getpid())}};
+
+  if (cmd == QLatin1String("windows")) {
+    QJsonArray list;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible()) continue;
+      list.append(QJsonObject{{"name", w->objectName()},
+                              {"class", QString::fromLatin1(w->metaObject()->className())},
+                              {"title", w->windowTitle()},
+                              {"text", widgetText(w)},
+                              {"modal", w->isModal()}});
+    }
+    QWidget *active = QApplication::activeWindow();
+    QWidget *modal = QApplication::activeModalWidget();
+    return {{"ok", true},
+            {"windows", list},
+            {"active", active ? active->objectName() : QString()},
+            {"active_class", active ? QString::fromLatin1(active->metaObject()->className()) : QString()},
+            {"modal", modal ? modal->objectName() : QString()},
+            {"modal_class", modal ? QString::fromLatin1(modal->metaObject()->className()) : QString()},
+            {"modal_text", modal ? widgetText(modal) : QString()},
+            {"modal_title", modal ? modal->windowTitle() : QString()}};
+  }
+
+  if (cmd == QLatin1String("tooltip")) return {{"ok", true}, {"visible", QToolTip::isVisible()}, {"text", QToolTip::text()}};
+
+  if (cmd == QLatin1String("session")) {
+    camsData *hub = camsData::m_currentData;
+    if (!hub) return fail(QStringLiteral("no session hub"));
+    const QImage avatar = hub->getUserImage().toImage();
+    QJsonObject o{{"ok", true},
+                  {"logined", hub->isLogined()},
+                  {"user", hub->getUserName()},
+                  {"like_name", hub->getLikeName()},
+                  {"sign", hub->getSignInfo()},
+                  {"address_ready", hub->addressReady()},
+                  {"avatar_width", avatar.width()},
+                  {"avatar_height", avatar.height()},
+                  {"avatar_file", hub->userAvatarPath(hub->getUserName())}};
+    if (!avatar.isNull()) {
+      o.insert("avatar_corner_alpha", qAlpha(avatar.pixel(0, 0)));
+      o.insert("avatar_centre_alpha", qAlpha(avatar.pixel(avatar.width() / 2, avatar.height() / 2)));
+    }
+    return o;
+  }
+
+  if (cmd == QLatin1String("file_dialog")) {
+    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+    if (!dialog) return fail(QStringLiteral("no file dialog"));
+    const QString path = c.value("path").toString();
+    QPointer<QFileDialog> guard(dialog);
+    QTimer::singleShot(0, dialog, [guard, path] {
+      if (!guard) return;
+      guard->selectFile(path);
+      // The dialog's own name field takes the whole path, wherever the dialog stands.
+      if (auto *name = guard->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) name->setText(path);
+      QMetaObject::invokeMethod(guard, "accept");
+    });
+    return {{"ok", true}};
+  }
+
+  if (cmd == QLatin1String("answer")) {
+    // The active message box by its standard button, whatever its caption reads.
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box) return fail(QStringLiteral("no message box"));
+    const QString which = c.value("button").toString();
+    QAbstractButton *b = box->button(which == QLatin1String("Cancel") ? QMessageBox::Cancel : QMessageBox::Ok);
+    if (!b) return fail(QStringLiteral("the box has no such button"));
+    QPointer<QAbstractButton> guard(b);
+    QTimer::singleShot(0, b, [guard] {
+      if (guard) guard->click();
+    });
+    return {{"ok", true}};
+  }
+
+  if (cmd == QLatin1String("screenshot")) {
+    const QString path = c.value("path").toString();
+    if (path.isEmpty()) return fail(QStringLiteral("no path"));
+    QPixmap shot;
+    if (c.contains("name") || c.contains("window")) {
+      QString why;
+      QWidget *w = select(c, &why);
+      if (!w) return fail(why);
+      shot = w->grab();
+    } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
+      shot = screen->grabWindow(0);
+    }
+    if (shot.isNull() || !shot.save(path, "PNG")) return fail(QStringLiteral("cannot save the picture"));
+    return {{"ok", true}, {"width", shot.width()}, {"height", shot.height()}};
+  }
+
+  QString why;
+  QWidget *w = select(c, &why);
+  if (cmd == QLatin1String("find") || cmd == QLatin1String("read")) {
+    if (!w) return {{"ok", true}, {"found", false}};
+    return describe(w);
+  }
+  if (!w) return fail(why);
+
+  if (cmd == QLatin1String("set_text")) {
+    const QString text = c.value("text").toString();
+    if (auto *e = qobject_cast<QLineEdit *>(w)) {
+      e->setText(text);
+    } else if (auto *t = qobject_cast<QTextEdit *>(w)) {
+      t->setPlainText(text);
+    } else if (auto *t = qobject_cast<QPlainTextEdit *>(w)) {
+      t->setPlainText(text);
+    } else if (auto *b = qobject_cast<QComboBox *>(w)) {
+      b->setCurrentText(text);
+    } else {
+      return fail(QStringLiteral("no text field"));
+    }
+    return {{"ok", true}};
+  }
+
+  if (cmd == QLatin1String("set_checked")) {
+    auto *b = qobject_cast<QAbstractButton *>(w);
+    if (!b) return fail(QStringLiteral("not a button"));
+    b->setChecked(c.value("checked").toBool());
+    return {{"ok", true}};
+  }
+
+  if (cmd == QLatin1String("click")) {
+    QPointer<QWidget> guard(w);
+    if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+      if (!b->isEnabled() || !b->isVisible()) return fail(QStringLiteral("the button is disabled or hidden"));
+      QTimer::singleShot(0, b, [guard] {
+        if (auto *button = qobject_cast<QAbstractButton *>(guard.data())) button->click();
+      });
+      return {{"ok", true}};
+    }
+    if (auto *l = qobject_cast<QLabel *>(w)) {
+      const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("href=\"([^\"]*)\"")).match(l->text());
+      if (!m.hasMatch()) return fail(QStringLiteral("the label has no link"));
+      const QString href = m.captured(1);
+      QTimer::singleShot(0, l, [guard, href] {
+        if (auto *label = qobject_cast<QLabel *>(guard.data())) emit label->linkActivated(href);
+      });
+      return {{"ok", true}};
+    }
+    return fail(QStringLiteral("not clickable"));
+  }
+
+  if (cmd == QLatin1String("key")) {
+    const QString key = c.value("key").toString();
+    const int code = key == QLatin1String("Escape") ? Qt::Key_Escape
+                     : key == QLatin1String("Return") ? Qt::Key_Return
+                     : key == QLatin1String("Enter")  ? Qt::Key_Enter
+                                                      : 0;
+    if (!code) return fail(QStringLiteral("unknown key"));
+    QPointer<QWidget> guard(w);
+    QTimer::singleShot(0, w, [guard, code] {
+      if (!guard) return;
+      QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+      QApplication::sendEvent(guard, &press);
+      if (!guard) return;
+      QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+      QApplication::sendEvent(guard, &release);
+    });
+    return {{"ok", true}};
+  }
+
+  if (cmd == QLatin1String("invoke")) {
+    const QByteArray method = c.value("method").toString().toLatin1();
+    const QJsonArray args = c.value("args").toArray();
+    if (method.isEmpty() || args.size() > 2) return fail(QStringLiteral("bad method or arguments"));
+    QPointer<QWidget> guard(w);
+    const QString a0 = args.size() > 0 ? args.at(0).toString() : QString();
+    const QString a1 = args.size() > 1 ? args.at(1).toString() : QString();
+    const int n = args.size();
+    QTimer::singleShot(0, w, [guard, method, a0, a1, n] {
+      if (!guard) return;
+      bool done = false;
+      if (n == 0)
+        done = QMetaObject::invokeMethod(guard, method.constData());
+      else if (n == 1)
+        done = QMetaObject::invokeMethod(guard, method.constData(), Q_ARG(QString, a0));
+      else
+        done = QMetaObject::invokeMethod(guard, method.constData(), Q_ARG(QString, a0), Q_ARG(QString, a1));
+      if (!done) qWarning() << "automation: cannot invoke" << method;
+    });
+    return {{"ok", true}};
+  }
+
+  return fail(QStringLiteral("unknown command"));
+}

@@ -1,0 +1,137 @@
+#include "core/startup/singleinstance.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocalSocket>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <memory>
+#include <unistd.h>
+
+#include "core/startup/appinfo.h"
+
+namespace {
+
+QString runtimeFolder() {
+  // XDG_RUNTIME_DIR is private to the user; Qt makes an owner-only fallback when unset.
+  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  if (dir.isEmpty()) dir = QDir::tempPath();
+  QDir().mkpath(dir);
+  return dir;
+}
+
+QString baseName(const QString &identity) {
+  QString id = identity;
+  if (id.isEmpty()) id = QCoreApplication::applicationFilePath();
+  const QString canonical = QFileInfo(id).canonicalFilePath();
+  if (!canonical.isEmpty()) id = canonical;
+  const QByteArray digest =
+      QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+  return QStringLiteral("%1-%2-%3")
+      .arg(QLatin1String(orva::app::kApplication), QString::fromLatin1(digest))
+      .arg(static_cast<qulonglong>(::getuid()));
+}
+
+}  // namespace
+
+QString singleInstanceGuard::serverNameFor(const QString &identity) {
+  return runtimeFolder() + QLatin1Char('/') + baseName(identity) + QStringLiteral(".sock");
+}
+
+QString singleInstanceGuard::lockPathFor(const QString &identity) {
+  return runtimeFolder() + QLatin1Char('/') + baseName(identity) + QStringLiteral(".lock");
+}
+
+singleInstanceGuard::singleInstanceGuard(const QString &identity, QObject *parent)
+    : QObject(parent), m_identity(identity) {
+  m_server.setSocketOptions(QLocalServer::UserAccessOption);
+  connect(&m_server, &QLocalServer::newConnection, this, &singleInstanceGuard::onNewConnection);
+}
+
+singleInstanceGuard::~singleInstanceGuard() { release(); }
+
+bool singleInstanceGuard::acquire(int waitMs) {
+  if (m_primary) return true;
+  m_lock = std::make_unique<QLockFile>(lockPathFor(m_identity));
+  // Only a lock whose owner is gone counts as stale, however old it is.
+  m_lock->setStaleLockTime(0);
+  if (!m_lock->tryLock(waitMs < 0 ? 0 : waitMs)) {
+    m_lock.reset();
+    return false;
+  }
+  m_primary = true;
+  const QString name = serverNameFor(m_identity);
+  // A socket file left by a copy that died would make listen() fail; the lock proves it
+  // is not in use.
+  QLocalServer::removeServer(name);
+  if (!m_server.listen(name))
+    qDebug() << "singleInstanceGuard: no message channel:" << m_server.errorString();
+  return true;
+}
+
+void singleInstanceGuard::release() {
+  if (!m_primary) return;
+  m_server.close();
+  if (m_lock) m_lock->unlock();
+  m_lock.reset();
+  m_primary = false;
+}
+
+int singleInstanceGuard::messageDeadlineMs() {
+  bool ok = false;
+  const int v = qEnvironmentVariableIntValue("ORVA_INSTANCE_MESSAGE_MS", &ok);
+  return ok && v > 0 ? v : 5000;
+}
+
+bool singleInstanceGuard::sendMessage(const QString &message, int timeoutMs) {
+  QLocalSocket socket;
+  socket.connectToServer(serverNameFor(m_identity));
+  if (!socket.waitForConnected(timeoutMs)) return false;
+  const QByteArray data = message.toUtf8().left(kMaxMessageBytes);
+  socket.write(data);
+  bool ok = true;
+  while (ok && socket.bytesToWrite() > 0) ok = socket.waitForBytesWritten(timeoutMs);
+  socket.disconnectFromServer();
+  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(timeoutMs);
+  return ok;
+}
+
+void singleInstanceGuard::onNewConnection() {
+  while (QLocalSocket *s = m_server.nextPendingConnection()) {
+    // What the peer sent so far; dropped (and never delivered) once the peer is refused.
+    struct Incoming {
+      QByteArray bytes;
+      bool dropped = false;
+    };
+    auto buffer = std::make_shared<Incoming>();
+    auto drop = [s, buffer] {
+      buffer->dropped = true;
+      buffer->bytes.clear();
+      s->abort();
+    };
+    auto *deadline = new QTimer(s);
+    deadline->setSingleShot(true);
+    // A peer that never finishes its message is dropped, with the part it sent.
+    connect(deadline, &QTimer::timeout, s, drop);
+    deadline->start(messageDeadlineMs());
+    connect(s, &QLocalSocket::readyRead, this, [s, buffer, drop] {
+      buffer->bytes.append(s->readAll());
+      if (buffer->bytes.size() > kMaxMessageBytes) drop();
+    });
+    connect(s, &QLocalSocket::disconnected, this, [this, s, buffer] {
+      if (!buffer->dropped) buffer->bytes.append(s->readAll());
+      const bool complete = !buffer->dropped && buffer->bytes.size() <= kMaxMessageBytes && !buffer->bytes.isEmpty();
+      const QString message = QString::fromUtf8(buffer->bytes);
+      buffer->bytes.clear();
+      s->deleteLater();
+      if (complete) {
+        qDebug() << "singleInstanceGuard: message" << message;
+        emit messageReceived(message);
+      }
+    });
+  }
+}
