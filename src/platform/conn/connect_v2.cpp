@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "conn/remote.h"
+#include "conn/roads.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
-#include "orva/conn/roads.h"
-#include "orva/runtime/hash.h"
-#include "orva/runtime/log.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/hash.h"
+#include "runtime/log.h"
+#include "runtime/sockets.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include <thread>
 
 #include "conn/remote.h"
+#include "conn/roads.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
-#include "orva/conn/roads.h"
-#include "orva/runtime/log.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/log.h"
+#include "runtime/sockets.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <chrono>
 #include <cstring>
 
+#include "conn/platmsg.h"
 #include "conn/remote.h"
-#include "orva/conn/platmsg.h"
-#include "orva/conn/roads.h"
-#include "orva/runtime/log.h"
-#include "orva/runtime/platform.h"
-#include "orva/runtime/sockets.h"
+#include "conn/roads.h"
+#include "runtime/log.h"
+#include "runtime/platform.h"
+#include "runtime/sockets.h"
 
 namespace {
 

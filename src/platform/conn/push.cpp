@@ -23,15 +23,15 @@
 #include <thread>
 
 #include "conn/pushwire.h"
+#include "conn/rpc.h"
+#include "conn/srvclient.h"
+#include "conn/srvport.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
-#include "orva/conn/rpc.h"
-#include "orva/conn/srvclient.h"
-#include "orva/conn/srvport.h"
 #include "orva/protocol_constants.h"
-#include "orva/runtime/log.h"
-#include "orva/runtime/message_queue.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/log.h"
+#include "runtime/message_queue.h"
+#include "runtime/sockets.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "orva/conn/conn.h"
-#include "orva/conn/roads.h"
-#include "orva/conn/rpc.h"
-#include "orva/conn/srvclient.h"
+#include "conn/conn.h"
+#include "conn/roads.h"
+#include "conn/rpc.h"
+#include "conn/srvclient.h"
 #include "orva/mslive_dev.h"
 #include "platform.pb.h"
 

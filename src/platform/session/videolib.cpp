@@ -16,14 +16,14 @@
 #include <system_error>
 #include <thread>
 
+#include "conn/srvport.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
-#include "orva/conn/srvport.h"
 #include "orva/protocol_constants.h"
 #include "orva/push.h"
-#include "orva/runtime/log.h"
 #include "orva/video.h"
-#include "session/conn.h"
+#include "runtime/log.h"
+#include "session/link.h"
 #include "session/session.h"
 
 namespace orva::session {

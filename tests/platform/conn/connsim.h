@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "conn/conn.h"
+#include "conn/rpc.h"
 #include "orva/config.h"
-#include "orva/conn/conn.h"
-#include "orva/conn/rpc.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/sockets.h"
 #include "simprocess.h"
 
 namespace conntest {

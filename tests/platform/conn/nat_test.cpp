@@ -17,7 +17,7 @@
 #include "nattopology.h"
 #include "orva/config_keys.h"
 #include "orva/protocol_constants.h"
-#include "orva/runtime/log.h"
+#include "runtime/log.h"
 
 using namespace conntest;
 

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "conn/platmsg.h"
 #include "conn/remote.h"
+#include "conn/rpc.h"
 #include "connsim.h"
-#include "orva/conn/platmsg.h"
-#include "orva/conn/rpc.h"
 #include "orva/protocol_constants.h"
 
 using namespace conntest;

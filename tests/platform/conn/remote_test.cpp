@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "conn/conn.h"
 #include "conn/remote.h"
+#include "conn/rpc.h"
 #include "connsim.h"
 #include "orva/config_keys.h"
-#include "orva/conn/conn.h"
-#include "orva/conn/rpc.h"
 #include "orva/protocol_constants.h"
-#include "orva/runtime/log.h"
+#include "runtime/log.h"
 
 using namespace conntest;
 

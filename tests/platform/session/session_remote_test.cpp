@@ -24,7 +24,7 @@
 #include "orva/device_api.h"
 #include "orva/protocol_constants.h"
 #include "orva/push.h"
-#include "orva/runtime/log.h"
+#include "runtime/log.h"
 #include "simprocess.h"
 
 using namespace std::chrono_literals;

@@ -1,5 +1,5 @@
 // Remote roads through real NAT routers (scripts/nat-topology), run by hand:
-//   scripts/netns-run build/bench/conn/road_bench
+//   scripts/netns-run build/bench/platform/conn/road_bench
 // - SessionStart/<road>: time from creating a session to a started one (connected,
 //   authenticated, confirmed, its threads running) by the LAN road (a camera on the
 //   client's LAN), the relay (a camera behind a symmetric NAT) and the punch (a camera
@@ -23,12 +23,12 @@
 #include <thread>
 #include <vector>
 
+#include "conn/conn.h"
 #include "conn/remote.h"
+#include "conn/rudp.h"
 #include "nattopology.h"
 #include "netns.h"
 #include "orva/config_keys.h"
-#include "orva/conn/conn.h"
-#include "orva/conn/rudp.h"
 #include "orva/device_api.h"
 #include "orva/protocol_constants.h"
 #include "simprocess.h"

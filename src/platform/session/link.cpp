@@ -1,12 +1,12 @@
-// The session layer's use of the connection library.
-#include "session/conn.h"
+// The session layer's use of the connection library: connects, library start and stop,
+// and the link over a connection.
+#include "session/link.h"
 
 #include <sys/socket.h>
 
-#include "orva/conn/conn.h"
-#include "orva/conn/roads.h"
-#include "orva/runtime/log.h"
-#include "session/link.h"
+#include "conn/conn.h"
+#include "conn/roads.h"
+#include "runtime/log.h"
 
 namespace orva::session {
 

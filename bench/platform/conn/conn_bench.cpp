@@ -1,5 +1,5 @@
 // Connection speed goals, run by hand inside a namespace:
-//   scripts/netns-run build/bench/conn/conn_bench
+//   scripts/netns-run build/bench/platform/conn/conn_bench
 // - LanConnect: direct LAN connect to a simulated device (LocalAuth, EchoTest, notice)
 //   and close; the median must stay under 20 ms (no fixed poll step on the path).
 // - ReliableUdp vs RawEnet: 1 KiB messages through the reliable-UDP session and through
@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "orva/conn/conn.h"
-#include "orva/conn/rudp.h"
+#include "conn/rudp.h"
+#include "orva/conn.h"
 #include "simprocess.h"
 
 namespace {

@@ -1,13 +1,12 @@
-/* Fallback port lists of the platform servers. A caller that fails to reach a server on
- * one port asks for the next one and tries again; the lists go round endlessly. */
-#ifndef ORVA_CONN_SRVPORT_H
-#define ORVA_CONN_SRVPORT_H
+// Fallback port lists of the platform servers. A caller that fails to reach a server on
+// one port asks for the next one and tries again; the lists go round endlessly.
+#pragma once
 
 #include <stdint.h>
 
-/* Per kind: build from a base port (false for base 0 or no memory; a second build keeps
- * the list), next port in round robin (the kind's default port while not built), the port
- * after a given one (the first when it is last or absent), release. */
+// Per kind: build from a base port (false for base 0 or no memory; a second build keeps
+// the list), next port in round robin (the kind's default port while not built), the port
+// after a given one (the first when it is last or absent), release.
 #define ORVA_SRVPORT_DECLARE(kind)                                           \
   bool orvasrvport_init##kind##ports(uint16_t base);                         \
   uint16_t orvasrvport_get##kind##port(void);                                \
@@ -23,5 +22,3 @@ ORVA_SRVPORT_DECLARE(connpolicy)
 ORVA_SRVPORT_DECLARE(videopolicy)
 
 #undef ORVA_SRVPORT_DECLARE
-
-#endif

@@ -1,6 +1,6 @@
 // Twofish-256 ECB through our API against libgcrypt called directly on the same buffers.
 // Goal: our throughput at least 0.95 of the direct calls.
-#include "orva/runtime/crypto.h"
+#include "runtime/crypto.h"
 
 #include <benchmark/benchmark.h>
 #include <gcrypt.h>
