@@ -74,6 +74,13 @@ orvaconn *orvaconn_new(void);
 void orvaconn_add_known_ip(orvaconn *conn, uint32_t ip);
 bool orvaconn_is_known_ip(orvaconn *conn, uint32_t ip);
 
+// A new record for a connect to device_id with the credentials given, copied in; when one
+// of them is missing or the id is longer than 48 characters, its error code is
+// ORVA_CONN_ERR_PARAM (with a log line naming fn). NULL without memory.
+orvaconn *orvaconn_begin(const char *fn, const char *device_id, const char *user_name, const char *user_pass);
+// Closes what a finished road that was not taken still owns and clears its ready byte.
+void orvausrconn_close_candidate(orvausrconn *c);
+
 // Moves src's transport into dst (dst gets the socket and the reliable-UDP session; src
 // keeps neither).
 void orvausrconn_take(orvausrconn *dst, orvausrconn *src);

@@ -39,17 +39,6 @@ void *waking(void *arg) {
   return nullptr;
 }
 
-// Closes what a finished road that was not taken still holds.
-void close_loser(orvausrconn *c) {
-  if (!c->ready.load()) return;
-  if (c->sock_type == ORVA_SOCK_RUDP) {
-    orvarudp_disconnect(&c->rudp);
-  } else if (c->sock >= 0) {
-    orvaclosesock(c->sock);
-  }
-  c->sock = -1;
-  c->ready.store(0);
-}
 
 void add_known(orvaconn *conn, const char *ip_text) {
   uint32_t ip = orva_ip_from_text(ip_text);
@@ -310,19 +299,8 @@ P2pNegoResult orvaconn_p2p_negotiate(orvaconn *conn, P2pNegoMode mode) {
 }
 
 orvaconn *orvaconnconect(const char *device_id, const char *user_name, const char *user_pass) {
-  const char *fn = "orvaconnconect";
-  orvaconn *conn = orvaconn_new();
-  if (!conn) return nullptr;
-  if (!device_id || !*device_id || strnlen(device_id, ORVA_DEVICE_ID_MAX + 1) > ORVA_DEVICE_ID_MAX ||
-      !user_name || !user_pass) {
-    dbg("%s Invalid param\n", fn);
-    conn->err_code.store(ORVA_CONN_ERR_PARAM);
-    return conn;
-  }
-  copy_text(conn->device_id, sizeof conn->device_id, device_id);
-  copy_text(conn->user_name, sizeof conn->user_name, user_name);
-  copy_text(conn->user_pass, sizeof conn->user_pass, user_pass);
-  conn->wait_multiplier = 1;
+  orvaconn *conn = orvaconn_begin("orvaconnconect", device_id, user_name, user_pass);
+  if (!conn || conn->err_code.load() != 0) return conn;
   const uint32_t budget = orvaconn_time_budget();
 
   // Where the device's P2P and relay servers are.
@@ -448,7 +426,7 @@ orvaconn *orvaconnconect(const char *device_id, const char *user_name, const cha
   conn->err_code.store(0);
   for (orvausrconn *c : {&conn->cand_upnp, &conn->cand_p2p, &conn->cand_relay, &conn->cand_local,
                          &conn->cand_tcpout})
-    close_loser(c);
+    if (c->ready.load()) orvausrconn_close_candidate(c);
   dbg("\33[32morvaconnconect orvaeucconn success type:%d!!!\33[0m\n", static_cast<int>(conn->winner->conn_type));
   return conn;
 }

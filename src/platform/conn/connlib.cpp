@@ -15,6 +15,7 @@
 #include "orva/config_keys.h"
 #include "orva/protocol_constants.h"
 #include "runtime/log.h"
+#include "runtime/sockets.h"
 
 namespace {
 std::mutex g_init_lock;
@@ -90,17 +91,9 @@ int lib_orvaeucconn_setconnpolicy(const char *ipv4) {
     dbg("lib_orvaeucconn_setconnpolicy Invalid param\n");
     return -1;
   }
-  struct in_addr a;
-  int r = inet_pton(AF_INET, ipv4, &a);
-  if (r < 0) {
-    dbg("EAFNOSUPPORT: %s\n", strerror(errno));
-    return -1;
-  }
-  if (r == 0) {
-    dbg("\"%s\" is not a valid IPv4 address\n", ipv4);
-    return -1;
-  }
-  g_connpolicy_ip.store(ntohl(a.s_addr));
+  uint32_t ip = 0;
+  if (orva_ipv4_setting(ipv4, &ip) != 0) return -1;
+  g_connpolicy_ip.store(ip);
   orvaconn_natcheck_policy_set();
   return 0;
 }

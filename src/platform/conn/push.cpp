@@ -572,24 +572,12 @@ int lib_eucpushsetaccount(const char *user_id, const char *user_pass) {
 }
 
 int lib_eucpushsetserverip(const char *ipv4) {
-  if (!ipv4) {
-    dbg("\"(null)\" is not a valid IPv4 address\n");
-    return -1;
-  }
-  in_addr a{};
-  int r = inet_pton(AF_INET, ipv4, &a);
-  if (r < 0) {
-    dbg("EAFNOSUPPORT: %s\n", strerror(errno));
-    return -1;
-  }
-  if (r == 0) {
-    dbg("\"%s\" is not a valid IPv4 address\n", ipv4);
-    return -1;
-  }
+  uint32_t ip = 0;
+  if (orva_ipv4_setting(ipv4, &ip) != 0) return -1;
   dbg("\"%s\" is a valid IPv4 address\n", ipv4);
   PushCore &c = core();
   std::lock_guard<std::mutex> l(c.mu);
-  c.lookup_ip = ntohl(a.s_addr);
+  c.lookup_ip = ip;
   return 0;
 }
 

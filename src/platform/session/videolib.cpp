@@ -23,6 +23,7 @@
 #include "orva/push.h"
 #include "orva/video.h"
 #include "runtime/log.h"
+#include "runtime/sockets.h"
 #include "session/link.h"
 #include "session/session.h"
 
@@ -265,25 +266,13 @@ int LIB_OrvaVideo_SetConnPolicy(const char *ip) {
 }
 
 int LIB_OrvaVideo_SetVideoPolicy(const char *ip) {
-  if (!ip) {
-    dbg("\"(null)\" is not a valid IPv4 address\n");
-    return -1;
-  }
-  in_addr a{};
-  int r = inet_pton(AF_INET, ip, &a);
-  if (r < 0) {
-    dbg("EAFNOSUPPORT: %s\n", std::strerror(errno));
-    return -1;
-  }
-  if (r == 0) {
-    dbg("\"%s\" is not a valid IPv4 address\n", ip);
-    return -1;
-  }
+  uint32_t addr = 0;
+  if (orva_ipv4_setting(ip, &addr) != 0) return -1;
   dbg("\"%s\" is a valid IPv4 address\n", ip);
   Library &L = lib();
   {
     std::lock_guard<std::mutex> l(L.policy_mu);
-    L.video_policy_ip = ntohl(a.s_addr);
+    L.video_policy_ip = addr;
   }
   return lib_eucpushsetserverip(ip);
 }

@@ -118,7 +118,9 @@ TEST_P(NatRoads, VerdictAndRoad) {
   auto report = sim_->call("platform.stats")["natReport"];
   EXPECT_EQ(report["nat_type"].integer(), k.verdict);
   EXPECT_EQ(report["outside_ip"].str(), net_->outside(k.client));
-  if (k.conn_type == ORVA_CONN_RELAY) EXPECT_EQ(stat("relayPiped"), piped + 1);
+  if (k.conn_type == ORVA_CONN_RELAY) {
+    EXPECT_EQ(stat("relayPiped"), piped + 1);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, NatRoads, ::testing::ValuesIn(kCases),

@@ -61,7 +61,9 @@ struct Peer {
 orva_rpc_msgbuf conn_msg(uint32_t rpc_type, uint32_t trans, const char *key) {
   orva_rpc_bodybuf body;
   std::memset(&body, 0, sizeof body);
-  if (key) EXPECT_TRUE(P2pConn_RpcRequest_encode(&body, key));
+  if (key) {
+    EXPECT_TRUE(P2pConn_RpcRequest_encode(&body, key));
+  }
   orva_rpc_msgbuf m;
   std::memset(&m, 0, sizeof m);
   EXPECT_TRUE(orva_rpc_RpcHeader_encode(&m, ORVA_RPC_VERSION, ORVA_METHOD_P2PCONN, rpc_type, 0, "", &body, trans, 1));

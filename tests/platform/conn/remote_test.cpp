@@ -204,7 +204,9 @@ TEST_P(RemoteFaults, TheRoadThatWorksIsTaken) {
   ASSERT_NE(c, nullptr);
   ASSERT_EQ(lib_orvaeucconn_get_err_code(c), 0);
   EXPECT_EQ(lib_orvaeucconn_get_conn_type(c), f.conn_type);
-  if (f.conn_type == ORVA_CONN_RELAY) EXPECT_EQ(stat("relayPiped"), piped + 1);
+  if (f.conn_type == ORVA_CONN_RELAY) {
+    EXPECT_EQ(stat("relayPiped"), piped + 1);
+  }
   echoes(c);
   lib_orvaeucconn_close(c);
 }
