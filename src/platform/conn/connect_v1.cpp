@@ -13,6 +13,8 @@
 #include "conn/platmsg.h"
 #include "conn/remote.h"
 #include "conn/roads.h"
+#include "orva/config.h"
+#include "orva/config_keys.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
 #include "runtime/sockets.h"
@@ -375,14 +377,16 @@ orvaconn *orvaconnconect(const char *device_id, const char *user_name, const cha
   const auto deadline = Clock::now() + polls * kStep;
   // Roads that answer within one poll step of each other are taken by preference: a road
   // that is ready waits up to one step for a preferred one that is still under way.
+  const auto prefer_wait = std::chrono::milliseconds(std::max<long>(
+      0, orva::config_get_int(ORVA_CFG_CONN_PREFER_WAIT_MS, ORVA_CFG_CONN_PREFER_WAIT_MS_DEF)));
   Clock::time_point first_ready{};
   while (!conn->winner) {
     const OrvaPick pick = orvaconn_v1_pick(conn, relay_started);
     if (orvaconn_v1_better_pending(conn, pick)) {
       const auto now = Clock::now();
       if (first_ready == Clock::time_point{}) first_ready = now;
-      if (now < first_ready + kStep) {
-        orvaconn_wait_until(conn, std::min(deadline, first_ready + kStep), [&] {
+      if (now < first_ready + prefer_wait) {
+        orvaconn_wait_until(conn, std::min(deadline, first_ready + prefer_wait), [&] {
           const OrvaPick p = orvaconn_v1_pick(conn, relay_started);
           return p != pick || !orvaconn_v1_better_pending(conn, p);
         });

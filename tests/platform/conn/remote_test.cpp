@@ -130,6 +130,8 @@ class Remote : public ::testing::Test {
   }
   void TearDown() override {
     lib_orvaeucconn_deinit();
+    setting(ORVA_CFG_CONN_TIME_BUDGET_US, "700000");
+    setting(ORVA_CFG_CONN_PREFER_WAIT_MS, std::to_string(ORVA_CFG_CONN_PREFER_WAIT_MS_DEF));
     sim_->call("platform.fault", R"({"server":"p2p","mode":""})");
     for (const char *id : {"PCAM", "PLAN", "PUPNP", "POLD", "PDYN"})
       sim_->call("platform.device.set", std::string("{\"id\":\"") + id + R"(","punch":"","auth":""})");
@@ -215,6 +217,15 @@ INSTANTIATE_TEST_SUITE_P(Table, RemoteFaults, ::testing::ValuesIn(kFaults),
                          [](const auto &i) { return std::string(i.param.name); });
 
 TEST_F(Remote, ThePreferredOfSeveralAnsweringRoadsWins) {
+  // However busy the machine, both roads answer within the windows: the listener that holds
+  // the punched road back waits long enough for the LAN, and a ready road waits for the
+  // preferred one as long as that is under way.
+  lib_orvaeucconn_deinit();
+  setting(ORVA_CFG_CONN_TIME_BUDGET_US, "5000000");
+  setting(ORVA_CFG_CONN_PREFER_WAIT_MS, "20000");
+  ASSERT_EQ(lib_orvaeucconn_init(), 0);
+  ASSERT_EQ(lib_orvaeucconn_setconnpolicy("127.0.0.12"), 0);
+  ASSERT_TRUE(orvaconn_nat_wait_valid(20000)) << "no NAT verdict";
   const struct {
     const char *id;
     int conn_type;

@@ -76,6 +76,10 @@
 /* Budget of the device's confirmation after a road was taken, in microseconds. */
 #define ORVA_CFG_CONN_HANDSHAKE_US          "conn.handshake_us"
 #define ORVA_CFG_CONN_HANDSHAKE_US_DEF      3000000
+/* How long a road that is ready waits for a preferred road still under way before it is
+ * taken, in milliseconds (one poll step of the winner wait). */
+#define ORVA_CFG_CONN_PREFER_WAIT_MS        "conn.prefer_wait_ms"
+#define ORVA_CFG_CONN_PREFER_WAIT_MS_DEF    200
 /* Routable address that only serves to find the own LAN address (nothing is sent to it). */
 #define ORVA_CFG_CONN_PROBE_ADDR            "conn.probe_addr"
 #define ORVA_CFG_CONN_PROBE_ADDR_DEF        "198.51.100.1"
