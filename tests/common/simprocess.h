@@ -44,6 +44,16 @@
 //   cloud.add_cloud_records {device_id, chan_no, count, start_time, step_ms, time_len, save_site}
 //   cloud.add_server_records {device_id, chan_no, count}, cloud.add_rom {device_id, rom_ver}
 //   cloud.set_service {device_id, service_type, service_value}, cloud.issued_keys, cloud.state
+// Platform commands (with --platform, a --platform-device or --demo):
+//   platform.fault {server: cpolicy|vpolicy|relay|ms|nat|natmode|p2p|push, mode}
+//   platform.device.add {id, lan, upnp, version, key, nat, outside, p2p, punch, netns, ...},
+//   platform.device.set {id, version, key, auth, confirm, search, punch, nat, online, user, pass},
+//   platform.device.info {id} -> counters, lastKey, punch {introduced, punched, rudp, confirmed,
+//   failed, key}; platform.device.remove; platform.device.callback {id, host, port, from}
+//   platform.stats -> request counts, natReport, connHelpBatches, p2p {inits, introductions,
+//   infos, registrations}, relayPiped
+//   push.send {count, text} -> clients; push.junk; push.drop; push.stats -> logins, refused,
+//   heartbeats, sent, acks[], connected
 // Location services (--location, or --demo): location.answer {service: ip|geo, key: address
 //   or "lat,lon" or "*", body | status | close}, location.clear, location.requests {clear}.
 // Core commands: ping, quit.

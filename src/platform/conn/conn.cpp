@@ -12,6 +12,12 @@
 
 namespace {
 
+void copy_text(char *dst, size_t size, const char *src) {
+  size_t n = src ? strnlen(src, size - 1) : 0;
+  if (n) std::memcpy(dst, src, n);
+  dst[n] = 0;
+}
+
 void reset_usrconn(orvausrconn *c) {
   std::memset(c->security_key, 0, sizeof c->security_key);
   c->ready.store(0);
@@ -30,16 +36,6 @@ void reset_usrconn(orvausrconn *c) {
   c->close_cb = nullptr;
 }
 
-// Closes what a candidate still owns (a road that finished but was not taken).
-void close_candidate(orvausrconn *c) {
-  if (c->sock_type == ORVA_SOCK_RUDP) {
-    orvarudp_disconnect(&c->rudp);
-  } else if (c->sock >= 0) {
-    orvaclosesock(c->sock);
-  }
-  c->sock = -1;
-  c->ready.store(0);
-}
 
 // Waits for every road worker, the listener included: none may outlive the record.
 void join_roads(orvaconn *conn) {
@@ -57,7 +53,7 @@ void join_roads(orvaconn *conn) {
 void close_candidates(orvaconn *conn) {
   for (orvausrconn *c : {&conn->cand_upnp, &conn->cand_p2p, &conn->cand_relay, &conn->cand_local,
                          &conn->cand_tcpout})
-    close_candidate(c);
+    orvausrconn_close_candidate(c);
 }
 
 bool winner_live(orvaconn *conn, const char *fn) {
@@ -101,6 +97,31 @@ bool orvaconn_is_known_ip(orvaconn *conn, uint32_t ip) {
   for (int i = 0; i < n; ++i)
     if (conn->known_ips[i] == ip) return true;
   return false;
+}
+
+void orvausrconn_close_candidate(orvausrconn *c) {
+  if (c->sock_type == ORVA_SOCK_RUDP) {
+    orvarudp_disconnect(&c->rudp);
+  } else if (c->sock >= 0) {
+    orvaclosesock(c->sock);
+  }
+  c->sock = -1;
+  c->ready.store(0);
+}
+
+orvaconn *orvaconn_begin(const char *fn, const char *device_id, const char *user_name, const char *user_pass) {
+  orvaconn *conn = orvaconn_new();
+  if (!conn) return nullptr;
+  if (!device_id || !*device_id || strnlen(device_id, ORVA_DEVICE_ID_MAX + 1) > ORVA_DEVICE_ID_MAX || !user_name ||
+      !user_pass) {
+    dbg("%s Invalid param\n", fn);
+    conn->err_code.store(ORVA_CONN_ERR_PARAM);
+    return conn;
+  }
+  copy_text(conn->device_id, sizeof conn->device_id, device_id);
+  copy_text(conn->user_name, sizeof conn->user_name, user_name);
+  copy_text(conn->user_pass, sizeof conn->user_pass, user_pass);
+  return conn;
 }
 
 void orvausrconn_take(orvausrconn *dst, orvausrconn *src) {

@@ -6,6 +6,8 @@
 #include <stdint.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 #include "conn/rudp.h"
 #include "orva/conn.h"
@@ -55,6 +57,15 @@ struct orvaconn {
   // from one of them.
   uint32_t known_ips[8];
   std::atomic<int> known_count;
+  // Road workers report here (ready byte or failure flag set) to wake the connecting
+  // thread's winner wait at once.
+  std::mutex wake_mu;
+  std::condition_variable wake_cv;
+  // The P2P negotiation: the P2pInit's transaction id (answers and P2pInfo must carry it),
+  // and who reads the punch socket: 0 the connecting thread, 1 the P2P worker, 2 nobody
+  // any more (the worker closed it or handed its port to reliable UDP).
+  uint32_t p2pinit_trans;
+  std::atomic<uint8_t> punch_owner;
 };
 
 // A new zero-filled record (sockets -1), or NULL.
@@ -62,6 +73,13 @@ orvaconn *orvaconn_new(void);
 // Adds an address (host order) the device is known by.
 void orvaconn_add_known_ip(orvaconn *conn, uint32_t ip);
 bool orvaconn_is_known_ip(orvaconn *conn, uint32_t ip);
+
+// A new record for a connect to device_id with the credentials given, copied in; when one
+// of them is missing or the id is longer than 48 characters, its error code is
+// ORVA_CONN_ERR_PARAM (with a log line naming fn). NULL without memory.
+orvaconn *orvaconn_begin(const char *fn, const char *device_id, const char *user_name, const char *user_pass);
+// Closes what a finished road that was not taken still owns and clears its ready byte.
+void orvausrconn_close_candidate(orvausrconn *c);
 
 // Moves src's transport into dst (dst gets the socket and the reliable-UDP session; src
 // keeps neither).

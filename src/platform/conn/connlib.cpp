@@ -8,12 +8,14 @@
 #include <mutex>
 
 #include "conn/conn.h"
+#include "conn/remote.h"
 #include "conn/roads.h"
 #include "conn/srvport.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/protocol_constants.h"
 #include "runtime/log.h"
+#include "runtime/sockets.h"
 
 namespace {
 std::mutex g_init_lock;
@@ -42,6 +44,12 @@ uint32_t orvaconn_connpolicy_ip(void) { return g_connpolicy_ip.load(); }
 
 uint16_t orvaconn_connpolicy_port(void) { return g_connpolicy_port.load(); }
 
+uint16_t orvaconn_connpolicy_next_port(void) {
+  uint16_t next = orvasrvport_getconnpolicyport();
+  g_connpolicy_port.store(next);
+  return next;
+}
+
 int lib_orvaeucconn_init(void) {
   std::lock_guard<std::mutex> lock(g_init_lock);
   if (g_inited.load()) {
@@ -58,6 +66,9 @@ int lib_orvaeucconn_init(void) {
   g_connpolicy_port.store(orvasrvport_getconnpolicyport());
   orvasrvport_initrelayports(ORVA_PORT_RELAY_BASE);
   orvasrvport_initp2pports(ORVA_PORT_P2P_BASE);
+  // Both threads are optional: connects go on without them (v1 for every device, no P2P).
+  if (!orvaconn_natcheck_start()) dbg("orvaconninit the NAT check did not start\n");
+  if (!orvaconn_pretreatment_start()) dbg("orvaconninit no connection table, no pretreatment\n");
   g_inited.store(true);
   return 0;
 }
@@ -66,6 +77,8 @@ void lib_orvaeucconn_deinit(void) {
   std::lock_guard<std::mutex> lock(g_init_lock);
   if (!g_inited.load()) return;
   g_stopping.store(true);
+  orvaconn_pretreatment_stop();
+  orvaconn_natcheck_stop();
   orvasrvport_deinitconnpolicyports();
   orvasrvport_deinitrelayports();
   orvasrvport_deinitp2pports();
@@ -78,17 +91,10 @@ int lib_orvaeucconn_setconnpolicy(const char *ipv4) {
     dbg("lib_orvaeucconn_setconnpolicy Invalid param\n");
     return -1;
   }
-  struct in_addr a;
-  int r = inet_pton(AF_INET, ipv4, &a);
-  if (r < 0) {
-    dbg("EAFNOSUPPORT: %s\n", strerror(errno));
-    return -1;
-  }
-  if (r == 0) {
-    dbg("\"%s\" is not a valid IPv4 address\n", ipv4);
-    return -1;
-  }
-  g_connpolicy_ip.store(ntohl(a.s_addr));
+  uint32_t ip = 0;
+  if (orva_ipv4_setting(ipv4, &ip) != 0) return -1;
+  g_connpolicy_ip.store(ip);
+  orvaconn_natcheck_policy_set();
   return 0;
 }
 

@@ -306,6 +306,21 @@ uint32_t orva_ip_from_text(const char *text) {
   return ntohl(a.s_addr);
 }
 
+int orva_ipv4_setting(const char *text, uint32_t *ip) {
+  in_addr a{};
+  int r = ::inet_pton(AF_INET, text ? text : "", &a);
+  if (r < 0) {
+    dbg("EAFNOSUPPORT: %s\n", errtext(errno));
+    return -1;
+  }
+  if (r == 0) {
+    dbg("\"%s\" is not a valid IPv4 address\n", text ? text : "(null)");
+    return -1;
+  }
+  *ip = ntohl(a.s_addr);
+  return 0;
+}
+
 void orva_ip_to_text(uint32_t ip, char out[16]) {
   in_addr a{};
   a.s_addr = htonl(ip);

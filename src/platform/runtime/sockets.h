@@ -91,6 +91,10 @@ int orvacreateudpsock_multicast_response(uint32_t local_ip, uint32_t group_ip, u
  * dotted IPv4. orva_ip_to_text writes at most 15 characters and a zero (16 bytes). */
 uint32_t orva_ip_from_text(const char *text);
 void orva_ip_to_text(uint32_t ip, char out[16]);
+/* A dotted IPv4 text a caller hands in (a server address): 0 with the host-order number
+ * in *ip, or -1 after one log line ("EAFNOSUPPORT: ..." when the system cannot parse it,
+ * "\"...\" is not a valid IPv4 address" when it is no address). */
+int orva_ipv4_setting(const char *text, uint32_t *ip);
 
 #ifdef __cplusplus
 }

@@ -15,11 +15,8 @@ orvaconn *conn_local_connect(const char *device_id, const char *user, const char
   return lib_orvaeucconn_localconnect(device_id, user, pass, ip, port);
 }
 
-orvaconn *conn_remote_connect(const char *device_id, const char *, const char *) {
-  // The remote roads (platform lookup, relay, hole punch) join here with their connect;
-  // until they exist a remote start finds no connection.
-  dbg("orvavideostartconn no remote connect for %s\n", device_id);
-  return nullptr;
+orvaconn *conn_remote_connect(const char *device_id, const char *user, const char *pass) {
+  return lib_orvaeucconn_connect(device_id, user, pass);
 }
 
 int conn_set_device_list(size_t count, const mslive_dev *) {

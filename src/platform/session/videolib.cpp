@@ -16,11 +16,14 @@
 #include <system_error>
 #include <thread>
 
+#include "conn/srvport.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/protocol_constants.h"
+#include "orva/push.h"
 #include "orva/video.h"
 #include "runtime/log.h"
+#include "runtime/sockets.h"
 #include "session/link.h"
 #include "session/mslive.h"
 #include "session/session.h"
@@ -37,10 +40,11 @@ struct OptionalPart {
   bool (*start)();
   void (*stop)();
 };
-// The push client is not built yet: its start and stop functions go into this table.
+bool push_start() { return lib_eucpushinit() == 0; }
+void push_stop() { lib_eucpushdeinit(); }
 const OptionalPart kOptionalParts[] = {
     {"media-server pretreatment", mslive_start, mslive_stop},
-    {"push client", nullptr, nullptr},
+    {"push client", push_start, push_stop},
 };
 
 struct Registered {
@@ -209,8 +213,10 @@ int LIB_OrvaVideoInit(void) {
     return -1;
   }
   {
+    // The video-policy list serves the push lookup too; its first port is the library's.
     std::lock_guard<std::mutex> l(L.policy_mu);
-    L.video_policy_port = ORVA_PORT_VIDEOPOLICY_BASE;
+    orvasrvport_initvideopolicyports(ORVA_PORT_VIDEOPOLICY_BASE);
+    L.video_policy_port = orvasrvport_getvideopolicyport();
   }
   for (const OptionalPart &p : kOptionalParts) {
     if (!p.start) continue;
@@ -229,6 +235,7 @@ void LIB_OrvaVideoUnInit(void) {
   L.core = false;
   for (auto it = std::rbegin(kOptionalParts); it != std::rend(kOptionalParts); ++it)
     if (it->stop) it->stop();
+  orvasrvport_deinitvideopolicyports();
   {
     std::lock_guard<std::mutex> l(L.reg_mu);
     L.mgr_run = false;
@@ -258,11 +265,12 @@ void LIB_OrvaVideoUnInit(void) {
 
 int LIB_OrvaVideo_SetAccount(const char *user_id, const char *password) {
   Library &L = lib();
-  std::lock_guard<std::mutex> l(L.policy_mu);
-  // Kept for the push client, which takes it when it joins the library.
-  L.account_user = user_id ? user_id : "";
-  L.account_pass = password ? password : "";
-  return 0;
+  {
+    std::lock_guard<std::mutex> l(L.policy_mu);
+    L.account_user = user_id ? user_id : "";
+    L.account_pass = password ? password : "";
+  }
+  return lib_eucpushsetaccount(user_id, password);
 }
 
 int LIB_OrvaVideo_SetConnPolicy(const char *ip) {
@@ -274,25 +282,15 @@ int LIB_OrvaVideo_SetConnPolicy(const char *ip) {
 }
 
 int LIB_OrvaVideo_SetVideoPolicy(const char *ip) {
-  if (!ip) {
-    dbg("\"(null)\" is not a valid IPv4 address\n");
-    return -1;
-  }
-  in_addr a{};
-  int r = inet_pton(AF_INET, ip, &a);
-  if (r < 0) {
-    dbg("EAFNOSUPPORT: %s\n", std::strerror(errno));
-    return -1;
-  }
-  if (r == 0) {
-    dbg("\"%s\" is not a valid IPv4 address\n", ip);
-    return -1;
-  }
+  uint32_t addr = 0;
+  if (orva_ipv4_setting(ip, &addr) != 0) return -1;
   dbg("\"%s\" is a valid IPv4 address\n", ip);
   Library &L = lib();
-  std::lock_guard<std::mutex> l(L.policy_mu);
-  L.video_policy_ip = ntohl(a.s_addr);
-  return 0;
+  {
+    std::lock_guard<std::mutex> l(L.policy_mu);
+    L.video_policy_ip = addr;
+  }
+  return lib_eucpushsetserverip(ip);
 }
 
 int OrvaSetNoDropFrame(int action) {

@@ -6,11 +6,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "conn/conn.h"
+#include "conn/rpc.h"
 #include "orva/config.h"
 #include "runtime/sockets.h"
 #include "simprocess.h"
@@ -48,6 +51,32 @@ inline uint16_t freeLoopbackPort(int type) {
   getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
   close(s);
   return ntohs(a.sin_port);
+}
+
+// Sends one framed message on a connection and expects the simulated device (which echoes
+// every message when no session handler runs) to send it back unchanged.
+inline void echoes(orvaconn *c) {
+  orva_rpc_bodybuf body;
+  std::memset(&body, 0, sizeof body);
+  std::memcpy(body.buf, "ping", 4);
+  body.len = 4;
+  orva_rpc_msgbuf msg;
+  std::memset(&msg, 0, sizeof msg);
+  ASSERT_TRUE(orva_rpc_RpcHeader_encode(&msg, ORVA_RPC_VERSION, "SimPing", 1, 0, "", &body, 4242, 0));
+  ASSERT_EQ(lib_orvaeucconn_send(c, msg.buf, static_cast<int>(msg.len)), 0);
+  std::vector<uint8_t> got;
+  for (int i = 0; i < 2000 && got.size() < msg.len; ++i) {
+    uint8_t buf[2048];
+    if (lib_orvaeucconn_get_sock_type(c) == ORVA_SOCK_TCP) {
+      uint32_t budget = 5000;
+      if (lib_orvaeucconn_select(c, &budget) <= 0) continue;
+    }
+    int n = lib_orvaeucconn_recv(c, buf, sizeof buf);
+    if (n > 0) got.insert(got.end(), buf, buf + n);
+    if (n == -1) break;
+  }
+  ASSERT_EQ(got.size(), msg.len);
+  EXPECT_EQ(0, std::memcmp(got.data(), msg.buf, msg.len));
 }
 
 // Sets a library setting for the rest of the test binary.

@@ -23,6 +23,7 @@ extern "C" {
 
 #include "orva/config.h"
 #include "orva/device_api.h"
+#include "h264check.h"
 #include "simprocess.h"
 
 using namespace std::chrono_literals;
@@ -42,48 +43,6 @@ int countEntries(const char *dir) {
   }
   return n;
 }
-
-// Decodes one H.264 stream and counts the pictures that came out whole.
-class H264Check {
- public:
-  H264Check() {
-    const AVCodec *c = avcodec_find_decoder(AV_CODEC_ID_H264);
-    ctx_ = avcodec_alloc_context3(c);
-    ctx_->err_recognition = AV_EF_EXPLODE | AV_EF_CRCCHECK | AV_EF_BITSTREAM;
-    ctx_->thread_count = 1;
-    ok_ = avcodec_open2(ctx_, c, nullptr) == 0;
-    frame_ = av_frame_alloc();
-    pkt_ = av_packet_alloc();
-  }
-  ~H264Check() {
-    av_packet_free(&pkt_);
-    av_frame_free(&frame_);
-    avcodec_free_context(&ctx_);
-  }
-  // One frame from the session: false when FFmpeg refuses it.
-  bool feed(const orva_av_data *f) {
-    if (!ok_ || f->codec_id != 1) return false;
-    pkt_->data = f->data;
-    pkt_->size = int(f->len);
-    if (avcodec_send_packet(ctx_, pkt_) < 0) return false;
-    int r;
-    while ((r = avcodec_receive_frame(ctx_, frame_)) == 0) {
-      if (frame_->decode_error_flags || (frame_->flags & AV_FRAME_FLAG_CORRUPT)) return false;
-      width = frame_->width;
-      height = frame_->height;
-      ++pictures;
-      av_frame_unref(frame_);
-    }
-    return r == AVERROR(EAGAIN);
-  }
-  int pictures = 0, width = 0, height = 0;
-
- private:
-  AVCodecContext *ctx_ = nullptr;
-  AVFrame *frame_ = nullptr;
-  AVPacket *pkt_ = nullptr;
-  bool ok_ = false;
-};
 
 // Decodes G.711 A-law; the number of samples that came out.
 long decodeAlaw(const orva_av_data *f) {

@@ -20,6 +20,7 @@
 
 #include "conn/platmsg.h"
 #include "conn/roads.h"
+#include "conn/srvport.h"
 #include "orva/config.h"
 #include "orva/device_api.h"
 #include "runtime/sockets.h"
@@ -722,6 +723,16 @@ TEST(VideoLibrary, InitUninitAndSetters) {
   LIB_OrvaVideoUnInit();  // not up: nothing to do
   ASSERT_EQ(LIB_OrvaVideoInit(), 0);
   LIB_OrvaVideoUnInit();
+}
+
+TEST(VideoLibrary, BuildsTheVideoPolicyPortListAndFreesIt) {
+  EXPECT_EQ(orvasrvport_countvideopolicyports(), 0);
+  ASSERT_EQ(LIB_OrvaVideoInit(), 0);
+  EXPECT_EQ(orvasrvport_countvideopolicyports(), 7);  // 1210, 123, 143, 275, 995, 110, 443
+  EXPECT_EQ(orvasrvport_getvideopolicyport_base_previous_port(0), 1210);
+  LIB_OrvaVideoUnInit();
+  EXPECT_EQ(orvasrvport_countvideopolicyports(), 0);
+  EXPECT_EQ(LIB_OrvaVideo_SetAccount(nullptr, "pass"), -1);
 }
 
 TEST_F(Session, TheManagerFreesOnlyWhatTheCallerCleaned) {

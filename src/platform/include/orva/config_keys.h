@@ -83,9 +83,22 @@
 /* Budget of the device's confirmation after a road was taken, in microseconds. */
 #define ORVA_CFG_CONN_HANDSHAKE_US          "conn.handshake_us"
 #define ORVA_CFG_CONN_HANDSHAKE_US_DEF      3000000
+/* How long a road that is ready waits for a preferred road still under way before it is
+ * taken, in milliseconds (one poll step of the winner wait). */
+#define ORVA_CFG_CONN_PREFER_WAIT_MS        "conn.prefer_wait_ms"
+#define ORVA_CFG_CONN_PREFER_WAIT_MS_DEF    200
 /* Routable address that only serves to find the own LAN address (nothing is sent to it). */
 #define ORVA_CFG_CONN_PROBE_ADDR            "conn.probe_addr"
 #define ORVA_CFG_CONN_PROBE_ADDR_DEF        "198.51.100.1"
+/* "push.key_block" = "OrvaPush2KeyBlock!v2": the 20 fixed characters of the 32-byte block a
+ * push body key is made from (16 before and 4 after the header's ver, cmd and seq); the
+ * push server uses the same. */
+#define ORVA_CFG_PUSH_KEY_BLOCK             "push.key_block"
+#define ORVA_CFG_PUSH_KEY_BLOCK_DEF         "OrvaPush2KeyBlock!v2"
+/* "push.hb_interval_ms" = 30000: time between two heartbeats of the push channel; four
+ * unanswered heartbeats make the client log in again (lib_eucpushsethbinterval overrides). */
+#define ORVA_CFG_PUSH_HB_INTERVAL_MS        "push.hb_interval_ms"
+#define ORVA_CFG_PUSH_HB_INTERVAL_MS_DEF    30000
 
 /* ---- session ---- */
 /* "session.hb_interval_ms" = 4000: time between two heartbeats of a device session; four

@@ -20,6 +20,7 @@
 
 #include <stdint.h>
 
+#include "orva/mslive_dev.h"
 #include "orva/protocol_constants.h"
 
 #ifdef __cplusplus
@@ -60,13 +61,26 @@ typedef struct orva_sockaddr {
 } orva_sockaddr;
 
 /* Library start and stop: reliable UDP, time budget (setting "conn.time_budget_us"),
- * encrypt flag 1, the connection-policy, relay and P2P port lists. 0 (also when already
- * started), or -1 when reliable UDP cannot be initialised. */
+ * encrypt flag 1, the connection-policy, relay and P2P port lists, the NAT-check and
+ * pretreatment threads. 0 (also when already started), or -1 when reliable UDP cannot be
+ * initialised. Stop ends every wait of the library (within one 200 ms step) and joins
+ * both threads. */
 int lib_orvaeucconn_init(void);
 void lib_orvaeucconn_deinit(void);
 /* The connection-policy server address (dotted IPv4): 0, or -1 keeping the old one. */
 int lib_orvaeucconn_setconnpolicy(const char *ipv4);
 
+/* Queues devices for pretreatment (their connection hints are fetched and probed in the
+ * background): 0, or -1 for a NULL array or no memory. Devices already known are skipped.
+ * The array stays the caller's. */
+int lib_orvaeucconn_setdevicelist(int count, const mslive_dev *devs);
+/* Connects to a device through the platform with the account's credentials: the road the
+ * pretreatment learnt, or the race of every road (connect_v1) for a device not known yet.
+ * A record (error code 0 connected), or NULL when none can be allocated. Blocks for up to
+ * about five time budgets. The texts are copied. */
+orvaconn *lib_orvaeucconn_connect(const char *device_id, const char *user_name, const char *user_pass);
+orvaconn *lib_orvaeucconn_connect_v1(const char *device_id, const char *user_name,
+                                     const char *user_pass);
 /* Direct LAN connect with the caller's LAN login: a record (error code 0 connected), or
  * NULL when none can be allocated. The texts are copied. */
 orvaconn *lib_orvaeucconn_localconnect(const char *device_id, const char *user_name,

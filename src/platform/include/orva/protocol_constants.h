@@ -103,7 +103,7 @@
 #define ORVA_SIM_P2P_EP           "127.0.0.17:1055"
 #define ORVA_SIM_MS_EP            "127.0.0.18:7100"  /* media server */
 #define ORVA_SIM_PUSH_EP          "127.0.0.19:5500"
-/* The video-policy server answers GetMsInfo at the video-policy host's address. */
+/* The video-policy server answers GetMsInfo and the push-server lookup at the video-policy host. */
 #define ORVA_SIM_VPOLICY_EP       "127.0.0.11:1210"
 
 /* ---- device session and commands ---- */

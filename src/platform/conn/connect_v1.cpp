@@ -1,0 +1,440 @@
+// Connect v1: the platform lookup, the P2P negotiation and the race of every road, the
+// winner rules and the confirmation; and the helpers the v2 connect shares with it.
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <new>
+
+#include "conn/platmsg.h"
+#include "conn/remote.h"
+#include "conn/roads.h"
+#include "orva/config.h"
+#include "orva/config_keys.h"
+#include "runtime/log.h"
+#include "runtime/platform.h"
+#include "runtime/sockets.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kStep = std::chrono::milliseconds(200);
+constexpr auto kInitGap = std::chrono::milliseconds(50);
+constexpr int kInitSends = 3;
+
+void copy_text(char *dst, size_t size, const char *src) {
+  size_t n = src ? strnlen(src, size - 1) : 0;
+  if (n) std::memcpy(dst, src, n);
+  dst[n] = 0;
+}
+
+
+// A road worker that wakes the connecting thread once its road has ended.
+template <void *(*Fn)(void *)>
+void *waking(void *arg) {
+  Fn(arg);
+  orvaconn_wake(static_cast<orvaconn *>(arg));
+  return nullptr;
+}
+
+
+void add_known(orvaconn *conn, const char *ip_text) {
+  uint32_t ip = orva_ip_from_text(ip_text);
+  if (ip) orvaconn_add_known_ip(conn, ip);
+}
+
+}  // namespace
+
+void orvaconn_wake(orvaconn *conn) {
+  if (!conn) return;
+  { std::lock_guard<std::mutex> l(conn->wake_mu); }
+  conn->wake_cv.notify_all();
+}
+
+bool orvaconn_start_road(orvaconn *conn, char which) {
+  if (!conn) return false;
+  pthread_t *th;
+  bool *has;
+  platform_thread_fn fn;
+  switch (which) {
+    case 'r': th = &conn->th_relay, has = &conn->has_relay, fn = waking<conn_relay>; break;
+    case 'u': th = &conn->th_upnp, has = &conn->has_upnp, fn = waking<conn_upnp>; break;
+    case 'l': th = &conn->th_local, has = &conn->has_local, fn = waking<conn_local>; break;
+    case 't': th = &conn->th_tcplisten, has = &conn->has_tcplisten, fn = waking<conn_tcp_listen>; break;
+    case 'p': th = &conn->th_p2p, has = &conn->has_p2p, fn = waking<conn_natp2p>; break;
+    default: return false;
+  }
+  if (*has) return false;
+  if (!platform_thread_create(th, fn, conn)) {
+    dbg("orvaconn_start_road pthread_create %c failed\n", which);
+    return false;
+  }
+  *has = true;
+  return true;
+}
+
+int orvaconn_recv_datagram(int fd, orva_rpc_msgbuf *in, uint32_t *from_ip, uint16_t *from_port) {
+  sockaddr_in from{};
+  socklen_t fl = sizeof from;
+  ssize_t n;
+  do {
+    n = ::recvfrom(fd, in->buf, sizeof in->buf, MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr *>(&from), &fl);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    dbg("orvaconn_recv_datagram recvfrom failed[%s]\n", strerror(errno));
+    return -1;
+  }
+  *from_ip = ntohl(from.sin_addr.s_addr);
+  *from_port = ntohs(from.sin_port);
+  // A message is longer than its length word, fits the buffer and says its own size.
+  if (n <= ORVA_LENWORD_SIZE || static_cast<size_t>(n) > sizeof in->buf ||
+      orva_lenword_len(orva_lenword_get(in->buf)) != static_cast<uint32_t>(n))
+    return 0;
+  in->len = static_cast<uint64_t>(n);
+  return static_cast<int>(n);
+}
+
+bool orvaconn_p2p_side_failed(const orvaconn *c) {
+  return !c->p2p_nego_over.load() || (c->p2p_failed.load() && c->upnp_failed.load() && c->local_failed.load());
+}
+
+OrvaPick orvaconn_v1_pick(const orvaconn *c, bool relay_started) {
+  const bool side_failed = orvaconn_p2p_side_failed(c);
+  if (c->cand_upnp.ready.load()) return OrvaPick::Upnp;
+  if (c->cand_p2p.ready.load() && c->tcplisten_ended.load()) return OrvaPick::P2p;
+  if (c->cand_relay.ready.load() && side_failed) return OrvaPick::Relay;
+  if (c->cand_local.ready.load()) return OrvaPick::Local;
+  if (c->cand_tcpout.ready.load()) return OrvaPick::TcpOutside;
+  if (!relay_started && side_failed) return OrvaPick::RelayHere;
+  if (c->relay_failed.load() && side_failed) return OrvaPick::GiveUp;
+  return OrvaPick::Wait;
+}
+
+bool orvaconn_v1_better_pending(const orvaconn *c, OrvaPick pick) {
+  auto running = [](bool started, const orvausrconn &cand, const std::atomic<uint8_t> &failed) {
+    return started && !cand.ready.load() && !failed.load();
+  };
+  const bool upnp = running(c->has_upnp, c->cand_upnp, c->upnp_failed);
+  const bool p2p = running(c->has_p2p, c->cand_p2p, c->p2p_failed) && c->tcplisten_ended.load();
+  const bool local = running(c->has_local, c->cand_local, c->local_failed);
+  switch (pick) {
+    case OrvaPick::P2p: return upnp;
+    case OrvaPick::Relay:
+    case OrvaPick::Local: return upnp || p2p;
+    case OrvaPick::TcpOutside: return upnp || p2p || local;
+    default: return false;
+  }
+}
+
+P2pNegoResult orvaconn_p2p_negotiate(orvaconn *conn, P2pNegoMode mode) {
+  const char *fn = "orvaeucconninitbyp2p";
+  const bool race = mode == P2pNegoMode::Race;
+  P2pNegoResult res;
+  const uint16_t srv_port = static_cast<uint16_t>(conn->p2p_srv_port);
+  if (conn->p2p_srv_ip == 0 || srv_port == 0 || conn->p2p_srv_port > 65535) {
+    dbg("%s no P2P server\n", fn);
+    return res;
+  }
+  conn->p2pinit_trans = orva_next_trans_id();
+  uint32_t lip = 0;
+  uint16_t lport = 0;
+  if (!orvagetlocaladdr(&lip, &lport, conn->p2p_srv_ip, srv_port)) {
+    dbg("%s orvagetlocaladdr failed\n", fn);
+    return res;
+  }
+  // The punch socket: its port is the one the request names and the listener takes.
+  int fd = orvacreateudpsock(lip, 0);
+  if (fd < 0) return res;
+  sockaddr_in sa{};
+  socklen_t sl = sizeof sa;
+  if (::getsockname(fd, reinterpret_cast<sockaddr *>(&sa), &sl) != 0) {
+    orvaclosesock(fd);
+    return res;
+  }
+  lport = ntohs(sa.sin_port);
+  conn->local_ip = lip;
+  conn->local_port = lport;
+  conn->punch_sock = fd;
+  conn->punch_owner.store(0);
+
+  const orva_natinfo nat = orvaconn_nat_info();
+  char lipt[16], oipt[16];
+  orva_ip_to_text(lip, lipt);
+  orva_ip_to_text(nat.outside_ip, oipt);
+  orva_rpc_bodybuf body;
+  std::memset(&body, 0, sizeof body);
+  orva_rpc_msgbuf msg;
+  std::memset(&msg, 0, sizeof msg);
+  auto close_punch = [&] {
+    orvaclosesock(fd);
+    conn->punch_sock = -1;
+  };
+  if (!P2pInit_RpcRequest_encode(&body, ORVA_AUTH_USER, "", "", conn->user_name, conn->user_pass, conn->device_id,
+                                 lipt, lport, 1, 0, "", static_cast<uint32_t>(nat.nat_type), oipt) ||
+      !orva_rpc_RpcHeader_encode(&msg, ORVA_RPC_VERSION, "P2pInit", ORVA_RPC_REQUEST, 0, "", &body,
+                                 conn->p2pinit_trans, orvaconn_encrypt_flag())) {
+    dbg("%s P2pInit encode failed\n", fn);
+    close_punch();
+    return res;
+  }
+  if (!orvaconn_start_road(conn, 't')) {
+    dbg("%s the TCP-outside listener did not start\n", fn);
+    res.start_failed = true;
+    close_punch();
+    return res;
+  }
+
+  // The answer names the device's other addresses: UPnP and LAN workers (race only).
+  auto on_init = [&] {
+    res.got_init = true;
+    add_known(conn, conn->p2pinit.local_ip);
+    add_known(conn, conn->p2pinit.upnp_ipaddr);
+    if (!race) return;
+    if (!orvaconn_start_road(conn, 'u')) res.start_failed = true;
+    if (orva_version_compare(conn->p2pinit.device_ver, "0.0.5") > 0) {
+      if (!orvaconn_start_road(conn, 'l')) res.start_failed = true;
+    } else {
+      dbg("%s device ver len than 0.0.5 or not in subnet so local fail\n", fn);
+      conn->local_failed.store(1);
+      orvaconn_wake(conn);
+    }
+  };
+
+  res.waited = true;
+  bool broken = false;
+  const uint32_t polls = (orvaconn_time_budget() + 200000) / 200000;
+  const auto deadline = Clock::now() + polls * kStep;
+  int sends = 0;
+  auto next_send = Clock::now();
+  while (!orvaconn_stopping() && !broken && !res.start_failed) {
+    if (conn->punch_owner.load() != 0) {
+      // The P2P worker reads the socket now; a late answer reaches the record through it.
+      orvaconn_wait_until(conn, deadline, [&] { return conn->p2pinit_received.load() || conn->punch_owner.load() == 2; });
+      if (conn->p2pinit_received.load() && !res.got_init) on_init();
+      break;
+    }
+    auto now = Clock::now();
+    if (sends < kInitSends && now >= next_send) {
+      if (orvasendudpmsg(fd, msg.buf, static_cast<int>(msg.len), conn->p2p_srv_ip, srv_port) != 0) {
+        dbg("%s orvasendudpmsg P2pInit failed\n", fn);
+        broken = true;
+        break;
+      }
+      ++sends;
+      next_send = now + kInitGap;
+    }
+    if (now >= deadline) break;
+    auto until = sends < kInitSends ? std::min(deadline, next_send) : deadline;
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
+    pollfd p{fd, POLLIN, 0};
+    int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(ms, 200)));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      dbg("%s poll failed\n", fn);
+      broken = true;
+      break;
+    }
+    if (r == 0) continue;
+    orva_rpc_msgbuf in;
+    uint32_t from_ip = 0;
+    uint16_t from_port = 0;
+    int n = orvaconn_recv_datagram(fd, &in, &from_ip, &from_port);
+    if (n < 0) {
+      broken = true;
+      break;
+    }
+    if (n == 0) continue;
+    orva_rpc_RpcHeader h;
+    if (!orva_rpc_RpcHeader_decode(&h, &in)) continue;
+    // Only the P2P server speaks here, and only about our request.
+    if (from_ip != conn->p2p_srv_ip || from_port != srv_port || h.trans_id != conn->p2pinit_trans) {
+      char ft[16];
+      orva_ip_to_text(from_ip, ft);
+      dbg("%s ignores %s from %s:%u\n", fn, h.method, ft, static_cast<unsigned>(from_port));
+      continue;
+    }
+    if (h.has_code && h.code != 0) {
+      dbg("%s %s refused code[%u] msg[%s]\n", fn, h.method, h.code, h.code_msg);
+      continue;
+    }
+    orva_rpc_bodybuf b;
+    if (!res.got_info && std::strcmp(h.method, "P2pInfo") == 0 && h.rpc_type == ORVA_RPC_REQUEST) {
+      res.got_info = true;
+      std::memset(&conn->p2pinfo, 0, sizeof conn->p2pinfo);
+      bool decoded = orva_rpc_body_open(&h, &b) == ORVA_BODY_OK && P2pInfo_RpcRequest_decode(&conn->p2pinfo, &b);
+      if (!decoded) {
+        dbg("%s P2pInfo does not decode\n", fn);
+        conn->p2p_failed.store(1);
+      } else if (race && !orvaconn_nat_valid()) {
+        dbg("%s orvaconnnatcheck invalid\n", fn);
+        conn->p2p_failed.store(1);
+      } else {
+        add_known(conn, conn->p2pinfo.p2p_info.p2p_ipaddr);
+        add_known(conn, conn->p2pinfo.p2p_info.local_ip);
+        conn->punch_owner.store(1);  // before the worker runs: it reads the socket from now on
+        if (!orvaconn_start_road(conn, 'p')) {
+          conn->punch_owner.store(0);
+          res.start_failed = true;
+        }
+      }
+      orvaconn_wake(conn);
+    } else if (!res.got_init && std::strcmp(h.method, "P2pInit") == 0 && h.rpc_type == ORVA_RPC_RESPONSE) {
+      std::memset(&conn->p2pinit, 0, sizeof conn->p2pinit);
+      if (orva_rpc_body_open(&h, &b) != ORVA_BODY_OK || !P2pInit_RpcResponse_decode(&conn->p2pinit, &b)) {
+        dbg("%s P2pInit answer does not decode\n", fn);
+        continue;
+      }
+      conn->p2pinit_received.store(1);
+      on_init();
+    }
+    if (res.got_info && res.got_init) break;
+  }
+  // Nobody punches from the socket: it is not needed any more.
+  if (conn->punch_owner.load() == 0) close_punch();
+  if (broken) res.waited = false;
+  return res;
+}
+
+orvaconn *orvaconnconect(const char *device_id, const char *user_name, const char *user_pass) {
+  orvaconn *conn = orvaconn_begin("orvaconnconect", device_id, user_name, user_pass);
+  if (!conn || conn->err_code.load() != 0) return conn;
+  const uint32_t budget = orvaconn_time_budget();
+
+  // Where the device's P2P and relay servers are.
+  c2sGetServ_RpcResponse rsp;
+  const uint32_t kinds[] = {ORVA_SRV_P2P, ORVA_SRV_RELAY};
+  bool found = false;
+  for (int t = 0; t < 2 && !orvaconn_stopping(); ++t) {
+    const uint16_t port = orvaconn_connpolicy_port();
+    if (orvagetsrv_once(orvaconn_connpolicy_ip(), port, budget, orvaconn_encrypt_flag(), &rsp, ORVA_AUTH_USER,
+                        conn->device_id, "", conn->user_name, conn->user_pass, 2, kinds)) {
+      found = true;
+      break;
+    }
+    const uint16_t next = orvaconn_connpolicy_next_port();
+    dbg("orvaconnconect orvagetsrv [%u] port failed try next port[%u]\n", static_cast<unsigned>(port),
+        static_cast<unsigned>(next));
+  }
+  if (!found) {
+    conn->err_code.store(ORVA_CONN_ERR_LOOKUP);
+    return conn;
+  }
+  conn->device_ver[0] = 0;
+  for (pb_size_t i = 0; i < rsp.srvs_count; ++i) {
+    const SrvInfo &e = rsp.srvs[i];
+    if (e.srv_type == ORVA_SRV_RELAY) {
+      conn->relay_ip = orva_ip_from_text(e.srv_ip);
+      conn->relay_port = e.srv_port;
+    } else if (e.srv_type == ORVA_SRV_P2P) {
+      conn->p2p_srv_ip = orva_ip_from_text(e.srv_ip);
+      conn->p2p_srv_port = e.srv_port;
+      copy_text(conn->device_ver, sizeof conn->device_ver, e.has_other_arg ? e.other_arg : "");
+    }
+  }
+
+  bool relay_started = false;
+  if (orva_version_compare(conn->device_ver, "0.0.3") >= 0) relay_started = orvaconn_start_road(conn, 'r');
+
+  const P2pNegoResult nego = orvaconn_p2p_negotiate(conn, P2pNegoMode::Race);
+  if (nego.waited && !nego.start_failed) {
+    if (orvaconn_stopping() || (nego.got_info && nego.got_init)) {
+      conn->p2p_nego_over.store(1);
+    } else if (nego.got_init) {
+      conn->p2p_failed.store(1);
+      conn->p2p_nego_over.store(1);
+    } else if (nego.got_info) {
+      conn->local_failed.store(1);
+      conn->upnp_failed.store(1);
+      conn->p2p_nego_over.store(1);
+    }
+  }
+
+  // The winner: the first road the preference rules take.
+  auto *w = new (std::nothrow) orvausrconn();
+  if (!w) {
+    conn->err_code.store(ORVA_CONN_ERR_NOMEM);
+    return conn;
+  }
+  w->sock = -1;
+  auto give_up = [&](int code) {
+    delete w;
+    if (code) conn->err_code.store(code);
+    if (conn->err_code.load() == 0) conn->err_code.store(ORVA_CONN_ERR_NO_ROAD);
+    return conn;
+  };
+  auto take = [&](orvausrconn *cand) {
+    orvausrconn_take(w, cand);
+    conn->winner = w;
+    conn->decided.store(1);
+  };
+  const uint32_t polls = static_cast<uint32_t>(
+      (static_cast<uint64_t>(budget) * static_cast<uint32_t>(conn->wait_multiplier) + 2200000) / 200000);
+  const auto deadline = Clock::now() + polls * kStep;
+  // Roads that answer within one poll step of each other are taken by preference: a road
+  // that is ready waits up to one step for a preferred one that is still under way.
+  const auto prefer_wait = std::chrono::milliseconds(std::max<long>(
+      0, orva::config_get_int(ORVA_CFG_CONN_PREFER_WAIT_MS, ORVA_CFG_CONN_PREFER_WAIT_MS_DEF)));
+  Clock::time_point first_ready{};
+  while (!conn->winner) {
+    const OrvaPick pick = orvaconn_v1_pick(conn, relay_started);
+    if (orvaconn_v1_better_pending(conn, pick)) {
+      const auto now = Clock::now();
+      if (first_ready == Clock::time_point{}) first_ready = now;
+      if (now < first_ready + prefer_wait) {
+        orvaconn_wait_until(conn, std::min(deadline, first_ready + prefer_wait), [&] {
+          const OrvaPick p = orvaconn_v1_pick(conn, relay_started);
+          return p != pick || !orvaconn_v1_better_pending(conn, p);
+        });
+        continue;
+      }
+    }
+    switch (pick) {
+      case OrvaPick::Upnp: take(&conn->cand_upnp); break;
+      case OrvaPick::P2p: take(&conn->cand_p2p); break;
+      case OrvaPick::Relay: take(&conn->cand_relay); break;
+      case OrvaPick::Local: take(&conn->cand_local); break;
+      case OrvaPick::TcpOutside: take(&conn->cand_tcpout); break;
+      case OrvaPick::RelayHere: {
+        uint32_t b = budget;
+        int s = orvacreatetcpsock_timeout(conn->relay_ip, conn->relay_port, nullptr, nullptr, &b);
+        if (s < 0) return give_up(ORVA_CONN_ERR_CONNECT);
+        orvaclosesock(s);
+        if (orvaeucconnbyrelay(conn) != 0) return give_up(0);
+        take(&conn->cand_relay);
+        break;
+      }
+      case OrvaPick::GiveUp:
+        dbg("orvaconnconect relay p2p upnp local all faile so not wait for timeout\n");
+        return give_up(0);
+      case OrvaPick::Wait:
+        break;
+    }
+    if (conn->winner) break;
+    if (!orvaconn_wait_until(conn, deadline, [&] { return orvaconn_v1_pick(conn, relay_started) != OrvaPick::Wait; })) {
+      if (orvaconn_stopping()) return give_up(0);
+      // Time is up: a relay that is ready still serves.
+      if (!conn->cand_relay.ready.load()) return give_up(0);
+      take(&conn->cand_relay);
+    }
+  }
+
+  if (orvaconnhandshake(conn, conn->device_ver, conn->device_id) != 0) {
+    dbg("orvaconnconect orvaconnhandshake failed\n");
+    return conn;
+  }
+  conn->err_code.store(0);
+  for (orvausrconn *c : {&conn->cand_upnp, &conn->cand_p2p, &conn->cand_relay, &conn->cand_local,
+                         &conn->cand_tcpout})
+    if (c->ready.load()) orvausrconn_close_candidate(c);
+  dbg("\33[32morvaconnconect orvaeucconn success type:%d!!!\33[0m\n", static_cast<int>(conn->winner->conn_type));
+  return conn;
+}
+
+orvaconn *lib_orvaeucconn_connect_v1(const char *device_id, const char *user_name, const char *user_pass) {
+  return orvaconnconect(device_id, user_name, user_pass);
+}

@@ -1,0 +1,689 @@
+// The push client: lookup, login, heartbeats, and the read, parse, write, heartbeat and
+// callback threads.
+//
+// Every buffer is bounded: the read buffer, the two 32-slot queues, messages the parse
+// step takes (1176 bytes at most) and the callback queue. A full queue holds the thread
+// that feeds it (the reader stops reading, so the server is slowed by TCP), nothing is
+// dropped for lack of room. Every wait is on an event, with the step of the original
+// polling as its bound.
+#include "orva/push.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "conn/pushwire.h"
+#include "conn/rpc.h"
+#include "conn/srvclient.h"
+#include "conn/srvport.h"
+#include "orva/config.h"
+#include "orva/config_keys.h"
+#include "orva/protocol_constants.h"
+#include "runtime/log.h"
+#include "runtime/message_queue.h"
+#include "runtime/sockets.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr uint32_t kTimeoutUs = 5000000;
+constexpr int kQueueSlots = 32;
+constexpr int kSlotSize = 24;
+constexpr size_t kCallbackQueue = 64;
+constexpr auto kReconnectPause = std::chrono::seconds(3);
+constexpr uint32_t kReadWaitUs = 500000;
+constexpr auto kQueueStep = std::chrono::milliseconds(200);
+
+// A queue slot: the command, the length and a heap copy of the whole message.
+struct Slot {
+  uint32_t cmd;
+  uint32_t len;
+  unsigned char *data;
+};
+static_assert(sizeof(Slot) <= kSlotSize, "slot");
+
+struct Delivery {
+  int cmd;
+  orva_push_record *rec;  // owned; NULL for a command without data
+  uint64_t ack_ticket;    // the acknowledgement that must have left first (0 none)
+};
+
+struct PushCore {
+  std::mutex init_lock;   // lib_eucpushinit / deinit
+  std::mutex start_lock;  // lib_eucpushstart / stop
+  std::atomic<bool> inited{false};
+  std::atomic<bool> started{false};
+
+  std::mutex mu;  // guards the account, addresses, callback queue; cv announces changes
+  std::condition_variable cv;
+  std::string user_id, user_pass;
+  uint32_t lookup_ip = 0;
+  uint32_t push_ip = 0;
+  uint16_t push_port = 0;
+  std::deque<Delivery> deliveries;
+
+  std::atomic<bool> run{false};
+  std::atomic<bool> connected{false};
+  std::atomic<int> sock{-1};
+  std::atomic<int> unanswered{0};
+  std::atomic<int64_t> last_hb_ms{0};  // steady clock, ms; 0: none sent since the login
+  std::atomic<uint32_t> hb_interval_ms{0};
+  std::atomic<uint64_t> queued{0};  // messages given to the write queue
+  std::atomic<uint64_t> handled{0}; // messages the write thread has sent or dropped
+  void *user = nullptr;
+  orva_push_callback callback = nullptr;
+
+  message_queue write_q{};
+  message_queue parse_q{};
+  std::thread parse, read, write, hb, cb;
+};
+
+PushCore &core() {
+  static PushCore *c = new PushCore;  // lives for the process
+  return *c;
+}
+
+unsigned long tid() { return static_cast<unsigned long>(pthread_self()); }
+
+int64_t now_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+}
+
+uint32_t interval_ms() {
+  uint32_t v = core().hb_interval_ms.load();
+  if (v) return v;
+  long d = orva::config_get_int(ORVA_CFG_PUSH_HB_INTERVAL_MS, ORVA_CFG_PUSH_HB_INTERVAL_MS_DEF);
+  return d > 0 ? static_cast<uint32_t>(d) : ORVA_CFG_PUSH_HB_INTERVAL_MS_DEF;
+}
+
+void notify() {
+  PushCore &c = core();
+  { std::lock_guard<std::mutex> l(c.mu); }
+  c.cv.notify_all();
+}
+
+// Waits for pred, the stop or the bound, whichever comes first.
+template <class Pred>
+void wait_for(Clock::duration bound, Pred pred) {
+  PushCore &c = core();
+  std::unique_lock<std::mutex> l(c.mu);
+  c.cv.wait_for(l, bound, [&] { return !c.run.load() || pred(); });
+}
+
+void set_connected(bool on) {
+  core().connected.store(on);
+  notify();
+}
+
+void free_slots(message_queue *q) {
+  while (auto *s = static_cast<Slot *>(message_queue_message_get(q))) {
+    std::free(s->data);
+    message_queue_message_free(q, s);
+  }
+}
+
+// Queues one whole message for the write thread. The ticket of the message (its place in
+// the order of sending), or 0 when it was not queued. With wait, a full queue is waited
+// for (until the stop); without, the message is dropped.
+uint64_t orvaeucpushwritecmd(const orva_push_msgbuf &msg, uint32_t cmd, bool wait) {
+  PushCore &c = core();
+  void *slot = message_queue_message_alloc(&c.write_q);
+  while (!slot && wait && c.run.load()) {
+    wait_for(kQueueStep, [&] { return false; });
+    slot = message_queue_message_alloc(&c.write_q);
+  }
+  if (!slot) {
+    dbg("orvaeucpushwritecmd message_queue_message_alloc failed\n");
+    return 0;
+  }
+  auto *copy = static_cast<unsigned char *>(std::malloc(msg.len));
+  if (!copy) {
+    dbg("orvaeucpushwritecmd malloc failed\n");
+    message_queue_message_free(&c.write_q, slot);
+    return 0;
+  }
+  std::memcpy(copy, msg.buf, msg.len);
+  auto *s = static_cast<Slot *>(slot);
+  s->cmd = cmd;
+  s->len = static_cast<uint32_t>(msg.len);
+  s->data = copy;
+  const uint64_t ticket = c.queued.fetch_add(1) + 1;
+  message_queue_message_put(&c.write_q, slot);
+  notify();
+  return ticket;
+}
+
+int orvaecupushcreatesockandauth() {
+  PushCore &c = core();
+  const char *fn = "orvaecupushcreatesockandauth";
+  std::string user, pass;
+  uint32_t ip;
+  uint16_t port;
+  {
+    std::lock_guard<std::mutex> l(c.mu);
+    user = c.user_id;
+    pass = c.user_pass;
+    ip = c.push_ip;
+    port = c.push_port;
+  }
+  const uint32_t seq = orva_next_trans_id();
+  uint32_t budget = kTimeoutUs;
+  char ipt[16];
+  orva_ip_to_text(ip, ipt);
+  int fd = ip && port ? orvacreatetcpsock_timeout(ip, port, nullptr, nullptr, &budget) : -1;
+  if (fd < 0) {
+    dbg("%s orvacreatetcpsock_timeout %s:%u failed:%s\n", fn, ipt, static_cast<unsigned>(port), strerror(errno));
+    return -1;
+  }
+  orva_push_bodybuf body;
+  std::memset(&body, 0, sizeof body);
+  orva_push_msgbuf msg;
+  std::memset(&msg, 0, sizeof msg);
+  if (!EucAuth_RpcRequest_encode(&body, user.c_str(), pass.c_str()) ||
+      !orva_rpc_v2_RpcHeader_encode(&msg, ORVA_PUSH_VER, ORVA_PUSH_CMD_EUCAUTH, ORVA_RPC_REQUEST, 0, "", &body, seq, 1) ||
+      orvasendtcpmsg(fd, msg.buf, static_cast<int>(msg.len)) != 0) {
+    dbg("%s EucAuth not sent\n", fn);
+    orvaclosesock(fd);
+    return -1;
+  }
+  int r = orvaselect(fd, &budget);
+  if (r <= 0) {
+    dbg("%s orvaselect %s\n", fn, r == 0 ? "timeout" : "failed");
+    orvaclosesock(fd);
+    return -1;
+  }
+  orva_push_msgbuf in;
+  std::memset(&in, 0, sizeof in);
+  int n = orvarecvtcpmsg(fd, in.buf, ORVA_PUSH_AUTH_MAX);
+  orva_rpc_v2_RpcHeader h;
+  if (n <= 0 || (in.len = static_cast<uint64_t>(n), !orva_rpc_v2_RpcHeader_decode(&h, &in))) {
+    dbg("%s no answer to EucAuth\n", fn);
+    orvaclosesock(fd);
+    return -1;
+  }
+  // Only the answer to this login counts.
+  if (h.cmd != ORVA_PUSH_CMD_EUCAUTH || h.rpc_type != ORVA_RPC_RESPONSE || h.seq != seq) {
+    dbg("%s answer cmd[%u] seq[%u] is not ours\n", fn, h.cmd, h.seq);
+    orvaclosesock(fd);
+    return -1;
+  }
+  if (h.has_code && h.code != 0) {
+    dbg("%s rpc_header_v2.code:%d\n", fn, static_cast<int>(h.code));
+    orvaclosesock(fd);
+    return -1;
+  }
+  dbg("%s success\n", fn);
+  c.unanswered.store(0);
+  c.last_hb_ms.store(0);
+  return fd;
+}
+
+void close_sock() {
+  int fd = core().sock.exchange(-1);
+  if (fd >= 0) orvaclosesock(fd);
+}
+
+bool connect_once() {
+  int fd = orvaecupushcreatesockandauth();
+  if (fd < 0) return false;
+  core().sock.store(fd);
+  set_connected(true);
+  return true;
+}
+
+void deliver(Delivery d) {
+  PushCore &c = core();
+  std::unique_lock<std::mutex> l(c.mu);
+  c.cv.wait(l, [&] { return !c.run.load() || c.deliveries.size() < kCallbackQueue; });
+  if (!c.run.load()) {
+    std::free(d.rec);
+    return;
+  }
+  c.deliveries.push_back(d);
+  l.unlock();
+  c.cv.notify_all();
+}
+
+void th_push_read() {
+  PushCore &c = core();
+  auto *buf = static_cast<unsigned char *>(std::malloc(ORVA_PUSH_READ_MAX));
+  if (!buf) {
+    deliver({ORVA_PUSH_CB_NOMEM, nullptr, 0});
+    return;
+  }
+  connect_once();
+  while (c.run.load()) {
+    if (!c.connected.load()) {
+      close_sock();
+      dbg("th_push_read:[%lu] WARNING conn is unavalible access reconnect mode\n", tid());
+      if (!connect_once()) wait_for(kReconnectPause, [] { return false; });
+      continue;
+    }
+    uint32_t wait = kReadWaitUs;
+    int fd = c.sock.load();
+    int r = orvaselect(fd, &wait);
+    if (r == 0) continue;
+    if (r < 0) {
+      if (c.run.load()) dbg("th_push_read:[%lu] orvaselect failed:%s\n", tid(), strerror(errno));
+      set_connected(false);
+      continue;
+    }
+    int n = orvarecvtcpmsg(fd, buf, ORVA_PUSH_READ_MAX);
+    if (n <= 0) {
+      if (c.run.load()) dbg("th_push_read:[%lu] orvarecvtcpmsg failed:%s\n", tid(), strerror(errno));
+      set_connected(false);
+      continue;
+    }
+    if (n <= ORVA_LENWORD_SIZE || (buf[ORVA_LENWORD_SIZE] != 0 && buf[ORVA_LENWORD_SIZE] != 3)) continue;
+    if (n > ORVA_PUSH_MSG_MAX) {
+      dbg("th_push_read:[%lu] message of %d bytes is larger than any push message, dropped\n", tid(), n);
+      continue;
+    }
+    void *slot = message_queue_message_alloc(&c.parse_q);
+    if (!slot) dbg("th_push_read:[%lu] message_queue_message_alloc failed\n", tid());
+    while (!slot && c.run.load()) {
+      wait_for(kQueueStep, [] { return false; });
+      slot = message_queue_message_alloc(&c.parse_q);
+    }
+    if (!slot) break;
+    auto *copy = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(n)));
+    if (!copy) {
+      message_queue_message_free(&c.parse_q, slot);
+      deliver({ORVA_PUSH_CB_NOMEM, nullptr, 0});
+      break;
+    }
+    std::memcpy(copy, buf, static_cast<size_t>(n));
+    auto *s = static_cast<Slot *>(slot);
+    s->cmd = 0;
+    s->len = static_cast<uint32_t>(n);
+    s->data = copy;
+    message_queue_message_put(&c.parse_q, slot);
+  }
+  std::free(buf);
+  dbg("th_push_read:[%lu] thread exit\n", tid());
+}
+
+void fill_record(orva_push_record *r, const PushMsgAdv_RpcRequest &req) {
+  auto text = [](char *dst, size_t size, const char *src) {
+    size_t n = strnlen(src, size - 1);
+    std::memcpy(dst, src, n);
+    dst[n] = 0;
+  };
+  const PushMsg &m = req.msg;
+  text(r->adv_arg2, sizeof r->adv_arg2, req.adv_arg2);
+  r->arg1 = m.pm_arg1;
+  if (m.has_pm_arg2) r->arg2 = m.pm_arg2;
+  text(r->arg3, sizeof r->arg3, m.pm_arg3);
+  r->arg4 = m.pm_arg4;
+  text(r->arg5, sizeof r->arg5, m.pm_arg5);
+  r->arg7 = m.pm_arg7;
+  r->arg8 = m.pm_arg8;
+  if (m.has_pm_arg9) text(r->arg9, sizeof r->arg9, m.pm_arg9);
+  if (m.has_pm_arg11) text(r->arg11, sizeof r->arg11, m.pm_arg11);
+  r->arg12 = m.pm_arg12;
+  if (m.has_pm_arg13) {
+    r->arg13 = m.pm_arg13;
+    r->arg14 = m.pm_arg14;
+  }
+  if (m.has_pm_arg15) r->arg15 = m.pm_arg15;
+  if (m.has_pm_arg16) text(r->arg16, sizeof r->arg16, m.pm_arg16);
+  text(r->push_id, sizeof r->push_id, m.push_id);
+}
+
+void parse_one(const unsigned char *data, uint32_t len) {
+  PushCore &c = core();
+  if (len < static_cast<uint32_t>(ORVA_PUSH_FRAME_EXTRA) || data[ORVA_LENWORD_SIZE] != 0 || len > ORVA_PUSH_MSG_MAX)
+    return;
+  orva_push_msgbuf m;
+  std::memcpy(m.buf, data, len);
+  m.len = len;
+  orva_rpc_v2_RpcHeader h;
+  if (!orva_rpc_v2_RpcHeader_decode(&h, &m)) {
+    dbg("th_push_parse:[%lu] orva_rpc_v2_RpcHeader_decode failed\n", tid());
+    return;
+  }
+  const char *name = orvarpcv2_cmd2method(h.cmd);
+  dbg("th_push_parse:[%lu] %s rpc_type[%u] ver[%u] seq[%u]\n", tid(), name ? name : "?", h.rpc_type, h.ver, h.seq);
+  if (h.has_code && h.code != 0) {
+    dbg("th_push_parse:[%lu] code:%u\n", tid(), h.code);
+    return;
+  }
+  orva_push_bodybuf body;
+  int b = orva_rpc_v2_body_open(&h, &body);
+  if (b == -1) {
+    dbg("th_push_parse:[%lu] unkown encrypt_flag:%d\n", tid(), static_cast<int>(h.encrypt_flag));
+    return;
+  }
+  if (b != 0) {
+    dbg("th_push_parse:[%lu] OrvaDecrypt ConnHb key is not matched\n", tid());
+    return;
+  }
+  if (h.cmd == ORVA_PUSH_CMD_CONNHB && h.rpc_type == ORVA_RPC_RESPONSE) {
+    ConnHb_RpcResponse rsp;
+    if (ConnHb_RpcResponse_decode(&rsp, &body) && c.unanswered.load() > 0) c.unanswered.fetch_sub(1);
+    return;
+  }
+  if (h.cmd != ORVA_PUSH_CMD_PUSHMSGADV || h.rpc_type != ORVA_RPC_REQUEST) return;
+  PushMsgAdv_RpcRequest req;
+  if (!PushMsgAdv_RpcRequest_decode(&req, &body)) {
+    dbg("th_push_parse:[%lu] PushMsgAdv_RpcRequest_decode failed\n", tid());
+    return;
+  }
+  // The server hears of the message first, the application after.
+  orva_push_bodybuf ack_body;
+  std::memset(&ack_body, 0, sizeof ack_body);
+  if (!PushMsgAdv_RpcResponse_encode(&ack_body, req.msg.push_id)) {
+    dbg("th_push_parse:[%lu] PushMsgAdv_RpcResponse_encode failed\n", tid());
+    std::memset(&ack_body, 0, sizeof ack_body);
+  }
+  orva_push_msgbuf ack;
+  std::memset(&ack, 0, sizeof ack);
+  uint64_t ticket = 0;
+  if (orva_rpc_v2_RpcHeader_encode(&ack, ORVA_PUSH_VER, ORVA_PUSH_CMD_PUSHMSGADV, ORVA_RPC_RESPONSE, 0, "", &ack_body,
+                                   orva_next_trans_id(), 1))
+    ticket = orvaeucpushwritecmd(ack, ORVA_PUSH_CMD_PUSHMSGADV, true);
+  auto *rec = static_cast<orva_push_record *>(std::calloc(1, sizeof(orva_push_record)));
+  if (!rec) {
+    dbg("th_push_parse:[%lu] calloc push record failed\n", tid());
+    return;
+  }
+  fill_record(rec, req);
+  deliver({ORVA_PUSH_CB_MESSAGE, rec, ticket});
+}
+
+void th_push_parse() {
+  PushCore &c = core();
+  while (c.run.load()) {
+    auto *s = static_cast<Slot *>(message_queue_message_get_timeout(&c.parse_q, 100));
+    if (!s) continue;
+    unsigned char *data = s->data;
+    uint32_t len = s->len;
+    message_queue_message_free(&c.parse_q, s);
+    notify();  // a reader waiting for a free slot goes on
+    parse_one(data, len);
+    std::free(data);
+  }
+  dbg("th_push_parse:[%lu] thread exit\n", tid());
+}
+
+void th_push_write() {
+  PushCore &c = core();
+  while (c.run.load()) {
+    if (!c.connected.load()) {
+      wait_for(kQueueStep, [&] { return c.connected.load(); });
+      continue;
+    }
+    auto *s = static_cast<Slot *>(message_queue_message_get_timeout(&c.write_q, 100));
+    if (!s) continue;
+    Slot slot = *s;
+    message_queue_message_free(&c.write_q, s);
+    const char *name = orvarpcv2_cmd2method(slot.cmd);
+    int fd = c.sock.load();
+    if (orvasendtcpmsg(fd, slot.data, static_cast<int>(slot.len)) != 0) {
+      dbg("th_push_write:[%lu] orvasendtcpmsg failed:%s\n", tid(), strerror(errno));
+      set_connected(false);
+    } else {
+      dbg("th_push_write:[%lu] orvasendtcpmsg %s\n", tid(), name ? name : "?");
+    }
+    std::free(slot.data);
+    c.handled.fetch_add(1);
+    notify();
+  }
+  dbg("th_push_write:[%lu] thread exit\n", tid());
+}
+
+void th_push_heartbeat() {
+  PushCore &c = core();
+  while (c.run.load()) {
+    if (!c.connected.load()) {
+      wait_for(kQueueStep, [&] { return c.connected.load(); });
+      continue;
+    }
+    const int64_t now = now_ms();
+    const int64_t last = c.last_hb_ms.load();
+    const int64_t every = interval_ms();
+    if (last == 0 || now - last >= every) {
+      if (c.unanswered.fetch_add(1) > 3) {
+        dbg("th_push_heartbeat:[%lu] three heartbeats not answered, reconnect\n", tid());
+        set_connected(false);
+        continue;
+      }
+      orva_push_bodybuf body;
+      std::memset(&body, 0, sizeof body);
+      orva_push_msgbuf msg;
+      std::memset(&msg, 0, sizeof msg);
+      if (!ConnHb_RpcRequest_encode(&body, static_cast<int64_t>(time(nullptr)), nullptr) ||
+          !orva_rpc_v2_RpcHeader_encode(&msg, ORVA_PUSH_VER, ORVA_PUSH_CMD_CONNHB, ORVA_RPC_REQUEST, 0, "", &body,
+                                        orva_next_trans_id(), 1)) {
+        dbg("th_push_heartbeat:[%lu] ConnHb encode failed\n", tid());
+        break;
+      }
+      orvaeucpushwritecmd(msg, ORVA_PUSH_CMD_CONNHB, false);
+      c.last_hb_ms.store(now == 0 ? 1 : now);
+      continue;
+    }
+    // Until the next heartbeat is due, a new interval is set or the connection changes.
+    wait_for(std::chrono::milliseconds(every - (now - last)), [&] {
+      return !c.connected.load() || c.last_hb_ms.load() != last ||
+             now_ms() - last >= static_cast<int64_t>(interval_ms());
+    });
+  }
+  dbg("th_push_heartbeat:[%lu] thread exit\n", tid());
+}
+
+void th_push_callback() {
+  PushCore &c = core();
+  std::unique_lock<std::mutex> l(c.mu);
+  while (c.run.load()) {
+    c.cv.wait(l, [&] { return !c.run.load() || !c.deliveries.empty(); });
+    if (!c.run.load()) break;
+    Delivery d = c.deliveries.front();
+    c.deliveries.pop_front();
+    c.cv.notify_all();  // room for the parse step
+    // The acknowledgement leaves before the application hears of the message (bounded:
+    // while disconnected it waits in the write queue).
+    if (d.ack_ticket)
+      c.cv.wait_for(l, std::chrono::microseconds(kTimeoutUs),
+                    [&] { return !c.run.load() || c.handled.load() >= d.ack_ticket; });
+    orva_push_callback cb = c.callback;
+    void *user = c.user;
+    l.unlock();
+    if (cb) cb(d.cmd, user, d.rec, d.rec ? static_cast<int>(sizeof(orva_push_record)) : 0);
+    std::free(d.rec);
+    l.lock();
+  }
+  for (Delivery &d : c.deliveries) std::free(d.rec);
+  c.deliveries.clear();
+}
+
+void join_all() {
+  PushCore &c = core();
+  for (std::thread *t : {&c.parse, &c.read, &c.write, &c.hb, &c.cb}) {
+    if (t->joinable()) {
+      t->join();
+      dbg("lib_eucpushstop thread joined\n");
+    }
+  }
+}
+
+void stop_locked() {
+  PushCore &c = core();
+  c.run.store(false);
+  c.connected.store(false);
+  // A reader waiting on the socket wakes at once.
+  int fd = c.sock.load();
+  if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+  notify();
+  join_all();
+  free_slots(&c.write_q);
+  free_slots(&c.parse_q);
+  close_sock();
+  c.started.store(false);
+}
+
+}  // namespace
+
+extern "C" {
+
+int lib_eucpushinit(void) {
+  PushCore &c = core();
+  if (c.inited.load()) {
+    dbg("lib_eucpushinit already init1\n");
+    return 0;
+  }
+  std::lock_guard<std::mutex> l(c.init_lock);
+  if (c.inited.load()) {
+    dbg("lib_eucpushinit already init2\n");
+    return 0;
+  }
+  if (message_queue_init(&c.write_q, kSlotSize, kQueueSlots) != 0) return -1;
+  if (message_queue_init(&c.parse_q, kSlotSize, kQueueSlots) != 0) {
+    message_queue_destroy(&c.write_q);
+    return -1;
+  }
+  c.inited.store(true);
+  return 0;
+}
+
+int lib_eucpushsetaccount(const char *user_id, const char *user_pass) {
+  if (!user_id) {
+    dbg("lib_eucpushsetaccount user_id invalid\n");
+    return -1;
+  }
+  if (!user_pass) {
+    dbg("lib_eucpushsetaccount user_pass invalid\n");
+    return -1;
+  }
+  PushCore &c = core();
+  std::lock_guard<std::mutex> l(c.mu);
+  c.user_id.assign(user_id, strnlen(user_id, ORVA_USER_MAX));
+  c.user_pass.assign(user_pass, strnlen(user_pass, ORVA_USER_MAX));
+  return 0;
+}
+
+int lib_eucpushsetserverip(const char *ipv4) {
+  uint32_t ip = 0;
+  if (orva_ipv4_setting(ipv4, &ip) != 0) return -1;
+  dbg("\"%s\" is a valid IPv4 address\n", ipv4);
+  PushCore &c = core();
+  std::lock_guard<std::mutex> l(c.mu);
+  c.lookup_ip = ip;
+  return 0;
+}
+
+int lib_eucpushsethbinterval(uint32_t interval_us) {
+  core().hb_interval_ms.store(interval_us / 1000);
+  notify();
+  return 0;
+}
+
+int lib_eucpushstart(void *user, orva_push_callback callback) {
+  PushCore &c = core();
+  if (!c.inited.load()) {
+    dbg("lib_eucpushstart not init\n");
+    return -1;
+  }
+  if (c.started.load()) {
+    dbg("lib_eucpushstart already start\n");
+    return 0;
+  }
+  if (!callback) {
+    dbg("lib_eucpushstart callback_pushmsg invalid\n");
+    return -1;
+  }
+  std::lock_guard<std::mutex> start(c.start_lock);
+  if (c.started.load()) return 0;
+  std::string user_id, pass;
+  uint32_t lookup_ip;
+  {
+    std::lock_guard<std::mutex> l(c.mu);
+    c.user = user;
+    c.callback = callback;
+    user_id = c.user_id;
+    pass = c.user_pass;
+    lookup_ip = c.lookup_ip;
+  }
+  c.run.store(true);
+  // The list's own order from its first port: the library's start took a port of the
+  // shared round already, and the lookup would never ask the first one.
+  uint16_t port = orvasrvport_getvideopolicyport_base_previous_port(0);
+  c2sGetServ_RpcResponse rsp;
+  const uint32_t kinds[] = {ORVA_SRV_PUSH};
+  bool found = false;
+  for (int t = 0; t < 4 && !found; ++t) {
+    if (orvagetsrv_once(lookup_ip, port, kTimeoutUs, 1, &rsp, ORVA_AUTH_USER, "", "", user_id.c_str(), pass.c_str(), 1,
+                        kinds)) {
+      found = true;
+      break;
+    }
+    const uint16_t next = orvasrvport_getvideopolicyport_base_previous_port(port);
+    dbg("lib_eucpushstart orvagetsrv [%u] port failed try next port[%u]\n", static_cast<unsigned>(port),
+        static_cast<unsigned>(next));
+    port = next;
+  }
+  if (!found) {
+    dbg("lib_eucpushstart orvagetsrv failed\n");
+    c.run.store(false);
+    return -1;
+  }
+  {
+    std::lock_guard<std::mutex> l(c.mu);
+    for (pb_size_t i = 0; i < rsp.srvs_count; ++i) {
+      if (rsp.srvs[i].srv_type != ORVA_SRV_PUSH || rsp.srvs[i].srv_port > 65535) continue;
+      c.push_ip = orva_ip_from_text(rsp.srvs[i].srv_ip);
+      c.push_port = static_cast<uint16_t>(rsp.srvs[i].srv_port);
+      dbg("lib_eucpushstart peer_ip: %s\n", rsp.srvs[i].srv_ip);
+      dbg("lib_eucpushstart peer_port: %u\n", rsp.srvs[i].srv_port);
+    }
+  }
+  c.queued.store(0);
+  c.handled.store(0);
+  try {
+    c.cb = std::thread(th_push_callback);
+    c.parse = std::thread(th_push_parse);
+    c.read = std::thread(th_push_read);
+    c.write = std::thread(th_push_write);
+    c.hb = std::thread(th_push_heartbeat);
+  } catch (const std::exception &e) {
+    dbg("lib_eucpushstart pthread_create connect failed: %s\n", e.what());
+    stop_locked();  // the threads that did start must not run on
+    return -1;
+  }
+  c.started.store(true);
+  return 0;
+}
+
+void lib_eucpushstop(void) {
+  PushCore &c = core();
+  if (!c.started.load()) return;
+  std::lock_guard<std::mutex> start(c.start_lock);
+  if (!c.started.load()) return;
+  stop_locked();
+}
+
+int lib_eucpushstatus(void) { return core().connected.load() ? 0 : -1; }
+
+void lib_eucpushdeinit(void) {
+  PushCore &c = core();
+  if (!c.inited.load()) return;
+  lib_eucpushstop();
+  std::lock_guard<std::mutex> l(c.init_lock);
+  if (!c.inited.load()) return;
+  free_slots(&c.write_q);
+  free_slots(&c.parse_q);
+  message_queue_destroy(&c.write_q);
+  message_queue_destroy(&c.parse_q);
+  c.inited.store(false);
+}
+
+}  // extern "C"

@@ -1,0 +1,217 @@
+// The push client against the simulated push server: login, heartbeats at the set
+// interval, the acknowledgement before the application hears of a message, a new login
+// after four unanswered heartbeats, and servers that flood, send junk or answer the login
+// wrongly.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "conn/pushwire.h"
+#include "connsim.h"
+#include "orva/push.h"
+
+using namespace conntest;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Inbox {
+  std::mutex mu;
+  std::condition_variable cv;
+  std::vector<std::string> ids;
+  bool hold = false;  // the callback waits while set
+  int holding = 0;
+  static void on(int cmd, void *user, void *data, int len) {
+    auto *in = static_cast<Inbox *>(user);
+    if (cmd != ORVA_PUSH_CB_MESSAGE || len != static_cast<int>(sizeof(orva_push_record))) return;
+    std::unique_lock<std::mutex> l(in->mu);
+    in->ids.push_back(static_cast<orva_push_record *>(data)->push_id);
+    in->holding++;
+    in->cv.notify_all();
+    in->cv.wait_for(l, 30s, [&] { return !in->hold; });
+    in->holding--;
+  }
+  bool waitFor(size_t n) {
+    std::unique_lock<std::mutex> l(mu);
+    return cv.wait_for(l, 60s, [&] { return ids.size() >= n; });
+  }
+};
+
+template <class Pred>
+bool eventually(Pred pred) {
+  auto until = std::chrono::steady_clock::now() + 30s;
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+TEST(PushWire, CommandNamesAndTheBodyKey) {
+  EXPECT_EQ(orvarpcv2_method2cmd("EucAuth"), 3001u);
+  EXPECT_EQ(orvarpcv2_method2cmd("SendMsgAdv"), 3006u);
+  EXPECT_EQ(orvarpcv2_method2cmd("Nothing"), 0u);
+  EXPECT_EQ(orvarpcv2_method2cmd(nullptr), 0u);
+  EXPECT_STREQ(orvarpcv2_cmd2method(3003), "PushMsgAdv");
+  EXPECT_EQ(orvarpcv2_cmd2method(3007), nullptr);
+  // An enciphered body opens with the key of its own header only.
+  orva_push_bodybuf body{};
+  ASSERT_TRUE(PushMsgAdv_RpcResponse_encode(&body, "P7"));
+  orva_push_msgbuf msg{};
+  ASSERT_TRUE(orva_rpc_v2_RpcHeader_encode(&msg, 9, 3003, 2, 0, "", &body, 1234, 1));
+  EXPECT_EQ(msg.buf[4], 0);
+  EXPECT_EQ(msg.buf[msg.len - 1], 0);
+  orva_rpc_v2_RpcHeader h;
+  ASSERT_TRUE(orva_rpc_v2_RpcHeader_decode(&h, &msg));
+  orva_push_bodybuf out;
+  ASSERT_EQ(orva_rpc_v2_body_open(&h, &out), 0);
+  h.seq = 1235;
+  EXPECT_EQ(orva_rpc_v2_body_open(&h, &out), -2);
+  orva_push_record r;
+  EXPECT_EQ(sizeof r, 816u);
+}
+
+class Push : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { sim_ = startPlatform({}).release(); }
+  static void TearDownTestSuite() {
+    delete sim_;
+    sim_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_TRUE(sim_ && sim_->running());
+    ASSERT_EQ(lib_eucpushinit(), 0);
+    ASSERT_EQ(lib_eucpushsetaccount("push-user", "push-pass"), 0);
+    ASSERT_EQ(lib_eucpushsetserverip("127.0.0.11"), 0);
+  }
+  void TearDown() override {
+    {
+      std::lock_guard<std::mutex> l(inbox.mu);
+      inbox.hold = false;
+    }
+    inbox.cv.notify_all();
+    lib_eucpushdeinit();
+    lib_eucpushsethbinterval(0);
+    sim_->call("platform.fault", R"({"server":"push","mode":""})");
+  }
+  void start(uint32_t hb_us) {
+    lib_eucpushsethbinterval(hb_us);
+    ASSERT_EQ(lib_eucpushstart(&inbox, &Inbox::on), 0);
+    ASSERT_TRUE(eventually([] { return lib_eucpushstatus() == 0; })) << "never logged in";
+  }
+  static orvatest::SimReply stats() { return sim_->call("push.stats"); }
+  static bool acked(const std::string &id) {
+    auto acks = stats()["acks"];
+    for (size_t i = 0; i < acks.size(); ++i)
+      if (acks.at(i).str() == id) return true;
+    return false;
+  }
+  Inbox inbox;
+  static orvatest::SimProcess *sim_;
+};
+orvatest::SimProcess *Push::sim_ = nullptr;
+
+TEST_F(Push, RefusesToStartWithoutInitOrCallbackAndStartsOnce) {
+  lib_eucpushdeinit();
+  EXPECT_EQ(lib_eucpushstart(&inbox, &Inbox::on), -1);
+  ASSERT_EQ(lib_eucpushinit(), 0);
+  EXPECT_EQ(lib_eucpushstart(&inbox, nullptr), -1);
+  EXPECT_EQ(lib_eucpushsetserverip("push.example"), -1);
+  start(0);
+  const double logins = stats().num("logins");
+  EXPECT_EQ(lib_eucpushstart(&inbox, &Inbox::on), 0);
+  EXPECT_EQ(stats().num("logins"), logins);
+}
+
+TEST_F(Push, HeartbeatsComeAtTheSetIntervalNotOnEveryTick) {
+  const double before = stats().num("heartbeats");
+  start(60000000);  // one minute
+  ASSERT_TRUE(eventually([&] { return stats().num("heartbeats") >= before + 1; }));
+  // A message goes and comes back acknowledged; no second heartbeat meanwhile.
+  ASSERT_EQ(sim_->call("push.send", R"({"count":1})").num("clients"), 1);
+  ASSERT_TRUE(inbox.waitFor(1));
+  ASSERT_TRUE(eventually([&] { return acked(inbox.ids[0]); }));
+  EXPECT_EQ(stats().num("heartbeats"), before + 1);
+}
+
+TEST_F(Push, TheServerHasTheAcknowledgementBeforeTheCallbackReturns) {
+  start(0);
+  {
+    std::lock_guard<std::mutex> l(inbox.mu);
+    inbox.hold = true;
+  }
+  ASSERT_EQ(sim_->call("push.send", R"({"count":1,"text":"door"})").num("clients"), 1);
+  ASSERT_TRUE(inbox.waitFor(1));
+  // The application still holds the message: the server has its acknowledgement anyway.
+  EXPECT_TRUE(eventually([&] { return acked(inbox.ids[0]); }));
+  {
+    std::lock_guard<std::mutex> l(inbox.mu);
+    EXPECT_EQ(inbox.holding, 1);
+  }
+}
+
+TEST_F(Push, FourUnansweredHeartbeatsBringANewLogin) {
+  start(50000);
+  const double logins = stats().num("logins");
+  ASSERT_TRUE(sim_->call("platform.fault", R"({"server":"push","mode":"hb-silent"})").ok);
+  ASSERT_TRUE(eventually([&] { return stats().num("logins") >= logins + 1; }));
+  ASSERT_TRUE(sim_->call("platform.fault", R"({"server":"push","mode":""})").ok);
+  // Answered again: the channel stays and messages flow.
+  ASSERT_TRUE(eventually([] { return lib_eucpushstatus() == 0; }));
+  ASSERT_EQ(sim_->call("push.send", R"({"count":1})").num("clients"), 1);
+  EXPECT_TRUE(inbox.waitFor(1));
+}
+
+TEST_F(Push, AFloodArrivesWholeAndInOrder) {
+  start(0);
+  ASSERT_EQ(sim_->call("push.send", R"({"count":400})").num("clients"), 1);
+  ASSERT_TRUE(inbox.waitFor(400));
+  for (size_t i = 1; i < inbox.ids.size(); ++i)
+    EXPECT_EQ(std::stoi(inbox.ids[i].substr(1)), std::stoi(inbox.ids[i - 1].substr(1)) + 1);
+  EXPECT_TRUE(eventually([&] { return stats()["acks"].size() >= 400; }));
+}
+
+TEST_F(Push, JunkIsDroppedAndTheChannelStays) {
+  start(0);
+  const double logins = stats().num("logins");
+  ASSERT_EQ(sim_->call("push.junk").num("clients"), 1);
+  ASSERT_TRUE(inbox.waitFor(1));
+  EXPECT_EQ(inbox.ids[0], "junk-survivor");  // the junk came first and none of it got through
+  ASSERT_TRUE(eventually([&] { return acked("junk-survivor"); }));
+  EXPECT_FALSE(acked("kind3"));
+  EXPECT_FALSE(acked("nope"));
+  EXPECT_EQ(stats().num("logins"), logins);
+  EXPECT_EQ(lib_eucpushstatus(), 0);
+}
+
+TEST_F(Push, ALoginAnswerThatIsNotOursOrARefusalIsNoLogin) {
+  for (const char *mode : {"auth-refuse", "auth-other"}) {
+    ASSERT_TRUE(sim_->call("platform.fault", std::string("{\"server\":\"push\",\"mode\":\"") + mode + "\"}").ok);
+    const double logins = stats().num("logins"), refused = stats().num("refused");
+    lib_eucpushsethbinterval(0);
+    ASSERT_EQ(lib_eucpushstart(&inbox, &Inbox::on), 0);
+    ASSERT_TRUE(eventually([&] {
+      return stats().num("refused") > refused || stats().num("logins") > logins;
+    }));
+    EXPECT_EQ(lib_eucpushstatus(), -1) << mode;
+    lib_eucpushstop();
+  }
+}
+
+TEST_F(Push, TheServerDroppingUsBringsANewLogin) {
+  start(0);
+  const double logins = stats().num("logins");
+  ASSERT_EQ(sim_->call("push.drop").num("clients"), 1);
+  ASSERT_TRUE(eventually([&] { return stats().num("logins") >= logins + 1; }));
+  ASSERT_TRUE(eventually([] { return lib_eucpushstatus() == 0; }));
+  ASSERT_EQ(sim_->call("push.send", R"({"count":1})").num("clients"), 1);
+  EXPECT_TRUE(inbox.waitFor(1));
+}
+
+}  // namespace
