@@ -143,6 +143,8 @@
 
 /* ---- cloud recordings in an object store ---- */
 #define ORVA_CLOUDREC_PORT 443
+#define ORVA_CLOUDREC_SITE_AWS 3                 /* store kinds the reader serves */
+#define ORVA_CLOUDREC_SITE_OSS 5
 #define ORVA_SIM_OBJSTORE_ADDR "127.0.0.20"      /* the simulated object store, HTTPS 443 */
 /* Every object opens with this 16-byte marker: 8 zero bytes, then "orvaneav". */
 #define ORVA_CLOUDREC_MARKER "\0\0\0\0\0\0\0\0orvaneav"
