@@ -23,7 +23,8 @@ namespace {
 thread_local const Run *t_run = nullptr;
 
 constexpr int kRecvMax = 16384;
-constexpr int kSliceMs = 100;  // longest wait before the flags are looked at again
+// Longest single wait before the run flags are looked at again (the bound of a stop).
+constexpr int kSliceMs = 10;
 
 unsigned long self_id() { return static_cast<unsigned long>(pthread_self()); }
 
@@ -45,7 +46,7 @@ void free_records(message_queue *q) {
 bool post_chunk(Run &r, const unsigned char *p, int len, int seq) {
   RawChunk *slot = nullptr;
   bool logged = false;
-  while (!(slot = static_cast<RawChunk *>(message_queue_message_alloc_timeout(&r.raw, 50)))) {
+  while (!(slot = static_cast<RawChunk *>(message_queue_message_alloc_timeout(&r.raw, kSliceMs)))) {
     if (!r.reading.load()) return false;
     if (!logged) dbg("cloudread:[%lu] raw queue full, waiting\n", self_id());
     logged = true;
@@ -71,7 +72,7 @@ bool post_chunk(Run &r, const unsigned char *p, int len, int seq) {
 // The end of the stream for the parser: it drains what came before and ends.
 void post_end(Run &r) {
   while (r.parsing.load()) {
-    auto *slot = static_cast<RawChunk *>(message_queue_message_alloc_timeout(&r.raw, 50));
+    auto *slot = static_cast<RawChunk *>(message_queue_message_alloc_timeout(&r.raw, kSliceMs));
     if (!slot) continue;
     slot->len = -1;
     slot->seq = 0;
@@ -271,7 +272,7 @@ bool post_record(Run &r, RecordBody b) {
   message_queue *q = audio ? &r.audio : &r.video;
   RecordSlot *slot = nullptr;
   bool logged = false;
-  while (!(slot = static_cast<RecordSlot *>(message_queue_message_alloc_timeout(q, audio ? 50 : 100)))) {
+  while (!(slot = static_cast<RecordSlot *>(message_queue_message_alloc_timeout(q, kSliceMs)))) {
     if (!r.parsing.load()) {
       std::free(b.data);
       return false;
@@ -293,7 +294,7 @@ void *cloud_parse(void *arg) {
   {
     RecordParser parser(r.offset != 0, r.max_record, [&r](RecordBody b) { return post_record(r, b); });
     while (r.parsing.load()) {
-      auto *c = static_cast<RawChunk *>(message_queue_message_get_timeout(&r.raw, 50));
+      auto *c = static_cast<RawChunk *>(message_queue_message_get_timeout(&r.raw, kSliceMs));
       if (!c) continue;
       const int32_t len = c->len;
       const int32_t seq = c->seq;
