@@ -420,6 +420,32 @@ TEST_F(CloudReaderSim, ArgumentsAndUninitRightAfterInit) {
   EXPECT_EQ(cb.count(), 0);
 }
 
+// The callback runs on a reader thread: stopping or restarting its own handle from there
+// would join that thread, so both calls refuse instead of hanging.
+TEST_F(CloudReaderSim, CallbackCannotStopItsOwnHandle) {
+  struct Reentry {
+    Callback cb;
+    orva_cloud_reader *h = nullptr;
+    int uninit = 0, play = 0;
+    static void fn(void *u) {
+      auto *r = static_cast<Reentry *>(u);
+      r->uninit = OrvaCloudUninit(r->h);
+      r->play = OrvaCloudPlay(r->h, 0, "b", kStore, "o_00000001");
+      Callback::fn(&r->cb);
+    }
+  } re;
+  orva_cloud_error_cb fn = &Reentry::fn;
+  re.h = OrvaCloudInit(ORVA_CLOUD_SITE_GOOGLE, "id", "s", &fn, &re);
+  ASSERT_NE(re.h, nullptr);
+  ASSERT_EQ(OrvaCloudPlay(re.h, 0, "b", kStore, "o_00000001"), 0);
+  Outcome out;
+  drain(re.h, re.cb, &out);
+  EXPECT_EQ(re.uninit, -3);
+  EXPECT_EQ(re.play, -3);
+  EXPECT_EQ(OrvaCloudEndReason(re.h), ORVA_CLOUD_ERR_SITE);
+  EXPECT_EQ(OrvaCloudUninit(re.h), 0);
+}
+
 TEST_F(CloudReaderSim, UninitWhileTheStoreStallsOrRecordsWait) {
   Recording rec = add("stop", ORVA_CLOUD_SITE_AWS, "st_", "\"objects\":3,\"frames\":200,\"width\":64,\"height\":64");
   for (const char *fault : {"{\"mode\":\"stall_head\"}", "{\"mode\":\"stall\",\"after\":5000,\"object\":\"00000002\"}",
