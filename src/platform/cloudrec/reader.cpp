@@ -102,6 +102,25 @@ Got receive(Run &r, orva_cloud_conn *conn, unsigned char *buf, int cap, int *n) 
   }
 }
 
+// receive(), with the end of the playback logged and its reason set when nothing came.
+bool receive_or_end(Run &r, orva_cloud_conn *conn, unsigned char *buf, int cap, int *n, bool head) {
+  const Got g = receive(r, conn, buf, cap, n);
+  if (g == Got::Data) return true;
+  if (g == Got::Stopped) {
+    dbg("cloudread:[%lu] lib erro so External control it quit\n", self_id());
+    return false;
+  }
+  if (g == Got::Stalled)
+    dbg(head ? "cloudread:[%lu] 5m header orva_cloud_conn_select timeout\n"
+             : "cloudread:[%lu] 5m body orva_cloud_conn_select timeout\n",
+        self_id());
+  else
+    dbg(head ? "cloudread:[%lu] 5m header  orva_cloud_conn_recv erro\n" : "cloudread:[%lu] 5k body orva_cloud_conn_recv fail\n",
+        self_id());
+  set_reason(r, g == Got::Stalled ? ORVA_CLOUD_ERR_STALL : ORVA_CLOUD_ERR_ANSWER);
+  return false;
+}
+
 bool has_object_number(const std::string &name) {
   const size_t d = ORVA_CLOUDREC_NUMBER_DIGITS;
   return name.size() >= d && name.find_first_not_of("0123456789", name.size() - d) == std::string::npos;
@@ -158,18 +177,7 @@ bool read_object(Run &r, orva_cloud_conn *conn, const std::string &name, int64_t
   AnswerHead head;
   for (;;) {
     int n = 0;
-    Got g = receive(r, conn, buf.data() + have, kRecvMax - have, &n);
-    if (g == Got::Stopped) {
-      dbg("cloudread:[%lu] lib erro so External control it quit\n", self_id());
-      return false;
-    }
-    if (g != Got::Data) {
-      dbg(g == Got::Stalled ? "cloudread:[%lu] 5m header orva_cloud_conn_select timeout\n"
-                            : "cloudread:[%lu] 5m header  orva_cloud_conn_recv erro\n",
-          self_id());
-      set_reason(r, g == Got::Stalled ? ORVA_CLOUD_ERR_STALL : ORVA_CLOUD_ERR_ANSWER);
-      return false;
-    }
+    if (!receive_or_end(r, conn, buf.data() + have, kRecvMax - have, &n, true)) return false;
     have += n;
     HeadResult h = parse_answer_head(reinterpret_cast<const char *>(buf.data()), static_cast<size_t>(have),
                                      kRecvMax, &head);
@@ -203,18 +211,7 @@ bool read_object(Run &r, orva_cloud_conn *conn, const std::string &name, int64_t
   while (left > 0) {
     int n = 0;
     int cap = left < kRecvMax ? static_cast<int>(left) : kRecvMax;
-    Got g = receive(r, conn, buf.data(), cap, &n);
-    if (g == Got::Stopped) {
-      dbg("cloudread:[%lu] lib erro so External control it quit\n", self_id());
-      return false;
-    }
-    if (g != Got::Data) {
-      dbg(g == Got::Stalled ? "cloudread:[%lu] 5m body orva_cloud_conn_select timeout\n"
-                            : "cloudread:[%lu] 5k body orva_cloud_conn_recv fail\n",
-          self_id());
-      set_reason(r, g == Got::Stalled ? ORVA_CLOUD_ERR_STALL : ORVA_CLOUD_ERR_ANSWER);
-      return false;
-    }
+    if (!receive_or_end(r, conn, buf.data(), cap, &n, false)) return false;
     if (!post_chunk(r, buf.data(), n, seq)) return false;
     left -= n;
   }

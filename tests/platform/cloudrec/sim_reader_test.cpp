@@ -75,34 +75,32 @@ Rec toRec(const orva_cloud_av_data *d) {
   return r;
 }
 
+// Takes what both queues hold; true when there was something.
+bool readQueued(orva_cloud_reader *h, Outcome *out) {
+  bool any = false;
+  while (orva_cloud_av_data *d = OrvaCloudReadVideo(h)) {
+    out->video.push_back(toRec(d));
+    OrvaCloudDestroyAVData(d);
+    any = true;
+  }
+  while (orva_cloud_av_data *d = OrvaCloudReadAudio(h)) {
+    out->audio.push_back(toRec(d));
+    OrvaCloudDestroyAVData(d);
+    any = true;
+  }
+  return any;
+}
+
 // Reads both queues until the callback came and both are empty (bounded).
 void drain(orva_cloud_reader *h, Callback &cb, Outcome *out) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   for (;;) {
-    bool any = false;
-    while (orva_cloud_av_data *d = OrvaCloudReadVideo(h)) {
-      out->video.push_back(toRec(d));
-      OrvaCloudDestroyAVData(d);
-      any = true;
-    }
-    while (orva_cloud_av_data *d = OrvaCloudReadAudio(h)) {
-      out->audio.push_back(toRec(d));
-      OrvaCloudDestroyAVData(d);
-      any = true;
-    }
-    if (any) continue;
+    if (readQueued(h, out)) continue;
     std::unique_lock<std::mutex> lock(cb.mu);
     if (cb.calls > 0) {
       lock.unlock();
       // Everything was queued before the callback: one more pass empties the queues.
-      while (orva_cloud_av_data *d = OrvaCloudReadVideo(h)) {
-        out->video.push_back(toRec(d));
-        OrvaCloudDestroyAVData(d);
-      }
-      while (orva_cloud_av_data *d = OrvaCloudReadAudio(h)) {
-        out->audio.push_back(toRec(d));
-        OrvaCloudDestroyAVData(d);
-      }
+      readQueued(h, out);
       break;
     }
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the playback never ended";
@@ -159,6 +157,16 @@ class CloudReaderSim : public ::testing::Test {
       r.md5 = j["md5"].str();
       (r.type == ORVA_CLOUD_AV_VIDEO ? video : audio)->push_back(r);
     }
+  }
+
+  // Every valid record of the recording came, in order, and the end was reported once.
+  static void expectWhole(const Outcome &out, const Recording &rec) {
+    std::vector<Rec> video, audio;
+    expected(rec, 0, &video, &audio);
+    EXPECT_EQ(out.video, video);
+    EXPECT_EQ(out.audio, audio);
+    EXPECT_EQ(out.callbacks, 1);
+    EXPECT_EQ(out.reason, ORVA_CLOUD_END);
   }
 
   Outcome play(int site, const std::string &bucket, const std::string &object, int offset,
@@ -252,12 +260,7 @@ TEST_F(CloudReaderSim, StoreKindsAndCipherMixes) {
     SCOPED_TRACE(c.name);
     Recording rec = add(c.name, c.site, "r_", c.spec);
     Outcome out = play(c.site, c.name, rec.names[0], 0);
-    std::vector<Rec> video, audio;
-    expected(rec, 0, &video, &audio);
-    EXPECT_EQ(out.video, video);
-    EXPECT_EQ(out.audio, audio);
-    EXPECT_EQ(out.callbacks, 1);
-    EXPECT_EQ(out.reason, ORVA_CLOUD_END);
+    expectWhole(out, rec);
     SimJson req = requests();
     ASSERT_EQ(req.size(), rec.names.size() + 1);
     EXPECT_EQ(req.at(0)["range"].str(), c.range0);
@@ -274,12 +277,7 @@ TEST_F(CloudReaderSim, HostileRecordsCostOnlyThemselves) {
     Recording rec = add(bucket, ORVA_CLOUD_SITE_AWS, "h_",
                         std::string("\"objects\":3,\"frames\":30,\"hostile\":[") + jsonQuote(k) + "]");
     Outcome out = play(ORVA_CLOUD_SITE_AWS, bucket, rec.names[0], 0);
-    std::vector<Rec> video, audio;
-    expected(rec, 0, &video, &audio);
-    EXPECT_EQ(out.video, video);
-    EXPECT_EQ(out.audio, audio);
-    EXPECT_EQ(out.callbacks, 1);
-    EXPECT_EQ(out.reason, ORVA_CLOUD_END);
+    expectWhole(out, rec);
   }
 }
 
