@@ -145,7 +145,7 @@ void end_thread(Run &r) {
 }
 
 // One object: request, answer head, body. Returns false when the playback ends.
-bool read_object(Run &r, orva_cloud_conn *conn, const std::string &name, int64_t offset, int seq,
+bool read_object(Run &r, orva_cloud_conn *conn, const std::string &name, int64_t offset, int seq, bool first,
                  std::vector<unsigned char> &buf) {
   RequestInput in;
   in.site = r.site;
@@ -194,7 +194,7 @@ bool read_object(Run &r, orva_cloud_conn *conn, const std::string &name, int64_t
   if (head.status < 200 || head.status > 299) {
     dbg("cloudread:[%lu] 5m header status greater than 300\n", self_id());
     // The object after the last one is missing: the recording is over.
-    set_reason(r, seq != 1 && head.status == 404 ? ORVA_CLOUD_END : ORVA_CLOUD_ERR_STATUS);
+    set_reason(r, !first && head.status == 404 ? ORVA_CLOUD_END : ORVA_CLOUD_ERR_STATUS);
     return false;
   }
   if (head.content_length <= ORVA_CLOUDREC_TRAILER || head.content_length > ORVA_CLOUDREC_OBJECT_MAX) {
@@ -204,10 +204,10 @@ bool read_object(Run &r, orva_cloud_conn *conn, const std::string &name, int64_t
     return false;
   }
   int64_t left = head.content_length - ORVA_CLOUDREC_TRAILER;
-  int64_t first = have - static_cast<int>(head.head_len);
-  if (first > left) first = left;
-  if (first > 0 && !post_chunk(r, buf.data() + head.head_len, static_cast<int>(first), seq)) return false;
-  left -= first;
+  int64_t with_head = have - static_cast<int>(head.head_len);  // body bytes that came with the head
+  if (with_head > left) with_head = left;
+  if (with_head > 0 && !post_chunk(r, buf.data() + head.head_len, static_cast<int>(with_head), seq)) return false;
+  left -= with_head;
   while (left > 0) {
     int n = 0;
     int cap = left < kRecvMax ? static_cast<int>(left) : kRecvMax;
@@ -240,7 +240,9 @@ void *cloud_read(void *arg) {
       std::vector<unsigned char> buf(kRecvMax);
       int64_t offset = r.offset;
       int seq = 1;
-      while (r.reading.load() && read_object(r, conn, name, offset, seq, buf)) {
+      bool first = true;
+      while (r.reading.load() && read_object(r, conn, name, offset, seq, first, buf)) {
+        first = false;
         seq = (seq + 1) % 255;
         if (!r.reading.load()) break;
         std::string next;
