@@ -19,10 +19,11 @@
 //
 // Cloud control commands (args in JSON; every answer has "ok" and, on failure, "error"):
 //   cloud.fault {server: account|video|both, mode, count=1 (-1: every request), cmd,
-//                status, pieces, delay_ms, code, length, execute}
+//                status, pieces, delay_ms, code, length, execute, reply}
 //       mode: refuse (stop listening; {on:false} or clear_faults ends it), close, reset,
 //             silence, split, status (non-2xx), chunked, code (e.g. 307/331/1005),
-//             code_string, oversize (huge Content-Length), no_length, not_json, delay
+//             code_string, oversize (huge Content-Length), no_length, not_json, delay,
+//             reply (the text of "reply" sent as the answer's body)
 //   cloud.clear_faults, cloud.faults, cloud.drop_connections
 //   cloud.queryA {server: 1..4|"all", mode: answer|refuse|silent|close|empty|no_address|
 //                 reordered|code|split|garbage|slow, code, delay_ms}
@@ -54,6 +55,8 @@
 //       close, object (name suffix), status, after (body bytes), count}, objstore.clear_faults,
 //   objstore.tls {cert}, objstore.requests {clear} -> requests[] {object, bucket, kind, range,
 //       status, fault, violation, head}, count, violations
+// Location services (--location, or --demo): location.answer {service: ip|geo, key: address
+//   or "lat,lon" or "*", body | status | close}, location.clear, location.requests {clear}.
 // Core commands: ping, quit.
 #pragma once
 #include <sys/types.h>
