@@ -54,6 +54,17 @@
 //   infos, registrations}, relayPiped
 //   push.send {count, text} -> clients; push.junk; push.drop; push.stats -> logins, refused,
 //   heartbeats, sent, acks[], connected
+// Object store (orva-sim --objstore, 127.0.0.20:443):
+//   objstore.add_recording {bucket, key_id, secret, site 3|5, prefix, first, objects, frames,
+//       width, height, kbps, gop, audio_every, enc mixed|all|none, enc_prefix,
+//       marker_on_straddle, hostile[bad_length|huge_length|bad_cipher|bad_pad|unknown_type|
+//       bad_flag]} -> names[], sizes[], records[] {type, timestamp, len, md5, object, offset,
+//       enciphered, valid, straddles}
+//   objstore.put_object {bucket, name, data (base64)}, objstore.refuse {on},
+//   objstore.fault {mode status|stall|stall_head|truncate|no_length|lower_case|split_head|
+//       close, object (name suffix), status, after (body bytes), count}, objstore.clear_faults,
+//   objstore.tls {cert}, objstore.requests {clear} -> requests[] {object, bucket, kind, range,
+//       status, fault, violation, head}, count, violations
 // Location services (--location, or --demo): location.answer {service: ip|geo, key: address
 //   or "lat,lon" or "*", body | status | close}, location.clear, location.requests {clear}.
 // Core commands: ping, quit.

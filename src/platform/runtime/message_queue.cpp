@@ -161,6 +161,11 @@ void *message_queue_message_alloc_wait(message_queue *queue) {
   return take_wait(queue->impl, queue->impl->free_ring, -1);
 }
 
+void *message_queue_message_alloc_timeout(message_queue *queue, int timeout_ms) {
+  if (!queue || !queue->impl) return nullptr;
+  return take_wait(queue->impl, queue->impl->free_ring, timeout_ms < 0 ? 0 : timeout_ms);
+}
+
 void message_queue_message_free(message_queue *queue, void *message) {
   if (!queue || !queue->impl || !message) return;
   give(queue->impl, queue->impl->free_ring, message);

@@ -30,6 +30,8 @@ int message_queue_init(message_queue *queue, int message_size, int max_depth);
 void *message_queue_message_alloc(message_queue *queue);
 /* A free slot; waits until one is free. */
 void *message_queue_message_alloc_wait(message_queue *queue);
+/* A free slot, waiting at most timeout_ms; NULL when none came free in time. */
+void *message_queue_message_alloc_timeout(message_queue *queue, int timeout_ms);
 /* Gives a slot back to the pool. */
 void message_queue_message_free(message_queue *queue, void *message);
 /* Posts a filled slot behind the others. */

@@ -97,6 +97,18 @@ TEST(MessageQueue, TimedGetEndsEmptyAndTakesLatePost) {
   message_queue_message_free(&q.q, got);
 }
 
+TEST(MessageQueue, TimedAllocEndsFullAndTakesLateFree) {
+  Queue q(8, 1);
+  void *only = message_queue_message_alloc(&q.q);
+  ASSERT_NE(only, nullptr);
+  EXPECT_EQ(message_queue_message_alloc_timeout(&q.q, 10), nullptr);
+  std::thread freer([&] { message_queue_message_free(&q.q, only); });
+  void *got = message_queue_message_alloc_timeout(&q.q, 60000);
+  freer.join();
+  EXPECT_EQ(got, only);
+  message_queue_message_free(&q.q, got);
+}
+
 // Two producers and two consumers through four slots; each message carries a number
 // that is counted on arrival, so a lost or doubled message shows. The rings start just
 // below 2^32 so their indexes wrap during the run.

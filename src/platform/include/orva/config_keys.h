@@ -127,6 +127,31 @@
 #define ORVA_CFG_SESSION_MS_LOOKUP_US_DEF 5000000
 
 /* ---- cloudrec ---- */
+/* "cloudrec.media_key_material" = a 256-character text: the key material of enciphered
+ * cloud-recording records; the media key is the 32 lowercase hexadecimal characters of its
+ * MD5 digest. It must equal what the recording writer uses. Never logged. */
+#define ORVA_CFG_CLOUDREC_MEDIA_KEY_MATERIAL "cloudrec.media_key_material"
+#define ORVA_CFG_CLOUDREC_MEDIA_KEY_MATERIAL_DEF \
+  "ftve4cpk96Rft0JdPJb6hhNNU6KcHAlXekglbRY4HZOdW8nQmKOhuC5SNVn3l1Ps" \
+  "d6t93ynRSNvNllmUSGzTWYhIqVj8xwNVOdOnUSIvlxPflaGuxPqLOqzotVVLpYOf" \
+  "w77PMqqM1qz1U7NYATlEhDBpcs6tVykkrZDzCMKMrZN2t8qxMyB64hvwqBkIkpmS" \
+  "IbRlRUZppUJHnEo4mXYm7kBEvrII3PZGXqmDIcPMFQKPbAgLWhaFJ0SYe91iwO9V"
+/* "cloudrec.read_timeout_ms" = 3000: longest wait for the next bytes of an object (the
+ * answer head or the body); a store silent for longer ends the playback. */
+#define ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS "cloudrec.read_timeout_ms"
+#define ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS_DEF 3000
+/* "cloudrec.connect_budget_ms" = 10000: bound of one object's TCP connect and TLS
+ * handshake together. */
+#define ORVA_CFG_CLOUDREC_CONNECT_BUDGET_MS "cloudrec.connect_budget_ms"
+#define ORVA_CFG_CLOUDREC_CONNECT_BUDGET_MS_DEF 10000
+/* "cloudrec.stop_wait_ms" = 2000: how long a stop waits for the reader's threads before it
+ * leaves them to finish and free their state alone. */
+#define ORVA_CFG_CLOUDREC_STOP_WAIT_MS "cloudrec.stop_wait_ms"
+#define ORVA_CFG_CLOUDREC_STOP_WAIT_MS_DEF 2000
+/* "cloudrec.max_record_bytes" = 8388608: largest record accepted from a store; a longer
+ * length word is taken as corrupt data (the rest of that object is skipped). */
+#define ORVA_CFG_CLOUDREC_MAX_RECORD_BYTES "cloudrec.max_record_bytes"
+#define ORVA_CFG_CLOUDREC_MAX_RECORD_BYTES_DEF 8388608
 
 /* ---- app (the program's own values, read through the same settings) ---- */
 /* "app.core_code" = ORVA_REG_CORE_CODE_DEFAULT ("20417635"): the client code sent with a

@@ -146,4 +146,20 @@
 /* Seconds a log-tail client has to answer the challenge. */
 #define ORVA_LOGTAIL_ANSWER_SECONDS 3
 
+/* ---- cloud recordings in an object store ---- */
+#define ORVA_CLOUDREC_PORT 443
+#define ORVA_CLOUDREC_SITE_AWS 3                 /* store kinds the reader serves */
+#define ORVA_CLOUDREC_SITE_OSS 5
+#define ORVA_SIM_OBJSTORE_ADDR "127.0.0.20"      /* the simulated object store, HTTPS 443 */
+/* Every object opens with this 16-byte marker: 8 zero bytes, then "orvaneav". */
+#define ORVA_CLOUDREC_MARKER "\0\0\0\0\0\0\0\0orvaneav"
+#define ORVA_CLOUDREC_MARKER_LEN 16
+#define ORVA_CLOUDREC_TRAILER 2048               /* last bytes of an object outside the records */
+#define ORVA_CLOUDREC_OBJECT_MAX 5242880         /* largest object */
+#define ORVA_CLOUDREC_NUMBER_DIGITS 8            /* an object name ends in its 8-digit number */
+/* Record: u32 total length L (itself included), u8 type, u32 timestamp ms, u8 flag
+ * (0 plain, 1 enciphered), u32 N (ciphertext bytes at the payload's start), then L-14
+ * bytes of payload; all little-endian. */
+#define ORVA_CLOUDREC_RECORD_HEAD 14
+
 #endif

@@ -1,0 +1,415 @@
+// The playback threads: cloud_read fetches the objects one after the other (signed range
+// request, answer head, body less its trailer) into the raw queue; cloud_parse rebuilds
+// the records and queues them for the reads. Every wait is bounded and polls the run flags.
+#include "cloudrec/reader.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "cloud/tls_conn.h"
+#include "cloudrec/record_parser.h"
+#include "cloudrec/signing.h"
+#include "orva/protocol_constants.h"
+#include "runtime/log.h"
+#include "runtime/platform.h"
+
+namespace cloudrec {
+
+namespace {
+
+thread_local const Run *t_run = nullptr;
+
+constexpr int kRecvMax = 16384;
+// Longest single wait before the run flags are looked at again (the bound of a stop).
+constexpr int kSliceMs = 10;
+
+unsigned long self_id() { return static_cast<unsigned long>(pthread_self()); }
+
+void free_chunks(message_queue *q) {
+  while (auto *c = static_cast<RawChunk *>(message_queue_message_get(q))) {
+    std::free(c->data);
+    message_queue_message_free(q, c);
+  }
+}
+
+void free_records(message_queue *q) {
+  while (auto *s = static_cast<RecordSlot *>(message_queue_message_get(q))) {
+    std::free(s->data);
+    message_queue_message_free(q, s);
+  }
+}
+
+// Posts one chunk; waits for a free slot while reading is set.
+bool post_chunk(Run &r, const unsigned char *p, int len, int seq) {
+  RawChunk *slot = nullptr;
+  bool logged = false;
+  while (!(slot = static_cast<RawChunk *>(message_queue_message_alloc_timeout(&r.raw, kSliceMs)))) {
+    if (!r.reading.load()) return false;
+    if (!logged) dbg("cloudread:[%lu] raw queue full, waiting\n", self_id());
+    logged = true;
+  }
+  if (!r.reading.load()) {
+    message_queue_message_free(&r.raw, slot);
+    return false;
+  }
+  unsigned char *copy = static_cast<unsigned char *>(std::malloc(static_cast<size_t>(len)));
+  if (!copy) {
+    message_queue_message_free(&r.raw, slot);
+    set_reason(r, ORVA_CLOUD_ERR_MEMORY);
+    return false;
+  }
+  std::memcpy(copy, p, static_cast<size_t>(len));
+  slot->len = len;
+  slot->seq = seq;
+  slot->data = copy;
+  message_queue_message_put(&r.raw, slot);
+  return true;
+}
+
+// The end of the stream for the parser: it drains what came before and ends.
+void post_end(Run &r) {
+  while (r.parsing.load()) {
+    auto *slot = static_cast<RawChunk *>(message_queue_message_alloc_timeout(&r.raw, kSliceMs));
+    if (!slot) continue;
+    slot->len = -1;
+    slot->seq = 0;
+    slot->data = nullptr;
+    message_queue_message_put(&r.raw, slot);
+    return;
+  }
+}
+
+enum class Got { Data, Stopped, Stalled, Failed };
+
+// Receives into buf (at most cap bytes) within the read time-out, in short slices so a stop
+// is seen at once.
+Got receive(Run &r, orva_cloud_conn *conn, unsigned char *buf, int cap, int *n) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(r.read_timeout_ms);
+  for (;;) {
+    if (!r.reading.load()) return Got::Stopped;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return Got::Stalled;
+    uint32_t budget = static_cast<uint32_t>((left < kSliceMs ? left : kSliceMs) * 1000);
+    int got = orva_cloud_conn_recv_budget(conn, buf, cap, &budget);
+    if (got > 0) {
+      *n = got;
+      return Got::Data;
+    }
+    if (got < 0) return Got::Failed;
+  }
+}
+
+// receive(), with the end of the playback logged and its reason set when nothing came.
+bool receive_or_end(Run &r, orva_cloud_conn *conn, unsigned char *buf, int cap, int *n, bool head) {
+  const Got g = receive(r, conn, buf, cap, n);
+  if (g == Got::Data) return true;
+  if (g == Got::Stopped) {
+    dbg("cloudread:[%lu] lib erro so External control it quit\n", self_id());
+    return false;
+  }
+  if (g == Got::Stalled)
+    dbg(head ? "cloudread:[%lu] 5m header orva_cloud_conn_select timeout\n"
+             : "cloudread:[%lu] 5m body orva_cloud_conn_select timeout\n",
+        self_id());
+  else
+    dbg(head ? "cloudread:[%lu] 5m header  orva_cloud_conn_recv erro\n" : "cloudread:[%lu] 5k body orva_cloud_conn_recv fail\n",
+        self_id());
+  set_reason(r, g == Got::Stalled ? ORVA_CLOUD_ERR_STALL : ORVA_CLOUD_ERR_ANSWER);
+  return false;
+}
+
+bool has_object_number(const std::string &name) {
+  const size_t d = ORVA_CLOUDREC_NUMBER_DIGITS;
+  return name.size() >= d && name.find_first_not_of("0123456789", name.size() - d) == std::string::npos;
+}
+
+void end_thread(Run &r) {
+  bool last;
+  {
+    std::lock_guard<std::mutex> lock(r.done_mu);
+    last = --r.running == 0;
+  }
+  if (last) {
+    std::lock_guard<std::mutex> lock(r.cb_mu);
+    if (!r.stopping && r.armed) {
+      r.armed = false;
+      dbg("___orvaeuccloudcallback have erro to callback usr func\n");
+      if (r.callback) r.callback(r.user);
+    }
+  }
+  std::lock_guard<std::mutex> lock(r.done_mu);
+  r.done_cv.notify_all();
+}
+
+// One object: request, answer head, body. Returns false when the playback ends.
+bool read_object(Run &r, orva_cloud_conn *conn, const std::string &name, int64_t offset, int seq, bool first,
+                 std::vector<unsigned char> &buf) {
+  RequestInput in;
+  in.site = r.site;
+  in.key_id = r.key_id;
+  in.secret = r.secret;
+  in.bucket = r.bucket;
+  in.host = r.host;
+  in.object = name;
+  in.offset = offset;
+  in.now = time(nullptr);
+  RequestError err;
+  std::string why;
+  std::string request = build_request(in, &err, &why);
+  if (request.empty()) {
+    dbg("%s", why.c_str());
+    dbg("cloudread:[%lu] ___orvaeuccloudurl fail\n", self_id());
+    set_reason(r, err == RequestError::Site ? ORVA_CLOUD_ERR_SITE : ORVA_CLOUD_ERR_ARGS);
+    return false;
+  }
+  if (!r.reading.load()) return false;
+  uint32_t budget = static_cast<uint32_t>(r.connect_budget_ms) * 1000u;
+  if (orva_cloud_conn_connect_budget(conn, r.host.c_str(), request.c_str(), ORVA_CLOUDREC_PORT, &budget) != 0) {
+    dbg("cloudread:[%lu] orva_cloud_conn_connect fail\n", self_id());
+    set_reason(r, ORVA_CLOUD_ERR_CONNECT);
+    return false;
+  }
+  // The head may come in pieces: gather it to its blank line.
+  int have = 0;
+  AnswerHead head;
+  for (;;) {
+    int n = 0;
+    if (!receive_or_end(r, conn, buf.data() + have, kRecvMax - have, &n, true)) return false;
+    have += n;
+    HeadResult h = parse_answer_head(reinterpret_cast<const char *>(buf.data()), static_cast<size_t>(have),
+                                     kRecvMax, &head);
+    if (h == HeadResult::Incomplete) continue;
+    if (h == HeadResult::Ok) break;
+    static const char *const kWhy[] = {"", "", "cloudread:[%lu] 5m header  HTTP version erro\n",
+                                       "cloudread:[%lu] 5m header Content-Length not find\n",
+                                       "cloudread:[%lu] 5m header content-Length end postion not find\n",
+                                       "cloudread:[%lu] 5m header body postion not find\n"};
+    dbg(kWhy[static_cast<int>(h)], self_id());
+    set_reason(r, ORVA_CLOUD_ERR_ANSWER);
+    return false;
+  }
+  if (head.status < 200 || head.status > 299) {
+    dbg("cloudread:[%lu] 5m header status greater than 300\n", self_id());
+    // The object after the last one is missing: the recording is over.
+    set_reason(r, !first && head.status == 404 ? ORVA_CLOUD_END : ORVA_CLOUD_ERR_STATUS);
+    return false;
+  }
+  if (head.content_length <= ORVA_CLOUDREC_TRAILER || head.content_length > ORVA_CLOUDREC_OBJECT_MAX) {
+    dbg("cloudread:[%lu] 5m header Content-Length %lld refused\n", self_id(),
+        static_cast<long long>(head.content_length));
+    set_reason(r, ORVA_CLOUD_ERR_ANSWER);
+    return false;
+  }
+  int64_t left = head.content_length - ORVA_CLOUDREC_TRAILER;
+  int64_t with_head = have - static_cast<int>(head.head_len);  // body bytes that came with the head
+  if (with_head > left) with_head = left;
+  if (with_head > 0 && !post_chunk(r, buf.data() + head.head_len, static_cast<int>(with_head), seq)) return false;
+  left -= with_head;
+  while (left > 0) {
+    int n = 0;
+    int cap = left < kRecvMax ? static_cast<int>(left) : kRecvMax;
+    if (!receive_or_end(r, conn, buf.data(), cap, &n, false)) return false;
+    if (!post_chunk(r, buf.data(), n, seq)) return false;
+    left -= n;
+  }
+  return true;
+}
+
+void *cloud_read(void *arg) {
+  std::shared_ptr<Run> keep = std::move(*static_cast<std::shared_ptr<Run> *>(arg));
+  delete static_cast<std::shared_ptr<Run> *>(arg);
+  Run &r = *keep;
+  t_run = &r;
+  std::string name = r.object;
+  if (orva_cloud_conn_init() != 0) {
+    dbg("cloud_read[%lu] orva_cloud_conn_init fail\n", self_id());
+    set_reason(r, ORVA_CLOUD_ERR_CONNECT);
+  } else {
+    orva_cloud_conn *conn = orva_cloud_conn_create();
+    if (!conn) {
+      dbg("cloudread[%lu] orva_cloud_create fail\n", self_id());
+      set_reason(r, ORVA_CLOUD_ERR_MEMORY);
+    } else if (!has_object_number(name)) {
+      dbg("cloudread:[%lu] object name without its 8-digit number\n", self_id());
+      set_reason(r, ORVA_CLOUD_ERR_ARGS);
+    } else {
+      orva_cloud_conn_set_log(conn, dbg);
+      std::vector<unsigned char> buf(kRecvMax);
+      int64_t offset = r.offset;
+      int seq = 1;
+      bool first = true;
+      while (r.reading.load() && read_object(r, conn, name, offset, seq, first, buf)) {
+        first = false;
+        seq = (seq + 1) % 255;
+        if (!r.reading.load()) break;
+        std::string next;
+        if (!next_object_name(name, &next)) {
+          dbg("cloudread:[%lu] no object number after the last\n", self_id());
+          set_reason(r, ORVA_CLOUD_END);
+          break;
+        }
+        name = next;
+        offset = 0;
+        dbg("cloudread:[%lu] next object %s\n", self_id(), name.c_str());
+      }
+    }
+    if (conn) orva_cloud_conn_destory(conn);
+    orva_cloud_conn_deinit();
+  }
+  dbg("cloudread:[%lu] read data thread will be quit\n", self_id());
+  post_end(r);
+  end_thread(r);
+  t_run = nullptr;
+  return nullptr;
+}
+
+bool post_record(Run &r, RecordBody b) {
+  const bool audio = b.type == ORVA_CLOUD_AV_AUDIO;
+  message_queue *q = audio ? &r.audio : &r.video;
+  RecordSlot *slot = nullptr;
+  bool logged = false;
+  while (!(slot = static_cast<RecordSlot *>(message_queue_message_alloc_timeout(q, kSliceMs)))) {
+    if (!r.parsing.load()) {
+      std::free(b.data);
+      return false;
+    }
+    if (!logged) dbg("cloudparse:[%lu] %s queue full, waiting\n", self_id(), audio ? "audio" : "video");
+    logged = true;
+  }
+  slot->len = static_cast<int32_t>(b.len);
+  slot->data = b.data;
+  message_queue_message_put(q, slot);
+  return true;
+}
+
+void *cloud_parse(void *arg) {
+  std::shared_ptr<Run> keep = std::move(*static_cast<std::shared_ptr<Run> *>(arg));
+  delete static_cast<std::shared_ptr<Run> *>(arg);
+  Run &r = *keep;
+  t_run = &r;
+  {
+    RecordParser parser(r.offset != 0, r.max_record, [&r](RecordBody b) { return post_record(r, b); });
+    while (r.parsing.load()) {
+      auto *c = static_cast<RawChunk *>(message_queue_message_get_timeout(&r.raw, kSliceMs));
+      if (!c) continue;
+      const int32_t len = c->len;
+      const int32_t seq = c->seq;
+      unsigned char *data = c->data;
+      message_queue_message_free(&r.raw, c);
+      if (len < 0) break;
+      if (len > 0) parser.feed(seq, data, static_cast<size_t>(len));
+      std::free(data);
+    }
+    const auto &st = parser.stats();
+    dbg("cloudparse:[%lu] records %llu, unknown types skipped %llu, bad lengths %llu\n", self_id(),
+        static_cast<unsigned long long>(st.records), static_cast<unsigned long long>(st.skipped_types),
+        static_cast<unsigned long long>(st.bad_lengths));
+  }
+  // The reader has nobody to hand to any more.
+  r.reading.store(false);
+  dbg("cloudparse:[%lu] parse data thread will be quit\n", self_id());
+  end_thread(r);
+  t_run = nullptr;
+  return nullptr;
+}
+
+}  // namespace
+
+Run::~Run() {
+  if (!queues_made) return;
+  free_chunks(&raw);
+  free_records(&video);
+  free_records(&audio);
+  message_queue_destroy(&raw);
+  message_queue_destroy(&video);
+  message_queue_destroy(&audio);
+}
+
+bool Run::init_queues() {
+  if (message_queue_init(&video, 24, 128) != 0) return false;
+  if (message_queue_init(&audio, 24, 128) != 0) {
+    message_queue_destroy(&video);
+    return false;
+  }
+  if (message_queue_init(&raw, 24, 32) != 0) {
+    message_queue_destroy(&video);
+    message_queue_destroy(&audio);
+    return false;
+  }
+  queues_made = true;
+  return true;
+}
+
+void set_reason(Run &r, int reason) {
+  int expected = ORVA_CLOUD_PLAYING;
+  r.reason.compare_exchange_strong(expected, reason);
+}
+
+bool on_run_thread(const Run *run) { return run && t_run == run; }
+
+bool start_run(const std::shared_ptr<Run> &run) {
+  Run &r = *run;
+  r.reading.store(true);
+  r.parsing.store(true);
+  {
+    std::lock_guard<std::mutex> lock(r.done_mu);
+    r.running = 2;
+  }
+  auto *a = new std::shared_ptr<Run>(run);
+  if (!platform_thread_create(&r.reader_tid, cloud_read, a)) {
+    delete a;
+    dbg("orvacloudplay pthread_create cloudread erro..\n");
+    std::lock_guard<std::mutex> lock(r.done_mu);
+    r.running = 0;
+    return false;
+  }
+  r.reader_started = true;
+  auto *b = new std::shared_ptr<Run>(run);
+  if (!platform_thread_create(&r.parser_tid, cloud_parse, b)) {
+    delete b;
+    dbg("orvacloudplay pthread_create cloudparse erro..\n");
+    {
+      std::lock_guard<std::mutex> lock(r.done_mu);
+      --r.running;
+    }
+    stop_run(run, r.connect_budget_ms + 1000);
+    return false;
+  }
+  r.parser_started = true;
+  return true;
+}
+
+void stop_run(const std::shared_ptr<Run> &run, int wait_ms) {
+  Run &r = *run;
+  {
+    std::lock_guard<std::mutex> lock(r.cb_mu);
+    r.stopping = true;
+  }
+  r.reading.store(false);
+  r.parsing.store(false);
+  bool done;
+  {
+    std::unique_lock<std::mutex> lock(r.done_mu);
+    done = r.done_cv.wait_for(lock, std::chrono::milliseconds(wait_ms < 0 ? 0 : wait_ms),
+                              [&r] { return r.running == 0; });
+  }
+  if (r.reader_started) {
+    if (done)
+      platform_thread_join(r.reader_tid);
+    else
+      pthread_detach(r.reader_tid);
+  }
+  if (r.parser_started) {
+    if (done)
+      platform_thread_join(r.parser_tid);
+    else
+      pthread_detach(r.parser_tid);
+  }
+  if (!done) dbg("cloud reader threads still busy after %d ms; they end alone\n", wait_ms);
+  r.reader_started = r.parser_started = false;
+}
+
+}  // namespace cloudrec

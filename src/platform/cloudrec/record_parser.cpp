@@ -1,0 +1,185 @@
+// Record framing of cloud recordings. A chunk may end anywhere: inside the marker of a new
+// object, inside a record's 5-byte head, or inside its body; the state carries over.
+#include "cloudrec/record_parser.h"
+
+#include <pthread.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "orva/cloudrec.h"
+#include "orva/protocol_constants.h"
+#include "runtime/log.h"
+
+namespace cloudrec {
+
+namespace {
+
+uint32_t le32(const unsigned char *p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+         static_cast<uint32_t>(p[3]) << 24;
+}
+
+unsigned long self_id() { return static_cast<unsigned long>(pthread_self()); }
+
+}  // namespace
+
+RecordParser::RecordParser(bool first_offset_nonzero, uint32_t max_record, Emit emit)
+    : m_offset_first(first_offset_nonzero),
+      m_max(max_record < ORVA_CLOUDREC_RECORD_HEAD ? ORVA_CLOUDREC_RECORD_HEAD : max_record),
+      m_emit(std::move(emit)) {}
+
+RecordParser::~RecordParser() { reset_record(); }
+
+void RecordParser::reset_record() {
+  std::free(m_body);
+  m_body = nullptr;
+  m_in_record = false;
+  m_body_len = m_body_have = 0;
+  m_head_have = 0;
+}
+
+bool RecordParser::feed(int seq, const unsigned char *p, size_t len) {
+  if (seq != m_seq) {
+    // The last object ended inside its marker: what came is a continuation.
+    if (m_marker_pending) {
+      m_marker_pending = false;
+      if (!m_lost && !walk(m_marker_buf, m_marker_have)) return false;
+    }
+    m_seq = seq;
+    const bool check = m_seen_object || !m_offset_first;
+    m_seen_object = true;
+    if (check) {
+      m_marker_pending = true;
+      m_marker_have = 0;
+    } else {
+      // The first object read from an offset starts at a record.
+      reset_record();
+      m_lost = false;
+    }
+  }
+  if (m_marker_pending) {
+    size_t take = sizeof m_marker_buf - m_marker_have;
+    if (take > len) take = len;
+    std::memcpy(m_marker_buf + m_marker_have, p, take);
+    m_marker_have += take;
+    p += take;
+    len -= take;
+    if (m_marker_have < sizeof m_marker_buf) return true;
+    m_marker_pending = false;
+    if (std::memcmp(m_marker_buf, ORVA_CLOUDREC_MARKER, ORVA_CLOUDREC_MARKER_LEN) == 0) {
+      if (m_in_record || m_head_have) {
+        ++m_stats.dropped_partial;
+        dbg("cloudparse:[%lu] object marker drops the record in progress\n", self_id());
+      }
+      reset_record();
+      m_lost = false;
+    } else {
+      ++m_stats.continued;
+      dbg("cloudparse:[%lu] this block the first eight bytes no equal zero so have prev block data\n", self_id());
+      if (!m_lost && !walk(m_marker_buf, sizeof m_marker_buf)) return false;
+    }
+  }
+  if (m_lost) return true;
+  return walk(p, len);
+}
+
+bool RecordParser::finish_record() {
+  m_in_record = false;
+  if (!m_body) {
+    ++m_stats.skipped_types;
+    return true;
+  }
+  RecordBody b;
+  b.data = m_body;
+  b.len = m_body_len;
+  b.type = m_type;
+  m_body = nullptr;
+  ++m_stats.records;
+  return m_emit(b);
+}
+
+bool RecordParser::walk(const unsigned char *p, size_t len) {
+  while (len > 0) {
+    if (m_in_record) {
+      size_t need = m_body_len - m_body_have;
+      size_t take = need < len ? need : len;
+      if (m_body) std::memcpy(m_body + m_body_have, p, take);
+      m_body_have += static_cast<uint32_t>(take);
+      p += take;
+      len -= take;
+      if (m_body_have == m_body_len && !finish_record()) return false;
+      continue;
+    }
+    size_t take = sizeof m_head - m_head_have;
+    if (take > len) take = len;
+    std::memcpy(m_head + m_head_have, p, take);
+    m_head_have += take;
+    p += take;
+    len -= take;
+    if (m_head_have < sizeof m_head) {
+      dbg("cloudparse:[%lu] this block last enough four bytes:%d\n", self_id(), static_cast<int>(m_head_have));
+      return true;
+    }
+    m_head_have = 0;
+    const uint32_t total = le32(m_head);
+    if (total < ORVA_CLOUDREC_RECORD_HEAD || total > m_max) {
+      // The stream cannot be framed past a bad length: wait for the next object's marker.
+      ++m_stats.bad_lengths;
+      m_lost = true;
+      dbg("cloudparse:[%lu] record length %u refused; skipping to the next object\n", self_id(), total);
+      return true;
+    }
+    m_type = m_head[4];
+    m_body_len = total - 4;
+    m_body_have = 1;
+    m_in_record = true;
+    if (m_type == ORVA_CLOUD_AV_AUDIO || m_type == ORVA_CLOUD_AV_VIDEO) {
+      m_body = static_cast<unsigned char *>(std::malloc(m_body_len));
+      if (m_body)
+        m_body[0] = m_type;
+      else
+        dbg("cloudparse:[%lu] no memory for a record of %u bytes; skipped\n", self_id(), total);
+    } else {
+      dbg("cloudparse:[%lu] hello baby this data unkown:%d\n", self_id(), m_type);
+    }
+  }
+  return true;
+}
+
+DecodeResult decode_record(const unsigned char *body, uint32_t len, twofish_key *key, uint8_t *type,
+                           uint32_t *timestamp, unsigned char **payload, uint64_t *payload_len) {
+  *payload = nullptr;
+  *payload_len = 0;
+  if (!body || len < ORVA_CLOUDREC_RECORD_HEAD - 4) return DecodeResult::BadHead;
+  *type = body[0];
+  *timestamp = le32(body + 1);
+  const uint8_t flag = body[5];
+  const uint32_t cipher = le32(body + 6);
+  const unsigned char *data = body + 10;
+  const uint32_t data_len = len - 10;
+  if (flag != 0 && flag != 1) return DecodeResult::BadFlag;
+  unsigned char *out = static_cast<unsigned char *>(std::malloc(data_len ? data_len : 1));
+  if (!out) return DecodeResult::NoMemory;
+  if (flag == 0) {
+    std::memcpy(out, data, data_len);
+    *payload = out;
+    *payload_len = data_len;
+    return DecodeResult::Ok;
+  }
+  if (cipher == 0 || cipher % ORVA_TWOFISH_BLOCK || cipher > data_len || !key) {
+    std::free(out);
+    return DecodeResult::BadCipherLength;
+  }
+  int plain = twofish_decrypt_blocks(data, out, static_cast<int>(cipher), ORVA_TWOFISH_BLOCK, key);
+  if (plain != static_cast<int>(cipher) || pkcs5_unpad(out, &plain) != 0) {
+    std::free(out);
+    return DecodeResult::BadPadding;
+  }
+  std::memcpy(out + plain, data + cipher, data_len - cipher);
+  *payload = out;
+  *payload_len = static_cast<uint64_t>(plain) + (data_len - cipher);
+  return DecodeResult::Ok;
+}
+
+}  // namespace cloudrec
