@@ -2,6 +2,7 @@
 // name servers, the account login and its bounds, local mode, the avatar, adding a device
 // and the main window's reaction to an account signed in elsewhere.
 #include <QApplication>
+#include <algorithm>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -192,6 +193,34 @@ TEST_F(Session, TheLoginCanBeCancelled) {
   EXPECT_FALSE(hub.login(QStringLiteral("demo@orvane.test"), QStringLiteral("orva1234"), error, &window));
   EXPECT_TRUE(hub.lastLoginCancelled());
   EXPECT_FALSE(hub.isLogined());
+}
+
+// "Cancel" ends the library's exchange itself: its connection closes at once (the exchange
+// budget alone would keep it a minute), and the next login in the same process is a clean
+// one that meets nothing of the cancelled one.
+TEST_F(Session, ACancelledLoginEndsItsExchangeAndTheNextOneIsClean) {
+  orva_config(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, "60000000");
+  camsData hub;
+  ASSERT_TRUE(apptest::waitFor([&] { return hub.addressReady(); }));
+  ASSERT_TRUE(sim.call("cloud.fault", R"({"server":"account","mode":"silence","count":1,"cmd":"UserAuth"})").ok);
+  sim.call("cloud.requests", R"({"clear":true})");
+  apptest::whenModal([&](QWidget *box) {
+    // Cancelled once the request is with the server.
+    EXPECT_TRUE(apptest::waitFor([&] { return accountCommands().size() == 1; }));
+    qobject_cast<cancellableBusyDialog *>(box)->cancelButton()->click();
+  });
+  QString error;
+  EXPECT_FALSE(hub.login(QStringLiteral("demo@orvane.test"), QStringLiteral("orva1234"), error, &window));
+  EXPECT_TRUE(hub.lastLoginCancelled());
+  EXPECT_TRUE(apptest::waitFor([&] { return sim.call("cloud.connections").num("account") == 0; }, 20000))
+      << "the cancelled exchange kept its connection";
+
+  EXPECT_TRUE(hub.login(QStringLiteral("demo@orvane.test"), QStringLiteral("orva1234"), error, &window))
+      << error.toStdString();
+  const std::vector<std::string> sent = accountCommands();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "UserAuth"), 2) << "the cancelled login was sent again";
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "UserInfo"), 1);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "UserLogout"), 0);
 }
 
 TEST_F(Session, AFailedProfileStillSignsIn) {
