@@ -77,6 +77,10 @@
         <translation>窗口</translation>
     </message>
     <message>
+        <source>Nickname</source>
+        <translation>昵称</translation>
+    </message>
+    <message>
         <source>Not set the signature</source>
         <translation>未设置签名</translation>
     </message>
@@ -93,16 +97,12 @@
         <translation>用户信息</translation>
     </message>
     <message>
+        <source>User name</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
         <source>head ico</source>
         <translation>头像</translation>
-    </message>
-    <message>
-        <source>user id</source>
-        <translation>用户账号</translation>
-    </message>
-    <message>
-        <source>user name</source>
-        <translation>用户名</translation>
     </message>
 </context>
 <context>

@@ -3,9 +3,13 @@
 // and the main window's reaction to an account signed in elsewhere.
 #include <QApplication>
 #include <algorithm>
+#include <map>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -15,6 +19,8 @@
 #include "core/kit/busywait.h"
 #include "core/kit/waiting.h"
 #include "core/shell/mainwindow.h"
+#include "login/userinfoshow.h"
+#include "ui_userinfoshow.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "simprocess.h"
@@ -248,6 +254,28 @@ TEST_F(Session, ANonAsciiPasswordRegisteredIsTheOneThatLogsIn) {
   EXPECT_EQ(sim.call("cloud.account", R"({"user":"zoe@orvane.test"})").str("password"), password.toStdString());
   QString error;
   EXPECT_TRUE(hub.login(user, password, error, &window)) << error.toStdString();
+}
+
+// Another user's profile: every field sits in the row whose label names it.
+TEST_F(Session, AnotherUsersProfileShowsEachFieldUnderItsLabel) {
+  camsData hub;
+  QString error;
+  ASSERT_TRUE(hub.login(QStringLiteral("demo@orvane.test"), QStringLiteral("orva1234"), error, &window));
+  UserInfoShow dialog(QStringLiteral("friend@orvane.test"), &window);
+  dialog.show();
+  Ui::UserInfoShow *form = dialog.form();
+  ASSERT_TRUE(apptest::waitFor([&] { return !form->lineEdit_1->text().isEmpty(); }));
+  std::map<QString, QString> byLabel;
+  QGridLayout *grid = form->gridLayout_2;
+  for (int row = 0; row < grid->rowCount(); ++row) {
+    auto *label = grid->itemAtPosition(row, 0) ? qobject_cast<QLabel *>(grid->itemAtPosition(row, 0)->widget()) : nullptr;
+    auto *field = grid->itemAtPosition(row, 1) ? qobject_cast<QLineEdit *>(grid->itemAtPosition(row, 1)->widget()) : nullptr;
+    if (label && field) byLabel[label->text()] = field->text();
+  }
+  auto tr = [](const char *text) { return QCoreApplication::translate("UserInfoShow", text); };
+  EXPECT_EQ(byLabel[tr("Nickname")], QStringLiteral("Friendly Neighbour"));
+  EXPECT_EQ(byLabel[tr("User name")], QStringLiteral("friend@orvane.test"));
+  EXPECT_EQ(byLabel[tr("Signature")], QStringLiteral("Sharing is caring"));
 }
 
 TEST_F(Session, AddDeviceReportsTheServersAnswer) {
