@@ -15,6 +15,7 @@
 #include "core/startup/apprestart.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
+#include "core/startup/platformsettings.h"
 #include "core/startup/singleinstance.h"
 #include "login/loginwindow.h"
 
@@ -45,6 +46,8 @@ int main(int argc, char **argv) {
 
   QTranslator appTranslator;
   appSettings settings;
+  // The platform library's settings, before anything starts the library.
+  platformSettings::apply(settings);
   loadApplicationCatalogue(appTranslator, settings);
   QApplication::installTranslator(&appTranslator);
   QTranslator qtTranslator;

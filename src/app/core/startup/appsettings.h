@@ -42,6 +42,10 @@ inline constexpr char geometry[] = "geometry";
 inline constexpr char startSetting[] = "startSetting";
 inline constexpr char minSetting[] = "minSetting";
 inline constexpr char languageSetting[] = "languageSetting";
+// Group of the platform library's settings, under the library's key names
+// ("platform/conn.body_key", ...; core/startup/platformsettings.h): handed to the library at
+// start-up. "platform/logtail.challenge" is made once per installation.
+inline constexpr char PlatformGroup[] = "platform";
 // Group of the remembered accounts: "Accounts/<escaped>" holds the account name,
 // "Accounts/<escaped>/isSaveKey" its box, "Accounts/<escaped>/key" is always empty.
 inline constexpr char AccountsGroup[] = "Accounts";
