@@ -1087,6 +1087,10 @@
         <translation>密码修改成功！</translation>
     </message>
     <message>
+        <source>The password was not remembered: no keychain could keep it.</source>
+        <translation>密码未被记住：没有可保存它的钥匙串。</translation>
+    </message>
+    <message>
         <source>The two passwords input do not match</source>
         <translation>两次输入的密码不一致</translation>
     </message>

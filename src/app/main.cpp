@@ -8,6 +8,7 @@
 #include "automation/automation.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
+#include "core/kit/applog.h"
 #include "core/kit/loadingwidget.h"
 #include "core/shell/mainwindow.h"
 #include "core/shell/windowhelpers.h"
@@ -25,7 +26,7 @@ int main(int argc, char **argv) {
   singleInstanceGuard guard;
   // A copy started by a restart waits for its predecessor to let the guard go.
   const int handoverMs = takeRestartHandoverWait();
-  if (handoverMs > 0) qDebug() << "start-up: waiting for the previous copy to end";
+  if (handoverMs > 0) qCInfo(lcStartup) << "waiting for the previous copy to end";
   if (!guard.acquire(handoverMs)) {
     guard.sendMessage(QStringLiteral("raies"), 5000);
     return 0;
@@ -46,6 +47,7 @@ int main(int argc, char **argv) {
 
   QTranslator appTranslator;
   appSettings settings;
+  applyLogRules(settings);
   // The platform library's settings, before anything starts the library.
   platformSettings::apply(settings);
   loadApplicationCatalogue(appTranslator, settings);

@@ -13,6 +13,7 @@
 #include "core/startup/passwordvault.h"
 
 #undef signals  // GLib uses the word, Qt defines it
+#include <csignal>
 #include <dlfcn.h>
 #include <gio/gio.h>
 
@@ -183,6 +184,33 @@ TEST_F(WithoutKeyring, NothingIsRemembered) {
   EXPECT_FALSE(s.accountRemembersPassword(QStringLiteral("anna")));
   EXPECT_FALSE(remembered(QStringLiteral("anna")).ok);
   EXPECT_FALSE(settingsFile().contains(secret.toUtf8()));
+}
+
+// A keychain that takes the request and never answers: until it fails, and after, the
+// settings say the password is not remembered.
+TEST_F(WithoutKeyring, AStoreThatNeverAnswersLeavesNothingRemembered) {
+  qputenv("ORVA_KEYCHAIN_TIMEOUT_MS", "500");
+  QProcess bus;
+  bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+  ASSERT_TRUE(bus.waitForStarted(10000));
+  ASSERT_TRUE(bus.waitForReadyRead(10000));
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus.readLine().trimmed());
+  ::kill(pid_t(bus.processId()), SIGSTOP);  // accepts connections, answers nothing
+  Outcome o;
+  passwordVault::rememberLogin(QStringLiteral("anna"), QStringLiteral("x"), true, nullptr,
+                               [&](bool ok, const QString &e) { o = {true, ok, e}; });
+  EXPECT_FALSE(appSettings().accountRemembersPassword(QStringLiteral("anna"))) << "remembered before the keychain said so";
+  EXPECT_FALSE(appSettings().value(settingsKey::saveKey).toBool());
+  EXPECT_EQ(appSettings().value(settingsKey::lastID).toString(), QStringLiteral("anna"));
+  ASSERT_TRUE(spin([&] { return o.called; }));
+  EXPECT_FALSE(o.ok);
+  EXPECT_FALSE(appSettings().accountRemembersPassword(QStringLiteral("anna")));
+  EXPECT_FALSE(appSettings().value(settingsKey::saveKey).toBool());
+  qunsetenv("ORVA_KEYCHAIN_TIMEOUT_MS");
+  // Ended while still stopped: the keychain's connection never comes up, so nothing is
+  // left to end the process when it goes.
+  bus.kill();
+  bus.waitForFinished(5000);
 }
 
 TEST_F(WithoutKeyring, ASilentKeychainIsGivenUpOnTime) {

@@ -19,7 +19,10 @@
 #include "core/kit/busywait.h"
 #include "core/kit/waiting.h"
 #include "core/shell/mainwindow.h"
+#include "core/startup/appsettings.h"
+#include "login/loginwindow.h"
 #include "login/userinfoshow.h"
+#include "ui_loginwindow.h"
 #include "ui_userinfoshow.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
@@ -254,6 +257,35 @@ TEST_F(Session, ANonAsciiPasswordRegisteredIsTheOneThatLogsIn) {
   EXPECT_EQ(sim.call("cloud.account", R"({"user":"zoe@orvane.test"})").str("password"), password.toStdString());
   QString error;
   EXPECT_TRUE(hub.login(user, password, error, &window)) << error.toStdString();
+}
+
+// "Remember password" without a keychain that can keep it: the login goes on, the box is
+// not ticked for the next start, and the user is told.
+TEST_F(Session, APasswordThatCouldNotBeRememberedIsReported) {
+  const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orva-test-bus");
+  camsData hub;
+  loginWindow login(&hub);
+  Ui::loginWindow *ui = login.form();
+  ui->lineEdit->setText(QStringLiteral("demo@orvane.test"));
+  ui->lineEdit_2->setText(QStringLiteral("orva1234"));
+  ui->checkBox->setChecked(true);
+  // The notice is modal: it is read and closed from inside its own loop.
+  QString told;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || !told.isEmpty()) return;
+    told = box->text();
+    box->done(QMessageBox::Ok);
+  });
+  watch.start(5);
+  ui->pushButton->click();
+  EXPECT_EQ(login.result(), QDialog::Accepted);
+  EXPECT_TRUE(apptest::waitFor([&] { return !told.isEmpty(); })) << "nobody was told";
+  EXPECT_EQ(told, loginWindow::tr("The password was not remembered: no keychain could keep it."));
+  EXPECT_FALSE(appSettings().accountRemembersPassword(QStringLiteral("demo@orvane.test")));
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
 }
 
 // Another user's profile: every field sits in the row whose label names it.

@@ -220,6 +220,8 @@ protected:
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString &k : extra.keys()) env.insert(k, extra.value(k));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The start-up area's lines, which the checks below read.
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orva.app.startup=true"));
     proc.setProcessEnvironment(env);
     proc.setProcessChannelMode(QProcess::SeparateChannels);
     proc.start(kProgram, QStringList());

@@ -26,6 +26,7 @@
 #include "device/orvadevice.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
+#include "core/kit/applog.h"
 
 camsData *camsData::m_currentData = nullptr;
 
@@ -42,7 +43,7 @@ const QList<QSslCertificate> &extraCaCertificates() {
     QList<QSslCertificate> out;
     if (!file.isEmpty()) {
       out = QSslCertificate::fromPath(file, QSsl::Pem);
-      if (out.isEmpty()) qDebug() << "camsData: no certificate in" << file;
+      if (out.isEmpty()) qCWarning(lcHub) << "no certificate in" << file;
     }
     return out;
   }();
@@ -191,7 +192,7 @@ void camsData::dealGetMyIp(int k) {
 }
 
 void camsData::UserungIP() {
-  qDebug() << "camsData: service addresses" << m_strVideoPolicyIp << m_strConnPolicyIp << m_strVideoCmsIp;
+  qCDebug(lcHub) << "service addresses" << m_strVideoPolicyIp << m_strConnPolicyIp << m_strVideoCmsIp;
   const QByteArray cms = unquote(m_strVideoCmsIp).toUtf8();
   const QByteArray policy = unquote(m_strVideoPolicyIp).toUtf8();
   ++m_initLibCalls;
@@ -275,7 +276,7 @@ bool camsData::login(QString user, QString password, QString &error, QWidget *pa
       error = tr("The login was interrupted");
       break;
     }
-    qDebug() << "camsData::login: given up:" << error;
+    qCInfo(lcHub) << "login given up:" << error;
     return false;
   }
   const bool local = user.isEmpty() && password.isEmpty();
@@ -420,7 +421,7 @@ void camsData::onUserPixmapReady() {
   if (decodeNetworkPicture(reply->readAll(), &image, &why)) {
     onUserSetImage(QPixmap::fromImage(image));
   } else {
-    qDebug() << "camsData: the avatar is no usable picture:" << why;
+    qCDebug(lcHub) << "the avatar is no usable picture:" << why;
     m_userImage = QPixmap(QStringLiteral(":/images/10_26.png"));
     emit userImageUpdate();
   }
@@ -428,7 +429,7 @@ void camsData::onUserPixmapReady() {
 }
 
 void camsData::slotError(QNetworkReply::NetworkError code) {
-  qDebug() << "camsData: picture download failed" << code;
+  qCDebug(lcHub) << "picture download failed" << code;
   if (auto *reply = qobject_cast<QNetworkReply *>(sender())) reply->close();
 }
 
@@ -463,7 +464,7 @@ QNetworkReply *camsData::requestUrl(QString url, bool ssl) {
   const QUrl u(url, QUrl::StrictMode);
   const QString scheme = u.scheme().toLower();
   if (!u.isValid() || u.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-    qDebug() << "camsData::requestUrl: refused" << u.toDisplayString(QUrl::RemoveUserInfo);
+    qCWarning(lcHub) << "requestUrl: refused" << u.toDisplayString(QUrl::RemoveUserInfo);
     return new refusedReply(u, this);
   }
   QNetworkRequest request(u);
@@ -480,7 +481,7 @@ QNetworkReply *camsData::requestUrl(QString url, bool ssl) {
   // A body above the cap is given up as it arrives.
   connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
     if (received > maxReplyBytes() || total > maxReplyBytes()) {
-      qDebug() << "camsData::requestUrl: reply too large, given up";
+      qCWarning(lcHub) << "requestUrl: reply too large, given up";
       reply->abort();
     }
   });

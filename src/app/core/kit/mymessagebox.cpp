@@ -9,6 +9,7 @@
 #include <QStyleOptionFrame>
 #include <QToolButton>
 
+#include "core/kit/applog.h"
 #include "core/kit/mybasedialog.h"
 
 namespace {
@@ -194,7 +195,7 @@ myWindowsVistaStyle::myWindowsVistaStyle() : QProxyStyle(QStyleFactory::create(Q
 
 void myWindowsVistaStyle::drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &pal,
                                        bool enabled, const QString &text, QPalette::ColorRole textRole) const {
-  qDebug() << "myWindowsVistaStyle::drawItemText" << text;
+  qCDebug(lcKit) << "myWindowsVistaStyle::drawItemText" << text;
   if (text.isEmpty()) return;
   painter->save();
   painter->setFont(QFont(painter->font()));

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/kit/applog.h"
 #include "core/startup/appinfo.h"
 
 namespace {
@@ -39,7 +40,7 @@ QString runtimeFolder() {
   const QString dir = cache + QLatin1Char('/') + QLatin1String(orva::app::kApplication) + QStringLiteral("-runtime");
   ::mkdir(QFile::encodeName(dir).constData(), 0700);
   if (privateFolder(dir, true)) return dir;
-  qWarning() << "singleInstanceGuard: no private folder for the lock:" << dir;
+  qCWarning(lcStartup) << "singleInstanceGuard: no private folder for the lock:" << dir;
   return QString();
 }
 
@@ -80,7 +81,7 @@ bool singleInstanceGuard::acquire(int waitMs) {
   const QString lockPath = lockPathFor(m_identity);
   if (lockPath.isEmpty()) {
     // Better a second copy than none: nothing another user made may stop the program.
-    qWarning() << "singleInstanceGuard: running without the one-copy guard";
+    qCWarning(lcStartup) << "singleInstanceGuard: running without the one-copy guard";
     m_primary = true;
     return true;
   }
@@ -97,7 +98,7 @@ bool singleInstanceGuard::acquire(int waitMs) {
   // is not in use.
   QLocalServer::removeServer(name);
   if (!m_server.listen(name))
-    qDebug() << "singleInstanceGuard: no message channel:" << m_server.errorString();
+    qCWarning(lcStartup) << "singleInstanceGuard: no message channel:" << m_server.errorString();
   return true;
 }
 
@@ -159,7 +160,7 @@ void singleInstanceGuard::onNewConnection() {
       buffer->bytes.clear();
       s->deleteLater();
       if (complete) {
-        qDebug() << "singleInstanceGuard: message" << message;
+        qCDebug(lcStartup) << "singleInstanceGuard: message" << message;
         emit messageReceived(message);
       }
     });
