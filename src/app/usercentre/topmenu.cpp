@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "core/hub/camsdata.h"
+#include "library/picturemanage.h"
+#include "library/videomanage.h"
 
 topMenu::topMenu(bool startOnDevices, QWidget *parent) : QFrame(parent) {
   setObjectName(QStringLiteral("topMenu"));
@@ -24,7 +26,13 @@ topMenu::topMenu(bool startOnDevices, QWidget *parent) : QFrame(parent) {
     b->setCheckable(true);
     m_group->addButton(b, i);
     row->addWidget(b);
-    m_pages->addWidget(new QLabel(names[i], m_pages));
+    // The two media pages are the real ones; they read the disk on their first show.
+    if (i == PicturesPage)
+      m_pages->addWidget(new pictureManage(m_pages));
+    else if (i == RecordingsPage)
+      m_pages->addWidget(new videoManage(m_pages));
+    else
+      m_pages->addWidget(new QLabel(names[i], m_pages));
   }
   row->addStretch();
   layout->addLayout(row);

@@ -1,6 +1,7 @@
 // The user centre: its pages in a stack, one button per page.
 //
-// STAND-IN: the page buttons in their order with empty pages, the rule that disables the
+// STAND-IN: the page buttons in their order with empty pages (but the real "My Pictures"
+// and "Record file" pages, pictureManage and videoManage), the rule that disables the
 // account pages without a login, and the choice of the first page. The user centre
 // replaces this file keeping these members.
 #pragma once

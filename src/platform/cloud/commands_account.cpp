@@ -2,7 +2,7 @@
 #include "cloud/command_util.h"
 
 #include "orva/cloud.h"
-#include "orva/runtime/log.h"
+#include "runtime/log.h"
 
 #include <cstring>
 

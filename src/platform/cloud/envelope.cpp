@@ -1,8 +1,8 @@
 // Request envelope, signing, reply check and the reply-member helpers.
 #include "cloud/command_util.h"
 
-#include "orva/runtime/crypto.h"
-#include "orva/runtime/log.h"
+#include "runtime/crypto.h"
+#include "runtime/log.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -2,12 +2,12 @@
 // texts kept for signing, the session code, and the one exchange routine.
 #include "cloud/cloud_internal.h"
 
+#include "cloud/https.h"
 #include "orva/cloud.h"
-#include "orva/cloud/https.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/protocol_constants.h"
-#include "orva/runtime/log.h"
+#include "runtime/log.h"
 #include "runtime/sys_util.h"
 
 #include <atomic>

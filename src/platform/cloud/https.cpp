@@ -1,9 +1,9 @@
 // HTTPS POST client over one kept TLS connection per handle.
-#include "orva/cloud/https.h"
+#include "cloud/https.h"
 
-#include "orva/cloud/tls_conn.h"
-#include "orva/runtime/log.h"
-#include "orva/runtime/platform.h"
+#include "cloud/tls_conn.h"
+#include "runtime/log.h"
+#include "runtime/platform.h"
 #include "runtime/sys_util.h"
 
 #include <cctype>

@@ -6,8 +6,8 @@
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/protocol_constants.h"
-#include "orva/runtime/log.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/log.h"
+#include "runtime/sockets.h"
 #include "runtime/sys_util.h"
 
 #include <cerrno>

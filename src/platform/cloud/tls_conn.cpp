@@ -1,12 +1,12 @@
 // TLS client connections on wolfSSL, with the peer verified against the system CAs and the
 // configured CA file, and every wait bounded.
-#include "orva/cloud/tls_conn.h"
+#include "cloud/tls_conn.h"
 
 #include "orva/config.h"
 #include "orva/config_keys.h"
-#include "orva/runtime/log.h"
-#include "orva/runtime/platform.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/log.h"
+#include "runtime/platform.h"
+#include "runtime/sockets.h"
 #include "runtime/sys_util.h"
 
 #include <wolfssl/options.h>

@@ -1,4 +1,4 @@
-#include "orva/conn/conn.h"
+#include "conn/conn.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <new>
 
-#include "orva/runtime/log.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/log.h"
+#include "runtime/sockets.h"
 
 namespace {
 

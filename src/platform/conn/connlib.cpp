@@ -7,13 +7,13 @@
 #include <cstring>
 #include <mutex>
 
+#include "conn/conn.h"
+#include "conn/roads.h"
+#include "conn/srvport.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
-#include "orva/conn/conn.h"
-#include "orva/conn/roads.h"
-#include "orva/conn/srvport.h"
 #include "orva/protocol_constants.h"
-#include "orva/runtime/log.h"
+#include "runtime/log.h"
 
 namespace {
 std::mutex g_init_lock;

@@ -1,6 +1,6 @@
 // LAN search: the client's search, the device-side responders, the app-search exchange
 // and the single-device search.
-#include "orva/conn/lansearch.h"
+#include "conn/lansearch.h"
 
 #include <netinet/in.h>
 #include <pthread.h>
@@ -15,12 +15,12 @@
 #include <random>
 #include <string>
 
+#include "conn/platmsg.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
-#include "orva/conn/platmsg.h"
-#include "orva/runtime/log.h"
-#include "orva/runtime/platform.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/log.h"
+#include "runtime/platform.h"
+#include "runtime/sockets.h"
 #include "session/devmsg.h"
 
 namespace {

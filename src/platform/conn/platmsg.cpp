@@ -1,4 +1,4 @@
-#include "orva/conn/platmsg.h"
+#include "conn/platmsg.h"
 
 #include <pb_decode.h>
 #include <pb_encode.h>

@@ -1,4 +1,4 @@
-#include "orva/conn/rpc.h"
+#include "conn/rpc.h"
 
 #include <pb_decode.h>
 #include <pb_encode.h>
@@ -12,8 +12,8 @@
 
 #include "orva/config.h"
 #include "orva/config_keys.h"
-#include "orva/runtime/crypto.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/crypto.h"
+#include "runtime/sockets.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "orva/conn/rudp.h"
+#include "conn/rudp.h"
 
 #include <arpa/inet.h>
 #include <enet/enet.h>
@@ -6,7 +6,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "orva/runtime/log.h"
+#include "runtime/log.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "orva/conn/srvclient.h"
+#include "conn/srvclient.h"
 
 #include <cstring>
 #include <unistd.h>
 
-#include "orva/runtime/log.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/log.h"
+#include "runtime/sockets.h"
 
 namespace {
 

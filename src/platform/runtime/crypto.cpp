@@ -1,5 +1,5 @@
 // MD5 (wolfSSL), PKCS#5 padding and Twofish-256 ECB (libgcrypt).
-#include "orva/runtime/crypto.h"
+#include "runtime/crypto.h"
 
 #include "orva/config.h"
 #include "orva/config_keys.h"

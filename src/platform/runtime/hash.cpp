@@ -1,6 +1,6 @@
-#include "orva/runtime/hash.h"
+#include "runtime/hash.h"
 
-#include "orva/runtime/log.h"
+#include "runtime/log.h"
 
 #include <new>
 

@@ -4,14 +4,14 @@
 // (dropped when full); the sender writes each line to every admitted client. A client is
 // admitted after it answered the challenge within 3 s. Lines are formed only while console
 // printing is on or a client is admitted.
-#include "orva/runtime/log.h"
+#include "runtime/log.h"
 
 #include "orva/config.h"
 #include "orva/config_keys.h"
-#include "orva/runtime/crypto.h"
-#include "orva/runtime/message_queue.h"
-#include "orva/runtime/platform.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/crypto.h"
+#include "runtime/message_queue.h"
+#include "runtime/platform.h"
+#include "runtime/sockets.h"
 #include "runtime/sys_util.h"
 
 #include <arpa/inet.h>

@@ -4,7 +4,7 @@
 // taker draws its ticket, so a taker always finds its cell filled after at most the short
 // window in which its giver stores. Waiting variants sleep on a condition variable that
 // givers touch only when a waiter has registered.
-#include "orva/runtime/message_queue.h"
+#include "runtime/message_queue.h"
 
 #include "runtime/message_queue_internal.h"
 

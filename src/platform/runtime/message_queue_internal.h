@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "orva/runtime/message_queue.h"
+#include "runtime/message_queue.h"
 
 namespace orva {
 namespace internal {

@@ -1,4 +1,4 @@
-#include "orva/runtime/platform.h"
+#include "runtime/platform.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,9 +1,9 @@
 // Socket helpers: IPv4, non-blocking descriptors, poll()-based waits with microsecond
 // budgets, framed TCP/UDP messages led by the big-endian length word.
-#include "orva/runtime/sockets.h"
+#include "runtime/sockets.h"
 
-#include "orva/runtime/log.h"
-#include "orva/runtime/platform.h"
+#include "runtime/log.h"
+#include "runtime/platform.h"
 #include "runtime/sys_util.h"
 
 #include <arpa/inet.h>

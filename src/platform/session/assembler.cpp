@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "orva/runtime/log.h"
+#include "runtime/log.h"
+#include "session/avpacket.h"
 
 namespace orva::session {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "orva/runtime/crypto.h"
+#include "runtime/crypto.h"
 #include "session/avpacket.h"
 #include "session/framequeue.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "orva/runtime/sockets.h"
+#include "runtime/sockets.h"
 
 namespace orva::session {
 namespace {

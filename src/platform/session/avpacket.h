@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "orva/runtime/crypto.h"
 #include "orva/video.h"
+#include "runtime/crypto.h"
 
 namespace orva::session {
 

@@ -8,8 +8,8 @@
 
 #include <pb.h>
 
+#include "conn/rpc.h"
 #include "device_cmd.pb.h"
-#include "orva/conn/rpc.h"
 #include "orva/video.h"
 
 namespace orva::session {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "orva/runtime/log.h"
+#include "runtime/log.h"
 #include "session/rpcwire.h"
 #include "session/session.h"
 

@@ -1,8 +1,8 @@
 // The exported device wrappers: each forwards to the library function of the same name.
 #include "orva/device_api.h"
 
-#include "orva/conn/lansearch.h"
-#include "orva/runtime/log.h"
+#include "conn/lansearch.h"
+#include "runtime/log.h"
 
 extern "C" {
 

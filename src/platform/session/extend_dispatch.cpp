@@ -3,7 +3,7 @@
 #include <new>
 #include <system_error>
 
-#include "orva/runtime/log.h"
+#include "runtime/log.h"
 
 namespace orva::session {
 

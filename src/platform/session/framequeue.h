@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "orva/runtime/message_queue.h"
 #include "orva/video.h"
+#include "runtime/message_queue.h"
 
 namespace orva::session {
 

@@ -1,5 +1,7 @@
 // The transport a started session runs over: what the session threads need of a
-// connection (send one framed message, read the stream, wait, close).
+// connection (send one framed message, read the stream, wait, close), and how a session
+// gets one from the connection library (connects, the connection's state, library start
+// and stop).
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -32,5 +34,17 @@ class Link {
 
 // The link over a connection of the connection library (takes it over).
 std::unique_ptr<Link> make_conn_link(orvaconn *conn);
+
+// The connection library as the session layer uses it.
+orvaconn *conn_local_connect(const char *device_id, const char *user, const char *pass, const char *ip,
+                             uint16_t port);
+orvaconn *conn_remote_connect(const char *device_id, const char *user, const char *pass);
+int conn_error_code(orvaconn *c);
+void conn_close(orvaconn *c);
+// The LAN credentials of a device derived from its id (devices of type 100).
+void conn_derived_lan_credentials(const char *device_id, std::string *user, std::string *pass);
+int conn_library_init();
+void conn_library_deinit();
+int conn_set_policy(const char *ip);
 
 }  // namespace orva::session

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "orva/runtime/log.h"
 #include "orva/video.h"
+#include "runtime/log.h"
 #include "session/avpacket.h"
 #include "session/exchange.h"
 #include "session/session.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "orva/conn/rpc.h"
+#include "conn/rpc.h"
 
 namespace orva::session::rpc {
 

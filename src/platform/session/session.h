@@ -15,9 +15,9 @@
 #include <mutex>
 #include <thread>
 
-#include "orva/conn/rpc.h"
-#include "orva/runtime/crypto.h"
+#include "conn/rpc.h"
 #include "orva/video.h"
+#include "runtime/crypto.h"
 #include "session/assembler.h"
 #include "session/extend_dispatch.h"
 #include "session/framequeue.h"

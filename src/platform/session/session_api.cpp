@@ -7,8 +7,8 @@
 
 #include "orva/config.h"
 #include "orva/config_keys.h"
-#include "orva/runtime/log.h"
-#include "session/conn.h"
+#include "runtime/log.h"
+#include "session/link.h"
 #include "session/session.h"
 #include "session/videolib.h"
 

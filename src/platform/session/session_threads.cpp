@@ -9,8 +9,8 @@
 #include <ctime>
 #include <system_error>
 
-#include "orva/runtime/log.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/log.h"
+#include "runtime/sockets.h"
 #include "session/avpacket.h"
 #include "session/devmsg.h"
 #include "session/rpcwire.h"

@@ -19,9 +19,9 @@
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/protocol_constants.h"
-#include "orva/runtime/log.h"
 #include "orva/video.h"
-#include "session/conn.h"
+#include "runtime/log.h"
+#include "session/link.h"
 #include "session/session.h"
 
 namespace orva::session {

@@ -3,7 +3,7 @@
 #include "orva/cloud.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
-#include "orva/runtime/crypto.h"
+#include "runtime/crypto.h"
 
 #include "cloud/cloud_internal.h"
 #include "fake_cloud.h"

@@ -4,7 +4,7 @@
 #include "cloud/commands_table.h"
 
 #include "orva/cloud.h"
-#include "orva/runtime/crypto.h"
+#include "runtime/crypto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "orva/cloud/https.h"
-#include "orva/cloud/tls_conn.h"
+#include "cloud/https.h"
+#include "cloud/tls_conn.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
-#include "orva/runtime/log.h"
+#include "runtime/log.h"
 
 #include "tls_test_server.h"
 

@@ -1,7 +1,7 @@
-#include "orva/cloud/tls_conn.h"
+#include "cloud/tls_conn.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/sockets.h"
 
 #include "tls_test_server.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "orva/config.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/sockets.h"
 #include "simprocess.h"
 
 namespace conntest {

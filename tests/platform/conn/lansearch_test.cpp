@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "conn/lansearch.h"
 #include "connsim.h"
 #include "netns.h"
-#include "orva/conn/lansearch.h"
 #include "orva/protocol_constants.h"
 
 using namespace conntest;

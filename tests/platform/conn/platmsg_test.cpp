@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "orva/conn/platmsg.h"
+#include "conn/platmsg.h"
 
 namespace {
 

@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
+#include "conn/conn.h"
+#include "conn/roads.h"
+#include "conn/rpc.h"
 #include "connsim.h"
 #include "orva/config_keys.h"
-#include "orva/conn/conn.h"
-#include "orva/conn/roads.h"
-#include "orva/conn/rpc.h"
 #include "orva/protocol_constants.h"
 
 using namespace conntest;

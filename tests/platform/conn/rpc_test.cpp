@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
+#include "conn/rpc.h"
 #include "orva/config_keys.h"
-#include "orva/conn/rpc.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/sockets.h"
 
 namespace {
 

@@ -12,12 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include "conn/conn.h"
+#include "conn/roads.h"
+#include "conn/rudp.h"
 #include "connsim.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
-#include "orva/conn/conn.h"
-#include "orva/conn/roads.h"
-#include "orva/conn/rudp.h"
 #include "orva/protocol_constants.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "conn/srvclient.h"
 #include "connsim.h"
-#include "orva/conn/srvclient.h"
 #include "orva/protocol_constants.h"
 
 using namespace conntest;

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "orva/conn/srvport.h"
+#include "conn/srvport.h"
 
 namespace {
 

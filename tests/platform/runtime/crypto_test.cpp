@@ -1,6 +1,6 @@
 #include "orva/config.h"
 #include "orva/config_keys.h"
-#include "orva/runtime/crypto.h"
+#include "runtime/crypto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "orva/runtime/hash.h"
+#include "runtime/hash.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/protocol_constants.h"
-#include "orva/runtime/crypto.h"
-#include "orva/runtime/log.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/crypto.h"
+#include "runtime/log.h"
+#include "runtime/sockets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Multicast helpers between this namespace and the LAN peer namespace.
-#include "orva/runtime/sockets.h"
+#include "runtime/sockets.h"
 
 #include "netns.h"
 

@@ -1,4 +1,4 @@
-#include "orva/runtime/message_queue.h"
+#include "runtime/message_queue.h"
 #include "runtime/message_queue_internal.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "orva/runtime/sockets.h"
+#include "runtime/sockets.h"
 
 #include <gtest/gtest.h>
 

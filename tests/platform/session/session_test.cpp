@@ -15,11 +15,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "conn/platmsg.h"
+#include "conn/roads.h"
 #include "orva/config.h"
-#include "orva/conn/platmsg.h"
-#include "orva/conn/roads.h"
-#include "orva/runtime/sockets.h"
 #include "orva/device_api.h"
+#include "runtime/sockets.h"
 #include "session/devmsg.h"
 #include "session/session.h"
 #include "session/videolib.h"

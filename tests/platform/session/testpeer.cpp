@@ -10,8 +10,8 @@
 
 #include <pb_encode.h>
 
-#include "orva/runtime/crypto.h"
-#include "orva/runtime/sockets.h"
+#include "runtime/crypto.h"
+#include "runtime/sockets.h"
 #include "session/avpacket.h"
 #include "session/devmsg.h"
 

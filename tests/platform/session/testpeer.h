@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "orva/conn/rpc.h"
+#include "conn/rpc.h"
 #include "session/link.h"
 
 namespace sessiontest {

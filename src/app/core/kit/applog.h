@@ -16,6 +16,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcStartup)     // orva.app.startup: start-up, setting
 Q_DECLARE_LOGGING_CATEGORY(lcKit)         // orva.app.kit: overlays, message boxes, framed dialogs
 Q_DECLARE_LOGGING_CATEGORY(lcShell)       // orva.app.shell: main window, title bar
 Q_DECLARE_LOGGING_CATEGORY(lcAutomation)  // orva.app.automation: the test-only remote control
+Q_DECLARE_LOGGING_CATEGORY(lcLibrary)     // orva.app.library: the local media library, its viewer and player
 
 // Applies the setting "LogRules" (GUI thread, at start-up).
 void applyLogRules(const appSettings &settings);

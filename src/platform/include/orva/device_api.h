@@ -8,6 +8,17 @@
  * COrvaStartAudio / COrvaReadAudio_v2 / COrvaStopAudio; talk with COrvaStartTalkback /
  * OrvaWriteData / COrvaStopTalkback; finally COrvaClean. Every call that waits for the
  * device belongs on a worker thread.
+ *
+ * Threads (the rules of orva/video.h): init and uninit one at a time, never in a session
+ * callback. On one session, readers, talkback writes, command calls and the quality query
+ * may run at once on different threads; COrvaClean comes last, when no other call on the
+ * handle runs (a start still connecting excepted: it then fails and drops its
+ * connection). Readers never wait; a start blocks for the connect, commands and
+ * COrvaGetScreen_v2 up to the reply time-out, COrvaWriteData up to 200 ms on a full send
+ * queue. Callbacks run on the session's threads and may clean their own session.
+ *
+ * Ownership: each call below that hands something out names its release. Texts and
+ * records passed in are copied; response records are the caller's, filled on 0.
  */
 #ifndef ORVA_DEVICE_API_H
 #define ORVA_DEVICE_API_H
@@ -24,29 +35,34 @@ int COrvaLIB_OrvaVideo_SetConnPolicy(const char *ip);
 int COrvaLIB_OrvaVideo_SetVideoPolicy(const char *ip);
 int COrvaLIB_OrvaVideo_SetAccount(const char *user_id, const char *password);
 
-/* OrvaInit with a reply time-out of 8 s and 64-slot queues. */
+/* OrvaInit with a reply time-out of 8 s and 64-slot queues: a handle (NULL on a bad
+ * argument), released with COrvaClean. */
 orvavideo *COrvaInit(void *user, const char *device_id, const char *user_name, const char *password,
                      const orvavideo_callback *cb, int unused);
-/* OrvaLocalInit with the given reply time-out (µs) and 64-slot queues. */
+/* OrvaLocalInit with the given reply time-out (µs) and 64-slot queues; released with
+ * COrvaClean. */
 orvavideo *COrvaLocalInit(void *user, const char *device_id, const char *user_name,
                           const char *password, const orvavideo_callback *cb, int unused,
                           uint32_t reply_timeout_us);
 int COrvaStartConn(orvavideo *v);
 int COrvaStartLocalConn(orvavideo *v, const char *device_ip, unsigned short port);
+/* Ends the handle; the library frees the record after the free delay. */
 void COrvaClean(orvavideo *v);
 /* OrvadetectionConnState. */
 int COrvaGetConnQuality(orvavideo *v, orva_conn_state *state);
 
-/* 1 or 0. */
+/* 1 with the frame moved into *data (the caller frees data->data with free()), or 0. */
 int COrvaReadVideo(orvavideo *v, orva_av_data *data);
 int COrvaReadAudio(orvavideo *v, orva_av_data *data);
+/* A new frame record or NULL; released with COrvaDestroyAVData_v2. */
 orva_av_data *COrvaReadVideo_V2(orvavideo *v);
 orva_av_data *COrvaReadAudio_v2(orvavideo *v);
-/* Always 0. */
+/* Frees the record and its data. Always 0. */
 int COrvaDestroyAVData_v2(orva_av_data *data);
+/* A picture record or NULL; released with COrvaDestroyScreenData_v2. */
 orva_screen_data *COrvaGetScreen_v2(orvavideo *v, uint32_t ch_no);
 void COrvaDestroyScreenData_v2(orva_screen_data *data);
-/* 1 or 0. */
+/* 1 queued or 0; the data is copied. */
 int COrvaWriteData(orvavideo *v, const void *data, int len, uint8_t datatype, uint8_t codec_id,
                    uint8_t channel, uint8_t keyframe, uint32_t timestamp, uint16_t frag_count,
                    uint16_t frag_index);
@@ -62,8 +78,9 @@ int COrvaSetChan(orvavideo *v, uint32_t ch_no, size_t count, const int32_t *chan
 int COrvaSetVideo(orvavideo *v, uint32_t ch_no, uint32_t vquality, orva_setvideo_rsp *rsp);
 int COrvaPtzCtrl(orvavideo *v, uint32_t ch_no, uint32_t ptz_cmd, uint32_t value6, uint32_t value7);
 
-/* LAN search: OrvaLocalSearch with a search time of 3 s; the list (no device twice) or
- * NULL, released with COrvaDestroyLocalSearchData_v2. */
+/* LAN search: OrvaLocalSearch with a search time of 3 s, blocking its caller that long;
+ * the list (no device twice) or NULL, released with COrvaDestroyLocalSearchData_v2 (NULL
+ * is logged and ignored). */
 struct orva_localsearch_data;
 struct orva_localsearch_data *COrvaLocalSearch(int port, int encrypt_flag);
 void OrvaDestroyLocalSearchData_v2(struct orva_localsearch_data *list);

@@ -9,6 +9,31 @@
  * recorder given to a command that refuses it); 3001 no answer within the session's reply
  * time-out or the session stopped while waiting; -1 local failure (encoding, queueing,
  * decoding).
+ *
+ * Threads:
+ * - LIB_OrvaVideoInit and LIB_OrvaVideoUnInit run one at a time, on any thread but never
+ *   in a session callback (the uninit stops every session and waits for its threads).
+ *   The setters may run at any time, on any thread.
+ * - On one session, calls may run at once on different threads: the frame readers (each
+ *   frame goes to one of them), OrvaWriteData, OrvaSetCallBack, OrvadetectionConnState
+ *   and the device commands (each waits for its own answer; several may wait at once).
+ *   OrvaClean comes last: no other call on the handle may run during or after it, except
+ *   a start still connecting, which then returns -1 and drops its connection.
+ * - What blocks: a start for the whole connect; device commands and OrvaGetScreen_v2 up
+ *   to the session's reply time-out; OrvaWriteData up to 200 ms while the send queue is
+ *   full; OrvaClean while it joins the session's threads. Frame readers never wait. Call
+ *   what blocks on a worker thread, not a GUI thread.
+ * - Callbacks run on the session's own threads: on_lost on the thread that failed,
+ *   on_extend_data on the session's extend-data thread. A callback may call anything on
+ *   its own session, OrvaClean included (the record is then freed after the callback
+ *   returned), but not LIB_OrvaVideoUnInit. It should return soon: a clean on another
+ *   thread waits for it.
+ *
+ * Ownership: a session handle lives from OrvaInit / OrvaLocalInit* to OrvaClean, also
+ * when the device ended the session (on_lost); the library frees the record later (after
+ * the setting "session.free_delay_ms", 7 s by default), or at LIB_OrvaVideoUnInit for
+ * sessions never cleaned, which ends every handle. Texts and records passed in are
+ * copied unless a call says otherwise; what a call hands out says how it is released.
  */
 #ifndef ORVA_VIDEO_H
 #define ORVA_VIDEO_H
@@ -36,6 +61,9 @@ enum {
 int LIB_OrvaVideoInit(void);
 /* Takes it down; sessions still alive are stopped and released. */
 void LIB_OrvaVideoUnInit(void);
+/* Account for the push client (0); policy server addresses as dotted IPv4: 0, or -1 for a
+ * text that is no address (NULL: 3000 from SetConnPolicy, -1 from SetVideoPolicy). The
+ * texts are copied. */
 int LIB_OrvaVideo_SetAccount(const char *user_id, const char *password);
 int LIB_OrvaVideo_SetConnPolicy(const char *ip);
 int LIB_OrvaVideo_SetVideoPolicy(const char *ip);
@@ -47,8 +75,9 @@ int OrvaSetNoDropFrame(int action);
 typedef struct orvavideo orvavideo;
 
 typedef struct orvavideo_callback {
-  /* Called at most once, on a session thread, when the session fails while running.
-   * The callback must not call OrvaClean itself (it would wait for its own thread). */
+  /* Called at most once, on a session thread, when the session fails while running
+   * (never after OrvaClean returned). The handle stays valid until it is cleaned; the
+   * callback may clean it itself (the record is freed after the callback returned). */
   void (*on_lost)(void *user);
   /* Called on the session's extend-data thread for each extend-data packet; the data is
    * released after the call. */
@@ -68,7 +97,9 @@ typedef struct orva_conn_state {
 } orva_conn_state;
 
 /* Sessions of devices reached through the platform (account credentials). A reply time-out
- * of 0 means the default (3 s), a queue capacity of 0 means 64 slots. */
+ * of 0 means the default (3 s), a queue capacity of 0 means 64 slots. A new handle, or NULL
+ * for a missing or overlong argument or short memory; release it with OrvaClean. The
+ * texts and the callback record are copied; user is handed back to the callbacks as is. */
 orvavideo *OrvaInit(void *user, const char *device_id, const char *user_name,
                     const char *password, const orvavideo_callback *cb, int unused,
                     uint32_t reply_timeout_us, uint32_t queue_capacity);
@@ -88,9 +119,12 @@ int OrvaStartConn(orvavideo *v);
 int OrvaStartLocalConn(orvavideo *v, const char *device_ip, unsigned short port);
 int OrvaStartLocalConn_v2(orvavideo *v, const char *device_ip, unsigned short port);
 /* Stops the session: joins its threads and closes its connection, also when the device
- * already ended it. The handle is not used afterwards; the library frees the record later. */
+ * already ended it. The handle is not used afterwards; the library frees the record later.
+ * A second clean of a handle not yet freed is logged and ignored. */
 void OrvaClean(orvavideo *v);
+/* Replaces the callbacks (the record is copied): 0, or 3000. */
 int OrvaSetCallBack(orvavideo *v, const orvavideo_callback *cb);
+/* Fills the caller's record with the connection's figures: 0, or 3000. */
 int OrvadetectionConnState(orvavideo *v, orva_conn_state *state);
 
 /* ---- media frames ---- */
@@ -115,25 +149,30 @@ typedef struct orva_screen_data {
   uint32_t codec_id;
 } orva_screen_data;
 
-/* 1 and the next frame moved into *data (the caller frees data->data with free()), or 0. */
+/* 1 and the next frame moved into *data (the caller frees data->data with free()), or 0
+ * with the record zeroed. */
 int OrvaReadVideo(orvavideo *v, orva_av_data *data);
 int OrvaReadAudio(orvavideo *v, orva_av_data *data);
 int OrvaReadPicture(orvavideo *v, orva_av_data *data);
 /* A new frame record, or NULL when none is queued; release with OrvaDestroyAVData_v2. */
 orva_av_data *OrvaReadVideo_v2(orvavideo *v);
 orva_av_data *OrvaReadAudio_v2(orvavideo *v);
+/* Frees the record and its data (NULL is logged and ignored). */
 void OrvaDestroyAVData_v2(orva_av_data *data);
 /* Asks the device for a picture of the channel and waits for it: NULL on failure, a record
- * with size 0 when no picture came in time. Release with OrvaDestroyScreenData_v2. */
+ * with size 0 when no picture came in time. Release with OrvaDestroyScreenData_v2, which
+ * frees the record and its picture (NULL is logged and ignored). */
 orva_screen_data *OrvaGetScreen_v2(orvavideo *v, uint32_t ch_no);
 void OrvaDestroyScreenData_v2(orva_screen_data *data);
-/* Queues one talkback packet (data type 1): 1 queued, 0 refused. The data stays the
- * caller's. */
+/* Queues one talkback packet (data type 1): 1 queued, 0 refused. The data is copied and
+ * stays the caller's. */
 int OrvaWriteData(orvavideo *v, const void *data, int len, uint8_t datatype, uint8_t codec_id,
                   uint8_t channel, uint8_t keyframe, uint32_t timestamp, uint16_t frag_count,
                   uint16_t frag_index);
 
-/* ---- live media commands ---- */
+/* ---- live media commands ----
+ * Device command results (above). A response record is the caller's: zeroed first,
+ * filled on 0. OrvaSetChan reads chans during the call only. */
 
 typedef struct orva_startvideo_rsp {
   bool has_value;
