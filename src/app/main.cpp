@@ -10,6 +10,7 @@
 #include "core/hub/globaldata.h"
 #include "core/kit/applog.h"
 #include "core/kit/loadingwidget.h"
+#include "core/kit/textfit.h"
 #include "core/shell/mainwindow.h"
 #include "core/shell/windowhelpers.h"
 #include "core/startup/appinfo.h"
@@ -39,6 +40,8 @@ int main(int argc, char **argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   auto *inputFilter = new ignoreUserInputFilter(&app);
   app.installEventFilter(inputFilter);
+  // Texts that do not fit their widget (a translation, most often) widen it instead of being cut.
+  app.installEventFilter(new textFitFilter(&app));
 
   installFontSubstitutions();
   QApplication::setFont(applicationFont(QApplication::font()));
