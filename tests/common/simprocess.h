@@ -19,10 +19,11 @@
 //
 // Cloud control commands (args in JSON; every answer has "ok" and, on failure, "error"):
 //   cloud.fault {server: account|video|both, mode, count=1 (-1: every request), cmd,
-//                status, pieces, delay_ms, code, length, execute}
+//                status, pieces, delay_ms, code, length, execute, reply}
 //       mode: refuse (stop listening; {on:false} or clear_faults ends it), close, reset,
 //             silence, split, status (non-2xx), chunked, code (e.g. 307/331/1005),
-//             code_string, oversize (huge Content-Length), no_length, not_json, delay
+//             code_string, oversize (huge Content-Length), no_length, not_json, delay,
+//             reply (the text of "reply" sent as the answer's body)
 //   cloud.clear_faults, cloud.faults, cloud.drop_connections,
 //   cloud.connections -> account, video (connections open now)
 //   cloud.queryA {server: 1..4|"all", mode: answer|refuse|silent|close|empty|no_address|
@@ -44,6 +45,8 @@
 //   cloud.add_cloud_records {device_id, chan_no, count, start_time, step_ms, time_len, save_site}
 //   cloud.add_server_records {device_id, chan_no, count}, cloud.add_rom {device_id, rom_ver}
 //   cloud.set_service {device_id, service_type, service_value}, cloud.issued_keys, cloud.state
+// Location services (--location, or --demo): location.answer {service: ip|geo, key: address
+//   or "lat,lon" or "*", body | status | close}, location.clear, location.requests {clear}.
 // Core commands: ping, quit.
 #pragma once
 #include <sys/types.h>

@@ -151,7 +151,7 @@ bool ProgramDriver::waitModal(const QString &cls, QString *text, int ms) {
 }
 
 void ProgramDriver::screenshot(const QString &name) {
-  const QString dir = QString::fromStdString(orvatest::artifactDir("signin"));
+  const QString dir = QString::fromStdString(orvatest::artifactDir(m_artifacts.toStdString()));
   call({{"cmd", "screenshot"}, {"path", QDir(dir).filePath(name + QStringLiteral(".png"))}});
 }
 

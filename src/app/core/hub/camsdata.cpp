@@ -23,6 +23,7 @@
 #include "core/kit/waiting.h"
 #include "core/startup/appsettings.h"
 #include "orva/device_api.h"
+#include "device/devicethreads.h"
 #include "device/orvadevice.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
@@ -135,6 +136,10 @@ void camsData::init(bool discover) {
 camsData::~camsData() {
   // An abandoned login ends at once; its undo must not meet the logout below.
   if (m_abandonedLogin) delete m_abandonedLogin.data();
+  // The devices go first, and their sessions are cleaned before the library goes down.
+  m_deviceMap.clear();
+  qDeleteAll(findChildren<orvaDevice *>(QString(), Qt::FindDirectChildrenOnly));
+  orvaUnloginThread::waitAll(15000);
   if (m_logined) COrvaLogOut();
   if (m_videoInited) {
     COrvaLIB_OrvaVideoUnInit();
@@ -573,7 +578,7 @@ orvaDevice *camsData::getDevice(const DevInf &record) {
   const QString id = fieldText(record.device_id, sizeof record.device_id);
   for (auto it = m_deviceMap.begin(); it != m_deviceMap.end(); ++it) {
     orvaDevice *d = it.key();
-    if (!d->isLanDevice() && d->deviceId() == id && d->get_type() == record.get_type) {
+    if (!d->m_isLocal && d->m_devID == id && d->m_getType == record.get_type) {
       d->updateInfo(record);
       it.value() += 1;
       return d;
@@ -590,7 +595,7 @@ orvaDevice *camsData::getDevice(QString deviceId, QString sn, int deviceType, in
                                 unsigned port) {
   for (auto it = m_deviceMap.begin(); it != m_deviceMap.end(); ++it) {
     orvaDevice *d = it.key();
-    if (d->isLanDevice() && d->deviceId() == deviceId && d->lanAddress() == address && d->lanPort() == port) {
+    if (d->m_isLocal && d->m_devID == deviceId && d->m_ip == address && d->m_port == port) {
       it.value() += 1;
       return d;
     }
@@ -609,6 +614,12 @@ void camsData::freeDevice(orvaDevice *device) {
     return;
   }
   m_deviceMap.erase(it);
+  // A login still on its way keeps the device (and the lock it holds) until it ended; the
+  // device then deletes itself.
+  if (device->loginRunning()) {
+    device->disposeWhenIdle();
+    return;
+  }
   delete device;
 }
 

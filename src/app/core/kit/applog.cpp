@@ -8,6 +8,9 @@ Q_LOGGING_CATEGORY(lcStartup, "orva.app.startup", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcKit, "orva.app.kit", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcShell, "orva.app.shell", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcAutomation, "orva.app.automation", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcDevice, "orva.app.device", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcDiscovery, "orva.app.discovery", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcUserCentre, "orva.app.usercentre", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcLibrary, "orva.app.library", QtWarningMsg)
 
 void applyLogRules(const appSettings &settings) {

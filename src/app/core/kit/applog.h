@@ -16,6 +16,9 @@ Q_DECLARE_LOGGING_CATEGORY(lcStartup)     // orva.app.startup: start-up, setting
 Q_DECLARE_LOGGING_CATEGORY(lcKit)         // orva.app.kit: overlays, message boxes, framed dialogs
 Q_DECLARE_LOGGING_CATEGORY(lcShell)       // orva.app.shell: main window, title bar
 Q_DECLARE_LOGGING_CATEGORY(lcAutomation)  // orva.app.automation: the test-only remote control
+Q_DECLARE_LOGGING_CATEGORY(lcDevice)      // orva.app.device: devices, their sessions, the work area and its lists
+Q_DECLARE_LOGGING_CATEGORY(lcDiscovery)   // orva.app.discovery: LAN search
+Q_DECLARE_LOGGING_CATEGORY(lcUserCentre)  // orva.app.usercentre: the user centre and the cloud device lists
 Q_DECLARE_LOGGING_CATEGORY(lcLibrary)     // orva.app.library: the local media library, its viewer and player
 
 // Applies the setting "LogRules" (GUI thread, at start-up).

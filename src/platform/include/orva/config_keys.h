@@ -5,8 +5,15 @@
 #define ORVA_CONFIG_KEYS_H
 
 /* ---- runtime ---- */
-/* "logtail.challenge" = "OrvaTail2Log!": the 13-character constant appended to the log-tail
- * challenge before hashing; log-tail client tools must use the same. */
+/* "logtail.enable" = "0": "1" lets the device library start the log-tail server (which
+ * streams the debug log to local clients that answer its challenge). */
+#define ORVA_CFG_LOGTAIL_ENABLE "logtail.enable"
+#define ORVA_CFG_LOGTAIL_ENABLE_DEF "0"
+/* "logtail.challenge": the secret appended to the log-tail challenge before hashing; the
+ * program generates one per installation and keeps it in its owner-only settings store,
+ * and log-tail client tools read it from there. The server does not start without one:
+ * the compiled value "OrvaTail2Log!" (the one the log-tail tools once shared) is public,
+ * so anybody could compute the answer from it. */
 #define ORVA_CFG_LOGTAIL_CHALLENGE "logtail.challenge"
 #define ORVA_CFG_LOGTAIL_CHALLENGE_DEF "OrvaTail2Log!"
 /* "logtail.bind_addr" = "127.0.0.1": the address the log-tail server listens on
@@ -107,5 +114,13 @@
 /* "app.core_code" = ORVA_REG_CORE_CODE_DEFAULT ("20417635"): the client code sent with a
  * registration. */
 #define ORVA_CFG_APP_CORE_CODE "app.core_code"
+/* "app.location_ip_service" = "": base address (https only) of the IP-location service a
+ * device's location text comes from (".../location/ip"); empty: not asked. */
+#define ORVA_CFG_APP_LOCATION_IP_SERVICE "app.location_ip_service"
+/* "app.location_ip_key" = "": the access key that service gives the program; none built in. */
+#define ORVA_CFG_APP_LOCATION_IP_KEY "app.location_ip_key"
+/* "app.location_geo_service" = "": base address (https only) of the reverse-geocoding service
+ * (".../maps/api/geocode/json"); empty: not asked. */
+#define ORVA_CFG_APP_LOCATION_GEO_SERVICE "app.location_geo_service"
 
 #endif
