@@ -7,10 +7,6 @@
 #include "orva/config.h"
 #include "orva/config_keys.h"
 
-#ifndef ORVA_CFG_LOGTAIL_ENABLE
-#define ORVA_CFG_LOGTAIL_ENABLE "logtail.enable"
-#endif
-
 namespace platformSettings {
 namespace {
 
