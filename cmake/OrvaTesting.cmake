@@ -10,6 +10,9 @@
 #  QT         links the Qt-core test main (QCoreApplication); GUI links the widget main
 #             (QApplication on the offscreen platform).
 #  WHOLE      registers the binary as one CTest test instead of one per case.
+#             Program (QT/GUI) binaries split per case are also run whole once, as the
+#             test "<name>.whole" (label "whole" besides the area): their cases share one
+#             process, its event loop and its libraries' state, and must stay correct so.
 #  WRAP       a command put in front of the binary, inside the namespace (e.g. a script
 #             that starts a private X server or secret service for the test).
 # Every binary gets a private HOME/XDG tree from the shared test main.
@@ -67,5 +70,10 @@ function(orva_gtest name)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${area})
+    if(T_GUI OR T_QT)
+      math(EXPR whole_timeout "${T_TIMEOUT} * 3")
+      add_test(NAME ${name}.whole COMMAND ${name})
+      set_tests_properties(${name}.whole PROPERTIES TIMEOUT ${whole_timeout} LABELS "${area};whole")
+    endif()
   endif()
 endfunction()

@@ -189,6 +189,10 @@
         <translation>窗口</translation>
     </message>
     <message>
+        <source>Nickname</source>
+        <translation>昵称</translation>
+    </message>
+    <message>
         <source>Not set the signature</source>
         <translation>未设置签名</translation>
     </message>
@@ -205,16 +209,12 @@
         <translation>用户信息</translation>
     </message>
     <message>
+        <source>User name</source>
+        <translation>用户名</translation>
+    </message>
+    <message>
         <source>head ico</source>
         <translation>头像</translation>
-    </message>
-    <message>
-        <source>user id</source>
-        <translation>用户账号</translation>
-    </message>
-    <message>
-        <source>user name</source>
-        <translation>用户名</translation>
     </message>
 </context>
 <context>
@@ -1356,6 +1356,10 @@
     <message>
         <source>The password has been successfully modified!</source>
         <translation>密码修改成功！</translation>
+    </message>
+    <message>
+        <source>The password was not remembered: no keychain could keep it.</source>
+        <translation>密码未被记住：没有可保存它的钥匙串。</translation>
     </message>
     <message>
         <source>The two passwords input do not match</source>

@@ -8,13 +8,16 @@
 #include "automation/automation.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
+#include "core/kit/applog.h"
 #include "core/kit/loadingwidget.h"
+#include "core/kit/textfit.h"
 #include "core/shell/mainwindow.h"
 #include "core/shell/windowhelpers.h"
 #include "core/startup/appinfo.h"
 #include "core/startup/apprestart.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
+#include "core/startup/platformsettings.h"
 #include "core/startup/singleinstance.h"
 #include "login/loginwindow.h"
 
@@ -24,7 +27,7 @@ int main(int argc, char **argv) {
   singleInstanceGuard guard;
   // A copy started by a restart waits for its predecessor to let the guard go.
   const int handoverMs = takeRestartHandoverWait();
-  if (handoverMs > 0) qDebug() << "start-up: waiting for the previous copy to end";
+  if (handoverMs > 0) qCInfo(lcStartup) << "waiting for the previous copy to end";
   if (!guard.acquire(handoverMs)) {
     guard.sendMessage(QStringLiteral("raies"), 5000);
     return 0;
@@ -37,6 +40,8 @@ int main(int argc, char **argv) {
   QApplication::setQuitOnLastWindowClosed(false);
   auto *inputFilter = new ignoreUserInputFilter(&app);
   app.installEventFilter(inputFilter);
+  // Texts that do not fit their widget (a translation, most often) widen it instead of being cut.
+  app.installEventFilter(new textFitFilter(&app));
 
   installFontSubstitutions();
   QApplication::setFont(applicationFont(QApplication::font()));
@@ -45,6 +50,9 @@ int main(int argc, char **argv) {
 
   QTranslator appTranslator;
   appSettings settings;
+  applyLogRules(settings);
+  // The platform library's settings, before anything starts the library.
+  platformSettings::apply(settings);
   loadApplicationCatalogue(appTranslator, settings);
   QApplication::installTranslator(&appTranslator);
   QTranslator qtTranslator;

@@ -8,7 +8,11 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <ostream>
 #include <gtest/gtest.h>
+
+// Qt texts in GoogleTest's messages read as text.
+inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace apptest {
 

@@ -12,7 +12,29 @@
 #include "core/startup/appsettings.h"
 #include "core/startup/passwordvault.h"
 
+#undef signals  // GLib uses the word, Qt defines it
+#include <csignal>
+#include <dlfcn.h>
+#include <gio/gio.h>
+
 namespace {
+
+// The keychain (libsecret, loaded by QtKeychain) keeps one service proxy per process on
+// GIO's one session-bus connection, and that connection ends the process with SIGTERM once
+// its bus goes away. Each case ends its private bus, so before that libsecret lets its proxy
+// go and the connection is disposed (as GTestDBus does): the process lives on, and the
+// next case connects to its own bus.
+void leaveTheSessionBus() {
+  if (void *lib = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_NOLOAD)) {
+    if (auto disconnect = reinterpret_cast<void (*)()>(dlsym(lib, "secret_service_disconnect"))) disconnect();
+    dlclose(lib);
+  }
+  if (GDBusConnection *c = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+    g_dbus_connection_set_exit_on_close(c, FALSE);
+    g_object_run_dispose(G_OBJECT(c));
+    g_object_unref(c);
+  }
+}
 
 bool spin(const std::function<bool()> &done, int ms = 20000) {
   QElapsedTimer clock;
@@ -77,6 +99,7 @@ protected:
     }));
   }
   void TearDown() override {
+    leaveTheSessionBus();
     for (QProcess *p : {&keyring, &bus}) {
       if (p->state() == QProcess::NotRunning) continue;
       p->terminate();
@@ -142,7 +165,13 @@ TEST_F(WithKeyring, RememberOnlyWhenAskedAndNeverInTheSettingsFile) {
   EXPECT_FALSE(settingsFile().contains(secret.toUtf8()));
 }
 
-TEST(WithoutKeyring, NothingIsRemembered) {
+// Whatever bus a case pointed at, the next one starts afresh.
+class WithoutKeyring : public ::testing::Test {
+protected:
+  void TearDown() override { leaveTheSessionBus(); }
+};
+
+TEST_F(WithoutKeyring, NothingIsRemembered) {
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orva-test-bus");
   qunsetenv("DISPLAY");
   const QString secret = QStringLiteral("no-keychain-secret");
@@ -157,7 +186,34 @@ TEST(WithoutKeyring, NothingIsRemembered) {
   EXPECT_FALSE(settingsFile().contains(secret.toUtf8()));
 }
 
-TEST(WithoutKeyring, ASilentKeychainIsGivenUpOnTime) {
+// A keychain that takes the request and never answers: until it fails, and after, the
+// settings say the password is not remembered.
+TEST_F(WithoutKeyring, AStoreThatNeverAnswersLeavesNothingRemembered) {
+  qputenv("ORVA_KEYCHAIN_TIMEOUT_MS", "500");
+  QProcess bus;
+  bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address=1"});
+  ASSERT_TRUE(bus.waitForStarted(10000));
+  ASSERT_TRUE(bus.waitForReadyRead(10000));
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus.readLine().trimmed());
+  ::kill(pid_t(bus.processId()), SIGSTOP);  // accepts connections, answers nothing
+  Outcome o;
+  passwordVault::rememberLogin(QStringLiteral("anna"), QStringLiteral("x"), true, nullptr,
+                               [&](bool ok, const QString &e) { o = {true, ok, e}; });
+  EXPECT_FALSE(appSettings().accountRemembersPassword(QStringLiteral("anna"))) << "remembered before the keychain said so";
+  EXPECT_FALSE(appSettings().value(settingsKey::saveKey).toBool());
+  EXPECT_EQ(appSettings().value(settingsKey::lastID).toString(), QStringLiteral("anna"));
+  ASSERT_TRUE(spin([&] { return o.called; }));
+  EXPECT_FALSE(o.ok);
+  EXPECT_FALSE(appSettings().accountRemembersPassword(QStringLiteral("anna")));
+  EXPECT_FALSE(appSettings().value(settingsKey::saveKey).toBool());
+  qunsetenv("ORVA_KEYCHAIN_TIMEOUT_MS");
+  // Ended while still stopped: the keychain's connection never comes up, so nothing is
+  // left to end the process when it goes.
+  bus.kill();
+  bus.waitForFinished(5000);
+}
+
+TEST_F(WithoutKeyring, ASilentKeychainIsGivenUpOnTime) {
   // A bus that accepts connections and never answers stands for a hung keychain.
   qputenv("ORVA_KEYCHAIN_TIMEOUT_MS", "300");
   QProcess bus;

@@ -13,6 +13,8 @@
 #include <QTimerEvent>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
@@ -23,7 +25,9 @@
 #include "ui_welecomframe.h"
 #include "device/workwindow.h"
 #include "discovery/localsearchwondow.h"
+#include "login/findkeywindow.h"
 #include "login/loginwindow.h"
+#include "login/personalinfo.h"
 #include "ui_loginwindow.h"
 #include "ui_orvaheadwidget.h"
 #include "usercentre/topmenu.h"
@@ -256,6 +260,27 @@ TEST(LoginWindow, LocalLoginAcceptsAndBackgroundPressesReport) {
   EXPECT_EQ(w.result(), QDialog::Accepted);
   EXPECT_TRUE(hub.isVideoInited());
   EXPECT_FALSE(hub.isLogined());
+}
+
+// Every field that asks for a password, on every page of the sign-in and account windows,
+// hides what is typed.
+TEST(LoginWindow, EveryPasswordFieldHidesItsText) {
+  camsData hub(nullptr, false);
+  std::vector<std::unique_ptr<QWidget>> windows;
+  windows.emplace_back(new loginWindow(&hub));
+  windows.emplace_back(new findkeyWindow(nullptr));
+  windows.emplace_back(new personalinfo(&hub, nullptr));
+  int checked = 0;
+  for (const auto &w : windows) {
+    for (QLineEdit *e : w->findChildren<QLineEdit *>()) {
+      if (!e->placeholderText().contains(QLatin1String("password"), Qt::CaseInsensitive)) continue;
+      ++checked;
+      EXPECT_EQ(e->echoMode(), QLineEdit::Password)
+          << w->metaObject()->className() << " " << e->objectName().toStdString() << ": \""
+          << e->placeholderText().toStdString() << "\"";
+    }
+  }
+  EXPECT_GE(checked, 9);
 }
 
 TEST(LoginWindow, CountdownsOfBothPages) {

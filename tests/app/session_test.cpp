@@ -2,9 +2,14 @@
 // name servers, the account login and its bounds, local mode, the avatar, adding a device
 // and the main window's reaction to an account signed in elsewhere.
 #include <QApplication>
+#include <algorithm>
+#include <map>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -14,6 +19,11 @@
 #include "core/kit/busywait.h"
 #include "core/kit/waiting.h"
 #include "core/shell/mainwindow.h"
+#include "core/startup/appsettings.h"
+#include "login/loginwindow.h"
+#include "login/userinfoshow.h"
+#include "ui_loginwindow.h"
+#include "ui_userinfoshow.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "simprocess.h"
@@ -194,6 +204,34 @@ TEST_F(Session, TheLoginCanBeCancelled) {
   EXPECT_FALSE(hub.isLogined());
 }
 
+// "Cancel" ends the library's exchange itself: its connection closes at once (the exchange
+// budget alone would keep it a minute), and the next login in the same process is a clean
+// one that meets nothing of the cancelled one.
+TEST_F(Session, ACancelledLoginEndsItsExchangeAndTheNextOneIsClean) {
+  orva_config(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, "60000000");
+  camsData hub;
+  ASSERT_TRUE(apptest::waitFor([&] { return hub.addressReady(); }));
+  ASSERT_TRUE(sim.call("cloud.fault", R"({"server":"account","mode":"silence","count":1,"cmd":"UserAuth"})").ok);
+  sim.call("cloud.requests", R"({"clear":true})");
+  apptest::whenModal([&](QWidget *box) {
+    // Cancelled once the request is with the server.
+    EXPECT_TRUE(apptest::waitFor([&] { return accountCommands().size() == 1; }));
+    qobject_cast<cancellableBusyDialog *>(box)->cancelButton()->click();
+  });
+  QString error;
+  EXPECT_FALSE(hub.login(QStringLiteral("demo@orvane.test"), QStringLiteral("orva1234"), error, &window));
+  EXPECT_TRUE(hub.lastLoginCancelled());
+  EXPECT_TRUE(apptest::waitFor([&] { return sim.call("cloud.connections").num("account") == 0; }, 20000))
+      << "the cancelled exchange kept its connection";
+
+  EXPECT_TRUE(hub.login(QStringLiteral("demo@orvane.test"), QStringLiteral("orva1234"), error, &window))
+      << error.toStdString();
+  const std::vector<std::string> sent = accountCommands();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "UserAuth"), 2) << "the cancelled login was sent again";
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "UserInfo"), 1);
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "UserLogout"), 0);
+}
+
 TEST_F(Session, AFailedProfileStillSignsIn) {
   camsData hub;
   ASSERT_TRUE(sim.call("cloud.fault", R"({"server":"account","mode":"code","code":2,"cmd":"UserInfo"})").ok);
@@ -219,6 +257,57 @@ TEST_F(Session, ANonAsciiPasswordRegisteredIsTheOneThatLogsIn) {
   EXPECT_EQ(sim.call("cloud.account", R"({"user":"zoe@orvane.test"})").str("password"), password.toStdString());
   QString error;
   EXPECT_TRUE(hub.login(user, password, error, &window)) << error.toStdString();
+}
+
+// "Remember password" without a keychain that can keep it: the login goes on, the box is
+// not ticked for the next start, and the user is told.
+TEST_F(Session, APasswordThatCouldNotBeRememberedIsReported) {
+  const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orva-test-bus");
+  camsData hub;
+  loginWindow login(&hub);
+  Ui::loginWindow *ui = login.form();
+  ui->lineEdit->setText(QStringLiteral("demo@orvane.test"));
+  ui->lineEdit_2->setText(QStringLiteral("orva1234"));
+  ui->checkBox->setChecked(true);
+  // The notice is modal: it is read and closed from inside its own loop.
+  QString told;
+  QTimer watch;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible() || !told.isEmpty()) return;
+    told = box->text();
+    box->done(QMessageBox::Ok);
+  });
+  watch.start(5);
+  ui->pushButton->click();
+  EXPECT_EQ(login.result(), QDialog::Accepted);
+  EXPECT_TRUE(apptest::waitFor([&] { return !told.isEmpty(); })) << "nobody was told";
+  EXPECT_EQ(told, loginWindow::tr("The password was not remembered: no keychain could keep it."));
+  EXPECT_FALSE(appSettings().accountRemembersPassword(QStringLiteral("demo@orvane.test")));
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+}
+
+// Another user's profile: every field sits in the row whose label names it.
+TEST_F(Session, AnotherUsersProfileShowsEachFieldUnderItsLabel) {
+  camsData hub;
+  QString error;
+  ASSERT_TRUE(hub.login(QStringLiteral("demo@orvane.test"), QStringLiteral("orva1234"), error, &window));
+  UserInfoShow dialog(QStringLiteral("friend@orvane.test"), &window);
+  dialog.show();
+  Ui::UserInfoShow *form = dialog.form();
+  ASSERT_TRUE(apptest::waitFor([&] { return !form->lineEdit_1->text().isEmpty(); }));
+  std::map<QString, QString> byLabel;
+  QGridLayout *grid = form->gridLayout_2;
+  for (int row = 0; row < grid->rowCount(); ++row) {
+    auto *label = grid->itemAtPosition(row, 0) ? qobject_cast<QLabel *>(grid->itemAtPosition(row, 0)->widget()) : nullptr;
+    auto *field = grid->itemAtPosition(row, 1) ? qobject_cast<QLineEdit *>(grid->itemAtPosition(row, 1)->widget()) : nullptr;
+    if (label && field) byLabel[label->text()] = field->text();
+  }
+  auto tr = [](const char *text) { return QCoreApplication::translate("UserInfoShow", text); };
+  EXPECT_EQ(byLabel[tr("Nickname")], QStringLiteral("Friendly Neighbour"));
+  EXPECT_EQ(byLabel[tr("User name")], QStringLiteral("friend@orvane.test"));
+  EXPECT_EQ(byLabel[tr("Signature")], QStringLiteral("Sharing is caring"));
 }
 
 TEST_F(Session, AddDeviceReportsTheServersAnswer) {

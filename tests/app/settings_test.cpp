@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 
 #include "core/startup/appsettings.h"
+#include "core/startup/platformsettings.h"
+#include "orva/config.h"
+#include "orva/config_keys.h"
 
 namespace {
 
@@ -173,6 +176,82 @@ TEST_F(SettingsTest, MediaFoldersAndRebuildMarks) {
   EXPECT_EQ(s.value(settingsKey::UpdataPicDataList).toString(), QStringLiteral("not"));
   EXPECT_FALSE(s.takeRebuildMark(settingsKey::UpdataPicDataList));
   EXPECT_FALSE(s.contains(settingsKey::UpdataVideoDataList));
+}
+
+}  // namespace
+
+namespace {
+
+// The platform library takes its settings from the store: a changed setting reaches the
+// library, one the store lacks keeps the library's own value, and the log-tail secret is
+// made once per installation from the secure source and kept in the owner-only store.
+class PlatformSettingsTest : public SettingsTest {
+protected:
+  void TearDown() override {
+    for (const QString &key : platformSettings::keys()) orva_config(key.toUtf8().constData(), nullptr);
+  }
+  static std::string library(const char *key) { return orva::config_get(key, "<compiled>"); }
+};
+
+TEST_F(PlatformSettingsTest, TheStoresValuesReachTheLibrary) {
+  struct Case {
+    const char *key;
+    const char *stored;  // null: the store lacks it
+    const char *library;
+  } cases[] = {
+      {ORVA_CFG_CONN_BODY_KEY, "DeployKy", "DeployKy"},
+      {ORVA_CFG_CONN_LAN_USER_SUFFIX, "SiteUserSf", "SiteUserSf"},
+      {ORVA_CFG_CONN_LAN_PASS_SUFFIX, "SitePass", "SitePass"},
+      {ORVA_CFG_CONN_PUBLIC_USER, "0123456789abcdef0123456789abcdef01234567", "0123456789abcdef0123456789abcdef01234567"},
+      {ORVA_CFG_CONN_PUBLIC_PASS, "SitePublicPass", "SitePublicPass"},
+      {ORVA_CFG_TWOFISH_DEFAULT_KEY, "00112233445566778899aabbccddeeff", "00112233445566778899aabbccddeeff"},
+      {ORVA_CFG_CLOUD_NAME_SERVERS, "10.1.2.3,10.1.2.4", "10.1.2.3,10.1.2.4"},
+      {ORVA_CFG_CLOUD_HOST_VCMS, "cms.example.test", "cms.example.test"},
+      {ORVA_CFG_TLS_CA_FILE, "/etc/orva/ca.pem", "/etc/orva/ca.pem"},
+      {"logtail.enable", "1", "1"},
+      {ORVA_CFG_CLOUD_HOST_VPOLICY, nullptr, "<compiled>"},
+      {ORVA_CFG_CONN_PROBE_ADDR, nullptr, "<compiled>"},
+  };
+  {
+    appSettings store;
+    for (const Case &c : cases)
+      if (c.stored) store.setValue(platformSettings::storeKey(QString::fromLatin1(c.key)), QString::fromLatin1(c.stored));
+  }
+  appSettings store;
+  const QStringList handed = platformSettings::apply(store);
+  for (const Case &c : cases) {
+    EXPECT_EQ(library(c.key), c.library) << c.key;
+    EXPECT_EQ(handed.contains(QString::fromLatin1(c.key)), c.stored != nullptr) << c.key;
+  }
+}
+
+TEST_F(PlatformSettingsTest, TheLogTailIsOffUnlessTheStoreSaysOtherwise) {
+  appSettings store;
+  platformSettings::apply(store);
+  EXPECT_EQ(library("logtail.enable"), "0");
+}
+
+TEST_F(PlatformSettingsTest, TheLogTailSecretIsMadeOncePerInstallation) {
+  std::string first;
+  {
+    appSettings store;
+    platformSettings::apply(store);
+    first = library(ORVA_CFG_LOGTAIL_CHALLENGE);
+  }
+  EXPECT_NE(first, ORVA_CFG_LOGTAIL_CHALLENGE_DEF) << "not the constant built into the program";
+  EXPECT_EQ(first.size(), 32u);
+  EXPECT_EQ(first.find_first_not_of("0123456789abcdef"), std::string::npos);
+  {
+    appSettings store;  // a later start keeps it
+    platformSettings::apply(store);
+    EXPECT_EQ(library(ORVA_CFG_LOGTAIL_CHALLENGE), first);
+    EXPECT_EQ(store.value(platformSettings::storeKey(ORVA_CFG_LOGTAIL_CHALLENGE)).toString().toStdString(), first);
+  }
+  EXPECT_EQ(mode(appSettings::storePath()), 0600);
+  QFile::remove(appSettings::storePath());  // another installation makes its own
+  appSettings store;
+  platformSettings::apply(store);
+  EXPECT_NE(library(ORVA_CFG_LOGTAIL_CHALLENGE), first);
 }
 
 }  // namespace

@@ -4,7 +4,11 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTextStream>
+#include <QFileInfo>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
@@ -106,6 +110,103 @@ TEST(SingleInstance, PeerTooSlowToFinishIsDroppedWithWhatItSent) {
   EXPECT_EQ(messages, QStringList{"raies"}) << "the unfinished part is never delivered";
 }
 
+// The guard's lock and socket live only in a folder this user owns with mode 0700: a
+// runtime folder, a lock file or a folder made in advance by another local user (where the
+// guard would otherwise look) never keeps the program from starting.
+class RuntimeFolder : public ::testing::Test {
+protected:
+  void SetUp() override {
+    savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    savedTmp = qgetenv("TMPDIR");
+    ASSERT_TRUE(tmp.isValid());
+    // The shared temporary folder, as another user sees it.
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+  }
+  void TearDown() override {
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    if (savedTmp.isNull())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", savedTmp);
+  }
+  // Gives a file or folder to another user; false when this test may not (not root).
+  static bool giveAway(const QString &path) { return ::chown(QFile::encodeName(path).constData(), 4242, 4242) == 0; }
+  static bool makeFolder(const QString &path, mode_t mode) {
+    return ::mkdir(QFile::encodeName(path).constData(), mode) == 0 && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+  }
+  // A lock that names a running process of this program's name: never stale.
+  static bool makeLiveLock(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    QTextStream(&f) << QCoreApplication::applicationPid() << '\n'
+                    << QCoreApplication::applicationName() << '\n'
+                    << QSysInfo::machineHostName() << '\n';
+    return true;
+  }
+  QByteArray savedRuntime, savedTmp;
+  QTemporaryDir tmp;
+};
+
+TEST_F(RuntimeFolder, OnlyAFolderOfThisUserWithMode0700IsUsed) {
+  const QString id = QStringLiteral("/opt/x/runtime");
+  const QString lockName = QFileInfo(singleInstanceGuard::lockPathFor(id)).fileName();
+  const QString userName = qEnvironmentVariable("USER", QStringLiteral("root"));
+  struct Case {
+    const char *what;
+    const char *runtime;  // XDG_RUNTIME_DIR under the temporary folder; null: unset
+    mode_t mode;
+    bool foreign;
+    bool used;  // the guard keeps its files there
+  } cases[] = {
+      {"unset, with another user's folders and locks in the temporary folder", nullptr, 0777, true, false},
+      {"another user's private folder", "other", 0700, true, false},
+      {"an own folder others may enter", "open", 0755, false, false},
+      {"an own private folder", "mine", 0700, false, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    QString runtime;
+    if (c.runtime) {
+      runtime = tmp.filePath(QString::fromLatin1(c.runtime));
+      ASSERT_TRUE(makeFolder(runtime, c.mode));
+      qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    } else {
+      qunsetenv("XDG_RUNTIME_DIR");
+      // Where a guard that trusted the shared folder would look: Qt's own fallback folder
+      // and the temporary folder itself, each holding a lock that never goes stale.
+      for (const QString &dir : {tmp.filePath(QStringLiteral("runtime-") + userName),
+                                 tmp.filePath(QStringLiteral("runtime-root"))}) {
+        makeFolder(dir, c.mode);
+        ASSERT_TRUE(makeLiveLock(dir + QLatin1Char('/') + lockName));
+        if (!giveAway(dir + QLatin1Char('/') + lockName) || !giveAway(dir)) GTEST_SKIP() << "needs root to chown";
+      }
+      ASSERT_TRUE(makeLiveLock(tmp.filePath(lockName)));
+      if (!giveAway(tmp.filePath(lockName))) GTEST_SKIP() << "needs root to chown";
+    }
+    if (c.runtime && c.foreign && !giveAway(runtime)) GTEST_SKIP() << "needs root to chown";
+
+    singleInstanceGuard guard(id);
+    ASSERT_TRUE(guard.acquire()) << "another user's files kept the program from starting";
+    const QString folder = QFileInfo(singleInstanceGuard::lockPathFor(id)).absolutePath();
+    EXPECT_EQ(QFileInfo(singleInstanceGuard::serverNameFor(id)).absolutePath(), folder);
+    if (c.used)
+      EXPECT_EQ(folder, runtime);
+    else
+      EXPECT_FALSE(folder.startsWith(tmp.path())) << folder.toStdString();
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0) << folder.toStdString();
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    // The channel works from there.
+    singleInstanceGuard second(id);
+    EXPECT_FALSE(second.acquire());
+    QSignalSpy got(&guard, &singleInstanceGuard::messageReceived);
+    EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), 5000));
+    EXPECT_TRUE(apptest::waitFor([&] { return got.count() == 1; }));
+  }
+}
+
 // The real program, started by the test, in the test's private home.
 class Program : public ::testing::Test {
 protected:
@@ -119,6 +220,8 @@ protected:
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     for (const QString &k : extra.keys()) env.insert(k, extra.value(k));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // The start-up area's lines, which the checks below read.
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("orva.app.startup=true"));
     proc.setProcessEnvironment(env);
     proc.setProcessChannelMode(QProcess::SeparateChannels);
     proc.start(kProgram, QStringList());

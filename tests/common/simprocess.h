@@ -24,7 +24,8 @@
 //             silence, split, status (non-2xx), chunked, code (e.g. 307/331/1005),
 //             code_string, oversize (huge Content-Length), no_length, not_json, delay,
 //             reply (the text of "reply" sent as the answer's body)
-//   cloud.clear_faults, cloud.faults, cloud.drop_connections
+//   cloud.clear_faults, cloud.faults, cloud.drop_connections,
+//   cloud.connections -> account, video (connections open now)
 //   cloud.queryA {server: 1..4|"all", mode: answer|refuse|silent|close|empty|no_address|
 //                 reordered|code|split|garbage|slow, code, delay_ms}
 //   cloud.names {map: {name: [ip,...]}, reset}

@@ -13,6 +13,7 @@
 #include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <set>
 
 #include "core/hub/camsdata.h"
 #include "core/startup/appsettings.h"
@@ -127,6 +128,29 @@ TEST_F(SignIn, ColdStartThenTheDemoAccountReachesTheMainWindow) {
   ASSERT_TRUE(answerModal("myMessageBox", "Sure to close the program?"));
   ASSERT_TRUE(app.process().waitForFinished(10000));
   EXPECT_EQ(app.process().exitCode(), 0);
+}
+
+// The platform library takes its settings from the program's settings store, and the
+// log-tail secret is this installation's own, kept there.
+TEST_F(SignIn, TheSettingsStoreConfiguresThePlatformLibrary) {
+  {
+    appSettings settings;
+    settings.setValue(QStringLiteral("platform/cloud.name_servers"), QStringLiteral("127.0.0.3"));
+    settings.sync();
+  }
+  startProgram();
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.session().value("address_ready").toBool(); }));
+  std::set<std::string> asked;
+  const orvatest::SimReply r = sim.call("cloud.requests");
+  for (size_t i = 0; i < r["requests"].size(); ++i) {
+    const std::string server = r["requests"].at(i)["server"].str();
+    if (server.rfind("name", 0) == 0) asked.insert(server);
+  }
+  EXPECT_EQ(asked, std::set<std::string>{"name3"}) << "the name servers of the settings store are asked";
+  signIn(kDemo, kDemoPassword);
+  const QString secret = appSettings().value(QStringLiteral("platform/logtail.challenge")).toString();
+  EXPECT_EQ(secret.size(), 32);
+  EXPECT_NE(secret, QStringLiteral("OrvaTail2Log!"));
 }
 
 TEST_F(SignIn, LocalLoginSendsNoCloudCommand) {

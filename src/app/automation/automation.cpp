@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include "core/hub/camsdata.h"
+#include "core/kit/applog.h"
 
 // QtGui's entry for key input as the window system delivers it (what QTest uses).
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow *w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
@@ -106,11 +107,11 @@ automationServer::automationServer(const QString &path, QObject *parent)
   const QString own = path + QStringLiteral(".%1").arg(::getpid());
   QLocalServer::removeServer(own);
   if (!m_server->listen(own) || ::rename(QFile::encodeName(own).constData(), QFile::encodeName(path).constData()) != 0) {
-    qWarning() << "automation: cannot listen on" << path << m_server->errorString();
+    qCWarning(lcAutomation) << "cannot listen on" << path << m_server->errorString();
     m_server->close();
     return;
   }
-  qDebug() << "automation: listening on" << path;
+  qCDebug(lcAutomation) << "listening on" << path;
   connect(m_server, &QLocalServer::newConnection, this, &automationServer::onConnection);
 }
 
@@ -405,7 +406,7 @@ QJsonObject automationServer::handle(const QJsonObject &c) {
         done = QMetaObject::invokeMethod(guard, method.constData(), Q_ARG(QString, a0));
       else
         done = QMetaObject::invokeMethod(guard, method.constData(), Q_ARG(QString, a0), Q_ARG(QString, a1));
-      if (!done) qWarning() << "automation: cannot invoke" << method;
+      if (!done) qCWarning(lcAutomation) << "cannot invoke" << method;
     });
     return {{"ok", true}};
   }

@@ -8,6 +8,7 @@
 #include <QMutex>
 
 #include "core/hub/camsdata.h"
+#include "core/kit/applog.h"
 #include "device/devicelostregistry.h"
 #include "device/devicethreads.h"
 
@@ -159,7 +160,7 @@ void orvaDevice::setImage(const QImage &frame) {
   if (!folder.isEmpty()) {
     if (QDir(folder).exists() || QDir().mkpath(folder)) {
       if (!m_image.save(folder + QStringLiteral("/shotcut.png"), "PNG"))
-        qDebug() << "orvaDevice::setImage: the picture could not be saved in" << folder;
+        qCDebug(lcDevice) << "orvaDevice::setImage: the picture could not be saved in" << folder;
     }
   }
   emit pixmapUpdate();

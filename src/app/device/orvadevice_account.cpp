@@ -8,6 +8,7 @@
 
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
+#include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
 #include "core/startup/appsettings.h"
@@ -114,7 +115,7 @@ bool orvaDevice::requestLocation(const QString &service, const QString &path, co
   QUrl url(service, QUrl::StrictMode);
   // The address and the position of the device go out only over verified TLS.
   if (!url.isValid() || url.scheme().toLower() != QLatin1String("https") || url.host().isEmpty()) {
-    qDebug() << "orvaDevice: the location service is no https address, not asked";
+    qCDebug(lcDevice) << "orvaDevice: the location service is no https address, not asked";
     return false;
   }
   QString base = url.path();
@@ -206,6 +207,6 @@ void orvaDevice::slotReadyRead_Google() {
 }
 
 void orvaDevice::slotError(QNetworkReply::NetworkError code) {
-  qDebug() << "orvaDevice: location request failed" << code;
+  qCDebug(lcDevice) << "orvaDevice: location request failed" << code;
   if (auto *reply = qobject_cast<QNetworkReply *>(sender())) reply->close();
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/hub/camsdata.h"
+#include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
 #include "device/devicelostregistry.h"
@@ -67,7 +68,7 @@ void orvaDevice::loginFun(QString user, QString password) {
   const QByteArray u = user.toUtf8();
   const QByteArray p = password.toUtf8();
   if (id.size() > ORVA_DEVICE_ID_MAX || u.size() > ORVA_USER_MAX || p.size() > ORVA_USER_MAX) {
-    qDebug() << "orvaDevice::loginFun: id or credentials too long for" << m_devID.left(ORVA_DEVICE_ID_MAX);
+    qCDebug(lcDevice) << "orvaDevice::loginFun: id or credentials too long for" << m_devID.left(ORVA_DEVICE_ID_MAX);
     m_lastError = kRefusedArgument;
     return;
   }

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 
 #include "core/hub/camsdata.h"
+#include "core/kit/applog.h"
 #include "core/kit/flowlayout.h"
 #include "device/orvadevice.h"
 #include "device/orvadeviceinfo.h"
@@ -202,7 +203,7 @@ workwindow::workwindow(camsData *data, QWidget *parent) : QFrame(parent), ui(new
     setMode(2);
   }
   m_localForced = m_publicForced = false;
-  qDebug() << "workwindow::workwindow()  init AAAAAAAAAAAAAAAAAA";
+  qCDebug(lcDevice) << "workwindow::workwindow()  init AAAAAAAAAAAAAAAAAA";
 }
 
 workwindow::~workwindow() {

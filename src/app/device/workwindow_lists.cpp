@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "core/hub/camsdata.h"
+#include "core/kit/applog.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/mymessagebox.h"
 #include "device/orvadevice.h"
@@ -87,8 +88,8 @@ void workwindow::loadList(int index) {
     m_oneLocalSearch = false;
     kind = 6;
   }
-  qDebug() << "_____________________________________________type1111:" << m_listKind;
-  qDebug() << "_____________________________________________type2222:" << kind;
+  qCDebug(lcDevice) << "_____________________________________________type1111:" << m_listKind;
+  qCDebug(lcDevice) << "_____________________________________________type2222:" << kind;
   if (kind != 6) {
     m_listThread = new getDeviceListThread(kind, this);
     connect(m_listThread, &QThread::finished, this, &workwindow::onThreadFinished);
@@ -155,7 +156,7 @@ void workwindow::onThreadFinished() {
     }
     // A record without a device id names no device: it is left out.
     if (recordId(r).isEmpty()) {
-      qDebug() << "workwindow: a list record without a device id left out";
+      qCDebug(lcDevice) << "workwindow: a list record without a device id left out";
       continue;
     }
     if (hub) addEntry(m_listKind, hub->getDevice(r));
@@ -180,7 +181,7 @@ void workwindow::onThreadFinished() {
         updateData();
     });
   }
-  qDebug() << "chang m_BlUpdataList = true";
+  qCDebug(lcDevice) << "chang m_BlUpdataList = true";
 }
 
 // ---- paging by scrolling ----
@@ -261,12 +262,12 @@ void workwindow::on_label_22_linkActivated(QString) {
 }
 
 void workwindow::UpDateDeviceListChang() {
-  qDebug() << "UpDateDeviceListChang __________________________ 22222222222222222222222";
+  qCDebug(lcDevice) << "UpDateDeviceListChang __________________________ 22222222222222222222222";
   loadList(ui->comboBox->currentIndex());
 }
 
 void workwindow::onUpdateList() {
-  qDebug() << "UpDateDeviceListChang __________________________ 1111111111111111111111";
+  qCDebug(lcDevice) << "UpDateDeviceListChang __________________________ 1111111111111111111111";
   loadList(ui->comboBox->currentIndex());
 }
 

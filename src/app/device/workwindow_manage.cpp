@@ -11,6 +11,7 @@
 
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
+#include "core/kit/applog.h"
 #include "core/kit/myhintwindlg.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
@@ -195,7 +196,7 @@ void workwindow::onNeedRemove() {
   QPointer<OrvaDeviceInfo> entry = qobject_cast<OrvaDeviceInfo *>(sender());
   if (!entry || !entry->m_device) return;
   const int k = entry->m_device->m_getType;
-  qDebug() << "************************* Info->getDevice()->getDeviceType() = " << k;
+  qCDebug(lcDevice) << "************************* Info->getDevice()->getDeviceType() = " << k;
   m_delWindowNumber = 0;
   if (k != 1 && k != 2) return;
   if (onDeleteDevice_del(entry, k)) {
@@ -228,7 +229,7 @@ bool workwindow::onDeleteDevice_del(OrvaDeviceInfo *entry, int k) {
       // list's entry (collected, or its LAN address): the id is what was asked about.
       const bool stillShown = tile && tile->m_device && tile->m_device->m_devID == d->m_devID;
       if (stillShown && !tile->closePlay(false)) {
-        qDebug() << "************************* m_playing_Win->closePlay() failed *************";
+        qCDebug(lcDevice) << "************************* m_playing_Win->closePlay() failed *************";
         myMessageBox::information(this, tr("Tip"), tr("Failed to delete device"), QMessageBox::Ok);
       } else {
         removed = DelDevice(id, k);
@@ -261,7 +262,7 @@ bool workwindow::DelDevice(QString deviceId, int k) {
     COrvaUserDevDel_Multi_Thread t(deviceId, this);
     result = runCloudCall(&t, this);
   }
-  qDebug() << "workwindow::DelDevice(): removing" << deviceId << (result == 0 ? "succeeded" : "failed, code") << result;
+  qCDebug(lcDevice) << "workwindow::DelDevice(): removing" << deviceId << (result == 0 ? "succeeded" : "failed, code") << result;
   if (result == 0) {
     myMessageBox::information(this, tr("Tip"), tr("Delete device success"), QMessageBox::Ok);
     return true;

@@ -4,6 +4,7 @@
 #include <QHostAddress>
 #include <QSet>
 
+#include "core/kit/applog.h"
 #include "orva/device_api.h"
 #include "orva/protocol_constants.h"
 
@@ -29,12 +30,12 @@ QList<deviceInfo> localSearchThread::fromAnswers(const orva_localsearch_data *he
     d.deviceId = field(item.device_id);
     d.ip = field(item.ip);
     if (d.deviceId.isEmpty() || d.deviceId.toUtf8().size() > ORVA_DEVICE_ID_MAX) {
-      qDebug() << "localSearchThread: an answer without a usable device id from" << d.ip;
+      qCDebug(lcDiscovery) << "localSearchThread: an answer without a usable device id from" << d.ip;
       continue;
     }
     QHostAddress address;
     if (!address.setAddress(d.ip) || address.protocol() != QAbstractSocket::IPv4Protocol) {
-      qDebug() << "localSearchThread: an answer of" << d.deviceId << "without an IPv4 address";
+      qCDebug(lcDiscovery) << "localSearchThread: an answer of" << d.deviceId << "without an IPv4 address";
       continue;
     }
     if (seen.contains(d.deviceId)) continue;
@@ -53,5 +54,5 @@ void localSearchThread::run() {
   orva_localsearch_data *head = COrvaLocalSearch(kSearchPort, 0);
   results = fromAnswers(head);
   if (head) COrvaDestroyLocalSearchData_v2(head);
-  qDebug() << "localSearchThread: found" << results.size() << "devices";
+  qCDebug(lcDiscovery) << "localSearchThread: found" << results.size() << "devices";
 }

@@ -1,7 +1,6 @@
 #include "library/mediastore.h"
 
 #include <QDataStream>
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,8 +13,9 @@
 #include <algorithm>
 #include <dirent.h>
 
-#include "core/startup/appsettings.h"
 #include "core/hub/camsdata.h"
+#include "core/kit/applog.h"
+#include "core/startup/appsettings.h"
 #include "library/mediafiles.h"
 
 namespace {
@@ -65,7 +65,7 @@ bool folderReadable(const QString &path) {
 
 void note(QList<mediaProblem> *problems, const QString &path, mediaProblem::Kind kind) {
   mediaProblem p{path, kind};
-  qWarning().noquote() << "media library:" << p.text();
+  qCWarning(lcLibrary).noquote() << "media library:" << p.text();
   if (problems) problems->append(p);
 }
 
@@ -197,7 +197,7 @@ QString mediaStore::thumbnailOf(const QString &mp4Path) {
 QString mediaStore::reserveSnapshot(const mediaPlace &place, const QDateTime &when, bool markRebuild, QString *error) {
   auto fail = [&](const QString &why) {
     if (error) *error = why;
-    qWarning().noquote() << "media library:" << why;
+    qCWarning(lcLibrary).noquote() << "media library:" << why;
     return QString();
   };
   const QString folder = pictureFolder(place, dayName(when.date()));
@@ -239,7 +239,7 @@ QString mediaStore::saveSnapshot(const mediaPlace &place, const QImage &image, c
     f.close();
     discardSnapshot(path);
     if (error) *error = why;
-    qWarning().noquote() << "media library:" << why;
+    qCWarning(lcLibrary).noquote() << "media library:" << why;
     return QString();
   }
   return path;
@@ -251,7 +251,7 @@ recordingFiles mediaStore::beginRecording(const mediaPlace &place, const QString
   auto fail = [&](const QString &why) {
     files = recordingFiles{};
     files.error = why;
-    qWarning().noquote() << "media library:" << why;
+    qCWarning(lcLibrary).noquote() << "media library:" << why;
     return files;
   };
   const QString folder = videoDeviceFolder(place, dayName(when.date()), deviceId);
@@ -295,7 +295,7 @@ bool mediaStore::saveThumbnail(const recordingFiles &files, const QImage &pictur
   if (!files.ok() || picture.isNull()) return false;
   QImageWriter writer(files.thumbnail, "png");
   if (writer.write(picture)) return true;
-  qWarning().noquote() << "media library: thumbnail" << files.thumbnail << writer.errorString();
+  qCWarning(lcLibrary).noquote() << "media library: thumbnail" << files.thumbnail << writer.errorString();
   return false;
 }
 

@@ -1,6 +1,5 @@
 #include "library/viewmp4dialog.h"
 
-#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -16,6 +15,7 @@
 #include <orva/media/mp4_reader.h>
 #include <orva/media/mp4_writer.h>
 
+#include "core/kit/applog.h"
 #include "library/mediawindow.h"
 #include "live/videoflaptoolbutton.h"
 
@@ -179,7 +179,7 @@ void viewMp4Dialog::handleError() {
 }
 
 void viewMp4Dialog::showFailure(const QString &why) {
-  qWarning().noquote() << "local playback:" << why;
+  qCWarning(lcLibrary).noquote() << "local playback:" << why;
   m_failed = true;
   m_error->setText(why);
   m_error->show();
@@ -201,9 +201,7 @@ void viewMp4Dialog::onSlow() {
 }
 
 void viewMp4Dialog::setPosition(int pos) {
-  qDebug() << "_____________________________________viewMp4Dialog::setPosition(int "
-              "pos)__________________________________pos = "
-           << pos;
+  qCDebug(lcLibrary) << "viewMp4Dialog::setPosition" << pos;
   m_player.setPosition(pos);
 }
 
@@ -212,7 +210,7 @@ void viewMp4Dialog::positionChanged(qlonglong position) { m_slider->setValue(int
 void viewMp4Dialog::durationChanged(qlonglong duration) { m_slider->setRange(0, int(duration)); }
 
 void viewMp4Dialog::resizeEvent(QResizeEvent *event) {
-  qDebug() << "resizeEvent" << size();
+  qCDebug(lcLibrary) << "resizeEvent" << size();
   QDialog::resizeEvent(event);
   const int w = width(), h = height();
   m_title->setGeometry(0, 0, w, 35);

@@ -1,7 +1,6 @@
 #include "library/viewpicturedialog.h"
 
 #include <QAction>
-#include <QDebug>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -10,6 +9,7 @@
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
 
+#include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
 #include "library/mediastore.h"
 #include "library/mediawindow.h"
@@ -199,7 +199,7 @@ void viewPictureDialog::mouseMoveEvent(QMouseEvent *event) { m_drag.move(this, e
 
 void viewPictureDialog::mouseDoubleClickEvent(QMouseEvent *event) {
   if (!ui->horizontalFrame_2->geometry().contains(event->pos())) return;
-  qDebug() << "++++++++++++++++++++++++++++";
+  qCDebug(lcLibrary) << "viewPictureDialog: full screen toggled";
   if (m_toggle) {
     m_toggle = false;
     if (QScreen *screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());

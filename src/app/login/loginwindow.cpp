@@ -1,6 +1,7 @@
 #include "login/loginwindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QActionGroup>
 #include <QBitmap>
 #include <QCompleter>
@@ -16,6 +17,7 @@
 #include "core/hub/apptimeouts.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
+#include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
 #include "core/startup/appsettings.h"
@@ -237,7 +239,15 @@ void loginWindow::on_pushButton_clicked() {
     return;
   }
   // The settings entries in their order; the password only to the keychain, only when asked.
-  passwordVault::rememberLogin(account, password, ui->checkBox->isChecked(), nullptr, [](bool, const QString &) {});
+  // A password that could not be kept is reported once the keychain said so (over whichever
+  // window is up by then).
+  const bool remember = ui->checkBox->isChecked();
+  passwordVault::rememberLogin(account, password, remember, nullptr, [remember](bool ok, const QString &why) {
+    if (ok || !remember) return;
+    qCWarning(lcLogin) << "the password was not remembered:" << why;
+    myMessageBox::warning(QApplication::activeWindow(), tr("Tip"),
+                          tr("The password was not remembered: no keychain could keep it."), QMessageBox::Ok);
+  });
   emit logined(true);
   accept();
 }

@@ -12,6 +12,7 @@
 
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
+#include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
 #include "core/shell/windowhelpers.h"
@@ -42,8 +43,7 @@ void personalinfo::showTip(QWidget *at, const QString &text) {
 
 void personalinfo::InitIconPic() {
   if (!m_data) return;
-  qDebug() << "m_data->getAppDataPath() = " << m_data->getAppDataPath();
-  qDebug() << "m_data->getUserName() = " << m_data->getUserName();
+  qCDebug(lcLogin) << "personal information of" << m_data->getUserName() << "in" << m_data->getAppDataPath();
   const QString path = m_data->userAvatarPath(m_data->getUserName());
   QPixmap pm;
   const bool own = !path.isEmpty() && pm.load(path, "PNG");

@@ -5,6 +5,7 @@
 
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
+#include "core/kit/applog.h"
 #include "core/kit/waiting.h"
 #include "ui_userinfoshow.h"
 
@@ -23,7 +24,7 @@ void UserInfoShow::loadData() {
   COrvaUserInfo_Multi_Thread t(m_userName, this);
   const int r = runCloudCall(&t, this);
   if (r != 0) {
-    qDebug() << "failed get info .............." << r;
+    qCDebug(lcLogin) << "failed get info .............." << r;
     return;
   }
   auto text = [](const char *field, size_t size) { return QString::fromUtf8(field, int(qstrnlen(field, uint(size)))); };

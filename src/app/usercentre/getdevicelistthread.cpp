@@ -4,6 +4,7 @@
 
 #include "core/hub/apptimeouts.h"
 #include "core/hub/camsdata.h"
+#include "core/kit/applog.h"
 
 getDeviceListThread::getDeviceListThread(int type, QObject *parent) : QThread(parent), getType(type) {}
 
@@ -23,7 +24,7 @@ void getDeviceListThread::run() {
   InfList *list = nullptr;
   const int r = COrvaUserDevList(getType, nextPage, kPageSize, &list);
   if (r != 0 || !list) {
-    qDebug() << "getDeviceListThread: page" << nextPage << "of list" << getType << "failed:" << r;
+    qCDebug(lcUserCentre) << "getDeviceListThread: page" << nextPage << "of list" << getType << "failed:" << r;
     totalCount = -1;
     lastError = r != 0 ? r : -1;
     if (list) COrvaFreeUserDevList(&list);
@@ -31,7 +32,7 @@ void getDeviceListThread::run() {
   }
   // A page never holds more than asked for; a longer answer is cut to the page.
   const int n = qBound(0, int(list->num), kPageSize);
-  if (list->num != n) qDebug() << "getDeviceListThread: a page of" << list->num << "records, kept" << n;
+  if (list->num != n) qCDebug(lcUserCentre) << "getDeviceListThread: a page of" << list->num << "records, kept" << n;
   totalCount = qMax(0, int(list->totalnum));
   loadedCount = n + (nextPage - 1) * kPageSize;
   ++nextPage;

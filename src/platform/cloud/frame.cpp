@@ -8,11 +8,13 @@
 #include "orva/config_keys.h"
 #include "orva/protocol_constants.h"
 #include "runtime/log.h"
+#include "runtime/sys_util.h"
 
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <string>
 
 namespace orva {
@@ -43,19 +45,101 @@ std::atomic<bool> s_bHb{false};
 std::mutex g_hb_lock;
 std::condition_variable g_hb_cv;
 
+// The logout that undoes a stopped login gets at most this long.
+constexpr uint32_t kUndoBudgetUs = 3000000;
+// While a stopped login is undone, the thread's exchanges are cut to kUndoBudgetUs.
+thread_local bool t_undoing = false;
+
 uint32_t exchange_budget() {
   long v = orva::config_get_int(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US_DEF);
   if (v <= 0 || v > 600000000L) v = ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US_DEF;
+  if (t_undoing && static_cast<uint32_t>(v) > kUndoBudgetUs) v = kUndoBudgetUs;
   return static_cast<uint32_t>(v);
 }
 
 std::atomic<Transport> g_transport{nullptr};
 
 }  // namespace
+}  // namespace cloud
+}  // namespace orva
+
+// A stop and what the commands of its thread did under it. `state` and `requested` decide,
+// under `lock`, whether a request still takes effect; everything else is touched by the
+// bound thread only.
+struct COrvaStop {
+  enum State { kUnused, kBound, kLetGo };
+  orva::sys::Stop stop;
+  std::mutex lock;
+  State state = kUnused;
+  bool requested = false;
+  // The kept login texts, user id and session code before the first login under the stop,
+  // and the texts that login kept.
+  bool saved = false;
+  orva::cloud::Credentials before, kept;
+  std::string before_user_id;
+  int before_err = 0;
+  bool before_hb = false;
+  // The server accepted a login made under the stop.
+  bool login_done = false;
+};
+
+namespace orva {
+namespace cloud {
+namespace {
+
+thread_local COrvaStop *t_stop = nullptr;
+
+// Puts the kept texts back when the stopped login's are still the ones kept. Logs the
+// stopped login out first when the server had accepted it.
+void undo(COrvaStop *s) {
+  if (s->login_done) {
+    t_undoing = true;
+    COrvaLogOut();
+    t_undoing = false;
+  }
+  if (!s->saved) return;
+  std::lock_guard<std::mutex> lock(g_login_lock);
+  if (g_myusername != s->kept.user || g_mypassword != s->kept.password || g_myappID != s->kept.app_id) return;
+  g_myusername = s->before.user;
+  g_mypassword = s->before.password;
+  g_myappID = s->before.app_id;
+  m_userID = s->before_user_id;
+  m_err = s->before_err;
+  s_bHb = s->before_hb;
+}
+
+void let_go(COrvaStop *s) {
+  bool requested;
+  {
+    std::lock_guard<std::mutex> lock(s->lock);
+    s->state = COrvaStop::kLetGo;
+    requested = s->requested;
+  }
+  t_stop = nullptr;
+  orva::sys::bind_stop(nullptr);
+  if (requested) undo(s);
+}
+
+// A thread that ends with a stop bound lets it go (undoing nothing: nobody may be there to
+// undo for, and the thread is going away).
+struct StopUnbinder {
+  ~StopUnbinder() {
+    if (!t_stop) return;
+    std::lock_guard<std::mutex> lock(t_stop->lock);
+    t_stop->state = COrvaStop::kLetGo;
+  }
+};
+thread_local StopUnbinder t_unbinder;
+
+}  // namespace
 
 void set_transport(Transport t) { g_transport.store(t); }
 
 std::string send_my_data(const std::string &request, Host host) {
+  if (orva::sys::stop_requested()) {
+    dbg("send_my_data stopped before sending\n");
+    return std::string();
+  }
   if (Transport t = g_transport.load()) return t(request, host);
   return https_transport(request, host);
 }
@@ -82,10 +166,22 @@ bool set_info(const char *user, const char *password, const char *app_id) {
   app_id = text_or_empty(app_id);
   if (std::strlen(user) > kUserMax || std::strlen(password) > kPasswordMax || std::strlen(app_id) > kAppIdMax)
     return false;
+  if (orva::sys::stop_requested()) {
+    dbg("set_info stopped: the kept texts stay\n");
+    return false;
+  }
   std::lock_guard<std::mutex> lock(g_login_lock);
+  if (t_stop && !t_stop->saved) {
+    t_stop->saved = true;
+    t_stop->before = Credentials{g_myusername, g_mypassword, g_myappID};
+    t_stop->before_user_id = m_userID;
+    t_stop->before_err = m_err;
+    t_stop->before_hb = s_bHb;
+  }
   g_myusername = user;
   g_mypassword = password;
   g_myappID = app_id;
+  if (t_stop) t_stop->kept = Credentials{g_myusername, g_mypassword, g_myappID};
   return true;
 }
 
@@ -126,6 +222,7 @@ void login_succeeded(const char *user_id) {
   }
   m_err = 0;
   s_bHb = true;
+  if (t_stop) t_stop->login_done = true;
 }
 
 void logout_done() {
@@ -223,6 +320,42 @@ void COrvaFreeLib(void) {
 }
 
 int COrvaGetType(void) { return m_err.load(); }
+
+COrvaStop *COrvaStopNew(void) { return new (std::nothrow) COrvaStop; }
+
+void COrvaStopFree(COrvaStop *stop) {
+  if (!stop) return;
+  if (t_stop == stop) let_go(stop);
+  delete stop;
+}
+
+void COrvaStopUse(COrvaStop *stop) {
+  if (t_stop == stop) return;
+  if (t_stop) let_go(t_stop);
+  if (!stop) return;
+  {
+    std::lock_guard<std::mutex> lock(stop->lock);
+    if (stop->state == COrvaStop::kLetGo) {
+      dbg("COrvaStopUse the stop was let go already\n");
+      return;
+    }
+    stop->state = COrvaStop::kBound;
+  }
+  (void)t_unbinder;
+  t_stop = stop;
+  orva::sys::bind_stop(&stop->stop);
+}
+
+int COrvaStopRequest(COrvaStop *stop) {
+  if (!stop) return -1;
+  std::lock_guard<std::mutex> lock(stop->lock);
+  if (stop->state == COrvaStop::kLetGo) return 0;
+  stop->requested = true;
+  stop->stop.request();
+  return 1;
+}
+
+int COrvaStopRequested(const COrvaStop *stop) { return stop && stop->stop.requested() ? 1 : 0; }
 
 const char *COrvaGetUserId(void) {
   static thread_local std::string copy;

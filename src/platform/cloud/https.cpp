@@ -243,6 +243,13 @@ int orva_conn_https_exec(orva_conn_https *h, const char *path, const char *host,
   std::lock_guard<std::mutex> lock(h->mutex);
   const uint64_t deadline = orva::sys::now_us() + budget_us;
   for (;;) {
+    // A stop asked for by another thread ends the exchange here: the waits below fail at
+    // once, and the connection is closed rather than tried again, so the server sees it end.
+    if (orva::sys::stop_requested()) {
+      platform_log("orva_conn_https_exec stopped\n");
+      orva_cloud_conn_close(h->conn);
+      return -1;
+    }
     if (!orva_cloud_conn_ready(h->conn)) {
       uint32_t left = left_of(deadline);
       if (left == 0) {
@@ -253,7 +260,7 @@ int orva_conn_https_exec(orva_conn_https *h, const char *path, const char *host,
         platform_log("orva_conn_https_exec orva_cloud_conn_connect fail\n");
         uint32_t pause = left_of(deadline);
         if (pause > kReconnectPauseUs) pause = kReconnectPauseUs;
-        if (pause > 0) platform_sleep_ms((pause + 999) / 1000);
+        if (pause > 0) orva::sys::pause_us(pause);
         continue;
       }
     }

@@ -8,6 +8,8 @@
  * A request is sent again (after reconnecting) only while no byte of a reply has been
  * received; once any reply byte came, the exchange ends with that reply or with -1.
  * Exchanges on one handle run one after another; different handles run in parallel.
+ * A stop bound to the calling thread (COrvaStopUse, orva/cloud.h) ends an exchange at once
+ * when it is requested: the connection is closed (never tried again) and -1 returned.
  */
 #ifndef ORVA_CLOUD_HTTPS_H
 #define ORVA_CLOUD_HTTPS_H

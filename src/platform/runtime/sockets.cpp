@@ -34,10 +34,18 @@ uint64_t now_us() {
 }
 
 int wait_fd2(int fd, short events, int wake_fd, uint32_t *budget_us) {
-  pollfd p[2];
-  p[0] = {fd, events, 0};
-  p[1] = {wake_fd, POLLIN, 0};
-  nfds_t n = wake_fd >= 0 ? 2 : 1;
+  Stop *stop = bound_stop();
+  if (stop && stop->requested()) {
+    errno = ECANCELED;
+    return -1;
+  }
+  pollfd p[3];
+  nfds_t n = 0;
+  p[n++] = {fd, events, 0};
+  const nfds_t wake_at = n;
+  if (wake_fd >= 0) p[n++] = {wake_fd, POLLIN, 0};
+  const nfds_t stop_at = n;
+  if (stop && stop->wake_fd() >= 0) p[n++] = {stop->wake_fd(), POLLIN, 0};
   const uint64_t start = now_us();
   const uint64_t budget = budget_us ? *budget_us : 0;
   for (;;) {
@@ -55,8 +63,12 @@ int wait_fd2(int fd, short events, int wake_fd, uint32_t *budget_us) {
       if (errno == EINTR) continue;
       return -1;
     }
+    if (stop_at < n && (p[stop_at].revents & POLLIN)) {
+      errno = ECANCELED;
+      return -1;
+    }
     if (r == 0) return 0;
-    if (n == 2 && (p[1].revents & POLLIN)) return 2;
+    if (wake_at < n && wake_fd >= 0 && (p[wake_at].revents & POLLIN)) return 2;
     if (p[0].revents & POLLNVAL) {
       errno = EBADF;
       return -1;

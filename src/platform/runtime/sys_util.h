@@ -1,13 +1,44 @@
 // Small helpers shared by the runtime and cloud modules (not part of the public interface).
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 namespace orva {
 namespace sys {
+
+// A stop another thread may ask for. While it is bound to a thread (bind_stop), every
+// socket wait of that thread below (wait_fd, wait_fd2, the TCP connects, pause_us) ends at
+// once when the stop is requested, failing with ECANCELED; so does every later one.
+class Stop {
+ public:
+  Stop();
+  ~Stop();
+  Stop(const Stop &) = delete;
+  Stop &operator=(const Stop &) = delete;
+  // Any thread. Wakes the bound thread's wait.
+  void request();
+  bool requested() const { return requested_.load(); }
+  // Readable once requested (-1 when no descriptor could be made: waits then only see the
+  // flag between two waits).
+  int wake_fd() const { return fd_; }
+
+ private:
+  std::atomic<bool> requested_{false};
+  int fd_ = -1;
+};
+// The stop the calling thread's waits observe; nullptr for none. The caller keeps it alive
+// while it is bound.
+void bind_stop(Stop *stop);
+Stop *bound_stop();
+// True when the calling thread's bound stop was requested.
+bool stop_requested();
+// Sleeps us microseconds, or less when the bound stop is requested: 0 slept, -1 stopped.
+int pause_us(uint32_t us);
 // The system's text for an error code; valid until the next call on this thread.
 const char *errtext(int err);
 // Waits for events (POLLIN/POLLOUT) on fd for at most *budget_us microseconds.
-// 1 ready (the time left written back), 0 time-out (budget untouched), -1 error (errno set).
+// 1 ready (the time left written back), 0 time-out (budget untouched), -1 error (errno set;
+// ECANCELED when the thread's bound stop was requested).
 // A null budget waits without end. Interrupted waits go on with what is left.
 int wait_fd(int fd, short events, uint32_t *budget_us);
 // The same with a second descriptor whose readability also ends the wait (returns 2).

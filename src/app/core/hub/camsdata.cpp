@@ -19,6 +19,7 @@
 #include "core/hub/apptimeouts.h"
 #include "core/hub/cloudcalls.h"
 #include "core/hub/getmyipthread.h"
+#include "core/kit/loadingwidget.h"
 #include "core/kit/waiting.h"
 #include "core/startup/appsettings.h"
 #include "orva/device_api.h"
@@ -26,6 +27,7 @@
 #include "device/orvadevice.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
+#include "core/kit/applog.h"
 
 camsData *camsData::m_currentData = nullptr;
 
@@ -42,7 +44,7 @@ const QList<QSslCertificate> &extraCaCertificates() {
     QList<QSslCertificate> out;
     if (!file.isEmpty()) {
       out = QSslCertificate::fromPath(file, QSsl::Pem);
-      if (out.isEmpty()) qDebug() << "camsData: no certificate in" << file;
+      if (out.isEmpty()) qCWarning(lcHub) << "no certificate in" << file;
     }
     return out;
   }();
@@ -75,11 +77,26 @@ protected:
 // ---- dataLoginThread ----
 
 dataLoginThread::dataLoginThread(camsData *hub_, QString user_, QString password_, QObject *parent)
-    : QThread(parent), hub(hub_), user(std::move(user_)), password(std::move(password_)) {}
+    : QThread(parent), hub(hub_), user(std::move(user_)), password(std::move(password_)), m_stop(COrvaStopNew()) {}
 
-dataLoginThread::~dataLoginThread() { wait(); }
+dataLoginThread::~dataLoginThread() {
+  wait();
+  COrvaStopFree(m_stop);
+}
 
-void dataLoginThread::run() { hub->login(user, password, error, outcome); }
+bool dataLoginThread::abandon() {
+  if (COrvaStopRequest(m_stop) != 1) return false;
+  hub->wakeAddressWaiters();
+  return true;
+}
+
+void dataLoginThread::run() {
+  // Every cloud command of this login observes the stop; letting it go undoes the login
+  // when it was abandoned.
+  COrvaStopUse(m_stop);
+  hub->login(user, password, error, outcome, this);
+  COrvaStopUse(nullptr);
+}
 
 // ---- construction ----
 
@@ -117,6 +134,8 @@ void camsData::init(bool discover) {
 }
 
 camsData::~camsData() {
+  // An abandoned login ends at once; its undo must not meet the logout below.
+  if (m_abandonedLogin) delete m_abandonedLogin.data();
   // The devices go first, and their sessions are cleaned before the library goes down.
   m_deviceMap.clear();
   qDeleteAll(findChildren<orvaDevice *>(QString(), Qt::FindDirectChildrenOnly));
@@ -178,7 +197,7 @@ void camsData::dealGetMyIp(int k) {
 }
 
 void camsData::UserungIP() {
-  qDebug() << "camsData: service addresses" << m_strVideoPolicyIp << m_strConnPolicyIp << m_strVideoCmsIp;
+  qCDebug(lcHub) << "service addresses" << m_strVideoPolicyIp << m_strConnPolicyIp << m_strVideoCmsIp;
   const QByteArray cms = unquote(m_strVideoCmsIp).toUtf8();
   const QByteArray policy = unquote(m_strVideoPolicyIp).toUtf8();
   ++m_initLibCalls;
@@ -195,13 +214,18 @@ void camsData::setAddressReady() {
   emit addressesReady();
 }
 
-bool camsData::waitAddressReady(int ms) const {
+bool camsData::waitAddressReady(int ms, const dataLoginThread *thread) const {
   QDeadlineTimer deadline(ms);
   QMutexLocker lock(&m_addressMutex);
-  while (!m_addressReady) {
+  while (!m_addressReady && !(thread && thread->abandoned())) {
     if (!m_addressCond.wait(&m_addressMutex, deadline)) break;
   }
   return m_addressReady;
+}
+
+void camsData::wakeAddressWaiters() {
+  QMutexLocker lock(&m_addressMutex);
+  m_addressCond.wakeAll();
 }
 
 QString camsData::unquote(const QString &answer) {
@@ -214,15 +238,35 @@ QString camsData::unquote(const QString &answer) {
 
 // ---- account login ----
 
+void camsData::waitForAbandonedLogin(QWidget *parent) {
+  dataLoginThread *t = m_abandonedLogin;
+  if (!t) return;
+  // It was stopped, so it is about to end (at most the bounded logout that undoes an
+  // accepted login remains); the next login must not meet it.
+  loadingWidget overlay(parent);
+  if (parent) overlay.setGeometry(parent->contentsRect());
+  connect(t, &QThread::finished, &overlay, &loadingWidget::onThreadFinished);
+  if (!t->isFinished()) overlay.exec();
+  t->wait();
+}
+
 bool camsData::login(QString user, QString password, QString &error, QWidget *parent) {
   m_lastLoginCancelled = false;
+  waitForAbandonedLogin(parent);
   auto *t = new dataLoginThread(this, user, password, nullptr);
   // The device library learns the account the hub holds now (the public one before login).
   t->outcome.reportId = m_userId;
   t->outcome.reportPassword = m_password;
-  const waitEnd how = runCancellable(t, parent, orva::app::loginTimeoutMs());
+  waitEnd how = runCancellable(t, parent, orva::app::loginTimeoutMs());
+  if (how != waitEnd::Finished && !t->abandon()) {
+    // The worker had done its work when the wait ended: the outcome stands.
+    t->wait();
+    how = waitEnd::Finished;
+  }
   if (how != waitEnd::Finished) {
-    // The worker goes on alone until its call returns; what it finds is dropped.
+    // The stop ends the worker's exchange at once and the library undoes what the login
+    // did; the worker's outcome is dropped. Deleted once it ended.
+    m_abandonedLogin = t;
     connect(t, &QThread::finished, t, &QObject::deleteLater);
     if (t->isFinished()) t->deleteLater();
     switch (how) {
@@ -237,7 +281,7 @@ bool camsData::login(QString user, QString password, QString &error, QWidget *pa
       error = tr("The login was interrupted");
       break;
     }
-    qDebug() << "camsData::login: given up:" << error;
+    qCInfo(lcHub) << "login given up:" << error;
     return false;
   }
   const bool local = user.isEmpty() && password.isEmpty();
@@ -272,14 +316,17 @@ void camsData::applyLogin(const dataLoginThread &t) {
   emit logined(true);
 }
 
-bool camsData::login(QString user, QString password, QString &error, loginOutcome &out) {
-    const QByteArray reportId = out.reportId.toUtf8();
+bool camsData::login(QString user, QString password, QString &error, loginOutcome &out,
+                     const dataLoginThread *thread) {
+  const QByteArray reportId = out.reportId.toUtf8();
   const QByteArray reportPassword = out.reportPassword.toUtf8();
   out.local = false;
   out.code = -1;
   out.profileOk = out.videoInited = false;
   const bool local = user.isEmpty() && password.isEmpty();
-  out.addressesReady = waitAddressReady(orva::app::addressWaitMs());
+  auto abandoned = [thread] { return thread && thread->abandoned(); };
+  out.addressesReady = waitAddressReady(orva::app::addressWaitMs(), thread);
+  if (abandoned()) return false;
   if (!out.addressesReady && !local) {
     error = tr("The service addresses could not be found, please check the network");
     return false;
@@ -304,11 +351,14 @@ bool camsData::login(QString user, QString password, QString &error, loginOutcom
   const QByteArray u = user.toUtf8();
   const QByteArray p = password.toUtf8();
   char userId[64] = {};
+  if (abandoned()) return false;
   out.code = COrvaLogIn(u.constData(), p.constData(), "1", "ZH_CN", "1,2,1,1", userId);
   if (out.code != 0) {
     error = getErrorCode(out.code);
     return false;
   }
+  // Given up meanwhile: the library logs this login out again when the stop is let go.
+  if (abandoned()) return false;
   out.userId = fieldText(userId, sizeof userId);
   UserInf info{};
   if (COrvaUserInfo(u.constData(), &info) == 0) {
@@ -376,7 +426,7 @@ void camsData::onUserPixmapReady() {
   if (decodeNetworkPicture(reply->readAll(), &image, &why)) {
     onUserSetImage(QPixmap::fromImage(image));
   } else {
-    qDebug() << "camsData: the avatar is no usable picture:" << why;
+    qCDebug(lcHub) << "the avatar is no usable picture:" << why;
     m_userImage = QPixmap(QStringLiteral(":/images/10_26.png"));
     emit userImageUpdate();
   }
@@ -384,7 +434,7 @@ void camsData::onUserPixmapReady() {
 }
 
 void camsData::slotError(QNetworkReply::NetworkError code) {
-  qDebug() << "camsData: picture download failed" << code;
+  qCDebug(lcHub) << "picture download failed" << code;
   if (auto *reply = qobject_cast<QNetworkReply *>(sender())) reply->close();
 }
 
@@ -419,7 +469,7 @@ QNetworkReply *camsData::requestUrl(QString url, bool ssl) {
   const QUrl u(url, QUrl::StrictMode);
   const QString scheme = u.scheme().toLower();
   if (!u.isValid() || u.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
-    qDebug() << "camsData::requestUrl: refused" << u.toDisplayString(QUrl::RemoveUserInfo);
+    qCWarning(lcHub) << "requestUrl: refused" << u.toDisplayString(QUrl::RemoveUserInfo);
     return new refusedReply(u, this);
   }
   QNetworkRequest request(u);
@@ -436,7 +486,7 @@ QNetworkReply *camsData::requestUrl(QString url, bool ssl) {
   // A body above the cap is given up as it arrives.
   connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
     if (received > maxReplyBytes() || total > maxReplyBytes()) {
-      qDebug() << "camsData::requestUrl: reply too large, given up";
+      qCWarning(lcHub) << "requestUrl: reply too large, given up";
       reply->abort();
     }
   });

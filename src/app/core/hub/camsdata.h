@@ -39,11 +39,22 @@ struct loginOutcome {
   bool videoInited = false;
 };
 
+// One login on a worker. Its cloud commands run under a stop (orva/cloud.h) that abandon()
+// requests: the exchange then ends at once, and the library undoes what the login did there
+// (a login the server accepted is logged out, the kept texts are put back).
 class dataLoginThread : public QThread {
   Q_OBJECT
 public:
   dataLoginThread(camsData *hub, QString user, QString password, QObject *parent);
+  // Waits for the thread, then releases the stop.
   ~dataLoginThread() override;
+
+  // GUI thread. True when the login is given up: its work is ended and undone and its
+  // outcome must be dropped. False when the worker had finished its work already, so
+  // the outcome stands (wait for the thread, then read it).
+  bool abandon();
+  // Worker side: whether abandon() took effect.
+  bool abandoned() const { return COrvaStopRequested(m_stop) != 0; }
 
   camsData *hub;
   QString user, password;
@@ -52,6 +63,9 @@ public:
 
 protected:
   void run() override;
+
+private:
+  COrvaStop *m_stop;
 };
 
 class camsData : public QObject {
@@ -72,7 +86,12 @@ public:
   bool login(QString user, QString password, QString &error, QWidget *parent);
   // The worker body: runs on the dataLoginThread, touches no member but the (then fixed)
   // service addresses, and reports through `out`. False unless an account signed in.
-  bool login(QString user, QString password, QString &error, loginOutcome &out);
+  // `thread` (may be null) ends the wait for the addresses when abandoned.
+  bool login(QString user, QString password, QString &error, loginOutcome &out,
+             const dataLoginThread *thread = nullptr);
+  // Whether a login given up earlier still has its worker running (it ends at once, but
+  // the next login waits for it first).
+  bool abandonedLoginRunning() const { return m_abandonedLogin && m_abandonedLogin->isRunning(); }
   // Whether the last GUI login ended by the user's "Cancel" (no message is due then).
   bool lastLoginCancelled() const { return m_lastLoginCancelled; }
   // Initialises the device library and reports the account to it.
@@ -136,8 +155,11 @@ public:
   // ---- service addresses ----
   // True once the search is over (any thread).
   bool addressReady() const { return m_addressReady.load(); }
-  // Waits up to `ms` for the search to end (any thread but the GUI thread).
-  bool waitAddressReady(int ms) const;
+  // Waits up to `ms` for the search to end (any thread but the GUI thread); with `thread`
+  // also until that login is abandoned.
+  bool waitAddressReady(int ms, const dataLoginThread *thread = nullptr) const;
+  // Wakes the threads waiting for the addresses, so they look again at what they wait for.
+  void wakeAddressWaiters();
   // The text between the first two double quotes, empty when there are none.
   static QString unquote(const QString &answer);
   QString videoPolicyIp() const { return m_strVideoPolicyIp; }
@@ -198,6 +220,7 @@ private:
   void setAddressReady();
   void UserungIP();
   void applyLogin(const dataLoginThread &t);
+  void waitForAbandonedLogin(QWidget *parent);
   void deviceLost(const QPointer<orvaDevice> &device, bool found);
   void watchDevice(orvaDevice *device);
 
@@ -212,4 +235,6 @@ private:
   int m_queriesStarted = 0;
   int m_initLibCalls = 0;
   bool m_lastLoginCancelled = false;
+  // The last login given up while its worker still ran; the hub deletes it once it ended.
+  QPointer<dataLoginThread> m_abandonedLogin;
 };

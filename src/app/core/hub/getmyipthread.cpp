@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <cstdlib>
 
+#include "core/kit/applog.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 
@@ -38,5 +39,5 @@ void getMyIpThread::run() {
   const QByteArray server = m_SeverIp.toLatin1();
   m_code = COrvaGetMyIP(server.constData(), "query", list, 3, m_result);
   m_ok = m_code == 0;
-  qDebug() << "getMyIpThread:" << m_SeverIp << "answered" << m_code;
+  qCDebug(lcHub) << "getMyIpThread:" << m_SeverIp << "answered" << m_code;
 }

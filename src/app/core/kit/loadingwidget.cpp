@@ -15,6 +15,8 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 
+#include "core/kit/applog.h"
+
 namespace {
 
 QLabel *makeAnimationLabel(QWidget *owner) {
@@ -56,14 +58,14 @@ QPainterPath roundedBox(const QSize &size) {
 loadingWidget::loadingWidget(QWidget *parent)
     : QWidget(parent, Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput) {
   setStyleSheet(QStringLiteral("background:transparent"));
-  qDebug() << "loadingWidget::loadingWidget";
+  qCDebug(lcKit) << "loadingWidget::loadingWidget";
   addDeadEscape(this);
   m_label = makeAnimationLabel(this);
 }
 
 loadingWidget::~loadingWidget() {
   if (m_loop) m_loop->exit(0);
-  qDebug() << "loadingWidget::~loadingWidget()";
+  qCDebug(lcKit) << "loadingWidget::~loadingWidget()";
 }
 
 int loadingWidget::exec() {
@@ -97,7 +99,7 @@ void loadingWidget::resizeEvent(QResizeEvent *event) {
 }
 
 void loadingWidget::closeEvent(QCloseEvent *event) {
-  qDebug() << 123 << "void loadingWidget::closeEvent(QCloseEvent *event)";
+  qCDebug(lcKit) << "loadingWidget::closeEvent";
   if (m_loop) m_loop->exit(0);
   QWidget::closeEvent(event);
 }

@@ -9,9 +9,23 @@
 #include <QStyleOptionFrame>
 #include <QToolButton>
 
+#include "core/kit/applog.h"
 #include "core/kit/mybasedialog.h"
 
 namespace {
+// The boxes' own sheet: a window's sheet reaches the boxes opened over it (the login
+// window's white button text, say), and a box's own rules win over its ancestors'.
+QString boxStyleSheet(bool transparent) {
+  QString sheet = QStringLiteral(
+      "QPushButton{border:1px solid #c4c4c4;background-color:#d9d9d9;border-radius:3px;padding:4px 4px;"
+      "min-width:80px;color:rgb(64,64,64);}"
+      "QPushButton:default{border:1px solid rgb(60,185,240);}"
+      "QPushButton:hover{background-color:#e4e4e4;}"
+      "QPushButton:pressed{background-color:#c8c8c8;}");
+  if (transparent) sheet.prepend(QStringLiteral("QWidget{background:transparent}"));
+  return sheet;
+}
+
 void paintBox(QWidget *w, const QColor &outline, const QColor &ground) {
   QPainter p(w);
   QPainterPath path;
@@ -27,7 +41,7 @@ void paintBox(QWidget *w, const QColor &outline, const QColor &ground) {
 myMessageBox::myMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text,
                            QMessageBox::StandardButtons buttons, QWidget *parent, Qt::WindowFlags flags)
     : QMessageBox(icon, title, text, buttons, parent, flags | Qt::FramelessWindowHint) {
-  setStyleSheet(QStringLiteral("background:transparent"));
+  setStyleSheet(boxStyleSheet(true));
   head = new myBaseHeadWidget(this);
   connect(head, &myBaseHeadWidget::NeddClose, this, &QDialog::reject);
   connect(head, &myBaseHeadWidget::NeedMove, this, &myMessageBox::onNeedMove);
@@ -106,6 +120,7 @@ QMessageBox::StandardButton showNewMessageBox(QWidget *parent, QMessageBox::Icon
 
 myInputDialog::myInputDialog(const QString &title, QWidget *parent, Qt::WindowFlags flags)
     : QInputDialog(parent, flags | Qt::FramelessWindowHint) {
+  setStyleSheet(boxStyleSheet(false));
   head = new myBaseHeadWidget(this);
   connect(head, &myBaseHeadWidget::NeddClose, this, &QDialog::reject);
   connect(head, &myBaseHeadWidget::NeedMove, this, &myInputDialog::onNeedMove);
@@ -194,7 +209,7 @@ myWindowsVistaStyle::myWindowsVistaStyle() : QProxyStyle(QStyleFactory::create(Q
 
 void myWindowsVistaStyle::drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &pal,
                                        bool enabled, const QString &text, QPalette::ColorRole textRole) const {
-  qDebug() << "myWindowsVistaStyle::drawItemText" << text;
+  qCDebug(lcKit) << "myWindowsVistaStyle::drawItemText" << text;
   if (text.isEmpty()) return;
   painter->save();
   painter->setFont(QFont(painter->font()));

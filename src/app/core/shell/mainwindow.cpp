@@ -17,6 +17,7 @@
 #include "core/hub/apptimeouts.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
+#include "core/kit/applog.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/mymessagebox.h"
 #include "core/shell/orvaheadwidget.h"
@@ -172,11 +173,11 @@ void mainWindow::onClose() { close(); }
 
 void mainWindow::onTrayiconActivated() {
   if (isHidden()) {
-    qDebug() << "mainWindow::onTrayiconActivated(): show the window";
+    qCDebug(lcShell) << "onTrayiconActivated(): show the window";
     raiseWindow(this);
   } else {
     hide();
-    qDebug() << "mainWindow::onTrayiconActivated(): hide the window";
+    qCDebug(lcShell) << "onTrayiconActivated(): hide the window";
   }
 }
 
@@ -223,7 +224,7 @@ void mainWindow::onSessionStateFinished() {
   m_pollRunning = false;
   const int code = t->result;
   delete t;
-  if (code != 0) qDebug() << "mainWindow: session state" << code;
+  if (code != 0) qCDebug(lcShell) << "session state" << code;
   if (code != 1005 || !m_sessionCheckArmed) return;
   m_sessionCheckArmed = false;
   if (ignoreUserInputFilter::m_obj) ignoreUserInputFilter::m_obj->m_disabled = true;
@@ -286,7 +287,7 @@ void mainWindow::onUserEdit() {
 void mainWindow::onNeedLogin() {
   if (m_data && m_data->isLogined()) return;
   if (!m_pages.isEmpty() && qobject_cast<loginWindow *>(m_pages.last())) return;
-  qDebug() << "mainWindow: the login page";
+  qCDebug(lcShell) << "the login page";
   m_stack->setCurrentIndex(0);
   gobackToWindow();
   auto *login = new loginWindow(m_data, m_dialog);

@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 
+#include "core/kit/applog.h"
+
 namespace {
 restartLauncher &currentLauncher() {
   static restartLauncher launcher;
@@ -23,7 +25,7 @@ bool defaultRestartLauncher(const QString &program) {
   process.setProcessEnvironment(env);
   qint64 pid = 0;
   const bool ok = process.startDetached(&pid);
-  if (!ok) qDebug() << "restart: cannot start" << program << process.errorString();
+  if (!ok) qCWarning(lcStartup) << "restart: cannot start" << program << process.errorString();
   return ok;
 }
 

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/kit/applog.h"
 #include "core/startup/appinfo.h"
 
 appSettings::appSettings()
@@ -29,7 +30,7 @@ void appSettings::secureFile() {
   // first, owner-only. Its parents (a fresh home may lack ~/.config) are ordinary folders.
   QDir().mkpath(QFileInfo(QFileInfo(fileName()).absolutePath()).absolutePath());
   if (::mkdir(dir.constData(), 0700) != 0 && errno != EEXIST)
-    qDebug() << "appSettings: cannot create" << dir << ::strerror(errno);
+    qCWarning(lcStartup) << "appSettings: cannot create" << dir << ::strerror(errno);
   struct stat st {};
   if (::stat(path.constData(), &st) != 0) {
     // The store rewrites its file through a save file that keeps the permissions of the
@@ -134,6 +135,13 @@ QStringList appSettings::writeSuccessfulLogin(const QString &account, bool remem
 void appSettings::writeLoginFields(const QString &account) {
   setValue(settingsKey::globalName, account);
   setValue(settingsKey::globalPswd, QString());
+  sync();
+}
+
+void appSettings::setRememberFlags(const QString &account) {
+  if (account.isEmpty()) return;
+  if (value(settingsKey::lastID).toString() == account) setValue(settingsKey::saveKey, true);
+  setValue(accountIsSaveKey(account), true);
   sync();
 }
 

@@ -36,12 +36,19 @@ inline constexpr char globalPswd[] = "globalPswd";
 // "yes" when the local media pages must rebuild their lists, "not" otherwise.
 inline constexpr char UpdataPicDataList[] = "UpdataPicDataList";
 inline constexpr char UpdataVideoDataList[] = "UpdataVideoDataList";
+// Rules of the program's log, e.g. "orva.app.*.debug=true" (';' between rules;
+// core/kit/applog.h); absent: warnings only.
+inline constexpr char LogRules[] = "LogRules";
 // Written, never read.
 inline constexpr char SDL_Init_Loading[] = "SDL_Init_Loading";
 inline constexpr char geometry[] = "geometry";
 inline constexpr char startSetting[] = "startSetting";
 inline constexpr char minSetting[] = "minSetting";
 inline constexpr char languageSetting[] = "languageSetting";
+// Group of the platform library's settings, under the library's key names
+// ("platform/conn.body_key", ...; core/startup/platformsettings.h): handed to the library at
+// start-up. "platform/logtail.challenge" is made once per installation.
+inline constexpr char PlatformGroup[] = "platform";
 // Group of the remembered accounts: "Accounts/<escaped>" holds the account name,
 // "Accounts/<escaped>/isSaveKey" its box, "Accounts/<escaped>/key" is always empty.
 inline constexpr char AccountsGroup[] = "Accounts";
@@ -85,6 +92,9 @@ public:
   void writeLoginFields(const QString &account);
   // Clears the remember flags of an account whose password could not be stored.
   void forgetRememberFlags(const QString &account);
+  // Sets them ("saveKey" only while the account is the last one) once the keychain holds
+  // the password.
+  void setRememberFlags(const QString &account);
 
   // The media folders: the stored ones, else the desktop's movies and pictures folders.
   QString videoFolder() const;

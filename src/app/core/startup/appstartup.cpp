@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QTranslator>
 
+#include "core/kit/applog.h"
 #include "core/startup/apprestart.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/singleinstance.h"
@@ -41,13 +42,13 @@ void installFontSubstitutions() {
 bool loadApplicationCatalogue(QTranslator &translator, const appSettings &settings) {
   if (!settings.languageIsChinese()) return false;
   const bool ok = translator.load(QStringLiteral(":/lan_zh_CN.qm"));
-  if (!ok) qDebug() << "start-up: the Chinese catalogue is missing; English texts are shown";
+  if (!ok) qCWarning(lcStartup) << "the Chinese catalogue is missing; English texts are shown";
   return ok;
 }
 
 bool loadQtCatalogue(QTranslator &translator) {
   const bool ok = translator.load(QStringLiteral(":/qt_zh_CN.qm"));
-  if (!ok) qDebug() << "start-up: Qt's Chinese catalogue is missing";
+  if (!ok) qCWarning(lcStartup) << "Qt's Chinese catalogue is missing";
   return ok;
 }
 
@@ -57,6 +58,6 @@ int runLifecycle(const lifecycleSteps &steps, singleInstanceGuard *guard) {
   if (result != orva::app::kRestartStatus) return result;
   // The copy must find the guard free (it also waits a little, should we be slow).
   if (guard) guard->release();
-  if (!startRestartedCopy()) qDebug() << "restart: the new copy did not start";
+  if (!startRestartedCopy()) qCWarning(lcStartup) << "restart: the new copy did not start";
   return result;
 }

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <qt5keychain/keychain.h>
 
+#include "core/kit/applog.h"
 #include "core/startup/appinfo.h"
 #include "core/startup/appsettings.h"
 
@@ -66,7 +67,7 @@ void passwordVault::store(const QString &account, const QString &password, QObje
   job->setTextData(password);
   new vaultCall(job, context, [done](QKeychain::Job *j) {
     const bool ok = j && j->error() == QKeychain::NoError;
-    if (!ok) qDebug() << "passwordVault: cannot store a password:" << jobError(j);
+    if (!ok) qCWarning(lcStartup) << "passwordVault: cannot store a password:" << jobError(j);
     done(ok, ok ? QString() : jobError(j));
   });
 }
@@ -100,14 +101,15 @@ void passwordVault::forget(const QString &account, QObject *context, Done done) 
 
 void passwordVault::rememberLogin(const QString &account, const QString &password, bool remember,
                                   QObject *context, Done done) {
-  appSettings().writeSuccessfulLogin(account, remember);
+  // The flags say "remembered" only once the keychain holds the password: a store that
+  // fails, hangs or never ends leaves the box unticked for the next start.
+  appSettings().writeSuccessfulLogin(account, false);
   if (!remember) {
     forget(account, context, done);
     return;
   }
   store(account, password, context, [account, done](bool ok, const QString &error) {
-    // Without a keychain nothing is remembered, so the box must not come back ticked.
-    if (!ok) appSettings().forgetRememberFlags(account);
+    if (ok) appSettings().setRememberFlags(account);
     done(ok, error);
   });
 }

@@ -23,9 +23,9 @@ public:
   // Removes a remembered password; succeeds when there was none.
   static void forget(const QString &account, QObject *context, Done done);
 
-  // After a successful account login: writes the settings entries in their order and then
-  // stores the password when `remember` is set (clearing the flags again when the
-  // keychain refuses), or forgets any remembered one when it is not.
+  // After a successful account login: writes the settings entries in their order with the
+  // flags clear, then stores the password when `remember` is set (the flags are set once the
+  // keychain confirms), or forgets any remembered one when it is not.
   static void rememberLogin(const QString &account, const QString &password, bool remember,
                             QObject *context, Done done);
   // The password to prefill for an account: only when its entry asked to remember it.

@@ -10,18 +10,38 @@
 #include <QTimer>
 
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/kit/applog.h"
 #include "core/startup/appinfo.h"
 
 namespace {
 
+// Whether `path` is a real folder (not a link) of this user that no one else may enter:
+// mode 0700. With `narrow`, an own folder with a wider mode is narrowed first.
+bool privateFolder(const QString &path, bool narrow) {
+  const QByteArray p = QFile::encodeName(path);
+  struct stat st {};
+  if (::lstat(p.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+  if ((st.st_mode & 07777) == 0700) return true;
+  return narrow && ::chmod(p.constData(), 0700) == 0;
+}
+
+// Where the lock and the socket live: XDG_RUNTIME_DIR when it is this user's alone, else a
+// folder of the program's own under the user's cache folder. Never anything in the shared
+// temporary folder, where another user could make the folder or the lock in advance.
+// Empty when neither can be had.
 QString runtimeFolder() {
-  // XDG_RUNTIME_DIR is private to the user; Qt makes an owner-only fallback when unset.
-  QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-  if (dir.isEmpty()) dir = QDir::tempPath();
-  QDir().mkpath(dir);
-  return dir;
+  const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!xdg.isEmpty() && privateFolder(xdg, false)) return xdg;
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+  if (cache.isEmpty() || !QDir().mkpath(cache)) return QString();
+  const QString dir = cache + QLatin1Char('/') + QLatin1String(orva::app::kApplication) + QStringLiteral("-runtime");
+  ::mkdir(QFile::encodeName(dir).constData(), 0700);
+  if (privateFolder(dir, true)) return dir;
+  qCWarning(lcStartup) << "singleInstanceGuard: no private folder for the lock:" << dir;
+  return QString();
 }
 
 QString baseName(const QString &identity) {
@@ -39,11 +59,13 @@ QString baseName(const QString &identity) {
 }  // namespace
 
 QString singleInstanceGuard::serverNameFor(const QString &identity) {
-  return runtimeFolder() + QLatin1Char('/') + baseName(identity) + QStringLiteral(".sock");
+  const QString dir = runtimeFolder();
+  return dir.isEmpty() ? QString() : dir + QLatin1Char('/') + baseName(identity) + QStringLiteral(".sock");
 }
 
 QString singleInstanceGuard::lockPathFor(const QString &identity) {
-  return runtimeFolder() + QLatin1Char('/') + baseName(identity) + QStringLiteral(".lock");
+  const QString dir = runtimeFolder();
+  return dir.isEmpty() ? QString() : dir + QLatin1Char('/') + baseName(identity) + QStringLiteral(".lock");
 }
 
 singleInstanceGuard::singleInstanceGuard(const QString &identity, QObject *parent)
@@ -56,7 +78,14 @@ singleInstanceGuard::~singleInstanceGuard() { release(); }
 
 bool singleInstanceGuard::acquire(int waitMs) {
   if (m_primary) return true;
-  m_lock = std::make_unique<QLockFile>(lockPathFor(m_identity));
+  const QString lockPath = lockPathFor(m_identity);
+  if (lockPath.isEmpty()) {
+    // Better a second copy than none: nothing another user made may stop the program.
+    qCWarning(lcStartup) << "singleInstanceGuard: running without the one-copy guard";
+    m_primary = true;
+    return true;
+  }
+  m_lock = std::make_unique<QLockFile>(lockPath);
   // Only a lock whose owner is gone counts as stale, however old it is.
   m_lock->setStaleLockTime(0);
   if (!m_lock->tryLock(waitMs < 0 ? 0 : waitMs)) {
@@ -69,7 +98,7 @@ bool singleInstanceGuard::acquire(int waitMs) {
   // is not in use.
   QLocalServer::removeServer(name);
   if (!m_server.listen(name))
-    qDebug() << "singleInstanceGuard: no message channel:" << m_server.errorString();
+    qCWarning(lcStartup) << "singleInstanceGuard: no message channel:" << m_server.errorString();
   return true;
 }
 
@@ -88,8 +117,10 @@ int singleInstanceGuard::messageDeadlineMs() {
 }
 
 bool singleInstanceGuard::sendMessage(const QString &message, int timeoutMs) {
+  const QString name = serverNameFor(m_identity);
+  if (name.isEmpty()) return false;
   QLocalSocket socket;
-  socket.connectToServer(serverNameFor(m_identity));
+  socket.connectToServer(name);
   if (!socket.waitForConnected(timeoutMs)) return false;
   const QByteArray data = message.toUtf8().left(kMaxMessageBytes);
   socket.write(data);
@@ -129,7 +160,7 @@ void singleInstanceGuard::onNewConnection() {
       buffer->bytes.clear();
       s->deleteLater();
       if (complete) {
-        qDebug() << "singleInstanceGuard: message" << message;
+        qCDebug(lcStartup) << "singleInstanceGuard: message" << message;
         emit messageReceived(message);
       }
     });

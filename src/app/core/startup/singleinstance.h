@@ -1,9 +1,11 @@
 // One running copy of the program per user and executable.
 //
 // The first copy holds a lock file and listens on a local socket, both named after the
-// executable's path and the user and kept in the user's private runtime folder. A later
-// copy fails to take the lock, sends its one message (the text "raies") over the socket
-// and ends. The socket is reachable by the same user only.
+// executable's path and the user and kept in a folder the user owns with mode 0700 (checked):
+// XDG_RUNTIME_DIR when it is so, else "orvaCMS-runtime" under the user's cache folder; never
+// the shared temporary folder. A later copy fails to take the lock, sends its one message
+// (the text "raies") over the socket and ends. The socket is reachable by the same user
+// only. Without any such folder the program runs unguarded rather than not at all.
 #pragma once
 
 #include <QLocalServer>

@@ -293,6 +293,34 @@ const char *COrvaGetUserId(void);
 /* Always an empty text (each request carries its own signature). */
 const char *COrvaGetSessionKey(void);
 
+/* ---- stopping a thread's commands ----
+ * A stop lets one thread end the cloud commands another thread runs (a login the user
+ * cancelled, say). COrvaStopNew makes one (NULL when out of memory); the caller releases it
+ * with COrvaStopFree once no thread uses it any more.
+ *
+ * COrvaStopUse(stop), on the thread that runs the commands, binds it: from then on that
+ * thread's commands observe it. COrvaStopRequest(stop), from any thread, ends the exchange
+ * the bound thread is waiting for at once (its connection is closed, so the server sees it
+ * end, and the command returns -1); later commands on that thread return -1 without sending
+ * anything. A command whose whole reply had come before the stop returns as usual.
+ *
+ * COrvaStopUse(NULL) on the same thread lets the stop go. When it had been requested, what
+ * the thread's commands did under it is undone there: a login the server accepted is logged
+ * out again (one UserLogout, signed with that login's texts, bounded by at most 3 s), and the
+ * texts the library signs with, the user id and the session code are put back as they were
+ * before the login (unless another login replaced them meanwhile). A thread ending with a
+ * stop still bound lets it go as well, undoing nothing.
+ *
+ * COrvaStopRequest returns 1 when the stop takes effect (it was not let go yet: the thread's
+ * work will be ended and undone), 0 when the thread had let it go already (its work stands),
+ * -1 for NULL. COrvaStopRequested: 1 once requested, else 0. */
+typedef struct COrvaStop COrvaStop;
+COrvaStop *COrvaStopNew(void);
+void COrvaStopFree(COrvaStop *stop);
+void COrvaStopUse(COrvaStop *stop);
+int COrvaStopRequest(COrvaStop *stop);
+int COrvaStopRequested(const COrvaStop *stop);
+
 /* ---- account ---- */
 int COrvaUserReg(const char *user_name, const char *password, int user_type, const char *core_code);
 int COrvaUserRegCheck(const char *user_name, const char *active_code);
