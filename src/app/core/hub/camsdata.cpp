@@ -523,7 +523,7 @@ orvaDevice *camsData::getDevice(const DevInf &record) {
   const QString id = fieldText(record.device_id, sizeof record.device_id);
   for (auto it = m_deviceMap.begin(); it != m_deviceMap.end(); ++it) {
     orvaDevice *d = it.key();
-    if (!d->isLanDevice() && d->deviceId() == id && d->get_type() == record.get_type) {
+    if (!d->m_isLocal && d->m_devID == id && d->m_getType == record.get_type) {
       d->updateInfo(record);
       it.value() += 1;
       return d;
@@ -540,7 +540,7 @@ orvaDevice *camsData::getDevice(QString deviceId, QString sn, int deviceType, in
                                 unsigned port) {
   for (auto it = m_deviceMap.begin(); it != m_deviceMap.end(); ++it) {
     orvaDevice *d = it.key();
-    if (d->isLanDevice() && d->deviceId() == deviceId && d->lanAddress() == address && d->lanPort() == port) {
+    if (d->m_isLocal && d->m_devID == deviceId && d->m_ip == address && d->m_port == port) {
       it.value() += 1;
       return d;
     }

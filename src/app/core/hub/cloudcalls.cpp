@@ -71,6 +71,25 @@ COrvaUserInfo_Multi_Thread::COrvaUserInfo_Multi_Thread(const QString &user, QObj
     : cloudCallThread(parent), m_user(user.toUtf8()) {}
 int COrvaUserInfo_Multi_Thread::call() { return COrvaUserInfo(m_user.constData(), &info); }
 
+COrvaUserSetLike_Multi_Thread::COrvaUserSetLike_Multi_Thread(const QString &deviceId, int like, QObject *parent)
+    : cloudCallThread(parent), m_id(deviceId.toUtf8()), m_like(like) {}
+int COrvaUserSetLike_Multi_Thread::call() { return COrvaUserSetLike(m_id.constData(), m_like); }
+
+COrvaUserDevShare_Multi_Thread::COrvaUserDevShare_Multi_Thread(const QString &deviceId, const QString &user,
+                                                               int action, QObject *parent)
+    : cloudCallThread(parent), m_id(deviceId.toUtf8()), m_user(user.toUtf8()), m_action(action) {}
+int COrvaUserDevShare_Multi_Thread::call() {
+  return COrvaUserDevShare(m_id.constData(), m_user.constData(), m_action);
+}
+
+COrvaUserDevDel_Multi_Thread::COrvaUserDevDel_Multi_Thread(const QString &deviceId, QObject *parent)
+    : cloudCallThread(parent), m_id(deviceId.toUtf8()) {}
+int COrvaUserDevDel_Multi_Thread::call() { return COrvaUserDevDel(m_id.constData()); }
+
+COrvaUserDevShareDel_Multi_Thread::COrvaUserDevShareDel_Multi_Thread(const QString &deviceId, QObject *parent)
+    : cloudCallThread(parent), m_id(deviceId.toUtf8()) {}
+int COrvaUserDevShareDel_Multi_Thread::call() { return COrvaUserDevShareDel(m_id.constData()); }
+
 COrvaSessionState_Multi_Thread::COrvaSessionState_Multi_Thread(QObject *parent) : QThread(parent) {}
 COrvaSessionState_Multi_Thread::~COrvaSessionState_Multi_Thread() { wait(); }
 void COrvaSessionState_Multi_Thread::run() { result = COrvaGetType(); }

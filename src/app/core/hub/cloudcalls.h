@@ -117,6 +117,52 @@ private:
   QByteArray m_user;
 };
 
+// Collect (like 1) or uncollect (0) a device.
+class COrvaUserSetLike_Multi_Thread : public cloudCallThread {
+  Q_OBJECT
+public:
+  COrvaUserSetLike_Multi_Thread(const QString &deviceId, int like, QObject *parent);
+protected:
+  int call() override;
+private:
+  QByteArray m_id;
+  int m_like;
+};
+
+// Share a device with a user ("xxxx": the public square): action 1 share, 2 stop.
+class COrvaUserDevShare_Multi_Thread : public cloudCallThread {
+  Q_OBJECT
+public:
+  COrvaUserDevShare_Multi_Thread(const QString &deviceId, const QString &user, int action, QObject *parent);
+protected:
+  int call() override;
+private:
+  QByteArray m_id, m_user;
+  int m_action;
+};
+
+// Unbind one of the account's own devices.
+class COrvaUserDevDel_Multi_Thread : public cloudCallThread {
+  Q_OBJECT
+public:
+  COrvaUserDevDel_Multi_Thread(const QString &deviceId, QObject *parent);
+protected:
+  int call() override;
+private:
+  QByteArray m_id;
+};
+
+// Remove a device another account shared to this one.
+class COrvaUserDevShareDel_Multi_Thread : public cloudCallThread {
+  Q_OBJECT
+public:
+  COrvaUserDevShareDel_Multi_Thread(const QString &deviceId, QObject *parent);
+protected:
+  int call() override;
+private:
+  QByteArray m_id;
+};
+
 // The cloud library's last session code (COrvaGetType); needs no service address.
 class COrvaSessionState_Multi_Thread : public QThread {
   Q_OBJECT

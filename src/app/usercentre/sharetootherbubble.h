@@ -1,0 +1,55 @@
+// The share bubble: a popup shaped as a speech bubble whose arrow points at a spot on the
+// screen, run like a modal dialog (bubbleDialog::exec), asking where a device is shared:
+// to the public video square ("xxxx") or to one account.
+//
+// Built here for the work area's share commands; it belongs to the user centre, which
+// keeps these members. GUI thread only; callers build it on their stack, set its opacity,
+// call exec() with a global point and act only on 1.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QEventLoop;
+class QPushButton;
+class withButtonLineEdit;
+
+class bubbleDialog : public QWidget {
+  Q_OBJECT
+public:
+  explicit bubbleDialog(QWidget *parent);
+  // Shows the bubble with its arrow at the global point, waits for an answer (the code
+  // given to exitLoop) or a dismissal (-1), hides it and returns the code.
+  int exec(QPoint anchor);
+  void exitLoop(int code);
+  int result() const { return m_result; }
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
+
+private:
+  int m_result = -1;
+  bool m_inLoop = false;
+  QEventLoop *m_loop = nullptr;
+};
+
+class shareToOtherBubble : public bubbleDialog {
+  Q_OBJECT
+public:
+  // `account` is the caller's answer string: its text starts the account line; it is
+  // written only when exec() returns 1.
+  shareToOtherBubble(QString &account, QWidget *parent);
+  QPushButton *squareButton() const { return m_square; }
+  withButtonLineEdit *accountLine() const { return m_line; }
+
+private slots:
+  void onButtonClicked();
+  void onLineEditEntered();
+
+private:
+  QString *m_account;
+  QPushButton *m_square;
+  withButtonLineEdit *m_line;
+};
