@@ -7,6 +7,8 @@ set(ORVA_ICONS
   05_14.png 23 26          # default person
   06_17.png 18 18          # user centre
   10_26.png 200 200        # fallback avatar
+  123_03.png 20 20         # cancel a share
+  29_15.png 7 7            # drop-down arrow (sharing filter)
   42_32.png 20 20          # return
   43_07.png 320 180        # device picture
   45_01.png 116 115        # avatar placeholder
@@ -20,16 +22,41 @@ set(ORVA_ICONS
   45_18.png 24 24          # maximise, hovered
   45_20.jpg 1920 80        # title strip ground
   45_21.png 160 160        # avatar ring
+  45_38.png 36 30          # entry menu
   45_41.png 30 25          # back
+  45_42.png 24 24          # not collected
+  45_43.png 24 24          # share
+  45_44.png 24 24          # remove
   45_47.png 16 16          # full screen
+  45_48.png 200 40         # alarm tab (Chinese)
+  45_48_01.png 200 40      # alarm tab (English)
+  45_49.png 200 40         # system tab, selected (Chinese)
+  45_49_01.png 200 40      # system tab, selected (English)
+  45_50.png 200 40         # alarm tab, selected (Chinese)
+  45_50_01.png 200 40      # alarm tab, selected (English)
+  45_51.png 200 40         # system tab (Chinese)
+  45_51_01.png 200 40      # system tab (English)
   45_54.png 580 580        # crop shade
   45_55.png 30 30          # round avatar mask
   45_58.png 40 40          # information
+  46_47.png 240 135        # device placeholder
   50_27.jpg 320 370        # login ground
+  FlapState31.png 32 32    # message page mark
   log_ti.png 92 18         # logo
+  message.png 128 100      # empty list
   mobile_me.png 64 64      # window icon
+  offline.png 28 28        # offline mark
   online.png 24 24         # confirm
   pen.png 48 48            # edit
+  refresh.png 24 24        # refresh
+  shareon.png 24 24        # share to
+  star_share.png 24 24     # collected
+  top1.png 48 48           # user centre: account
+  top2.png 48 48           # user centre: devices
+  top3.png 48 48           # user centre: messages
+  top4.png 48 48           # user centre: pictures
+  top5.png 48 48           # user centre: recordings
+  top6.png 48 48           # user centre: about
   user.png 114 114         # user picture
 )
 
