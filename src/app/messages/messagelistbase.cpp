@@ -107,6 +107,21 @@ void messageEntryBase::readDone(bool ok) {
   emit readFinished(ok);
 }
 
+void messageEntryBase::showEvent(QShowEvent *event) {
+  QFrame::showEvent(event);
+  emit laidOut();
+}
+
+void messageEntryBase::moveEvent(QMoveEvent *event) {
+  QFrame::moveEvent(event);
+  emit laidOut();
+}
+
+void messageEntryBase::resizeEvent(QResizeEvent *event) {
+  QFrame::resizeEvent(event);
+  emit laidOut();
+}
+
 void messageEntryBase::paintEvent(QPaintEvent *event) {
   QFrame::paintEvent(event);
   QPainter p(this);
@@ -190,10 +205,13 @@ void messageListBase::attach(QStackedWidget *stack, QScrollArea *area, QWidget *
     if (link == QLatin1String("retry")) updateData();
   });
 
+  m_check = new QTimer(this);
+  m_check->setSingleShot(true);
+  m_check->setInterval(0);
+  connect(m_check, &QTimer::timeout, this, &messageListBase::onContentsChanged);
   connect(m_thread, &QThread::finished, this, &messageListBase::onthreadFinidhed);
   connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &messageListBase::onValueChange);
-  connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &messageListBase::onContentsChanged,
-          Qt::QueuedConnection);
+  connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &messageListBase::scheduleCheck);
 }
 
 QScrollBar *messageListBase::scrollBar() const { return m_area ? m_area->verticalScrollBar() : nullptr; }
@@ -231,7 +249,7 @@ void messageListBase::showEvent(QShowEvent *event) {
     QTimer::singleShot(0, this, &messageListBase::loadData);
     return;
   }
-  QTimer::singleShot(0, this, &messageListBase::onValueChange);
+  scheduleCheck();
 }
 
 void messageListBase::hideEvent(QHideEvent *event) {
@@ -242,7 +260,11 @@ void messageListBase::hideEvent(QHideEvent *event) {
 
 void messageListBase::resizeEvent(QResizeEvent *event) {
   QWidget::resizeEvent(event);
-  QTimer::singleShot(0, this, &messageListBase::onContentsChanged);
+  scheduleCheck();
+}
+
+void messageListBase::scheduleCheck() {
+  if (m_check && !m_check->isActive()) m_check->start();
 }
 
 void messageListBase::loadData() {
@@ -273,7 +295,7 @@ void messageListBase::updateData() {
   runBlocking(m_thread, this);
   m_fetching = false;
   // What the page changed (the range, the view's end) is looked at once the overlay went.
-  QTimer::singleShot(0, this, &messageListBase::onContentsChanged);
+  scheduleCheck();
 }
 
 void messageListBase::onthreadFinidhed() {
@@ -300,8 +322,11 @@ void messageListBase::onthreadFinidhed() {
     showEmptyPage(false);
   else
     m_stack->setCurrentIndex(0);
-  updateTitle(scrollBar()->value());
-  checkSeen();
+  // The new entries are laid out later; each tells when it was, and the view is looked at
+  // again then.
+  for (messageEntryBase *e : entries())
+    connect(e, &messageEntryBase::laidOut, this, &messageListBase::scheduleCheck, Qt::UniqueConnection);
+  scheduleCheck();
 }
 
 void messageListBase::showEmptyPage(bool failed) {
@@ -332,8 +357,10 @@ void messageListBase::onContentsChanged() {
   if (!bar || !m_thread) return;
   onValueChange();
   // A list whose messages do not fill the view cannot be scrolled to ask for more: the
-  // next page comes by itself then.
-  if (bar->maximum() == 0 && m_total > 0 && m_thread->m_lastResult == 0 && m_thread->hasMore() &&
+  // next page comes by itself then. (The groups' wanted heights are known before layout.)
+  int wanted = 0;
+  for (messageDayGroup *g : dayGroups()) wanted += g->sizeHint().height();
+  if (wanted <= m_area->viewport()->height() && m_total > 0 && m_thread->m_lastResult == 0 && m_thread->hasMore() &&
       !m_thread->isRunning() && !m_fetching && isVisible())
     updateData();
 }
@@ -372,7 +399,7 @@ void messageListBase::checkSeen() {
   const QRect view(0, scrollBar()->value(), m_area->viewport()->width(), m_area->viewport()->height());
   for (messageEntryBase *e : entries()) {
     bool seen = false;
-    if (shown && e->isVisible()) {
+    if (shown && e->isVisible() && e->parentWidget()->isVisible()) {
       const QRect r(e->mapTo(m_contents, QPoint(0, 0)), e->size());
       const QRect in = r.intersected(view);
       // Seen: at least half of it is in view (or it fills half the view).

@@ -25,6 +25,7 @@ class QPushButton;
 class QScrollArea;
 class QScrollBar;
 class QStackedWidget;
+class QTimer;
 class messageTitleWidget;
 class QDateTime;
 
@@ -98,6 +99,8 @@ public:
 signals:
   // The entry became read (the cloud accepted) or a read call failed.
   void readFinished(bool ok);
+  // The entry was shown, moved or resized: what is in view may have changed.
+  void laidOut();
 
 protected:
   explicit messageEntryBase(QWidget *parent);
@@ -106,6 +109,9 @@ protected:
   virtual messageReadThread *makeReadThread(qint64 id) const = 0;
   void timerEvent(QTimerEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
+  void showEvent(QShowEvent *event) override;
+  void moveEvent(QMoveEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
   // When the entry was seen the first time (pictures load then).
   virtual void firstSeen() {}
 
@@ -206,6 +212,8 @@ protected:
 
 private slots:
   void onthreadFinidhed();
+  // Soon (once the layouts settled): the title, what is in view, and the next page.
+  void scheduleCheck();
   void onContentsChanged();
 
 private:
@@ -228,6 +236,7 @@ private:
   // Where the fetch marks stood before the last scroll-triggered fetch (put back when it failed).
   int m_prevFetchValue = 0, m_prevFetchMax = 0;
   QSet<qint64> m_shown;
+  QTimer *m_check = nullptr;
 };
 
 template <class Info, class Group>
