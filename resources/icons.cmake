@@ -1,6 +1,7 @@
 # The program's pictures, drawn as SVG under resources/icons/ and rendered at build time.
 # Each entry: <resource name> <width> <height>. A ".jpg" name is rendered to PNG and then
-# re-encoded; "loading.gif" is assembled from frames by resources/makegif.cmake.
+# re-encoded; "loading.gif" is assembled from frames by resources/makegif.cmake. A name
+# with blanks is quoted; its SVG has "_" for each blank.
 set(ORVA_ICON_DIR ${CMAKE_CURRENT_LIST_DIR}/icons)
 set(ORVA_ICONS
   04_14.png 18 18          # add
@@ -42,6 +43,16 @@ set(ORVA_ICONS
   46_47.png 240 135        # device placeholder
   50_27.jpg 320 370        # login ground
   FlapState31.png 32 32    # message page mark
+  bBUS2.png 32 32          # viewer close button ground
+  br_left.png 40 80        # previous picture
+  br_right.png 40 80       # next picture
+  Del_pic.png 48 48        # delete picture
+  dir.png 24 24            # choose a folder
+  "GT_fast backward.png" 32 32  # slower
+  "GT_fast forward.png" 32 32   # faster
+  GT_pause.png 32 32       # pause
+  GT_play.png 32 32        # play
+  local_play_but.png 100 100  # big play
   log_ti.png 92 18         # logo
   message.png 128 100      # empty list
   mobile_me.png 64 64      # window icon
@@ -57,6 +68,7 @@ set(ORVA_ICONS
   top4.png 48 48           # user centre: pictures
   top5.png 48 48           # user centre: recordings
   top6.png 48 48           # user centre: about
+  tool_delete.png 24 24    # tile delete
   user.png 114 114         # user picture
 )
 
@@ -75,12 +87,13 @@ function(orva_icon_resources out_qrc)
     list(GET list ${i} name)
     list(GET list ${iw} w)
     list(GET list ${ih} h)
-    get_filename_component(base ${name} NAME_WE)
-    get_filename_component(ext ${name} EXT)
-    set(svg ${ORVA_ICON_DIR}/${base}.svg)
+    get_filename_component(base "${name}" NAME_WE)
+    get_filename_component(ext "${name}" EXT)
+    string(REPLACE " " "_" svgbase "${base}")
+    set(svg ${ORVA_ICON_DIR}/${svgbase}.svg)
     if(ext STREQUAL ".png")
-      add_custom_command(OUTPUT ${dir}/${name}
-        COMMAND ${RSVG_CONVERT} -w ${w} -h ${h} -f png -o ${dir}/${name} ${svg}
+      add_custom_command(OUTPUT "${dir}/${name}"
+        COMMAND ${RSVG_CONVERT} -w ${w} -h ${h} -f png -o "${dir}/${name}" ${svg}
         DEPENDS ${svg} VERBATIM)
     else()
       add_custom_command(OUTPUT ${dir}/${name}

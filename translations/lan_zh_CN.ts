@@ -360,6 +360,21 @@
     </message>
 </context>
 <context>
+    <name>VideoPlayer</name>
+    <message>
+        <source>Error: </source>
+        <translation>错误：</translation>
+    </message>
+    <message>
+        <source>Open Movie</source>
+        <translation>打开影片</translation>
+    </message>
+    <message>
+        <source>Open...</source>
+        <translation>打开...</translation>
+    </message>
+</context>
+<context>
     <name>camsData</name>
     <message>
         <source>Account not exist</source>
@@ -1203,10 +1218,32 @@
     </message>
 </context>
 <context>
+    <name>localPicturePage</name>
+    <message>
+        <source>All Pictures</source>
+        <translation>所有图片</translation>
+    </message>
+    <message>
+        <source>My Pictures</source>
+        <translation>我的图片</translation>
+    </message>
+</context>
+<context>
     <name>localSearchWondow</name>
     <message>
         <source>Return</source>
         <translation>返回</translation>
+    </message>
+</context>
+<context>
+    <name>localVideoPage</name>
+    <message>
+        <source>All Videos</source>
+        <translation>所有录像</translation>
+    </message>
+    <message>
+        <source>My Video</source>
+        <translation>我的录像</translation>
     </message>
 </context>
 <context>
@@ -1467,6 +1504,99 @@
     </message>
 </context>
 <context>
+    <name>mediaNotice</name>
+    <message>
+        <source>... and %1 more</source>
+        <translation>……另有 %1 个</translation>
+    </message>
+    <message>
+        <source>Some files could not be shown (%1). Point at this line for the list.</source>
+        <translation>有些文件无法显示（%1 个），将鼠标移到此行可查看列表。</translation>
+    </message>
+</context>
+<context>
+    <name>mediaPages</name>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Save Directory</source>
+        <translation>保存目录</translation>
+    </message>
+    <message>
+        <source>Sure to delete picure %1 ?</source>
+        <translation>确定删除图片 %1 吗？</translation>
+    </message>
+    <message>
+        <source>Sure to delete the record file?</source>
+        <translation>确定删除该录像文件吗？</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>mediaStore</name>
+    <message>
+        <source>%1 has no device name file and is not listed</source>
+        <translation>%1 没有设备名称文件，未列出</translation>
+    </message>
+    <message>
+        <source>%1 is not a picture</source>
+        <translation>%1 不是图片</translation>
+    </message>
+    <message>
+        <source>%1 is not a recording</source>
+        <translation>%1 不是录像文件</translation>
+    </message>
+    <message>
+        <source>No new file could be created in %1 %2</source>
+        <translation>无法在 %1 中创建新文件 %2</translation>
+    </message>
+    <message>
+        <source>No picture folder is set</source>
+        <translation>未设置图片文件夹</translation>
+    </message>
+    <message>
+        <source>No video folder is set</source>
+        <translation>未设置录像文件夹</translation>
+    </message>
+    <message>
+        <source>The device name of %1 cannot be read</source>
+        <translation>无法读取 %1 的设备名称</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be read</source>
+        <translation>无法读取文件夹 %1</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be created</source>
+        <translation>无法创建文件夹 %1</translation>
+    </message>
+    <message>
+        <source>The picture %1 could not be deleted: %2</source>
+        <translation>无法删除图片 %1：%2</translation>
+    </message>
+    <message>
+        <source>The picture could not be written to %1</source>
+        <translation>无法将图片写入 %1</translation>
+    </message>
+    <message>
+        <source>The record file %1 could not be deleted: %2</source>
+        <translation>无法删除录像文件 %1：%2</translation>
+    </message>
+    <message>
+        <source>The recording %1 is still being written</source>
+        <translation>录像 %1 仍在录制中</translation>
+    </message>
+    <message>
+        <source>The thumbnail %1 cannot be read</source>
+        <translation>无法读取缩略图 %1</translation>
+    </message>
+</context>
+<context>
     <name>messageListBase</name>
     <message>
         <source>More messages could not be loaded.</source>
@@ -1550,6 +1680,13 @@
     <message>
         <source>OK</source>
         <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>mydevicelist</name>
+    <message>
+        <source>Form</source>
+        <translation>窗口</translation>
     </message>
 </context>
 <context>
@@ -1760,8 +1897,8 @@
 <context>
     <name>pictureManage</name>
     <message>
-        <source>Folder: %1</source>
-        <translation>文件夹：%1</translation>
+        <source>My Pictures</source>
+        <translation>我的图片</translation>
     </message>
 </context>
 <context>
@@ -2062,8 +2199,72 @@
 <context>
     <name>videoManage</name>
     <message>
-        <source>Folder: %1</source>
-        <translation>文件夹：%1</translation>
+        <source>All Devices</source>
+        <translation>所有设备</translation>
+    </message>
+    <message>
+        <source>By Date</source>
+        <translation>按日期</translation>
+    </message>
+    <message>
+        <source>Record file</source>
+        <translation>录像文件</translation>
+    </message>
+</context>
+<context>
+    <name>viewMp4Dialog</name>
+    <message>
+        <source>Local playback</source>
+        <translation>本地回放</translation>
+    </message>
+    <message>
+        <source>Playing recordings is not available on this system.</source>
+        <translation>本系统无法播放录像。</translation>
+    </message>
+    <message>
+        <source>The file is damaged or not a recording.</source>
+        <translation>文件已损坏或不是录像。</translation>
+    </message>
+    <message>
+        <source>The recording %1 is not there any more.</source>
+        <translation>录像 %1 已不存在。</translation>
+    </message>
+    <message>
+        <source>This recording cannot be played.
+%1</source>
+        <translation>无法播放此录像。
+%1</translation>
+    </message>
+</context>
+<context>
+    <name>viewPictureDialog</name>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一张</translation>
+    </message>
+    <message>
+        <source>Photo View</source>
+        <translation>图片查看</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一张</translation>
+    </message>
+    <message>
+        <source>Sure to delete picure %1 ?</source>
+        <translation>确定删除图片 %1 吗？</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
     </message>
 </context>
 <context>

@@ -3,22 +3,14 @@
 // and leaves ink on the screen.
 #include <QApplication>
 #include <QDir>
-#include <QEvent>
-#include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRawFont>
-#include <QScreen>
-#include <QTextDocument>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QTranslator>
-#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
-#include <map>
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
@@ -30,82 +22,14 @@
 #include "core/startup/appstartup.h"
 #include "core/startup/setsystemcfg.h"
 #include "login/loginwindow.h"
+#include "screenshotkit.h"
 #include "testsupport.h"
+
+using namespace screenshotkit;
 
 namespace {
 
 QString tr(const char *context, const char *text) { return QCoreApplication::translate(context, text); }
-
-// Counts paints, so a screenshot is taken only after the window drew itself.
-class paintCounter : public QObject {
-public:
-  int paints = 0;
-  bool eventFilter(QObject *, QEvent *e) override {
-    if (e->type() == QEvent::Paint) ++paints;
-    return false;
-  }
-};
-
-QString plainText(const QString &text) {
-  if (!Qt::mightBeRichText(text)) return text;
-  QTextDocument doc;
-  doc.setHtml(text);
-  return doc.toPlainText();
-}
-
-// The visible texts of a window with the widget that draws each.
-std::vector<std::pair<QWidget *, QString>> visibleTexts(QWidget *top) {
-  std::vector<std::pair<QWidget *, QString>> out;
-  for (QWidget *w : top->findChildren<QWidget *>()) {
-    if (!w->isVisible()) continue;
-    QString text;
-    if (auto *l = qobject_cast<QLabel *>(w)) text = plainText(l->text());
-    else if (auto *b = qobject_cast<QAbstractButton *>(w)) text = b->text();
-    else if (auto *e = qobject_cast<QLineEdit *>(w)) text = e->echoMode() == QLineEdit::Normal ? e->text() : QString();
-    text.remove(QLatin1Char('&'));
-    if (!text.trimmed().isEmpty()) out.emplace_back(w, text);
-  }
-  return out;
-}
-
-// Glyph 0 is a font's "missing glyph" box.
-QString missingGlyphs(const QString &text, const QFont &font) {
-  QTextLayout layout(text, font);
-  layout.beginLayout();
-  layout.createLine();
-  layout.endLayout();
-  QString missing;
-  for (const QGlyphRun &run : layout.glyphRuns())
-    for (quint32 g : run.glyphIndexes())
-      if (g == 0) missing += QStringLiteral(" [") + run.rawFont().familyName() + QLatin1Char(']');
-  return missing;
-}
-
-int inkPixels(const QImage &shot, const QRect &r) {
-  const QRect area = r.intersected(shot.rect());
-  if (area.isEmpty()) return 0;
-  std::map<QRgb, int> counts;
-  for (int y = area.top(); y <= area.bottom(); ++y)
-    for (int x = area.left(); x <= area.right(); ++x) ++counts[shot.pixel(x, y)];
-  int most = 0;
-  for (auto &c : counts) most = std::max(most, c.second);
-  return area.width() * area.height() - most;
-}
-
-// Waits until the window is on screen and painted, then takes it from the X server.
-QImage shoot(QWidget *top) {
-  paintCounter counter;
-  top->installEventFilter(&counter);
-  top->raise();
-  top->activateWindow();
-  apptest::waitFor([&] { return top->windowHandle() && top->windowHandle()->isExposed() && counter.paints > 0; });
-  top->update();
-  const int seen = counter.paints;
-  apptest::waitFor([&] { return counter.paints > seen; }, 2000);
-  // Our requests reach the server in order, so the grab below sees what was drawn.
-  top->removeEventFilter(&counter);
-  return QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
-}
 
 struct Kind {
   const char *name;

@@ -1,18 +1,56 @@
 #include "library/picturemanage.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-
 #include "core/hub/camsdata.h"
+#include "core/kit/flowlayout.h"
+#include "library/mediapagekit.h"
+#include "library/mediatiles.h"
+#include "ui_picturemanage.h"
 
-pictureManage::pictureManage(QWidget *parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("pictureManage"));
-  auto *layout = new QVBoxLayout(this);
-  auto *folder = new QLabel(this);
-  folder->setObjectName(QStringLiteral("label_folder"));
-  folder->setTextFormat(Qt::PlainText);
-  folder->setWordWrap(true);
-  if (camsData *hub = camsData::m_currentData) folder->setText(tr("Folder: %1").arg(hub->getPicturePath()));
-  layout->addWidget(folder);
-  layout->addStretch();
+pictureManage::pictureManage(QWidget *parent) : QWidget(parent), ui(new Ui::pictureManage) {
+  ui->setupUi(this);
+  if (camsData::m_currentData) ui->lineEdit->setText(camsData::m_currentData->getPicturePath());
+  m_grid = new FlowLayout(ui->scrollAreaWidgetContents, -1, -1, -1);
+  m_grid->setContentsMargins(0, 0, 0, 0);
+  m_notice = new mediaNotice(this);
+  ui->verticalLayout->insertWidget(1, m_notice);
+}
+
+pictureManage::~pictureManage() { delete ui; }
+
+void pictureManage::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (m_loaded) return;
+  loadData();
+  m_loaded = true;
+}
+
+bool pictureManage::loadData() {
+  mediaPages::clearLayout(m_grid);
+  QList<mediaProblem> problems;
+  // One tile per day for the current user's folder of that day (the store keeps a day's
+  // snapshots there), newest day first.
+  const mediaPlace place = mediaPlace::forReader(camsData::m_currentData);
+  for (pictureBoxAll *tile : mediaPages::makeDayTiles(place, ui->scrollAreaWidgetContents, &problems)) {
+    connect(tile, &pictureBoxAll::needDelete, this, &pictureManage::onNeedDelete);
+    m_grid->addWidget(tile);
+  }
+  m_notice->setProblems(problems);
+  return true;
+}
+
+void pictureManage::onNeedDelete() {
+  QWidget *tile = qobject_cast<pictureBox *>(sender());
+  if (!tile) tile = qobject_cast<pictureBoxAll *>(sender());
+  if (!tile) return;
+  m_grid->removeWidget(tile);
+  tile->hide();
+  tile->deleteLater();
+}
+
+void pictureManage::on_toolButton_clicked() {
+  const QString folder = mediaPages::chooseFolder(this, ui->lineEdit->text());
+  if (folder.isEmpty()) return;
+  if (camsData::m_currentData) camsData::m_currentData->setPicturePath(folder);
+  ui->lineEdit->setText(folder);
+  loadData();
 }

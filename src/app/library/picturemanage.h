@@ -1,13 +1,44 @@
-// The user centre's Pictures page of the local media library.
-//
-// STAND-IN until the local media library lands: the folder the pictures are kept in. The
-// library replaces this file keeping the class name and constructor.
+// The user centre's "My Pictures" page: the picture folder with its "Save Directory"
+// button, and one stacked tile per snapshot day of the current user, newest day first (a
+// press opens the day in the picture viewer). It reads the disk on its first show and
+// after each change of folder. Host: the user centre builds it as a page. GUI thread.
 #pragma once
 
+#include <QList>
 #include <QWidget>
+
+#include "library/mediastore.h"
+
+class FlowLayout;
+class mediaNotice;
+
+namespace Ui {
+class pictureManage;
+}
 
 class pictureManage : public QWidget {
   Q_OBJECT
 public:
   explicit pictureManage(QWidget *parent);
+  ~pictureManage() override;
+
+  // Rebuilds the grid from the disk; true.
+  bool loadData();
+  FlowLayout *grid() const { return m_grid; }
+  bool loaded() const { return m_loaded; }
+  mediaNotice *notice() const { return m_notice; }
+
+public slots:
+  // A tile whose folder has no picture left: it leaves the grid (nothing on disk is touched).
+  void onNeedDelete();
+  void on_toolButton_clicked();
+
+protected:
+  void showEvent(QShowEvent *event) override;
+
+private:
+  Ui::pictureManage *ui;
+  bool m_loaded = false;
+  FlowLayout *m_grid;
+  mediaNotice *m_notice;
 };

@@ -1,18 +1,81 @@
 #include "library/videomanage.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-
 #include "core/hub/camsdata.h"
+#include "core/kit/flowlayout.h"
+#include "library/mediapagekit.h"
+#include "library/mediatiles.h"
+#include "ui_videomanage.h"
 
-videoManage::videoManage(QWidget *parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("videoManage"));
-  auto *layout = new QVBoxLayout(this);
-  auto *folder = new QLabel(this);
-  folder->setObjectName(QStringLiteral("label_folder"));
-  folder->setTextFormat(Qt::PlainText);
-  folder->setWordWrap(true);
-  if (camsData *hub = camsData::m_currentData) folder->setText(tr("Folder: %1").arg(hub->getVideoPath()));
-  layout->addWidget(folder);
-  layout->addStretch();
+videoManage::videoManage(QWidget *parent) : QWidget(parent), ui(new Ui::videoManage) {
+  ui->setupUi(this);
+  if (camsData::m_currentData) ui->lineEdit->setText(camsData::m_currentData->getVideoPath());
+  m_grid = new FlowLayout(ui->scrollAreaWidgetContents, -1, -1, -1);
+  m_grid->setContentsMargins(0, 0, 0, 0);
+  m_notice = new mediaNotice(this);
+  ui->verticalLayout->insertWidget(1, m_notice);
+  // Today's date; the page reads the disk on its first show, not here as well.
+  ui->dateEdit->setDate(QDate::currentDate());
+}
+
+videoManage::~videoManage() { delete ui; }
+
+void videoManage::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (m_loaded) return;
+  m_loaded = true;
+  loadData();
+}
+
+bool videoManage::loadData() {
+  ++m_loads;
+  mediaPages::clearLayout(m_grid);
+  const QString device = ui->comboBox->currentData().toString();
+  const QString day =
+      ui->checkBox->isChecked() ? ui->dateEdit->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
+  QList<mediaProblem> problems;
+  const mediaPlace place = mediaPlace::forReader(camsData::m_currentData);
+  for (const mediaPages::listedRecording &r : mediaPages::listRecordings(place, day, &problems)) {
+    const QString name = r.entry.deviceName;
+    if (!name.isEmpty() && !m_deviceNames.contains(name)) {
+      ui->comboBox->addItem(name, name);
+      m_deviceNames.insert(name, true);
+    }
+    if (!device.isEmpty() && device != name) continue;
+    movieBox *tile = mediaPages::makeMovieTile(r.entry, mediaPages::recordingDateText(r.day, r.entry.info.time),
+                                               ui->scrollAreaWidgetContents);
+    connect(tile, &movieBox::needDelete, this, &videoManage::onNeedDelete);
+    m_grid->addWidget(tile);
+  }
+  m_notice->setProblems(problems);
+  return true;
+}
+
+void videoManage::onNeedDelete() {
+  auto *tile = qobject_cast<movieBox *>(sender());
+  if (!tile) return;
+  if (!mediaPages::confirmRemoveRecording(this, tile->recording())) return;
+  m_grid->removeWidget(tile);
+  tile->hide();
+  tile->deleteLater();
+}
+
+void videoManage::on_toolButton_clicked() {
+  const QString folder = mediaPages::chooseFolder(this, ui->lineEdit->text());
+  if (folder.isEmpty()) return;
+  if (camsData::m_currentData) camsData::m_currentData->setVideoPath(folder);
+  ui->lineEdit->setText(folder);
+  loadData();
+}
+
+void videoManage::on_checkBox_clicked(bool checked) {
+  ui->dateEdit->setEnabled(checked);
+  loadData();
+}
+
+void videoManage::on_dateEdit_dateChanged(const QDate &) {
+  if (m_loaded) loadData();
+}
+
+void videoManage::on_comboBox_currentIndexChanged(int) {
+  if (m_loaded) loadData();
 }

@@ -1,0 +1,72 @@
+#include "library/localvideopage.h"
+
+#include <QLineEdit>
+
+#include "core/hub/camsdata.h"
+#include "core/kit/flowlayout.h"
+#include "library/mediapagekit.h"
+#include "library/mediatiles.h"
+#include "library/mydevicelist.h"
+
+localVideoPage::localVideoPage(camsData *data, QWidget *parent)
+    : localMediaPage(data, mediaKind::Video,
+                     {"toolButton_13", "scrollArea_4", "scrollAreaWidgetContents_4", "verticalLayout_9", "label_16",
+                      "lineEdit_2", "toolButton_15", "scrollArea_5", "scrollAreaWidgetContents_5"},
+                     tr("All Videos"), tr("My Video"), parent) {
+  setObjectName(QStringLiteral("page_3"));
+  QMetaObject::connectSlotsByName(this);
+}
+
+void localVideoPage::openPage() {
+  takeWritersFlag();
+  VideoPathChang();
+}
+
+void localVideoPage::VideoPathChang() {
+  if (!m_rebuild) return;
+  clearDays();
+  VideoDateList();
+  m_rebuild = false;
+}
+
+void localVideoPage::VideoDateList() {
+  const QStringList days = listDays();
+  VideoListShow(QString());
+  for (const QString &day : days)
+    connect(addDayEntry(day), &mydevicelist::clickedWin, this, &localVideoPage::SelectedwinVideo);
+}
+
+void localVideoPage::VideoListShow(QString day) {
+  mediaPages::clearLayout(m_tiles);
+  m_shownDay = day;
+  QList<mediaProblem> problems;
+  for (const mediaPages::listedRecording &r : mediaPages::listRecordings(place(), day, &problems)) {
+    movieBox *tile =
+        mediaPages::makeMovieTile(r.entry, mediaPages::recordingDateText(r.day, r.entry.info.time), m_tileArea);
+    connect(tile, &movieBox::needDelete, this, &localVideoPage::onNeedDeleteVideo);
+    m_tiles->addWidget(tile);
+  }
+  m_notice->setProblems(problems);
+}
+
+void localVideoPage::SelectedwinVideo() {
+  if (isDayEntry(sender())) VideoListShow(static_cast<mydevicelist *>(sender())->text());
+}
+
+void localVideoPage::onNeedDeleteVideo() {
+  auto *tile = qobject_cast<movieBox *>(sender());
+  if (!tile) return;
+  if (!mediaPages::confirmRemoveRecording(this, tile->recording())) return;
+  m_tiles->removeWidget(tile);
+  tile->hide();
+  tile->deleteLater();
+}
+
+void localVideoPage::on_toolButton_13_clicked() { VideoListShow(QString()); }
+
+void localVideoPage::on_toolButton_15_clicked() {
+  QString folder;
+  if (!chooseFolder(&folder)) return;
+  m_data->setVideoPath(folder);
+  VideoPathChang();
+}

@@ -1,0 +1,81 @@
+// What the four local media pages share: the folder chooser, the notice that names the
+// files a listing could not use, emptying a tile area, the recording listing and the
+// confirmed deletions. GUI thread only.
+#pragma once
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QList>
+
+#include "library/mediastore.h"
+
+class FlowLayout;
+class QLayout;
+class QLineEdit;
+class QVBoxLayout;
+class mediaNotice;
+class movieBox;
+class pictureBoxAll;
+
+// The widgets of a work-area media page (day list left, folder line and tiles right).
+struct dayPageWidgets {
+  QLineEdit *folderEdit = nullptr;
+  QVBoxLayout *dayLayout = nullptr;  // ends with a spacer that stays last
+  QWidget *dayArea = nullptr;
+  QWidget *tileArea = nullptr;
+  FlowLayout *tiles = nullptr;
+  mediaNotice *notice = nullptr;
+};
+// Their object names: all-days button, day scroll area, its contents, its layout,
+// caption, folder line, folder button, tile scroll area, its contents.
+struct dayPageNames {
+  const char *all, *dayScroll, *dayContents, *dayLayout, *caption, *folderEdit, *chooser, *tileScroll, *tileContents;
+};
+
+class mediaPages {
+  Q_DECLARE_TR_FUNCTIONS(mediaPages)
+public:
+  // The platform's folder chooser titled "Save Directory" (folders only, links not
+  // resolved), starting at `start`; empty when cancelled.
+  static QString chooseFolder(QWidget *parent, const QString &start);
+  // Lays out a work-area media page on `page`.
+  static dayPageWidgets buildDayPage(QWidget *page, const dayPageNames &names, const QString &allText,
+                                     const QString &caption, const QString &folder);
+  // Takes every item of `layout` but the last `keep` ones out; their widgets are hidden
+  // at once and deleted later.
+  static void clearLayout(QLayout *layout, int keep = 0);
+
+  struct listedRecording {
+    QString day;  // the day folder's name
+    recordingEntry entry;
+  };
+  // The recordings the pages list (mediaStore's rules), newest day first and newest first
+  // within a day; only the day `onlyDay` when it is not empty.
+  static QList<listedRecording> listRecordings(const mediaPlace &place, const QString &onlyDay,
+                                               QList<mediaProblem> *problems);
+  // One stacked tile per snapshot day of the place's user, newest day first, each loaded
+  // and fixed to its size (days whose folder holds no picture are left out).
+  static QList<pictureBoxAll *> makeDayTiles(const mediaPlace &place, QWidget *parent, QList<mediaProblem> *problems);
+  // A recording tile; its thumbnail is read when it is first shown (black without one).
+  static movieBox *makeMovieTile(const recordingEntry &entry, const QString &dateText, QWidget *parent);
+  // "yyyy.MM.dd hh:mm" of a recording; the day part is empty when the folder is not a date.
+  static QString recordingDateText(const QString &day, const QTime &time);
+
+  // Ask "Sure to delete ..." over `page`, then delete; a failure is told in a box. True
+  // when the file is gone.
+  static bool confirmRemoveSnapshot(QWidget *page, const QString &path);
+  static bool confirmRemoveRecording(QWidget *page, const QString &mp4Path);
+};
+
+// A line above a tile area saying that some files could not be shown; the tool tip names
+// them. Hidden while there is nothing to say.
+class mediaNotice : public QLabel {
+  Q_OBJECT
+public:
+  explicit mediaNotice(QWidget *parent);
+  void setProblems(const QList<mediaProblem> &problems);
+  int problemCount() const { return m_count; }
+
+private:
+  int m_count = 0;
+};

@@ -1,0 +1,130 @@
+// Helpers of the screenshot tests: take a window from the X server once it painted, find
+// texts drawn with the font's "missing glyph" box, count the ink in a rectangle, and find
+// texts that do not fit their widget.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QGlyphRun>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRawFont>
+#include <QScreen>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QToolButton>
+#include <QWindow>
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "apptestutil.h"
+
+namespace screenshotkit {
+
+// Counts paints, so a screenshot is taken only after the window drew itself.
+class paintCounter : public QObject {
+public:
+  int paints = 0;
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+inline QString plainText(const QString &text) {
+  if (!Qt::mightBeRichText(text)) return text;
+  QTextDocument doc;
+  doc.setHtml(text);
+  return doc.toPlainText();
+}
+
+// The visible texts of a window with the widget that draws each.
+inline std::vector<std::pair<QWidget *, QString>> visibleTexts(QWidget *top) {
+  std::vector<std::pair<QWidget *, QString>> out;
+  for (QWidget *w : top->findChildren<QWidget *>()) {
+    if (!w->isVisible()) continue;
+    QString text;
+    if (auto *l = qobject_cast<QLabel *>(w))
+      text = plainText(l->text());
+    else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+      // A tool button that shows only its icon draws no text.
+      auto *t = qobject_cast<QToolButton *>(w);
+      if (!(t && t->toolButtonStyle() == Qt::ToolButtonIconOnly && !t->icon().isNull())) text = b->text();
+    } else if (auto *e = qobject_cast<QLineEdit *>(w))
+      text = e->echoMode() == QLineEdit::Normal ? e->text() : QString();
+    else if (auto *c = qobject_cast<QComboBox *>(w))
+      text = c->currentText();
+    text.remove(QLatin1Char('&'));
+    if (!text.trimmed().isEmpty()) out.emplace_back(w, text);
+  }
+  return out;
+}
+
+// Glyph 0 is a font's "missing glyph" box.
+inline QString missingGlyphs(const QString &text, const QFont &font) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  QString missing;
+  for (const QGlyphRun &run : layout.glyphRuns())
+    for (quint32 g : run.glyphIndexes())
+      if (g == 0) missing += QStringLiteral(" [") + run.rawFont().familyName() + QLatin1Char(']');
+  return missing;
+}
+
+inline int inkPixels(const QImage &shot, const QRect &r) {
+  const QRect area = r.intersected(shot.rect());
+  if (area.isEmpty()) return 0;
+  std::map<QRgb, int> counts;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) ++counts[shot.pixel(x, y)];
+  int most = 0;
+  for (auto &c : counts) most = std::max(most, c.second);
+  return area.width() * area.height() - most;
+}
+
+// Why a widget's text does not fit it (empty when it fits). Line edits hold the user's
+// own text and are left out; word-wrapped labels only need their height.
+inline QString clipped(QWidget *w) {
+  if (qobject_cast<QLineEdit *>(w)) return QString();
+  QSize need;
+  if (auto *l = qobject_cast<QLabel *>(w)) {
+    need = l->wordWrap() ? QSize(0, l->heightForWidth(l->width())) : l->sizeHint();
+  } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
+    const QFontMetrics fm = b->fontMetrics();
+    const QString text = QString(b->text()).remove(QLatin1Char('&'));
+    need = QSize(fm.horizontalAdvance(text) + 4, fm.height());
+    if (!b->icon().isNull()) need.rwidth() += b->iconSize().width() + 4;
+  } else {
+    need = w->sizeHint();
+  }
+  if (need.width() > w->width() || need.height() > w->height())
+    return QStringLiteral("needs %1 x %2, has %3 x %4")
+        .arg(need.width())
+        .arg(need.height())
+        .arg(w->width())
+        .arg(w->height());
+  return QString();
+}
+
+// Waits until the window is on screen and painted, then takes it from the X server.
+inline QImage shoot(QWidget *top) {
+  paintCounter counter;
+  top->installEventFilter(&counter);
+  top->raise();
+  top->activateWindow();
+  apptest::waitFor([&] { return top->windowHandle() && top->windowHandle()->isExposed() && counter.paints > 0; });
+  top->update();
+  const int seen = counter.paints;
+  apptest::waitFor([&] { return counter.paints > seen; }, 2000);
+  // Our requests reach the server in order, so the grab below sees what was drawn.
+  top->removeEventFilter(&counter);
+  return QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
+}
+
+}  // namespace screenshotkit

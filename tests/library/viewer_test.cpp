@@ -1,0 +1,379 @@
+// The picture viewer as its table says (stepping, deleting, the placeholder, the title
+// strip), and the tiles: the day stack, the lazy pictures, and what a press or double
+// click opens.
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QToolButton>
+
+#include "library/mediastore.h"
+#include "library/mediathumbs.h"
+#include "library/viewmp4dialog.h"
+#include "library/viewpicturedialog.h"
+#include "libraryfixture.h"
+
+using namespace librarytest;
+
+namespace {
+
+class PictureViewer : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    // a, b and c by time; c is the newest.
+    writePng(dir.filePath(QStringLiteral("070000000.png")), Qt::red);
+    writePng(dir.filePath(QStringLiteral("080000000.png")), Qt::green);
+    writePng(dir.filePath(QStringLiteral("090000000.png")), Qt::blue);
+  }
+  static QString a() { return QStringLiteral("070000000.png"); }
+  static QString b() { return QStringLiteral("080000000.png"); }
+  static QString c() { return QStringLiteral("090000000.png"); }
+  QTemporaryDir dir;
+};
+
+struct step {
+  enum Key { Left, Right, None } key;
+  const char *shown;
+  bool previous, next;
+};
+
+TEST_F(PictureViewer, StepsAsItsTableSays) {
+  viewPictureDialog viewer(dir.path(), nullptr);
+  viewer.resize(800, 600);
+  viewer.show();
+  ASSERT_TRUE(apptest::waitFor([&] { return viewer.isVisible(); }));
+  viewer.activateWindow();
+  EXPECT_EQ(viewer.fileNames(), QStringList({c(), b(), a()}));
+  const step steps[] = {
+      {step::None, "090000000.png", false, true},  {step::Right, "080000000.png", true, true},
+      {step::Right, "070000000.png", true, false}, {step::Right, "070000000.png", true, false},
+      {step::Left, "080000000.png", true, true},   {step::Left, "090000000.png", false, true},
+      {step::Left, "090000000.png", false, true},
+  };
+  for (const step &s : steps) {
+    // A disabled action does nothing, and the slots guard the bounds themselves.
+    if (s.key == step::Right) {
+      viewer.nextAction()->trigger();
+      if (!s.next) QMetaObject::invokeMethod(&viewer, "Next");
+    } else if (s.key == step::Left) {
+      viewer.previousAction()->trigger();
+      if (!s.previous) QMetaObject::invokeMethod(&viewer, "Previous");
+    }
+    EXPECT_EQ(viewer.currentName(), QLatin1String(s.shown));
+    EXPECT_EQ(viewer.previousAction()->isEnabled(), s.previous) << s.shown;
+    EXPECT_EQ(viewer.nextAction()->isEnabled(), s.next) << s.shown;
+    EXPECT_FALSE(viewer.showsPlaceholder());
+  }
+  EXPECT_EQ(viewer.nextAction()->shortcut(), QKeySequence(Qt::Key_Right));
+  EXPECT_EQ(viewer.previousAction()->shortcut(), QKeySequence(Qt::Key_Left));
+  EXPECT_EQ(viewer.deleteAction()->shortcut(), QKeySequence(QKeySequence::Delete));
+}
+
+TEST_F(PictureViewer, TheArrowKeysStep) {
+  viewPictureDialog viewer(dir.path(), nullptr);
+  viewer.resize(800, 600);
+  viewer.show();
+  viewer.activateWindow();
+  ASSERT_TRUE(apptest::waitFor([&] { return QApplication::activeWindow() == &viewer; }, 5000));
+  // A key press sent by the program goes through the shortcut map first, as typed keys do.
+  auto key = [&](int k) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(&viewer, &press);
+  };
+  key(Qt::Key_Right);
+  EXPECT_EQ(viewer.currentName(), b());
+  key(Qt::Key_Left);
+  key(Qt::Key_Left);
+  EXPECT_EQ(viewer.currentName(), c());
+}
+
+TEST_F(PictureViewer, DeletingShowsTheFollower) {
+  struct Case {
+    const char *what;
+    int startAt;  // steps Right before deleting
+    const char *shownAfter;
+    bool previous, next;
+    QStringList left;
+  } cases[] = {
+      {"the first", 0, "080000000.png", false, true, {b(), a()}},
+      {"a middle one", 1, "070000000.png", true, false, {c(), a()}},
+      {"the last", 2, "080000000.png", true, false, {c(), b()}},
+  };
+  for (const Case &k : cases) {
+    SetUp();
+    viewPictureDialog viewer(dir.path(), nullptr);
+    for (int i = 0; i < k.startAt; ++i) viewer.nextAction()->trigger();
+    const QString doomed = viewer.currentName();
+    QString asked;
+    answerNextBox(QMessageBox::Ok, &asked);
+    viewer.deleteAction()->trigger();
+    EXPECT_EQ(asked, QStringLiteral("Sure to delete picure %1 ?").arg(doomed)) << k.what;
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(doomed))) << k.what;
+    EXPECT_EQ(viewer.currentName(), QLatin1String(k.shownAfter)) << k.what;
+    EXPECT_EQ(viewer.previousAction()->isEnabled(), k.previous) << k.what;
+    EXPECT_EQ(viewer.nextAction()->isEnabled(), k.next) << k.what;
+    EXPECT_EQ(viewer.fileNames(), k.left) << k.what;
+  }
+}
+
+TEST_F(PictureViewer, CancelKeepsAndTheLastPictureCloses) {
+  viewPictureDialog viewer(dir.path(), nullptr);
+  answerNextBox(QMessageBox::Cancel);
+  viewer.deleteAction()->trigger();
+  EXPECT_EQ(viewer.fileNames().size(), 3);
+  EXPECT_TRUE(QFileInfo::exists(dir.filePath(c())));
+
+  // Closing the question box any other way is a Cancel too.
+  apptest::whenModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+  viewer.deleteAction()->trigger();
+  EXPECT_EQ(viewer.fileNames().size(), 3);
+
+  QFile::remove(dir.filePath(a()));
+  QFile::remove(dir.filePath(b()));
+  viewPictureDialog one(dir.path(), nullptr);
+  ASSERT_EQ(one.fileNames(), QStringList({c()}));
+  int result = -1;
+  QTimer::singleShot(0, &one, [&] {
+    answerNextBox(QMessageBox::Ok);
+    one.deleteAction()->trigger();
+  });
+  result = one.exec();
+  EXPECT_EQ(result, QDialog::Rejected);
+  EXPECT_FALSE(QFileInfo::exists(dir.filePath(c())));
+}
+
+TEST_F(PictureViewer, AFileThatCannotBeDeletedStays) {
+  viewPictureDialog viewer(dir.path(), nullptr);
+  QFile::remove(dir.filePath(c()));  // gone behind the viewer's back
+  QStringList texts;
+  answerBoxes({QMessageBox::Ok, QMessageBox::Ok}, &texts);
+  viewer.deleteAction()->trigger();
+  ASSERT_EQ(texts.size(), 2);
+  EXPECT_TRUE(texts[1].contains(c())) << texts[1].toStdString();
+  EXPECT_EQ(viewer.fileNames().size(), 3) << "the name is not dropped on a failure";
+}
+
+TEST_F(PictureViewer, DamagedAndMissingPicturesShowThePlaceholder) {
+  writeBytes(dir.filePath(QStringLiteral("085000000.png")), "damaged");
+  viewPictureDialog viewer(dir.path(), nullptr);
+  EXPECT_FALSE(viewer.showsPlaceholder());
+  viewer.nextAction()->trigger();
+  EXPECT_EQ(viewer.currentName(), QStringLiteral("085000000.png"));
+  EXPECT_TRUE(viewer.showsPlaceholder());
+  viewer.nextAction()->trigger();
+  EXPECT_EQ(viewer.currentName(), b());
+  EXPECT_FALSE(viewer.showsPlaceholder());
+
+  QTemporaryDir empty;
+  viewPictureDialog none(empty.path(), nullptr);
+  EXPECT_TRUE(none.showsPlaceholder());
+  EXPECT_FALSE(none.previousAction()->isEnabled());
+  EXPECT_FALSE(none.nextAction()->isEnabled());
+  EXPECT_FALSE(none.deleteAction()->isEnabled()) << "nothing to name or remove";
+  viewPictureDialog missing(dir.filePath(QStringLiteral("nowhere")), nullptr);
+  EXPECT_TRUE(missing.fileNames().isEmpty());
+}
+
+TEST_F(PictureViewer, TheTitleStripMovesAndResizes) {
+  viewPictureDialog viewer(dir.path(), nullptr);
+  viewer.setGeometry(100, 100, 800, 600);
+  viewer.show();
+  ASSERT_TRUE(apptest::waitFor([&] { return viewer.isVisible(); }));
+  QWidget *strip = viewer.titleStrip();
+  const QPoint inStrip = strip->geometry().center();
+  const QPoint below(400, 300);
+
+  // A drag below the strip does not move the window; one on the strip does.
+  const QPoint before = viewer.pos();
+  apptest::mouse(&viewer, QEvent::MouseButtonPress, below, Qt::LeftButton, Qt::LeftButton);
+  apptest::mouse(&viewer, QEvent::MouseMove, below + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(viewer.pos(), before);
+  apptest::mouse(&viewer, QEvent::MouseButtonPress, inStrip, Qt::LeftButton, Qt::LeftButton);
+  QMouseEvent move(QEvent::MouseMove, inStrip, viewer.mapToGlobal(inStrip) + QPoint(30, 20), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&viewer, &move);
+  EXPECT_EQ(viewer.pos(), before + QPoint(30, 20));
+
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  apptest::mouse(&viewer, QEvent::MouseButtonDblClick, below, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(viewer.size(), QSize(800, 600)) << "outside the strip nothing changes";
+  apptest::mouse(&viewer, QEvent::MouseButtonDblClick, inStrip, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(viewer.geometry(), available);
+  apptest::mouse(&viewer, QEvent::MouseButtonDblClick, inStrip, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(viewer.size(), QSize(1280, 768));
+  EXPECT_GE(viewer.geometry().left(), 0);
+  EXPECT_GE(viewer.geometry().top(), 0) << "never a negative corner";
+
+  // The close button swaps its icon on hover and closes.
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(viewer.closeButton(), &enter);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(viewer.closeButton(), &leave);
+  viewer.closeButton()->click();
+  EXPECT_FALSE(viewer.isVisible());
+  EXPECT_EQ(viewer.result(), QDialog::Rejected);
+}
+
+// ---- tiles ----
+
+class MediaTiles : public libraryTest {};
+
+TEST_F(MediaTiles, TheDayStackShowsTheFiveNewest) {
+  const QString folder = dir.filePath(QStringLiteral("seven"));
+  const QColor colours[7] = {Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta, Qt::yellow, Qt::darkGray};
+  auto name = [&](int i) { return QStringLiteral("%1/%2.png").arg(folder).arg(i * 10000000, 9, 10, QLatin1Char('0')); };
+  QDir().mkpath(folder);
+  for (int i = 0; i < 7; ++i) ASSERT_TRUE(testPicture(QSize(320, 180), colours[i]).save(name(i + 1), "PNG"));
+  auto near = [](QColor a, QColor b) {
+    return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 40;
+  };
+  pictureBoxAll tile(folder, QStringLiteral("2024-03-06"), nullptr);
+  ASSERT_TRUE(tile.loadData());
+  EXPECT_EQ(tile.count(), 7);
+  QImage stack = pictureBoxAll::drawStack(folder);
+  ASSERT_EQ(stack.size(), QSize(172, 102));
+  EXPECT_TRUE(near(stack.pixelColor(80, 45), colours[6])) << "the newest on top";
+  // The band of the n-th picture behind lies 3n pixels right of the top picture's edge.
+  for (int n = 1; n <= 4; ++n) EXPECT_TRUE(near(stack.pixelColor(159 + 3 * n, 45), colours[6 - n])) << n;
+  EXPECT_EQ(stack.pixelColor(1, 95).alpha(), 0) << "left of the pictures behind stays clear";
+
+  // A damaged newest file: the next one is drawn on top; the count still includes it.
+  writeBytes(name(8), "damaged");
+  ASSERT_TRUE(tile.loadData());
+  EXPECT_EQ(tile.count(), 8);
+  stack = pictureBoxAll::drawStack(folder);
+  EXPECT_TRUE(near(stack.pixelColor(80, 45), colours[6]));
+
+  QTemporaryDir none;
+  writeBytes(none.filePath(QStringLiteral("1.png")), "text");
+  pictureBoxAll bad(none.path(), QStringLiteral("x"), nullptr);
+  EXPECT_FALSE(bad.loadData()) << "no loadable picture";
+  EXPECT_TRUE(pictureBoxAll::drawStack(none.path()).isNull());
+}
+
+TEST_F(MediaTiles, PicturesAreMadeOnlyWhenShown) {
+  const QString folder = pic(QStringLiteral("2024-03-06/Location"));
+  QWidget host;
+  host.resize(400, 300);
+  auto *card = new pictureBox(folder, folder + QStringLiteral("/080000000.png"), &host);
+  ASSERT_TRUE(card->loadData());
+  EXPECT_EQ(card->name(), QStringLiteral("080000000.png"));
+  card->setFixedSize(card->sizeHint());
+  EXPECT_EQ(card->size(), QSize(178, 138));
+  mediaThumbnails *thumbs = mediaThumbnails::instance();
+  const QString key = QStringLiteral("pic:") + card->imageFile();
+  EXPECT_FALSE(thumbs->lookup(key, nullptr));
+  host.show();
+  ASSERT_TRUE(apptest::waitFor([&] { return thumbs->lookup(key, nullptr); }));
+  QImage made;
+  thumbs->lookup(key, &made);
+  EXPECT_EQ(made.size(), QSize(172, 102));
+  EXPECT_EQ(made.pixelColor(171, 50).alpha(), 0) << "the picture fills 171 x 97 of the card";
+
+  pictureBox notPicture(folder, dir.filePath(QStringLiteral("nothing.png")), nullptr);
+  EXPECT_FALSE(notPicture.loadData());
+}
+
+TEST_F(MediaTiles, ACardOpensTheViewerOverItsWindow) {
+  QWidget window;
+  window.setGeometry(50, 60, 900, 640);
+  const QString folder = pic(QStringLiteral("2024-03-05/Location"));
+  auto *card = new pictureBox(folder, folder + QStringLiteral("/090000000.png"), &window);
+  card->loadData();
+  window.show();
+  QString seenFolderFirst;
+  QRect seenGeometry;
+  apptest::whenModal([&](QWidget *w) {
+    auto *viewer = qobject_cast<viewPictureDialog *>(w);
+    ASSERT_NE(viewer, nullptr);
+    seenFolderFirst = viewer->currentName();
+    seenGeometry = viewer->geometry();
+    viewer->reject();
+  });
+  apptest::mouse(card, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(seenFolderFirst, QStringLiteral("100000000.png")) << "the viewer lists the folder, newest first";
+  EXPECT_EQ(seenGeometry, window.geometry());
+  // The right button and the second press of a double click open nothing.
+  apptest::mouse(card, QEvent::MouseButtonPress, QPoint(20, 20), Qt::RightButton, Qt::RightButton);
+  apptest::mouse(card, QEvent::MouseButtonDblClick, QPoint(20, 20), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(MediaTiles, ADayTileWhoseFolderEmptiedAsksToGo) {
+  const QString folder = pic(QStringLiteral("2024-03-05/Location"));
+  QWidget window;
+  auto *tile = new pictureBoxAll(folder, QStringLiteral("2024-03-05"), &window);
+  ASSERT_TRUE(tile->loadData());
+  window.show();
+  QSignalSpy needDelete(tile, &pictureBoxAll::needDelete);
+  apptest::whenModal([&](QWidget *w) {
+    // Some pictures removed while the viewer is open: the tile recounts.
+    QFile::remove(folder + QStringLiteral("/080000000.png"));
+    static_cast<QDialog *>(w)->reject();
+  });
+  apptest::mouse(tile, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(tile->count(), 2);
+  EXPECT_EQ(needDelete.count(), 0);
+  apptest::whenModal([&](QWidget *w) {
+    for (const QString &n : QDir(folder).entryList(QDir::Files)) QFile::remove(folder + QLatin1Char('/') + n);
+    static_cast<QDialog *>(w)->reject();
+  });
+  apptest::mouse(tile, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(tile->count(), 0);
+  EXPECT_EQ(needDelete.count(), 1);
+}
+
+TEST_F(MediaTiles, ARecordingTileOpensThePlayerOnADoubleClick) {
+  QWidget window;
+  window.setGeometry(30, 40, 1000, 700);
+  const QString mp4 = vid(QStringLiteral("2024-03-05/Location/CAM-1/09_00_00.mp4"));
+  auto *tile = new movieBox(mediaStore::thumbnailOf(mp4), QStringLiteral("Front door"),
+                            QStringLiteral("2024.03.05 09:00"), mp4, &window);
+  tile->setFixedSize(tile->sizeHint());
+  EXPECT_EQ(tile->size(), QSize(240, 171));
+  window.show();
+  apptest::mouse(tile, QEvent::MouseButtonPress, QPoint(20, 20), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a single press opens nothing";
+  QRect seen;
+  apptest::whenModal([&](QWidget *w) {
+    auto *player = qobject_cast<viewMp4Dialog *>(w);
+    ASSERT_NE(player, nullptr);
+    seen = player->geometry();
+    EXPECT_EQ(player->parentWidget(), nullptr);
+    player->reject();
+  });
+  apptest::mouse(tile, QEvent::MouseButtonDblClick, QPoint(20, 20), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(seen, window.geometry());
+
+  // Hovering shows the delete button; it asks for the tile's deletion.
+  QEvent enter(QEvent::Enter);
+  QApplication::sendEvent(tile, &enter);
+  EXPECT_TRUE(tile->deleteButton()->isVisible());
+  QSignalSpy needDelete(tile, &movieBox::needDelete);
+  tile->deleteButton()->click();
+  EXPECT_EQ(needDelete.count(), 1);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(tile, &leave);
+  EXPECT_FALSE(tile->deleteButton()->isVisible());
+}
+
+TEST_F(MediaTiles, ADayEntryReportsClicks) {
+  mydevicelist e(QStringLiteral("2024-03-05"), nullptr);
+  EXPECT_EQ(e.size(), QSize(200, 40));
+  QSignalSpy clicked(&e, &mydevicelist::clickedWin);
+  apptest::mouse(&e, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+  apptest::mouse(&e, QEvent::MouseButtonPress, QPoint(5, 5), Qt::RightButton, Qt::RightButton);
+  EXPECT_EQ(clicked.count(), 1);
+  // A double click's second press counts as a press.
+  apptest::mouse(&e, QEvent::MouseButtonDblClick, QPoint(5, 5), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(clicked.count(), 2);
+  QFocusEvent focus(QEvent::FocusIn);
+  QApplication::sendEvent(&e, &focus);
+  EXPECT_EQ(clicked.count(), 3);
+}
+
+}  // namespace
