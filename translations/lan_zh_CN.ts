@@ -1738,6 +1738,10 @@
         <source>unlogined</source>
         <translation>未登录</translation>
     </message>
+    <message>
+        <source>User centre</source>
+        <translation>用户中心</translation>
+    </message>
 </context>
 <context>
     <name>personalinfo</name>

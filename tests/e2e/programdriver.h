@@ -39,8 +39,8 @@ public:
   QString modalText();
   // The text of the modal window once one whose class inherits `cls` is up.
   bool waitModal(const QString &cls, QString *text = nullptr, int ms = 20000);
-  // A screenshot of the whole screen into the test's artifact folder.
-  void screenshot(const QString &name);
+  // A screenshot of the whole screen into an artifact folder (the sign-in test's unless named).
+  void screenshot(const QString &name, const QString &folder = QStringLiteral("signin"));
   // Processes events until pred holds or ms passed.
   static bool waitFor(const std::function<bool()> &pred, int ms = 20000);
 

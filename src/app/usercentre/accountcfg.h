@@ -7,6 +7,8 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "core/startup/apprestart.h"
+
 class camsData;
 
 namespace Ui {
@@ -24,7 +26,7 @@ public:
   // The round 160 x 160 avatar with its grey rim, from a picture of any size.
   static QPixmap roundAvatar(const QPixmap &picture);
   // The exit status of "Login out".
-  static constexpr int kLogoutStatus = 6;
+  static constexpr int kLogoutStatus = orva::app::kLogoutStatus;
   // Avatar files above this size are refused before anything is sent.
   static qint64 maxAvatarBytes() { return 8 * 1024 * 1024; }
 
