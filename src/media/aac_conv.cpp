@@ -245,6 +245,7 @@ int AacConv(int codec, const uint8_t **data, int *remaining, uint32_t *timestamp
 const uint8_t *AacConvOutput(const AacConvCtx *c) { return c ? c->output.data() : nullptr; }
 uint32_t AacConvOutputTime(const AacConvCtx *c) { return c ? c->outTime : 0; }
 int AacConvPending(const AacConvCtx *c) { return c ? int(c->ready.size()) : 0; }
+int AacConvDelay(const AacConvCtx *c) { return c && c->enc ? c->enc->initial_padding : 0; }
 
 int AacConvDecoderInfo(const AacConvCtx *c, const uint8_t **bytes) {
   if (!c) return 0;

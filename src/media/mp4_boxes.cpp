@@ -69,6 +69,7 @@ void finalizeTrack(Track &t) {
 void writeTrak(Track &t, const VideoFormat &format, MemStream *m) {
   const bool v = t.video;
   const uint32_t dur = uint32_t(std::min<uint64_t>(t.total, 0xFFFFFFFF));
+  const uint32_t skip = t.mediaSkip();
   const uint32_t pres = uint32_t(std::min<uint64_t>(t.presentation(), 0xFFFFFFFF));
   const uint32_t trak = boxBegin(m, "trak");
 
@@ -90,7 +91,8 @@ void writeTrak(Track &t, const VideoFormat &format, MemStream *m) {
   w32(m, v ? uint32_t(format.height) << 16 : 0);
 
   // Edit list: a track that starts after the time base begins with an empty edit, so it
-  // plays in step with the video.
+  // plays in step with the video; sound that starts with encoder priming is presented from
+  // the end of the priming on (the standard form: the frames stay for the decoder).
   const uint32_t empty = t.emptyEdit();
   w32(m, empty ? 48 : 36);
   wtype(m, "edts");
@@ -103,8 +105,8 @@ void writeTrak(Track &t, const VideoFormat &format, MemStream *m) {
     w32(m, 0xFFFFFFFF);  // media time -1: nothing plays
     w32(m, 0x00010000);
   }
-  w32(m, dur);
-  w32(m, 0);
+  w32(m, dur - skip);
+  w32(m, skip);
   w32(m, 0x00010000);
 
   const uint32_t mdia = boxBegin(m, "mdia");

@@ -70,8 +70,25 @@ struct Track {
     if (codec == MEDIA_CODEC_G711A || codec == MEDIA_CODEC_G711U) return std::max<uint32_t>(lastLen / 8, 1);
     return 40;
   }
-  uint32_t emptyEdit() const { return video ? 0 : first; }
-  uint64_t presentation() const { return total + emptyEdit(); }
+  // Audio: ms of encoder priming (the first frame, which only primes the decoder), and how
+  // far (ms) that frame lies before the time base when it does.
+  uint32_t priming = 0;
+  uint32_t lead = 0;
+
+  // Media time (ms) where presentation starts: after the priming (a whole frame, so every
+  // reader can skip it exactly); 0 when the track is no longer than that.
+  uint32_t mediaSkip() const {
+    if (!priming) return 0;
+    const uint64_t skip = std::max(priming, lead);
+    return total > skip ? uint32_t(skip) : 0;
+  }
+  // Time (ms after the time base) before the track's first presented sample.
+  uint32_t emptyEdit() const {
+    if (video) return 0;
+    const int64_t start = lead ? -int64_t(lead) : int64_t(first);
+    return uint32_t(std::max<int64_t>(0, start + mediaSkip()));
+  }
+  uint64_t presentation() const { return total - mediaSkip() + emptyEdit(); }
 };
 
 // What the video sample entry carries: the picture size and the first parameter sets.

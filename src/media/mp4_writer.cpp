@@ -35,6 +35,7 @@ constexpr int64_t kMaxGapMs = 60000;        // a larger jump restarts the track'
 constexpr size_t kMaxPending = 1u << 20;     // parameter sets held for the next picture
 constexpr int64_t kMaxFilePos = 0xFFFFFFF0;  // 32-bit box sizes and chunk offsets
 
+
 }  // namespace
 
 struct MP4WriterCtx {
@@ -56,6 +57,10 @@ struct MP4WriterCtx {
   VideoFormat format;
   std::vector<uint8_t> pending;
   bool pendingSync = false;
+  // Primed sound: the last AAC frame that came before the audio track could start.
+  bool prerollHeld = false;
+  uint32_t prerollTs = 0;
+  std::vector<uint8_t> preroll;
   int64_t pos = 0;
   int err = 0;
 };
@@ -234,6 +239,122 @@ bool finishHeaderInMemory(MP4WriterCtx *w) {
   return shiftChunkOffsets(w->video, w->audio, w->mem, moovAt, int64_t(w->mem->size));
 }
 
+// Writes one sample of track tr (its data, then its table entries). rel is its time after
+// the time base; nals the NAL units of an H.264 access unit.
+int putSample(MP4WriterCtx *w, Track &tr, int id, bool isVideo, int32_t rel, const uint8_t *data,
+              uint32_t length, uint64_t size, bool sync, const std::vector<NalUnit> &nals) {
+  // The media data box begins with the first sample.
+  if (w->mode == MP4_MODE_FILE && w->mdatStart < 0) {
+    const uint8_t h[8] = {0, 0, 0, 0, 'm', 'd', 'a', 't'};
+    const int64_t at = w->pos;
+    if (!writeOut(w, h, 8)) return w->err;
+    w->mdatStart = at;
+  }
+  if (w->pos + int64_t(size) > kMaxFilePos) {
+    w->err = MP4_ERR_WRITE;
+    orva_media_log("MP4Writer: file would pass 4 GiB; recording ends\n");
+    return w->err;
+  }
+
+  // The data first: tables only ever describe samples that were handed to the output.
+  const int64_t at = w->pos;
+  if (id == MEDIA_CODEC_H264) {
+    if (!writeOut(w, w->pending.data(), uint32_t(w->pending.size()))) return w->err;
+    for (const NalUnit &n : nals) {
+      uint8_t len4[4];
+      be32(len4, uint32_t(n.size));
+      if (!writeOut(w, len4, 4) || !writeOut(w, n.data, uint32_t(n.size))) return w->err;
+    }
+    w->pending.clear();
+    w->pendingSync = false;
+  } else if (!writeOut(w, data, length)) {
+    return w->err;
+  }
+  w->written += size;
+  if (w->mode == MP4_MODE_SECOND_PASS) return MP4_OK;  // tables come from the first pass
+
+  // Timing.
+  tr.codec = id;
+  tr.lastLen = length;
+  if (!tr.started) {
+    tr.started = true;
+    if (rel < 0) {  // a frame kept only to prime the decoder: the track's clock starts here
+      tr.first = tr.last = 0;
+      tr.offset = rel;
+      tr.lead = uint32_t(-rel);
+    } else {
+      tr.first = tr.last = uint32_t(rel);
+    }
+    tr.creation = uint32_t(time(nullptr)) + kMacEpochOffset;
+  } else {
+    int64_t delta = int64_t(rel) - tr.offset - int64_t(tr.last);
+    if (delta <= 0 || delta > kMaxGapMs) {
+      // The clock stepped back or jumped: continue the track's time line as if the
+      // sample came one usual interval after the previous one.
+      const int64_t nominal = tr.curDelta ? tr.curDelta : tr.finalDelta();
+      tr.offset += delta - nominal;
+      delta = nominal;
+    }
+    if (tr.samples == 1) {
+      tr.curDelta = uint32_t(delta);
+    } else if (uint32_t(delta) != tr.curDelta) {
+      w32(&tr.stts, tr.run);
+      w32(&tr.stts, tr.curDelta);
+      tr.run = 0;
+      tr.curDelta = uint32_t(delta);
+    }
+    ++tr.run;
+    tr.total += uint64_t(delta);
+    tr.last += uint32_t(delta);
+  }
+
+  // Chunks: a new one whenever the sample kind changes.
+  const int kind = isVideo ? 1 : 2;
+  if (kind != w->lastKind) {
+    Track &prev = w->lastKind == 1 ? w->video : w->audio;
+    if (w->lastKind && prev.inChunk) {
+      w32(&prev.stsc, prev.chunks);
+      w32(&prev.stsc, prev.inChunk);
+      w32(&prev.stsc, 1);
+      prev.inChunk = 0;
+    }
+    w32(&tr.stco, uint32_t(at));
+    ++tr.chunks;
+    w->lastKind = kind;
+  }
+  w32(&tr.stsz, uint32_t(size));
+  ++tr.inChunk;
+  ++tr.samples;
+  if (sync && id == MEDIA_CODEC_H264) w32(&tr.stss, tr.samples);
+  if (tr.failed() || w->video.failed() || w->audio.failed()) {
+    w->err = MP4_ERR_WRITE;
+    orva_media_log("MP4Writer: out of memory for the sample tables\n");
+    return w->err;
+  }
+  return MP4_OK;
+}
+
+// Holds an AAC frame that came before the audio track could start: the frame just before
+// the first one that can is what primes the decoder.
+void holdPreroll(MP4WriterCtx *w, uint32_t ts, const uint8_t *data, uint32_t length) {
+  w->preroll.assign(data, data + length);
+  w->prerollTs = ts;
+  w->prerollHeld = true;
+}
+
+// Before the first frame of primed sound at ts: the held frame, when it is the one just
+// before it (at most one frame earlier), starts the track.
+int putPreroll(MP4WriterCtx *w, uint32_t ts) {
+  if (!w->prerollHeld) return MP4_OK;
+  w->prerollHeld = false;
+  std::vector<uint8_t> data;
+  data.swap(w->preroll);
+  const int32_t before = int32_t(ts - w->prerollTs);
+  if (before <= 0 || uint32_t(before) > w->audio.priming) return MP4_OK;
+  return putSample(w, w->audio, MEDIA_CODEC_AAC, false, int32_t(w->prerollTs - w->base), data.data(),
+                   uint32_t(data.size()), data.size(), true, {});
+}
+
 }  // namespace
 
 void extract_jpg_size(const uint8_t *data, uint32_t length, int *width, int *height) {
@@ -376,13 +497,21 @@ int MP4Writer_Write(unsigned codec, uint32_t timestamp, const uint8_t *data, uin
     w->baseSet = true;
   }
   Track &tr = isVideo ? w->video : w->audio;
+  // Primed sound: frames that cannot start the track yet are held, to prime the decoder.
+  const bool primed = isAudio && id == MEDIA_CODEC_AAC && tr.priming;
   if (isAudio && tr.codec == 0) {
-    if (!w->baseSet) return MP4_OK;  // a recording starts with video
+    if (!w->baseSet) {  // a recording starts with video
+      if (primed) holdPreroll(w, timestamp, data, length);
+      return MP4_OK;
+    }
     if (id != MEDIA_CODEC_G711A && id != MEDIA_CODEC_G711U && id != MEDIA_CODEC_AAC) return MP4_ERR_FORMAT;
   }
   if (tr.codec != 0 && tr.codec != id) return MP4_ERR_FORMAT;  // one codec per track
   const int32_t rel = int32_t(timestamp - w->base);
-  if (!tr.started && rel < 0) return MP4_OK;  // before the time base
+  if (!tr.started && rel < 0) {  // before the time base
+    if (primed) holdPreroll(w, timestamp, data, length);
+    return MP4_OK;
+  }
 
   // What the sample will be.
   std::vector<NalUnit> nals;
@@ -425,92 +554,21 @@ int MP4Writer_Write(unsigned codec, uint32_t timestamp, const uint8_t *data, uin
     extract_jpg_size(data, length, &w->format.width, &w->format.height);
   }
 
-  // The media data box begins with the first sample.
-  if (w->mode == MP4_MODE_FILE && w->mdatStart < 0) {
-    const uint8_t h[8] = {0, 0, 0, 0, 'm', 'd', 'a', 't'};
-    const int64_t at = w->pos;
-    if (!writeOut(w, h, 8)) return w->err;
-    w->mdatStart = at;
+  if (primed && !tr.started) {
+    const int rc = putPreroll(w, timestamp);
+    if (rc) return rc;
   }
-  if (w->pos + int64_t(size) > kMaxFilePos) {
-    w->err = MP4_ERR_WRITE;
-    orva_media_log("MP4Writer: file would pass 4 GiB; recording ends\n");
-    return w->err;
-  }
-
-  // The data first: tables only ever describe samples that were handed to the output.
-  const int64_t at = w->pos;
-  if (id == MEDIA_CODEC_H264) {
-    if (!writeOut(w, w->pending.data(), uint32_t(w->pending.size()))) return w->err;
-    for (const NalUnit &n : nals) {
-      uint8_t len4[4];
-      be32(len4, uint32_t(n.size));
-      if (!writeOut(w, len4, 4) || !writeOut(w, n.data, uint32_t(n.size))) return w->err;
-    }
-    w->pending.clear();
-    w->pendingSync = false;
-  } else if (!writeOut(w, data, length)) {
-    return w->err;
-  }
-  w->written += size;
-  if (w->mode == MP4_MODE_SECOND_PASS) return MP4_OK;  // tables come from the first pass
-
-  // Timing.
-  tr.codec = id;
-  tr.lastLen = length;
-  if (!tr.started) {
-    tr.started = true;
-    tr.first = tr.last = uint32_t(rel);
-    tr.creation = uint32_t(time(nullptr)) + kMacEpochOffset;
-  } else {
-    int64_t delta = int64_t(rel) - tr.offset - int64_t(tr.last);
-    if (delta <= 0 || delta > kMaxGapMs) {
-      // The clock stepped back or jumped: continue the track's time line as if the
-      // sample came one usual interval after the previous one.
-      const int64_t nominal = tr.curDelta ? tr.curDelta : tr.finalDelta();
-      tr.offset += delta - nominal;
-      delta = nominal;
-    }
-    if (tr.samples == 1) {
-      tr.curDelta = uint32_t(delta);
-    } else if (uint32_t(delta) != tr.curDelta) {
-      w32(&tr.stts, tr.run);
-      w32(&tr.stts, tr.curDelta);
-      tr.run = 0;
-      tr.curDelta = uint32_t(delta);
-    }
-    ++tr.run;
-    tr.total += uint64_t(delta);
-    tr.last += uint32_t(delta);
-  }
-
-  // Chunks: a new one whenever the sample kind changes.
-  const int kind = isVideo ? 1 : 2;
-  if (kind != w->lastKind) {
-    Track &prev = w->lastKind == 1 ? w->video : w->audio;
-    if (w->lastKind && prev.inChunk) {
-      w32(&prev.stsc, prev.chunks);
-      w32(&prev.stsc, prev.inChunk);
-      w32(&prev.stsc, 1);
-      prev.inChunk = 0;
-    }
-    w32(&tr.stco, uint32_t(at));
-    ++tr.chunks;
-    w->lastKind = kind;
-  }
-  w32(&tr.stsz, uint32_t(size));
-  ++tr.inChunk;
-  ++tr.samples;
-  if (sync && id == MEDIA_CODEC_H264) w32(&tr.stss, tr.samples);
-  if (tr.failed() || w->video.failed() || w->audio.failed()) {
-    w->err = MP4_ERR_WRITE;
-    orva_media_log("MP4Writer: out of memory for the sample tables\n");
-    return w->err;
-  }
-  return MP4_OK;
+  return putSample(w, tr, id, isVideo, rel, data, length, size, sync, nals);
 }
 
 int MP4Writer_WriteTag(void *) { return MP4_OK; }
+
+int MP4Writer_SetAudioPriming(void *writer, uint32_t ms) {
+  MP4WriterCtx *w = static_cast<MP4WriterCtx *>(writer);
+  if (!w || w->magic != kWriterMagic || w->audio.started || ms > kMaxGapMs) return MP4_ERR_FORMAT;
+  w->audio.priming = ms;
+  return MP4_OK;
+}
 
 int MP4Writer_EndWriting(void *writer) {
   MP4WriterCtx *w = static_cast<MP4WriterCtx *>(writer);

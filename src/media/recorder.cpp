@@ -104,6 +104,9 @@ void *OrvaStartRecord(const char *path) {
     std::lock_guard<std::mutex> l(s.mutex);
     s.handle = writer;
     s.conv = AacConvBegin(8000, 1, 0);  // null: the recording keeps its video
+    // The encoder's first frame is its priming: the file keeps it for the decoder and
+    // presents the sound from its end on.
+    if (s.conv) MP4Writer_SetAudioPriming(writer, uint32_t(AacConvDelay(s.conv)) * 1000u / 8000u);
     s.err = 0;
   }
   std::lock_guard<std::mutex> g(g_slotLock);

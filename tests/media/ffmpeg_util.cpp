@@ -296,6 +296,26 @@ ProbeResult probeFile(const std::string &path, bool keepPayloads) {
   }
   Packet pkt;
   Frame frame;
+  auto keepSound = [&](ProbeTrack &t, const AVFrame *f) {
+    if (t.pcm.empty() && f->pts != AV_NOPTS_VALUE)
+      t.pcmStart = double(f->pts) * av_q2d(fmt->streams[aIdx]->time_base);
+    for (int i = 0; i < f->nb_samples; ++i) {
+      float v = 0;
+      switch (f->format) {
+        case AV_SAMPLE_FMT_FLTP:
+        case AV_SAMPLE_FMT_FLT:
+          v = reinterpret_cast<const float *>(f->data[0])[f->format == AV_SAMPLE_FMT_FLT ? i * f->ch_layout.nb_channels : i] * 32768.0f;
+          break;
+        case AV_SAMPLE_FMT_S16P:
+        case AV_SAMPLE_FMT_S16:
+          v = reinterpret_cast<const int16_t *>(f->data[0])[f->format == AV_SAMPLE_FMT_S16 ? i * f->ch_layout.nb_channels : i];
+          break;
+        default:
+          break;
+      }
+      t.pcm.push_back(v);
+    }
+  };
   auto decode = [&](CodecCtx &d, ProbeTrack &t, AVPacket *p) {
     if (!d.c) return;
     int s = avcodec_send_packet(d.c, p);
@@ -308,6 +328,7 @@ ProbeResult probeFile(const std::string &path, bool keepPayloads) {
         break;
       }
       ++t.decoded;
+      if (&t == &res.audio) keepSound(t, frame.f);
       av_frame_unref(frame.f);
     }
   };
@@ -321,6 +342,7 @@ ProbeResult probeFile(const std::string &path, bool keepPayloads) {
         t.keyIndexes.push_back(t.packets);
       }
       ++t.packets;
+      if (pkt.p->flags & AV_PKT_FLAG_DISCARD) ++t.discarded;
       if (keepPayloads) t.payloads.emplace_back(pkt.p->data, pkt.p->data + pkt.p->size);
       decode(dec[video ? 0 : 1], t, pkt.p);
     }

@@ -47,11 +47,16 @@ struct ProbeTrack {
   int packets = 0;      // demuxed packets
   int keyPackets = 0;
   std::vector<int> keyIndexes;  // packet numbers (0-based) flagged key
+  int discarded = 0;    // packets the container's edits only decode, never present
   int decoded = 0;      // frames out of the decoder
   int decodeErrors = 0;
   double duration = 0;  // seconds, from the stream
   double startTime = 0; // seconds
   std::vector<std::vector<uint8_t>> payloads;  // packet data, in order
+  // Sound as the decoder gives it after the container's edits (first channel, in 16-bit
+  // sample units), and the presentation time of its first sample (seconds).
+  std::vector<float> pcm;
+  double pcmStart = -1;
 };
 struct ProbeResult {
   bool opened = false;

@@ -446,6 +446,80 @@ TEST(Mp4Layout, EdgeCasesOfTheFirstSamples) {
   }
 }
 
+// Sound that starts with encoder priming: the priming frame stays in the file and the edit
+// list skips exactly that frame; a frame from before the first picture is held and kept as
+// the one that primes the decoder when it lies just before the first frame that can start
+// the track; one from further back is dropped.
+TEST(Mp4Layout, PrimedSoundKeepsTheFrameThatPrimesTheDecoder) {
+  const auto frames = smallHigh(12);  // 480 ms from ts 777
+  const auto aac = ffEncodeAacPackets(tone(8000));
+  struct Case {
+    const char *name;
+    int firstAudio;        // ms after the first picture of the first AAC frame (128 ms apart)
+    bool beforeVideo;      // that frame arrives before the first picture
+    uint32_t wantSamples;  // AAC samples in the file
+    uint32_t wantEmpty;    // ms of the empty edit (0: none)
+  } cases[] = {
+      {"priming frame after the first picture", 40, false, 4, 168},
+      {"priming frame just before it", -118, false, 5, 10},
+      {"priming frame before the first picture arrived", -118, true, 5, 10},
+      {"a frame more than one frame before", -177, false, 3, 207},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = tempPath(std::string("primed") + std::to_string(c.firstAudio + 1000) + (c.beforeVideo ? "b" : "") + ".mp4");
+    void *w = nullptr;
+    ASSERT_EQ(MP4Writer_BeginWriting(path.c_str(), 3, &w), 0);
+    ASSERT_EQ(MP4Writer_SetAudioPriming(w, 128), 0);
+    std::vector<uint32_t> times;
+    for (uint32_t t = uint32_t(777 + c.firstAudio); t < 777 + 480 - 40; t += 128) times.push_back(t);
+    if (c.firstAudio == -177) times.erase(times.begin() + 1);  // a gap: not the frame before
+    size_t a = 0;
+    auto put = [&](size_t i) {
+      return MP4Writer_Write(MEDIA_CODEC_AAC, times[i], aac[i].data(), uint32_t(aac[i].size()), 0, w);
+    };
+    if (c.beforeVideo) {
+      ASSERT_EQ(put(a++), 0);
+    }
+    for (const VideoFrame &f : frames) {
+      while (a < times.size() && times[a] < f.ts) ASSERT_EQ(put(a++), 0);
+      ASSERT_EQ(MP4Writer_Write(MEDIA_CODEC_H264, f.ts, f.data.data(), uint32_t(f.data.size()), f.key, w), 0);
+      if (f.ts == 777) EXPECT_EQ(MP4Writer_SetAudioPriming(w, 128), 0) << "no sound yet";
+    }
+    while (a < times.size()) ASSERT_EQ(put(a++), 0);
+    EXPECT_EQ(MP4Writer_SetAudioPriming(w, 128), MP4_ERR_FORMAT) << "the sound has started";
+    ASSERT_EQ(MP4Writer_EndWriting(w), 0);
+
+    const auto d = readFile(path);
+    const auto boxes = walkBoxes(d);
+    const Box *stsz = find(boxes, "moov/trak/mdia/minf/stbl/stsz", 1);
+    const Box *elst = find(boxes, "moov/trak/edts/elst", 1);
+    const Box *tkhd = find(boxes, "moov/trak/tkhd", 1);
+    const Box *mdhd = find(boxes, "moov/trak/mdia/mdhd", 1);
+    ASSERT_TRUE(stsz && elst && tkhd && mdhd);
+    const uint32_t n = be32At(d, stsz->body + 8);
+    EXPECT_EQ(n, c.wantSamples);
+    const uint32_t media = be32At(d, mdhd->body + 16);
+    EXPECT_EQ(media, n * 128);
+    const bool empty = c.wantEmpty != 0;
+    ASSERT_EQ(be32At(d, elst->body + 4), empty ? 2u : 1u);
+    size_t e = elst->body + 8;
+    if (empty) {
+      EXPECT_EQ(be32At(d, e), c.wantEmpty);
+      EXPECT_EQ(be32At(d, e + 4), 0xFFFFFFFFu);
+      e += 12;
+    }
+    EXPECT_EQ(be32At(d, e), media - 128) << "every frame after the priming";
+    EXPECT_EQ(be32At(d, e + 4), 128u) << "presentation starts after the priming frame";
+    EXPECT_EQ(be32At(d, tkhd->body + 20), c.wantEmpty + media - 128);
+    const ProbeResult p = probeFile(path);
+    EXPECT_EQ(p.audio.packets, int(n));
+    EXPECT_EQ(p.audio.discarded, 1);
+    EXPECT_EQ(p.audio.decodeErrors, 0);
+    EXPECT_NEAR(p.audio.pcmStart, c.wantEmpty / 1000.0, 0.0015);
+  }
+}
+
 // Bad frames get an error or are held back; they never crash the writer or spoil the file.
 TEST(Mp4Robustness, MalformedFramesAreRefused) {
   const auto frames = smallHigh(4);

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -80,7 +82,8 @@ void expectGoodFile(const std::string &path, int frames, bool audio = true) {
   if (audio) {
     EXPECT_EQ(p.audio.codec, "aac");
     EXPECT_GT(p.audio.packets, 0);
-    EXPECT_EQ(p.audio.decoded, p.audio.packets);
+    EXPECT_EQ(p.audio.decoded, p.audio.packets - p.audio.discarded);
+    EXPECT_LE(p.audio.discarded, 1) << "at most the frame that primes the decoder";
     EXPECT_EQ(p.audio.decodeErrors, 0);
   }
 }
@@ -144,6 +147,128 @@ TEST(Recorder, VideoWithAlawSound) {
   // Every sample of sound made it (the converter is flushed at the stop).
   EXPECT_NEAR(p.audio.startTime + p.audio.duration, 3.0, 0.3);
   EXPECT_GE(p.audio.packets, 75 * 2 * 160 / 1024);
+}
+
+namespace {
+
+double rms(const std::vector<float> &pcm, size_t from, size_t n) {
+  double sum = 0;
+  for (size_t i = from; i < from + n && i < pcm.size(); ++i) sum += double(pcm[i]) * pcm[i];
+  return n ? sqrt(sum / double(n)) : 0;
+}
+
+// ffprobe's view of a file: the container's duration and each stream's start and duration.
+struct FfprobeTimes {
+  double format = -1;
+  std::map<std::string, std::pair<double, double>> streams;  // codec_type -> start, duration
+};
+FfprobeTimes ffprobeTimes(const std::string &path) {
+  int status = -1;
+  const std::string raw = runFfprobe("-v error -show_entries stream=codec_type,start_time,duration:format=duration "
+                                     "-of default=nw=1 '" + path + "'",
+                                     &status);
+  EXPECT_EQ(status, 0) << raw;
+  FfprobeTimes t;
+  std::istringstream in(raw);
+  std::string line, type;
+  int field = 0;  // within a stream: codec_type, start_time, duration; then the format's duration
+  while (std::getline(in, line)) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string k = line.substr(0, eq), v = line.substr(eq + 1);
+    if (k == "codec_type") {
+      type = v;
+      field = 1;
+    } else if (k == "start_time" && field == 1) {
+      t.streams[type].first = atof(v.c_str());
+      field = 2;
+    } else if (k == "duration" && field == 2) {
+      t.streams[type].second = atof(v.c_str());
+      field = 0;
+    } else if (k == "duration") {
+      t.format = atof(v.c_str());
+    }
+  }
+  return t;
+}
+
+}  // namespace
+
+// The sound of a recording starts whole: the AAC encoder's first frame (its priming, which
+// the decoder needs before the first sound) stays in the file and the edit list skips it,
+// wherever the sound starts against the first picture. A steady tone decodes at full level
+// from its first 64 ms on, at the time it was heard, and ffprobe and libavformat agree on
+// the durations.
+TEST(Recorder, SoundStartsWholeWhereverItBegins) {
+  struct Case {
+    const char *name;
+    int soundAt;  // ms after the first picture (negative: before it)
+  } cases[] = {
+      {"with the first picture", 0},     {"10 ms after (the usual case)", 10},
+      {"60 ms after", 60},               {"127 ms after", 127},
+      {"300 ms after", 300},             {"60 ms before", -60},
+      {"a second before", -1000},
+  };
+  const uint32_t v0 = 2000000;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    H264Options o;
+    o.width = 320;
+    o.height = 240;
+    o.frames = 75;  // 3 s
+    const auto video = makeH264(o, v0);
+    const uint32_t s0 = uint32_t(int64_t(v0) + c.soundAt);
+    const auto sound = makeAlawTone((3000 - c.soundAt) / 20, s0);
+    const std::string path = tempPath(std::string("start") + std::to_string(c.soundAt + 5000) + ".mp4");
+    void *h = OrvaStartRecord(path.c_str());
+    ASSERT_NE(h, nullptr);
+    // Arrival in time order: sound heard before the first picture comes first.
+    size_t a = 0;
+    for (const VideoFrame &f : video) {
+      while (a < sound.size() && sound[a].ts <= f.ts) {
+        orva_av_data d = frameOf(MEDIA_CODEC_G711A, sound[a++]);
+        ASSERT_EQ(OrvaHandAudio(h, &d), 0);
+      }
+      orva_av_data d = frameOf(MEDIA_CODEC_H264, f);
+      ASSERT_EQ(OrvaHandVideo(h, &d), 0);
+    }
+    for (; a < sound.size(); ++a) {
+      orva_av_data d = frameOf(MEDIA_CODEC_G711A, sound[a]);
+      ASSERT_EQ(OrvaHandAudio(h, &d), 0);
+    }
+    ASSERT_EQ(OrvaStopRecord(h), 0);
+    expectGoodFile(path, 75);
+    const ProbeResult p = probeFile(path);
+    ASSERT_GE(p.audio.pcm.size(), 8000u);
+    const double steady = rms(p.audio.pcm, 4000, 4096);
+    EXPECT_NEAR(steady, 8000 / sqrt(2.0), 600);
+    EXPECT_GT(rms(p.audio.pcm, 0, 512), 0.9 * steady) << "the first 64 ms are damaged";
+    if (c.soundAt >= 0) {
+      EXPECT_NEAR(p.audio.pcmStart, c.soundAt / 1000.0, 0.0015) << "in step with the picture";
+    } else {  // from the first frame boundary of the sound at or after the first picture
+      EXPECT_GE(p.audio.pcmStart, 0.0);
+      EXPECT_LT(p.audio.pcmStart, 0.128);
+      EXPECT_NEAR(fmod(p.audio.pcmStart * 1000 - c.soundAt, 128.0), 0.0, 1.5);
+    }
+
+    // Durations: the pictures last 3 s and the sound ends with them (its last frame padded
+    // to 1024 samples); the movie lasts as long as the longer of the two, and ffprobe and
+    // the library agree on every figure.
+    const FfprobeTimes t = ffprobeTimes(path);
+    ASSERT_EQ(t.streams.count("audio"), 1u);
+    ASSERT_EQ(t.streams.count("video"), 1u);
+    EXPECT_NEAR(t.format, p.duration, 0.0015);
+    EXPECT_NEAR(t.streams.at("audio").first, p.audio.startTime, 0.0015);
+    EXPECT_NEAR(t.streams.at("audio").second, p.audio.duration, 0.0015);
+    EXPECT_NEAR(t.streams.at("video").second, p.video.duration, 0.0015);
+    EXPECT_NEAR(p.video.duration, 3.0, 0.0015);
+    EXPECT_NEAR(p.audio.startTime, p.audio.pcmStart, 0.0015);
+    const double heard = 3.0 - std::max(p.audio.pcmStart, 0.0);
+    const double decoded = double(p.audio.pcm.size()) / 8000;
+    EXPECT_GE(decoded, heard - 0.0015) << "every sound heard while recording";
+    EXPECT_LE(decoded, heard + 0.128 + 0.0015);
+    EXPECT_NEAR(t.format, std::max(3.0, p.audio.pcmStart + decoded), 0.0015);
+  }
 }
 
 // The conversion: an AAC frame per 1024 samples, times that follow the input clock

@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <functional>
 #include <string>
@@ -577,6 +578,33 @@ TEST(CloudSimState, WorldSurvivesARestart) {
   info.password = "secret3";
   auto r = account(info.text());
   EXPECT_EQ(replyJson(r)["body.like_name"].str(), "Carol") << r.raw.toStdString();
+}
+
+// The state holds accounts with their passwords: the file is the owner's alone (also when
+// an earlier run left it readable), and so is a folder the simulator makes for it.
+TEST(CloudSimState, StateFileAndItsNewFolderAreTheOwnersAlone) {
+  const mode_t old_mask = umask(022);
+  const std::string dir = orvatest::privateHome() + "/made-by-sim";
+  const std::string fresh = dir + "/world.json";
+  const std::string loose = orvatest::privateHome() + "/loose.json";
+  {
+    QFile f(QString::fromStdString(loose));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(R"({"format":"orva-sim state","version":1,"modules":{}})");
+  }
+  ASSERT_EQ(chmod(loose.c_str(), 0644), 0);
+  for (const std::string &state : {fresh, loose}) {
+    orvatest::SimProcess sim({"--demo", "--state", state});
+    ASSERT_TRUE(sim.start()) << state << ": " << sim.error();
+    ASSERT_TRUE(sim.stop());
+    struct stat st {};
+    ASSERT_EQ(stat(state.c_str(), &st), 0) << state;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << state;
+  }
+  struct stat st {};
+  ASSERT_EQ(stat(dir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  umask(old_mask);
 }
 
 TEST(CloudSimState, RefusesAFileThatIsNotItsState) {

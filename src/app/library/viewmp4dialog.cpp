@@ -1,6 +1,7 @@
 #include "library/viewmp4dialog.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,7 +10,11 @@
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
+
 #include <QVideoWidget>
+
+#include <orva/media/mp4_reader.h>
+#include <orva/media/mp4_writer.h>
 
 #include "library/mediawindow.h"
 #include "live/videoflaptoolbutton.h"
@@ -101,6 +106,10 @@ viewMp4Dialog::viewMp4Dialog(const QString &path, QWidget *parent)
     showFailure(tr("Playing recordings is not available on this system."));
   } else if (!QFileInfo(path).isFile()) {
     showFailure(tr("The recording %1 is not there any more.").arg(QFileInfo(path).fileName()));
+  } else if (MP4FileInfo info; MP4Reader_Probe(QFile::encodeName(path).constData(), &info) != MP4_OK) {
+    // A recording cut short (no index at its end) or a foreign file: GStreamer can spend many
+    // seconds scanning it before giving up, so the structure is checked here first.
+    showFailure(tr("This recording cannot be played.\n%1").arg(tr("The file is damaged or not a recording.")));
   } else {
     m_player.setMedia(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
   }

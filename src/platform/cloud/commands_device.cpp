@@ -50,12 +50,21 @@ void fill_added(DevAddedInf *a, const cJSON *e) {
   a->online = get_int(e, "online");
 }
 
-// Entries from a "share_users" array: the JSON text of each element.
-int32_t fill_users(char (*users)[48], int32_t max, const cJSON *element) {
+// One share entry: a user name as the text itself; an element that is not a text (the
+// server has sent bare numbers) keeps its JSON form.
+void copy_user(char *dst, size_t cap, const cJSON *u) {
+  if (cJSON_IsString(u))
+    copy_raw(dst, cap, u->valuestring);
+  else
+    copy_json_text(dst, cap, u);
+}
+
+// Appends the entries of an element's "share_users" array to users[n..max); returns the new
+// count.
+int32_t add_users(char (*users)[48], int32_t n, int32_t max, const cJSON *element) {
   const cJSON *arr = cJSON_GetObjectItem(element, "share_users");
-  int32_t n = 0;
-  if (!cJSON_IsArray(arr)) return 0;
-  for (const cJSON *u = arr->child; u && n < max; u = u->next) copy_json_text(users[n++], 48, u);
+  if (!cJSON_IsArray(arr)) return n;
+  for (const cJSON *u = arr->child; u && n < max; u = u->next) copy_user(users[n++], 48, u);
   return n;
 }
 
@@ -110,11 +119,10 @@ int OrvaUserDevShareList(const char *device_id, ShareUserList **list) {
   auto *block = static_cast<ShareUserList *>(alloc_block(0, 0, 0, 4096));
   if (!block) return -1;
   const cJSON *body = body_array(j.get());
-  // Every element fills the block afresh: the last one stands.
+  // The server may spread one device's users over several elements: every one counts.
   for (const cJSON *e = body ? body->child : nullptr; e; e = e->next) {
-    std::memset(block, 0, sizeof *block);
-    copy_text(block->device_id, sizeof block->device_id, e, "device_id");
-    block->num = fill_users(block->user_name, ORVA_SHARE_USERS_MAX, e);
+    if (!block->device_id[0]) copy_text(block->device_id, sizeof block->device_id, e, "device_id");
+    block->num = add_users(block->user_name, block->num, ORVA_SHARE_USERS_MAX, e);
   }
   return hand_over(list, block);
 }
@@ -129,7 +137,7 @@ int OrvaUserDevAllShareList(const char *const *ids, int count, AllShareUserList 
   const cJSON *body = body_array(j.get());
   return hand_over_block(list, body, leading(body, ORVA_ALL_SHARE_DEVICES_MAX), [](DevShareUserInf *r, const cJSON *e) {
     copy_text(r->device_id, sizeof r->device_id, e, "device_id");
-    r->num = fill_users(r->user_name, ORVA_DEV_SHARE_USERS_MAX, e);
+    r->num = add_users(r->user_name, 0, ORVA_DEV_SHARE_USERS_MAX, e);
   });
 }
 

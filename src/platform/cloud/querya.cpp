@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -102,10 +103,11 @@ bool send_my_data2(const char *server, const std::string &request, std::string *
   return done;
 }
 
+// The answer element for a host name; host names are case-insensitive.
 const cJSON *answer_for(const cJSON *body, const char *name) {
   for (const cJSON *e = body ? body->child : nullptr; e; e = e->next) {
     const cJSON *d = cJSON_IsObject(e) ? cJSON_GetObjectItem(e, "domain_name") : nullptr;
-    if (cJSON_IsString(d) && std::strcmp(d->valuestring, name) == 0) return e;
+    if (cJSON_IsString(d) && strcasecmp(d->valuestring, name) == 0) return e;
   }
   return nullptr;
 }
@@ -132,13 +134,15 @@ int OrvaGetMyIP(const char *server, const char *, const char *const *names, int 
   if (rc != 0) return rc;
   Json j = parse(json);
   const cJSON *answers = body_array(j.get());
-  // Record i answers name i, whatever order the server listed them in.
+  // Record i answers name i, whatever order the server listed them in; a name the answer
+  // leaves out keeps its record as it was.
   for (int i = 0; i < n; ++i) {
     HostAddrInf *r = records ? records[i] : nullptr;
     if (!r) continue;
     const cJSON *a = answer_for(answers, names[i]);
+    if (!a) continue;
     copy_raw(r->domain_name, sizeof r->domain_name, names[i]);
-    const cJSON *ips = a ? cJSON_GetObjectItem(a, "ip_addr") : nullptr;
+    const cJSON *ips = cJSON_GetObjectItem(a, "ip_addr");
     const cJSON *first = cJSON_IsArray(ips) ? cJSON_GetArrayItem(ips, 0) : nullptr;
     copy_json_text(r->ip_addr, sizeof r->ip_addr, first);
   }

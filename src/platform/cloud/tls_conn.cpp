@@ -13,6 +13,7 @@
 #include <wolfssl/ssl.h>
 #include <wolfssl/wolfio.h>
 #include <wolfssl/wolfcrypt/ecc.h>
+#include <wolfssl/openssl/x509v3.h>
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -160,12 +161,25 @@ int resolve(orva_cloud_conn *c, const char *host) {
   return 0;
 }
 
-// The certificate must name the IPv4 host. Checked after the handshake as well, so the
-// rule holds whatever the library enforces during it.
+// The certificate must name the IPv4 host in an IP-address subjectAltName. The address in
+// the subject's common name does not count (the library would fall back to it when the
+// certificate has no SAN at all). Checked after the handshake, so the rule holds whatever
+// the library enforces during it.
 bool peer_matches_ip(WOLFSSL *ssl, const char *host) {
+  unsigned char want[4];
+  if (inet_pton(AF_INET, host, want) != 1) return false;
   WOLFSSL_X509 *peer = wolfSSL_get_peer_certificate(ssl);
   if (!peer) return false;
-  bool ok = wolfSSL_X509_check_ip_asc(peer, host, 0) == WOLFSSL_SUCCESS;
+  auto *names = static_cast<WOLFSSL_STACK *>(wolfSSL_X509_get_ext_d2i(peer, NID_subject_alt_name, nullptr, nullptr));
+  bool ok = false;
+  const int n = names ? wolfSSL_sk_GENERAL_NAME_num(names) : 0;
+  for (int i = 0; i < n && !ok; ++i) {
+    WOLFSSL_GENERAL_NAME *g = wolfSSL_sk_GENERAL_NAME_value(names, i);
+    if (!g || g->type != GEN_IPADD || !g->d.iPAddress) continue;
+    ok = wolfSSL_ASN1_STRING_length(g->d.iPAddress) == 4 &&
+         std::memcmp(wolfSSL_ASN1_STRING_get0_data(g->d.iPAddress), want, 4) == 0;
+  }
+  if (names) wolfSSL_sk_GENERAL_NAME_pop_free(names, wolfSSL_GENERAL_NAME_free);
   wolfSSL_X509_free(peer);
   return ok;
 }

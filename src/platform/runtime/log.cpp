@@ -3,7 +3,8 @@
 // dbg() hands finished lines to the sender thread through a message queue of 1024 slots
 // (dropped when full); the sender writes each line to every admitted client. A client is
 // admitted after it answered the challenge within 3 s. Lines are formed only while console
-// printing is on or a client is admitted.
+// printing is on or a client is admitted. The server starts only when the setting
+// "logtail.enable" is "1" and "logtail.challenge" holds a secret of the installation.
 #include "runtime/log.h"
 
 #include "orva/config.h"
@@ -240,10 +241,9 @@ void handle_newconn(int fd, std::string constant) {
   c.clients.push_back(fd);
 }
 
-void listener_main(uint32_t bind_ip, int ls) {
+void listener_main(uint32_t bind_ip, int ls, std::string constant) {
   Core &c = core();
   unsigned long self = static_cast<unsigned long>(pthread_self());
-  const std::string constant = orva::config_get(ORVA_CFG_LOGTAIL_CHALLENGE, ORVA_CFG_LOGTAIL_CHALLENGE_DEF);
   while (ls < 0 && c.listening) {
     ls = orvacreatetcpsrvsock_bind(bind_ip, c.port);
     if (ls >= 0) break;
@@ -339,6 +339,17 @@ bool dbg_tail_start(unsigned short port) {
     dbg("dbg_tail_start already started\n");
     return true;
   }
+  // Loopback does not keep other local users out: the server runs only when the settings
+  // ask for it, and only with a secret of this installation's own.
+  if (orva::config_get(ORVA_CFG_LOGTAIL_ENABLE, ORVA_CFG_LOGTAIL_ENABLE_DEF) != "1") {
+    dbg("dbg_tail_start log-tail server not enabled (%s)\n", ORVA_CFG_LOGTAIL_ENABLE);
+    return false;
+  }
+  const std::string secret = orva::config_get(ORVA_CFG_LOGTAIL_CHALLENGE, "");
+  if (secret.empty() || secret == ORVA_CFG_LOGTAIL_CHALLENGE_DEF) {
+    dbg("dbg_tail_start no log-tail secret of this installation (%s); not started\n", ORVA_CFG_LOGTAIL_CHALLENGE);
+    return false;
+  }
   // Re-arm the stop signal: drain the eventfd.
   uint64_t v;
   while (::read(c.wake_fd, &v, sizeof v) > 0) {
@@ -361,7 +372,7 @@ bool dbg_tail_start(unsigned short port) {
   // listener retries when the port is not free yet.
   int ls = orvacreatetcpsrvsock_bind(bind_ip, port);
   try {
-    c.listener = std::thread(listener_main, bind_ip, ls);
+    c.listener = std::thread(listener_main, bind_ip, ls, secret);
   } catch (...) {
     orvaclosesock(ls);
     dbg("dbg_tail_start WARING start Thread logtail_listen failed\n");

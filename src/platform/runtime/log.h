@@ -10,8 +10,9 @@
  *   server -> client  the challenge: ctime text of the connection moment with its newline
  *   client -> server  within 3 s: md5_hex(challenge followed by the shared constant)
  *   server -> client  the greeting, then every log line as one record
- * The shared constant is the setting "logtail.challenge"; the server listens on the
- * setting "logtail.bind_addr" (default 127.0.0.1).
+ * The server runs only when the setting "logtail.enable" is "1"; the secret is the setting
+ * "logtail.challenge" (the installation's own: the server refuses to start with none or
+ * with the compiled value); it listens on "logtail.bind_addr" (default 127.0.0.1).
  */
 #ifndef ORVA_RUNTIME_LOG_H
 #define ORVA_RUNTIME_LOG_H
@@ -40,7 +41,7 @@ void platform_log(const char *fmt, ...) ORVA_PRINTF(1, 2);
 
 bool dbg_tail_init(void);
 /* Starts the sender and the listener on port; true when the server runs (also when it
- * already ran). */
+ * already ran); false when the settings do not enable it or give no secret. */
 bool dbg_tail_start(unsigned short port);
 bool dbg_tail_stop(void);
 /* false while the server is started. */

@@ -38,6 +38,8 @@ int run_command(orvavideo *v, const CommandSpec &c, const void *args, void *out,
     dbg("%s orvavideo invalid\n", c.fn);
     return 3000;
   }
+  // The wait below may outlast a clean on another thread: the record stays until we let go.
+  SessionUse use(v);
   if (missing_arg) {
     dbg("%s %s invalid\n", c.fn, missing_arg);
     return 3000;

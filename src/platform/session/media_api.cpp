@@ -79,6 +79,7 @@ int OrvaWriteData(orvavideo *v, const void *data, int len, uint8_t datatype, uin
     dbg("OrvaWriteData orvavideo invalid\n");
     return 0;
   }
+  SessionUse use(v);  // queueing may wait while a clean runs on another thread
   if (!data) {
     dbg("OrvaWriteData data invalid\n");
     return 0;
@@ -130,6 +131,7 @@ orva_screen_data *OrvaGetScreen_v2(orvavideo *v, uint32_t ch_no) {
     dbg("OrvaGetScreen_v2 orvavideo invalid\n");
     return nullptr;
   }
+  SessionUse use(v);  // the wait for the picture may outlast a clean on another thread
   if (run_command(v, command(Cmd::GetScreenV2), &ch_no, nullptr) != 0) return nullptr;
   auto *res = static_cast<orva_screen_data *>(std::calloc(1, sizeof(orva_screen_data)));
   if (!res) {
@@ -147,13 +149,14 @@ orva_screen_data *OrvaGetScreen_v2(orvavideo *v, uint32_t ch_no) {
     res->codec_id = f.codec_id;
   };
   // The reader signals under media_mu after queueing, so checking the queue with the lock
-  // held cannot miss a picture.
+  // held cannot miss a picture; a clean signals too, and the wait ends with the session.
   std::unique_lock<std::mutex> l(v->media_mu);
   while (video_core_running()) {
     if (v->picture_q.pop(&f)) {
       take();
       break;
     }
+    if (!v->running.load()) break;
     if (v->media_cv.wait_until(l, deadline) == std::cv_status::timeout) {
       if (v->picture_q.pop(&f)) take();
       break;

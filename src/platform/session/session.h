@@ -79,7 +79,8 @@ struct orvavideo {
   // are atomics, read anywhere).
   orva::session::MediaAssembler assembler{audio_q, video_q, picture_q};
   // Guards no data: the read thread signals media_cv under it after queueing a picture, so
-  // a snapshot that looks at the picture queue while holding it cannot miss one.
+  // a snapshot that looks at the picture queue while holding it cannot miss one; the clean
+  // signals it too, so a snapshot's wait ends with the session.
   std::mutex media_mu;
   std::condition_variable media_cv;
 
@@ -144,8 +145,8 @@ struct orvavideo {
   // Set by the clean under life_mu, read by the same clean afterwards: a session thread
   // cleaned its own session and still runs, so the record may not be freed at once.
   bool cleaned_from_own_thread = false;
-  // Atomic: threads (the session's, the extend thread, a start) that may still touch the
-  // record; the free waits for 0.
+  // Atomic: threads (the session's, the extend thread) and callers' calls (SessionUse) that
+  // may still touch the record; the free waits for 0.
   std::atomic<int> alive{0};
 };
 
@@ -170,6 +171,21 @@ void session_release(orvavideo *v);
 // A thread's (or a start's) last touch of the record: its use ends, and a release that
 // waits for it learns so at once.
 void session_let_go(orvavideo *v);
+
+// One use of a record by a caller's call (a start, a command and its wait, a snapshot, a
+// talkback write): the library frees no record while a use lasts, so a clean on another
+// thread ends the call's wait instead of freeing the record under it. Take it first thing
+// in the call, while the caller's handle is still valid.
+class SessionUse {
+ public:
+  explicit SessionUse(orvavideo *v) : v_(v) { v_->alive.fetch_add(1); }
+  ~SessionUse() { session_let_go(v_); }  // the call's last touch of the record
+  SessionUse(const SessionUse &) = delete;
+  SessionUse &operator=(const SessionUse &) = delete;
+
+ private:
+  orvavideo *v_;
+};
 
 // The queueing and waiting functions of the device commands.
 bool orvavideowritecmd(orvavideo *v, const uint8_t *msg, size_t len);

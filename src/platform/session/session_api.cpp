@@ -171,13 +171,7 @@ orvavideo *create_checked(const char *fn, void *user, const char *device_id, con
 
 // A start in progress counts as a user of the record: the library frees no record while
 // a connect for it still runs, even when the caller cleaned it meanwhile.
-struct StartUse {
-  orvavideo *v;
-  explicit StartUse(orvavideo *rec) : v(rec) { v->alive.fetch_add(1); }
-  ~StartUse() { session_let_go(v); }  // the start's last touch of the record
-  StartUse(const StartUse &) = delete;
-  StartUse &operator=(const StartUse &) = delete;
-};
+using StartUse = SessionUse;
 
 // Where a LAN start connects; copied into the record only by the start that wins it.
 struct LanAddress {

@@ -34,6 +34,8 @@ void wake_all(orvavideo *v) {
   }
   v->wake_cv.notify_all();
   v->responses.wake();
+  { std::lock_guard<std::mutex> l(v->media_mu); }
+  v->media_cv.notify_all();  // a snapshot waiting for its picture
 }
 
 bool should_read(orvavideo *v) { return v->flags[kRead].load() && v->running.load(); }

@@ -291,20 +291,38 @@ TEST_F(Commands, DeviceEditingAndSharing) {
   }
 }
 
+// Every element of the reply adds its users, each as the user's name itself (no JSON
+// quotes); a user that is not a text keeps its JSON form.
 TEST_F(Commands, ShareLists) {
   ShareUserList *one = nullptr;
   run({"user", "UserDeviceShareList", 105, true, "{\"device_id\":\"CAM-1\"}", 1, 50, false},
-      "{\"code\":0,\"body\":[{\"device_id\":\"CAM-0\",\"share_users\":[\"zed\"]},"
-      "{\"device_id\":\"CAM-1\",\"share_users\":[\"alice\",\"0\",7]}]}",
+      "{\"code\":0,\"body\":[{\"device_id\":\"CAM-1\",\"share_users\":[\"zed\"]},"
+      "{\"device_id\":\"CAM-1\"},"
+      "{\"device_id\":\"CAM-1\",\"share_users\":[\"alice\",\"0\",7,\"a \\\"quoted\\\" one\"]}]}",
       0, [&] { return COrvaUserDevShareList("CAM-1", &one); });
   ASSERT_NE(one, nullptr);
-  EXPECT_STREQ(one->device_id, "CAM-1") << "the last element stands";
-  ASSERT_EQ(one->num, 3);
-  EXPECT_STREQ(one->user_name[0], "\"alice\"");
-  EXPECT_STREQ(one->user_name[1], "\"0\"");
-  EXPECT_STREQ(one->user_name[2], "7");
+  EXPECT_STREQ(one->device_id, "CAM-1");
+  ASSERT_EQ(one->num, 5) << "the users of every element";
+  EXPECT_STREQ(one->user_name[0], "zed");
+  EXPECT_STREQ(one->user_name[1], "alice");
+  EXPECT_STREQ(one->user_name[2], "0") << "the public share";
+  EXPECT_STREQ(one->user_name[3], "7");
+  EXPECT_STREQ(one->user_name[4], "a \"quoted\" one");
   COrvaFreeUserDevShareList(&one);
   EXPECT_EQ(one, nullptr);
+
+  // The block's entries fill up across elements.
+  std::string half = "[";
+  for (int i = 0; i < 50; ++i) half += (i ? ",\"u" : "\"u") + std::to_string(i) + "\"";
+  half += "]";
+  run({"user", "UserDeviceShareList", 105, true, "{\"device_id\":\"CAM-1\"}", 1, 50, false},
+      "{\"code\":0,\"body\":[{\"device_id\":\"CAM-1\",\"share_users\":" + half +
+          "},{\"device_id\":\"CAM-1\",\"share_users\":" + half + "}]}",
+      0, [&] { return COrvaUserDevShareList("CAM-1", &one); });
+  ASSERT_EQ(one->num, ORVA_SHARE_USERS_MAX);
+  EXPECT_STREQ(one->user_name[49], "u49");
+  EXPECT_STREQ(one->user_name[50], "u0") << "the second element follows the first";
+  COrvaFreeUserDevShareList(&one);
 
   std::string many = "[";
   for (int i = 0; i < 100; ++i) many += (i ? ",\"u" : "\"u") + std::to_string(i) + "\"";
@@ -327,7 +345,7 @@ TEST_F(Commands, ShareLists) {
   ASSERT_NE(all, nullptr);
   ASSERT_EQ(all->num, 2);
   EXPECT_EQ(all->records[0].num, 1);
-  EXPECT_STREQ(all->records[0].user_name[0], "\"bob\"");
+  EXPECT_STREQ(all->records[0].user_name[0], "bob");
   EXPECT_STREQ(all->records[1].device_id, "CAM-2");
   EXPECT_EQ(all->records[1].num, 0);
   COrvaFreeUserDevAllShareList(&all);

@@ -178,6 +178,23 @@ TEST_F(QueryA, NamesEndAtNullAndMissingAddresses) {
   EXPECT_STREQ(r.rec[2].domain_name, "untouched");
 }
 
+// Host names are matched regardless of letter case; a name the answer leaves out keeps its
+// record as the caller had it.
+TEST_F(QueryA, AnswersMatchedByNameInAnyCase) {
+  NameServer ns("127.0.0.2", Mode::kAnswer,
+                answer({{"VPOLICY.Orvane.Test", "\"127.0.0.11\""}, {"vcms.ORVANE.test", "\"127.0.0.10\""}}));
+  Records r;
+  std::strcpy(r.rec[2].domain_name, "kept name");
+  std::strcpy(r.rec[2].ip_addr, "\"127.0.0.77\"");
+  ASSERT_EQ(COrvaGetMyIP("127.0.0.2", "query", kNames, 3, r.ptr), 0);
+  EXPECT_STREQ(r.rec[0].domain_name, "vcms.orvane.test");
+  EXPECT_STREQ(r.rec[0].ip_addr, "\"127.0.0.10\"");
+  EXPECT_STREQ(r.rec[1].domain_name, "vpolicy.orvane.test");
+  EXPECT_STREQ(r.rec[1].ip_addr, "\"127.0.0.11\"");
+  EXPECT_STREQ(r.rec[2].domain_name, "kept name") << "cpolicy is not in the answer";
+  EXPECT_STREQ(r.rec[2].ip_addr, "\"127.0.0.77\"");
+}
+
 TEST_F(QueryA, FailuresAndCodes) {
   struct Case {
     const char *name;

@@ -179,16 +179,17 @@ TEST_F(SimCloud, DevicesAndSharing) {
   ShareUserList *shares = nullptr;
   ASSERT_EQ(COrvaUserDevShareList("CAM-A1", &shares), 0);
   EXPECT_STREQ(shares->device_id, "CAM-A1");
-  bool has_bob = false;
-  for (int i = 0; i < shares->num; ++i)
-    if (std::string(shares->user_name[i]) == std::string("\"") + kBob + "\"") has_bob = true;
-  EXPECT_TRUE(has_bob) << "entries keep their double quotes";
+  ASSERT_EQ(shares->num, 1);
+  EXPECT_STREQ(shares->user_name[0], kBob) << "a name as it is, no JSON quotes";
   COrvaFreeUserDevShareList(&shares);
 
   const char *ids[] = {"CAM-A1", "CAM-A2"};
   AllShareUserList *all = nullptr;
   ASSERT_EQ(COrvaUserDevAllShareList(ids, 2, &all), 0);
   ASSERT_GE(all->num, 1);
+  ASSERT_STREQ(all->records[0].device_id, "CAM-A1");
+  ASSERT_EQ(all->records[0].num, 1);
+  EXPECT_STREQ(all->records[0].user_name[0], kBob);
   COrvaFreeUserDevAllShareList(&all);
 
   ASSERT_EQ(COrvaUserDevList(5, 1, 10, &list), 0) << "devices alice shares";

@@ -34,8 +34,11 @@ bool send_record(int fd, const std::string &text) {
   return orvasendtcpmsg(fd, m.data(), static_cast<int>(m.size())) == 0;
 }
 
-std::string answer_for(const std::string &challenge) {
-  std::string material = challenge + ORVA_CFG_LOGTAIL_CHALLENGE_DEF;
+// The secret this installation's settings hold.
+const char kSecret[] = "Xq7!per-install";
+
+std::string answer_for(const std::string &challenge, const std::string &secret = kSecret) {
+  std::string material = challenge + secret;
   char out[ORVA_MD5_HEX_SIZE];
   md5_hex(material.data(), out, material.size());
   return out;
@@ -99,7 +102,70 @@ struct Server {
   }
 };
 
-TEST(LogTail, AdmittedClientsGetEveryLineInOrder) {
+// Enabled, with this installation's secret.
+class LogTail : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    orva_config(ORVA_CFG_LOGTAIL_ENABLE, "1");
+    orva_config(ORVA_CFG_LOGTAIL_CHALLENGE, kSecret);
+  }
+  void TearDown() override {
+    orva_config(ORVA_CFG_LOGTAIL_ENABLE, nullptr);
+    orva_config(ORVA_CFG_LOGTAIL_CHALLENGE, nullptr);
+  }
+};
+
+bool nothing_listens() {
+  int fd = orvacreatetcpsock(kLoop, ORVA_LOGTAIL_PORT, nullptr, nullptr);
+  if (fd >= 0) orvaclosesock(fd);
+  return fd < 0;
+}
+
+// Off unless the settings turn it on, and never with the secret compiled into the program:
+// any local user could compute that answer.
+TEST(LogTailSetting, OffByDefaultAndNeverWithTheBuiltInSecret) {
+  struct Case {
+    const char *name;
+    const char *enable;  // null: not set
+    const char *secret;  // null: not set
+  } cases[] = {
+      {"nothing set", nullptr, nullptr},
+      {"a secret but not enabled", nullptr, kSecret},
+      {"disabled", "0", kSecret},
+      {"enabled without a secret", "1", nullptr},
+      {"enabled with an empty secret", "1", ""},
+      {"enabled with the built-in constant", "1", ORVA_CFG_LOGTAIL_CHALLENGE_DEF},
+  };
+  for (const auto &c : cases) {
+    orva_config(ORVA_CFG_LOGTAIL_ENABLE, c.enable);
+    orva_config(ORVA_CFG_LOGTAIL_CHALLENGE, c.secret);
+    ASSERT_TRUE(dbg_tail_init()) << c.name;
+    EXPECT_FALSE(dbg_tail_start(ORVA_LOGTAIL_PORT)) << c.name;
+    EXPECT_TRUE(nothing_listens()) << c.name;
+    EXPECT_TRUE(dbg_tail_stop()) << c.name;
+    EXPECT_TRUE(dbg_tail_deinit()) << c.name << ": nothing was started";
+  }
+  orva_config(ORVA_CFG_LOGTAIL_ENABLE, nullptr);
+  orva_config(ORVA_CFG_LOGTAIL_CHALLENGE, nullptr);
+}
+
+// With a configured secret, the answer made from the old compiled constant is refused.
+TEST_F(LogTail, OnlyTheConfiguredSecretAnswers) {
+  Server s;
+  int fd = orvacreatetcpsock(kLoop, ORVA_LOGTAIL_PORT, nullptr, nullptr);
+  ASSERT_GE(fd, 0);
+  std::string challenge = recv_record(fd);
+  ASSERT_TRUE(send_record(fd, answer_for(challenge, ORVA_CFG_LOGTAIL_CHALLENGE_DEF)));
+  EXPECT_TRUE(closed_without_data(fd)) << "the built-in constant must not answer";
+  orvaclosesock(fd);
+  int ok = admitted_client();
+  ASSERT_GE(ok, 0);
+  dbg("marker with the installation's secret\n");
+  EXPECT_NE(next_marked(ok, "marker with").find("installation's secret"), std::string::npos);
+  orvaclosesock(ok);
+}
+
+TEST_F(LogTail, AdmittedClientsGetEveryLineInOrder) {
   Server s;
   int a = admitted_client(), b = admitted_client(), gone = admitted_client();
   ASSERT_GE(a, 0);
@@ -122,7 +188,7 @@ TEST(LogTail, AdmittedClientsGetEveryLineInOrder) {
   orvaclosesock(b);
 }
 
-TEST(LogTail, WrongOrLateAnswerIsRefused) {
+TEST_F(LogTail, WrongOrLateAnswerIsRefused) {
   Server s;
   // The right digest followed by a newline is not the answer.
   int fd = orvacreatetcpsock(kLoop, ORVA_LOGTAIL_PORT, nullptr, nullptr);
@@ -150,7 +216,7 @@ TEST(LogTail, WrongOrLateAnswerIsRefused) {
   orvaclosesock(ok);
 }
 
-TEST(LogTail, LifecycleAndBindAddress) {
+TEST_F(LogTail, LifecycleAndBindAddress) {
   EXPECT_FALSE(dbg_tail_start(ORVA_LOGTAIL_PORT)) << "not initialised";
   EXPECT_TRUE(dbg_tail_stop());
   EXPECT_TRUE(dbg_tail_deinit());

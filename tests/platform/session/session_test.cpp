@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -347,6 +350,118 @@ TEST_F(Session, CleanDuringAWaitEndsIt) {
   v = nullptr;
   ASSERT_EQ(result.wait_for(20s), std::future_status::ready);  // far below the minute it would wait
   EXPECT_EQ(result.get(), 3001);
+}
+
+// Keeps a waiting caller off the processor while a clean runs elsewhere: the caller runs
+// at idle priority on one processor, where a busy thread then spins (bounded) until the
+// clean is over. A free that does not wait for the caller then comes before the caller's
+// wake-up almost every time, instead of once in a while.
+class Starver {
+ public:
+  explicit Starver(int round) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    std::vector<int> cpus;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+      if (CPU_ISSET(i, &allowed)) cpus.push_back(i);
+    if (!cpus.empty()) cpu_ = cpus[size_t(round) % cpus.size()];
+  }
+  ~Starver() { stop(); }
+  // On the caller's thread, before it calls: idle priority, on the chosen processor.
+  void lower() const {
+    if (cpu_ < 0) return;
+    pin();
+    sched_param sp{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &sp);
+  }
+  // Spins on the caller's processor until stop(), for at most `bound`.
+  void spin(std::chrono::milliseconds bound) {
+    if (cpu_ < 0) return;
+    hog_ = std::thread([this, bound] {
+      pin();
+      const auto until = std::chrono::steady_clock::now() + bound;
+      while (!stop_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
+      }
+    });
+  }
+  void stop() {
+    stop_ = true;
+    if (hog_.joinable()) hog_.join();
+  }
+
+ private:
+  void pin() const {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu_, &one);
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+  }
+  int cpu_ = -1;
+  std::atomic<bool> stop_{false};
+  std::thread hog_;
+};
+
+// A clean while a caller waits for the device ends the wait (3001, or a snapshot without a
+// picture) at once, and the record is freed only after the caller let go: by the clean
+// itself when no library runs, or by the library's manager (here with no delay). Repeated
+// with the caller held off the processor during the clean, so a free that does not wait
+// for it shows (AddressSanitizer reports the use after the free).
+TEST_F(Session, CleanDuringAWaitFreesTheRecordOnlyAfterTheCallerLetGo) {
+  enum class Call { Talkback, Snapshot };
+  struct Case {
+    const char *name;
+    Call call;
+    bool library;  // the video library runs: its manager frees cleaned records
+    int rounds;
+  } cases[] = {
+      {"talkback, the clean frees (no library)", Call::Talkback, false, 30},
+      {"talkback, the manager frees", Call::Talkback, true, 4},
+      {"snapshot waiting for its picture, the manager frees", Call::Snapshot, true, 4},
+  };
+  orva_config("session.free_delay_ms", "0");
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.library) ASSERT_EQ(LIB_OrvaVideoInit(), 0);
+    for (int round = 0; round < c.rounds; ++round) {
+      Starver starver(round);
+      TestPeer peer;
+      // The talkback is never answered; the snapshot is, but its picture never comes.
+      peer.on_command = [](const Request &r) {
+        Reply rep;
+        rep.send = r.method != "StartTalkback";
+        return rep;
+      };
+      start(peer, 60000000);
+      orvavideo *rec = v;
+      auto call = std::async(std::launch::async, [&starver, &c, rec] {
+        starver.lower();
+        if (c.call == Call::Talkback) {
+          orva_starttalkback_rsp rsp;
+          return OrvaStartTalkback(rec, 0, &rsp) == 3001;
+        }
+        orva_screen_data *shot = OrvaGetScreen_v2(rec, 1);
+        const bool empty = shot && shot->size == 0;
+        if (shot) OrvaDestroyScreenData_v2(shot);
+        return empty;
+      });
+      ASSERT_TRUE(peer.waitFor([&] { return peer.requests.size() == 1; }));
+      if (c.call == Call::Snapshot) sync(peer);  // its answer was filed: it waits for the picture
+      const uint64_t freed = registry_freed();
+      // The manager frees on its next pass (300 ms apart): cover one.
+      starver.spin(c.library ? 400ms : 2000ms);
+      OrvaClean(v);
+      v = nullptr;
+      if (!c.library) starver.stop();
+      ASSERT_EQ(call.wait_for(20s), std::future_status::ready) << "the clean must end the wait";
+      EXPECT_TRUE(call.get());
+      starver.stop();
+      for (int i = 0; i < 400 && registry_freed() == freed; ++i) std::this_thread::sleep_for(25ms);
+      EXPECT_GT(registry_freed(), freed) << "freed once the caller let go";
+    }
+    if (c.library) LIB_OrvaVideoUnInit();
+  }
+  orva_config("session.free_delay_ms", nullptr);
 }
 
 TEST_F(Session, StartVideoDiscardsFramesOfAnEarlierStream) {

@@ -60,8 +60,9 @@ typedef struct DevInf {
   int32_t is_like;
 } DevInf;
 
-/* The users one device is shared with ("UserDeviceShareList"); each entry is the JSON text
- * of one element of the reply's "share_users" (a name keeps its double quotes). */
+/* The users one device is shared with ("UserDeviceShareList"): the "share_users" of every
+ * element of the reply, in order, each entry the user name itself ("0" is the public
+ * share); an element that is not a text keeps its JSON form. */
 #define ORVA_SHARE_USERS_MAX 83
 typedef struct ShareUserList {
   int32_t num;
@@ -76,7 +77,8 @@ typedef struct DevShareUserInf {
   char user_name[ORVA_DEV_SHARE_USERS_MAX][48];
 } DevShareUserInf;
 
-/* The users several devices are shared with ("UserDevicesShareList"). */
+/* The users several devices are shared with ("UserDevicesShareList"), one record per
+ * element of the reply, entries as in ShareUserList. */
 #define ORVA_ALL_SHARE_DEVICES_MAX 7
 typedef struct AllShareUserList {
   int32_t num;

@@ -5,8 +5,15 @@
 #define ORVA_CONFIG_KEYS_H
 
 /* ---- runtime ---- */
-/* "logtail.challenge" = "OrvaTail2Log!": the 13-character constant appended to the log-tail
- * challenge before hashing; log-tail client tools must use the same. */
+/* "logtail.enable" = "0": "1" lets the device library start the log-tail server (which
+ * streams the debug log to local clients that answer its challenge). */
+#define ORVA_CFG_LOGTAIL_ENABLE "logtail.enable"
+#define ORVA_CFG_LOGTAIL_ENABLE_DEF "0"
+/* "logtail.challenge": the secret appended to the log-tail challenge before hashing; the
+ * program generates one per installation and keeps it in its owner-only settings store,
+ * and log-tail client tools read it from there. The server does not start without one:
+ * the compiled value "OrvaTail2Log!" (the one the log-tail tools once shared) is public,
+ * so anybody could compute the answer from it. */
 #define ORVA_CFG_LOGTAIL_CHALLENGE "logtail.challenge"
 #define ORVA_CFG_LOGTAIL_CHALLENGE_DEF "OrvaTail2Log!"
 /* "logtail.bind_addr" = "127.0.0.1": the address the log-tail server listens on

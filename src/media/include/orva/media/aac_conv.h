@@ -16,9 +16,14 @@ AacConvCtx *AacConvBegin(int rate, int channels, int format);
 // per call, until 0. A timestamp earlier than the samples already taken, or more than
 // 500 ms later, drops the partial frame and starts the clock over.
 int AacConv(int codec, const uint8_t **data, int *remaining, uint32_t *timestamp, AacConvCtx *c);
-// The frame last returned: its bytes and the time (ms) of the first sound in it.
+// The frame last returned: its bytes and the time (ms) its decoded sound belongs to. The
+// first frame is the encoder's priming (AacConvDelay samples that decode to nothing heard),
+// stamped that long before the first sound; a file must keep it, since the decoder needs
+// it before the first sound, and skip its duration when playing.
 const uint8_t *AacConvOutput(const AacConvCtx *c);
 uint32_t AacConvOutputTime(const AacConvCtx *c);
+// The encoder's delay in samples (its priming at the start of the stream).
+int AacConvDelay(const AacConvCtx *c);
 // Frames ready to be taken without more input.
 int AacConvPending(const AacConvCtx *c);
 // The decoder-specific information the encoder reports (AudioSpecificConfig).

@@ -49,6 +49,13 @@ int MP4Writer_BeginWritingTo(const MP4StreamOps *ops, const char *name, int open
 int MP4Writer_Write(unsigned codec, uint32_t timestamp, const uint8_t *data, uint32_t length,
                     int key, void *writer);
 int MP4Writer_WriteTag(void *writer);
+// Declares that the audio track (AAC) starts with `ms` of encoder priming, one frame that
+// only primes the decoder: the frame is kept and the track's edit list starts the sound
+// after it. An AAC frame that lies before the time base (or comes before the first
+// picture) is held back; the one just before the first frame that can start the track
+// goes into the file as the frame that primes the decoder, so the sound plays whole from
+// its start. Call before the first audio frame; 0 when taken, 1101 otherwise.
+int MP4Writer_SetAudioPriming(void *writer, uint32_t ms);
 // Completes the file and frees the writer (a mode-1 writer stays for mode 3). Returns 0,
 // or 1107 when the file could not be completed. After an output failure in mode 0 on a
 // file the samples that reached the disk are kept: the file is cut after the last whole
