@@ -2,8 +2,6 @@
 
 #include <QBoxLayout>
 #include <QDebug>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QTimer>
 
 #include "core/kit/mymessagebox.h"
@@ -24,29 +22,13 @@ int COrvaUserDevShareList_Multi_Thread::call() { return COrvaUserDevShareList(m_
 
 namespace sharelist {
 
-QString entryUser(const QString &entry) {
-  const QString t = entry.trimmed();
-  if (t.isEmpty()) return QString();
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(QStringLiteral("[%1]").arg(t).toUtf8(), &error);
-  if (error.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1) {
-    const QJsonValue v = doc.array().at(0);
-    if (v.isString()) return v.toString();
-    if (v.isDouble()) return QString::number(v.toDouble(), 'g', 17);
-    return QString();
-  }
-  // The field cut the name short (and its closing quote with it).
-  QString s = t;
-  if (s.startsWith(QLatin1Char('"'))) s.remove(0, 1);
-  return s;
-}
-
 QStringList users(const ShareUserList &list) {
   QStringList out;
   const int n = qBound(0, int(list.num), ORVA_SHARE_USERS_MAX);
   for (int i = 0; i < n; ++i) {
     const char *e = list.user_name[i];
-    const QString user = entryUser(QString::fromUtf8(e, int(qstrnlen(e, sizeof list.user_name[i]))));
+    // Each entry is the account's name as the cloud wrote it ("0" the public square).
+    const QString user = QString::fromUtf8(e, int(qstrnlen(e, sizeof list.user_name[i])));
     if (!user.isEmpty()) out << user;
   }
   return out;

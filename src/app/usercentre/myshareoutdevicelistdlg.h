@@ -37,11 +37,6 @@ private:
 };
 
 namespace sharelist {
-// The account of one "share_users" entry as the library kept it (the element's JSON text:
-// a quoted name, or a number, "0" being the public square): the name without its quotes
-// and escapes; a name cut at the field's end loses only its opening quote. Empty for an
-// entry that names nobody.
-QString entryUser(const QString &entry);
 // The accounts of a fetched list, in its order, without empty ones.
 QStringList users(const ShareUserList &list);
 }  // namespace sharelist
