@@ -225,12 +225,14 @@ TEST_F(UserCentre, SharingToAnAccountGivesUpThePublicShareFirstAndTheOtherAccoun
     ASSERT_EQ(mine.boxes().size(), 1);
     UserConfig_myDeviceBox *box = mine.boxes().first();
     EXPECT_EQ(box->device()->m_shareType, 1);
-    Answers answers(QString::fromStdString(kBob));
-    box->onButtonClicked(UserConfig_myDeviceBox::ShareAction);
-    EXPECT_EQ(answers.bubbles, 1);
-    ASSERT_EQ(answers.boxes.size(), 2) << answers.boxes.join('|').toStdString();
-    EXPECT_TRUE(answers.boxes[0].contains(QLatin1String("public share")));
-    EXPECT_EQ(answers.boxes[1], orvaDevice::tr("Successful share equipment"));
+    {
+      Answers answers(QString::fromStdString(kBob));
+      box->onButtonClicked(UserConfig_myDeviceBox::ShareAction);
+      EXPECT_EQ(answers.bubbles, 1);
+      ASSERT_EQ(answers.boxes.size(), 2) << answers.boxes.join('|').toStdString();
+      EXPECT_TRUE(answers.boxes[0].contains(QLatin1String("public share")));
+      EXPECT_EQ(answers.boxes[1], orvaDevice::tr("Successful share equipment"));
+    }
     EXPECT_EQ(shareCalls(), (std::vector<std::string>{"xxxx:2", kBob + ":1"}));
     EXPECT_EQ(box->device()->m_shareType, 2);
 
@@ -238,9 +240,20 @@ TEST_F(UserCentre, SharingToAnAccountGivesUpThePublicShareFirstAndTheOtherAccoun
     ok("cloud.add_device", R"({"device_id":"CAM-1","public":true})");
     box->device()->m_shareType = 1;
     clearRequests();
-    Answers no(QStringLiteral("carl@orvane.test"), false);
-    box->onButtonClicked(UserConfig_myDeviceBox::ShareAction);
-    EXPECT_TRUE(shareCalls().empty());
+    {
+      Answers no(QStringLiteral("carl@orvane.test"), false);
+      box->onButtonClicked(UserConfig_myDeviceBox::ShareAction);
+      EXPECT_TRUE(shareCalls().empty());
+    }
+    // The share to an account the cloud does not know fails: the public share comes back.
+    {
+      Answers yes(QStringLiteral("nobody@orvane.test"));
+      box->onButtonClicked(UserConfig_myDeviceBox::ShareAction);
+      ASSERT_EQ(yes.boxes.size(), 2) << yes.boxes.join('|').toStdString();
+      EXPECT_TRUE(yes.boxes[1].startsWith(QLatin1String("Faile to share equipment")));
+    }
+    EXPECT_EQ(shareCalls(), (std::vector<std::string>{"xxxx:2", "nobody@orvane.test:1", "xxxx:1"}));
+    EXPECT_EQ(box->device()->m_shareType, 1);
     window.hide();
   }
   ASSERT_TRUE(signIn(kBob));

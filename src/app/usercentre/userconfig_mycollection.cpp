@@ -68,6 +68,8 @@ void UserConfig_myCollection::onNeedRemove() {
 
 QWidget *UserConfig_myCollection::makeCard(orvaDevice *device, QWidget *parent) {
   auto *card = new UserConfig_myCollectionBox(device, parent);
-  connect(card, &UserConfig_myCollectionBox::needRemove, this, &UserConfig_myCollection::onNeedRemove);
+  // Queued: the reload deletes the cards, and the one that asked is still in its click.
+  connect(card, &UserConfig_myCollectionBox::needRemove, this, &UserConfig_myCollection::onNeedRemove,
+          Qt::QueuedConnection);
   return card;
 }

@@ -197,6 +197,8 @@ bool UserConfig_myDevice::accepts(const DevInf &r) const {
 
 QWidget *UserConfig_myDevice::makeCard(orvaDevice *device, QWidget *parent) {
   auto *card = new UserConfig_myDeviceBox(device, parent);
-  connect(card, &UserConfig_myDeviceBox::needRemove, this, &UserConfig_myDevice::onNeedRemove);
+  // Queued: the reload deletes the cards, and the one that asked is still in its click
+  // (its cloud worker, a child of it, on its stack).
+  connect(card, &UserConfig_myDeviceBox::needRemove, this, &UserConfig_myDevice::onNeedRemove, Qt::QueuedConnection);
   return card;
 }

@@ -79,7 +79,9 @@ void userConfig_shareconfig_shareTome::onBoxNeedRemove() {
 
 QWidget *userConfig_shareconfig_shareTome::makeCard(orvaDevice *device, QWidget *parent) {
   auto *card = new userConfig_shareConfig_shareToMeBox(device, parent);
+  // Queued: the reload deletes the cards, and the one that asked is still in its click
+  // (its cloud worker, a child of it, on its stack).
   connect(card, &userConfig_shareConfig_shareToMeBox::needRemove, this,
-          &userConfig_shareconfig_shareTome::onBoxNeedRemove);
+          &userConfig_shareconfig_shareTome::onBoxNeedRemove, Qt::QueuedConnection);
   return card;
 }
