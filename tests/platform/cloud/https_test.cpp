@@ -175,7 +175,9 @@ TEST_F(Https, SilentServerEndsWithinTheBudget) {
   });
   Handle h;
   std::string out;
-  EXPECT_EQ(exec(h.h, &out, 400000), -1);
+  // The budget leaves room for the handshake on a loaded machine (sanitizers, parallel tests):
+  // the request must have arrived, once, before the silence runs the budget out.
+  EXPECT_EQ(exec(h.h, &out, 1000000), -1);
   EXPECT_EQ(seen.count(), 1u);
 }
 

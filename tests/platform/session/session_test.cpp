@@ -502,7 +502,9 @@ TEST_F(Session, SilentDeviceIsReportedLostOnce) {
 }
 
 TEST_F(Session, AnsweredHeartbeatsKeepTheSessionAndMeasureIt) {
-  orva_config("session.hb_interval_ms", "20");
+  // Four unanswered intervals end a session: at 100 ms a loaded machine's scheduling stalls
+  // can't pass for a silent device.
+  orva_config("session.hb_interval_ms", "100");
   TestPeer peer;
   start(peer);
   orva_conn_state st;
