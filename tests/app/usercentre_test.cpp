@@ -19,12 +19,14 @@
 #include "cloudworld.h"
 #include "core/kit/mymessagebox.h"
 #include "device/orvadevice.h"
+#include "ui_accountcfg.h"
 #include "ui_myshareoutdevicelistdlg.h"
 #include "ui_sharelistrow.h"
 #include "ui_topmenu.h"
 #include "ui_userconfig_mycollectionbox.h"
 #include "ui_userconfig_mydevicebox.h"
 #include "ui_userconfig_sharetomebox.h"
+#include "usercentre/accountcfg.h"
 #include "usercentre/getdevicelistthread.h"
 #include "usercentre/myshareoutdevicelistdlg.h"
 #include "usercentre/sharetootherbubble.h"
@@ -324,6 +326,37 @@ TEST_F(UserCentre, RemovingADeviceReloadsTheList) {
   ASSERT_TRUE(waitLoaded(&mine, 2));
   ASSERT_EQ(mine.boxes().size(), 1);
   EXPECT_NE(mine.boxes().first()->device()->m_devID, gone);
+}
+
+TEST_F(UserCentre, APasswordChangeSignsTheNextCommandWithTheNewPassword) {
+  addDevice("CAM-1", kAnn);
+  ASSERT_TRUE(signIn(kAnn));
+  AccountCFg page(&window);
+  page.setGeometry(0, 0, 800, 560);
+  window.show();
+  ASSERT_TRUE(apptest::waitFor([&] { return page.isLoaded(); }));
+  clearRequests();
+  auto change = [&](const QString &old, const QString &fresh, const QString &again) {
+    page.form()->lineEdit_5->setText(old);
+    page.form()->lineEdit_3->setText(fresh);
+    page.form()->lineEdit_4->setText(again);
+    Answers answers(QString{});
+    page.form()->pushButton->click();
+    return answers.boxes.value(0);
+  };
+  EXPECT_EQ(change("wrong", "fresh789", "fresh789"), AccountCFg::tr("Incorrect password"));
+  EXPECT_EQ(change("secret12", "fresh789", "other"), AccountCFg::tr("The two passwords do not match"));
+  EXPECT_TRUE(requests("UserEdit").empty());
+  EXPECT_EQ(change("secret12", "fresh789", "fresh789"), AccountCFg::tr("Success"));
+  ASSERT_EQ(requests("UserEdit").size(), 1u);
+  EXPECT_EQ(sim.call("cloud.account", "{\"user\":" + jsonQuote(kAnn) + "}").str("password"), "fresh789");
+  // The next command goes through (signed with the new password).
+  UserConfig_myDevice mine(&window);
+  mine.setGeometry(0, 0, 800, 560);
+  mine.show();
+  ASSERT_TRUE(waitLoaded(&mine));
+  EXPECT_EQ(mine.pager()->lastError, 0);
+  EXPECT_EQ(mine.boxes().size(), 1);
 }
 
 TEST_F(UserCentre, TheWindowSignedInAndInLocalLogin) {
