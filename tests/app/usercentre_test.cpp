@@ -174,7 +174,12 @@ TEST_F(UserCentre, AnEmptyAccountShowsEmptyPagesAndHostileNamesStayText) {
     if (!l->text().contains(QLatin1String("<b>"))) continue;
     ++named;
     EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
-    EXPECT_EQ(l->text(), QString::fromStdString(evil));
+    // Cut to the card's width, never clipped: the start as written, then "…".
+    const QString full = QString::fromStdString(evil);
+    EXPECT_EQ(l->property("fullText").toString(), full);
+    EXPECT_TRUE(l->text() == full || (l->text().endsWith(QChar(0x2026)) && full.startsWith(l->text().chopped(1))))
+        << l->text().toStdString();
+    EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width());
   }
   EXPECT_EQ(named, 1) << "the nickname is shown once, as written";
 }

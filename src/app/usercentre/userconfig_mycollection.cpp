@@ -11,11 +11,11 @@
 UserConfig_myCollectionBox::UserConfig_myCollectionBox(orvaDevice *device, QWidget *parent)
     : QFrame(parent), ui(new Ui::UserConfig_myCollectionBox), m_device(device) {
   ui->setupUi(this);
-  ui->label_2->setText(m_device->m_likeName);
+  cardkit::setElidedText(ui->label_2, m_device->m_likeName);
   if (m_device->m_online) ui->toolButton_2->setIcon(QIcon(QStringLiteral(":/images/online.png")));
   collected = m_device->m_isLike != 0;
   if (!collected) ui->toolButton->setIcon(QIcon(QStringLiteral(":/images/45_42.png")));
-  ui->label_3->setText(m_device->m_locationStr.isEmpty() ? tr("unknowAddress") : m_device->m_locationStr);
+  cardkit::setElidedText(ui->label_3, m_device->m_locationStr.isEmpty() ? tr("unknowAddress") : m_device->m_locationStr);
   connect(m_device, &orvaDevice::locationStrUpdated, this, &UserConfig_myCollectionBox::updateLocationStr);
   cardkit::showDevicePicture(ui->label, m_device);
   connect(m_device, &orvaDevice::pixmapUpdate, this, &UserConfig_myCollectionBox::updatePixmap);
@@ -27,7 +27,7 @@ UserConfig_myCollectionBox::~UserConfig_myCollectionBox() {
   if (camsData *hub = camsData::m_currentData) hub->freeDevice(m_device);
 }
 
-void UserConfig_myCollectionBox::updateLocationStr() { ui->label_3->setText(m_device->m_locationStr); }
+void UserConfig_myCollectionBox::updateLocationStr() { cardkit::setElidedText(ui->label_3, m_device->m_locationStr); }
 
 void UserConfig_myCollectionBox::updatePixmap() { cardkit::showDevicePicture(ui->label, m_device); }
 

@@ -32,7 +32,7 @@ UserConfig_myDeviceBox::UserConfig_myDeviceBox(orvaDevice *device, QWidget *pare
     : QFrame(parent), ui(new Ui::UserConfig_myDeviceBox), m_device(device) {
   ui->setupUi(this);
   setStyleSheet(QStringLiteral("background:transparent"));
-  ui->label_2->setText(m_device->m_likeName);
+  cardkit::setElidedText(ui->label_2, m_device->m_likeName);
   if (m_device->m_online) ui->toolButton_2->setIcon(QIcon(QStringLiteral(":/images/online.png")));
   liked = m_device->m_isLike != 0;
   if (liked) ui->toolButton->setIcon(QIcon(QStringLiteral(":/images/star_share.png")));
@@ -154,7 +154,7 @@ void UserConfig_myDeviceBox::ShareDevice() {
   dialog.exec();
 }
 
-void UserConfig_myDeviceBox::onLikeNameChanged(const QString &name) { ui->label_2->setText(name); }
+void UserConfig_myDeviceBox::onLikeNameChanged(const QString &name) { cardkit::setElidedText(ui->label_2, name); }
 
 void UserConfig_myDeviceBox::updatePixmap() { cardkit::showDevicePicture(ui->label, m_device); }
 

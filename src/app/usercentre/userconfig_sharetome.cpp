@@ -14,13 +14,13 @@
 userConfig_shareConfig_shareToMeBox::userConfig_shareConfig_shareToMeBox(orvaDevice *device, QWidget *parent)
     : QFrame(parent), ui(new Ui::userConfig_shareConfig_shareToMeBox), m_device(device) {
   ui->setupUi(this);
-  ui->label_2->setText(m_device->m_likeName);
+  cardkit::setElidedText(ui->label_2, m_device->m_likeName);
   collected = m_device->m_isLike != 0;
   if (collected) ui->toolButton_3->setIcon(QIcon(QStringLiteral(":/images/star_share.png")));
   if (m_device->m_online) ui->toolButton_2->setIcon(QIcon(QStringLiteral(":/images/online.png")));
-  ui->label_4->setText(m_device->m_locationStr.isEmpty() ? tr("unknowAddress") : m_device->m_locationStr);
+  cardkit::setElidedText(ui->label_4, m_device->m_locationStr.isEmpty() ? tr("unknowAddress") : m_device->m_locationStr);
   ui->label_4->hide();
-  ui->label_5->setText(m_device->m_ownerName);
+  cardkit::setElidedText(ui->label_5, m_device->m_ownerName);
   cardkit::showDevicePicture(ui->label, m_device);
   setFixedSize(225, 235);
 }
