@@ -10,19 +10,34 @@ set(ORVA_ICONS
   10_26.png 200 200        # fallback avatar
   123_03.png 20 20         # cancel a share
   29_15.png 7 7            # drop-down arrow (sharing filter)
+  22_03.png 30 23          # one view
+  28_27.png 122 102        # cloud replay
+  38_59.png 21 21          # praise
+  40_64.png 21 19          # share
+  41_67.png 24 7           # device menu
   42_32.png 20 20          # return
   43_07.png 320 180        # device picture
   45_01.png 116 115        # avatar placeholder
-  45_09.png 20 20          # more
+  45_02.png 30 22          # message centre
+  45_03.png 15 20          # location mark
+  45_04.png 30 30          # add device
+  45_05.png 30 30          # device management
+  45_06.png 30 30          # pictures
+  45_07.png 30 30          # recordings
+  45_08.png 30 30          # local devices
+  45_09.png 20 20          # drop-down arrow (title bar menu, list kinds)
   45_10.png 24 24          # close button
   45_100.png 14 14         # small close (login strip)
   45_11.png 24 24          # minimise
   45_12.png 24 24          # maximise
+  45_14.png 22 40          # strip left
+  45_15.png 22 40          # strip right
   45_16.png 24 24          # close, hovered
   45_17.png 24 24          # minimise, hovered
   45_18.png 24 24          # maximise, hovered
   45_20.jpg 1920 80        # title strip ground
   45_21.png 160 160        # avatar ring
+  45_23.png 1 230          # strip ground
   45_38.png 36 30          # entry menu
   45_41.png 30 25          # back
   45_42.png 24 24          # not collected
@@ -43,11 +58,15 @@ set(ORVA_ICONS
   46_47.png 240 135        # device placeholder
   50_27.jpg 320 370        # login ground
   FlapState31.png 32 32    # message page mark
+  47_52.png 8 11           # location pin
+  61_03.png 40 30          # four views
+  62_03.png 40 30          # nine views
+  dir.png 24 24            # folder
+  exit.png 24 24           # leave full screen
   bBUS2.png 32 32          # viewer close button ground
   br_left.png 40 80        # previous picture
   br_right.png 40 80       # next picture
   Del_pic.png 48 48        # delete picture
-  dir.png 24 24            # choose a folder
   "GT_fast backward.png" 32 32  # slower
   "GT_fast forward.png" 32 32   # faster
   GT_pause.png 32 32       # pause
@@ -68,6 +87,8 @@ set(ORVA_ICONS
   top4.png 48 48           # user centre: pictures
   top5.png 48 48           # user centre: recordings
   top6.png 48 48           # user centre: about
+  star_unlike.png 51 50    # collect
+  star_unshare.png 24 24   # not collected
   tool_delete.png 24 24    # tile delete
   user.png 114 114         # user picture
 )

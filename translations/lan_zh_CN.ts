@@ -84,6 +84,21 @@
     </message>
 </context>
 <context>
+    <name>CheckCam</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation>测试</translation>
+    </message>
+    <message>
+        <source>Testing connecting...</source>
+        <translation>正在测试连接...</translation>
+    </message>
+</context>
+<context>
     <name>DevBasicInfo</name>
     <message>
         <source>Device ID</source>
@@ -206,6 +221,73 @@
     <message>
         <source>Share List</source>
         <translation>分享列表</translation>
+    </message>
+</context>
+<context>
+    <name>OrvaDeviceInfo</name>
+    <message>
+        <source>Alarm Message</source>
+        <translation>报警消息</translation>
+    </message>
+    <message>
+        <source>Cloud replay</source>
+        <translation>云回放</translation>
+    </message>
+    <message>
+        <source>Collect device</source>
+        <translation>收藏设备</translation>
+    </message>
+    <message>
+        <source>Config Device</source>
+        <translation>设备设置</translation>
+    </message>
+    <message>
+        <source>Delete device</source>
+        <translation>删除设备</translation>
+    </message>
+    <message>
+        <source>Device Info</source>
+        <translation>设备信息</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to collect device!</source>
+        <translation>收藏设备失败！</translation>
+    </message>
+    <message>
+        <source>Failed to remove device!</source>
+        <translation>取消收藏失败！</translation>
+    </message>
+    <message>
+        <source>Offline</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>在线</translation>
+    </message>
+    <message>
+        <source>Share device</source>
+        <translation>分享设备</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>collect device successful!</source>
+        <translation>收藏设备成功！</translation>
+    </message>
+    <message>
+        <source>remove collect</source>
+        <translation>取消收藏</translation>
+    </message>
+    <message>
+        <source>remove collect device successful!</source>
+        <translation>取消收藏成功！</translation>
     </message>
 </context>
 <context>
@@ -372,6 +454,45 @@
     <message>
         <source>Open...</source>
         <translation>打开...</translation>
+    </message>
+</context>
+<context>
+    <name>adddevice</name>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Add Device</source>
+        <translation>添加设备</translation>
+    </message>
+    <message>
+        <source>Add device success</source>
+        <translation>添加设备成功</translation>
+    </message>
+    <message>
+        <source>Device ID</source>
+        <translation>设备ID</translation>
+    </message>
+    <message>
+        <source>Device name</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to add device</source>
+        <translation>添加设备失败</translation>
+    </message>
+    <message>
+        <source>Please enter the device ID</source>
+        <translation>请输入设备ID</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
     </message>
 </context>
 <context>
@@ -1101,6 +1222,17 @@
     </message>
 </context>
 <context>
+    <name>cloudReplay</name>
+    <message>
+        <source>Cloud replay</source>
+        <translation>云回放</translation>
+    </message>
+    <message>
+        <source>The cloud recordings of &quot;%1&quot; on %2 are not shown in this version.</source>
+        <translation>此版本不显示“%1”在%2的云录像。</translation>
+    </message>
+</context>
+<context>
     <name>configDeviceDialog2</name>
     <message>
         <source>%1 (%2) is connected. Its settings are not shown in this version.</source>
@@ -1109,6 +1241,13 @@
     <message>
         <source>Device settings</source>
         <translation>设备设置</translation>
+    </message>
+</context>
+<context>
+    <name>decodeWidget</name>
+    <message>
+        <source>Frames received: %1</source>
+        <translation>已收到帧数：%1</translation>
     </message>
 </context>
 <context>
@@ -1723,6 +1862,26 @@
         <source>Tip</source>
         <translation>提示</translation>
     </message>
+    <message>
+        <source>Failed to start view play(%1)</source>
+        <translation>开始预览失败(%1)</translation>
+    </message>
+    <message>
+        <source>Operation failure</source>
+        <translation>操作失败</translation>
+    </message>
+    <message>
+        <source>The device has been in the preview.</source>
+        <translation>设备已在预览中。</translation>
+    </message>
+    <message>
+        <source>The device is not logined</source>
+        <translation>设备未登录</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>未知</translation>
+    </message>
 </context>
 <context>
     <name>orvaHeadWidget</name>
@@ -1906,6 +2065,21 @@
     </message>
 </context>
 <context>
+    <name>playwidget</name>
+    <message>
+        <source>Connecting...</source>
+        <translation>正在连接...</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>全屏</translation>
+    </message>
+    <message>
+        <source>The connection has been disconnected</source>
+        <translation>连接已断开</translation>
+    </message>
+</context>
+<context>
     <name>setSystemCfg</name>
     <message>
         <source>After the restart to take effect,Sure to restart the program immediately?</source>
@@ -2009,6 +2183,13 @@
     <message>
         <source>Share to video square</source>
         <translation>分享到视频广场</translation>
+    </message>
+</context>
+<context>
+    <name>showDevicePixmapWindow</name>
+    <message>
+        <source>Unknow</source>
+        <translation>未知</translation>
     </message>
 </context>
 <context>
@@ -2313,12 +2494,184 @@
         <translation>我的设备</translation>
     </message>
     <message>
-        <source>Personal information</source>
-        <translation>个人信息</translation>
-    </message>
-    <message>
         <source>Public device</source>
         <translation>公共设备</translation>
+    </message>
+    <message>
+        <source>-----------------------------------------------------------</source>
+        <translation>-----------------------------------------------------------</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>123456User</source>
+        <translation>123456User</translation>
+    </message>
+    <message>
+        <source>Account login</source>
+        <translation>账号登录</translation>
+    </message>
+    <message>
+        <source>Add Device</source>
+        <translation>添加设备</translation>
+    </message>
+    <message>
+        <source>After login account can do this!</source>
+        <translation>登录账号后才能进行此操作！</translation>
+    </message>
+    <message>
+        <source>Alarm Message</source>
+        <translation>报警消息</translation>
+    </message>
+    <message>
+        <source>Collect</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>Collect failed!(%1)</source>
+        <translation>收藏失败！(%1)</translation>
+    </message>
+    <message>
+        <source>Config device</source>
+        <translation>设备设置</translation>
+    </message>
+    <message>
+        <source>Delete device</source>
+        <translation>删除设备</translation>
+    </message>
+    <message>
+        <source>Delete device success</source>
+        <translation>删除设备成功</translation>
+    </message>
+    <message>
+        <source>Device Manage</source>
+        <translation>设备管理</translation>
+    </message>
+    <message>
+        <source>Device State</source>
+        <translation>设备状态</translation>
+    </message>
+    <message>
+        <source>Device Type</source>
+        <translation>设备类型</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Exit full screen</source>
+        <translation>退出全屏</translation>
+    </message>
+    <message>
+        <source>Failed to delete device</source>
+        <translation>删除设备失败</translation>
+    </message>
+    <message>
+        <source>Friend Share</source>
+        <translation>好友分享</translation>
+    </message>
+    <message>
+        <source>Local Device</source>
+        <translation>本地设备</translation>
+    </message>
+    <message>
+        <source>Local login can&apos;t operate!</source>
+        <translation>本地登录无法操作！</translation>
+    </message>
+    <message>
+        <source>My Camera &gt;</source>
+        <translation>我的摄像机 &gt;</translation>
+    </message>
+    <message>
+        <source>My Collect</source>
+        <translation>我的收藏</translation>
+    </message>
+    <message>
+        <source>My Collection</source>
+        <translation>我的收藏</translation>
+    </message>
+    <message>
+        <source>My Device</source>
+        <translation>我的设备</translation>
+    </message>
+    <message>
+        <source>No device currently selected!</source>
+        <translation>当前未选择设备！</translation>
+    </message>
+    <message>
+        <source>Praise</source>
+        <translation>点赞</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>分享</translation>
+    </message>
+    <message>
+        <source>South Korea Seoul</source>
+        <translation>韩国首尔</translation>
+    </message>
+    <message>
+        <source>Sure to delete device &quot;%1&quot;</source>
+        <translation>确定删除设备“%1”</translation>
+    </message>
+    <message>
+        <source>Sure to delete device &quot;%1&quot; ?</source>
+        <translation>确定删除设备“%1”？</translation>
+    </message>
+    <message>
+        <source>Sure to delete device &quot;%1&quot;, At window number %2 !</source>
+        <translation>确定删除设备“%1”，它正在第%2号窗口播放！</translation>
+    </message>
+    <message>
+        <source>The device list could not be loaded: %1</source>
+        <translation>无法加载设备列表：%1</translation>
+    </message>
+    <message>
+        <source>This is my character signature!</source>
+        <translation>这是我的个性签名！</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>View Photo      </source>
+        <translation>查看图片      </translation>
+    </message>
+    <message>
+        <source>View Recording</source>
+        <translation>查看录像</translation>
+    </message>
+    <message>
+        <source>friend Share Device</source>
+        <translation>好友分享的设备</translation>
+    </message>
+    <message>
+        <source>local update</source>
+        <translation>本地刷新</translation>
+    </message>
+    <message>
+        <source>log name</source>
+        <translation>登录名</translation>
+    </message>
+    <message>
+        <source>my Collect Device</source>
+        <translation>我收藏的设备</translation>
+    </message>
+    <message>
+        <source>myself Device</source>
+        <translation>我的设备</translation>
+    </message>
+    <message>
+        <source>this is Signature!</source>
+        <translation>这是签名！</translation>
+    </message>
+    <message>
+        <source>unlogin</source>
+        <translation>未登录</translation>
     </message>
 </context>
 </TS>

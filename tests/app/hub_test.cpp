@@ -20,6 +20,7 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "device/orvadevice.h"
+#include "orva/device_api.h"
 
 namespace {
 
@@ -35,12 +36,20 @@ DevInf record(const char *id, int getType, const char *name = "cam") {
 class Hub : public ::testing::Test {
 protected:
   camsData hub{nullptr, false};
+  // Gives the device a session record that was never started, as a login leaves one
+  // (the logout cleans it).
+  void fakeLogin(orvaDevice *d) {
+    ASSERT_TRUE(hub.loadData());
+    d->m_handle = COrvaLocalInit(nullptr, "ORVCFAKE", "admin", "x", &d->m_callback, 0, 8000000);
+    ASSERT_NE(d->m_handle, nullptr);
+    d->m_connected = true;
+  }
 };
 
 TEST_F(Hub, CloudDevicesAreOneObjectPerIdAndListKind) {
   orvaDevice *own = hub.getDevice(record("ORVC0001", 1));
   EXPECT_EQ(hub.getDevice(record("ORVC0001", 1, "renamed")), own) << "same id and kind: the same object";
-  EXPECT_EQ(own->likeName(), QStringLiteral("renamed")) << "a second take refreshes the record";
+  EXPECT_EQ(own->m_likeName, QStringLiteral("renamed")) << "a second take refreshes the record";
   EXPECT_EQ(hub.deviceUseCount(own), 2);
   orvaDevice *liked = hub.getDevice(record("ORVC0001", 4));
   EXPECT_NE(liked, own) << "the same id in the collected list is a device of its own";
@@ -72,13 +81,13 @@ TEST_F(Hub, LanDevicesAreOneObjectPerIdAddressAndPort) {
   };
   orvaDevice *first = hub.getDevice(QStringLiteral("ORVC0009"), QStringLiteral("SN-1"), 1, 1,
                                     QStringLiteral("10.0.0.5"), 8000);
-  EXPECT_TRUE(first->isLanDevice());
-  EXPECT_EQ(first->likeName(), QStringLiteral("10.0.0.5")) << "without a name file the address is the name";
+  EXPECT_TRUE(first->m_isLocal);
+  EXPECT_EQ(first->m_likeName, QStringLiteral("10.0.0.5")) << "without a name file the address is the name";
   for (const Case &c : cases) {
     orvaDevice *d = hub.getDevice(c.id, QStringLiteral("SN-other"), 2, 4, c.address, c.port);
     EXPECT_EQ(d == first, c.same) << c.what;
     if (c.same) {
-      EXPECT_EQ(d->sn(), QStringLiteral("SN-1")) << "found again: the old fields stay";
+      EXPECT_EQ(d->m_sn, QStringLiteral("SN-1")) << "found again: the old fields stay";
     }
   }
   // A cloud device of the same id is another object.
@@ -94,32 +103,32 @@ TEST_F(Hub, LanDeviceNameComesFromItsFolder) {
   out << QStringLiteral("Kitchen");
   f.close();
   orvaDevice *d = hub.getDevice(QStringLiteral("ORVC0042"), QString(), 1, 0, QStringLiteral("10.0.0.9"), 1);
-  EXPECT_EQ(d->likeName(), QStringLiteral("Kitchen"));
-  EXPECT_EQ(d->channelNum(), 1) << "at least one channel";
+  EXPECT_EQ(d->m_likeName, QStringLiteral("Kitchen"));
+  EXPECT_EQ(d->m_channelNum, 1) << "at least one channel";
 }
 
 TEST_F(Hub, LostReportsLogOutOnlyRegisteredDevices) {
   orvaDevice *d = hub.getDevice(record("ORVC0001", 1));
   QSignalSpy logins(d, &orvaDevice::logined);
-  d->setConnected(true);
-  d->reportLostOrFound(true);
+  fakeLogin(d);
+  emit d->LostOrFound(true);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(d->isConnected()) << "found: nothing changes";
-  d->reportLostOrFound(false);
-  ASSERT_TRUE(apptest::waitFor([&] { return !d->isConnected(); }));
+  EXPECT_TRUE(d->m_connected) << "found: nothing changes";
+  emit d->LostOrFound(false);
+  ASSERT_TRUE(apptest::waitFor([&] { return !d->m_connected; }));
   ASSERT_EQ(logins.count(), 1);
   EXPECT_FALSE(logins.at(0).at(0).toBool());
 
   // A report still queued when the device is freed never reaches it.
   orvaDevice *gone = hub.getDevice(record("ORVC0002", 1));
-  gone->setConnected(true);
-  gone->reportLostOrFound(false);
+  fakeLogin(gone);
+  emit gone->LostOrFound(false);
   hub.freeDevice(gone);
   QCoreApplication::processEvents();
   orvaDevice *next = hub.getDevice(record("ORVC0003", 1));
-  next->setConnected(true);
+  fakeLogin(next);
   QCoreApplication::processEvents();
-  EXPECT_TRUE(next->isConnected()) << "a stale report must not hit another device";
+  EXPECT_TRUE(next->m_connected) << "a stale report must not hit another device";
 }
 
 TEST(GlobalData, HandleCounts) {

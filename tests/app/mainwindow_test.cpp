@@ -137,6 +137,17 @@ TEST(MainWindow, LocalModeListsAndNoSessionCheckWithoutAnAccount) {
   w.removeEventFilter(&ticks);
 }
 
+TEST(MainWindow, TheFourScreenCommandChangesTheGridFromTheFirstTime) {
+  camsData hub(nullptr, false);
+  mainWindow w(&hub);
+  ASSERT_EQ(w.work()->arrangement(), workwindow::Four) << "the grid starts with four views";
+  const int expect[] = {workwindow::One, workwindow::Four, workwindow::One};
+  for (int state : expect) {
+    QMetaObject::invokeMethod(&w, "partFourScreen");
+    EXPECT_EQ(w.work()->arrangement(), state);
+  }
+}
+
 TEST(TitleBar, DragNeedsTheStartDistanceAndTheLeftButton) {
   camsData hub(nullptr, false);
   orvaHeadWidget bar(&hub, nullptr);

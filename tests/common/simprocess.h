@@ -46,6 +46,8 @@
 //   cloud.add_cloud_records {device_id, chan_no, count, start_time, step_ms, time_len, save_site}
 //   cloud.add_server_records {device_id, chan_no, count}, cloud.add_rom {device_id, rom_ver}
 //   cloud.set_service {device_id, service_type, service_value}, cloud.issued_keys, cloud.state
+// Location services (--location, or --demo): location.answer {service: ip|geo, key: address
+//   or "lat,lon" or "*", body | status | close}, location.clear, location.requests {clear}.
 // Core commands: ping, quit.
 #pragma once
 #include <sys/types.h>

@@ -150,8 +150,8 @@ bool ProgramDriver::waitModal(const QString &cls, QString *text, int ms) {
   return up;
 }
 
-void ProgramDriver::screenshot(const QString &name, const QString &folder) {
-  const QString dir = QString::fromStdString(orvatest::artifactDir(folder.toStdString()));
+void ProgramDriver::screenshot(const QString &name) {
+  const QString dir = QString::fromStdString(orvatest::artifactDir(m_artifacts.toStdString()));
   call({{"cmd", "screenshot"}, {"path", QDir(dir).filePath(name + QStringLiteral(".png"))}});
 }
 

@@ -39,12 +39,14 @@ public:
   QString modalText();
   // The text of the modal window once one whose class inherits `cls` is up.
   bool waitModal(const QString &cls, QString *text = nullptr, int ms = 20000);
-  // A screenshot of the whole screen into an artifact folder (the sign-in test's unless named).
-  void screenshot(const QString &name, const QString &folder = QStringLiteral("signin"));
+  // A screenshot of the whole screen into the test's artifact folder ("signin" unless set).
+  void screenshot(const QString &name);
+  void setArtifactFolder(const QString &folder) { m_artifacts = folder; }
   // Processes events until pred holds or ms passed.
   static bool waitFor(const std::function<bool()> &pred, int ms = 20000);
 
 private:
   QProcess m_process;
   QString m_dir, m_socket;
+  QString m_artifacts = QStringLiteral("signin");
 };

@@ -313,7 +313,7 @@ TEST_F(SignIn, RememberedAccountFromTheKeychain) {
 TEST_F(SignIn, ProfileEdits) {
   startProgram();
   signIn(kDemo, kDemoPassword);
-  ASSERT_TRUE(app.click("workwindow", "toolButton_personal"));
+  ASSERT_TRUE(app.click("workwindow", "toolButton_11"));
   ASSERT_TRUE(app.waitModal("personalinfo"));
   EXPECT_EQ(app.text("personalinfo", "label"), QStringLiteral("Demo Viewer"));
   EXPECT_EQ(app.text("personalinfo", "label_10"), kDemo);
@@ -386,7 +386,7 @@ TEST_F(SignIn, AvatarChooseCropAndUpload) {
   startProgram();
   signIn(kDemo, kDemoPassword);
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.session().value("avatar_width").toInt() == 128; }));
-  ASSERT_TRUE(app.click("workwindow", "toolButton_personal"));
+  ASSERT_TRUE(app.click("workwindow", "toolButton_11"));
   ASSERT_TRUE(app.waitModal("personalinfo"));
   ASSERT_TRUE(app.click("personalinfo", "toolButton"));
   ASSERT_TRUE(app.waitModal("QFileDialog"));
@@ -448,7 +448,7 @@ TEST_F(SignIn, SignedInElsewhereRestartsIntoOneNewInstance) {
   const qint64 first = app.answeringPid();
   ASSERT_TRUE(sim.call("cloud.kick", R"({"user":"demo@orvane.test"})").ok);
   // The next command learns that the session ended.
-  ASSERT_TRUE(app.click("workwindow", "toolButton_personal"));
+  ASSERT_TRUE(app.click("workwindow", "toolButton_11"));
   ASSERT_TRUE(app.waitModal("personalinfo"));
   ASSERT_TRUE(app.click("personalinfo", "toolButton_6"));
   ASSERT_TRUE(app.waitModal("myInputDialog"));
@@ -485,7 +485,7 @@ TEST_F(SignIn, SignedInElsewhereRestartsIntoOneNewInstance) {
 TEST_F(SignIn, ASilentServerKeepsTheWindowAliveUntilTheTimeOut) {
   startProgram({QStringLiteral("ORVA_CLOUD_EXCHANGE_BUDGET_US=2500000")});
   signIn(kDemo, kDemoPassword);
-  ASSERT_TRUE(app.click("workwindow", "toolButton_personal"));
+  ASSERT_TRUE(app.click("workwindow", "toolButton_11"));
   ASSERT_TRUE(app.waitModal("personalinfo"));
   ASSERT_TRUE(sim.call("cloud.fault", R"({"server":"account","mode":"silence","count":-1})").ok);
   ASSERT_TRUE(app.click("personalinfo", "toolButton_6"));

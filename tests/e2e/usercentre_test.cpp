@@ -75,7 +75,8 @@ protected:
   void shot(const char *language, const QString &page) {
     ASSERT_TRUE(waitIdle());
     QApplication::processEvents();
-    app.screenshot(QString::fromLatin1(language) + QLatin1Char('_') + page, kShots);
+    app.setArtifactFolder(kShots);
+    app.screenshot(QString::fromLatin1(language) + QLatin1Char('_') + page);
   }
 
   SimProcess sim{std::vector<std::string>{"--demo"}};

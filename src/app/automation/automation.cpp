@@ -20,12 +20,18 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QAbstractScrollArea>
 #include <QToolTip>
 #include <QWindow>
 #include <cstdio>
 #include <unistd.h>
 
 #include "core/hub/camsdata.h"
+
+// QtGui's entry for key input as the window system delivers it (what QTest uses).
+Q_GUI_EXPORT void qt_handleKeyEvent(QWindow *w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
+                                    const QString &text = QString(), bool autorep = false, ushort count = 1);
 
 namespace {
 
@@ -64,7 +70,9 @@ QJsonObject describe(QWidget *w) {
                 {"enabled", w->isEnabled()},
                 {"text", widgetText(w)},
                 {"plain", plainText(widgetText(w))},
-                {"title", w->window()->windowTitle()}};
+                {"title", w->window()->windowTitle()},
+                {"is_window", w->isWindow()},
+                {"full_screen", w->isWindow() && w->isFullScreen()}};
   if (auto *b = qobject_cast<QAbstractButton *>(w)) o.insert("checked", b->isChecked());
   if (auto *e = qobject_cast<QLineEdit *>(w)) o.insert("placeholder", e->placeholderText());
   if (auto *l = qobject_cast<QLabel *>(w)) {
@@ -167,6 +175,20 @@ QWidget *automationServer::select(const QJsonObject &sel, QString *why) {
 QJsonObject automationServer::handle(const QJsonObject &c) {
   const QString cmd = c.value("cmd").toString();
   if (cmd == QLatin1String("ping")) return {{"ok", true}, {"pid", qint64(::getpid())}};
+
+  if (cmd == QLatin1String("list")) {
+    // The names of the visible widgets of a class under a window, in creation order.
+    const QString window = c.value("window").toString();
+    const QString cls = c.value("class").toString();
+    if (cls.isEmpty()) return fail(QStringLiteral("give a class"));
+    QJsonArray names;
+    for (QWidget *w : QApplication::allWidgets()) {
+      if (!w->isVisible() || !w->inherits(cls.toLatin1().constData())) continue;
+      if (!window.isEmpty() && !underRoot(w, window)) continue;
+      names.append(w->objectName());
+    }
+    return {{"ok", true}, {"names", names}};
+  }
 
   if (cmd == QLatin1String("windows")) {
     QJsonArray list;
@@ -317,6 +339,16 @@ QJsonObject automationServer::handle(const QJsonObject &c) {
                                                       : 0;
     if (!code) return fail(QStringLiteral("unknown key"));
     QPointer<QWidget> guard(w);
+    if (c.value("window_system").toBool()) {
+      // Through the window system's input, as a keyboard gives it: shortcuts see it.
+      QTimer::singleShot(0, w, [guard, code] {
+        if (!guard || !guard->window()->windowHandle()) return;
+        QWindow *win = guard->window()->windowHandle();
+        qt_handleKeyEvent(win, QEvent::KeyPress, code, Qt::NoModifier);
+        qt_handleKeyEvent(win, QEvent::KeyRelease, code, Qt::NoModifier);
+      });
+      return {{"ok", true}};
+    }
     QTimer::singleShot(0, w, [guard, code] {
       if (!guard) return;
       QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
@@ -324,6 +356,34 @@ QJsonObject automationServer::handle(const QJsonObject &c) {
       if (!guard) return;
       QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
       QApplication::sendEvent(guard, &release);
+    });
+    return {{"ok", true}};
+  }
+
+  if (cmd == QLatin1String("select")) {
+    auto *box = qobject_cast<QComboBox *>(w);
+    if (!box) return fail(QStringLiteral("not a combo box"));
+    const int index = c.value("index").toInt(-2);
+    if (index < -1 || index >= box->count()) return fail(QStringLiteral("no such item"));
+    QPointer<QComboBox> guard(box);
+    QTimer::singleShot(0, box, [guard, index] {
+      if (guard) guard->setCurrentIndex(index);
+    });
+    return {{"ok", true}};
+  }
+
+  if (cmd == QLatin1String("wheel")) {
+    // A scroll area takes the turn on its viewport, as the mouse gives it.
+    QWidget *target = w;
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(w)) target = area->viewport();
+    const int delta = c.value("delta").toInt(-120);
+    QPointer<QWidget> guard(target);
+    QTimer::singleShot(0, target, [guard, delta] {
+      if (!guard) return;
+      const QPoint at = guard->rect().center();
+      QWheelEvent e(QPointF(at), QPointF(guard->mapToGlobal(at)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(guard, &e);
     });
     return {{"ok", true}};
   }

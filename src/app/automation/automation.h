@@ -9,15 +9,21 @@
 //
 //   {"cmd":"ping"}                          -> {"ok":true,"pid":N}
 //   {"cmd":"windows"}                       -> visible top-level windows, the active and modal one
+//   {"cmd":"list", "window", "class"}       -> {"names"}: visible widgets of the class under it
 //   {"cmd":"find", <selector>}              -> {"found":true,"class","visible","enabled","text",
-//                                               "plain","checked","title","geometry":[x,y,w,h],
+//                                               "plain","checked","title","is_window","full_screen",
+//                                               "geometry":[x,y,w,h],
 //                                               "pixmap":[w,h] (labels)}
 //   {"cmd":"set_text", <selector>, "text"}  line edits, text edits, combo boxes
 //   {"cmd":"set_checked", <selector>, "checked"}
 //   {"cmd":"click", <selector>}             buttons (queued: a modal window it opens never
 //                                           blocks the answer); a link label activates its
 //                                           first link
-//   {"cmd":"key", <selector>, "key":"Escape"|"Return"|"Enter"}
+//   {"cmd":"key", <selector>, "key":"Escape"|"Return"|"Enter", "window_system":false}
+//                                           true: through the window system (shortcuts see it)
+//   {"cmd":"select", <selector>, "index"}   picks a combo box item (queued)
+//   {"cmd":"wheel", <selector>, "delta"}    a wheel turn (120 per notch, negative towards the
+//                                           user) over the widget, or a scroll area's viewport
 //   {"cmd":"invoke", <selector>, "method", "args":[text,...]}   a slot or invokable (queued)
 //   {"cmd":"file_dialog", "path"}           chooses the file in the open file dialog
 //   {"cmd":"answer", "button":"Ok"|"Cancel"} presses a button of the active message box

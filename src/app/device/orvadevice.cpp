@@ -1,165 +1,179 @@
+// The device object: construction, refresh, picture and name files, destruction.
 #include "device/orvadevice.h"
 
 #include <QDataStream>
+#include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QMutex>
 
 #include "core/hub/camsdata.h"
-#include "core/hub/cloudcalls.h"
-#include "core/kit/mymessagebox.h"
-#include "core/kit/waiting.h"
+#include "device/devicelostregistry.h"
+#include "device/devicethreads.h"
 
 namespace {
-QString text(const char *field, size_t size) { return QString::fromUtf8(field, int(qstrnlen(field, uint(size)))); }
-#define FIELD(r, f) text((r).f, sizeof((r).f))
-
-// The user name of the public square in share commands.
-const QString kPublicSquare = QStringLiteral("xxxx");
-
-int shareCommand(const QString &id, const QString &user, int action, QWidget *parent) {
-  COrvaUserDevShare_Multi_Thread t(id, user, action, parent);
-  return runCloudCall(&t, parent);
+QString recordText(const char *field, size_t size) {
+  return QString::fromUtf8(field, int(qstrnlen(field, uint(size))));
 }
+#define RECORD_TEXT(r, f) recordText((r).f, sizeof((r).f))
 }  // namespace
 
-orvaDevice::orvaDevice(const DevInf &record, QObject *parent) : QObject(parent) {
-  updateInfo(record);
-  loadPicture();
+void orvaDevice::initCommon() {
+  m_previewing = false;
+  m_connected = false;
+  m_handle = nullptr;
+  m_connectThread = nullptr;
+  m_frameThread = nullptr;
+  m_audioThread = nullptr;
+  m_lastError = 0;
+  m_pendingStops = 0;
+  m_loginMutex = new QMutex;
+  m_videoMutex = new QMutex;
+  m_callback.on_lost = &orvaDevice::lostfunc;
+  m_callback.on_extend_data = nullptr;
+  m_lostKey = deviceLostRegistry::add(this);
 }
 
-orvaDevice::orvaDevice(QString deviceId, QString sn, int deviceType, int channelNum, QString address,
-                       unsigned port, QObject *parent)
-    : QObject(parent),
-      m_isLocal(true),
-      m_ip(std::move(address)),
-      m_port(port),
-      m_devID(std::move(deviceId)),
-      m_sn(std::move(sn)),
-      m_channelNum(qMax(1, channelNum)),
-      m_deviceType(deviceType) {
+orvaDevice::orvaDevice(QString id, QString sn, int deviceType, int channelNum, QString ip, unsigned int port,
+                       QObject *parent)
+    : QObject(parent) {
+  initCommon();
+  m_isLocal = true;
+  m_devID = std::move(id);
+  m_ip = std::move(ip);
+  m_port = port;
   m_locationStr = m_ip;
+  m_sn = std::move(sn);
+  m_deviceType = deviceType;
+  m_channelNum = channelNum < 1 ? 1 : channelNum;
+  m_getType = 0;
   m_likeName = m_ip;
-  if (camsData *hub = camsData::m_currentData) {
-    const QString folder = hub->deviceFolder(m_devID);
+  const QString folder = deviceFolder();
+  if (!folder.isEmpty()) {
     QFile f(folder + QStringLiteral("/info.text"));
-    if (!folder.isEmpty() && f.open(QIODevice::ReadOnly)) {
+    if (f.open(QIODevice::ReadOnly)) {
       QDataStream in(&f);
       QString name;
       in >> name;
-      if (in.status() == QDataStream::Ok && !name.isEmpty()) m_likeName = name;
+      if (in.status() == QDataStream::Ok) m_likeName = name;
     }
   }
   loadPicture();
 }
 
-orvaDevice::~orvaDevice() { unLogin(); }
-
-void orvaDevice::updateInfo(const DevInf &r) {
-  const int oldLike = m_isLike;
-  m_devID = FIELD(r, device_id);
-  m_likeName = FIELD(r, like_name);
-  m_sn = FIELD(r, sn);
-  m_location = FIELD(r, location);
-  m_ipaddr = FIELD(r, ipaddr);
-  m_ownerName = FIELD(r, owner_name);
-  m_ownerLikeName = FIELD(r, owner_like_name);
+orvaDevice::orvaDevice(const DevInf &r, QObject *parent) : QObject(parent) {
+  initCommon();
+  m_isLocal = false;
+  m_devID = RECORD_TEXT(r, device_id);
+  m_likeName = RECORD_TEXT(r, like_name);
+  m_sn = RECORD_TEXT(r, sn);
+  m_location = RECORD_TEXT(r, location);
+  m_ipaddr = RECORD_TEXT(r, ipaddr);
+  m_ownerName = RECORD_TEXT(r, owner_name);
+  m_ownerLikeName = RECORD_TEXT(r, owner_like_name);
+  m_channelNum = r.channel_num;
   m_shareType = r.share_type;
   m_deviceType = r.device_type;
   m_online = r.online;
-  m_channelNum = qMax(1, int(r.channel_num));
   m_getType = r.get_type;
   m_isLike = r.is_like;
-  emit likeNameChanged(m_likeName);
-  if ((oldLike != 0) != (m_isLike != 0)) emit likeChanged(m_isLike != 0);
+  loadPicture();
 }
 
-void orvaDevice::upDateLocationStr() {
-  camsData *hub = camsData::m_currentData;
-  if (hub && hub->hasIPValue(m_ipaddr) && !hub->getValue(m_ipaddr).isEmpty()) {
-    m_locationStr = hub->getValue(m_ipaddr);
-  } else {
-    m_locationStr = m_location;
+orvaDevice::~orvaDevice() {
+  // From here on the library's lost report finds nothing to call.
+  deviceLostRegistry::remove(m_lostKey);
+  for (const QPointer<QNetworkReply> &reply : qAsConst(m_replies)) {
+    if (!reply) continue;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
   }
-  emit locationStrUpdated();
+  // Every user stops the pumps it started before it lets go; what still runs is stopped
+  // here, cooperatively, before the session it reads goes.
+  stopFramePump();
+  stopReadAudioData();
+  // A login still on its way must finish before the mutex it holds goes away (the
+  // registry normally waits for it, see disposeWhenIdle()).
+  const auto logins = findChildren<connectThread *>(QString(), Qt::FindDirectChildrenOnly);
+  for (connectThread *t : logins) {
+    disconnect(t, nullptr, this, nullptr);
+    t->wait();
+  }
+  unloginFun();
+  // A session that a failed-late login left unconnected (media-server road) is cleaned too.
+  if (m_handle) {
+    (new orvaUnloginThread(m_handle, 0, nullptr))->start(QThread::LowPriority);
+    m_handle = nullptr;
+  }
+  qDeleteAll(logins);
+  delete m_loginMutex;
+  delete m_videoMutex;
+  m_loginMutex = m_videoMutex = nullptr;
 }
 
-void orvaDevice::unLogin() {
-  if (!m_connected) return;
-  m_connected = false;
-  emit logined(false);
+void orvaDevice::timerEvent(QTimerEvent *) {}
+
+QString orvaDevice::deviceFolder() const {
+  camsData *hub = camsData::m_currentData;
+  return hub ? hub->deviceFolder(m_devID) : QString();
 }
 
 void orvaDevice::loadPicture() {
-  camsData *hub = camsData::m_currentData;
-  if (!hub) return;
-  const QString folder = hub->deviceFolder(m_devID);
+  const QString folder = deviceFolder();
   if (folder.isEmpty()) return;
   const QString path = folder + QStringLiteral("/shotcut.png");
   if (QFile::exists(path)) m_image.load(path, "PNG");
 }
 
-// ---- account actions ----
-
-bool orvaDevice::setLike(bool like, QString &error, QWidget *parent) {
-  COrvaUserSetLike_Multi_Thread t(m_devID, like ? 1 : 0, parent);
-  const int r = runCloudCall(&t, parent);
-  if (r != 0) {
-    error = camsData::getErrorCode(r);
-    return false;
+void orvaDevice::updateInfo(const DevInf &r) {
+  m_likeName = RECORD_TEXT(r, like_name);
+  emit likeNameChanged(m_likeName);
+  m_sn = RECORD_TEXT(r, sn);
+  m_location = RECORD_TEXT(r, location);
+  m_ipaddr = RECORD_TEXT(r, ipaddr);
+  m_ownerName = RECORD_TEXT(r, owner_name);
+  m_ownerLikeName = RECORD_TEXT(r, owner_like_name);
+  m_channelNum = r.channel_num;
+  m_shareType = r.share_type;
+  m_deviceType = r.device_type;
+  m_online = r.online;
+  m_getType = r.get_type;
+  if (r.is_like != m_isLike) {
+    m_isLike = r.is_like;
+    emit likeChanged(m_isLike != 0);
   }
-  m_isLike = like ? 1 : 0;
-  emit likeChanged(like);
-  return true;
 }
 
-bool orvaDevice::setPublicShare(bool on, QWidget *parent) {
-  if (on) {
-    if (m_shareType == 1) return true;
-    if (shareCommand(m_devID, kPublicSquare, 1, parent) != 0) return false;
-    m_shareType = 1;
-    return true;
-  }
-  if (m_shareType != 1) return true;
-  if (shareCommand(m_devID, kPublicSquare, 2, parent) != 0) return false;
-  m_shareType = 0;
-  return true;
+void orvaDevice::updateLikeName(QString name) {
+  m_likeName = std::move(name);
+  emit likeNameChanged(m_likeName);
 }
 
-bool orvaDevice::shareDevice(QString account, QString &error, QWidget *parent) {
-  bool publicCancelled = false;
-  if (m_shareType == 1) {
-    if (account == kPublicSquare) {
-      error = tr("The device is already public share");
-      myMessageBox::information(parent, tr("Tip"), error, QMessageBox::Ok);
-      return true;
+bool orvaDevice::isMyDevice() const { return m_getType == 1; }
+
+void orvaDevice::setImage(const QImage &frame) {
+  if (frame.isNull()) return;
+  m_image = frame.scaled(400, 300, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+  const QString folder = deviceFolder();
+  if (!folder.isEmpty()) {
+    if (QDir(folder).exists() || QDir().mkpath(folder)) {
+      if (!m_image.save(folder + QStringLiteral("/shotcut.png"), "PNG"))
+        qDebug() << "orvaDevice::setImage: the picture could not be saved in" << folder;
     }
-    const auto answer = myMessageBox::information(
-        parent, tr("Tip"),
-        tr("The device is currently public share, if private sharing, will be cancelled automatically public "
-           "share, continue to operate?"),
-        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
-    if (answer != QMessageBox::Ok) return false;
-    if (shareCommand(m_devID, kPublicSquare, 2, parent) != 0) {
-      error = tr("The abolition of public sharing failed");
-      myMessageBox::warning(parent, tr("Error"), error, QMessageBox::Ok);
-      return false;
-    }
-    m_shareType = 2;
-    publicCancelled = true;
   }
-  const int r = shareCommand(m_devID, account, 1, parent);
-  if (r != 0) {
-    // The public share the user gave up for this one comes back.
-    if (publicCancelled) m_shareType = shareCommand(m_devID, kPublicSquare, 1, parent) == 0 ? 1 : 0;
-    myMessageBox::information(parent, tr("Error"), tr("Faile to share equipment(%1)").arg(r), QMessageBox::Ok);
-    return false;
-  }
-  myMessageBox::information(parent, tr("Tip"), tr("Successful share equipment"), QMessageBox::Ok);
-  m_shareType = account == kPublicSquare ? 1 : 2;
-  return true;
+  emit pixmapUpdate();
 }
 
-bool orvaDevice::login(QString, QString, QWidget *parent, bool showError) {
-  if (m_connected) return true;
-  if (showError) myMessageBox::warning(parent, tr("Error"), tr("Connection failed"), QMessageBox::Ok);
+bool orvaDevice::loginRunning() const {
+  const auto logins = findChildren<connectThread *>(QString(), Qt::FindDirectChildrenOnly);
+  for (connectThread *t : logins)
+    if (t->isRunning()) return true;
   return false;
+}
+
+void orvaDevice::disposeWhenIdle() {
+  // The login threads look here when they end (onLoginThreadFinished, login()).
+  m_disposing = true;
+  if (!loginRunning()) deleteLater();
 }

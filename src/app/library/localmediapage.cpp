@@ -29,6 +29,13 @@ QList<mydevicelist *> localMediaPage::dayEntries() const {
 
 void localMediaPage::takeWritersFlag() {
   if (mediaStore::takeRebuild(m_kind)) m_rebuild = true;
+  // The folder may have been changed on the user centre's page since the last opening.
+  if (!m_data) return;
+  const QString folder = m_kind == mediaKind::Picture ? m_data->getPicturePath() : m_data->getVideoPath();
+  if (m_folderEdit->text() != folder) {
+    m_folderEdit->setText(folder);
+    m_rebuild = true;
+  }
 }
 
 void localMediaPage::clearDays() {

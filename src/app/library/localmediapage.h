@@ -32,7 +32,8 @@ protected:
                  const QString &caption, QWidget *parent);
 
   mediaPlace place() const { return mediaPlace::forReader(m_data); }
-  // A writer's "yes" in the kind's flag sets the rebuild flag.
+  // A writer's "yes" in the kind's flag sets the rebuild flag, and so does a folder changed
+  // elsewhere since the last opening (the folder line follows it).
   void takeWritersFlag();
   // Empties the day list (its spacer stays) and forgets its entries.
   void clearDays();

@@ -1,6 +1,9 @@
 // The exported device wrappers: each forwards to the library function of the same name.
 #include "orva/device_api.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "conn/lansearch.h"
 #include "runtime/log.h"
 
@@ -79,6 +82,21 @@ void OrvaDestroyLocalSearchData_v2(orva_localsearch_data *list) {
   orva_localsearch_free(list);
 }
 void COrvaDestroyLocalSearchData_v2(orva_localsearch_data *list) { OrvaDestroyLocalSearchData_v2(list); }
+
+const orva_localsearch_data *COrvaLocalSearchItem(const orva_localsearch_data *node, orva_localsearch_item *item) {
+  if (!node || !item) return nullptr;
+  std::memset(item, 0, sizeof *item);
+  auto copy = [](char *to, size_t size, const char *from, size_t fromSize) {
+    std::memcpy(to, from, std::min(size - 1, strnlen(from, fromSize)));
+  };
+  copy(item->device_id, sizeof item->device_id, node->device_id, sizeof node->device_id);
+  copy(item->sn, sizeof item->sn, node->sn, sizeof node->sn);
+  copy(item->ip, sizeof item->ip, node->ip, sizeof node->ip);
+  item->port = node->port;
+  item->device_type = node->device_type;
+  item->channel_num = node->has_channel_num ? node->channel_num : 0;
+  return node->next;
+}
 
 int COrvaNatCheck(void) { return 0; }
 int COrvaUpdateNetStatus(const char *, const char *) { return 0; }

@@ -22,6 +22,7 @@
 #include "core/kit/waiting.h"
 #include "core/startup/appsettings.h"
 #include "orva/device_api.h"
+#include "device/devicethreads.h"
 #include "device/orvadevice.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
@@ -116,6 +117,10 @@ void camsData::init(bool discover) {
 }
 
 camsData::~camsData() {
+  // The devices go first, and their sessions are cleaned before the library goes down.
+  m_deviceMap.clear();
+  qDeleteAll(findChildren<orvaDevice *>(QString(), Qt::FindDirectChildrenOnly));
+  orvaUnloginThread::waitAll(15000);
   if (m_logined) COrvaLogOut();
   if (m_videoInited) {
     COrvaLIB_OrvaVideoUnInit();
@@ -559,6 +564,12 @@ void camsData::freeDevice(orvaDevice *device) {
     return;
   }
   m_deviceMap.erase(it);
+  // A login still on its way keeps the device (and the lock it holds) until it ended; the
+  // device then deletes itself.
+  if (device->loginRunning()) {
+    device->disposeWhenIdle();
+    return;
+  }
   delete device;
 }
 

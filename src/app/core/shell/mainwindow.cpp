@@ -345,7 +345,9 @@ void mainWindow::onNeedMenu() {
 
 void mainWindow::partFourScreen() {
   if (!m_work) return;
-  m_oneView = !m_oneView;
+  // Alternates between four views and one, starting from what the grid shows now (it
+  // starts with four views, so the first command gives one view rather than nothing).
+  m_oneView = m_work->arrangement() == workwindow::Four;
   if (m_oneView)
     m_work->PartOne();
   else

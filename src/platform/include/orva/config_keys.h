@@ -114,5 +114,13 @@
 /* "app.core_code" = ORVA_REG_CORE_CODE_DEFAULT ("20417635"): the client code sent with a
  * registration. */
 #define ORVA_CFG_APP_CORE_CODE "app.core_code"
+/* "app.location_ip_service" = "": base address (https only) of the IP-location service a
+ * device's location text comes from (".../location/ip"); empty: not asked. */
+#define ORVA_CFG_APP_LOCATION_IP_SERVICE "app.location_ip_service"
+/* "app.location_ip_key" = "": the access key that service gives the program; none built in. */
+#define ORVA_CFG_APP_LOCATION_IP_KEY "app.location_ip_key"
+/* "app.location_geo_service" = "": base address (https only) of the reverse-geocoding service
+ * (".../maps/api/geocode/json"); empty: not asked. */
+#define ORVA_CFG_APP_LOCATION_GEO_SERVICE "app.location_geo_service"
 
 #endif

@@ -86,6 +86,22 @@ struct orva_localsearch_data *COrvaLocalSearch(int port, int encrypt_flag);
 void OrvaDestroyLocalSearchData_v2(struct orva_localsearch_data *list);
 void COrvaDestroyLocalSearchData_v2(struct orva_localsearch_data *list);
 
+/* One answer of a LAN search as a caller reads it; every text is zero-terminated. */
+typedef struct orva_localsearch_item {
+  char device_id[49];
+  char sn[129];
+  char ip[16];           /* the address the answer came from, dotted IPv4 */
+  uint32_t port;         /* the device's LocalAuth port */
+  uint32_t device_type;  /* 1 camera, 100 recorder */
+  uint32_t channel_num;  /* 0 when the answer carries none */
+} orva_localsearch_item;
+
+/* Copies the answer of one node of a search list into *item (texts cut to their fields and
+ * terminated) and returns the next node, NULL at the end. A NULL node or item returns NULL
+ * and writes nothing. The list stays the caller's; any thread. */
+const struct orva_localsearch_data *COrvaLocalSearchItem(const struct orva_localsearch_data *node,
+                                                         orva_localsearch_item *item);
+
 /* Stubs kept for the program's interface. */
 int COrvaNatCheck(void);                                            /* 0 */
 int COrvaUpdateNetStatus(const char *user_id, const char *password); /* 0 */

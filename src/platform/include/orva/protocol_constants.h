@@ -22,6 +22,9 @@
 #define ORVA_SIM_VIDEO_CLOUD_ADDR "127.0.0.11"
 #define ORVA_SIM_CONN_POLICY_ADDR "127.0.0.12"
 #define ORVA_SIM_PICTURE_ADDR "127.0.0.13"              /* avatars and product pictures, HTTPS 443 */
+#define ORVA_SIM_LOCATION_ADDR "127.0.0.29"             /* IP-location and reverse-geocoding services, HTTPS 443 */
+#define ORVA_LOCATION_IP_PATH "/location/ip"
+#define ORVA_LOCATION_GEO_PATH "/maps/api/geocode/json"
 #define ORVA_REG_CORE_CODE_DEFAULT "20417635"            /* client code sent with "UserReg" */
 
 /* ---- platform protocol and connection roads ---- */

@@ -1,0 +1,239 @@
+// The work area end to end: the real program on a private X server against orva-sim's demo
+// world in the test's namespace and simulated LAN cameras in the LAN peer namespace. After
+// the demo sign-in the lists page by ten and switch; a failed page says so; local login
+// lists the LAN cameras, "local update" searches again and a double click plays one; the
+// grid changes and goes full screen. Screenshots in English and Chinese go to
+// <build>/test-artifacts/workarea/.
+#include <QJsonArray>
+#include <QSet>
+#include <gtest/gtest.h>
+
+#include "core/startup/appsettings.h"
+#include "lanworld.h"
+#include "programdriver.h"
+#include "simprocess.h"
+#include "testsupport.h"
+
+namespace {
+
+using orvatest::SimProcess;
+
+const QString kDemo = QStringLiteral("demo@orvane.test");
+const QString kDemoPassword = QStringLiteral("orva1234");
+
+struct language {
+  const char *name;
+  const char *setting;
+  QString myDevices, sharedToMe, collection, publicDevice, localDevice, failedPage;
+};
+const language kEnglish{"en", settingsKey::EnglishValue, "My Devices", "Friend Share", "My Collection",
+                        "Public device", "Local device", "The device list could not be loaded: %1"};
+const language kChinese{"zh", settingsKey::ChineseValue, "我的设备", "好友分享", "我的收藏", "公共设备", "本地设备",
+                        "无法加载设备列表：%1"};
+
+void PrintTo(const language &l, std::ostream *os) { *os << l.name; }
+
+class WorkArea : public ::testing::TestWithParam<language> {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(orvatest::hasLanPeer()) << "run under scripts/netns-run --lan";
+    ASSERT_TRUE(sim.start()) << sim.error();
+    ASSERT_TRUE(lan.start()) << lan.error();
+    appSettings settings;
+    settings.setValue(settingsKey::LanguageType, QString::fromLatin1(GetParam().setting));
+    settings.sync();
+    app.setArtifactFolder(QStringLiteral("workarea"));
+  }
+  void TearDown() override {
+    app.stop();
+    EXPECT_EQ(sim.call("cloud.violations").num("count"), 0) << sim.call("cloud.violations").raw;
+  }
+  QString shot(const char *what) { return QStringLiteral("%1_%2").arg(QLatin1String(what), QLatin1String(GetParam().name)); }
+
+  void startProgram() {
+    ASSERT_TRUE(app.start({QStringLiteral("ORVA_SESSION_POLL_MS=100"),
+                           QStringLiteral("ORVA_APP_LOCATION_IP_SERVICE=https://127.0.0.29"),
+                           QStringLiteral("ORVA_APP_LOCATION_GEO_SERVICE=https://127.0.0.29"),
+                           QStringLiteral("ORVA_APP_LOCATION_IP_KEY=e2e-location-key")}))
+        << "the program did not come up";
+    ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.windows().value("modal").toString() == "loginWindow"; }));
+    ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.session().value("address_ready").toBool(); }));
+  }
+  void signIn() {
+    ASSERT_TRUE(app.setText("loginWindow", "lineEdit", kDemo));
+    ASSERT_TRUE(app.setText("loginWindow", "lineEdit_2", kDemoPassword));
+    ASSERT_TRUE(app.click("loginWindow", "pushButton"));
+    ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("mainWindow", "mainWindow"); }));
+  }
+  // The device ids of the entries shown now.
+  QSet<QString> entries() {
+    QSet<QString> out;
+    const QJsonArray names =
+        app.call({{"cmd", "list"}, {"window", "workwindow"}, {"class", "OrvaDeviceInfo"}}).value("names").toArray();
+    for (const QJsonValue &n : names) out.insert(n.toString().section(QLatin1Char(':'), 1));
+    return out;
+  }
+  bool idle() {
+    return app.windows().value("modal").toString().isEmpty() &&
+           !app.call({{"cmd", "find"}, {"class", "loadingWidget"}}).value("visible").toBool();
+  }
+  bool showsExactly(const QSet<QString> &ids) {
+    return ProgramDriver::waitFor([&] { return idle() && entries() == ids; });
+  }
+
+  SimProcess sim{std::vector<std::string>{"--demo", "--location-key", "e2e-location-key"}};
+  SimProcess lan{lanworld::options()};
+  ProgramDriver app;
+};
+
+TEST_P(WorkArea, DemoSignInListsPagesAndSwitches) {
+  // 21 more own devices: 25 in all, three pages.
+  for (int i = 0; i < 21; ++i)
+    ASSERT_TRUE(sim.call("cloud.add_device", "{\"device_id\":\"ORVP" + std::to_string(1000 + i) +
+                                                 "\",\"owner_name\":\"demo@orvane.test\",\"like_name\":\"Porch " +
+                                                 std::to_string(i + 1) + "\",\"location\":\"114.06,22.54\"}")
+                    .ok);
+  startProgram();
+  signIn();
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return idle() && entries().size() == 10; })) << entries().size();
+  EXPECT_EQ(app.text("workwindow", "comboBox"), GetParam().myDevices);
+  app.screenshot(shot("own_first_page"));
+  for (int expect : {20, 25}) {
+    ASSERT_TRUE(ProgramDriver::waitFor([&] {
+      app.call({{"cmd", "wheel"}, {"window", "workwindow"}, {"name", "scrollArea"}, {"delta", -1200}});
+      return idle() && entries().size() == expect;
+    }))
+        << entries().size();
+  }
+  app.screenshot(shot("own_all_pages"));
+
+  struct Switch {
+    int index;  // -1: the "Public device" button
+    QSet<QString> ids;
+    QString text;
+  } switches[] = {
+      {2, {"ORVC0101", "ORVC0102"}, GetParam().sharedToMe},
+      {1, {"ORVC0101", "ORVC0201"}, GetParam().collection},
+      {-1, {"ORVC0201"}, GetParam().publicDevice},
+      {0, {}, GetParam().myDevices},
+  };
+  for (const Switch &s : switches) {
+    if (s.index >= 0)
+      ASSERT_TRUE(app.call({{"cmd", "select"}, {"window", "workwindow"}, {"name", "comboBox"}, {"index", s.index}})
+                      .value("ok")
+                      .toBool());
+    else
+      ASSERT_TRUE(app.click("workwindow", "toolButton_5"));
+    if (s.index == 0) {
+      ASSERT_TRUE(ProgramDriver::waitFor([&] { return idle() && entries().size() == 10; }));
+    } else {
+      EXPECT_TRUE(showsExactly(s.ids)) << s.index << ": " << QStringList(entries().values()).join(',').toStdString();
+      app.screenshot(shot(s.index == 2 ? "shared_to_me" : s.index == 1 ? "collection" : "public"));
+    }
+    EXPECT_EQ(app.text("workwindow", "comboBox"), s.text);
+  }
+
+  // A failed page stops the paging with its message; what came stays.
+  ASSERT_TRUE(sim.call("cloud.fault", R"({"server":"account","mode":"code","code":2,"cmd":"UserDeviceList"})").ok);
+  QString text;
+  ASSERT_TRUE(ProgramDriver::waitFor([&] {
+    app.call({{"cmd", "wheel"}, {"window", "workwindow"}, {"name", "scrollArea"}, {"delta", -1200}});
+    return app.waitModal("myMessageBox", &text, 300);
+  }));
+  EXPECT_TRUE(text.startsWith(GetParam().failedPage.arg(QString()))) << text.toStdString();
+  app.screenshot(shot("failed_page"));
+  ASSERT_TRUE(app.call({{"cmd", "answer"}, {"button", "Ok"}}).value("ok").toBool());
+  EXPECT_TRUE(ProgramDriver::waitFor([&] { return idle() && entries().size() == 10; }));
+
+  // The device menu of an own device, and the management page.
+  app.call({{"cmd", "wheel"}, {"window", "workwindow"}, {"name", "scrollArea"}, {"delta", 12000}});
+  ProgramDriver::waitFor([] { return false; }, 300);
+  ASSERT_TRUE(app.click("OrvaDeviceInfo:ORVC0001", "toolButton_more"));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("", "menu_device"); }));
+  app.screenshot(shot("device_menu"));
+  app.call({{"cmd", "key"}, {"name", "menu_device"}, {"key", "Escape"}});
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return !app.visible("", "menu_device"); }));
+  ASSERT_TRUE(app.click("workwindow", "pushButton_6"));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("workwindow", "page_4") && idle(); }));
+  ProgramDriver::waitFor([] { return false; }, 500);
+  app.screenshot(shot("device_management"));
+
+  // "View Photo" and "View Recording": the media library's pages on the work area.
+  ASSERT_TRUE(app.click("workwindow", "pushButton_5"));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("workwindow", "toolButton_12"); }));
+  app.screenshot(shot("pictures"));
+  ASSERT_TRUE(app.click("workwindow", "pushButton_7"));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("workwindow", "toolButton_13"); }));
+  app.screenshot(shot("recordings"));
+}
+
+TEST_P(WorkArea, LocalLoginListsTheLanCamerasAndPlaysOne) {
+  startProgram();
+  ASSERT_TRUE(app.click("loginWindow", "label_6"));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("mainWindow", "mainWindow"); }));
+  const QSet<QString> all{"LANCAM1", "LANNVR1", "LANUTF8", "LANREFUSE", "LANSILENT"};
+  ASSERT_TRUE(showsExactly(all)) << QStringList(entries().values()).join(',').toStdString();
+  EXPECT_EQ(app.text("workwindow", "comboBox"), GetParam().localDevice);
+  EXPECT_TRUE(app.visible("workwindow", "label_22"));
+  app.screenshot(shot("local_list"));
+
+  // "local update" searches again.
+  const qint64 searched = qint64(lan.call("platform.stats").num("searchAnswers"));
+  ASSERT_TRUE(app.click("workwindow", "label_22"));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return qint64(lan.call("platform.stats").num("searchAnswers")) > searched; }));
+  ASSERT_TRUE(showsExactly(all));
+
+  // A device that refuses: the login says so and the tile stays idle.
+  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"name", "OrvaDeviceInfo:LANREFUSE"}, {"method", "doubleClicked"}})
+                  .value("ok")
+                  .toBool());
+  ASSERT_TRUE(app.waitModal("getUserNameAndPasswordDialog"));
+  ASSERT_TRUE(app.call({{"cmd", "set_text"}, {"window", "@modal"}, {"name", "lineEdit_2"}, {"text", "secret"}}).value("ok").toBool());
+  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"window", "@modal"}, {"name", "getUserNameAndPasswordDialog"}, {"method", "accept"}})
+                  .value("ok")
+                  .toBool());
+  QString refused;
+  ASSERT_TRUE(app.waitModal("myMessageBox", &refused));
+  EXPECT_FALSE(refused.isEmpty());
+  app.screenshot(shot("login_refused"));
+  ASSERT_TRUE(app.call({{"cmd", "answer"}, {"button", "Ok"}}).value("ok").toBool());
+
+  // A double click plays a camera on the selected tile after asking for its login.
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return idle(); }));
+  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"name", "OrvaDeviceInfo:LANCAM1"}, {"method", "doubleClicked"}})
+                  .value("ok")
+                  .toBool());
+  ASSERT_TRUE(app.waitModal("getUserNameAndPasswordDialog"));
+  app.screenshot(shot("lan_login"));
+  ASSERT_TRUE(app.call({{"cmd", "set_text"}, {"window", "@modal"}, {"name", "lineEdit_2"}, {"text", "secret"}}).value("ok").toBool());
+  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"window", "@modal"}, {"name", "getUserNameAndPasswordDialog"}, {"method", "accept"}})
+                  .value("ok")
+                  .toBool());
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return lan.call("camera.stats", R"({"id":"LANCAM1"})").num("frames") > 30; }));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return idle(); }));
+  app.screenshot(shot("lan_playing"));
+
+  // The four-screen command: one view first (the grid starts with four), then four again.
+  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"window", "mainWindow"}, {"name", "mainWindow"}, {"method", "partFourScreen"}})
+                  .value("ok")
+                  .toBool());
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return !app.visible("workwindow", "playwidget_1"); }));
+  app.screenshot(shot("one_view"));
+  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"window", "mainWindow"}, {"name", "mainWindow"}, {"method", "partFourScreen"}})
+                  .value("ok")
+                  .toBool());
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("workwindow", "playwidget_1"); }));
+  ASSERT_TRUE(app.click("playwidget_0", "toolButton_fullScreen"));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.find("workwindow", "frame").value("full_screen").toBool(); }));
+  app.screenshot(shot("full_screen"));
+  ASSERT_TRUE(app.call({{"cmd", "key"}, {"window", "workwindow"}, {"name", "frame"}, {"key", "Escape"}, {"window_system", true}})
+                  .value("ok")
+                  .toBool());
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return !app.find("workwindow", "frame").value("is_window").toBool(); }));
+  app.screenshot(shot("back_from_full_screen"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, WorkArea, ::testing::Values(kEnglish, kChinese),
+                         [](const ::testing::TestParamInfo<language> &i) { return std::string(i.param.name); });
+
+}  // namespace
