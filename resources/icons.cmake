@@ -8,6 +8,8 @@ set(ORVA_ICONS
   05_14.png 23 26          # default person
   06_17.png 18 18          # user centre
   10_26.png 200 200        # fallback avatar
+  123_03.png 20 20         # cancel a share
+  29_15.png 7 7            # drop-down arrow (sharing filter)
   22_03.png 30 23          # one view
   28_27.png 122 102        # cloud replay
   38_59.png 21 21          # praise
@@ -38,7 +40,18 @@ set(ORVA_ICONS
   45_23.png 1 230          # strip ground
   45_38.png 36 30          # entry menu
   45_41.png 30 25          # back
+  45_42.png 24 24          # not collected
+  45_43.png 24 24          # share
+  45_44.png 24 24          # remove
   45_47.png 16 16          # full screen
+  45_48.png 200 40         # alarm tab (Chinese)
+  45_48_01.png 200 40      # alarm tab (English)
+  45_49.png 200 40         # system tab, selected (Chinese)
+  45_49_01.png 200 40      # system tab, selected (English)
+  45_50.png 200 40         # alarm tab, selected (Chinese)
+  45_50_01.png 200 40      # alarm tab, selected (English)
+  45_51.png 200 40         # system tab (Chinese)
+  45_51_01.png 200 40      # system tab (English)
   45_54.png 580 580        # crop shade
   45_55.png 30 30          # round avatar mask
   45_58.png 40 40          # information
@@ -53,8 +66,9 @@ set(ORVA_ICONS
   z_FlapState30.png 22 22  # flip 180, other
   z_FlapState31.png 22 22  # flip 180, current
   46_47.png 240 135        # device placeholder
-  47_52.png 8 11           # location pin
   50_27.jpg 320 370        # login ground
+  FlapState31.png 32 32    # message page mark
+  47_52.png 8 11           # location pin
   61_03.png 40 30          # four views
   62_03.png 40 30          # nine views
   dir.png 24 24            # folder
@@ -77,11 +91,20 @@ set(ORVA_ICONS
   rightup2.png 32 32      # pan and tilt cursor
   up2.png 32 32           # pan and tilt cursor
   log_ti.png 92 18         # logo
+  message.png 128 100      # empty list
   mobile_me.png 64 64      # window icon
   offline.png 28 28        # offline mark
   online.png 24 24         # confirm
   pen.png 48 48            # edit
+  refresh.png 24 24        # refresh
+  shareon.png 24 24        # share to
   star_share.png 24 24     # collected
+  top1.png 48 48           # user centre: account
+  top2.png 48 48           # user centre: devices
+  top3.png 48 48           # user centre: messages
+  top4.png 48 48           # user centre: pictures
+  top5.png 48 48           # user centre: recordings
+  top6.png 48 48           # user centre: about
   star_unlike.png 51 50    # collect
   star_unshare.png 24 24   # not collected
   tool_delete.png 24 24    # tile delete

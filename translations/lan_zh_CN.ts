@@ -2,6 +2,88 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>AboutOrvane</name>
+    <message>
+        <source>&lt;h3&gt;Orvane CMS&lt;/h3&gt;&lt;p&gt;Orvane connects your cameras and recorders to the cloud, so that you can watch, share and manage them from phones, tablets, computers and TV sets wherever you are.&lt;/p&gt;&lt;p&gt;Please use the service only with devices that are authorised for it. Orvane is not responsible for devices that are not authorised for the service, nor for any access to a device that its owner did not allow.&lt;/p&gt;&lt;p&gt;We would like to hear what you think of Orvane: your comments and suggestions help us make it better.&lt;/p&gt;&lt;p&gt;Support: support@orvane.example&lt;/p&gt;</source>
+        <translation>&lt;h3&gt;Orvane CMS&lt;/h3&gt;&lt;p&gt;Orvane 通过云端连接您的摄像机和录像机，让您无论身在何处，都能在手机、平板电脑、电脑和电视上观看、分享和管理它们。&lt;/p&gt;&lt;p&gt;请仅将本服务用于已获授权的设备。对于未获本服务授权的设备，以及任何未经设备所有者允许的访问，Orvane 概不负责。&lt;/p&gt;&lt;p&gt;我们很想听听您对 Orvane 的看法：您的意见和建议能帮助我们做得更好。&lt;/p&gt;&lt;p&gt;技术支持：support@orvane.example&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>AccountCFg</name>
+    <message>
+        <source>Change the avatar</source>
+        <translation>更换头像</translation>
+    </message>
+    <message>
+        <source>Confim password</source>
+        <translation>确认密码</translation>
+    </message>
+    <message>
+        <source>Edit name</source>
+        <translation>修改昵称</translation>
+    </message>
+    <message>
+        <source>Edit password</source>
+        <translation>修改密码</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>Images (*.png *.jpg)</source>
+        <translation>图片 (*.png *.jpg)</translation>
+    </message>
+    <message>
+        <source>Incorrect password</source>
+        <translation>密码错误</translation>
+    </message>
+    <message>
+        <source>Login out</source>
+        <translation>退出登录</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>昵称</translation>
+    </message>
+    <message>
+        <source>New password</source>
+        <translation>新密码</translation>
+    </message>
+    <message>
+        <source>Old password</source>
+        <translation>旧密码</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>The file is not a picture</source>
+        <translation>该文件不是图片</translation>
+    </message>
+    <message>
+        <source>The picture is too large</source>
+        <translation>图片太大</translation>
+    </message>
+    <message>
+        <source>The two passwords do not match</source>
+        <translation>两次输入的密码不一致</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
     <name>CheckCam</name>
     <message>
         <source>Cancel</source>
@@ -20,7 +102,7 @@
     <name>DevBasicInfo</name>
     <message>
         <source>Device ID</source>
-        <translation>设备ID</translation>
+        <translation>设备 ID</translation>
     </message>
     <message>
         <source>Device Info</source>
@@ -71,14 +153,32 @@
     </message>
 </context>
 <context>
+    <name>MsgList</name>
+    <message>
+        <source>Alarm information</source>
+        <translation>报警消息</translation>
+    </message>
+    <message>
+        <source>System message</source>
+        <translation>系统消息</translation>
+    </message>
+</context>
+<context>
+    <name>MsgList_alarm</name>
+    <message>
+        <source>No alarm message</source>
+        <translation>没有报警消息</translation>
+    </message>
+    <message>
+        <source>The alarm messages could not be loaded: %1</source>
+        <translation>报警消息加载失败：%1</translation>
+    </message>
+</context>
+<context>
     <name>MsgList_alarm_Dialog</name>
     <message>
         <source>Alarm Message</source>
         <translation>报警消息</translation>
-    </message>
-    <message>
-        <source>The alarm messages of &quot;%1&quot; are not shown in this version.</source>
-        <translation>此版本不显示“%1”的报警消息。</translation>
     </message>
 </context>
 <context>
@@ -102,6 +202,25 @@
     <message>
         <source>Presentation</source>
         <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>MyShareOutDeviceListDlg</name>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to cancel share to %1</source>
+        <translation>取消分享给 %1 失败</translation>
+    </message>
+    <message>
+        <source>Not sharing out</source>
+        <translation>未分享</translation>
+    </message>
+    <message>
+        <source>Share List</source>
+        <translation>分享列表</translation>
     </message>
 </context>
 <context>
@@ -183,6 +302,84 @@
     </message>
 </context>
 <context>
+    <name>UserConfig_myCollectionBox</name>
+    <message>
+        <source>Collect</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>Failed to cancel the collection of device</source>
+        <translation>取消收藏设备失败</translation>
+    </message>
+    <message>
+        <source>Failed to collect device</source>
+        <translation>收藏设备失败</translation>
+    </message>
+    <message>
+        <source>unknowAddress</source>
+        <translation>未知地址</translation>
+    </message>
+</context>
+<context>
+    <name>UserConfig_myDeviceBox</name>
+    <message>
+        <source>Alarm Message</source>
+        <translation>报警消息</translation>
+    </message>
+    <message>
+        <source>Collect</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>Config Device</source>
+        <translation>设备配置</translation>
+    </message>
+    <message>
+        <source>Device Info</source>
+        <translation>设备信息</translation>
+    </message>
+    <message>
+        <source>Failed to cancel the collection of device</source>
+        <translation>取消收藏设备失败</translation>
+    </message>
+    <message>
+        <source>Failed to collect device</source>
+        <translation>收藏设备失败</translation>
+    </message>
+    <message>
+        <source>Failed to delete device</source>
+        <translation>删除设备失败</translation>
+    </message>
+    <message>
+        <source>More</source>
+        <translation>更多</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>分享</translation>
+    </message>
+    <message>
+        <source>Share List</source>
+        <translation>分享列表</translation>
+    </message>
+    <message>
+        <source>Sure to delete device &quot;%1&quot;</source>
+        <translation>确定删除设备“%1”吗</translation>
+    </message>
+    <message>
+        <source>The device is not online</source>
+        <translation>设备不在线</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
     <name>UserInfoShow</name>
     <message>
         <source>Dialog</source>
@@ -215,6 +412,33 @@
     <message>
         <source>head ico</source>
         <translation>头像</translation>
+    </message>
+</context>
+<context>
+    <name>Userconfig</name>
+    <message>
+        <source>My Device</source>
+        <translation>我的设备</translation>
+    </message>
+    <message>
+        <source>My collection</source>
+        <translation>我的收藏</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>私有</translation>
+    </message>
+    <message>
+        <source>Public</source>
+        <translation>公开</translation>
+    </message>
+    <message>
+        <source>Share to me</source>
+        <translation>分享给我</translation>
+    </message>
+    <message>
+        <source>Sharing management</source>
+        <translation>分享管理</translation>
     </message>
 </context>
 <context>
@@ -1039,7 +1263,7 @@
     <name>configDeviceDialog2</name>
     <message>
         <source>%1 (%2) is connected. Its settings are not shown in this version.</source>
-        <translation>%1（%2）已连接。此版本不显示它的设置。</translation>
+        <translation>%1（%2）已连接。此版本不显示其设置。</translation>
     </message>
     <message>
         <source>Device settings</source>
@@ -1048,10 +1272,6 @@
 </context>
 <context>
     <name>decodeWidget</name>
-    <message>
-        <source>Frames received: %1</source>
-        <translation>已收到帧数：%1</translation>
-    </message>
     <message>
         <source>Show one channel full to record it.</source>
         <translation>请先全屏显示一个通道再录像。</translation>
@@ -1071,13 +1291,6 @@
     <message>
         <source>The recording stopped: the disk is full or cannot be written.</source>
         <translation>录像已停止：磁盘已满或无法写入。</translation>
-    </message>
-</context>
-<context>
-    <name>deviceListPageStandIn</name>
-    <message>
-        <source>No device</source>
-        <translation>没有设备</translation>
     </message>
 </context>
 <context>
@@ -1570,14 +1783,78 @@
     </message>
 </context>
 <context>
-    <name>msgboxshow</name>
+    <name>messageListBase</name>
     <message>
-        <source>Alarm and system messages are not shown in this version.</source>
-        <translation>此版本不显示报警消息和系统消息。</translation>
+        <source>More messages could not be loaded.</source>
+        <translation>更多消息加载失败。</translation>
     </message>
     <message>
-        <source>Message Center</source>
+        <source>Retry</source>
+        <translation>重试</translation>
+    </message>
+</context>
+<context>
+    <name>msgList_sysytem</name>
+    <message>
+        <source>No system message</source>
+        <translation>没有系统消息</translation>
+    </message>
+    <message>
+        <source>The system messages could not be loaded: %1</source>
+        <translation>系统消息加载失败：%1</translation>
+    </message>
+</context>
+<context>
+    <name>msgboxBody</name>
+    <message>
+        <source>The user %1 has cancelled the share of device %2</source>
+        <translation>用户 %1 取消了设备 %2 的分享</translation>
+    </message>
+    <message>
+        <source>The user %1 has share the device %2 to you</source>
+        <translation>用户 %1 将设备 %2 分享给了您</translation>
+    </message>
+</context>
+<context>
+    <name>msgboxBody2</name>
+    <message>
+        <source>Alarm picture</source>
+        <translation>报警图片</translation>
+    </message>
+    <message>
+        <source>Infra-red</source>
+        <translation>红外</translation>
+    </message>
+    <message>
+        <source>Motion detection</source>
+        <translation>移动侦测</translation>
+    </message>
+    <message>
+        <source>Other message</source>
+        <translation>其他消息</translation>
+    </message>
+    <message>
+        <source>Sound detection</source>
+        <translation>声音侦测</translation>
+    </message>
+    <message>
+        <source>System message</source>
+        <translation>系统消息</translation>
+    </message>
+</context>
+<context>
+    <name>msgboxshow</name>
+    <message>
+        <source>Alarm information</source>
+        <translation>报警消息</translation>
+    </message>
+    <message>
+        <source>Msg Send</source>
         <translation>消息中心</translation>
+    </message>
+    <message>
+        <source>System message</source>
+        <translation>系统消息</translation>
     </message>
 </context>
 <context>
@@ -1610,15 +1887,7 @@
     </message>
     <message>
         <source>Faile to share equipment(%1)</source>
-        <translation>分享设备失败(%1)</translation>
-    </message>
-    <message>
-        <source>Failed to start view play(%1)</source>
-        <translation>开始预览失败(%1)</translation>
-    </message>
-    <message>
-        <source>Operation failure</source>
-        <translation>操作失败</translation>
+        <translation>分享设备失败（%1）</translation>
     </message>
     <message>
         <source>Successful share equipment</source>
@@ -1629,24 +1898,32 @@
         <translation>取消公开分享失败</translation>
     </message>
     <message>
-        <source>The device has been in the preview.</source>
-        <translation>设备已在预览中。</translation>
-    </message>
-    <message>
         <source>The device is already public share</source>
         <translation>设备已公开分享</translation>
     </message>
     <message>
         <source>The device is currently public share, if private sharing, will be cancelled automatically public share, continue to operate?</source>
-        <translation>设备当前为公开分享，如果私密分享，将自动取消公开分享，是否继续？</translation>
-    </message>
-    <message>
-        <source>The device is not logined</source>
-        <translation>设备未登录</translation>
+        <translation>设备当前为公开分享，如果私有分享，将自动取消公开分享，是否继续？</translation>
     </message>
     <message>
         <source>Tip</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <source>Failed to start view play(%1)</source>
+        <translation>开始预览失败(%1)</translation>
+    </message>
+    <message>
+        <source>Operation failure</source>
+        <translation>操作失败</translation>
+    </message>
+    <message>
+        <source>The device has been in the preview.</source>
+        <translation>设备已在预览中。</translation>
+    </message>
+    <message>
+        <source>The device is not logined</source>
+        <translation>设备未登录</translation>
     </message>
     <message>
         <source>Unknown</source>
@@ -1666,6 +1943,10 @@
     <message>
         <source>unlogined</source>
         <translation>未登录</translation>
+    </message>
+    <message>
+        <source>User centre</source>
+        <translation>用户中心</translation>
     </message>
 </context>
 <context>
@@ -1974,7 +2255,7 @@
     </message>
     <message>
         <source>Device ID</source>
-        <translation>设备ID</translation>
+        <translation>设备 ID</translation>
     </message>
     <message>
         <source>Device State</source>
@@ -2012,24 +2293,139 @@
         <translation>关于</translation>
     </message>
     <message>
-        <source>Account</source>
-        <translation>账号</translation>
+        <source>Center</source>
+        <translation>个人中心</translation>
     </message>
     <message>
-        <source>Device configuration</source>
-        <translation>设备配置</translation>
+        <source>Devices</source>
+        <translation>设备</translation>
     </message>
     <message>
-        <source>Messages</source>
+        <source>Message</source>
         <translation>消息</translation>
     </message>
     <message>
-        <source>Pictures</source>
+        <source>Picture</source>
         <translation>图片</translation>
     </message>
     <message>
-        <source>Recordings</source>
+        <source>Records</source>
         <translation>录像</translation>
+    </message>
+</context>
+<context>
+    <name>userConfig_shareConfig</name>
+    <message>
+        <source>Share to me</source>
+        <translation>分享给我</translation>
+    </message>
+    <message>
+        <source>Shared device</source>
+        <translation>已分享设备</translation>
+    </message>
+</context>
+<context>
+    <name>userConfig_shareConfig_myShare</name>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+</context>
+<context>
+    <name>userConfig_shareConfig_myShareBox</name>
+    <message>
+        <source>All users</source>
+        <translation>所有用户</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to cancel share to %1</source>
+        <translation>取消分享给 %1 失败</translation>
+    </message>
+    <message>
+        <source>Failed to set parivate share</source>
+        <translation>设置私有分享失败</translation>
+    </message>
+    <message>
+        <source>Failed to set public share</source>
+        <translation>设置公开分享失败</translation>
+    </message>
+    <message>
+        <source>OffLine</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>OnLine</source>
+        <translation>在线</translation>
+    </message>
+    <message>
+        <source>Private share</source>
+        <translation>私有分享</translation>
+    </message>
+    <message>
+        <source>Public share</source>
+        <translation>公开分享</translation>
+    </message>
+    <message>
+        <source>Share Type</source>
+        <translation>分享类型</translation>
+    </message>
+    <message>
+        <source>ShareList</source>
+        <translation>分享列表</translation>
+    </message>
+</context>
+<context>
+    <name>userConfig_shareConfig_myShareBox_listBox</name>
+    <message>
+        <source>Cancel the share</source>
+        <translation>取消分享</translation>
+    </message>
+    <message>
+        <source>Public Share</source>
+        <translation>公开分享</translation>
+    </message>
+</context>
+<context>
+    <name>userConfig_shareConfig_shareToMeBox</name>
+    <message>
+        <source>Collect</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to cancel the collection of device</source>
+        <translation>取消收藏设备失败</translation>
+    </message>
+    <message>
+        <source>Failed to collect device</source>
+        <translation>收藏设备失败</translation>
+    </message>
+    <message>
+        <source>Failed to remove device</source>
+        <translation>删除设备失败</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Sure to delete device &quot;%1&quot;</source>
+        <translation>确定删除设备“%1”吗</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>unknowAddress</source>
+        <translation>未知地址</translation>
     </message>
 </context>
 <context>
@@ -2168,6 +2564,30 @@
 <context>
     <name>workwindow</name>
     <message>
+        <source>Collection equipment</source>
+        <translation>收藏设备</translation>
+    </message>
+    <message>
+        <source>Devices shared to me</source>
+        <translation>分享给我的设备</translation>
+    </message>
+    <message>
+        <source>Local Update</source>
+        <translation>本地刷新</translation>
+    </message>
+    <message>
+        <source>Local device</source>
+        <translation>本地设备</translation>
+    </message>
+    <message>
+        <source>My Devices</source>
+        <translation>我的设备</translation>
+    </message>
+    <message>
+        <source>Public device</source>
+        <translation>公共设备</translation>
+    </message>
+    <message>
         <source>-----------------------------------------------------------</source>
         <translation>-----------------------------------------------------------</translation>
     </message>
@@ -2196,24 +2616,12 @@
         <translation>报警消息</translation>
     </message>
     <message>
-        <source>All Pictures</source>
-        <translation>全部图片</translation>
-    </message>
-    <message>
-        <source>All Videos</source>
-        <translation>全部录像</translation>
-    </message>
-    <message>
         <source>Collect</source>
         <translation>收藏</translation>
     </message>
     <message>
         <source>Collect failed!(%1)</source>
         <translation>收藏失败！(%1)</translation>
-    </message>
-    <message>
-        <source>Collection equipment</source>
-        <translation>收藏设备</translation>
     </message>
     <message>
         <source>Config device</source>
@@ -2240,10 +2648,6 @@
         <translation>设备类型</translation>
     </message>
     <message>
-        <source>Devices shared to me</source>
-        <translation>分享给我的设备</translation>
-    </message>
-    <message>
         <source>Error</source>
         <translation>错误</translation>
     </message>
@@ -2261,14 +2665,6 @@
     </message>
     <message>
         <source>Local Device</source>
-        <translation>本地设备</translation>
-    </message>
-    <message>
-        <source>Local Update</source>
-        <translation>本地刷新</translation>
-    </message>
-    <message>
-        <source>Local device</source>
         <translation>本地设备</translation>
     </message>
     <message>
@@ -2292,28 +2688,12 @@
         <translation>我的设备</translation>
     </message>
     <message>
-        <source>My Devices</source>
-        <translation>我的设备</translation>
-    </message>
-    <message>
-        <source>My Pictures</source>
-        <translation>我的图片</translation>
-    </message>
-    <message>
-        <source>My Video</source>
-        <translation>我的录像</translation>
-    </message>
-    <message>
         <source>No device currently selected!</source>
         <translation>当前未选择设备！</translation>
     </message>
     <message>
         <source>Praise</source>
         <translation>点赞</translation>
-    </message>
-    <message>
-        <source>Public device</source>
-        <translation>公共设备</translation>
     </message>
     <message>
         <source>Share</source>

@@ -40,8 +40,10 @@
 //   cloud.add_device {device_id, owner_name, like_name, sn, device_type, channel_num, online,
 //                     public, ipaddr, location, is_media, product{...}};  cloud.device {device_id}
 //   cloud.share {device_id, user}, cloud.like {user, device_id}
-//   cloud.add_alarms {device_id, count, first_msg_id, msg_type, create_time} -> msg_ids
-//   cloud.add_sys_messages {user, count, device_id, from_user, msg_type, msg_body, first_id}
+//   cloud.add_alarms {device_id, count, first_msg_id, msg_type, msg_title, create_time, step_ms,
+//                     is_read, att_flag} -> msg_ids (an id given twice is stored twice)
+//   cloud.add_sys_messages {user, count, device_id, from_user, like_name, msg_type (101 shared,
+//                     102 ended), msg_body (raw text), first_id, create_time, step_ms, is_read} -> ids
 //   cloud.add_cloud_records {device_id, chan_no, count, start_time, step_ms, time_len, save_site}
 //   cloud.add_server_records {device_id, chan_no, count}, cloud.add_rom {device_id, rom_ver}
 //   cloud.set_service {device_id, service_type, service_value}, cloud.issued_keys, cloud.state

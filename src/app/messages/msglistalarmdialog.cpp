@@ -1,21 +1,26 @@
 #include "messages/msglistalarmdialog.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QPainter>
 
-#include "device/orvadevice.h"
+#include "messages/msglistalarm.h"
 
 MsgList_alarm_Dialog::MsgList_alarm_Dialog(orvaDevice *device, QWidget *parent) : myBaseDialog(parent) {
   setObjectName(QStringLiteral("MsgList_alarm_Dialog"));
+  setStyleSheet(QStringLiteral("background:transparent"));
+  m_list = new MsgList_alarm(device, this);
+  setMoveAble(true);
   setTitle(tr("Alarm Message"));
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(20, 50, 20, 20);
-  auto *text = new QLabel(tr("The alarm messages of \"%1\" are not shown in this version.")
-                              .arg(device ? device->m_likeName : QString()),
-                          this);
-  text->setObjectName(QStringLiteral("label_text"));
-  text->setTextFormat(Qt::PlainText);
-  text->setWordWrap(true);
-  layout->addWidget(text);
-  resize(460, 200);
+  resize(700, 600);
+}
+
+void MsgList_alarm_Dialog::resizeEvent(QResizeEvent *event) {
+  myBaseDialog::resizeEvent(event);
+  m_list->setGeometry(contentsRect());
+}
+
+void MsgList_alarm_Dialog::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.setPen(QColor(200, 200, 200));
+  p.setBrush(QColor(240, 240, 240));
+  p.drawRect(0, 0, width() - 1, height() - 1);
 }

@@ -1,43 +1,35 @@
 #include "usercentre/topmenu.h"
 
 #include <QButtonGroup>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QStackedWidget>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include "core/hub/camsdata.h"
 #include "library/picturemanage.h"
 #include "library/videomanage.h"
+#include "messages/msglist.h"
+#include "ui_topmenu.h"
+#include "usercentre/aboutorvane.h"
+#include "usercentre/accountcfg.h"
+#include "usercentre/userconfig.h"
 
-topMenu::topMenu(bool startOnDevices, QWidget *parent) : QFrame(parent) {
-  setObjectName(QStringLiteral("topMenu"));
-  auto *layout = new QVBoxLayout(this);
-  auto *row = new QHBoxLayout;
+topMenu::topMenu(bool startOnDevices, QWidget *parent) : QFrame(parent), ui(new Ui::topMenu) {
+  ui->setupUi(this);
+  QStackedWidget *stack = ui->stackedWidget;
+  stack->addWidget(new AccountCFg(stack));
+  stack->addWidget(new Userconfig(stack));
+  stack->addWidget(new pictureManage(stack));
+  stack->addWidget(new videoManage(stack));
+  stack->addWidget(new MsgList(stack));
+  stack->addWidget(new AboutOrvane(stack));
+
   m_group = new QButtonGroup(this);
   m_group->setExclusive(true);
-  m_pages = new QStackedWidget(this);
-  const QString names[] = {tr("Account"), tr("Device configuration"), tr("Pictures"),
-                           tr("Recordings"), tr("Messages"), tr("About")};
-  for (int i = 0; i < 6; ++i) {
-    auto *b = new QToolButton(this);
-    b->setText(names[i]);
-    b->setCheckable(true);
-    m_group->addButton(b, i);
-    row->addWidget(b);
-    // The two media pages are the real ones; they read the disk on their first show.
-    if (i == PicturesPage)
-      m_pages->addWidget(new pictureManage(m_pages));
-    else if (i == RecordingsPage)
-      m_pages->addWidget(new videoManage(m_pages));
-    else
-      m_pages->addWidget(new QLabel(names[i], m_pages));
-  }
-  row->addStretch();
-  layout->addLayout(row);
-  layout->addWidget(m_pages);
-  connect(m_group, &QButtonGroup::idClicked, m_pages, &QStackedWidget::setCurrentIndex);
+  m_group->addButton(ui->toolButton, AccountPage);
+  m_group->addButton(ui->toolButton_2, DeviceConfigPage);
+  m_group->addButton(ui->toolButton_3, PicturesPage);
+  m_group->addButton(ui->toolButton_4, RecordingsPage);
+  m_group->addButton(ui->toolButton_6, MessagesPage);
+  m_group->addButton(ui->toolButton_5, AboutPage);
+  connect(m_group, &QButtonGroup::idClicked, this, &topMenu::onButtonGroup);
 
   const bool logined = camsData::m_currentData && camsData::m_currentData->isLogined();
   if (!logined)
@@ -45,7 +37,13 @@ topMenu::topMenu(bool startOnDevices, QWidget *parent) : QFrame(parent) {
   int first = startOnDevices ? DeviceConfigPage : AccountPage;
   if (!m_group->button(first)->isEnabled()) first = AboutPage;
   m_group->button(first)->setChecked(true);
-  m_pages->setCurrentIndex(first);
+  stack->setCurrentIndex(first);
 }
 
-int topMenu::currentPage() const { return m_pages->currentIndex(); }
+topMenu::~topMenu() { delete ui; }
+
+int topMenu::currentPage() const { return ui->stackedWidget->currentIndex(); }
+
+QStackedWidget *topMenu::pages() const { return ui->stackedWidget; }
+
+void topMenu::onButtonGroup(int id) { ui->stackedWidget->setCurrentIndex(id); }

@@ -4,6 +4,7 @@
 //   ORVA_LOGIN_TIMEOUT_MS       overall bound of one account login, waiting included (60000)
 //   ORVA_COUNTDOWN_TICK_MS      one "second" of the resend countdowns (1000)
 //   ORVA_SESSION_POLL_MS        period of the main window's session check (1000)
+//   ORVA_MESSAGE_READ_MS        how long a message must be in view before it is marked read (1000)
 #pragma once
 
 #include <QtGlobal>
@@ -20,5 +21,6 @@ inline int addressWaitMs() { return envMs("ORVA_LOGIN_ADDRESS_WAIT_MS", 30000); 
 inline int loginTimeoutMs() { return envMs("ORVA_LOGIN_TIMEOUT_MS", 60000); }
 inline int countdownTickMs() { return envMs("ORVA_COUNTDOWN_TICK_MS", 1000); }
 inline int sessionPollMs() { return envMs("ORVA_SESSION_POLL_MS", 1000); }
+inline int messageReadMs() { return envMs("ORVA_MESSAGE_READ_MS", 1000); }
 
 }  // namespace orva::app

@@ -28,7 +28,9 @@ orvaHeadWidget::orvaHeadWidget(camsData *data, QWidget *parent)
     connect(m_data, &camsData::likenameChange, this, &orvaHeadWidget::updateLikeName);
   }
   ui->toolButton->hide();
-  ui->toolButton_2->hide();
+  // The user centre's button stays: it is the only way into the user centre (which opens
+  // on "About" in local login).
+  ui->toolButton_2->setToolTip(tr("User centre"));
   ui->toolButton_3->hide();
   ui->toolButton_user->hide();
   for (QWidget *b : {static_cast<QWidget *>(ui->toolButton_close), static_cast<QWidget *>(ui->toolButton_min),

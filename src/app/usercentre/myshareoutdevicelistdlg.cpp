@@ -1,0 +1,134 @@
+#include "usercentre/myshareoutdevicelistdlg.h"
+
+#include <QBoxLayout>
+#include <QDebug>
+#include <QTimer>
+
+#include "core/kit/mymessagebox.h"
+#include "core/kit/waiting.h"
+#include "ui_myshareoutdevicelistdlg.h"
+#include "ui_sharelistrow.h"
+#include "usercentre/cardkit.h"
+
+// ---- COrvaUserDevShareList_Multi_Thread ----
+
+COrvaUserDevShareList_Multi_Thread::COrvaUserDevShareList_Multi_Thread(const char *deviceId, ShareUserList **slot,
+                                                                       QObject *parent)
+    : cloudCallThread(parent), m_id(deviceId), m_slot(slot) {}
+
+int COrvaUserDevShareList_Multi_Thread::call() { return COrvaUserDevShareList(m_id, m_slot); }
+
+// ---- entries ----
+
+namespace sharelist {
+
+QStringList users(const ShareUserList &list) {
+  QStringList out;
+  const int n = qBound(0, int(list.num), ORVA_SHARE_USERS_MAX);
+  for (int i = 0; i < n; ++i) {
+    const char *e = list.user_name[i];
+    // Each entry is the account's name as the cloud wrote it ("0" the public square).
+    const QString user = QString::fromUtf8(e, int(qstrnlen(e, sizeof list.user_name[i])));
+    if (!user.isEmpty()) out << user;
+  }
+  return out;
+}
+
+}  // namespace sharelist
+
+// ---- userConfig_shareConfig_myShareBox_listBox ----
+
+userConfig_shareConfig_myShareBox_listBox::userConfig_shareConfig_myShareBox_listBox(const QString &displayName,
+                                                                                     const QString &user,
+                                                                                     QWidget *parent)
+    : QFrame(parent), m_user(user), ui(new Ui::userConfig_shareConfig_myShareBox_listBox) {
+  ui->setupUi(this);
+  ui->label->setText(displayName == QLatin1String("0") ? tr("Public Share") : displayName);
+  connect(ui->toolButton, &QToolButton::clicked, this, &userConfig_shareConfig_myShareBox_listBox::needDelete);
+}
+
+userConfig_shareConfig_myShareBox_listBox::~userConfig_shareConfig_myShareBox_listBox() { delete ui; }
+
+// ---- MyShareOutDeviceListDlg ----
+
+MyShareOutDeviceListDlg::MyShareOutDeviceListDlg(QString deviceId, int shareType, QWidget *parent)
+    : myBaseDialog(parent), m_deviceId(std::move(deviceId)), m_shareType(shareType),
+      ui(new Ui::MyShareOutDeviceListDlg) {
+  ui->setupUi(this);
+  setObjectName(QStringLiteral("MyShareOutDeviceListDlg"));
+  setMoveAble(true);
+  setTitle(tr("Share List"));
+  ui->stackedWidget->setCurrentIndex(0);
+}
+
+MyShareOutDeviceListDlg::~MyShareOutDeviceListDlg() { delete ui; }
+
+void MyShareOutDeviceListDlg::showEvent(QShowEvent *event) {
+  myBaseDialog::showEvent(event);
+  QTimer::singleShot(0, this, &MyShareOutDeviceListDlg::loadData);
+}
+
+QList<userConfig_shareConfig_myShareBox_listBox *> MyShareOutDeviceListDlg::rows() const {
+  QList<userConfig_shareConfig_myShareBox_listBox *> out;
+  if (!m_list) return out;
+  for (int i = 0; i < m_list->count(); ++i)
+    if (auto *row = qobject_cast<userConfig_shareConfig_myShareBox_listBox *>(m_list->itemAt(i)->widget())) out << row;
+  return out;
+}
+
+void MyShareOutDeviceListDlg::loadData() {
+  if (!m_list) m_list = qobject_cast<QBoxLayout *>(ui->scrollAreaWidgetContents->layout());
+  if (!m_list) return;
+  // The rows of an earlier load go; the list starts empty above its spacer.
+  while (m_list->count() > 1) {
+    QLayoutItem *item = m_list->takeAt(0);
+    if (QWidget *w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+  ++m_loads;
+  const QByteArray id = m_deviceId.toUtf8();
+  ShareUserList *list = nullptr;
+  int result = -1;
+  {
+    COrvaUserDevShareList_Multi_Thread t(id.constData(), &list, this);
+    result = runCloudCall(&t, this);
+  }
+  if (result != 0 || !list) {
+    if (list) COrvaFreeUserDevShareList(&list);
+    ui->stackedWidget->setCurrentIndex(1);
+    return;
+  }
+  const QStringList users = sharelist::users(*list);
+  COrvaFreeUserDevShareList(&list);
+  if (users.isEmpty()) {
+    ui->stackedWidget->setCurrentIndex(1);
+    return;
+  }
+  ui->stackedWidget->setCurrentIndex(0);
+  for (const QString &user : users) {
+    auto *row = new userConfig_shareConfig_myShareBox_listBox(user, user, ui->scrollAreaWidgetContents);
+    connect(row, &userConfig_shareConfig_myShareBox_listBox::needDelete, this, &MyShareOutDeviceListDlg::onDelShareUser);
+    m_list->insertWidget(m_list->count() - 1, row);
+  }
+}
+
+void MyShareOutDeviceListDlg::onDelShareUser() {
+  auto *row = qobject_cast<userConfig_shareConfig_myShareBox_listBox *>(sender());
+  if (!row || !m_list) return;
+  // The public row ends the public share; every other row the share to its own account.
+  const QString account = row->user() == QLatin1String("0") ? QStringLiteral("xxxx") : row->user();
+  qDebug() << "MyShareOutDeviceListDlg: cancelling" << m_deviceId << "for" << account << "share type" << m_shareType;
+  COrvaUserDevShare_Multi_Thread t(m_deviceId, account, 2, this);
+  if (runCloudCall(&t, this) != 0) {
+    myMessageBox::warning(this, tr("Error"), cardkit::boxText(tr("Failed to cancel share to %1").arg(row->user())),
+                          QMessageBox::Ok);
+    return;
+  }
+  m_list->removeWidget(row);
+  row->hide();
+  row->deleteLater();
+  if (m_list->count() <= 1) ui->stackedWidget->setCurrentIndex(1);
+}

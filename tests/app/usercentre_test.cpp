@@ -1,0 +1,403 @@
+// The user centre against the simulated cloud with two accounts: device cards paged on
+// scroll, collecting, sharing to an account (a public share is given up first), the share
+// list and its cancel buttons, removals that reload the lists, what the second account
+// sees, hostile names as plain text, and the window signed in and in local login.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+
+#include "cloudworld.h"
+#include "core/kit/mymessagebox.h"
+#include "device/orvadevice.h"
+#include "ui_accountcfg.h"
+#include "ui_myshareoutdevicelistdlg.h"
+#include "ui_sharelistrow.h"
+#include "ui_topmenu.h"
+#include "ui_userconfig_mycollectionbox.h"
+#include "ui_userconfig_mydevicebox.h"
+#include "ui_userconfig_sharetomebox.h"
+#include "usercentre/accountcfg.h"
+#include "usercentre/getdevicelistthread.h"
+#include "usercentre/myshareoutdevicelistdlg.h"
+#include "usercentre/sharetootherbubble.h"
+#include "usercentre/topmenu.h"
+#include "usercentre/userconfig.h"
+#include "usercentre/userconfig_mycollection.h"
+#include "usercentre/userconfig_mydevice.h"
+#include "usercentre/userconfig_sharetome.h"
+
+namespace {
+
+using cloudtest::jsonQuote;
+using cloudtest::SimJson;
+
+const std::string kAnn = "ann@orvane.test";
+const std::string kBob = "bob@orvane.test";
+
+// Answers what pops up while a card acts: the share bubble gets an account (or the
+// square), each message box is answered with its "OK" (or "Cancel") and its text kept.
+class Answers : public QObject {
+public:
+  explicit Answers(QString account, bool confirm = true) : m_account(std::move(account)), m_confirm(confirm) {
+    connect(&m_timer, &QTimer::timeout, this, &Answers::look);
+    m_timer.start(5);
+  }
+  QStringList boxes;
+  int bubbles = 0;
+
+private:
+  void look() {
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+      auto *bubble = qobject_cast<shareToOtherBubble *>(w);
+      if (!bubble || !bubble->isVisible()) continue;
+      ++bubbles;
+      if (m_account == QLatin1String("xxxx")) {
+        bubble->squareButton()->click();
+      } else {
+        bubble->accountLine()->setText(m_account);
+        emit bubble->accountLine()->returnPressed();
+      }
+      return;
+    }
+    auto *box = qobject_cast<myMessageBox *>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    boxes << box->text();
+    QAbstractButton *ok = box->button(QMessageBox::Ok), *cancel = box->button(QMessageBox::Cancel);
+    if (!m_confirm && cancel)
+      cancel->click();
+    else if (ok)
+      ok->click();
+    else
+      box->close();
+  }
+  QString m_account;
+  bool m_confirm;
+  QTimer m_timer;
+};
+
+class UserCentre : public cloudtest::CloudWorld {
+protected:
+  void SetUp() override {
+    CloudWorld::SetUp();
+    addAccount(kAnn, "secret12", "Ann");
+    addAccount(kBob, "secret12", "Bob");
+  }
+  static bool waitLoaded(deviceCardPage *page, int pages = 1) {
+    const bool done = apptest::waitFor([&] { return page->pageRequests() >= pages && !page->isFetching(); }, 20000);
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    return done;
+  }
+  // Scrolls to the end until the pager has nothing more to bring.
+  static void scrollThrough(deviceCardPage *page, QScrollArea *area) {
+    QScrollBar *bar = area->verticalScrollBar();
+    for (int guard = 0; guard < 50 && page->pager()->loadedCount < page->pager()->totalCount; ++guard) {
+      bar->setValue(bar->maximum());
+      ASSERT_TRUE(apptest::waitFor([&] { return !page->isFetching(); }));
+      for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+    }
+  }
+  std::vector<int> pagesAsked(int kind) {
+    std::vector<int> out;
+    for (const SimJson &r : requests("UserDeviceList"))
+      if (r["request.body.get_type"].integer() == kind) out.push_back(int(r["request.page"].integer()));
+    return out;
+  }
+  std::vector<std::string> shareCalls() {
+    std::vector<std::string> out;
+    for (const SimJson &r : requests("UserDeviceShare")) {
+      const SimJson &s = r["request.body.shares"].at(0);
+      out.push_back(s["user_name"].str() + ":" + s["action"].str());
+    }
+    return out;
+  }
+};
+
+TEST_F(UserCentre, TwentyFiveDevicesPageInOnScrollOnceEach) {
+  for (int i = 0; i < 25; ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "CAM-%02d", i);
+    addDevice(id, kAnn);
+  }
+  ASSERT_TRUE(signIn(kAnn));
+  clearRequests();
+  Userconfig page(&window);
+  page.setGeometry(0, 0, 800, 560);
+  window.show();
+  UserConfig_myDevice *mine = page.myDevices();
+  ASSERT_TRUE(waitLoaded(mine));
+  EXPECT_EQ(mine->boxes().size(), getDeviceListThread::kPageSize);
+  auto *area = mine->findChild<QScrollArea *>();
+  ASSERT_NE(area, nullptr);
+  scrollThrough(mine, area);
+  EXPECT_EQ(mine->boxes().size(), 25);
+  QSet<QString> ids;
+  for (UserConfig_myDeviceBox *b : mine->boxes()) ids << b->device()->m_devID;
+  EXPECT_EQ(ids.size(), 25) << "no device twice";
+  // At the end, more scrolling asks for nothing.
+  area->verticalScrollBar()->setValue(0);
+  area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(pagesAsked(1), (std::vector<int>{1, 2, 3}));
+}
+
+TEST_F(UserCentre, AnEmptyAccountShowsEmptyPagesAndHostileNamesStayText) {
+  const std::string evil = "<b>bold</b><img src=x><a href='x'>link</a>";
+  addDevice("CAM-9", kBob, "\"like_name\":" + jsonQuote(evil));
+  ASSERT_TRUE(signIn(kAnn));
+  {
+    Userconfig page(&window);
+    page.setGeometry(0, 0, 800, 560);
+    window.show();
+    ASSERT_TRUE(waitLoaded(page.myDevices()));
+    EXPECT_TRUE(page.myDevices()->boxes().isEmpty());
+    EXPECT_EQ(page.myDevices()->pager()->lastError, 0);
+    window.hide();
+  }
+  ok("cloud.share", R"({"device_id":"CAM-9","user":")" + kAnn + "\"}");
+  userConfig_shareconfig_shareTome shared(&window);
+  shared.setGeometry(0, 0, 800, 560);
+  window.show();
+  ASSERT_TRUE(waitLoaded(&shared));
+  ASSERT_EQ(shared.boxes().size(), 1);
+  int named = 0;
+  for (QLabel *l : shared.boxes().first()->findChildren<QLabel *>()) {
+    if (!l->text().contains(QLatin1String("<b>"))) continue;
+    ++named;
+    EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
+    // Cut to the card's width, never clipped: the start as written, then "…".
+    const QString full = QString::fromStdString(evil);
+    EXPECT_EQ(l->property("fullText").toString(), full);
+    EXPECT_TRUE(l->text() == full || (l->text().endsWith(QChar(0x2026)) && full.startsWith(l->text().chopped(1))))
+        << l->text().toStdString();
+    EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width());
+  }
+  EXPECT_EQ(named, 1) << "the nickname is shown once, as written";
+}
+
+TEST_F(UserCentre, CollectingSendsActiveOneThenZeroAndFillsTheCollection) {
+  addDevice("CAM-1", kAnn, R"("like_name":"Porch")");
+  ASSERT_TRUE(signIn(kAnn));
+  clearRequests();
+  UserConfig_myDevice mine(&window);
+  mine.setGeometry(0, 0, 800, 560);
+  window.show();
+  ASSERT_TRUE(waitLoaded(&mine));
+  ASSERT_EQ(mine.boxes().size(), 1);
+  UserConfig_myDeviceBox *box = mine.boxes().first();
+  EXPECT_FALSE(box->isLiked());
+  box->form()->toolButton->click();
+  EXPECT_TRUE(box->isLiked());
+  {
+    UserConfig_myCollection collection(&window);
+    collection.setGeometry(0, 0, 800, 560);
+    collection.show();
+    ASSERT_TRUE(waitLoaded(&collection));
+    ASSERT_EQ(collection.boxes().size(), 1);
+    EXPECT_EQ(collection.boxes().first()->device()->m_devID, QStringLiteral("CAM-1"));
+  }
+  box->form()->toolButton->click();
+  EXPECT_FALSE(box->isLiked());
+  std::vector<std::string> actives;
+  for (const SimJson &r : requests("UserSetLike")) {
+    EXPECT_EQ(r["request.body.device_id"].str(), "CAM-1");
+    actives.push_back(r["request.body.active"].str());
+  }
+  EXPECT_EQ(actives, (std::vector<std::string>{"1", "0"}));
+
+  // A refused call leaves the star as it was.
+  fault(R"({"server":"account","mode":"code","code":10,"cmd":"UserSetLike"})");
+  box->form()->toolButton->click();
+  EXPECT_FALSE(box->isLiked());
+}
+
+TEST_F(UserCentre, SharingToAnAccountGivesUpThePublicShareFirstAndTheOtherAccountSeesIt) {
+  addDevice("CAM-1", kAnn, R"("like_name":"Porch","public":true)");
+  ASSERT_TRUE(signIn(kAnn));
+  clearRequests();
+  {
+    UserConfig_myDevice mine(&window);
+    mine.setGeometry(0, 0, 800, 560);
+    window.show();
+    ASSERT_TRUE(waitLoaded(&mine));
+    ASSERT_EQ(mine.boxes().size(), 1);
+    UserConfig_myDeviceBox *box = mine.boxes().first();
+    EXPECT_EQ(box->device()->m_shareType, 1);
+    {
+      Answers answers(QString::fromStdString(kBob));
+      box->onButtonClicked(UserConfig_myDeviceBox::ShareAction);
+      EXPECT_EQ(answers.bubbles, 1);
+      ASSERT_EQ(answers.boxes.size(), 2) << answers.boxes.join('|').toStdString();
+      EXPECT_TRUE(answers.boxes[0].contains(QLatin1String("public share")));
+      EXPECT_EQ(answers.boxes[1], orvaDevice::tr("Successful share equipment"));
+    }
+    EXPECT_EQ(shareCalls(), (std::vector<std::string>{"xxxx:2", kBob + ":1"}));
+    EXPECT_EQ(box->device()->m_shareType, 2);
+
+    // Said no to giving up the square: nothing is sent.
+    ok("cloud.add_device", R"({"device_id":"CAM-1","public":true})");
+    box->device()->m_shareType = 1;
+    clearRequests();
+    {
+      Answers no(QStringLiteral("carl@orvane.test"), false);
+      box->onButtonClicked(UserConfig_myDeviceBox::ShareAction);
+      EXPECT_TRUE(shareCalls().empty());
+    }
+    // The share to an account the cloud does not know fails: the public share comes back.
+    {
+      Answers yes(QStringLiteral("nobody@orvane.test"));
+      box->onButtonClicked(UserConfig_myDeviceBox::ShareAction);
+      ASSERT_EQ(yes.boxes.size(), 2) << yes.boxes.join('|').toStdString();
+      EXPECT_TRUE(yes.boxes[1].startsWith(QLatin1String("Faile to share equipment")));
+    }
+    EXPECT_EQ(shareCalls(), (std::vector<std::string>{"xxxx:2", "nobody@orvane.test:1", "xxxx:1"}));
+    EXPECT_EQ(box->device()->m_shareType, 1);
+    window.hide();
+  }
+  ASSERT_TRUE(signIn(kBob));
+  userConfig_shareconfig_shareTome shared(&window);
+  shared.setGeometry(0, 0, 800, 560);
+  window.show();
+  ASSERT_TRUE(waitLoaded(&shared));
+  ASSERT_EQ(shared.boxes().size(), 1);
+  EXPECT_EQ(shared.boxes().first()->device()->m_devID, QStringLiteral("CAM-1"));
+
+  // Bob removes it: the list reloads empty.
+  clearRequests();
+  Answers yes(QString{});
+  shared.boxes().first()->form()->toolButton->click();
+  EXPECT_EQ(requests("UserDeviceShareDel").size(), 1u);
+  ASSERT_TRUE(waitLoaded(&shared, 2));
+  EXPECT_TRUE(shared.boxes().isEmpty());
+  EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"CAM-1"})")["device.shares"].size(), 0u);
+}
+
+TEST_F(UserCentre, TheShareListShowsEveryEntryUnquotedAndCancelsRows) {
+  const std::string quoted = "o\"brien@orvane.test";
+  addAccount(quoted);
+  addDevice("CAM-1", kAnn, R"("public":true)");
+  for (const std::string &u : {kBob, quoted})
+    ok("cloud.share", "{\"device_id\":\"CAM-1\",\"user\":" + jsonQuote(u) + "}");
+  ASSERT_TRUE(signIn(kAnn));
+  MyShareOutDeviceListDlg dialog(QStringLiteral("CAM-1"), 1, &window);
+  dialog.show();
+  ASSERT_TRUE(apptest::waitFor([&] { return dialog.loads() >= 1 && dialog.rows().size() == 3; }));
+  QStringList users;
+  for (auto *row : dialog.rows()) users << row->user();
+  EXPECT_EQ(users, (QStringList{"0", QString::fromStdString(kBob), QString::fromStdString(quoted)}));
+  EXPECT_EQ(dialog.rows().first()->form()->label->text(), userConfig_shareConfig_myShareBox_listBox::tr("Public Share"));
+
+  clearRequests();
+  Answers yes(QString{});
+  emit dialog.rows()[1]->needDelete();
+  ASSERT_TRUE(apptest::waitFor([&] { return dialog.rows().size() == 2; }));
+  EXPECT_EQ(shareCalls(), (std::vector<std::string>{kBob + ":2"}));
+  emit dialog.rows()[0]->needDelete();
+  ASSERT_TRUE(apptest::waitFor([&] { return dialog.rows().size() == 1; }));
+  EXPECT_EQ(shareCalls(), (std::vector<std::string>{kBob + ":2", "xxxx:2"}));
+  EXPECT_EQ(dialog.rows().first()->user(), QString::fromStdString(quoted));
+}
+
+TEST_F(UserCentre, RemovingADeviceReloadsTheList) {
+  addDevice("CAM-1", kAnn);
+  addDevice("CAM-2", kAnn);
+  ASSERT_TRUE(signIn(kAnn));
+  UserConfig_myDevice mine(&window);
+  mine.setGeometry(0, 0, 800, 560);
+  window.show();
+  ASSERT_TRUE(waitLoaded(&mine));
+  ASSERT_EQ(mine.boxes().size(), 2);
+  const QString gone = mine.boxes().first()->device()->m_devID;
+  clearRequests();
+  {
+    Answers no(QString{}, false);
+    mine.boxes().first()->onButtonClicked(UserConfig_myDeviceBox::RemoveAction);
+  }
+  EXPECT_TRUE(requests("UserDeviceDel").empty()) << "cancelled";
+  {
+    Answers yes(QString{});
+    mine.boxes().first()->onButtonClicked(UserConfig_myDeviceBox::RemoveAction);
+  }
+  ASSERT_EQ(requests("UserDeviceDel").size(), 1u);
+  ASSERT_TRUE(waitLoaded(&mine, 2));
+  ASSERT_EQ(mine.boxes().size(), 1);
+  EXPECT_NE(mine.boxes().first()->device()->m_devID, gone);
+}
+
+TEST_F(UserCentre, APasswordChangeSignsTheNextCommandWithTheNewPassword) {
+  addDevice("CAM-1", kAnn);
+  ASSERT_TRUE(signIn(kAnn));
+  AccountCFg page(&window);
+  page.setGeometry(0, 0, 800, 560);
+  window.show();
+  ASSERT_TRUE(apptest::waitFor([&] { return page.isLoaded(); }));
+  clearRequests();
+  auto change = [&](const QString &old, const QString &fresh, const QString &again) {
+    page.form()->lineEdit_5->setText(old);
+    page.form()->lineEdit_3->setText(fresh);
+    page.form()->lineEdit_4->setText(again);
+    Answers answers(QString{});
+    page.form()->pushButton->click();
+    return answers.boxes.value(0);
+  };
+  EXPECT_EQ(change("wrong", "fresh789", "fresh789"), AccountCFg::tr("Incorrect password"));
+  EXPECT_EQ(change("secret12", "fresh789", "other"), AccountCFg::tr("The two passwords do not match"));
+  EXPECT_TRUE(requests("UserEdit").empty());
+  EXPECT_EQ(change("secret12", "fresh789", "fresh789"), AccountCFg::tr("Success"));
+  ASSERT_EQ(requests("UserEdit").size(), 1u);
+  EXPECT_EQ(sim.call("cloud.account", "{\"user\":" + jsonQuote(kAnn) + "}").str("password"), "fresh789");
+  // The next command goes through (signed with the new password).
+  UserConfig_myDevice mine(&window);
+  mine.setGeometry(0, 0, 800, 560);
+  mine.show();
+  ASSERT_TRUE(waitLoaded(&mine));
+  EXPECT_EQ(mine.pager()->lastError, 0);
+  EXPECT_EQ(mine.boxes().size(), 1);
+}
+
+TEST_F(UserCentre, TheWindowSignedInAndInLocalLogin) {
+  struct Case {
+    const char *name;
+    bool signedIn;
+    bool startOnDevices;
+    int firstPage;
+  } cases[] = {
+      {"signed in, from the menu", true, false, topMenu::AccountPage},
+      {"signed in, from the devices entry", true, true, topMenu::DeviceConfigPage},
+      {"local login", false, false, topMenu::AboutPage},
+      {"local login, from the devices entry", false, true, topMenu::AboutPage},
+  };
+  addDevice("CAM-1", kAnn);
+  for (const Case &c : cases) {
+    if (c.signedIn) {
+      ASSERT_TRUE(signIn(kAnn));
+    } else {
+      hub.reset();
+      hub = std::make_unique<camsData>(nullptr);
+    }
+    topMenu menu(c.startOnDevices, &window);
+    menu.setGeometry(0, 0, 1000, 640);
+    window.show();
+    EXPECT_EQ(menu.currentPage(), c.firstPage) << c.name;
+    EXPECT_TRUE(menu.buttons()->button(c.firstPage)->isChecked()) << c.name;
+    for (int id : {topMenu::AccountPage, topMenu::DeviceConfigPage, topMenu::MessagesPage})
+      EXPECT_EQ(menu.buttons()->button(id)->isEnabled(), c.signedIn) << c.name << " " << id;
+    for (int id : {topMenu::PicturesPage, topMenu::RecordingsPage, topMenu::AboutPage}) {
+      EXPECT_TRUE(menu.buttons()->button(id)->isEnabled()) << c.name << " " << id;
+      menu.buttons()->button(id)->click();
+      EXPECT_EQ(menu.currentPage(), id) << c.name;
+    }
+    window.hide();
+  }
+}
+
+}  // namespace
