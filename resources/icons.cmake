@@ -37,6 +37,8 @@ set(ORVA_ICONS
   45_21.png 160 160        # avatar ring
   45_23.png 1 230          # strip ground
   45_38.png 36 30          # entry menu
+  45_34.png 62 71          # searched device picture
+  45_37.png 38 38          # add the searched device
   45_41.png 30 25          # back
   45_47.png 16 16          # full screen
   45_54.png 580 580        # crop shade
@@ -49,6 +51,7 @@ set(ORVA_ICONS
   62_03.png 40 30          # nine views
   dir.png 24 24            # folder
   exit.png 24 24           # leave full screen
+  back.png 36 36           # page back
   bBUS2.png 32 32          # viewer close button ground
   br_left.png 40 80        # previous picture
   br_right.png 40 80       # next picture
@@ -60,9 +63,12 @@ set(ORVA_ICONS
   local_play_but.png 100 100  # big play
   log_ti.png 92 18         # logo
   mobile_me.png 64 64      # window icon
+  new.png 40 20            # not yet added
   offline.png 28 28        # offline mark
   online.png 24 24         # confirm
   pen.png 48 48            # edit
+  refresh.png 36 36        # search again
+  yes.png 28 28            # added
   star_share.png 24 24     # collected
   star_unlike.png 51 50    # collect
   star_unshare.png 24 24   # not collected

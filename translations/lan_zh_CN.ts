@@ -1151,10 +1151,61 @@
     </message>
 </context>
 <context>
+    <name>localSearchResultWidget</name>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Device Type:</source>
+        <translation>设备型号：</translation>
+    </message>
+    <message>
+        <source>Has been added</source>
+        <translation>已被添加</translation>
+    </message>
+    <message>
+        <source>ID:</source>
+        <translation>ID：</translation>
+    </message>
+    <message>
+        <source>Manufacturers:</source>
+        <translation>厂商：</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>名称：</translation>
+    </message>
+    <message>
+        <source>Not be added</source>
+        <translation>未被添加</translation>
+    </message>
+    <message>
+        <source>Off-line</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>On-line</source>
+        <translation>在线</translation>
+    </message>
+    <message>
+        <source>Unknow</source>
+        <translation>未知</translation>
+    </message>
+</context>
+<context>
     <name>localSearchWondow</name>
+    <message>
+        <source>LAN search</source>
+        <translation>局域网搜索</translation>
+    </message>
     <message>
         <source>Return</source>
         <translation>返回</translation>
+    </message>
+    <message>
+        <source>Search again</source>
+        <translation>重新搜索</translation>
     </message>
 </context>
 <context>
@@ -1381,8 +1432,8 @@
 <context>
     <name>manualAddWindow</name>
     <message>
-        <source>Add</source>
-        <translation>添加</translation>
+        <source>Add devices</source>
+        <translation>添加设备</translation>
     </message>
     <message>
         <source>Device ID</source>
@@ -1397,6 +1448,10 @@
         <translation>设备添加成功</translation>
     </message>
     <message>
+        <source>Device name</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
         <source>Error</source>
         <translation>错误</translation>
     </message>
@@ -1409,8 +1464,16 @@
         <translation>别名不能为空！</translation>
     </message>
     <message>
-        <source>Name</source>
-        <translation>别名</translation>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Please enter the device ID</source>
+        <translation>请输入设备ID</translation>
+    </message>
+    <message>
+        <source>Please enter the device name</source>
+        <translation>请输入设备名称</translation>
     </message>
     <message>
         <source>Please login account before add equipment.</source>
