@@ -21,6 +21,8 @@
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
 #include "core/startup/setsystemcfg.h"
+#include "discovery/localsearchresultwidget.h"
+#include "discovery/manualaddwindow.h"
 #include "login/loginwindow.h"
 #include "screenshotkit.h"
 #include "testsupport.h"
@@ -93,6 +95,26 @@ std::vector<Kind> kinds() {
       {"system_settings", modeless([] { return new setSystemCfg; }), "语言设置"},
       {"busy_box", modeless([] { return new loadingWidget2(nullptr); }), ""},
       {"login_window", modeless([] { return new loginWindow(nullptr); }), "本地登录"},
+      {"manual_add_page", modeless([] {
+         auto *p = new manualAddWindow(nullptr, nullptr);
+         p->setID(QStringLiteral("LANCAM1"));
+         return p;
+       }),
+       "设备名称"},
+      {"search_card_free", modeless([] {
+         auto *c = new localSearchResultWidget(QStringLiteral("LANCAM1"), nullptr);
+         c->setMoreInfo(1, 0, QString());
+         c->setCodeAndFactory(QStringLiteral("OC-200"), QStringLiteral("Orvane"));
+         return c;
+       }),
+       "未被添加"},
+      {"search_card_other", modeless([] {
+         auto *c = new localSearchResultWidget(QStringLiteral("<b>LANNVR1</b>"), nullptr);
+         c->setMoreInfo(0, 2, QStringLiteral("friend@orvane.test"));
+         c->setCodeAndFactory(QStringLiteral("OEM001"), QString());
+         return c;
+       }),
+       "离线"},
   };
 }
 
