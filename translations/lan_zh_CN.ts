@@ -235,20 +235,28 @@
 <context>
     <name>adddevice</name>
     <message>
-        <source>Add</source>
-        <translation>添加</translation>
-    </message>
-    <message>
         <source>Add Device</source>
         <translation>添加设备</translation>
     </message>
     <message>
-        <source>Add device success</source>
-        <translation>添加设备成功</translation>
+        <source>Add by device ID</source>
+        <translation>按设备ID添加</translation>
+    </message>
+    <message>
+        <source>Add devices</source>
+        <translation>添加设备</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
     <message>
         <source>Device ID</source>
         <translation>设备ID</translation>
+    </message>
+    <message>
+        <source>Device is offline and failed Add!</source>
+        <translation>设备已离线，添加失败！</translation>
     </message>
     <message>
         <source>Device name</source>
@@ -259,12 +267,44 @@
         <translation>错误</translation>
     </message>
     <message>
-        <source>Failed to add device</source>
-        <translation>添加设备失败</translation>
+        <source>Failed Add!</source>
+        <translation>添加失败！</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
     </message>
     <message>
         <source>Please enter the device ID</source>
         <translation>请输入设备ID</translation>
+    </message>
+    <message>
+        <source>Please enter the device ID!</source>
+        <translation>请输入设备ID！</translation>
+    </message>
+    <message>
+        <source>Please enter the device name</source>
+        <translation>请输入设备名称</translation>
+    </message>
+    <message>
+        <source>Please enter the device name!</source>
+        <translation>请输入设备名称！</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Search again</source>
+        <translation>重新搜索</translation>
+    </message>
+    <message>
+        <source>Success Add!</source>
+        <translation>添加成功！</translation>
     </message>
     <message>
         <source>Tip</source>

@@ -9,11 +9,14 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
+#include "core/kit/myhintwindlg.h"
+#include "discovery/adddevice.h"
 #include "discovery/getdevicestatethread.h"
 #include "discovery/localsearchresultwidget.h"
 #include "discovery/localsearchthread.h"
@@ -23,6 +26,7 @@
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "simprocess.h"
+#include "ui_adddevice.h"
 #include "ui_localsearchresultwidget.h"
 #include "ui_localsearchwondow.h"
 #include "ui_manualaddwindow.h"
@@ -298,8 +302,9 @@ class LanPage : public CloudLookups {
 protected:
   void SetUp() override {
     ASSERT_TRUE(orvatest::hasLanPeer());
-    ASSERT_TRUE(lan.start()) << lan.error();
-    ASSERT_TRUE(lan.call("platform.device.set", R"({"id":"LANCAM1","search":"stray"})").ok);
+    lan.reset(new SimProcess(lanworld::options(lanArgs())));
+    ASSERT_TRUE(lan->start()) << lan->error();
+    ASSERT_TRUE(lan->call("platform.device.set", R"({"id":"LANCAM1","search":"stray"})").ok);
     CloudLookups::SetUp();
   }
   QStringList rowIds() const {
@@ -307,7 +312,8 @@ protected:
     ids.sort();
     return ids;
   }
-  SimProcess lan{lanworld::options(hostile())};
+  virtual std::vector<std::string> lanArgs() const { return hostile(); }
+  std::unique_ptr<SimProcess> lan;
   std::unique_ptr<localSearchWondow> page;
 };
 
@@ -348,8 +354,7 @@ TEST_F(LanPage, ListsEachDeviceOnceWithStateAndMaskedOwner) {
   EXPECT_EQ(sim.call("cloud.requests", R"({"cmd":"DeviceInfo"})").num("count"), 0);
 
   // A search that finds nothing empties the page.
-  ASSERT_TRUE(lan.call("quit").ok || true);
-  lan.stop();
+  lan->stop();
   page->form()->toolButton_2->click();
   ASSERT_TRUE(apptest::waitFor([&] { return !page->isSearching() && page->rows().isEmpty(); }, 30000));
   EXPECT_TRUE(apptest::waitFor([&] { return page->findChildren<localSearchResultWidget *>().isEmpty(); }));
@@ -366,6 +371,119 @@ TEST_F(LanPage, LeavingDuringASearchDoesNotWait) {
   EXPECT_LT(clock.elapsed(), 1000) << "the page went at once";
   ASSERT_FALSE(worker.isNull());
   EXPECT_TRUE(apptest::waitFor([&] { return worker.isNull(); }, 30000)) << "the worker deletes itself when done";
+}
+
+// ---- the add-device dialog ----
+
+// The LAN of the dialog: the simulated devices, the hostile ones and 45 more cameras.
+std::vector<std::string> crowd() {
+  std::vector<std::string> out = hostile();
+  for (int i = 0; i < 45; ++i) {
+    char id[16];
+    std::snprintf(id, sizeof id, "BULK%02d", i);
+    out.push_back("--platform-device");
+    out.push_back(std::string("id=") + id + ",lan=" + orvatest::peerAddr() + ":" + std::to_string(9300 + i) +
+                  ",user=admin,pass=secret,responder=1");
+  }
+  return out;
+}
+
+class AddDialog : public LanPage {
+protected:
+  std::vector<std::string> lanArgs() const override { return crowd(); }
+};
+
+// Answers the next modal box with OK and keeps "title|text".
+QString answerNextBox(std::function<void()> action) {
+  QString text;
+  apptest::whenModal([&](QWidget *w) {
+    if (auto *box = qobject_cast<QMessageBox *>(w)) {
+      text = box->windowTitle() + QLatin1Char('|') + box->text();
+      box->button(QMessageBox::Ok)->click();
+    } else if (auto *hint = qobject_cast<MyHintWinDlg *>(w)) {
+      text = QStringLiteral("hint|") + hint->findChild<QLabel *>(QStringLiteral("label"))->text();
+      hint->reject();
+    } else {
+      text = QStringLiteral("?|") + QString::fromLatin1(w->metaObject()->className());
+    }
+  });
+  action();
+  apptest::waitFor([&] { return !text.isEmpty(); });
+  return text;
+}
+
+TEST_F(AddDialog, PagesProductsRefusesOfflineBindsACardAndATypedIdAndReloadsOnce) {
+  addDevice(QStringLiteral("LANCAM1"), "", true);
+  addDevice(QStringLiteral("LANNVR1"), "", false);
+  addDevice(QStringLiteral("FREE1"), "");
+  for (int i = 0; i < 45; ++i) addDevice(QString::asprintf("BULK%02d", i), "friend@orvane.test");
+  adddevice dialog(&hub, nullptr);
+  QSignalSpy reload(&dialog, &adddevice::needUpdataMyDevList);
+  dialog.show();
+  ASSERT_TRUE(apptest::waitFor([&] { return dialog.stateResults() == 1 && !dialog.productsPending(); }, 60000))
+      << dialog.cards().size();
+  EXPECT_EQ(dialog.cards().size(), 53);
+  EXPECT_EQ(dialog.productPages(), 3);
+  EXPECT_EQ(sim.call("cloud.requests", R"({"cmd":"DeviceInfo"})").num("count"), 3);
+  EXPECT_EQ(dialog.cards().value(QStringLiteral("BULK44"))->form()->label_3->text(), QStringLiteral("PC-BULK44"));
+  EXPECT_EQ(dialog.cards().value(QStringLiteral("BULK44"))->form()->label_5->text(), QStringLiteral("friend@**.test"));
+  EXPECT_EQ(dialog.cards().value(QStringLiteral("LANCAM1"))->form()->label_4->text(), QStringLiteral("Acme"));
+
+  // An offline card: the hint, nothing sent.
+  localSearchResultWidget *nvr = dialog.cards().value(QStringLiteral("LANNVR1"));
+  nvr->form()->pushButton->click();
+  EXPECT_EQ(dialog.form()->stackedWidget->currentIndex(), 1);
+  EXPECT_TRUE(dialog.form()->lineEdit_2->isReadOnly());
+  dialog.form()->lineEdit->setText(QStringLiteral("NVR"));
+  EXPECT_EQ(answerNextBox([&] { dialog.form()->pushButton->click(); }),
+            QStringLiteral("hint|Device is offline and failed Add!"));
+  EXPECT_EQ(sim.call("cloud.requests", R"({"cmd":"UserDeviceAdd"})").num("count"), 0);
+  dialog.form()->toolButton_3->click();
+  EXPECT_EQ(dialog.form()->stackedWidget->currentIndex(), 0);
+
+  // An online card binds under a UTF-8 name and is marked.
+  localSearchResultWidget *cam = dialog.cards().value(QStringLiteral("LANCAM1"));
+  cam->form()->pushButton->click();
+  dialog.form()->lineEdit->setText(QStringLiteral("客厅"));
+  EXPECT_EQ(answerNextBox([&] { dialog.form()->pushButton->click(); }), QStringLiteral("Tip|Success Add!"));
+  EXPECT_EQ(dialog.form()->stackedWidget->currentIndex(), 0);
+  EXPECT_EQ(cam->form()->label_5->text(), QStringLiteral("Has been added"));
+  EXPECT_TRUE(cam->form()->pushButton->isHidden());
+  EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"LANCAM1"})").str("device.like_name"), "客厅");
+
+  // A typed id: the name first, then the id, then the cloud's answer.
+  dialog.form()->toolButton_4->click();
+  EXPECT_FALSE(dialog.form()->lineEdit_2->isReadOnly());
+  EXPECT_TRUE(dialog.form()->lineEdit_2->text().isEmpty());
+  dialog.form()->lineEdit->clear();
+  EXPECT_EQ(answerNextBox([&] { dialog.form()->pushButton->click(); }), QStringLiteral("Tip|Please enter the device name!"));
+  dialog.form()->lineEdit->setText(QStringLiteral("Door"));
+  EXPECT_EQ(answerNextBox([&] { dialog.form()->pushButton->click(); }), QStringLiteral("Tip|Please enter the device ID!"));
+  dialog.form()->lineEdit_2->setText(QStringLiteral("NOPE9"));
+  EXPECT_EQ(answerNextBox([&] { dialog.form()->pushButton->click(); }), QStringLiteral("Error|Failed Add!"));
+  dialog.form()->lineEdit_2->setText(QStringLiteral("FREE1"));
+  EXPECT_EQ(answerNextBox([&] { dialog.form()->pushButton->click(); }), QStringLiteral("Tip|Success Add!"));
+  EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"FREE1"})").str("device.owner_name"), "pager@orvane.test");
+  EXPECT_EQ(reload.count(), 0);
+
+  // Esc closes it and still asks for the reload, once.
+  QTest::keyClick(&dialog, Qt::Key_Escape);
+  EXPECT_FALSE(dialog.isVisible());
+  dialog.form()->toolButton->click();
+  EXPECT_EQ(reload.count(), 1);
+}
+
+TEST_F(LanPage, AddDialogClosedWithoutAnAddAsksForNoReload) {
+  adddevice dialog(&hub, nullptr);
+  QSignalSpy reload(&dialog, &adddevice::needUpdataMyDevList);
+  dialog.show();
+  ASSERT_TRUE(apptest::waitFor([&] { return dialog.stateResults() == 1 && !dialog.productsPending(); }, 60000));
+  // A second search replaces the product worker; the first one's late pages change nothing.
+  dialog.form()->toolButton_2->click();
+  ASSERT_TRUE(apptest::waitFor([&] { return dialog.stateResults() == 2 && !dialog.productsPending(); }, 60000));
+  EXPECT_EQ(dialog.cards().size(), 8);
+  dialog.form()->toolButton->click();
+  EXPECT_EQ(reload.count(), 0);
 }
 
 // ---- the manual adding page ----

@@ -21,6 +21,7 @@
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
 #include "core/startup/setsystemcfg.h"
+#include "discovery/adddevice.h"
 #include "discovery/localsearchresultwidget.h"
 #include "discovery/manualaddwindow.h"
 #include "login/loginwindow.h"
@@ -99,6 +100,12 @@ std::vector<Kind> kinds() {
          auto *p = new manualAddWindow(nullptr, nullptr);
          p->setID(QStringLiteral("LANCAM1"));
          return p;
+       }),
+       "设备名称"},
+      {"add_device_dialog", modeless([] {
+         auto *d = new adddevice(nullptr, nullptr);
+         QMetaObject::invokeMethod(d, "on_toolButton_4_clicked");
+         return d;
        }),
        "设备名称"},
       {"search_card_free", modeless([] {
