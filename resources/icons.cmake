@@ -72,6 +72,7 @@ set(ORVA_ICONS
   star_share.png 24 24     # collected
   star_unlike.png 51 50    # collect
   star_unshare.png 24 24   # not collected
+  test_image.png 100 80    # maker logo placeholder
   tool_delete.png 24 24    # tile delete
   user.png 114 114         # user picture
 )

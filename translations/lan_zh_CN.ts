@@ -19,6 +19,18 @@
 <context>
     <name>DevBasicInfo</name>
     <message>
+        <source>Basic information</source>
+        <translation>基本信息</translation>
+    </message>
+    <message>
+        <source>Business channel</source>
+        <translation>商业渠道</translation>
+    </message>
+    <message>
+        <source>Collection equipment</source>
+        <translation>收藏的设备</translation>
+    </message>
+    <message>
         <source>Device ID</source>
         <translation>设备ID</translation>
     </message>
@@ -27,12 +39,52 @@
         <translation>设备信息</translation>
     </message>
     <message>
+        <source>Device information</source>
+        <translation>设备信息</translation>
+    </message>
+    <message>
         <source>Device name</source>
         <translation>设备名称</translation>
     </message>
     <message>
+        <source>Device type</source>
+        <translation>设备型号</translation>
+    </message>
+    <message>
+        <source>Devices shared to me</source>
+        <translation>分享给我的设备</translation>
+    </message>
+    <message>
+        <source>Factory</source>
+        <translation>厂商</translation>
+    </message>
+    <message>
+        <source>Official website</source>
+        <translation>官方网站</translation>
+    </message>
+    <message>
         <source>Owner</source>
         <translation>所有者</translation>
+    </message>
+    <message>
+        <source>Public device</source>
+        <translation>公共设备</translation>
+    </message>
+    <message>
+        <source>Secret share</source>
+        <translation>私密分享</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>来源</translation>
+    </message>
+    <message>
+        <source>Unknow</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>service phone</source>
+        <translation>服务电话</translation>
     </message>
 </context>
 <context>

@@ -17,6 +17,7 @@
 #include "core/hub/camsdata.h"
 #include "core/kit/myhintwindlg.h"
 #include "discovery/adddevice.h"
+#include "discovery/devbasicinfo.h"
 #include "discovery/getdevicestatethread.h"
 #include "discovery/localsearchresultwidget.h"
 #include "discovery/localsearchthread.h"
@@ -27,6 +28,7 @@
 #include "orva/config_keys.h"
 #include "simprocess.h"
 #include "ui_adddevice.h"
+#include "ui_devbasicinfo.h"
 #include "ui_localsearchresultwidget.h"
 #include "ui_localsearchwondow.h"
 #include "ui_manualaddwindow.h"
@@ -484,6 +486,59 @@ TEST_F(LanPage, AddDialogClosedWithoutAnAddAsksForNoReload) {
   EXPECT_EQ(dialog.cards().size(), 8);
   dialog.form()->toolButton->click();
   EXPECT_EQ(reload.count(), 0);
+}
+
+// ---- the information dialog of other devices ----
+
+TEST(OtherDeviceInfo, OwnerAndSourceFollowTheListKind) {
+  struct Case {
+    int getType;
+    const char *source, *owner, *ownerShown, *sourceShown;
+  } cases[] = {
+      {3, "DevList", "friend@orvane.test", "friend@**.test", "Public device"},
+      {4, "DevList", "13812345678", "138****5678", "Collection equipment"},
+      {2, "DevList", "friend@orvane.test", "friend@orvane.test", "Devices shared to me"},
+      {0, "DevList", "", "", ""},
+      {-1, "MsgInfo", "Bob<b>", "Bob<b>", "Bob<b> | Secret share"},
+      {3, "DevList", "Friend@orvane.test", "Friend@orvane.te**", "Public device"},
+  };
+  for (const Case &c : cases) {
+    DevBasicInfo d(QStringLiteral("../x"), QStringLiteral("<i>n</i>"), QString::fromUtf8(c.owner),
+                   QString::fromUtf8(c.source), c.getType, nullptr);
+    EXPECT_EQ(d.form()->lineEdit_basic_ID_2->text(), QStringLiteral("../x"));
+    EXPECT_EQ(d.form()->lineEdit_basic_owner_2->text().toStdString(), c.ownerShown) << c.getType;
+    EXPECT_EQ(d.form()->lineEdit_source_2->text().toStdString(), c.sourceShown) << c.getType;
+    EXPECT_TRUE(d.form()->lineEdit_basic_name_2->isReadOnly());
+  }
+}
+
+TEST_F(CloudLookups, OtherDeviceInfoShowsMakerFieldsAndAVerifiedLogoOnce) {
+  addDevice(QStringLiteral("PUB1"), "friend@orvane.test");
+  ASSERT_TRUE(sim.call("cloud.add_device",
+                       R"({"device_id":"PUB2","owner_name":"","product":{"product_code":"OEM001","fac_logopath":"http://127.0.0.1/logo.png"}})")
+                  .ok);
+  {
+    DevBasicInfo d(QStringLiteral("PUB1"), QStringLiteral("Gate"), QStringLiteral("friend@orvane.test"),
+                   QStringLiteral("DevList"), 3, nullptr);
+    d.show();
+    ASSERT_TRUE(apptest::waitFor([&] { return d.productResults() == 1 && d.logoShown(); }, 30000));
+    EXPECT_EQ(d.form()->lineEdit_device_fac->text(), QStringLiteral("Acme"));
+    EXPECT_EQ(d.form()->lineEdit_device_devType->text(), QStringLiteral("PC-PUB1"));
+    EXPECT_EQ(d.form()->lineEdit_device_phone->text(), QStringLiteral("+1-555-0100"));
+    EXPECT_EQ(d.form()->lineEdit_device_webside->text(), QStringLiteral("https://www.orvane.test"));
+    EXPECT_EQ(d.form()->lineEdit_device_busschan->text(), QStringLiteral("https://shop.orvane.test"));
+    d.hide();
+    d.show();
+    QTest::qWait(200);
+    EXPECT_EQ(d.productResults(), 1) << "showing it again asks the cloud no more";
+  }
+  DevBasicInfo plain(QStringLiteral("PUB2"), QString(), QString(), QStringLiteral("DevList"), 3, nullptr);
+  plain.show();
+  ASSERT_TRUE(apptest::waitFor([&] { return plain.productResults() == 1; }, 30000));
+  EXPECT_EQ(plain.form()->lineEdit_device_devType->text(), QStringLiteral("Unknow"));
+  QTest::qWait(200);
+  EXPECT_FALSE(plain.logoShown()) << "a logo over plain http is not fetched";
+  EXPECT_EQ(sim.call("cloud.requests", R"({"cmd":"DeviceInfo"})").num("count"), 2);
 }
 
 // ---- the manual adding page ----

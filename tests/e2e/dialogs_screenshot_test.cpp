@@ -22,6 +22,7 @@
 #include "core/startup/appstartup.h"
 #include "core/startup/setsystemcfg.h"
 #include "discovery/adddevice.h"
+#include "discovery/devbasicinfo.h"
 #include "discovery/localsearchresultwidget.h"
 #include "discovery/manualaddwindow.h"
 #include "login/loginwindow.h"
@@ -108,6 +109,11 @@ std::vector<Kind> kinds() {
          return d;
        }),
        "设备名称"},
+      {"other_device_info", modeless([] {
+         return new DevBasicInfo(QStringLiteral("PUB-CAM-7"), QStringLiteral("Gate"), QStringLiteral("friend@orvane.test"),
+                                 QStringLiteral("DevList"), 3, nullptr);
+       }),
+       "公共设备"},
       {"search_card_free", modeless([] {
          auto *c = new localSearchResultWidget(QStringLiteral("LANCAM1"), nullptr);
          c->setMoreInfo(1, 0, QString());

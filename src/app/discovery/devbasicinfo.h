@@ -1,14 +1,51 @@
-// The "Device Info" dialog of a device that is not the account's own.
-//
-// STAND-IN until device discovery lands: the id, name and owner it was given (`source` and
-// `getType` are kept for the real dialog). The discovery module replaces this file keeping
-// the class name and constructor.
+// The "Device Info" dialog of a device that is not the account's own (shared, public,
+// collected, LAN, or named in a sharing message): the texts its caller hands in, the owner
+// masked for strangers, and the product and maker details with the maker's logo from the
+// cloud. Nothing in it can be edited; it opens no device session.
 #pragma once
 
+#include <QList>
+#include <QNetworkReply>
+#include <QPointer>
+
 #include "core/kit/mybasedialog.h"
+
+namespace Ui {
+class DevBasicInfo;
+}
 
 class DevBasicInfo : public myBaseDialog {
   Q_OBJECT
 public:
+  // source: "DevList" or "MsgInfo"; getType: the device's list kind, -1 from a message.
   DevBasicInfo(QString deviceId, QString likeName, QString ownerName, QString source, int getType, QWidget *parent);
+  ~DevBasicInfo() override;
+
+  void UserNameDeal(QString name);
+
+  // The largest logo accepted, in bytes.
+  static constexpr qint64 kLogoMaxBytes = 1 << 20;
+
+  Ui::DevBasicInfo *form() const { return ui; }
+  // For tests: product look-ups finished, and whether a logo arrived.
+  int productResults() const { return m_productResults; }
+  bool logoShown() const { return m_logoShown; }
+
+protected:
+  void showEvent(QShowEvent *event) override;
+
+private slots:
+  void loadData();
+  void onThreadFinished();
+  void onReplyFinished();
+  void onError(QNetworkReply::NetworkError code);
+
+private:
+  Ui::DevBasicInfo *ui;
+  QString m_deviceId, m_likeName, m_ownerName, m_source;
+  int m_getType;
+  bool m_loadStarted = false;
+  int m_productResults = 0;
+  bool m_logoShown = false;
+  QList<QPointer<QNetworkReply>> m_replies;
 };
