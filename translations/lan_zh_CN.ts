@@ -79,10 +79,6 @@
         <translation>来源</translation>
     </message>
     <message>
-        <source>Unknow</source>
-        <translation>未知</translation>
-    </message>
-    <message>
         <source>service phone</source>
         <translation>服务电话</translation>
     </message>
@@ -1950,6 +1946,13 @@
     </message>
 </context>
 <context>
+    <name>productInfoLoader</name>
+    <message>
+        <source>Unknow</source>
+        <translation>未知</translation>
+    </message>
+</context>
+<context>
     <name>setSystemCfg</name>
     <message>
         <source>After the restart to take effect,Sure to restart the program immediately?</source>
@@ -2065,48 +2068,80 @@
 <context>
     <name>showDeviceStateDialog</name>
     <message>
-        <source>Channels</source>
-        <translation>通道数</translation>
+        <source>Available space</source>
+        <translation>可用空间</translation>
     </message>
     <message>
-        <source>Connected</source>
-        <translation>已连接</translation>
+        <source>Basic information</source>
+        <translation>基本信息</translation>
     </message>
     <message>
-        <source>Connection</source>
-        <translation>连接</translation>
+        <source>Business channel</source>
+        <translation>商业渠道</translation>
     </message>
     <message>
         <source>Device ID</source>
         <translation>设备ID</translation>
     </message>
     <message>
-        <source>Device State</source>
-        <translation>设备状态</translation>
+        <source>Device Info</source>
+        <translation>设备信息</translation>
+    </message>
+    <message>
+        <source>Device information</source>
+        <translation>设备信息</translation>
     </message>
     <message>
         <source>Device name</source>
         <translation>设备名称</translation>
     </message>
     <message>
-        <source>Not connected</source>
-        <translation>未连接</translation>
+        <source>Device type</source>
+        <translation>设备型号</translation>
     </message>
     <message>
-        <source>Offline</source>
-        <translation>离线</translation>
+        <source>Factory</source>
+        <translation>厂商</translation>
     </message>
     <message>
-        <source>Online</source>
-        <translation>在线</translation>
+        <source>My Device</source>
+        <translation>我的设备</translation>
     </message>
     <message>
-        <source>Serial number</source>
-        <translation>序列号</translation>
+        <source>Not share</source>
+        <translation>未分享</translation>
     </message>
     <message>
-        <source>State</source>
-        <translation>状态</translation>
+        <source>Official website</source>
+        <translation>官方网站</translation>
+    </message>
+    <message>
+        <source>Owner</source>
+        <translation>所有者</translation>
+    </message>
+    <message>
+        <source>Public share</source>
+        <translation>公开分享</translation>
+    </message>
+    <message>
+        <source>Secret share</source>
+        <translation>私密分享</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>来源</translation>
+    </message>
+    <message>
+        <source>Storage information</source>
+        <translation>存储信息</translation>
+    </message>
+    <message>
+        <source>Storage space</source>
+        <translation>存储空间</translation>
+    </message>
+    <message>
+        <source>service phone</source>
+        <translation>服务电话</translation>
     </message>
 </context>
 <context>

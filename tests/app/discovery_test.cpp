@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
@@ -18,6 +19,8 @@
 #include "core/kit/myhintwindlg.h"
 #include "discovery/adddevice.h"
 #include "discovery/devbasicinfo.h"
+#include "discovery/showdevicestatedialog.h"
+#include "device/orvadevice.h"
 #include "discovery/getdevicestatethread.h"
 #include "discovery/localsearchresultwidget.h"
 #include "discovery/localsearchthread.h"
@@ -29,6 +32,7 @@
 #include "simprocess.h"
 #include "ui_adddevice.h"
 #include "ui_devbasicinfo.h"
+#include "ui_showdevicestatedialog.h"
 #include "ui_localsearchresultwidget.h"
 #include "ui_localsearchwondow.h"
 #include "ui_manualaddwindow.h"
@@ -539,6 +543,52 @@ TEST_F(CloudLookups, OtherDeviceInfoShowsMakerFieldsAndAVerifiedLogoOnce) {
   QTest::qWait(200);
   EXPECT_FALSE(plain.logoShown()) << "a logo over plain http is not fetched";
   EXPECT_EQ(sim.call("cloud.requests", R"({"cmd":"DeviceInfo"})").num("count"), 2);
+}
+
+// ---- the information dialog of an own device ----
+
+TEST(OwnDeviceInfo, SizeTexts) {
+  struct Case {
+    unsigned long long bytes;
+    const char *text;
+  } cases[] = {{0, "0.00 B"},          {1023, "1023.00 B"},          {1024, "1.00 KB"},
+               {1536, "1.50 KB"},      {1048575, "1024.00 KB"},      {1048576, "1.00 MB"},
+               {1073741824, "1.00 GB"}, {64ULL << 30, "64.00 GB"}, {~0ULL, "17179869184.00 GB"}};
+  for (const Case &c : cases) EXPECT_EQ(showDeviceStateDialog::StrSize(c.bytes).toStdString(), c.text) << c.bytes;
+}
+
+TEST_F(CloudLookups, OwnDeviceInfoShowsSourceStorageAndMakerFields) {
+  addDevice(QStringLiteral("OWN1"), "pager@orvane.test");
+  struct Case {
+    const char *owner;
+    int shareType;
+    const char *source;
+  } cases[] = {{"pager@orvane.test", 1, "My Device"},
+               {"Pager@orvane.test", 2, "Secret share"},
+               {"x", 1, "Public share"},
+               {"x", 0, "Not share"}};
+  DevInf rec{};
+  std::strcpy(rec.device_id, "OWN1");
+  std::strcpy(rec.like_name, "Hall");
+  orvaDevice *device = hub.getDevice(rec);
+  ASSERT_NE(device, nullptr);
+  for (const Case &c : cases) {
+    device->m_ownerName = QString::fromUtf8(c.owner);
+    device->m_shareType = c.shareType;
+    showDeviceStateDialog d(device, nullptr);
+    EXPECT_EQ(d.form()->lineEdit_source->text().toStdString(), c.source) << c.owner;
+    EXPECT_EQ(d.form()->lineEdit_5->text(), QStringLiteral("0.00 B"));
+    EXPECT_EQ(d.form()->lineEdit_basic_name->text(), QStringLiteral("Hall"));
+  }
+  showDeviceStateDialog d(device, nullptr);
+  d.show();
+  ASSERT_TRUE(apptest::waitFor([&] { return d.productResults() == 1 && d.logoShown(); }, 30000));
+  EXPECT_EQ(d.form()->lineEdit_device_fac->text(), QStringLiteral("Acme"));
+  EXPECT_EQ(d.form()->lineEdit_device_devType->text(), QStringLiteral("PC-OWN1"));
+  d.setStorage(32ULL << 30, 1536);
+  EXPECT_EQ(d.form()->lineEdit_5->text(), QStringLiteral("32.00 GB"));
+  EXPECT_EQ(d.form()->lineEdit_6->text(), QStringLiteral("1.50 KB"));
+  hub.freeDevice(device);
 }
 
 // ---- the manual adding page ----

@@ -129,10 +129,14 @@ void adddevice::onStateFinished() {
   ++m_stateResults;
   state->deleteLater();
   // Only the state of the current search starts its product pages.
-  if (state->m_ids == m_ids.mid(0, discovery::kMaxIds)) QTimer::singleShot(1, this, &adddevice::RunNextThread);
+  if (state->m_ids == m_ids.mid(0, discovery::kMaxIds)) {
+    m_productsDue = true;
+    QTimer::singleShot(1, this, &adddevice::RunNextThread);
+  }
 }
 
 void adddevice::RunNextThread() {
+  m_productsDue = false;
   if (m_ids.isEmpty()) return;
   auto *t = new getFactoryThread(m_ids, this);
   m_factory = t;

@@ -34,7 +34,7 @@ public:
   bool isSearching() const { return m_loading != nullptr; }
   // Product pages received since construction, and whether product pages are still due.
   int productPages() const { return m_productPages; }
-  bool productsPending() const { return !m_factory.isNull(); }
+  bool productsPending() const { return m_productsDue || !m_factory.isNull(); }
   int stateResults() const { return m_stateResults; }
 
 signals:
@@ -89,6 +89,7 @@ private:
   // The product worker whose pages are wanted; an earlier one that finishes late is only
   // deleted.
   QPointer<getFactoryThread> m_factory;
+  bool m_productsDue = false;  // product pages scheduled, worker not made yet
   int m_productPages = 0;
   int m_stateResults = 0;
 };

@@ -4,11 +4,9 @@
 // cloud. Nothing in it can be edited; it opens no device session.
 #pragma once
 
-#include <QList>
-#include <QNetworkReply>
-#include <QPointer>
-
 #include "core/kit/mybasedialog.h"
+
+class productInfoLoader;
 
 namespace Ui {
 class DevBasicInfo;
@@ -23,29 +21,20 @@ public:
 
   void UserNameDeal(QString name);
 
-  // The largest logo accepted, in bytes.
-  static constexpr qint64 kLogoMaxBytes = 1 << 20;
-
   Ui::DevBasicInfo *form() const { return ui; }
   // For tests: product look-ups finished, and whether a logo arrived.
-  int productResults() const { return m_productResults; }
-  bool logoShown() const { return m_logoShown; }
+  int productResults() const;
+  bool logoShown() const;
 
 protected:
   void showEvent(QShowEvent *event) override;
 
 private slots:
   void loadData();
-  void onThreadFinished();
-  void onReplyFinished();
-  void onError(QNetworkReply::NetworkError code);
 
 private:
   Ui::DevBasicInfo *ui;
   QString m_deviceId, m_likeName, m_ownerName, m_source;
   int m_getType;
-  bool m_loadStarted = false;
-  int m_productResults = 0;
-  bool m_logoShown = false;
-  QList<QPointer<QNetworkReply>> m_replies;
+  productInfoLoader *m_products;
 };
