@@ -44,6 +44,16 @@ set(ORVA_ICONS
   45_54.png 580 580        # crop shade
   45_55.png 30 30          # round avatar mask
   45_58.png 40 40          # information
+  bBS.png 40 40            # checked tile button ground
+  bBUS.png 40 40           # tile button ground
+  z_FlapState00.png 22 22  # flip upright, other
+  z_FlapState01.png 22 22  # flip upright, current
+  z_FlapState10.png 22 22  # flip horizontal, other
+  z_FlapState11.png 22 22  # flip horizontal, current
+  z_FlapState20.png 22 22  # flip vertical, other
+  z_FlapState21.png 22 22  # flip vertical, current
+  z_FlapState30.png 22 22  # flip 180, other
+  z_FlapState31.png 22 22  # flip 180, current
   46_47.png 240 135        # device placeholder
   47_52.png 8 11           # location pin
   50_27.jpg 320 370        # login ground
@@ -61,6 +71,14 @@ set(ORVA_ICONS
   GT_pause.png 32 32       # pause
   GT_play.png 32 32        # play
   local_play_but.png 100 100  # big play
+  down2.png 32 32         # pan and tilt cursor
+  left.png 32 32          # pan and tilt cursor
+  leftdown2.png 32 32     # pan and tilt cursor
+  leftup2.png 32 32       # pan and tilt cursor
+  right.png 32 32         # pan and tilt cursor
+  rightdown2.png 32 32    # pan and tilt cursor
+  rightup2.png 32 32      # pan and tilt cursor
+  up2.png 32 32           # pan and tilt cursor
   log_ti.png 92 18         # logo
   mobile_me.png 64 64      # window icon
   new.png 40 20            # not yet added

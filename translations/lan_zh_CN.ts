@@ -360,6 +360,33 @@
     </message>
 </context>
 <context>
+    <name>audioDevices</name>
+    <message>
+        <source>No microphone was found on this computer.</source>
+        <translation>这台电脑上没有找到麦克风。</translation>
+    </message>
+    <message>
+        <source>No sound output device was found on this computer.</source>
+        <translation>这台电脑上没有找到声音输出设备。</translation>
+    </message>
+    <message>
+        <source>The microphone cannot record in a format the camera can take.</source>
+        <translation>麦克风无法以摄像机支持的格式录音。</translation>
+    </message>
+    <message>
+        <source>The microphone could not be opened.</source>
+        <translation>无法打开麦克风。</translation>
+    </message>
+    <message>
+        <source>The sound output device cannot play the camera&apos;s sound.</source>
+        <translation>声音输出设备无法播放摄像机的声音。</translation>
+    </message>
+    <message>
+        <source>The sound output device could not be opened.</source>
+        <translation>无法打开声音输出设备。</translation>
+    </message>
+</context>
+<context>
     <name>camsData</name>
     <message>
         <source>Account not exist</source>
@@ -1112,6 +1139,26 @@
     <message>
         <source>Frames received: %1</source>
         <translation>已收到帧数：%1</translation>
+    </message>
+    <message>
+        <source>Show one channel full to record it.</source>
+        <translation>请先全屏显示一个通道再录像。</translation>
+    </message>
+    <message>
+        <source>The device is not playing.</source>
+        <translation>设备未在播放。</translation>
+    </message>
+    <message>
+        <source>The recording could not be started: %1</source>
+        <translation>无法开始录像：%1</translation>
+    </message>
+    <message>
+        <source>The recording could not be started: all four recorders are busy, or the file could not be made.</source>
+        <translation>无法开始录像：四个录像通道都在使用，或无法创建文件。</translation>
+    </message>
+    <message>
+        <source>The recording stopped: the disk is full or cannot be written.</source>
+        <translation>录像已停止：磁盘已满或无法写入。</translation>
     </message>
 </context>
 <context>
@@ -2169,6 +2216,49 @@
     <message>
         <source>Recordings</source>
         <translation>录像</translation>
+    </message>
+</context>
+<context>
+    <name>videoFlapSetting</name>
+    <message>
+        <source>180rotation</source>
+        <translation>旋转180°</translation>
+    </message>
+    <message>
+        <source>Flip the screen</source>
+        <translation>画面翻转</translation>
+    </message>
+    <message>
+        <source>Fluent</source>
+        <translation>流畅</translation>
+    </message>
+    <message>
+        <source>HD</source>
+        <translation>高清</translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>水平翻转</translation>
+    </message>
+    <message>
+        <source>SD</source>
+        <translation>标清</translation>
+    </message>
+    <message>
+        <source>SHD</source>
+        <translation>超清</translation>
+    </message>
+    <message>
+        <source>Upright</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>Vertical</source>
+        <translation>垂直翻转</translation>
+    </message>
+    <message>
+        <source>Video Quality</source>
+        <translation>视频质量</translation>
     </message>
 </context>
 <context>

@@ -1,66 +1,300 @@
+// The surface's stream: start and stop, routing frames to the decoder threads, and the
+// picture stores the decoders fill.
 #include "live/decodewidget.h"
 
-#include <QPainter>
-#include <QTimerEvent>
+#include <QDateTime>
+#include <QDebug>
+#include <QResizeEvent>
+#include <QThreadPool>
+#include <cstring>
 
-#include "device/orvadevice.h"
+extern "C" {
+#include <libavutil/frame.h>
+}
+
+#include "live/audioio.h"
+#include "live/sendaudiothread.h"
+#include "live/showrecordstatewidget.h"
 
 decodeWidget::decodeWidget(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("decodeWidget"));
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  for (auto &size : m_cellSize) size.store(0);
+  for (auto &store : m_stores) store.decoded = av_frame_alloc();
+  connect(this, &decodeWidget::imageReady, this, &decodeWidget::onImageReady, Qt::QueuedConnection);
+  connect(this, &decodeWidget::recordFailed, this, &decodeWidget::onRecordFailed, Qt::QueuedConnection);
 }
 
-void decodeWidget::receiceData(orva_av_data *frame, int) {
-  if (frame && frame->data && frame->len > 0) m_frames.fetch_add(1);
+decodeWidget::~decodeWidget() {
+  stopPlay();
+  stoptalkback();
+  CloseOutputDevice();
+  for (auto &store : m_stores) av_frame_free(&store.decoded);
 }
 
-void decodeWidget::receiveAudio(orva_av_data *frame) {
-  if (frame && frame->data && frame->len > 0) m_audio.fetch_add(1);
+void decodeWidget::startStream(const streamInfo &info) {
+  if (m_playing) return;
+  m_info = info;
+  ++m_generation;
+  m_frames.store(0);
+  m_audioFrames.store(0);
+  const int type = info.deviceType & ~1;
+  m_multi = type == 6;
+  m_channels.clear();
+  if (type == 6 || type == 2)
+    m_channels = {1, 2, 3, 4};
+  else if (type == 4)
+    m_channels = {1};
+  {
+    QMutexLocker lock(&m_imageMutex);
+    m_latestChannel = 0;
+    m_fullView = false;
+    m_selectedChannel = 1;
+  }
+  updateCellSizes();
+  {
+    QMutexLocker lock(&m_routeMutex);
+    const int n = m_multi ? Slots : 1;
+    for (int i = 0; i < n; ++i) {
+      m_routeChannels[i] = m_multi ? m_channels.value(i) : 0;
+      m_decoders[i] = new QH264DecoderThreaad(this, i, nullptr);
+      m_decoders[i]->start(QThread::InheritPriority);
+    }
+  }
+  m_playing = true;
+  update();
 }
 
 void decodeWidget::startPlay(orvaDevice *device) {
-  m_frames.store(0);
-  m_audio.store(0);
-  m_shownFrames = 0;
-  m_name = device ? device->m_likeName : QString();
-  // The count is repainted a few times a second, not once per frame.
-  if (!m_timer) m_timer = startTimer(250);
-  update();
-}
-
-void decodeWidget::stopPlay() {
-  if (m_timer) killTimer(m_timer);
-  m_timer = 0;
-  m_name.clear();
-  m_status.clear();
-  update();
+  if (m_playing) return;
+  m_device = device;
+  if (!device) return;
+  startStream(streamOf(device));
+  m_device = device;
 }
 
 void decodeWidget::setStatus(const QString &text) {
+  if (m_status == text) return;
   m_status = text;
   update();
 }
 
-void decodeWidget::timerEvent(QTimerEvent *event) {
-  if (event->timerId() != m_timer) return;
-  if (m_frames.load() != m_shownFrames) {
-    m_shownFrames = m_frames.load();
-    update();
+void decodeWidget::stopPlay() {
+  if (!m_playing) return;
+  if (m_soundOn.exchange(false)) {
+    // The tile closes the output and the pump itself.
+  }
+  stopRecord();
+  m_device = nullptr;
+  // Detach the decoders first, so the pump routes nothing more to them, then end and join
+  // them outside the lock (a decoder may be inside takePicture, which does not route).
+  QH264DecoderThreaad *decoders[Slots] = {};
+  {
+    QMutexLocker lock(&m_routeMutex);
+    for (int i = 0; i < Slots; ++i) {
+      decoders[i] = m_decoders[i];
+      m_decoders[i] = nullptr;
+      m_routeChannels[i] = 0;
+    }
+  }
+  for (auto *d : decoders)
+    if (d) d->stop();
+  for (auto *d : decoders) {
+    if (!d) continue;
+    d->wait();
+    const decoderStats ds = d->stats();
+    const codedFrameQueueStats qs = d->queueStats();
+    m_retiredDecoded += ds.decoded;
+    m_retiredCpu += ds.cpuNs;
+    m_retiredDropped += qs.dropped;
+    m_retiredMaxQueue = qMax(m_retiredMaxQueue, qs.maxDepth);
+    delete d;
+  }
+  clearStores();
+  m_playing = false;
+  update();
+}
+
+void decodeWidget::clearStores() {
+  QMutexLocker lock(&m_imageMutex);
+  for (auto &s : m_stores) {
+    s.picture = QImage();
+    av_frame_unref(s.decoded);
+    s.width = s.height = 0;
+    s.ts = 0;
+    s.channel = 0;
+  }
+  m_latestChannel = 0;
+  m_fullView = false;
+  m_selectedChannel = 1;
+  m_thumbPending = false;
+  m_thumbFiles = recordingFiles{};
+}
+
+int decodeWidget::slotOfChannel(int channel) const {
+  if (!m_multi) return m_decoders[0] ? 0 : -1;
+  for (int i = 0; i < Slots; ++i)
+    if (m_routeChannels[i] == channel && channel != 0) return m_decoders[i] ? i : -1;
+  return -1;
+}
+
+void decodeWidget::receiceData(orva_av_data *frame, int channel) {
+  if (!frame || !frame->data || frame->len == 0 || frame->len > (64u << 20)) return;
+  const int size = int(frame->len);
+  m_frames.fetch_add(1, std::memory_order_relaxed);
+  {
+    QMutexLocker lock(&m_routeMutex);
+    const int slot = slotOfChannel(channel);
+    if (slot >= 0) {
+      codedFrame f;
+      f.data = paddedPayload(frame->data, size);
+      f.size = size;
+      f.key = isKeyAccessUnit(f.data, frame->keyframe != 0);
+      f.ts = frame->timestamp;
+      f.channel = channel;
+      m_received.fetch_add(1, std::memory_order_relaxed);
+      m_decoders[slot]->receiveData(std::move(f));
+    }
+  }
+  emit timeStampChange(qlonglong(frame->timestamp));
+  QMutexLocker lock(&m_recordMutex);
+  if (m_recording) recordVideoLocked(frame, channel);
+}
+
+QSize decodeWidget::pictureSize(int slot) const {
+  if (slot < 0 || slot >= Slots) return QSize();
+  const quint32 v = m_cellSize[slot].load(std::memory_order_relaxed);
+  return QSize(int(v >> 16), int(v & 0xffff));
+}
+
+void decodeWidget::takePicture(int slot, QImage &picture, const AVFrame *decoded, uint32_t ts, int channel) {
+  if (slot < 0 || slot >= Slots) return;
+  AVFrame *thumbFrame = nullptr;
+  QImage thumb;
+  recordingFiles thumbFiles;
+  {
+    QMutexLocker lock(&m_imageMutex);
+    slotStore &s = m_stores[slot];
+    s.picture.swap(picture);
+    av_frame_unref(s.decoded);
+    if (decoded) av_frame_ref(s.decoded, decoded);
+    s.width = decoded ? decoded->width : s.picture.width();
+    s.height = decoded ? decoded->height : s.picture.height();
+    s.ts = ts;
+    s.channel = channel;
+    ++s.seq;
+    m_latestChannel = channel;
+    if (m_thumbPending && (m_thumbChannel < 0 || m_thumbChannel == channel)) {
+      m_thumbPending = false;
+      thumbFiles = m_thumbFiles;
+      if (decoded)
+        thumbFrame = av_frame_clone(decoded);
+      else
+        thumb = s.picture.copy();
+    }
+  }
+  if (thumbFiles.ok()) {
+    // Converted and written off this thread: a PNG of a large picture takes longer than
+    // a frame.
+    QThreadPool::globalInstance()->start([thumbFrame, thumb, thumbFiles]() mutable {
+      AVFrame *f = thumbFrame;
+      mediaStore::saveThumbnail(thumbFiles, f ? decodedToImage(f) : thumb.convertToFormat(QImage::Format_RGB888));
+      av_frame_free(&f);
+    });
+  } else {
+    av_frame_free(&thumbFrame);
+  }
+  if (!m_readyPending.exchange(true)) emit imageReady();
+}
+
+void decodeWidget::setImage(const QByteArray &rgb, int width, int height, int channel) {
+  if (rgb.isEmpty() || width <= 0 || height <= 0 || rgb.size() < qint64(width) * height * 3) return;
+  int slot = 0;
+  {
+    QMutexLocker lock(&m_routeMutex);
+    if (m_multi) {
+      slot = -1;
+      for (int i = 0; i < Slots; ++i)
+        if (m_routeChannels[i] == channel && channel != 0) slot = i;
+    }
+  }
+  if (slot < 0) return;
+  const QImage source(reinterpret_cast<const uchar *>(rgb.constData()), width, height, width * 3,
+                      QImage::Format_RGB888);
+  const QSize cell = pictureSize(slot);
+  QImage picture = source.convertToFormat(QImage::Format_RGB32);
+  if (!cell.isEmpty() && cell != picture.size())
+    picture = picture.scaled(cell, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  takePicture(slot, picture, nullptr, 0, channel);
+}
+
+QImage decodeWidget::getImage() {
+  QMutexLocker lock(&m_imageMutex);
+  const slotStore &s = m_stores[0];
+  if (s.decoded && s.decoded->width > 0) return decodedToImage(s.decoded);
+  if (!s.picture.isNull()) return s.picture.convertToFormat(QImage::Format_RGB888);
+  QImage black(400, 300, QImage::Format_RGB888);
+  black.fill(Qt::black);
+  return black;
+}
+
+decodeWidget::surfaceStats decodeWidget::stats() const {
+  surfaceStats st;
+  st.received = m_received.load();
+  st.displayed = m_displayed.load();
+  st.lastLatencyMs = m_lastLatency.load();
+  st.maxLatencyMs = m_maxLatency.load();
+  QMutexLocker lock(&m_routeMutex);
+  st.decoded = m_retiredDecoded;
+  st.dropped = m_retiredDropped;
+  st.decodeCpuNs = m_retiredCpu;
+  st.maxQueue = m_retiredMaxQueue;
+  for (auto *d : m_decoders) {
+    if (!d) continue;
+    const decoderStats ds = d->stats();
+    const codedFrameQueueStats qs = d->queueStats();
+    st.decoded += ds.decoded;
+    st.decodeCpuNs += ds.cpuNs;
+    st.dropped += qs.dropped;
+    st.maxQueue = qMax(st.maxQueue, qs.maxDepth);
+  }
+  return st;
+}
+
+void decodeWidget::onImageReady() {
+  m_readyPending.store(false);
+  update();
+}
+
+void decodeWidget::resizeEvent(QResizeEvent *event) {
+  QWidget::resizeEvent(event);
+  updateCellSizes();
+  if (m_indicator) {
+    const QRect r = contentsRect();
+    m_indicator->setGeometry(r.left() + 8, r.bottom() - 57, 150, 16);
   }
 }
 
-void decodeWidget::paintEvent(QPaintEvent *) {
-  QPainter p(this);
-  p.fillRect(rect(), QColor(58, 63, 71));
-  if (m_name.isEmpty() && m_status.isEmpty()) return;
-  p.setPen(Qt::white);
-  QFont f = font();
-  f.setPointSize(11);
-  p.setFont(f);
-  QString text = m_name;
-  if (!m_status.isEmpty()) text += QLatin1Char('\n') + m_status;
-  if (m_shownFrames > 0) text += QLatin1Char('\n') + tr("Frames received: %1").arg(m_shownFrames);
-  p.drawText(rect().adjusted(6, 6, -6, -6), Qt::AlignCenter | Qt::TextWordWrap, text);
+QRect decodeWidget::cellRect(int slot) const {
+  const QRect r = contentsRect();
+  if (!m_multi) return r;
+  const int qw = width() / 2, qh = height() / 2;
+  return QRect((slot % 2) * qw, (slot / 2) * qh, qw, qh);
 }
 
-void QH264decoder::init() {}
+void decodeWidget::updateCellSizes() {
+  const qreal ratio = devicePixelRatioF();
+  bool fullView;
+  int fullSlot;
+  {
+    QMutexLocker lock(&m_imageMutex);
+    fullView = m_fullView;
+    fullSlot = m_fullViewSlot;
+  }
+  for (int i = 0; i < Slots; ++i) {
+    const QRect cell = m_multi && fullView && i == fullSlot ? contentsRect() : cellRect(i);
+    const int w = qBound(0, int(cell.width() * ratio), 0xffff), h = qBound(0, int(cell.height() * ratio), 0xffff);
+    m_cellSize[i].store(quint32(w) << 16 | quint32(h));
+  }
+}

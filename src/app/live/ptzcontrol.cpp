@@ -1,0 +1,83 @@
+#include "live/ptzcontrol.h"
+
+namespace ptz {
+
+int zoneAt(const QRect &contents, int bandHeight, const QPoint &p) {
+  if (!contents.contains(p)) return NoZone;
+  const int g = bandHeight, w = contents.width();
+  const int x = p.x() - contents.left(), y = p.y() - contents.top();
+  if (y > g) return NoZone;
+  const int column = x < w / 8 ? 0 : (x + w / 8 > w ? 2 : 1);
+  const int row = y < g / 8 ? 0 : (y + g / 8 > g ? 6 : 3);
+  return row + column;
+}
+
+int commandOfZone(int zone) {
+  static const int commands[9] = {105, 101, 107, 103, 0, 104, 106, 102, 108};
+  return zone >= 0 && zone < 9 ? commands[zone] : 0;
+}
+
+QString cursorPictureOfZone(int zone) {
+  static const char *names[9] = {"leftup2", "up2", "rightup2", "left", nullptr, "right", "leftdown2", "down2", "rightdown2"};
+  if (zone < 0 || zone >= 9 || !names[zone]) return QString();
+  return QStringLiteral(":/images/%1.png").arg(QLatin1String(names[zone]));
+}
+
+QList<int> listAfterDrop(const QList<int> &list, int channel, const QSize &size, const QPoint &pos) {
+  QList<int> out = list;
+  const int n = out.size();
+  int k = 1;
+  while (k * k < n) ++k;
+  if (size.width() <= 0 || size.height() <= 0) return out;
+  const int column = qBound(0, pos.x() * k / size.width(), k - 1);
+  const int row = qBound(0, pos.y() * k / size.height(), k - 1);
+  const int index = row * k + column;
+  if (index < n)
+    out[index] = channel;
+  else
+    out.append(channel);
+  return out;
+}
+
+}  // namespace ptz
+
+ptzQueue::ptzQueue(std::function<int(int)> send, QObject *parent) : QThread(parent), m_send(std::move(send)) {
+  start(QThread::LowestPriority);
+}
+
+ptzQueue::~ptzQueue() {
+  {
+    QMutexLocker lock(&m_mutex);
+    m_closing = true;
+    m_ready.wakeAll();
+  }
+  wait();
+}
+
+void ptzQueue::post(int command) {
+  QMutexLocker lock(&m_mutex);
+  if (m_closing) return;
+  m_commands.push_back(command);
+  m_ready.wakeAll();
+}
+
+int ptzQueue::sent() const {
+  QMutexLocker lock(&m_mutex);
+  return m_sent;
+}
+
+void ptzQueue::run() {
+  for (;;) {
+    int command;
+    {
+      QMutexLocker lock(&m_mutex);
+      while (m_commands.empty() && !m_closing) m_ready.wait(&m_mutex);
+      if (m_commands.empty()) return;  // closing, nothing left
+      command = m_commands.front();
+      m_commands.pop_front();
+    }
+    if (m_send) m_send(command);
+    QMutexLocker lock(&m_mutex);
+    ++m_sent;
+  }
+}

@@ -1,0 +1,63 @@
+// Pan and tilt from a tile: the nine pointer zones with their commands and cursor pictures,
+// the drop cell of a dragged channel, and the ordered queue the commands go out through.
+//
+// Zones are row + column: rows 0 (top), 3 (middle), 6 (bottom); columns 0, 1, 2. Zone 4
+// (the middle) moves nothing. Commands: 105 up-left, 101 up, 107 up-right, 103 left,
+// 104 right, 106 down-left, 102 down, 108 down-right; 100 stops.
+#pragma once
+
+#include <QList>
+#include <QMutex>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QThread>
+#include <QWaitCondition>
+#include <deque>
+#include <functional>
+
+namespace ptz {
+
+constexpr int NoZone = -1;
+constexpr int MiddleZone = 4;
+constexpr int Stop = 100;
+
+// The zone of point p of a tile whose contents are `contents` and whose video band (above
+// the toolbar) is `bandHeight` high; NoZone outside the contents or on the toolbar.
+int zoneAt(const QRect &contents, int bandHeight, const QPoint &p);
+// The command of a zone; 0 for the middle and for no zone.
+int commandOfZone(int zone);
+// The cursor picture of a zone (":/images/up2.png", ...); empty for the middle and none.
+QString cursorPictureOfZone(int zone);
+
+// The channel list after dropping `channel` at `pos` on a surface of `size` showing `list`
+// as a k x k grid: the entry of the cell under the drop becomes the channel, a drop on an
+// empty cell appends it.
+QList<int> listAfterDrop(const QList<int> &list, int channel, const QSize &size, const QPoint &pos);
+
+}  // namespace ptz
+
+// One device's pan and tilt commands, sent one after another on a thread of their own in
+// the order they were given (a stop never overtakes the move it ends). `send` runs on that
+// thread and returns the device's result. Any thread may post; the destructor sends what
+// is still queued, then joins.
+class ptzQueue : public QThread {
+  Q_OBJECT
+public:
+  explicit ptzQueue(std::function<int(int command)> send, QObject *parent = nullptr);
+  ~ptzQueue() override;
+  void post(int command);
+  // Commands sent so far (tests).
+  int sent() const;
+
+protected:
+  void run() override;
+
+private:
+  std::function<int(int)> m_send;
+  mutable QMutex m_mutex;
+  QWaitCondition m_ready;
+  std::deque<int> m_commands;  // guarded by m_mutex, like the two below
+  bool m_closing = false;
+  int m_sent = 0;
+};

@@ -1,0 +1,361 @@
+// The live view's frame-path pieces on their own: the pump-to-decoder queue under overload,
+// key-frame detection, the channel pages, sound decoding by codec id, the talk sender's
+// packet split and the PCM converter.
+#include <gtest/gtest.h>
+
+#include <QAudioFormat>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "ffmpeg_util.h"
+#include "live/codedframequeue.h"
+#include "live/decodewidget.h"
+#include "live/getaudiothread.h"
+#include "live/pcmconverter.h"
+#include "live/showrecordstatewidget.h"
+#include "orva/media/codec_ids.h"
+
+namespace {
+
+// ---- the bounded queue ----
+
+struct QueueScenario {
+  const char *name;
+  int maxFrames;
+  const char *ops;  // K: push a key frame, P: push a predicted frame, x: the decoder takes one
+  std::vector<int> decoded;  // op indexes of the frames the decoder gets, in order
+  quint64 dropped;
+};
+
+const QueueScenario kQueueScenarios[] = {
+    {"nothing before the first key frame", 3, "PPKPP", {2, 3, 4}, 2},
+    {"a full queue drops up to the next key frame, which replaces the backlog", 3, "KPPPPKP", {5, 6}, 5},
+    {"a key frame at a full queue replaces the backlog", 3, "KPPK", {3}, 3},
+    {"a decoder that keeps up loses nothing", 3, "KPPxPxP", {0, 1, 2, 4, 6}, 0},
+    {"after a drop, predicted frames wait for a key frame even with room", 2, "KPPxxPPK", {0, 1, 7}, 3},
+};
+
+codedFrame frameOf(int id, bool key, int bytes = 100) {
+  codedFrame f;
+  f.data = QByteArray(bytes, '\0');
+  f.size = bytes;
+  f.key = key;
+  f.ts = uint32_t(id);
+  return f;
+}
+
+TEST(CodedFrameQueue, DropsWholeFramesUpToTheNextKeyFrame) {
+  for (const QueueScenario &s : kQueueScenarios) {
+    SCOPED_TRACE(s.name);
+    codedFrameQueue q(s.maxFrames);
+    std::vector<int> got;
+    const std::string ops = s.ops;
+    for (size_t i = 0; i < ops.size(); ++i) {
+      if (ops[i] == 'x') {
+        codedFrame f;
+        ASSERT_TRUE(q.pop(&f));
+        got.push_back(int(f.ts));
+      } else {
+        q.push(frameOf(int(i), ops[i] == 'K'));
+      }
+    }
+    while (q.stats().depth > 0) {
+      codedFrame f;
+      ASSERT_TRUE(q.pop(&f));
+      got.push_back(int(f.ts));
+    }
+    EXPECT_EQ(got, s.decoded);
+    EXPECT_EQ(q.stats().dropped, s.dropped);
+    EXPECT_LE(q.stats().maxDepth, s.maxFrames);
+  }
+}
+
+TEST(CodedFrameQueue, TheByteBoundHoldsAndCloseEndsBothSides) {
+  codedFrameQueue q(100, 1000);
+  EXPECT_TRUE(q.push(frameOf(0, true, 600)));
+  EXPECT_FALSE(q.push(frameOf(1, false, 600))) << "over the byte bound";
+  EXPECT_TRUE(q.push(frameOf(2, true, 600))) << "a key frame replaces what waits";
+  EXPECT_EQ(q.stats().depth, 1);
+  q.close();
+  codedFrame f;
+  EXPECT_FALSE(q.pop(&f));
+  EXPECT_FALSE(q.push(frameOf(3, true)));
+}
+
+TEST(CodedFrameQueue, KeyAccessUnits) {
+  struct Case {
+    const char *name;
+    std::vector<uint8_t> au;
+    bool flagged, key;
+  } cases[] = {
+      {"flagged by the device", {0, 0, 0, 1, 0x41, 0x9a}, true, true},
+      {"SPS first", {0, 0, 0, 1, 0x67, 0x42, 0, 0, 0, 1, 0x68, 0xce}, false, true},
+      {"IDR after an access unit delimiter", {0, 0, 0, 1, 0x09, 0xf0, 0, 0, 1, 0x65, 0x88}, false, true},
+      {"a predicted slice", {0, 0, 0, 1, 0x41, 0x9a, 0x12}, false, false},
+      {"empty", {}, false, false},
+      {"truncated start code", {0, 0, 1}, false, false},
+  };
+  for (const Case &c : cases) {
+    const QByteArray au(reinterpret_cast<const char *>(c.au.data()), int(c.au.size()));
+    EXPECT_EQ(isKeyAccessUnit(au, c.flagged), c.key) << c.name;
+  }
+}
+
+// ---- pages ----
+
+TEST(ChannelPages, NextAndPreviousFollowTheCyclicSearch) {
+  struct Case {
+    QList<int> list;
+    int count;
+    QList<int> next, previous;
+  } cases[] = {
+      {{1, 2, 3, 4}, 8, {5, 6, 7, 8}, {5, 6, 7, 8}},
+      {{5, 6, 7, 8}, 8, {1, 2, 3, 4}, {1, 2, 3, 4}},
+      {{1, 2, 3, 4}, 5, {5, 2, 3, 4}, {1, 2, 3, 5}},
+      {{1, 2, 3, 4}, 4, {1, 2, 3, 4}, {1, 2, 3, 4}},  // all shown: no page change
+      {{3}, 9, {4}, {2}},
+      {{9}, 9, {1}, {8}},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(decodeWidget::nextPageOf(c.list, c.count), c.next) << c.count;
+    EXPECT_EQ(decodeWidget::previousPageOf(c.list, c.count), c.previous) << c.count;
+  }
+}
+
+// ---- sound ----
+
+TEST(DeviceAudioDecoder, DecodesByCodecIdAndSizesFromTheInput) {
+  std::vector<int16_t> tone(4000);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(6000 * std::sin(2 * M_PI * 440 * double(i) / 8000));
+  struct Case {
+    const char *encoder;
+    int codec;
+  } cases[] = {{"pcm_alaw", MEDIA_CODEC_G711A}, {"pcm_mulaw", MEDIA_CODEC_G711U}};
+  for (const Case &c : cases) {
+    // 4000 bytes in one frame: more than the 2 KiB a fixed 4 KiB output would take.
+    const std::vector<uint8_t> coded = mediatest::ffEncodeAudio(c.encoder, tone);
+    ASSERT_EQ(coded.size(), tone.size());
+    deviceAudioDecoder dec;
+    const QByteArray pcm = dec.decode(c.codec, coded.data(), int(coded.size()));
+    ASSERT_EQ(pcm.size(), int(tone.size() * 2)) << c.encoder;
+    const auto *s = reinterpret_cast<const int16_t *>(pcm.constData());
+    const std::vector<int16_t> ref = mediatest::ffDecodeAudio(c.encoder == std::string("pcm_alaw") ? "pcm_alaw" : "pcm_mulaw", coded);
+    ASSERT_EQ(ref.size(), tone.size());
+    for (size_t i = 0; i < tone.size(); ++i) ASSERT_EQ(s[i], ref[i]) << c.encoder << " sample " << i;
+  }
+  deviceAudioDecoder dec;
+  const uint8_t junk[16] = {};
+  EXPECT_TRUE(dec.decode(1 /* H.264 */, junk, 16).isEmpty());
+  EXPECT_EQ(dec.unsupported(), 1);
+}
+
+TEST(PcmConverter, ChangesRateWithoutChangingSpeed) {
+  QAudioFormat out = pcmConverter::deviceFormat();
+  out.setSampleRate(48000);
+  out.setChannelCount(2);
+  pcmConverter conv(pcmConverter::deviceFormat(), out);
+  ASSERT_TRUE(conv.ok());
+  // One second in (in odd pieces), about one second out.
+  QByteArray in(16000, '\0');
+  QByteArray total;
+  for (int at = 0; at < in.size(); at += 333) total += conv.convert(in.mid(at, 333));
+  const double seconds = double(total.size()) / (48000 * 2 * 2);
+  EXPECT_NEAR(seconds, 1.0, 0.01);
+
+  QAudioFormat bigEndian = pcmConverter::deviceFormat();
+  bigEndian.setByteOrder(QAudioFormat::BigEndian);
+  EXPECT_FALSE(pcmConverter::convertible(bigEndian));
+  EXPECT_FALSE(pcmConverter(pcmConverter::deviceFormat(), bigEndian).ok());
+}
+
+TEST(RecordIndicator, ElapsedText) {
+  EXPECT_EQ(showRecordStateWidget::elapsedText(5), QStringLiteral("0:05"));
+  EXPECT_EQ(showRecordStateWidget::elapsedText(62), QStringLiteral("1:02"));
+  EXPECT_EQ(showRecordStateWidget::elapsedText(3723), QStringLiteral("1:02:03"));
+}
+
+}  // namespace
+
+// ---- the channel picker ----
+
+#include <QApplication>
+#include <QMimeData>
+#include <QWheelEvent>
+
+#include "live/selectchannelwidget.h"
+
+namespace {
+
+void wheel(QWidget *w, int delta) {
+  QWheelEvent e(QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &e);
+}
+
+TEST(ChannelPicker, ScrollsOnlyAsFarAsTheLastSquare) {
+  selectChannelWidget picker(2, nullptr);
+  picker.resize(31, 200);  // squares of 30 rows
+  picker.setChannelNum(16);
+  wheel(&picker, 120);
+  EXPECT_EQ(picker.scrollOffset(), 0) << "one notch up from the top";
+  wheel(&picker, -120);
+  EXPECT_EQ(picker.scrollOffset(), -29);
+  for (int i = 0; i < 40; ++i) wheel(&picker, -120);
+  EXPECT_EQ(picker.scrollOffset(), 199 - 30 * 16) << "the last square's bottom at the bottom edge";
+  EXPECT_EQ(picker.channelAt(198), 16);
+
+  selectChannelWidget tall(2, nullptr);
+  tall.resize(31, 400);
+  tall.setChannelNum(4);
+  wheel(&tall, -120);
+  EXPECT_EQ(tall.scrollOffset(), 0) << "all squares fit";
+  EXPECT_EQ(tall.channelAt(0), 1);
+  EXPECT_EQ(tall.channelAt(119), 4);
+  EXPECT_EQ(tall.channelAt(120), 0) << "below the last square";
+}
+
+TEST(ChannelPicker, DragDataIsOneBigEndianIntCheckedOnDrop) {
+  std::unique_ptr<QMimeData> mime(selectChannelWidget::channelMime(3, 7));
+  ASSERT_TRUE(mime->hasFormat(QStringLiteral("orvacms/3/channel")));
+  EXPECT_EQ(mime->data(QStringLiteral("orvacms/3/channel")), QByteArray("\x00\x00\x00\x07", 4));
+  EXPECT_EQ(selectChannelWidget::channelOfMime(mime.get(), 3, 8), 7);
+  EXPECT_EQ(selectChannelWidget::channelOfMime(mime.get(), 2, 8), 0) << "another tile's channel";
+  EXPECT_EQ(selectChannelWidget::channelOfMime(mime.get(), 3, 4), 0) << "beyond the device's channels";
+  std::unique_ptr<QMimeData> zero(selectChannelWidget::channelMime(3, 0));
+  EXPECT_EQ(selectChannelWidget::channelOfMime(zero.get(), 3, 8), 0);
+  QMimeData junk;
+  junk.setData(QStringLiteral("orvacms/3/channel"), QByteArray("\x00\x07", 2));
+  EXPECT_EQ(selectChannelWidget::channelOfMime(&junk, 3, 8), 0) << "not one int";
+}
+
+TEST(ChannelPicker, MarkedChannelsAreFilled) {
+  selectChannelWidget picker(0, nullptr);
+  picker.resize(31, 200);
+  picker.setChannelNum(4);
+  picker.setSelectChannel({2});
+  const QImage img = picker.grab().toImage();
+  // Inside square 1 (outline only) and square 2 (filled), away from the numbers.
+  const QColor empty = img.pixelColor(3, 3), filled = img.pixelColor(3, 30 + 3);
+  EXPECT_GT(filled.red() + filled.green() + filled.blue(), empty.red() + empty.green() + empty.blue() + 150);
+}
+
+}  // namespace
+
+// ---- the quality and flip popup ----
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+
+#include "live/videoflapsetting.h"
+
+namespace {
+
+TEST(QualityFlipPopup, BandsAndReleasedValues) {
+  struct Case {
+    int value, band;
+  } cases[] = {{1, 0}, {25, 0}, {26, 1}, {50, 1}, {51, 2}, {75, 2}, {76, 3}, {100, 3}, {0, -1}, {101, -1}};
+  for (const Case &c : cases) EXPECT_EQ(videoFlapSetting::bandOf(c.value), c.band) << c.value;
+
+  videoFlapSetting popup(0, 51, nullptr);
+  QSignalSpy spy(&popup, &videoFlapSetting::ResNum);
+  EXPECT_EQ(popup.slider()->value(), 51);
+  popup.slider()->setValue(25);  // tracking is off: this is the released value
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy.at(0).at(0).toInt(), 25);
+  const QList<QLabel *> labels = popup.findChildren<QLabel *>();
+  int highlighted = 0;
+  for (QLabel *l : labels)
+    if (l->styleSheet().contains(QStringLiteral("22,121,214"))) {
+      ++highlighted;
+      EXPECT_EQ(l->text(), QStringLiteral("Fluent"));
+    }
+  EXPECT_EQ(highlighted, 1);
+}
+
+TEST(QualityFlipPopup, AFlipClickClosesWithThatFlipAndLeavesQualityAlone) {
+  videoFlapSetting popup(3, 60, nullptr);
+  QSignalSpy spy(&popup, &videoFlapSetting::ResNum);
+  QTimer::singleShot(0, [&] { popup.findChild<QToolButton *>(QStringLiteral("flip2"))->click(); });
+  EXPECT_EQ(popup.exec(QRect(100, 100, 300, 250)), 2);
+  EXPECT_EQ(spy.count(), 0) << "no quality command from a flip";
+  EXPECT_FALSE(popup.isVisible());
+
+  // Closed from outside: no flip.
+  QTimer::singleShot(0, [&] { popup.hide(); });
+  EXPECT_EQ(popup.exec(QRect(100, 100, 300, 250)), -1);
+}
+
+}  // namespace
+
+// ---- pan and tilt ----
+
+#include <QPixmap>
+#include <mutex>
+#include <thread>
+
+#include "live/ptzcontrol.h"
+
+namespace {
+
+TEST(PanTilt, ZonesCommandsAndCursors) {
+  // A 400 x 300 tile whose video band is 260 high (a 40-pixel toolbar below).
+  const QRect contents(0, 0, 400, 300);
+  struct Case {
+    QPoint p;
+    int zone, command;
+  } cases[] = {
+      {{10, 10}, 0, 105},   {{200, 10}, 1, 101},  {{395, 10}, 2, 107},  {{10, 130}, 3, 103},
+      {{200, 130}, 4, 0},   {{395, 130}, 5, 104}, {{10, 250}, 6, 106},  {{200, 250}, 7, 102},
+      {{395, 250}, 8, 108}, {{49, 31}, 0, 105},   {{50, 32}, 4, 0},     {{200, 261}, -1, 0},  // the toolbar
+      {{-1, 10}, -1, 0},    {{400, 10}, -1, 0},
+  };
+  for (const Case &c : cases) {
+    const int zone = ptz::zoneAt(contents, 260, c.p);
+    EXPECT_EQ(zone, c.zone) << c.p.x() << "," << c.p.y();
+    EXPECT_EQ(ptz::commandOfZone(zone), c.command) << c.p.x() << "," << c.p.y();
+    if (c.command) {
+      const QPixmap cursor(ptz::cursorPictureOfZone(zone));
+      EXPECT_FALSE(cursor.isNull()) << ptz::cursorPictureOfZone(zone).toStdString();
+    } else {
+      EXPECT_TRUE(ptz::cursorPictureOfZone(zone).isEmpty());
+    }
+  }
+}
+
+TEST(PanTilt, DropCells) {
+  const QSize size(400, 300);
+  EXPECT_EQ(ptz::listAfterDrop({1, 2, 3, 4}, 7, size, {390, 290}), (QList<int>{1, 2, 3, 7}));
+  EXPECT_EQ(ptz::listAfterDrop({1, 2, 3, 4}, 7, size, {10, 10}), (QList<int>{7, 2, 3, 4}));
+  EXPECT_EQ(ptz::listAfterDrop({1, 2, 3}, 7, size, {390, 290}), (QList<int>{1, 2, 3, 7})) << "an empty cell";
+  EXPECT_EQ(ptz::listAfterDrop({1}, 5, size, {390, 290}), (QList<int>{5}));
+  EXPECT_EQ(ptz::listAfterDrop({1, 2, 3, 4, 5}, 9, size, {399, 299}), (QList<int>{1, 2, 3, 4, 5, 9}));
+}
+
+TEST(PanTilt, CommandsLeaveInTheOrderGiven) {
+  std::mutex mu;
+  std::vector<int> seen;
+  {
+    ptzQueue queue([&](int command) {
+      // A slow device: a later command must still wait for this one.
+      std::this_thread::sleep_for(std::chrono::milliseconds(command == 101 ? 30 : 1));
+      std::lock_guard<std::mutex> g(mu);
+      seen.push_back(command);
+      return 0;
+    });
+    for (int i = 0; i < 20; ++i) {
+      queue.post(101 + i % 8);
+      queue.post(ptz::Stop);
+    }
+  }  // the destructor sends what is queued, then joins
+  ASSERT_EQ(seen.size(), 40u);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(seen[size_t(2 * i)], 101 + i % 8);
+    EXPECT_EQ(seen[size_t(2 * i + 1)], ptz::Stop);
+  }
+}
+
+}  // namespace
