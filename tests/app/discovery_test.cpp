@@ -30,6 +30,7 @@
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "simprocess.h"
+#include "testsupport.h"
 #include "ui_adddevice.h"
 #include "ui_devbasicinfo.h"
 #include "ui_showdevicestatedialog.h"
@@ -351,6 +352,7 @@ TEST_F(LanPage, ListsEachDeviceOnceWithStateAndMaskedOwner) {
   EXPECT_EQ(markup->form()->label_2->textFormat(), Qt::PlainText);
   EXPECT_EQ(markup->form()->label_5->text(), QStringLiteral("Not be added"));
   EXPECT_EQ(sim.call("cloud.requests", R"({"cmd":"DeviceCheckIsAdded"})").num("count"), 1);
+  page->grab().save(QString::fromStdString(orvatest::artifactDir("discovery")) + QStringLiteral("/lan_page.png"));
 
   // A card's add request names its device; the page asks for no product information.
   QSignalSpy add(page.get(), &localSearchWondow::needAdd);
@@ -434,6 +436,7 @@ TEST_F(AddDialog, PagesProductsRefusesOfflineBindsACardAndATypedIdAndReloadsOnce
   EXPECT_EQ(dialog.cards().value(QStringLiteral("BULK44"))->form()->label_3->text(), QStringLiteral("PC-BULK44"));
   EXPECT_EQ(dialog.cards().value(QStringLiteral("BULK44"))->form()->label_5->text(), QStringLiteral("friend@**.test"));
   EXPECT_EQ(dialog.cards().value(QStringLiteral("LANCAM1"))->form()->label_4->text(), QStringLiteral("Acme"));
+  dialog.grab().save(QString::fromStdString(orvatest::artifactDir("discovery")) + QStringLiteral("/add_dialog.png"));
 
   // An offline card: the hint, nothing sent.
   localSearchResultWidget *nvr = dialog.cards().value(QStringLiteral("LANNVR1"));

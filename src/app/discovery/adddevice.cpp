@@ -57,6 +57,13 @@ adddevice::adddevice(camsData *data, QWidget *parent)
   ui->setupUi(this);
   ui->verticalLayout_2->setContentsMargins(0, 0, 0, 0);
   ui->verticalLayout_2->setSpacing(0);
+  // Set here, not in the style sheet, whose name selectors would reach the cards' labels too.
+  QFont title = ui->label->font();
+  title.setPointSize(15);
+  ui->label->setFont(title);
+  QFont banner = ui->label_4->font();
+  banner.setPointSize(17);
+  ui->label_4->setFont(banner);
   QTimer::singleShot(0, this, &adddevice::localSearch);
   connect(ui->toolButton_2, &QToolButton::clicked, this, &adddevice::localSearch);
   m_thread = new localSearchThread(this);
