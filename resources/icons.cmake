@@ -39,6 +39,8 @@ set(ORVA_ICONS
   45_21.png 160 160        # avatar ring
   45_23.png 1 230          # strip ground
   45_38.png 36 30          # entry menu
+  45_34.png 62 71          # searched device picture
+  45_37.png 38 38          # add the searched device
   45_41.png 30 25          # back
   45_42.png 24 24          # not collected
   45_43.png 24 24          # share
@@ -73,6 +75,7 @@ set(ORVA_ICONS
   62_03.png 40 30          # nine views
   dir.png 24 24            # folder
   exit.png 24 24           # leave full screen
+  back.png 36 36           # page back
   bBUS2.png 32 32          # viewer close button ground
   br_left.png 40 80        # previous picture
   br_right.png 40 80       # next picture
@@ -93,11 +96,13 @@ set(ORVA_ICONS
   log_ti.png 92 18         # logo
   message.png 128 100      # empty list
   mobile_me.png 64 64      # window icon
+  new.png 40 20            # not yet added
   offline.png 28 28        # offline mark
   online.png 24 24         # confirm
   pen.png 48 48            # edit
-  refresh.png 24 24        # refresh
+  refresh.png 36 36        # search again, refresh (shown smaller where it sits in 24)
   shareon.png 24 24        # share to
+  yes.png 28 28            # added
   star_share.png 24 24     # collected
   top1.png 48 48           # user centre: account
   top2.png 48 48           # user centre: devices
@@ -107,6 +112,7 @@ set(ORVA_ICONS
   top6.png 48 48           # user centre: about
   star_unlike.png 51 50    # collect
   star_unshare.png 24 24   # not collected
+  test_image.png 100 80    # maker logo placeholder
   tool_delete.png 24 24    # tile delete
   user.png 114 114         # user picture
 )

@@ -101,6 +101,18 @@
 <context>
     <name>DevBasicInfo</name>
     <message>
+        <source>Basic information</source>
+        <translation>基本信息</translation>
+    </message>
+    <message>
+        <source>Business channel</source>
+        <translation>商业渠道</translation>
+    </message>
+    <message>
+        <source>Collection equipment</source>
+        <translation>收藏的设备</translation>
+    </message>
+    <message>
         <source>Device ID</source>
         <translation>设备 ID</translation>
     </message>
@@ -109,12 +121,48 @@
         <translation>设备信息</translation>
     </message>
     <message>
+        <source>Device information</source>
+        <translation>设备信息</translation>
+    </message>
+    <message>
         <source>Device name</source>
         <translation>设备名称</translation>
     </message>
     <message>
+        <source>Device type</source>
+        <translation>设备型号</translation>
+    </message>
+    <message>
+        <source>Devices shared to me</source>
+        <translation>分享给我的设备</translation>
+    </message>
+    <message>
+        <source>Factory</source>
+        <translation>厂商</translation>
+    </message>
+    <message>
+        <source>Official website</source>
+        <translation>官方网站</translation>
+    </message>
+    <message>
         <source>Owner</source>
         <translation>所有者</translation>
+    </message>
+    <message>
+        <source>Public device</source>
+        <translation>公共设备</translation>
+    </message>
+    <message>
+        <source>Secret share</source>
+        <translation>私密分享</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>来源</translation>
+    </message>
+    <message>
+        <source>service phone</source>
+        <translation>服务电话</translation>
     </message>
 </context>
 <context>
@@ -459,20 +507,28 @@
 <context>
     <name>adddevice</name>
     <message>
-        <source>Add</source>
-        <translation>添加</translation>
-    </message>
-    <message>
         <source>Add Device</source>
         <translation>添加设备</translation>
     </message>
     <message>
-        <source>Add device success</source>
-        <translation>添加设备成功</translation>
+        <source>Add by device ID</source>
+        <translation>按设备ID添加</translation>
+    </message>
+    <message>
+        <source>Add devices</source>
+        <translation>添加设备</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
     </message>
     <message>
         <source>Device ID</source>
         <translation>设备ID</translation>
+    </message>
+    <message>
+        <source>Device is offline and failed Add!</source>
+        <translation>设备已离线，添加失败！</translation>
     </message>
     <message>
         <source>Device name</source>
@@ -483,12 +539,44 @@
         <translation>错误</translation>
     </message>
     <message>
-        <source>Failed to add device</source>
-        <translation>添加设备失败</translation>
+        <source>Failed Add!</source>
+        <translation>添加失败！</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>帮助</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
     </message>
     <message>
         <source>Please enter the device ID</source>
         <translation>请输入设备ID</translation>
+    </message>
+    <message>
+        <source>Please enter the device ID!</source>
+        <translation>请输入设备ID！</translation>
+    </message>
+    <message>
+        <source>Please enter the device name</source>
+        <translation>请输入设备名称</translation>
+    </message>
+    <message>
+        <source>Please enter the device name!</source>
+        <translation>请输入设备名称！</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>返回</translation>
+    </message>
+    <message>
+        <source>Search again</source>
+        <translation>重新搜索</translation>
+    </message>
+    <message>
+        <source>Success Add!</source>
+        <translation>添加成功！</translation>
     </message>
     <message>
         <source>Tip</source>
@@ -1411,10 +1499,61 @@
     </message>
 </context>
 <context>
+    <name>localSearchResultWidget</name>
+    <message>
+        <source>Add</source>
+        <translation>添加</translation>
+    </message>
+    <message>
+        <source>Device Type:</source>
+        <translation>设备型号：</translation>
+    </message>
+    <message>
+        <source>Has been added</source>
+        <translation>已被添加</translation>
+    </message>
+    <message>
+        <source>ID:</source>
+        <translation>ID：</translation>
+    </message>
+    <message>
+        <source>Manufacturers:</source>
+        <translation>厂商：</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>名称：</translation>
+    </message>
+    <message>
+        <source>Not be added</source>
+        <translation>未被添加</translation>
+    </message>
+    <message>
+        <source>Off-line</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>On-line</source>
+        <translation>在线</translation>
+    </message>
+    <message>
+        <source>Unknow</source>
+        <translation>未知</translation>
+    </message>
+</context>
+<context>
     <name>localSearchWondow</name>
+    <message>
+        <source>LAN search</source>
+        <translation>局域网搜索</translation>
+    </message>
     <message>
         <source>Return</source>
         <translation>返回</translation>
+    </message>
+    <message>
+        <source>Search again</source>
+        <translation>重新搜索</translation>
     </message>
 </context>
 <context>
@@ -1645,8 +1784,8 @@
 <context>
     <name>manualAddWindow</name>
     <message>
-        <source>Add</source>
-        <translation>添加</translation>
+        <source>Add devices</source>
+        <translation>添加设备</translation>
     </message>
     <message>
         <source>Device ID</source>
@@ -1661,6 +1800,10 @@
         <translation>设备添加成功</translation>
     </message>
     <message>
+        <source>Device name</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
         <source>Error</source>
         <translation>错误</translation>
     </message>
@@ -1673,8 +1816,16 @@
         <translation>别名不能为空！</translation>
     </message>
     <message>
-        <source>Name</source>
-        <translation>别名</translation>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Please enter the device ID</source>
+        <translation>请输入设备ID</translation>
+    </message>
+    <message>
+        <source>Please enter the device name</source>
+        <translation>请输入设备名称</translation>
     </message>
     <message>
         <source>Please login account before add equipment.</source>
@@ -2127,6 +2278,13 @@
     </message>
 </context>
 <context>
+    <name>productInfoLoader</name>
+    <message>
+        <source>Unknow</source>
+        <translation>未知</translation>
+    </message>
+</context>
+<context>
     <name>setSystemCfg</name>
     <message>
         <source>After the restart to take effect,Sure to restart the program immediately?</source>
@@ -2242,48 +2400,80 @@
 <context>
     <name>showDeviceStateDialog</name>
     <message>
-        <source>Channels</source>
-        <translation>通道数</translation>
+        <source>Available space</source>
+        <translation>可用空间</translation>
     </message>
     <message>
-        <source>Connected</source>
-        <translation>已连接</translation>
+        <source>Basic information</source>
+        <translation>基本信息</translation>
     </message>
     <message>
-        <source>Connection</source>
-        <translation>连接</translation>
+        <source>Business channel</source>
+        <translation>商业渠道</translation>
     </message>
     <message>
         <source>Device ID</source>
         <translation>设备 ID</translation>
     </message>
     <message>
-        <source>Device State</source>
-        <translation>设备状态</translation>
+        <source>Device Info</source>
+        <translation>设备信息</translation>
+    </message>
+    <message>
+        <source>Device information</source>
+        <translation>设备信息</translation>
     </message>
     <message>
         <source>Device name</source>
         <translation>设备名称</translation>
     </message>
     <message>
-        <source>Not connected</source>
-        <translation>未连接</translation>
+        <source>Device type</source>
+        <translation>设备型号</translation>
     </message>
     <message>
-        <source>Offline</source>
-        <translation>离线</translation>
+        <source>Factory</source>
+        <translation>厂商</translation>
     </message>
     <message>
-        <source>Online</source>
-        <translation>在线</translation>
+        <source>My Device</source>
+        <translation>我的设备</translation>
     </message>
     <message>
-        <source>Serial number</source>
-        <translation>序列号</translation>
+        <source>Not share</source>
+        <translation>未分享</translation>
     </message>
     <message>
-        <source>State</source>
-        <translation>状态</translation>
+        <source>Official website</source>
+        <translation>官方网站</translation>
+    </message>
+    <message>
+        <source>Owner</source>
+        <translation>所有者</translation>
+    </message>
+    <message>
+        <source>Public share</source>
+        <translation>公开分享</translation>
+    </message>
+    <message>
+        <source>Secret share</source>
+        <translation>私密分享</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>来源</translation>
+    </message>
+    <message>
+        <source>Storage information</source>
+        <translation>存储信息</translation>
+    </message>
+    <message>
+        <source>Storage space</source>
+        <translation>存储空间</translation>
+    </message>
+    <message>
+        <source>service phone</source>
+        <translation>服务电话</translation>
     </message>
 </context>
 <context>

@@ -30,6 +30,10 @@
 #include "core/startup/appstartup.h"
 #include "core/startup/setsystemcfg.h"
 #include "login/findkeywindow.h"
+#include "discovery/adddevice.h"
+#include "discovery/devbasicinfo.h"
+#include "discovery/localsearchresultwidget.h"
+#include "discovery/manualaddwindow.h"
 #include "login/loginwindow.h"
 #include "login/personalinfo.h"
 #include "login/userinfoshow.h"
@@ -202,6 +206,37 @@ std::vector<Kind> kinds() {
                                QMessageBox::Ok);
        },
        ""},
+      {"manual_add_page", modeless([] {
+         auto *p = new manualAddWindow(nullptr, nullptr);
+         p->setID(QStringLiteral("LANCAM1"));
+         return p;
+       }),
+       "设备名称"},
+      {"add_device_dialog", modeless([] {
+         auto *d = new adddevice(nullptr, nullptr);
+         QMetaObject::invokeMethod(d, "on_toolButton_4_clicked");
+         return d;
+       }),
+       "设备名称"},
+      {"other_device_info", modeless([] {
+         return new DevBasicInfo(QStringLiteral("PUB-CAM-7"), QStringLiteral("Gate"), QStringLiteral("friend@orvane.test"),
+                                 QStringLiteral("DevList"), 3, nullptr);
+       }),
+       "公共设备"},
+      {"search_card_free", modeless([] {
+         auto *c = new localSearchResultWidget(QStringLiteral("LANCAM1"), nullptr);
+         c->setMoreInfo(1, 0, QString());
+         c->setCodeAndFactory(QStringLiteral("OC-200"), QStringLiteral("Orvane"));
+         return c;
+       }),
+       "未被添加"},
+      {"search_card_other", modeless([] {
+         auto *c = new localSearchResultWidget(QStringLiteral("<b>LANNVR1</b>"), nullptr);
+         c->setMoreInfo(0, 2, QStringLiteral("friend@orvane.test"));
+         c->setCodeAndFactory(QStringLiteral("OEM001"), QString());
+         return c;
+       }),
+       "离线"},
   };
 }
 

@@ -1,48 +1,317 @@
 #include "discovery/adddevice.h"
 
-#include <QFormLayout>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QToolTip>
-#include <QVBoxLayout>
+#include <QBitmap>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
 
 #include "core/hub/camsdata.h"
+#include "core/hub/cloudcalls.h"
+#include "core/kit/flowlayout.h"
+#include "core/kit/loadingwidget.h"
+#include "core/kit/myhintwindlg.h"
 #include "core/kit/mymessagebox.h"
+#include "core/kit/waiting.h"
+#include "discovery/getdevicestatethread.h"
+#include "discovery/localsearchresultwidget.h"
+#include "discovery/localsearchthread.h"
+#include "ui_adddevice.h"
 
-adddevice::adddevice(camsData *data, QWidget *parent) : myBaseDialog(parent), m_data(data) {
-  setObjectName(QStringLiteral("adddevice"));
-  setTitle(tr("Add Device"));
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(24, 54, 24, 20);
-  auto *form = new QFormLayout;
-  m_id = new QLineEdit(this);
-  m_id->setObjectName(QStringLiteral("lineEdit_id"));
-  m_id->setMaxLength(48);
-  m_name = new QLineEdit(this);
-  m_name->setObjectName(QStringLiteral("lineEdit_name"));
-  m_name->setMaxLength(47);
-  form->addRow(tr("Device ID"), m_id);
-  form->addRow(tr("Device name"), m_name);
-  layout->addLayout(form);
-  m_add = new QPushButton(tr("Add"), this);
-  m_add->setObjectName(QStringLiteral("pushButton_add"));
-  connect(m_add, &QPushButton::clicked, this, &adddevice::onAdd);
-  layout->addWidget(m_add, 0, Qt::AlignRight);
-  resize(420, 220);
+namespace {
+
+QString text(const char *field, size_t size) { return QString::fromUtf8(field, int(qstrnlen(field, size))); }
+
+// A worker still running when the dialog goes deletes itself once done.
+void releaseWhenDone(QThread *t) {
+  if (!t || !t->isRunning()) return;
+  t->setParent(nullptr);
+  QObject::disconnect(t, &QThread::finished, nullptr, nullptr);
+  QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
 }
 
-void adddevice::onAdd() {
-  const QString id = m_id->text().trimmed();
+// The window's shape: rounded top corners, square bottom ones.
+QBitmap roundTopMask(const QSize &size) {
+  QBitmap mask(size);
+  mask.fill(Qt::color0);
+  QPainter p(&mask);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath path;
+  const int r = 15;
+  path.moveTo(0, size.height());
+  path.lineTo(0, r);
+  path.arcTo(0, 0, 2 * r, 2 * r, 180, -90);
+  path.lineTo(size.width() - r, 0);
+  path.arcTo(size.width() - 2 * r, 0, 2 * r, 2 * r, 90, -90);
+  path.lineTo(size.width(), size.height());
+  path.closeSubpath();
+  p.fillPath(path, Qt::color1);
+  return mask;
+}
+
+}  // namespace
+
+adddevice::adddevice(camsData *data, QWidget *parent)
+    : QDialog(parent), ui(new Ui::adddevice), m_data(data) {
+  setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+  ui->setupUi(this);
+  ui->verticalLayout_2->setContentsMargins(0, 0, 0, 0);
+  ui->verticalLayout_2->setSpacing(0);
+  // Set here, not in the style sheet, whose name selectors would reach the cards' labels too.
+  QFont title = ui->label->font();
+  title.setPointSize(15);
+  ui->label->setFont(title);
+  QFont banner = ui->label_4->font();
+  banner.setPointSize(17);
+  ui->label_4->setFont(banner);
+  QTimer::singleShot(0, this, &adddevice::localSearch);
+  connect(ui->toolButton_2, &QToolButton::clicked, this, &adddevice::localSearch);
+  m_thread = new localSearchThread(this);
+  connect(m_thread, &QThread::finished, this, &adddevice::onSearchFinished);
+  setMask(roundTopMask(size()));
+  ui->toolButton->installEventFilter(this);
+  ui->stackedWidget->setCurrentIndex(0);
+  ui->toolButton_2->show();
+}
+
+adddevice::~adddevice() {
+  for (QThread *t : findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly)) releaseWhenDone(t);
+  delete ui;
+}
+
+void adddevice::localSearch() {
+  if (m_thread->isRunning()) return;
+  m_ids.clear();
+  m_thread->start(QThread::InheritPriority);
+  if (!m_loading) {
+    m_loading = new loadingWidget(this);
+    m_loading->setGeometry(contentsRect());
+    m_loading->show();
+  }
+}
+
+void adddevice::onSearchFinished() {
+  if (m_layout) {
+    while (QLayoutItem *item = m_layout->takeAt(0)) {
+      if (QWidget *w = item->widget()) {
+        w->hide();
+        w->deleteLater();
+      }
+      delete item;
+    }
+    delete m_layout;
+    m_layout = nullptr;
+    m_cards.clear();
+  }
+  m_layout = new FlowLayout(ui->scrollAreaWidgetContents, -1, -1, -1);
+  m_layout->setContentsMargins(20, 20, 20, 20);
+  m_ids.clear();
+  const QList<deviceInfo> results = m_thread->results;
+  for (const deviceInfo &d : results) {
+    if (m_cards.contains(d.deviceId)) continue;
+    m_ids.append(d.deviceId);
+    auto *card = new localSearchResultWidget(d.deviceId, ui->scrollAreaWidgetContents);
+    connect(card, &localSearchResultWidget::needAdd, this, &adddevice::onNeedAdd);
+    m_cards.insert(d.deviceId, card);
+    m_layout->addWidget(card);
+  }
+  // Product pages of an earlier search are no longer wanted.
+  m_factory.clear();
+  if (m_data && m_data->isLogined() && !m_ids.isEmpty()) {
+    auto *state = new getDeviceStateThread(m_ids, this);
+    connect(state, &QThread::finished, this, &adddevice::onStateFinished);
+    state->start(QThread::InheritPriority);
+  }
+  delete m_loading;
+  m_loading = nullptr;
+}
+
+void adddevice::onStateFinished() {
+  auto *state = qobject_cast<getDeviceStateThread *>(sender());
+  if (!state) return;
+  for (const DevAddedInf &r : qAsConst(state->m_added)) {
+    if (localSearchResultWidget *card = m_cards.value(text(r.device_id, sizeof r.device_id)))
+      card->setMoreInfo(r.online, r.is_added, text(r.owner_name, sizeof r.owner_name));
+  }
+  ++m_stateResults;
+  state->deleteLater();
+  // Only the state of the current search starts its product pages.
+  if (state->m_ids == m_ids.mid(0, discovery::kMaxIds)) {
+    m_productsDue = true;
+    QTimer::singleShot(1, this, &adddevice::RunNextThread);
+  }
+}
+
+void adddevice::RunNextThread() {
+  m_productsDue = false;
+  if (m_ids.isEmpty()) return;
+  auto *t = new getFactoryThread(m_ids, this);
+  m_factory = t;
+  connect(t, &QThread::finished, this, &adddevice::onFactoryThreadFinished);
+  t->start(QThread::InheritPriority);
+}
+
+void adddevice::onFactoryThreadFinished() {
+  auto *t = qobject_cast<getFactoryThread *>(sender());
+  if (!t) return;
+  if (t != m_factory) {  // replaced meanwhile: its pages are not wanted
+    t->deleteLater();
+    return;
+  }
+  ++m_productPages;
+  for (const ProductInf &p : qAsConst(t->m_products)) {
+    if (localSearchResultWidget *card = m_cards.value(text(p.device_id, sizeof p.device_id)))
+      card->setCodeAndFactory(text(p.product_code, sizeof p.product_code), text(p.fac_name, sizeof p.fac_name));
+  }
+  if (t->hasNextPage()) {
+    QPointer<getFactoryThread> next(t);
+    QTimer::singleShot(1, this, [this, next] {
+      if (next && next == m_factory && !next->isRunning()) next->start(QThread::InheritPriority);
+    });
+    return;
+  }
+  m_factory.clear();
+  t->deleteLater();
+}
+
+void adddevice::onNeedAdd() {
+  auto *card = qobject_cast<localSearchResultWidget *>(sender());
+  if (!card) return;
+  m_currentCard = card;
+  m_chosenId = card->m_deviceId;
+  m_currentOnline = card->m_online;
+  showAddPage(false);
+  ui->lineEdit_2->setText(m_chosenId);
+  ui->lineEdit_2->setReadOnly(true);
+}
+
+void adddevice::on_toolButton_4_clicked() {
+  showAddPage(true);
+  ui->lineEdit_2->clear();
+  ui->lineEdit_2->setReadOnly(false);
+}
+
+void adddevice::showAddPage(bool typed) {
+  m_typed = typed;
+  ui->stackedWidget->setCurrentIndex(1);
+  ui->toolButton_2->hide();
+  ui->toolButton_4->hide();
+}
+
+void adddevice::showResults() {
+  ui->stackedWidget->setCurrentIndex(0);
+  ui->toolButton_2->show();
+  ui->toolButton_4->show();
+}
+
+void adddevice::on_toolButton_3_clicked() { showResults(); }
+
+void adddevice::on_pushButton_clicked() {
+  if (m_typed)
+    changPageAddWrite();
+  else
+    changPageAdd(m_chosenId);
+}
+
+bool adddevice::bind(const QString &deviceId, const QString &name) {
+  COrvaUserDevAdd_Multi_Thread t(deviceId, name, this);
+  return runCloudCall(&t, this) == 0;
+}
+
+void adddevice::changPageAdd(const QString &deviceId) {
+  if (!m_currentOnline) {
+    MyHintWinDlg hint(1, this);
+    hint.setImages(QStringLiteral(":/images/45_58.png"));
+    hint.setHintWord(tr("Device is offline and failed Add!"));
+    hint.SetHelpOrLoin(tr("Help"));
+    hint.exec();
+    return;
+  }
+  const QString name = ui->lineEdit->text();
+  if (name.trimmed().isEmpty()) {
+    myMessageBox::information(this, tr("Tip"), tr("Please enter the device name!"));
+    return;
+  }
+  if (!bind(deviceId, name)) {
+    myMessageBox::warning(this, tr("Error"), tr("Failed Add!"));
+    return;
+  }
+  m_added = true;
+  myMessageBox::information(this, tr("Tip"), tr("Success Add!"));
+  showResults();
+  if (localSearchResultWidget *card = m_cards.value(deviceId)) card->SetAddButCtrl();
+}
+
+void adddevice::changPageAddWrite() {
+  const QString name = ui->lineEdit->text();
+  const QString id = ui->lineEdit_2->text().trimmed();
+  if (name.trimmed().isEmpty()) {
+    myMessageBox::information(this, tr("Tip"), tr("Please enter the device name!"));
+    return;
+  }
   if (id.isEmpty()) {
-    QToolTip::showText(m_id->mapToGlobal(QPoint(0, m_id->height())), tr("Please enter the device ID"), m_id);
+    myMessageBox::information(this, tr("Tip"), tr("Please enter the device ID!"));
     return;
   }
-  QString error;
-  if (!m_data || !m_data->addDevice(id, m_name->text().trimmed(), this, error)) {
-    myMessageBox::warning(this, tr("Error"), error.isEmpty() ? tr("Failed to add device") : error, QMessageBox::Ok);
+  if (!bind(id, name)) {
+    myMessageBox::warning(this, tr("Error"), tr("Failed Add!"));
     return;
   }
-  myMessageBox::information(this, tr("Tip"), tr("Add device success"), QMessageBox::Ok);
-  emit needUpdataMyDevList();
-  accept();
+  m_added = true;
+  myMessageBox::information(this, tr("Tip"), tr("Success Add!"));
+  if (localSearchResultWidget *card = m_cards.value(id)) card->SetAddButCtrl();
+}
+
+void adddevice::closeWithReload() {
+  if (m_added && !m_reloadSent) {
+    m_reloadSent = true;
+    emit needUpdataMyDevList();
+  }
+  m_ids.clear();
+}
+
+void adddevice::on_toolButton_clicked() {
+  closeWithReload();
+  close();
+}
+
+void adddevice::reject() {
+  // Esc closes the dialog as well; the opener still learns of the devices added.
+  closeWithReload();
+  QDialog::reject();
+}
+
+bool adddevice::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == ui->toolButton) {
+    if (event->type() == QEvent::Enter)
+      ui->toolButton->setIcon(QIcon(QStringLiteral(":/images/45_16.png")));
+    else if (event->type() == QEvent::Leave)
+      ui->toolButton->setIcon(QIcon(QStringLiteral(":/images/45_10.png")));
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void adddevice::mousePressEvent(QMouseEvent *event) {
+  if (event->button() == Qt::LeftButton && ui->verticalFrame->geometry().contains(event->pos())) {
+    m_dragging = true;
+    m_dragOffset = event->globalPos() - frameGeometry().topLeft();
+    event->accept();
+    return;
+  }
+  m_dragging = false;
+  QDialog::mousePressEvent(event);
+}
+
+void adddevice::mouseMoveEvent(QMouseEvent *event) {
+  if (m_dragging && event->buttons() == Qt::LeftButton) {
+    move(event->globalPos() - m_dragOffset);
+    event->accept();
+    return;
+  }
+  QDialog::mouseMoveEvent(event);
+}
+
+void adddevice::resizeEvent(QResizeEvent *event) {
+  QDialog::resizeEvent(event);
+  if (m_loading) m_loading->setGeometry(contentsRect());
 }

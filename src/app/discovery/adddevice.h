@@ -1,31 +1,95 @@
-// The add-device dialog: a device is added to the account by its id.
-//
-// STAND-IN until device discovery lands (which also searches the LAN and shows product
-// details): the id and a display name, added with the session hub's add command behind the
-// busy overlay. The discovery module replaces this file keeping the class name,
-// constructor and signal.
+// The "Add Device" dialog of the work area: searches the LAN when it opens, shows each
+// device found as a card with its cloud state and, page by page, its product code and maker,
+// and binds a device to the account from an online, unbound card or from a typed id.
+// Closing it (close button or Esc) after at least one add asks the opener, once, to reload
+// the own device list.
 #pragma once
 
-#include "core/kit/mybasedialog.h"
+#include <QDialog>
+#include <QMap>
+#include <QPoint>
+#include <QPointer>
+#include <QStringList>
 
-class QLineEdit;
-class QPushButton;
+class FlowLayout;
 class camsData;
+class getFactoryThread;
+class loadingWidget;
+class localSearchResultWidget;
+class localSearchThread;
 
-class adddevice : public myBaseDialog {
+namespace Ui {
+class adddevice;
+}
+
+class adddevice : public QDialog {
   Q_OBJECT
 public:
   adddevice(camsData *data, QWidget *parent);
+  ~adddevice() override;
+
+  // For tests.
+  Ui::adddevice *form() const { return ui; }
+  const QMap<QString, localSearchResultWidget *> &cards() const { return m_cards; }
+  bool isSearching() const { return m_loading != nullptr; }
+  // Product pages received since construction, and whether product pages are still due.
+  int productPages() const { return m_productPages; }
+  bool productsPending() const { return m_productsDue || !m_factory.isNull(); }
+  int stateResults() const { return m_stateResults; }
 
 signals:
-  // A device was added to the account.
   void needUpdataMyDevList();
 
+public slots:
+  void reject() override;
+
 private slots:
-  void onAdd();
+  void localSearch();
+  void onSearchFinished();
+  void onStateFinished();
+  void onNeedAdd();
+  void on_toolButton_clicked();
+  void on_toolButton_3_clicked();
+  void on_pushButton_clicked();
+  void on_toolButton_4_clicked();
+  void onFactoryThreadFinished();
+  void RunNextThread();
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void resizeEvent(QResizeEvent *event) override;
 
 private:
+  void showAddPage(bool typed);
+  void showResults();
+  void changPageAdd(const QString &deviceId);
+  void changPageAddWrite();
+  // Binds one device behind the busy overlay; true on success.
+  bool bind(const QString &deviceId, const QString &name);
+  void closeWithReload();
+
+  QPoint m_dragOffset;
+  Ui::adddevice *ui;
   camsData *m_data;
-  QLineEdit *m_id, *m_name;
-  QPushButton *m_add;
+  FlowLayout *m_layout = nullptr;
+  QMap<QString, localSearchResultWidget *> m_cards;
+  localSearchThread *m_thread;
+  loadingWidget *m_loading = nullptr;
+  bool m_dragging = false;
+  QString m_chosenId;
+  bool m_typed = false;
+  // Looked up by id: the card may be gone with a new search.
+  QPointer<localSearchResultWidget> m_currentCard;
+  bool m_added = false;
+  bool m_reloadSent = false;
+  bool m_currentOnline = false;
+  QStringList m_ids;
+  // The product worker whose pages are wanted; an earlier one that finishes late is only
+  // deleted.
+  QPointer<getFactoryThread> m_factory;
+  bool m_productsDue = false;  // product pages scheduled, worker not made yet
+  int m_productPages = 0;
+  int m_stateResults = 0;
 };

@@ -1,14 +1,109 @@
 #include "discovery/localsearchwondow.h"
 
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QBoxLayout>
+#include <QTimer>
 
-localSearchWondow::localSearchWondow(camsData *data, QWidget *parent) : QFrame(parent), m_data(data) {
-  setObjectName(QStringLiteral("localSearchWondow"));
-  auto *layout = new QVBoxLayout(this);
-  auto *backButton = new QPushButton(QIcon(QStringLiteral(":/images/42_32.png")), tr("Return"), this);
-  backButton->setObjectName(QStringLiteral("pushButton_back"));
-  connect(backButton, &QPushButton::clicked, this, &localSearchWondow::back);
-  layout->addWidget(backButton, 0, Qt::AlignLeft);
-  layout->addStretch();
+#include "core/hub/camsdata.h"
+#include "core/kit/loadingwidget.h"
+#include "discovery/getdevicestatethread.h"
+#include "discovery/localsearchresultwidget.h"
+#include "discovery/localsearchthread.h"
+#include "ui_localsearchwondow.h"
+
+namespace {
+// A worker still running when its owner goes deletes itself once done, so that nobody
+// waits for it on the GUI thread.
+void releaseWhenDone(QThread *t) {
+  if (!t->isRunning()) return;
+  t->setParent(nullptr);
+  QObject::disconnect(t, &QThread::finished, nullptr, nullptr);
+  QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
+}
+}  // namespace
+
+localSearchWondow::localSearchWondow(camsData *data, QWidget *parent)
+    : QFrame(parent), ui(new Ui::localSearchWondow), m_data(data) {
+  ui->setupUi(this);
+  connect(ui->toolButton, &QToolButton::clicked, this, &localSearchWondow::back);
+  QTimer::singleShot(0, this, &localSearchWondow::localSearch);
+  connect(ui->toolButton_2, &QToolButton::clicked, this, &localSearchWondow::localSearch);
+  m_thread = new localSearchThread(this);
+  connect(m_thread, &QThread::finished, this, &localSearchWondow::onSearchFinished);
+}
+
+localSearchWondow::~localSearchWondow() {
+  for (getDeviceStateThread *t : findChildren<getDeviceStateThread *>(QString(), Qt::FindDirectChildrenOnly))
+    releaseWhenDone(t);
+  releaseWhenDone(m_thread);
+  delete ui;
+}
+
+void localSearchWondow::localSearch() {
+  if (m_thread->isRunning()) return;
+  m_thread->start(QThread::InheritPriority);
+  if (!m_loading) {
+    m_loading = new loadingWidget(this);
+    m_loading->setGeometry(contentsRect());
+    m_loading->show();
+  }
+}
+
+void localSearchWondow::onSearchFinished() {
+  if (m_layout) {
+    while (m_layout->count() > 1) {
+      QLayoutItem *item = m_layout->takeAt(0);
+      if (QWidget *w = item->widget()) {
+        w->hide();
+        w->deleteLater();
+      }
+      delete item;
+    }
+    delete m_layout;
+    m_layout = nullptr;
+    m_rows.clear();
+  }
+  m_layout = new QBoxLayout(QBoxLayout::TopToBottom, ui->scrollAreaWidgetContents);
+  m_layout->setContentsMargins(0, 0, 0, 0);
+  m_layout->setSpacing(10);
+  QStringList ids;
+  const QList<deviceInfo> results = m_thread->results;
+  for (const deviceInfo &d : results) {
+    if (m_rows.contains(d.deviceId)) continue;  // the worker already keeps one per id
+    ids.append(d.deviceId);
+    auto *row = new localSearchResultWidget(d.deviceId, ui->scrollAreaWidgetContents);
+    connect(row, &localSearchResultWidget::needAdd, this, &localSearchWondow::onNeedAdd);
+    m_rows.insert(d.deviceId, row);
+    m_layout->addWidget(row);
+  }
+  m_layout->addStretch();
+  if (m_data && m_data->isLogined() && !ids.isEmpty()) {
+    auto *state = new getDeviceStateThread(ids, this);
+    connect(state, &QThread::finished, this, &localSearchWondow::onStateFinished);
+    state->start(QThread::InheritPriority);
+  }
+  delete m_loading;
+  m_loading = nullptr;
+}
+
+void localSearchWondow::onStateFinished() {
+  auto *state = qobject_cast<getDeviceStateThread *>(sender());
+  if (!state) return;
+  // Records of the requests that succeeded are used even when another one failed.
+  for (const DevAddedInf &r : qAsConst(state->m_added)) {
+    const QString id = QString::fromUtf8(r.device_id, int(qstrnlen(r.device_id, sizeof r.device_id)));
+    if (localSearchResultWidget *row = m_rows.value(id))
+      row->setMoreInfo(r.online, r.is_added,
+                       QString::fromUtf8(r.owner_name, int(qstrnlen(r.owner_name, sizeof r.owner_name))));
+  }
+  ++m_stateResults;
+  state->deleteLater();
+}
+
+void localSearchWondow::onNeedAdd() {
+  if (auto *row = qobject_cast<localSearchResultWidget *>(sender())) emit needAdd(row->m_deviceId);
+}
+
+void localSearchWondow::resizeEvent(QResizeEvent *event) {
+  QFrame::resizeEvent(event);
+  if (m_loading) m_loading->setGeometry(contentsRect());
 }

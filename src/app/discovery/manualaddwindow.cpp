@@ -1,52 +1,40 @@
 #include "discovery/manualaddwindow.h"
 
-#include <QFormLayout>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QToolTip>
 
 #include "core/hub/camsdata.h"
 #include "core/kit/mymessagebox.h"
+#include "ui_manualaddwindow.h"
 
-manualAddWindow::manualAddWindow(camsData *data, QWidget *parent) : QFrame(parent), m_data(data) {
-  setObjectName(QStringLiteral("manualAddWindow"));
-  auto *layout = new QVBoxLayout(this);
-  auto *backButton = new QPushButton(QIcon(QStringLiteral(":/images/42_32.png")), tr("Return"), this);
-  backButton->setObjectName(QStringLiteral("pushButton_back"));
-  connect(backButton, &QPushButton::clicked, this, &manualAddWindow::back);
-  layout->addWidget(backButton, 0, Qt::AlignLeft);
-  auto *form = new QFormLayout;
-  m_id = new QLineEdit(this);
-  m_id->setObjectName(QStringLiteral("lineEdit_id"));
-  m_name = new QLineEdit(this);
-  m_name->setObjectName(QStringLiteral("lineEdit_name"));
-  form->addRow(tr("Device ID"), m_id);
-  form->addRow(tr("Name"), m_name);
-  layout->addLayout(form);
-  auto *add = new QPushButton(tr("Add"), this);
-  add->setObjectName(QStringLiteral("pushButton_add"));
-  connect(add, &QPushButton::clicked, this, &manualAddWindow::onAdd);
-  layout->addWidget(add, 0, Qt::AlignLeft);
-  layout->addStretch();
+manualAddWindow::manualAddWindow(camsData *data, QWidget *parent)
+    : QFrame(parent), ui(new Ui::manualAddWindow), m_data(data) {
+  ui->setupUi(this);
+  connect(ui->toolButton_2, &QToolButton::clicked, this, &manualAddWindow::back);
 }
 
-void manualAddWindow::setID(const QString &id) { m_id->setText(id); }
+manualAddWindow::~manualAddWindow() { delete ui; }
 
-void manualAddWindow::onAdd() {
+void manualAddWindow::setID(const QString &id) { ui->lineEdit_2->setText(id); }
+
+void manualAddWindow::on_pushButton_clicked() {
+  // A field of blanks only counts as empty: the cloud would bind nothing sensible.
+  const QString id = ui->lineEdit_2->text().trimmed();
+  const QString name = ui->lineEdit->text().trimmed();
+  if (id.isEmpty()) {
+    QToolTip::showText(ui->lineEdit_2->mapToGlobal(QPoint(0, 0)), tr("Device ID can't be empty!"), ui->lineEdit_2);
+    return;
+  }
+  if (name.isEmpty()) {
+    QToolTip::showText(ui->lineEdit->mapToGlobal(QPoint(0, 0)), tr("Like name can't be empty!"), ui->lineEdit);
+    return;
+  }
   if (!m_data || !m_data->isLogined()) {
     myMessageBox::information(this, tr("Tip"), tr("Please login account before add equipment."));
     return;
   }
-  if (m_id->text().isEmpty()) {
-    myMessageBox::information(this, tr("Tip"), tr("Device ID can't be empty!"));
-    return;
-  }
-  if (m_name->text().isEmpty()) {
-    myMessageBox::information(this, tr("Tip"), tr("Like name can't be empty!"));
-    return;
-  }
   QString error;
-  if (!m_data->addDevice(m_id->text(), m_name->text(), this, error)) {
+  if (!m_data->addDevice(id, name, this, error)) {
     myMessageBox::warning(this, tr("Error"), tr("Failed to add device(%1)").arg(error));
     return;
   }

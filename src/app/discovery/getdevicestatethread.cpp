@@ -1,0 +1,127 @@
+#include "discovery/getdevicestatethread.h"
+
+#include <QDebug>
+#include <vector>
+
+namespace discovery {
+
+int printedIdLength(const QString &id) {
+  int n = 3;  // the quotes and the comma
+  for (const QChar c : id) {
+    const ushort u = c.unicode();
+    if (u == '"' || u == '\\' || u == '\b' || u == '\f' || u == '\n' || u == '\r' || u == '\t')
+      n += 2;
+    else if (u < 0x20)
+      n += 6;  // \u00XX
+    else if (u < 0x80)
+      n += 1;
+    else if (u < 0x800)
+      n += 2;
+    else
+      n += 3;  // surrogate halves count 3 each: 6 for the pair's 4 bytes, an upper bound
+  }
+  return n;
+}
+
+QList<QStringList> requestChunks(const QStringList &ids, int maxIds, int budget) {
+  QList<QStringList> out;
+  QStringList cur;
+  int used = 0;
+  for (const QString &id : ids) {
+    const int len = printedIdLength(id);
+    if (!cur.isEmpty() && (cur.size() >= maxIds || used + len > budget)) {
+      out.append(cur);
+      cur.clear();
+      used = 0;
+    }
+    cur.append(id);
+    used += len;
+  }
+  if (!cur.isEmpty()) out.append(cur);
+  return out;
+}
+
+namespace {
+
+// The ids as UTF-8, alive as long as the object, with the pointer array the calls take.
+class IdArray {
+public:
+  explicit IdArray(const QStringList &ids) {
+    for (const QString &id : ids) bytes_.push_back(id.toUtf8());
+    for (const QByteArray &b : bytes_) ptrs_.push_back(b.constData());
+    ptrs_.push_back(nullptr);
+  }
+  const char *const *data() const { return ptrs_.data(); }
+  int count() const { return int(bytes_.size()); }
+
+private:
+  std::vector<QByteArray> bytes_;
+  std::vector<const char *> ptrs_;
+};
+
+template <typename Record>
+void copyRecords(InfList *list, QVector<Record> *out) {
+  if (!list) return;
+  const Record *r = ORVA_INFLIST_RECORDS(list, Record);
+  for (int i = 0; i < list->num; ++i) out->append(r[i]);
+}
+
+QStringList firstIds(const QStringList &ids) { return ids.mid(0, kMaxIds); }
+
+}  // namespace
+}  // namespace discovery
+
+using namespace discovery;
+
+getDeviceStateThread::getDeviceStateThread(const QStringList &ids, QObject *parent)
+    : QThread(parent), m_ids(firstIds(ids)) {}
+
+getDeviceStateThread::~getDeviceStateThread() { wait(); }
+
+void getDeviceStateThread::run() {
+  m_added.clear();
+  m_ok = true;
+  m_requests = 0;
+  for (const QStringList &chunk : requestChunks(m_ids)) {
+    IdArray ids(chunk);
+    InfList *list = nullptr;
+    const int rc = COrvaDeviceCheckIsAdded(ids.data(), ids.count(), &list);
+    ++m_requests;
+    if (rc == 0) {
+      copyRecords(list, &m_added);
+    } else {
+      qDebug() << "getDeviceStateThread: a state request failed with" << rc;
+      m_ok = false;
+    }
+    COrvaFreeDeviceCheckIsAdded(&list);
+  }
+}
+
+getFactoryThread::getFactoryThread(const QStringList &ids, QObject *parent)
+    : QThread(parent), m_ids(firstIds(ids)) {}
+
+getFactoryThread::~getFactoryThread() {
+  if (isRunning()) qDebug() << "getFactoryThread: waiting for the product request to end";
+  wait();
+}
+
+void getFactoryThread::run() {
+  m_total = m_ids.size();
+  ++m_page;
+  m_products.clear();
+  m_ok = true;
+  // Only this page's ids are sent; each request asks for all of its records at once.
+  const QStringList page = m_ids.mid((m_page - 1) * kProductPageSize, kProductPageSize);
+  for (const QStringList &chunk : requestChunks(page, kProductPageSize)) {
+    IdArray ids(chunk);
+    InfList *list = nullptr;
+    const int rc = COrvaDeviceProductInfo(ids.data(), ids.count(), 1, ids.count(), &list);
+    if (rc == 0) {
+      copyRecords(list, &m_products);
+    } else {
+      qDebug() << "getFactoryThread: a product request failed with" << rc;
+      m_ok = false;
+    }
+    COrvaFreeDeviceProductInfo(&list);
+  }
+}

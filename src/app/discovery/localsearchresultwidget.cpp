@@ -1,0 +1,114 @@
+#include "discovery/localsearchresultwidget.h"
+
+#include <QPixmap>
+#include <QRegularExpression>
+
+#include "core/hub/camsdata.h"
+#include "discovery/getdevicestatethread.h"
+#include "ui_localsearchresultwidget.h"
+
+localSearchResultWidget::localSearchResultWidget(const QString &deviceId, QWidget *parent)
+    : QFrame(parent), m_deviceId(deviceId), ui(new Ui::localSearchResultWidget) {
+  ui->setupUi(this);
+  ui->label_2->setText(deviceId);
+  ui->label_8->setText(tr("Device Type:"));
+  ui->label_9->setText(tr("Manufacturers:"));
+  ui->pushButton->hide();
+  ui->pushButton->setToolTip(tr("Add"));
+  connect(ui->pushButton, &QPushButton::clicked, this, &localSearchResultWidget::needAdd);
+  setFixedSize(340, 265);
+}
+
+localSearchResultWidget::~localSearchResultWidget() { delete ui; }
+
+QString localSearchResultWidget::maskOwner(const QString &owner) {
+  // The local part is written without nested repetition (same language as
+  // [a-z0-9]+([._\-]*[a-z0-9])*), so that a long name cannot make the match backtrack for long.
+  static const QRegularExpression mail(QStringLiteral(
+      "^[a-z0-9](?:[a-z0-9._\\-]*[a-z0-9])?@([a-z0-9]+[-a-z0-9]*[a-z0-9]+.){1,63}[a-z0-9]+$"));
+  static const QRegularExpression mobile(QStringLiteral("^1[3|4|5|8][0-9]\\d{8}$"));
+  QString s = owner;
+  if (mail.match(s).hasMatch()) {
+    const int at = s.indexOf(QLatin1Char('@'));
+    const int dot = s.indexOf(QLatin1Char('.'), at + 1);
+    if (dot > at)
+      s.replace(at + 1, dot - at - 1, QStringLiteral("**"));
+    else
+      s.replace(at + 1, s.size() - at - 2, QStringLiteral("**"));
+    return s;
+  }
+  if (mobile.match(s).hasMatch()) return s.replace(3, 4, QStringLiteral("****"));
+  if (s.isEmpty()) return s;
+  const QString last = s.right(s.size() >= 2 && s.at(s.size() - 1).isLowSurrogate() ? 2 : 1);
+  if (last.toLocal8Bit().size() < 2) {
+    if (s.size() == 1) return s;
+    return s.left(s.size() - 2) + QStringLiteral("**");
+  }
+  return s.left(s.size() - last.size()) + QLatin1Char('*');
+}
+
+void localSearchResultWidget::setMoreInfo(int online, int added, const QString &owner) {
+  m_online = online == 1;
+  ui->label_6->setText(online == 0 ? tr("Off-line") : online == 1 ? tr("On-line") : tr("Unknow"));
+  if (added == 2) {
+    ui->label_5->setText(maskOwner(owner));
+  } else if (added == 1) {
+    ui->label_5->setText(tr("Has been added"));
+  } else {
+    ui->label_5->setText(tr("Not be added"));
+    ui->pushButton->show();
+  }
+  ui->label_7->setPixmap(QPixmap(added != 0 ? QStringLiteral(":/images/yes.png") : QStringLiteral(":/images/new.png")));
+}
+
+void localSearchResultWidget::setCodeAndFactory(const QString &code, const QString &factory) {
+  ui->label_3->setText(code.isEmpty() || code == QLatin1String("OEM001") ? tr("Unknow") : code);
+  ui->label_4->setText(factory.isEmpty() ? tr("Unknow") : factory);
+}
+
+void localSearchResultWidget::SetAddButCtrl() {
+  ui->pushButton->hide();
+  ui->label_5->setText(tr("Has been added"));
+  ui->label_7->setPixmap(QPixmap(QStringLiteral(":/images/yes.png")));
+}
+
+void localSearchResultWidget::updatePic(const QString &url) {
+  m_picUrl = url;
+  if (url.isEmpty() || !camsData::m_currentData) return;
+  if (!url.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)) return;
+  QNetworkReply *reply = camsData::m_currentData->requestUrl(url, true);
+  if (!reply) return;
+  connect(reply, &QNetworkReply::finished, this, &localSearchResultWidget::onPicReadyRead);
+  connect(reply, &QNetworkReply::errorOccurred, this,
+          &localSearchResultWidget::onPicError);
+}
+
+void localSearchResultWidget::onPicReadyRead() {
+  auto *reply = qobject_cast<QNetworkReply *>(sender());
+  if (!reply) return;
+  if (reply->error() == QNetworkReply::NoError) {
+    QPixmap pic;
+    if (pic.loadFromData(reply->readAll()) && !pic.isNull())
+      ui->label->setPixmap(pic.scaled(ui->label->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+  }
+  reply->deleteLater();
+}
+
+void localSearchResultWidget::onPicError(QNetworkReply::NetworkError) {
+  if (auto *reply = qobject_cast<QNetworkReply *>(sender())) reply->close();
+}
+
+void localSearchResultWidget::onThreadFinished() {
+  auto *t = qobject_cast<getFactoryThread *>(sender());
+  if (!t) return;
+  if (!t->m_ok) {
+    ui->label_3->setText(tr("Unknow"));
+    ui->label_4->setText(tr("Unknow"));
+  } else {
+    ui->label_3->clear();
+    ui->label_4->clear();
+  }
+  t->deleteLater();
+}
+
+void localSearchResultWidget::on_pushButton_clicked() {}
