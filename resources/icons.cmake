@@ -39,6 +39,19 @@ set(ORVA_ICONS
   45_38.png 36 30          # entry menu
   45_41.png 30 25          # back
   45_47.png 16 16          # full screen
+  soundoff.png 24 24       # tile sound off
+  soundopen.png 24 24      # tile sound on
+  soundtalk.png 24 24      # tile sound on while talking
+  talkoff.png 24 24        # tile talk off
+  talkon.png 24 24         # tile talk on
+  playstop.png 24 24       # tile stop
+  configoff.png 24 24      # tile quality and flip
+  37_40.png 24 24          # tile full screen
+  45_52.png 24 24          # previous page
+  45_53.png 24 24          # next page
+  screenshotoff.png 24 24  # tile snapshot
+  recordoff.png 24 24      # tile record
+  sdreplay.png 24 24       # tile SD-card replay
   45_54.png 580 580        # crop shade
   45_55.png 30 30          # round avatar mask
   45_58.png 40 40          # information
