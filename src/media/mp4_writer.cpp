@@ -271,10 +271,15 @@ int putSample(MP4WriterCtx *w, Track &tr, int id, bool isVideo, int32_t rel, con
     return w->err;
   }
   w->written += size;
-  if (w->mode == MP4_MODE_SECOND_PASS) return MP4_OK;  // tables come from the first pass
+  // The second pass must take and refuse exactly the samples the dry run took: the track's
+  // codec and start count there too. Its tables come from the dry run.
+  tr.codec = id;
+  if (w->mode == MP4_MODE_SECOND_PASS) {
+    tr.started = true;
+    return MP4_OK;
+  }
 
   // Timing.
-  tr.codec = id;
   tr.lastLen = length;
   if (!tr.started) {
     tr.started = true;

@@ -2,6 +2,7 @@
 #include <math.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -909,6 +910,103 @@ TEST(Mp4Streams, MovieBoxFirstModes) {
     }
   }
   EXPECT_EQ(leftovers, 0);
+}
+
+namespace {
+
+struct ReadSample {
+  int codec;
+  uint32_t time;
+  int key;
+  std::vector<uint8_t> data;
+  bool operator==(const ReadSample &o) const {
+    return codec == o.codec && time == o.time && key == o.key && data == o.data;
+  }
+};
+
+// Every sample of a file as the reader hands it out (-1 codec marks a sample it could not read).
+std::vector<ReadSample> readAll(const std::string &path) {
+  std::vector<ReadSample> out;
+  void *r = nullptr;
+  if (MP4Reader_BeginReading(path.c_str(), &r) != 0) return out;
+  std::vector<uint8_t> buf(1 << 20);
+  for (;;) {
+    ReadSample s{};
+    uint32_t size = uint32_t(buf.size());
+    const int rc = MP4Reader_Read(&s.codec, &s.time, buf.data(), &size, &s.key, r);
+    if (rc == MP4_ERR_NO_MORE) break;
+    if (rc != 0) s.codec = -1;
+    s.data.assign(buf.begin(), buf.begin() + (rc == 0 ? size : 0));
+    out.push_back(std::move(s));
+  }
+  MP4Reader_EndReading(r);
+  return out;
+}
+
+std::vector<int> writeCodes(void *w, const std::vector<Sample> &samples) {
+  std::vector<int> codes;
+  for (const Sample &s : samples)
+    codes.push_back(MP4Writer_Write(unsigned(s.codec), s.ts, s.data.data(), uint32_t(s.data.size()), s.key, w));
+  return codes;
+}
+
+}  // namespace
+
+// The second pass takes and refuses exactly what its dry run did, so the movie box written
+// first lists the very bytes that follow it: the one-pass file and the two-pass file hold
+// the same samples. (A sample before the time base after its track started was counted by
+// the dry run but dropped by the second pass; a codec change within a track was refused by
+// the dry run but written by the second pass. Either moved every later sample's offset.)
+TEST(Mp4Streams, SecondPassTakesWhatTheDryRunTook) {
+  const auto video = smallHigh(8);  // from 777 ms, 40 ms apart
+  const auto alaw = makeAlawTone(8, 0);
+  const std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0, 11, 8, 0, 16, 0, 16, 1, 1, 0x11, 0, 0xFF, 0xD9};
+  const std::vector<uint8_t> aac(200, 0x21);
+  auto v = [&](size_t i, uint32_t ts) { return Sample{MEDIA_CODEC_H264, ts, video[i].data, video[i].key}; };
+  auto a = [&](size_t i, uint32_t ts, int codec = MEDIA_CODEC_G711A) {
+    return Sample{codec, ts, codec == MEDIA_CODEC_AAC ? aac : alaw[i].data, false};
+  };
+  struct Case {
+    const char *name;
+    std::vector<Sample> samples;
+  };
+  const Case cases[] = {
+      {"video before the time base after its start",
+       {v(0, 777), v(1, 817), v(2, 700), v(3, 857), v(4, 897), v(5, 937)}},
+      {"audio before the time base after its start",
+       {v(0, 777), a(0, 780), a(1, 800), a(2, 760), v(1, 817), a(3, 820), v(2, 857)}},
+      {"codec change within the audio track",
+       {v(0, 777), a(0, 780), a(1, 800, MEDIA_CODEC_AAC), v(1, 817), a(2, 820, MEDIA_CODEC_G711U), a(3, 840),
+        v(2, 857)}},
+      {"codec change within the video track",
+       {v(0, 777), v(1, 817), Sample{MEDIA_CODEC_MJPEG, 857, jpeg, true}, v(2, 857), v(3, 897)}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string p0 = tempPath("onepass.mp4"), p3 = tempPath("twopass.mp4");
+    void *w = nullptr;
+    ASSERT_EQ(MP4Writer_BeginWriting(p0.c_str(), 3, &w), 0);
+    const auto codes0 = writeCodes(w, c.samples);
+    ASSERT_EQ(MP4Writer_EndWriting(w), 0);
+
+    void *dry = reinterpret_cast<void *>(uintptr_t(MP4_MODE_DRY_RUN));
+    ASSERT_EQ(MP4Writer_BeginWriting(nullptr, 3, &dry), 0);
+    const auto codes1 = writeCodes(dry, c.samples);
+    ASSERT_EQ(MP4Writer_EndWriting(dry), 0);
+    void *second = dry;
+    ASSERT_EQ(MP4Writer_BeginWriting(p3.c_str(), 3, &second), 0);
+    const auto codes3 = writeCodes(second, c.samples);
+    ASSERT_EQ(MP4Writer_EndWriting(second), 0);
+
+    EXPECT_EQ(codes1, codes0);
+    EXPECT_EQ(codes3, codes1);
+    EXPECT_EQ(std::count(codes0.begin(), codes0.end(), MP4_ERR_FORMAT) > 0, std::string(c.name).find("codec") == 0);
+    const auto one = readAll(p0), two = readAll(p3);
+    EXPECT_GE(one.size(), 4u);
+    EXPECT_EQ(two.size(), one.size());
+    EXPECT_TRUE(one == two);
+    EXPECT_EQ(readFile(p3).size(), readFile(p0).size());
+  }
 }
 
 // Seeking lands on the last key frame at or before the time; the audio follows.

@@ -16,6 +16,7 @@
 
 #include "core/startup/appsettings.h"
 #include "core/hub/camsdata.h"
+#include "library/mediafiles.h"
 
 namespace {
 
@@ -32,29 +33,6 @@ QSet<QString> &openRecordings() {
 
 QString cleanAbsolute(const QString &path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
-bool allDigits(const QStringRef &s) {
-  if (s.isEmpty()) return false;
-  for (QChar c : s)
-    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-  return true;
-}
-
-// "<stem>[_N].<ext>" where the stem fits `stemOk`: the stem and N (0 without "_N").
-bool splitName(const QString &fileName, const QString &ext, int stemLength, QStringRef *stem, int *suffix) {
-  if (!fileName.endsWith(ext, Qt::CaseInsensitive)) return false;
-  const QStringRef body = fileName.leftRef(fileName.size() - ext.size());
-  if (body.size() < stemLength) return false;
-  *stem = body.left(stemLength);
-  const QStringRef rest = body.mid(stemLength);
-  *suffix = 0;
-  if (rest.isEmpty()) return true;
-  if (rest.at(0) != QLatin1Char('_')) return false;
-  const QStringRef digits = rest.mid(1);
-  if (!allDigits(digits) || digits.size() > 3 || digits.at(0) == QLatin1Char('0')) return false;
-  *suffix = digits.toInt();
-  return true;
-}
-
 // Name order that puts "x_2" before "x_10": by (stem, suffix) for names of our patterns.
 struct nameKey {
   QString stem;
@@ -65,7 +43,7 @@ struct nameKey {
 nameKey keyOfPicture(const QString &name) {
   QStringRef stem;
   int suffix = 0;
-  if (splitName(name, QStringLiteral(".png"), 9, &stem, &suffix) && allDigits(stem))
+  if (mediaFiles::splitName(name, QStringLiteral(".png"), 9, &stem, &suffix) && mediaFiles::allDigits(stem))
     return {stem.toString(), suffix, name};
   return {QFileInfo(name).completeBaseName(), 0, name};
 }
@@ -189,34 +167,16 @@ QString mediaStore::videoDeviceFolder(const mediaPlace &place, const QString &da
   return QStringLiteral("%1/%2").arg(user, device);
 }
 
-QString mediaStore::snapshotName(const QTime &time, int suffix) {
-  const QString stem = time.toString(QStringLiteral("hhmmsszzz"));
-  return suffix > 0 ? QStringLiteral("%1_%2.png").arg(stem).arg(suffix) : stem + QStringLiteral(".png");
-}
+QString mediaStore::snapshotName(const QTime &time, int suffix) { return mediaFiles::snapshotName(time, suffix); }
 
 QString mediaStore::recordingBaseName(const QTime &time, int suffix) {
-  const QString stem = time.toString(QStringLiteral("hh_mm_ss"));
-  return suffix > 0 ? QStringLiteral("%1_%2").arg(stem).arg(suffix) : stem;
+  return mediaFiles::recordingBaseName(time, suffix);
 }
 
-QTime mediaStore::snapshotTime(const QString &fileName, int *suffix) {
-  QStringRef stem;
-  int n = 0;
-  QTime t;
-  if (splitName(fileName, QStringLiteral(".png"), 9, &stem, &n) && allDigits(stem))
-    t = QTime::fromString(stem.toString(), QStringLiteral("hhmmsszzz"));
-  if (suffix) *suffix = t.isValid() ? n : 0;
-  return t;
-}
+QTime mediaStore::snapshotTime(const QString &fileName, int *suffix) { return mediaFiles::snapshotTime(fileName, suffix); }
 
 QTime mediaStore::recordingTime(const QString &fileName, int *suffix) {
-  QStringRef stem;
-  int n = 0;
-  QTime t;
-  if (splitName(fileName, QStringLiteral(".mp4"), 8, &stem, &n))
-    t = QTime::fromString(stem.toString(), QStringLiteral("hh_mm_ss"));
-  if (suffix) *suffix = t.isValid() ? n : 0;
-  return t;
+  return mediaFiles::recordingTime(fileName, suffix);
 }
 
 QString mediaStore::sideFileOf(const QString &mp4Path) {
@@ -380,20 +340,7 @@ bool mediaStore::readSideFile(const QString &path, QString *deviceName) {
   if (!f.open(QIODevice::ReadOnly)) return false;
   // Read one byte more than allowed, so an oversized file is seen as one.
   const QByteArray bytes = f.read(MaxSideFileBytes + 1);
-  if (bytes.size() < 4 || bytes.size() > MaxSideFileBytes) return false;
-  const quint32 count = qFromBigEndian<quint32>(bytes.constData());
-  QString name;
-  if (count == 0xFFFFFFFFu) {
-    if (bytes.size() != 4) return false;
-  } else {
-    if (count % 2 != 0 || count != quint32(bytes.size() - 4)) return false;
-    name = QStringLiteral("");  // empty, not null
-    name.resize(int(count / 2));
-    const uchar *p = reinterpret_cast<const uchar *>(bytes.constData()) + 4;
-    for (int i = 0; i < name.size(); ++i) name[i] = QChar(qFromBigEndian<quint16>(p + 2 * i));
-  }
-  if (deviceName) *deviceName = name;
-  return true;
+  return mediaFiles::parseSideFile(bytes, deviceName);
 }
 
 // ---- flags ----

@@ -29,6 +29,8 @@
 #include <QStringList>
 #include <QTime>
 
+#include "library/mediafiles.h"
+
 class QImage;
 class camsData;
 
@@ -102,7 +104,7 @@ public:
   static constexpr char VideoCollection[] = "Orva Video";
   static constexpr char LocalUser[] = "Location";
   // A side file holds a short name; anything longer is not ours.
-  static constexpr qint64 MaxSideFileBytes = 4 + 2 * 1024;
+  static constexpr qint64 MaxSideFileBytes = mediaFiles::MaxSideFileBytes;
   // Suffixes tried before giving up on a name (the clock would have to stand still).
   static constexpr int MaxSuffix = 999;
 

@@ -29,8 +29,14 @@ struct Command {
 
 // ---- frame ----
 // One exchange with a host: the reply body (bounded by the HTTPS client), or empty when
-// nothing usable came. Serialised library-wide.
+// nothing usable came. Goes through the transport set with set_transport, else HTTPS.
 std::string send_my_data(const std::string &request, Host host);
+// The HTTPS exchange with the host's slot, serialised library-wide.
+std::string https_transport(const std::string &request, Host host);
+// Replaces the transport of every command (tests, fuzzing, recording replies): it gets the
+// request text and the host and returns the reply body. Null restores HTTPS.
+using Transport = std::string (*)(const std::string &request, Host host);
+void set_transport(Transport t);
 // Keeps the login texts for signing; false (nothing kept) when one is too long.
 bool set_info(const char *user, const char *password, const char *app_id);
 bool update_password(const char *password);

@@ -49,9 +49,18 @@ uint32_t exchange_budget() {
   return static_cast<uint32_t>(v);
 }
 
+std::atomic<Transport> g_transport{nullptr};
+
 }  // namespace
 
+void set_transport(Transport t) { g_transport.store(t); }
+
 std::string send_my_data(const std::string &request, Host host) {
+  if (Transport t = g_transport.load()) return t(request, host);
+  return https_transport(request, host);
+}
+
+std::string https_transport(const std::string &request, Host host) {
   std::lock_guard<std::mutex> lock(g_exchange_lock);
   const Slot &slot = host == kVideoCloud ? g_videocloud : g_userdevice;
   const char *path = host == kVideoCloud ? ORVA_CLOUD_VIDEO_PATH : ORVA_CLOUD_USER_PATH;

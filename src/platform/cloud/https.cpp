@@ -1,6 +1,7 @@
 // HTTPS POST client over one kept TLS connection per handle.
 #include "cloud/https.h"
 
+#include "cloud/https_reply.h"
 #include "cloud/tls_conn.h"
 #include "runtime/log.h"
 #include "runtime/platform.h"
@@ -15,6 +16,8 @@
 #include <new>
 #include <string>
 
+using orva::cloud::Reply;
+
 struct orva_conn_https {
   orva_cloud_conn *conn = nullptr;
   std::mutex mutex;  // one exchange at a time
@@ -26,13 +29,6 @@ namespace {
 
 constexpr size_t kHeadMax = 16384;
 constexpr uint32_t kReconnectPauseUs = 200000;
-
-enum class Reply {
-  kOk,
-  kNothing,    // the connection failed before any reply byte: the request may go again
-  kTimeout,    // the budget ran out
-  kBad,        // a reply came but cannot be used
-};
 
 uint32_t left_of(uint64_t deadline) {
   uint64_t now = orva::sys::now_us();
@@ -90,11 +86,22 @@ int read_some_once(orva_cloud_conn *conn, char *buf, int cap, uint64_t deadline)
 }
 
 Reply read_reply(orva_conn_https *h, orva_conn_https_response *resp, uint64_t deadline, bool *keep) {
+  return orva::cloud::https_read_reply(
+      [h, deadline](char *buf, int cap) { return read_some(h->conn, buf, cap, deadline); }, resp, keep);
+}
+
+bool has_line_break(const char *s) { return std::strpbrk(s, "\r\n") != nullptr; }
+
+}  // namespace
+
+Reply orva::cloud::https_read_reply(const ReplyRead &read, orva_conn_https_response *resp, bool *keep) {
+  resp->data = nullptr;
+  resp->len = 0;
   std::string head;
   char buf[16384];
   size_t head_end = std::string::npos;
   while (head_end == std::string::npos) {
-    int n = read_some(h->conn, buf, sizeof buf, deadline);
+    int n = read(buf, sizeof buf);
     if (n == 0) {
       platform_log("orva_conn_https_exec recv data timeout\n");
       return head.empty() ? Reply::kTimeout : Reply::kBad;
@@ -148,8 +155,7 @@ Reply read_reply(orva_conn_https *h, orva_conn_https_response *resp, uint64_t de
   if (body_start.size() > len) *keep = false;  // bytes beyond the reply: the stream is out of step
   while (have < len) {
     size_t want = len - have;
-    int n = read_some(h->conn, data + have, want > sizeof buf ? static_cast<int>(sizeof buf) : static_cast<int>(want),
-                      deadline);
+    int n = read(data + have, want > sizeof buf ? static_cast<int>(sizeof buf) : static_cast<int>(want));
     if (n <= 0) {
       platform_log(n == 0 ? "orva_conn_https_exec recv data timeout2\n" : "orva_conn_https_exec orva_cloud_conn_recv2 failed\n");
       std::free(data);
@@ -162,10 +168,6 @@ Reply read_reply(orva_conn_https *h, orva_conn_https_response *resp, uint64_t de
   resp->len = static_cast<int>(len);
   return Reply::kOk;
 }
-
-bool has_line_break(const char *s) { return std::strpbrk(s, "\r\n") != nullptr; }
-
-}  // namespace
 
 extern "C" {
 

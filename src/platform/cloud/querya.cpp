@@ -1,5 +1,7 @@
 // The service address query "QueryA": a compact JSON request by plain HTTP on TCP 443 of a
 // name server, with bare line feeds; the answer is taken as soon as its JSON is complete.
+#include "cloud/querya.h"
+
 #include "cloud/commands_table.h"
 
 #include "orva/cloud.h"
@@ -22,23 +24,10 @@ using namespace orva::cloud;
 
 namespace {
 
-constexpr size_t kReplyMax = 65536;
-
 uint32_t query_budget_us() {
   long ms = orva::config_get_int(ORVA_CFG_CLOUD_QUERYA_TIMEOUT_MS, ORVA_CFG_CLOUD_QUERYA_TIMEOUT_MS_DEF);
   if (ms <= 0 || ms > 600000) ms = ORVA_CFG_CLOUD_QUERYA_TIMEOUT_MS_DEF;
   return static_cast<uint32_t>(ms) * 1000u;
-}
-
-// The JSON object from the first "{" of the text, when it is complete.
-bool complete_json(const std::string &text, std::string *json) {
-  size_t start = text.find('{');
-  if (start == std::string::npos) return false;
-  const char *end = nullptr;
-  Json j(cJSON_ParseWithLengthOpts(text.data() + start, text.size() - start, &end, 0));
-  if (!j || !end) return false;
-  json->assign(text.data() + start, static_cast<size_t>(end - (text.data() + start)));
-  return true;
 }
 
 // One exchange with the name server: true and the reply's JSON text.
@@ -89,15 +78,15 @@ bool send_my_data2(const char *server, const std::string &request, std::string *
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
     if (n <= 0) {
       // The server closed: what came is the whole answer.
-      done = complete_json(reply, json);
+      done = querya_complete_json(reply, json);
       break;
     }
     reply.append(buf, static_cast<size_t>(n));
-    if (reply.size() > kReplyMax) {
+    if (reply.size() > kQueryAReplyMax) {
       dbg("SendMyData2 answer too long\n");
       break;
     }
-    done = complete_json(reply, json);
+    done = querya_complete_json(reply, json);
   }
   orvaclosesock(fd);
   return done;
@@ -130,13 +119,29 @@ int OrvaGetMyIP(const char *server, const char *, const char *const *names, int 
 
   std::string json;
   if (!send_my_data2(server, request, &json)) return -1;
+  return querya_fill(json, names, n, records);
+}
+
+}  // namespace
+
+bool orva::cloud::querya_complete_json(const std::string &text, std::string *json) {
+  size_t start = text.find('{');
+  if (start == std::string::npos) return false;
+  const char *end = nullptr;
+  Json j(cJSON_ParseWithLengthOpts(text.data() + start, text.size() - start, &end, 0));
+  if (!j || !end) return false;
+  json->assign(text.data() + start, static_cast<size_t>(end - (text.data() + start)));
+  return true;
+}
+
+int orva::cloud::querya_fill(const std::string &json, const char *const *names, int count, HostAddrInf **records) {
   int rc = reply_code(json);
   if (rc != 0) return rc;
   Json j = parse(json);
   const cJSON *answers = body_array(j.get());
   // Record i answers name i, whatever order the server listed them in; a name the answer
   // leaves out keeps its record as it was.
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < count; ++i) {
     HostAddrInf *r = records ? records[i] : nullptr;
     if (!r) continue;
     const cJSON *a = answer_for(answers, names[i]);
@@ -148,8 +153,6 @@ int OrvaGetMyIP(const char *server, const char *, const char *const *names, int 
   }
   return 0;
 }
-
-}  // namespace
 
 extern "C" {
 

@@ -204,6 +204,11 @@ orva_localsearch_data *search(int device_type, int port, int encrypt_flag, int t
 
 }  // namespace
 
+bool orva_localsearch_decode_answer(const orva_rpc_msgbuf *in, int device_type, uint32_t src_ip,
+                                    SearchDevice_RpcResponse *rec) {
+  return in && rec && decode_answer(*in, device_type, src_ip, rec, "orva_localsearch_decode_answer");
+}
+
 void *local_broad_search(void *arg) { return search_thread(arg, false); }
 void *local_multicast_search(void *arg) { return search_thread(arg, true); }
 
@@ -401,25 +406,31 @@ int responder_socket(Responder *r, bool multicast) {
   return -1;
 }
 
-void answer_one(Responder *r, int fd, const orva_rpc_msgbuf &in, uint32_t src_ip, uint16_t src_port,
-                const std::string &fn, bool *reopen) {
+// Decodes one search request of the method a responder answers; false for anything else.
+bool decode_request(const orva_rpc_msgbuf &in, const char *method, SearchDevice_RpcRequest *req, const char *fn) {
   orva_rpc_RpcHeader h;
   if (!orva_rpc_RpcHeader_decode(&h, &in)) {
-    dbg("%s decode header failed\n", fn.c_str());
-    return;
+    dbg("%s decode header failed\n", fn);
+    return false;
   }
-  if (h.rpc_type != ORVA_RPC_REQUEST || std::strcmp(h.method, r->method) != 0) return;
+  if (h.rpc_type != ORVA_RPC_REQUEST || std::strcmp(h.method, method) != 0) return false;
   if (h.has_code && h.code != 0) {
-    dbg("%s request with code[%u] ignored\n", fn.c_str(), h.code);
-    return;
+    dbg("%s request with code[%u] ignored\n", fn, h.code);
+    return false;
   }
   orva_rpc_bodybuf body;
-  SearchDevice_RpcRequest req;
-  std::memset(&req, 0, sizeof req);
-  if (orva_rpc_body_open(&h, &body) != ORVA_BODY_OK || !SearchDevice_RpcRequest_decode(&req, &body)) {
-    dbg("%s request does not decode\n", fn.c_str());
-    return;
+  std::memset(req, 0, sizeof *req);
+  if (orva_rpc_body_open(&h, &body) != ORVA_BODY_OK || !SearchDevice_RpcRequest_decode(req, &body)) {
+    dbg("%s request does not decode\n", fn);
+    return false;
   }
+  return true;
+}
+
+void answer_one(Responder *r, int fd, const orva_rpc_msgbuf &in, uint32_t src_ip, uint16_t src_port,
+                const std::string &fn, bool *reopen) {
+  SearchDevice_RpcRequest req;
+  if (!decode_request(in, r->method, &req, fn.c_str())) return;
   if (req.has_device_id && req.device_id[0] && std::strcmp(req.device_id, r->answer.device_id) != 0) {
     dbg("%s Not only did the search me did not search all\n", fn.c_str());
     return;
@@ -523,6 +534,10 @@ bool responder_start(Responder *r, const SearchDevice_RpcResponse *answer, uint1
 
 }  // namespace
 
+bool orva_localsearch_decode_request(const orva_rpc_msgbuf *in, const char *method, SearchDevice_RpcRequest *req) {
+  return in && method && req && decode_request(*in, method, req, "orva_localsearch_decode_request");
+}
+
 bool orvaipclocalsearchstart(const SearchDevice_RpcResponse *answer, uint16_t port, int encrypt_flag) {
   return responder_start(&g_ipc, answer, port, encrypt_flag);
 }
@@ -624,6 +639,20 @@ bool orvaipclocalsearchapp(uint16_t port, const char *device_id, const char *che
 
 namespace {
 
+}  // namespace
+
+bool orva_searchapp_decode(const orva_rpc_msgbuf *in, SearchApp_RpcRequest *req) {
+  if (!in || !req) return false;
+  orva_rpc_RpcHeader h;
+  if (!orva_rpc_RpcHeader_decode(&h, in) || h.rpc_type != ORVA_RPC_REQUEST || std::strcmp(h.method, "SearchApp") != 0)
+    return false;
+  dbg("orvaeucsrvlocalsearch recive SearchApp request\n");
+  orva_rpc_bodybuf body;
+  return orva_rpc_body_open(&h, &body) == ORVA_BODY_OK && SearchApp_RpcRequest_decode(req, &body);
+}
+
+namespace {
+
 struct AppServer {
   std::mutex lock;
   bool inited = false;
@@ -660,14 +689,8 @@ void *app_server_thread(void *arg) {
     uint32_t src_ip;
     uint16_t src_port;
     if (recv_datagram(fd, &in, &src_ip, &src_port) <= 0) continue;  // a datagram that is no message
-    orva_rpc_RpcHeader h;
-    if (!orva_rpc_RpcHeader_decode(&h, &in) || h.rpc_type != ORVA_RPC_REQUEST ||
-        std::strcmp(h.method, "SearchApp") != 0)
-      continue;
-    dbg("%s recive SearchApp request\n", fn);
-    orva_rpc_bodybuf body;
     SearchApp_RpcRequest req;
-    if (orva_rpc_body_open(&h, &body) != ORVA_BODY_OK || !SearchApp_RpcRequest_decode(&req, &body)) continue;
+    if (!orva_searchapp_decode(&in, &req)) continue;
     dbg("%s times:%d\n", fn, ++times);
     if (g_app.user_id == req.check_str) {
       if (g_app.cb) g_app.cb(&req);

@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "lansearch.pb.h"
+#include "conn/rpc.h"
 
 // One device found: the answer's fields (ip replaced by the address the answer came
 // from), then the next node. Nodes are allocated with malloc.
@@ -36,6 +37,17 @@ void *local_multicast_search(void *arg);
 // Appends the multicast list to the broadcast list and keeps the first node of every
 // device id.
 orva_localsearch_data *orva_localsearch_merge(orva_localsearch_data *bcast, orva_localsearch_data *mcast);
+// What every search does with one received datagram (in->len bytes, at most
+// ORVA_LANSEARCH_RECV_MAX): true when it is an answer of a wanted device type (0, 1 or
+// 100), decoded into rec with ip replaced by src_ip, the address it came from.
+bool orva_localsearch_decode_answer(const orva_rpc_msgbuf *in, int device_type, uint32_t src_ip,
+                                    SearchDevice_RpcResponse *rec);
+// What a responder does with one received datagram: true when it is a request of method
+// ("SearchDevice" or "SearchNVR") without an error code, decoded into req.
+bool orva_localsearch_decode_request(const orva_rpc_msgbuf *in, const char *method, SearchDevice_RpcRequest *req);
+// What the app-search server does with one received datagram: true when it is a
+// "SearchApp" request, decoded into req.
+bool orva_searchapp_decode(const orva_rpc_msgbuf *in, SearchApp_RpcRequest *req);
 // Releases a whole list.
 void orva_localsearch_free(orva_localsearch_data *list);
 
