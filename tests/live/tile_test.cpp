@@ -319,4 +319,17 @@ TEST_F(LiveTile, TheToolbarShowsWhileThePointerIsOver) {
   EXPECT_FALSE(button(a, "toolButton_snapshot")->isVisible());
 }
 
+TEST_F(LiveTile, PanAndTiltFromThePointerZonesReachTheCameraInOrder) {
+  playwidget *a = play(device("CAM-A", kPortA));
+  // The middle and the toolbar band move nothing; the top edge moves up, then stops.
+  for (QPoint p : {QPoint(240, 160), QPoint(240, 350), QPoint(240, 8)}) {
+    apptest::mouse(a, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    apptest::mouse(a, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+  }
+  a->closePlay(true);  // the tile's queue has sent everything once closed
+  const orvatest::SimReply st = sim->call("camera.stats", R"({"id":"CAM-A"})");
+  EXPECT_EQ(st.num("commands.PtzCtrl"), 2);
+  EXPECT_EQ(st.num("ptz.ptz_cmd"), 100) << "the stop came after the move";
+}
+
 }  // namespace

@@ -217,6 +217,7 @@ void playwidget::onThreadFinishd() {
   m_surface->setStatus(QString());
   unsetCursor();
   m_zone = 4;
+  if (!m_pendingDevice) wipeLanLogin();
   updateToolButtons();
   emit stateChanged();
   showNotice(stillConnected ? error : tr("The connection has been disconnected"));
