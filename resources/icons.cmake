@@ -54,6 +54,19 @@ set(ORVA_ICONS
   45_50_01.png 200 40      # alarm tab, selected (English)
   45_51.png 200 40         # system tab (Chinese)
   45_51_01.png 200 40      # system tab (English)
+  soundoff.png 24 24       # tile sound off
+  soundopen.png 24 24      # tile sound on
+  soundtalk.png 24 24      # tile sound on while talking
+  talkoff.png 24 24        # tile talk off
+  talkon.png 24 24         # tile talk on
+  playstop.png 24 24       # tile stop
+  configoff.png 24 24      # tile quality and flip
+  37_40.png 24 24          # tile full screen
+  45_52.png 24 24          # previous page
+  45_53.png 24 24          # next page
+  screenshotoff.png 24 24  # tile snapshot
+  recordoff.png 24 24      # tile record
+  sdreplay.png 24 24       # tile SD-card replay
   45_54.png 580 580        # crop shade
   45_55.png 30 30          # round avatar mask
   45_58.png 40 40          # information

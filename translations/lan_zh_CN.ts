@@ -1337,6 +1337,17 @@
     </message>
 </context>
 <context>
+    <name>SDCardReplay</name>
+    <message>
+        <source>SD card replay</source>
+        <translation>SD卡回放</translation>
+    </message>
+    <message>
+        <source>The SD card recordings of &quot;%1&quot; on %2 are not shown in this version.</source>
+        <translation>此版本不显示“%1”在%2的SD卡录像。</translation>
+    </message>
+</context>
+<context>
     <name>cloudReplay</name>
     <message>
         <source>Cloud replay</source>
@@ -2275,6 +2286,110 @@
     <message>
         <source>The connection has been disconnected</source>
         <translation>连接已断开</translation>
+    </message>
+    <message>
+        <source>Snapshot</source>
+        <translation>抓拍</translation>
+    </message>
+    <message>
+        <source>Record</source>
+        <translation>录像</translation>
+    </message>
+    <message>
+        <source>SD card replay</source>
+        <translation>SD卡回放</translation>
+    </message>
+    <message>
+        <source>Cloud replay</source>
+        <translation>云回放</translation>
+    </message>
+    <message>
+        <source>Stop play</source>
+        <translation>停止播放</translation>
+    </message>
+    <message>
+        <source>Start sound</source>
+        <translation>开启声音</translation>
+    </message>
+    <message>
+        <source>Stop sound</source>
+        <translation>关闭声音</translation>
+    </message>
+    <message>
+        <source>Start talk</source>
+        <translation>开启对讲</translation>
+    </message>
+    <message>
+        <source>Stop talk</source>
+        <translation>关闭对讲</translation>
+    </message>
+    <message>
+        <source>Quality and flip</source>
+        <translation>画质与翻转</translation>
+    </message>
+    <message>
+        <source>Previous page</source>
+        <translation>上一页</translation>
+    </message>
+    <message>
+        <source>Next page</source>
+        <translation>下一页</translation>
+    </message>
+    <message>
+        <source>Fluent</source>
+        <translation>流畅</translation>
+    </message>
+    <message>
+        <source>SD</source>
+        <translation>标清</translation>
+    </message>
+    <message>
+        <source>HD</source>
+        <translation>高清</translation>
+    </message>
+    <message>
+        <source>SHD</source>
+        <translation>超清</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>you can&apos;t operate Talk!</source>
+        <translation>您不能使用对讲！</translation>
+    </message>
+    <message>
+        <source>Picture has been saved</source>
+        <translation>图片已保存</translation>
+    </message>
+    <message>
+        <source>Failed to save picture!</source>
+        <translation>保存图片失败！</translation>
+    </message>
+    <message>
+        <source>Failed to start recording</source>
+        <translation>开始录像失败</translation>
+    </message>
+    <message>
+        <source>Start Record</source>
+        <translation>开始录像</translation>
+    </message>
+    <message>
+        <source>Under the current state cannot operate SD card storage service!</source>
+        <translation>当前状态下无法操作SD卡存储服务！</translation>
+    </message>
+    <message>
+        <source>Under the current state cannot operate cloud storage service!</source>
+        <translation>当前状态下无法操作云存储服务！</translation>
+    </message>
+    <message>
+        <source>No sound device</source>
+        <translation>没有声音输出设备</translation>
+    </message>
+    <message>
+        <source>No sound input device</source>
+        <translation>没有声音输入设备</translation>
     </message>
 </context>
 <context>

@@ -223,6 +223,11 @@ TEST_P(WorkArea, LocalLoginListsTheLanCamerasAndPlaysOne) {
                   .value("ok")
                   .toBool());
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("workwindow", "playwidget_1"); }));
+  // The pointer over the playing tile shows its controls; full screen is on its toolbar.
+  ASSERT_TRUE(app.call({{"cmd", "hover"}, {"window", "workwindow"}, {"name", "playwidget_0"}}).value("ok").toBool());
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("playwidget_0", "playWidgetToolBar"); }));
+  EXPECT_TRUE(app.visible("playwidget_0", "toolButton_snapshot"));
+  app.screenshot(shot("tile_toolbar"));
   ASSERT_TRUE(app.click("playwidget_0", "toolButton_fullScreen"));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.find("workwindow", "frame").value("full_screen").toBool(); }));
   app.screenshot(shot("full_screen"));

@@ -7,6 +7,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QLineEdit>
+#include <QDialog>
+#include <QToolButton>
 #include <QTranslator>
 #include <memory>
 #include <string>
@@ -17,6 +20,7 @@
 #include "core/startup/appstartup.h"
 #include "live/decodewidget.h"
 #include "live/selectchannelwidget.h"
+#include "live/playwidget.h"
 #include "live/videoflapsetting.h"
 #include "orva/device_api.h"
 #include "screenshotkit.h"
@@ -147,6 +151,43 @@ TEST_P(LiveScreens, PlayingTilesAndThePopup) {
     EXPECT_TRUE(shot.save(out.filePath(lang + QStringLiteral("_recorder_grid.png"))));
     surface.stopPlay();
     COrvaClean(v);
+  }
+  {
+    // A playing tile with the pointer over it: side buttons and toolbar over the video.
+    orvaDevice *cam = hub.getDevice(QStringLiteral("CAM-0001"), QString(), 1, 1, QStringLiteral("127.0.0.1"), 9100);
+    const int dense = 0;
+    {
+      playwidget tile(nullptr, 0, dense, nullptr, nullptr, nullptr);
+      tile.setGeometry(20, 20, 640, 400);
+      tile.show();
+      apptest::whenModal([](QWidget *w) {
+        w->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(QStringLiteral("admin"));
+        w->findChild<QLineEdit *>(QStringLiteral("lineEdit_2"))->setText(QStringLiteral("secret"));
+        static_cast<QDialog *>(w)->accept();
+      });
+      tile.startPlay(cam, false, false);
+      ASSERT_TRUE(apptest::waitFor([&] { return tile.isPlaying() && !tile.isStarting(); }, 30000));
+      ASSERT_TRUE(apptest::waitFor([&] { return tile.surface()->stats().displayed > 10; }, 30000));
+      QEvent enter(QEvent::Enter);
+      QApplication::sendEvent(&tile, &enter);
+      auto *bar = tile.findChild<QWidget *>(QStringLiteral("playWidgetToolBar"));
+      ASSERT_TRUE(bar && bar->isVisible());
+      const QImage shot = shoot(&tile);
+      EXPECT_TRUE(shot.save(out.filePath(lang + QStringLiteral("_tile_toolbar.png"))));
+      const QRect barRect(bar->mapTo(&tile, QPoint(0, 0)), bar->size());
+      for (const char *name : {"toolButton_stop", "toolButton_sound", "toolButton_talk", "toolButton_flip",
+                               "toolButton_fullScreen", "toolButton_snapshot", "toolButton_record"}) {
+        auto *b = tile.findChild<QToolButton *>(QLatin1String(name));
+        ASSERT_TRUE(b) << name;
+        EXPECT_TRUE(b->isVisible()) << name;
+        EXPECT_GT(inkPixels(shot, QRect(b->mapTo(&tile, QPoint(0, 0)), b->size())), 10) << name;
+      }
+      EXPECT_GT(inkPixels(shot, barRect), 100);
+      const QString tip = tile.findChild<QToolButton *>(QStringLiteral("toolButton_stop"))->toolTip();
+      EXPECT_EQ(tip, chinese ? QString::fromUtf8("停止播放") : QStringLiteral("Stop play"));
+      tile.closePlay(true);
+    }
+    hub.freeDevice(cam);
   }
   {
     videoFlapSetting popup(1, 51, nullptr);

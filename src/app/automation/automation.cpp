@@ -332,6 +332,12 @@ QJsonObject automationServer::handle(const QJsonObject &c) {
     return fail(QStringLiteral("not clickable"));
   }
 
+  if (cmd == QLatin1String("hover")) {
+    QEvent e(c.value("leave").toBool() ? QEvent::Leave : QEvent::Enter);
+    QApplication::sendEvent(w, &e);
+    return {{"ok", true}};
+  }
+
   if (cmd == QLatin1String("key")) {
     const QString key = c.value("key").toString();
     const int code = key == QLatin1String("Escape") ? Qt::Key_Escape

@@ -21,6 +21,7 @@
 //                                           first link
 //   {"cmd":"key", <selector>, "key":"Escape"|"Return"|"Enter", "window_system":false}
 //                                           true: through the window system (shortcuts see it)
+//   {"cmd":"hover", <selector>, "leave":false}  the pointer enters (or leaves) the widget
 //   {"cmd":"select", <selector>, "index"}   picks a combo box item (queued)
 //   {"cmd":"wheel", <selector>, "delta"}    a wheel turn (120 per notch, negative towards the
 //                                           user) over the widget, or a scroll area's viewport

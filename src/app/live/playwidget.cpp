@@ -1,20 +1,28 @@
+// The tile's stream life: start, outcome, close, lost session and reconnect, sound and
+// talk. The controls, pointer and drops are in playwidget_controls.cpp.
 #include "live/playwidget.h"
 
+#include <QAction>
 #include <QDebug>
-#include <QMouseEvent>
-#include <QPainter>
+#include <QFontMetrics>
 #include <QPropertyAnimation>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
-#include <QVBoxLayout>
 #include <memory>
 
 #include "core/hub/camsdata.h"
+#include "core/hub/globaldata.h"
 #include "core/kit/getusernameandpassworddialog.h"
 #include "core/kit/waiting.h"
 #include "device/devicethreads.h"
 #include "live/decodewidget.h"
+#include "live/imagebackgroundbutton.h"
+#include "live/ptzcontrol.h"
+#include "live/selectchannelwidget.h"
+#include "orva/device_api.h"
+
+QList<playwidget *> playwidget::widgetList;
 
 // ---- startViewPlayThread ----
 
@@ -30,37 +38,57 @@ void startViewPlayThread::run() {
   m_result = m_device->startVideo(m_client, m_quality, m_stream, m_widget, m_flag, m_error);
 }
 
-// ---- playwidget ----
+namespace {
+
+// The talkback start on a worker; the handle is registered by the creator and let go by
+// the destructor after the thread ended.
+class startTalkThread : public QThread {
+public:
+  startTalkThread(orvavideo *handle, QObject *parent) : QThread(parent), m_handle(handle) {
+    if (globalData::m_data) globalData::m_data->appendLock(m_handle);
+  }
+  ~startTalkThread() override {
+    wait();
+    if (globalData::m_data) globalData::m_data->removeLock(m_handle);
+  }
+  orvavideo *m_handle;
+  int m_result = -1;
+
+protected:
+  void run() override {
+    orva_starttalkback_rsp rsp{};
+    m_result = COrvaStartTalkback(m_handle, 0, &rsp);
+  }
+};
+
+}  // namespace
+
+// ---- playwidget: construction and destruction ----
 
 playwidget::playwidget(QWidget *owner, unsigned int index, const int &dense, QAction *first, QAction *second,
                        QWidget *parent)
     : QFrame(parent), m_index(index), m_owner(owner), m_dense(dense), m_firstAction(first), m_secondAction(second) {
   setObjectName(QStringLiteral("playwidget_%1").arg(index));
+  setAcceptDrops(true);
+  widgetList.append(this);
+  setMouseTracking(true);
   setStyleSheet(QStringLiteral("playwidget{background:lightgray}QToolButton{color:white}"));
   setFrameShape(QFrame::Box);
   setFocusPolicy(Qt::ClickFocus);
-  auto *layout = new QVBoxLayout(this);
-  // The selection border shows around the surface.
-  layout->setContentsMargins(2, 2, 2, 2);
-  m_surface = new decodeWidget(this);
-  m_surface->setAttribute(Qt::WA_TransparentForMouseEvents);
-  layout->addWidget(m_surface);
-  m_fullButton = new QToolButton(this);
-  m_fullButton->setObjectName(QStringLiteral("toolButton_fullScreen"));
-  m_fullButton->setIcon(QIcon(QStringLiteral(":/images/45_47.png")));
-  m_fullButton->setAutoRaise(true);
-  m_fullButton->setToolTip(tr("Full screen"));
-  m_fullButton->hide();
-  connect(m_fullButton, &QToolButton::clicked, this, &playwidget::fullScreen);
+  buildControls();
+  if (camsData *hub = camsData::m_currentData) {
+    connect(hub, &camsData::closeSounds, this, &playwidget::stopSound);
+    connect(hub, &camsData::closeTalks, this, &playwidget::stopTalk);
+  }
 }
 
 playwidget::~playwidget() {
-  if (m_pendingDevice) {
-    if (camsData::m_currentData) camsData::m_currentData->freeDevice(m_pendingDevice);
-    m_pendingDevice = nullptr;
-  }
+  dropPending();
   abandonStart();
   closePlay(true);
+  dropPending();
+  wipeLanLogin();
+  widgetList.removeAll(this);
 }
 
 void playwidget::showNotice(const QString &text) {
@@ -71,23 +99,37 @@ void playwidget::showNotice(const QString &text) {
   QToolTip::showText(mapToGlobal(at), text, this);
 }
 
-void playwidget::updateControls() {
-  m_fullButton->setVisible(m_playing);
-  m_surface->setStatus(m_device && !m_playing ? tr("Connecting...") : QString());
-  update();
+void playwidget::wipeLanLogin() {
+  // Overwrite the characters in place before letting the strings go.
+  if (!m_lanPassword.isEmpty()) m_lanPassword.fill(QChar(0));
+  m_lanPassword.clear();
+  m_lanPassword.squeeze();
+  m_lanUser.clear();
 }
+
+void playwidget::dropPending() {
+  if (!m_pendingDevice) return;
+  orvaDevice *device = m_pendingDevice;
+  m_pendingDevice = nullptr;
+  disconnect(device, &orvaDevice::loginFinished, this, &playwidget::onLoginFinished);
+  if (camsData::m_currentData) camsData::m_currentData->freeDevice(device);
+}
+
+// ---- start ----
 
 bool playwidget::startPlay(orvaDevice *device, bool reconnect, bool record) {
   camsData *hub = camsData::m_currentData;
   if (m_device || !device || !hub) return false;
   m_quality = 51;
   m_device = hub->getDevice(device);
+  m_surface->setStatus(tr("Connecting..."));
   bool ok = false;
   if (device->m_connected || reconnect) {
     ok = device->m_connected;
   } else if (device->m_isLocal) {
     getUserNameAndPasswordDialog ask(this);
     if (ask.exec() == QDialog::Accepted) {
+      wipeLanLogin();
       m_lanUser = ask.getUserName();
       m_lanPassword = ask.getPassword();
       ok = device->login(m_lanUser, m_lanPassword, this, true);
@@ -97,12 +139,13 @@ bool playwidget::startPlay(orvaDevice *device, bool reconnect, bool record) {
   }
   // The device may have been attached and dropped meanwhile (nested loops): only this
   // start's reference is ours to drop.
-  if (!ok) {
+  if (!ok || !stillHas(device)) {
     if (m_device == device) {
       m_device = nullptr;
       hub->freeDevice(device);
     }
-    updateControls();
+    m_surface->setStatus(QString());
+    updateToolButtons();
     return false;
   }
   connect(device, &orvaDevice::likeChanged, this, &playwidget::stateChanged);
@@ -117,7 +160,7 @@ bool playwidget::startPlay(orvaDevice *device, bool reconnect, bool record) {
                                           orvaDevice::VSTRM_Main, m_scratchFlag, this);
   connect(m_startThread, &QThread::finished, this, &playwidget::onThreadFinishd, Qt::QueuedConnection);
   m_startThread->start(QThread::InheritPriority);
-  updateControls();
+  updateToolButtons();
   emit stateChanged();
   return false;
 }
@@ -138,8 +181,26 @@ void playwidget::onThreadFinishd() {
   delete t;
   if (success) {
     m_playing = true;
+    m_surface->setStatus(QString());
     connect(device, &orvaDevice::logined, this, &playwidget::onCamLoginOut, Qt::DirectConnection);
-    updateControls();
+    connect(m_surface, &decodeWidget::imageReady, this, &playwidget::onUpdateImage, Qt::UniqueConnection);
+    if (device->m_deviceType == 1 && device->m_handle) {
+      orvavideo *handle = device->m_handle;
+      if (globalData::m_data) globalData::m_data->appendLock(handle);
+      m_ptz = new ptzQueue([handle](int command) { return COrvaPtzCtrl(handle, 0, uint32_t(command), 0, 0); });
+      m_ptz->setProperty("handle", QVariant::fromValue(static_cast<void *>(handle)));
+    }
+    if (device->m_deviceType >= 2 && device->m_deviceType <= 7) {
+      m_picker = new selectChannelWidget(int(m_index), this);
+      m_picker->setCursor(Qt::ArrowCursor);
+      m_picker->setChannelNum(device->m_channelNum);
+      m_picker->setSelectChannel(m_surface->channelList());
+      const QRect r = contentsRect();
+      m_picker->setGeometry(QRect(QPoint(r.left(), r.top()), QPoint(r.left() + r.width() / 30 + 9, r.bottom() - 40)));
+    }
+    // A reconnect of a recording tile records again.
+    if (m_recordOnStart) setRecordChecked(true);
+    updateToolButtons();
     emit stateChanged();
     return;
   }
@@ -153,14 +214,23 @@ void playwidget::onThreadFinishd() {
     armReconnect(device, m_recordOnStart);  // the tile's reference passes to the reconnect
   }
   m_surface->stopPlay();
-  updateControls();
+  m_surface->setStatus(QString());
+  unsetCursor();
+  m_zone = 4;
+  if (!m_pendingDevice) wipeLanLogin();
+  updateToolButtons();
   emit stateChanged();
   showNotice(stillConnected ? error : tr("The connection has been disconnected"));
 }
 
+void playwidget::onUpdateImage() {
+  disconnect(m_surface, &decodeWidget::imageReady, this, &playwidget::onUpdateImage);
+  if (m_device) m_device->setImage(m_surface->getImage());
+}
+
 void playwidget::armReconnect(orvaDevice *device, bool record) {
   if (m_pendingDevice) {
-    if (camsData::m_currentData) camsData::m_currentData->freeDevice(m_pendingDevice);
+    dropPending();
     m_reconnectCount = 0;
   }
   m_pendingDevice = device;
@@ -193,6 +263,16 @@ void playwidget::abandonStart() {
   if (t->isFinished()) settle();
 }
 
+void playwidget::endPtz() {
+  if (!m_ptz) return;
+  void *handle = m_ptz->property("handle").value<void *>();
+  delete m_ptz;  // sends what is queued (a stop after its move), then joins
+  m_ptz = nullptr;
+  if (globalData::m_data) globalData::m_data->removeLock(handle);
+}
+
+// ---- close ----
+
 bool playwidget::closePlay(bool isauto) {
   unsetCursor();
   if (!m_device) return false;
@@ -200,32 +280,68 @@ bool playwidget::closePlay(bool isauto) {
   disconnect(device, &orvaDevice::likeChanged, this, &playwidget::stateChanged);
   disconnect(device, &orvaDevice::likeNameChanged, this, &playwidget::stateChanged);
   disconnect(device, &orvaDevice::logined, this, &playwidget::onCamLoginOut);
+  disconnect(m_surface, &decodeWidget::imageReady, this, &playwidget::onUpdateImage);
   // A start still on its way settles by itself.
   abandonStart();
+  stopTalk();
+  stopSound();
+  setRecordChecked(false);
   m_playing = false;
+  delete m_picker;
+  m_picker = nullptr;
+  m_prevButton->hide();
+  m_nextButton->hide();
+  endPtz();
+  m_ptzActive = false;
+  m_oneChannelFull = false;
+  updateToolButtons();
   m_surface->stopPlay();
+  m_surface->setStatus(QString());
   if (isauto) {
     device->stopVideo();
   } else {
     stopViewPlayThread t(device, this);
     if (!runBlocking(&t, this)) t.wait();
   }
+  unsetCursor();
+  m_zone = 4;
+  if (m_sdAction) {
+    m_sdAction->setChecked(true);
+    m_qualityTextButton->setText(m_sdAction->text());
+  }
   if (m_device == device) {
     m_device = nullptr;
     if (camsData::m_currentData) camsData::m_currentData->freeDevice(device);
   }
-  updateControls();
+  // The typed LAN password lives only as long as the tile may reconnect with it.
+  if (!m_pendingDevice) wipeLanLogin();
+  updateToolButtons();
   emit stateChanged();
   return true;
 }
 
+// ---- lost session and reconnect ----
+
 void playwidget::onCamLoginOut(bool login) {
   if (login || !m_device) return;
-  if (m_playing) {
+  if (m_startThread) {
+    startViewPlayThread *t = m_startThread;
+    disconnect(t, &QThread::finished, this, &playwidget::onThreadFinishd);
+    t->wait();
+    onThreadFinishd();
+  }
+  if (m_playing && m_device) {
     orvaDevice *device = m_device;
+    if (m_pendingDevice) {
+      dropPending();
+      m_reconnectCount = 0;
+    }
     if (camsData::m_currentData) camsData::m_currentData->getDevice(device);
-    armReconnect(device, false);
+    // Armed before closing, so the close keeps the LAN login for the reconnect.
+    m_pendingDevice = device;
+    m_pendingRecord = m_recordButton->isChecked() || m_surface->isRecording();
     closePlay(true);
+    QTimer::singleShot(2000, this, &playwidget::doreconnect);
   } else {
     closePlay(true);
   }
@@ -237,11 +353,11 @@ void playwidget::doreconnect() {
   camsData *hub = camsData::m_currentData;
   if (!device || !hub) return;
   if (m_device) {
-    m_pendingDevice = nullptr;
-    hub->freeDevice(device);
+    dropPending();
     return;
   }
-  connect(device, &orvaDevice::loginFinished, this, &playwidget::onLoginFinished, Qt::QueuedConnection);
+  connect(device, &orvaDevice::loginFinished, this, &playwidget::onLoginFinished,
+          Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
   if (device->m_isLocal)
     device->loginBackground(m_lanUser, m_lanPassword, true);
   else
@@ -254,63 +370,95 @@ void playwidget::onLoginFinished(bool login) {
   disconnect(device, &orvaDevice::loginFinished, this, &playwidget::onLoginFinished);
   if (device != m_pendingDevice) return;
   if (login && !m_device) startPlay(device, true, m_pendingRecord);
+  // startPlay held its own reference; a failed start re-armed with that one.
   if (m_pendingDevice == device) {
     m_pendingDevice = nullptr;
     if (camsData::m_currentData) camsData::m_currentData->freeDevice(device);
   }
+  if (!m_device && !m_pendingDevice) wipeLanLogin();
 }
 
-void playwidget::setSelect(bool selected) {
-  if (m_selected == selected) return;
-  m_selected = selected;
-  update();
+// ---- sound and talk ----
+
+void playwidget::startSound() {
+  if (m_soundOn || !m_device || !m_playing) return;
+  orvaDevice *device = m_device;
+  if (camsData::m_currentData) camsData::m_currentData->requestSound();
+  QString why;
+  if (!m_surface->OpenOutputDevice(&why)) {
+    showNotice(why.isEmpty() ? tr("No sound device") : why);
+    return;
+  }
+  // The busy overlay's loop may see the tile closed: keep the device alive across it.
+  camsData *hub = camsData::m_currentData;
+  if (hub) hub->getDevice(device);
+  const bool ok = device->startAudio(m_surface, this, true);
+  const bool kept = stillHas(device) && m_playing;
+  if (ok && !kept) device->stopAudio(this, true);
+  if (hub) hub->freeDevice(device);
+  if (!ok || !kept) {
+    // A failed start leaves no open output behind.
+    m_surface->CloseOutputDevice();
+    return;
+  }
+  m_soundButton->setToolTip(tr("Stop sound"));
+  m_soundButton->setIcon(QIcon(m_talking ? QStringLiteral(":/images/soundtalk.png") : QStringLiteral(":/images/soundopen.png")));
+  m_surface->playSound();
+  m_soundOn = true;
 }
 
-void playwidget::startShake() {
-  setSelect(true);
-  if (m_shake) return;
-  m_shake = new QPropertyAnimation(this, "pos", this);
-  const QPoint p = pos();
-  m_shake->setDuration(400);
-  m_shake->setKeyValueAt(0, p);
-  m_shake->setKeyValueAt(0.2, p + QPoint(-6, 0));
-  m_shake->setKeyValueAt(0.4, p + QPoint(6, 0));
-  m_shake->setKeyValueAt(0.6, p + QPoint(-4, 0));
-  m_shake->setKeyValueAt(0.8, p + QPoint(4, 0));
-  m_shake->setKeyValueAt(1, p);
-  connect(m_shake, &QPropertyAnimation::finished, this, [this] {
-    m_shake->deleteLater();
-    m_shake = nullptr;
-  });
-  m_shake->start();
+void playwidget::stopSound() {
+  if (!m_soundOn) return;
+  m_soundOn = false;
+  m_surface->CloseOutputDevice();
+  m_surface->stopSound();
+  if (m_device) m_device->stopAudio(m_surface, true);
+  m_soundButton->setToolTip(tr("Start sound"));
+  m_soundButton->setIcon(QIcon(QStringLiteral(":/images/soundoff.png")));
 }
 
-void playwidget::mousePressEvent(QMouseEvent *event) {
-  setFocus(Qt::MouseFocusReason);
-  if (!m_selected) emit clicked();
-  QFrame::mousePressEvent(event);
+void playwidget::startTalk() {
+  if (m_talking || !m_device || !m_playing || !m_device->m_handle) return;
+  orvaDevice *device = m_device;
+  if (camsData::m_currentData) camsData::m_currentData->requestTalk();
+  camsData *hub = camsData::m_currentData;
+  if (hub) hub->getDevice(device);
+  auto *t = new startTalkThread(device->m_handle, nullptr);
+  const bool done = runBlocking(t, this);
+  int result = -1;
+  if (done) {
+    result = t->m_result;
+    delete t;
+  } else {
+    // Still running: it lets its handle go when it ends.
+    QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
+    if (t->isFinished()) t->deleteLater();
+  }
+  const bool kept = stillHas(device) && m_playing;
+  if (result == 0 && !kept) device->stopTalk(this);
+  if (hub) hub->freeDevice(device);
+  if (result != 0 || !kept) return;
+  QString why;
+  m_surface->setTalkActive(true);
+  if (!m_surface->starttalkback(&why)) {
+    m_surface->setTalkActive(false);
+    device->stopTalk(this);
+    showNotice(why.isEmpty() ? tr("No sound input device") : why);
+    return;
+  }
+  m_talkButton->setToolTip(tr("Stop talk"));
+  m_talkButton->setIcon(QIcon(QStringLiteral(":/images/talkon.png")));
+  if (m_soundOn) m_soundButton->setIcon(QIcon(QStringLiteral(":/images/soundtalk.png")));
+  m_talking = true;
 }
 
-void playwidget::mouseDoubleClickEvent(QMouseEvent *event) {
-  if (contentsRect().contains(event->pos())) emit doubleclicked();
-  QFrame::mouseDoubleClickEvent(event);
-}
-
-void playwidget::focusInEvent(QFocusEvent *event) {
-  if (!m_selected) emit clicked();
-  QFrame::focusInEvent(event);
-}
-
-void playwidget::resizeEvent(QResizeEvent *event) {
-  QFrame::resizeEvent(event);
-  m_fullButton->move(width() - m_fullButton->sizeHint().width() - 4, 4);
-  m_fullButton->raise();
-}
-
-void playwidget::paintEvent(QPaintEvent *event) {
-  QFrame::paintEvent(event);
-  QPainter p(this);
-  p.setPen(QPen(m_selected ? QColor(22, 121, 214) : QColor(120, 120, 120), m_selected ? 2 : 1));
-  p.setBrush(Qt::NoBrush);
-  p.drawRect(rect().adjusted(0, 0, -1, -1));
+void playwidget::stopTalk() {
+  if (!m_talking) return;
+  m_talking = false;
+  m_surface->setTalkActive(false);
+  m_surface->stoptalkback();
+  if (m_device) m_device->stopTalk(this);
+  m_talkButton->setToolTip(tr("Start talk"));
+  m_talkButton->setIcon(QIcon(QStringLiteral(":/images/talkoff.png")));
+  if (m_soundOn) m_soundButton->setIcon(QIcon(QStringLiteral(":/images/soundopen.png")));
 }

@@ -1,11 +1,14 @@
-// One tile of the work area's live grid: one device's live stream on its own surface.
+// One tile of the work area's live grid: one device's live stream on its own surface, with
+// the controls laid over it while the pointer is there (snapshot, record, SD-card and cloud
+// replay at the right edge; stop, sound, talk, quality and flip, full screen in the bottom
+// toolbar; page buttons; the channel picker of a multi-channel device), pan and tilt by
+// pointer zones and channel drops.
 //
-// STAND-IN until the live view lands: the tile's life with a device as the work area and
-// the device model rely on it (startPlay with the login, the start worker and its outcome,
-// closePlay, the lost session with its reconnect every 2000 ms, selection, the shake, the
-// signals), over the counting surface of live/decodewidget.h. No toolbar, sound, talk,
-// channel picker, pan/tilt or recording. The live view replaces this file keeping these
-// members.
+// Life of a stream: startPlay (login when needed, the start worker) -> playing; a lost
+// session closes the tile and reconnects 2000 ms later with the same device and whether it
+// was recording, again after every failed reconnect start; closePlay or the destructor
+// ends it. At most one tile (or other view) plays sound and at most one talks
+// (camsData::requestSound / requestTalk).
 //
 // GUI thread only. The tile holds one counted device reference (camsData::getDevice)
 // while a device is attached and one while a reconnect is pending, and drops each exactly
@@ -13,15 +16,24 @@
 #pragma once
 
 #include <QFrame>
+#include <QList>
 #include <QString>
 #include <QThread>
 
 #include "device/orvadevice.h"
 
 class QAction;
+class QActionGroup;
+class QHBoxLayout;
 class QPropertyAnimation;
 class QToolButton;
+class QVBoxLayout;
+class camsData;
 class decodeWidget;
+class imageBackgroundbutton;
+class playWidgetToolBar;
+class ptzQueue;
+class selectChannelWidget;
 
 // The tile's start worker: run() calls orvaDevice::startVideo with the values given and
 // keeps its result and error text. The destructor waits.
@@ -45,6 +57,25 @@ protected:
   void run() override;
 };
 
+// What the tile's controls show for a given state (pure; tested as a table).
+struct tileFacts {
+  bool playing = false, hovered = false, dragOver = false;
+  bool oneChannelFull = false, ptzActive = false;
+  int deviceType = 0;
+  int getType = 0;  // orvaDevice::m_getType
+  int shareType = 0;
+  bool isLocal = false;
+  QString ownerName;
+  bool accountSignedIn = false;  // camsData::isLogined
+  QString accountUser;           // the signed-in account's user name (empty when none)
+};
+struct tileControls {
+  bool snapshot = false, record = false, sdReplay = false, cloudReplay = false;
+  bool toolbar = false, pages = false, picker = false, badges = false;
+  bool soundTalk = false;  // sound and talk buttons (while the pointer moves over the tile)
+  bool pagesKeep = false;  // page buttons keep their state (device type 1)
+};
+
 class playwidget : public QFrame {
   Q_OBJECT
 public:
@@ -56,7 +87,8 @@ public:
 
   // Attaches the device (one reference of its own), logs it in when needed (a LAN device
   // asks for its user name and password) and starts its stream; nothing while a device is
-  // attached. Always false (callers ignore it).
+  // attached. `record` starts recording once the stream plays. Always false (callers
+  // ignore it).
   bool startPlay(orvaDevice *device, bool reconnect, bool record);
   // Stops everything of the tile, drops its device and emits stateChanged(); false when no
   // device was attached. isauto false stops the stream behind the busy overlay.
@@ -72,10 +104,27 @@ public:
   decodeWidget *surface() const { return m_surface; }
   // A reconnect is armed (for tests).
   bool reconnectPending() const { return m_pendingDevice != nullptr; }
+  bool isSoundOn() const { return m_soundOn; }
+  // A typed LAN login is kept for reconnects (tests).
+  bool hasLanLogin() const { return !m_lanPassword.isEmpty() || !m_lanUser.isEmpty(); }
+  bool isTalking() const { return m_talking; }
+  // Recomputes which controls are visible.
+  void updateToolButtons();
+  // Talk start; the sound and talk starts are slots below.
+  void startTalk();
+
+  // Who may use sound, talk and the replays: the device's own account, a LAN device, a
+  // device shared with (or collected by) the account without restriction, or a device
+  // whose owner is the account signed in now (never a remembered name).
+  static bool mayOperate(const tileFacts &f);
+  static tileControls controlsFor(const tileFacts &f);
+  tileFacts facts() const;
 
   // Read by the work area: the slot and the attached device (null while idle).
   const unsigned int m_index;
   orvaDevice *m_device = nullptr;
+
+  static QList<playwidget *> widgetList;
 
 signals:
   void stateChanged();
@@ -85,28 +134,65 @@ signals:
 
 public slots:
   void closePlay() { closePlay(false); }
-  void onThreadFinishd();
-  void onCamLoginOut(bool login);
-  void doreconnect();
+  void stopSound();
+  void startSound();
+  void stopTalk();
+  void prevoius();
+  void next();
   void onLoginFinished(bool login);
+  void doreconnect();
+  void onTalkButton();
+  void onVideoQuality(QAction *action);
+  void onCamLoginOut(bool login);
+  void onThreadFinishd();
+  void onNeedChangeVideoflap();
+  void onNeedShowVideoQuityButtons();
+  void onNeedFullScreen();
+  void onUpdateImage();
+  void onSoundButtonClicked();
+  void onGetImage();
+  void onRecordButton(bool checked);
+  void onSDCardReplay();
+  void onCloudReplay();
+  void onTimeoutOnceShake();
+  void exitFullChnoWin();
+  void intoFullChnoWin();
+  void RecordVideoStopWin();
+  void recvResNum(int quality);
 
 protected:
   void mousePressEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
   void focusInEvent(QFocusEvent *event) override;
+  void enterEvent(QEvent *event) override;
+  void leaveEvent(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
+  void dragEnterEvent(QDragEnterEvent *event) override;
+  void dragMoveEvent(QDragMoveEvent *event) override;
+  void dragLeaveEvent(QDragLeaveEvent *event) override;
+  void dropEvent(QDropEvent *event) override;
 
 private:
+  void buildControls();
   void showNotice(const QString &text);
   // Ends a start thread that is still running without waiting for it: it settles on its
   // own (a stream it did start is stopped) and holds its own device reference meanwhile.
   void abandonStart();
   void armReconnect(orvaDevice *device, bool record);
-  void updateControls();
+  void dropPending();
+  // Overwrites and clears the typed LAN credentials.
+  void wipeLanLogin();
+  void setRecordChecked(bool on);
+  void endPtz();
+  int bandHeight() const;
+  // The tile still has `device` attached after a nested event loop.
+  bool stillHas(orvaDevice *device) const { return m_device == device && device; }
 
   decodeWidget *m_surface;
-  QToolButton *m_fullButton;
+  QVBoxLayout *m_mainLayout;
   QWidget *m_owner;
   const int &m_dense;
   QAction *m_firstAction, *m_secondAction;
@@ -119,6 +205,26 @@ private:
   QString m_lanUser, m_lanPassword;
   bool m_playing = false;
   bool m_selected = false;
+  bool m_hovered = false;
+  bool m_dragOver = false;
+  bool m_soundOn = false;
+  bool m_talking = false;
+  bool m_oneChannelFull = false;
+  bool m_ptzActive = false;
+  int m_zone = 4;
   bool m_scratchFlag = false;
   QPropertyAnimation *m_shake = nullptr;
+  QRect m_shakeFrom;
+
+  // Controls.
+  imageBackgroundbutton *m_snapshotButton, *m_recordButton, *m_sdReplayButton, *m_cloudReplayButton;
+  playWidgetToolBar *m_toolBar;
+  QHBoxLayout *m_toolLayout;
+  QToolButton *m_stopButton, *m_soundButton, *m_talkButton, *m_qualityTextButton, *m_flipButton, *m_fullButton;
+  QToolButton *m_prevButton, *m_nextButton;
+  QWidget *m_presetPopup;
+  QActionGroup *m_presetGroup;
+  QAction *m_sdAction = nullptr;
+  selectChannelWidget *m_picker = nullptr;
+  ptzQueue *m_ptz = nullptr;  // while a device is attached
 };
