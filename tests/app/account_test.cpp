@@ -287,10 +287,11 @@ TEST_F(Account, LocationTextFromThePosition) {
 
 TEST_F(Account, LocationServicesOnlyOverHttps) {
   orva_config(ORVA_CFG_APP_LOCATION_IP_SERVICE, "http://127.0.0.29");
+  orva_config(ORVA_CFG_APP_LOCATION_GEO_SERVICE, "http://127.0.0.29/");
   sim.call("location.requests", R"({"clear":true})");
   orvaDevice *d = hub.getDevice(record("PLAIN", "198.51.100.77", "1,2"));
   apptest::waitFor([] { return false; }, 500);
-  EXPECT_EQ(sim.call("location.requests").num("count"), 0);
+  EXPECT_EQ(sim.call("location.requests").num("count"), 0) << sim.call("location.requests").raw;
   EXPECT_TRUE(d->m_locationStr.isEmpty());
   orva_config(ORVA_CFG_APP_LOCATION_IP_SERVICE, "");
   hub.getDevice(record("UNSET", "198.51.100.78", "1,2"));

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -421,9 +422,10 @@ TEST_F(Messages, SystemMessagesEscapeNamesAndTheirLinksOpenTheRightDialogs) {
     if (auto *info = qobject_cast<DevBasicInfo *>(w)) {
       QStringList texts;
       for (QLabel *l : info->findChildren<QLabel *>()) texts << l->text();
-      EXPECT_TRUE(texts.contains(QString::fromStdString(evilName)));
+      for (QLineEdit *e : info->findChildren<QLineEdit *>()) texts << e->text();
+      EXPECT_TRUE(texts.contains(QString::fromStdString(evilName))) << texts.join('|').toStdString();
       EXPECT_TRUE(texts.contains(QStringLiteral("CAM-8")));
-      EXPECT_TRUE(texts.contains(QString::fromStdString(evilUser)));
+      EXPECT_FALSE(texts.filter(QString::fromStdString(evilUser)).isEmpty()) << "shown as plain text";
       opened = QStringLiteral("device");
     }
     w->close();

@@ -168,7 +168,8 @@ void workwindow::onThreadFinished() {
     const int code = t->lastError;
     m_listThread = nullptr;
     delete t;
-    if (failed)
+    // Signed in elsewhere (1005): the main window's session check says so once and restarts.
+    if (failed && code != 1005)
       myMessageBox::information(this, tr("Tip"),
                                 tr("The device list could not be loaded: %1").arg(camsData::getErrorCode(code)),
                                 QMessageBox::Ok);

@@ -1,4 +1,5 @@
 #include "discovery/getdevicestatethread.h"
+#include "core/kit/applog.h"
 
 #include <QDebug>
 #include <vector>
@@ -90,7 +91,7 @@ void getDeviceStateThread::run() {
     if (rc == 0) {
       copyRecords(list, &m_added);
     } else {
-      qDebug() << "getDeviceStateThread: a state request failed with" << rc;
+      qCDebug(lcDiscovery) << "getDeviceStateThread: a state request failed with" << rc;
       m_ok = false;
     }
     COrvaFreeDeviceCheckIsAdded(&list);
@@ -101,7 +102,7 @@ getFactoryThread::getFactoryThread(const QStringList &ids, QObject *parent)
     : QThread(parent), m_ids(firstIds(ids)) {}
 
 getFactoryThread::~getFactoryThread() {
-  if (isRunning()) qDebug() << "getFactoryThread: waiting for the product request to end";
+  if (isRunning()) qCDebug(lcDiscovery) << "getFactoryThread: waiting for the product request to end";
   wait();
 }
 
@@ -119,7 +120,7 @@ void getFactoryThread::run() {
     if (rc == 0) {
       copyRecords(list, &m_products);
     } else {
-      qDebug() << "getFactoryThread: a product request failed with" << rc;
+      qCDebug(lcDiscovery) << "getFactoryThread: a product request failed with" << rc;
       m_ok = false;
     }
     COrvaFreeDeviceProductInfo(&list);

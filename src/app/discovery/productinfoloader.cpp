@@ -1,4 +1,5 @@
 #include "discovery/productinfoloader.h"
+#include "core/kit/applog.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -45,7 +46,7 @@ void productInfoLoader::onThreadFinished() {
   ++m_results;
   if (t->m_ok && !t->m_products.isEmpty()) {
     const ProductInf &p = t->m_products.first();
-    qDebug() << "productInfoLoader: product records" << t->m_products.size();
+    qCDebug(lcDiscovery) << "productInfoLoader: product records" << t->m_products.size();
     m_fields.factory->setText(text(p.fac_name, sizeof p.fac_name));
     const QString code = text(p.product_code, sizeof p.product_code);
     m_fields.type->setText(code == QLatin1String("OEM001") ? tr("Unknow") : code);
@@ -65,7 +66,7 @@ void productInfoLoader::onThreadFinished() {
         if (received > kLogoMaxBytes || total > kLogoMaxBytes) reply->abort();
       });
     } else if (!logo.isEmpty()) {
-      qDebug() << "productInfoLoader: a logo address that is not https is not fetched";
+      qCDebug(lcDiscovery) << "productInfoLoader: a logo address that is not https is not fetched";
     }
   }
   t->deleteLater();

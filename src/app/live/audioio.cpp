@@ -1,4 +1,5 @@
 #include "live/audioio.h"
+#include "core/kit/applog.h"
 
 #include <QAudioDeviceInfo>
 #include <QAudioInput>
@@ -20,7 +21,7 @@ audioDevices::sourceFactory g_sourceFactory;  // GUI thread
 QAudioFormat usableFormat(const QAudioDeviceInfo &info) {
   const QAudioFormat wanted = pcmConverter::deviceFormat();
   if (info.isFormatSupported(wanted)) return wanted;
-  qWarning() << "Default format not supported 2- trying to use nearest";
+  qCWarning(lcLive) << "Default format not supported 2- trying to use nearest";
   const QAudioFormat nearest = info.nearestFormat(wanted);
   if (nearest.isValid() && pcmConverter::convertible(nearest)) return nearest;
   return QAudioFormat();

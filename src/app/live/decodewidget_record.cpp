@@ -1,6 +1,7 @@
 // The surface's snapshots and recordings: segments of at most about 30 MiB through the
 // recorder, each with its thumbnail and side file, all named by the media store.
 #include <QDebug>
+#include "core/kit/applog.h"
 #include <QFile>
 
 extern "C" {
@@ -127,7 +128,7 @@ bool decodeWidget::openSegmentLocked(QString *error) {
 void decodeWidget::closeSegmentLocked() {
   if (!m_recordHandle) return;
   const int r = OrvaStopRecord(m_recordHandle);
-  if (r != 0) qWarning() << "decodeWidget: the recording's output failed:" << r;
+  if (r != 0) qCWarning(lcLive) << "decodeWidget: the recording's output failed:" << r;
   m_recordHandle = nullptr;
   if (m_segmentHasVideo)
     mediaStore::endRecording(m_recordFiles);

@@ -1,5 +1,6 @@
 // The surface's sound output and talkback capture.
 #include <QDebug>
+#include "core/kit/applog.h"
 
 #include "live/audioio.h"
 #include "live/decodewidget.h"
@@ -10,7 +11,7 @@ bool decodeWidget::OpenOutputDevice(QString *error) {
   std::unique_ptr<audioSink> sink = audioDevices::makeSink(this);
   QString why;
   if (!sink || !sink->open(&why)) {
-    qWarning().noquote() << "decodeWidget: no sound output:" << why;
+    qCWarning(lcLive).noquote() << "decodeWidget: no sound output:" << why;
     if (error) *error = why;
     return false;
   }
@@ -41,7 +42,7 @@ bool decodeWidget::starttalkback(QString *error) {
   audioSource *source = audioDevices::makeSource(this);
   QString why;
   if (!source || !source->start(&why)) {
-    qWarning().noquote() << "decodeWidget: no capture:" << why;
+    qCWarning(lcLive).noquote() << "decodeWidget: no capture:" << why;
     delete source;
     if (error) *error = why;
     return false;

@@ -1,4 +1,5 @@
 #include "live/getaudiothread.h"
+#include "core/kit/applog.h"
 
 #include <QDebug>
 
@@ -13,7 +14,7 @@ QByteArray deviceAudioDecoder::decode(int codec, const uint8_t *data, int len) {
   if (!data || len <= 0) return QByteArray();
   const int size = audioDecodedSize(codec, len);
   if (size <= 0) {
-    if (m_unsupported != codec) qWarning() << "getAudioThread: no decoder for sound codec" << codec;
+    if (m_unsupported != codec) qCWarning(lcLive) << "getAudioThread: no decoder for sound codec" << codec;
     m_unsupported = codec;
     return QByteArray();
   }

@@ -1,4 +1,5 @@
 #include "live/qh264decoder.h"
+#include "core/kit/applog.h"
 
 #include <QDebug>
 #include <cstring>
@@ -65,7 +66,7 @@ void QH264decoder::init() {
 QH264decoder::QH264decoder(QObject *parent) : QObject(parent) {
   const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
   if (!codec) {
-    qWarning() << "QH264decoder: no H.264 decoder";
+    qCWarning(lcLive) << "QH264decoder: no H.264 decoder";
     return;
   }
   m_ctx = avcodec_alloc_context3(codec);
@@ -80,7 +81,7 @@ QH264decoder::QH264decoder(QObject *parent) : QObject(parent) {
   m_ctx->thread_count = 1;
   m_ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
   if (avcodec_open2(m_ctx, codec, nullptr) < 0) {
-    qWarning() << "QH264decoder: the H.264 decoder would not open";
+    qCWarning(lcLive) << "QH264decoder: the H.264 decoder would not open";
     avcodec_free_context(&m_ctx);
   }
 }

@@ -1,4 +1,5 @@
 #include "live/sendaudiothread.h"
+#include "core/kit/applog.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -29,7 +30,7 @@ void sendAudioObj::receiveData(QByteArray pcm) {
       m_packets.fetch_add(1, std::memory_order_relaxed);
     } else {
       m_refused.fetch_add(1, std::memory_order_relaxed);
-      qWarning() << "sendAudioObj: talk packet err: the session refused" << len << "bytes";
+      qCWarning(lcLive) << "sendAudioObj: talk packet err: the session refused" << len << "bytes";
     }
   }
 }

@@ -1,4 +1,5 @@
 #include "messages/messagelistbase.h"
+#include "core/kit/applog.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -38,7 +39,7 @@ void messagePageThread::run() {
   const int r = fetch(page, &total, &count);
   m_lastResult = r;
   if (r != 0) {
-    qDebug() << "message page" << page << "failed:" << r;
+    qCDebug(lcMessages) << "message page" << page << "failed:" << r;
     clearRecords();
     return;
   }
@@ -101,7 +102,7 @@ void messageEntryBase::readDone(bool ok) {
     m_repaint = true;
     update();
   } else {
-    qDebug() << "message" << m_id << "could not be marked read";
+    qCDebug(lcMessages) << "message" << m_id << "could not be marked read";
     if (m_seen) m_waitUnseen = true;
   }
   emit readFinished(ok);

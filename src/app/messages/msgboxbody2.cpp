@@ -1,4 +1,5 @@
 #include "messages/msgboxbody2.h"
+#include "core/kit/applog.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -126,14 +127,14 @@ void msgboxBody2::onPictureReply() {
   reply->deleteLater();
   m_reply = nullptr;
   if (reply->error() != QNetworkReply::NoError) {
-    qDebug() << "msgboxBody2: the alarm picture did not come:" << reply->errorString();
+    qCDebug(lcMessages) << "msgboxBody2: the alarm picture did not come:" << reply->errorString();
     return;
   }
   const QByteArray data = reply->readAll();
   QImage image;
   QString why;
   if (!camsData::decodeNetworkPicture(data, &image, &why)) {
-    qDebug() << "msgboxBody2: the alarm picture is no usable picture:" << why;
+    qCDebug(lcMessages) << "msgboxBody2: the alarm picture is no usable picture:" << why;
     return;
   }
   m_picture = data;

@@ -1,4 +1,5 @@
 #include "messages/msglistalarm.h"
+#include "core/kit/applog.h"
 
 #include <QDebug>
 
@@ -21,7 +22,7 @@ int getPushMsgListThread::fetch(int page, int *total, int *count) {
   for (int i = 0; i < n; ++i) records.append(recs[i]);
   *total = list->totalnum;
   *count = n;
-  qDebug() << "getPushMsgListThread page:" << page << "totalnum:" << list->totalnum << "num:" << n;
+  qCDebug(lcMessages) << "getPushMsgListThread page:" << page << "totalnum:" << list->totalnum << "num:" << n;
   COrvaFreeGetPushList(&list);
   return 0;
 }

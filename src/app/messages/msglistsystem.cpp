@@ -1,4 +1,5 @@
 #include "messages/msglistsystem.h"
+#include "core/kit/applog.h"
 
 #include <QDebug>
 
@@ -18,7 +19,7 @@ int getsysMsgListThread::fetch(int page, int *total, int *count) {
   for (int i = 0; i < n; ++i) records.append(recs[i]);
   *total = list->totalnum;
   *count = n;
-  qDebug() << "getsysMsgListThread page:" << page << "num:" << n;
+  qCDebug(lcMessages) << "getsysMsgListThread page:" << page << "num:" << n;
   COrvaFreeGetSysPushList(&list);
   return 0;
 }

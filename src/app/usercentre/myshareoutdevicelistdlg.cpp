@@ -1,4 +1,5 @@
 #include "usercentre/myshareoutdevicelistdlg.h"
+#include "core/kit/applog.h"
 
 #include <QBoxLayout>
 #include <QDebug>
@@ -120,7 +121,7 @@ void MyShareOutDeviceListDlg::onDelShareUser() {
   if (!row || !m_list) return;
   // The public row ends the public share; every other row the share to its own account.
   const QString account = row->user() == QLatin1String("0") ? QStringLiteral("xxxx") : row->user();
-  qDebug() << "MyShareOutDeviceListDlg: cancelling" << m_deviceId << "for" << account << "share type" << m_shareType;
+  qCDebug(lcUserCentre) << "MyShareOutDeviceListDlg: cancelling" << m_deviceId << "for" << account << "share type" << m_shareType;
   COrvaUserDevShare_Multi_Thread t(m_deviceId, account, 2, this);
   if (runCloudCall(&t, this) != 0) {
     myMessageBox::warning(this, tr("Error"), cardkit::boxText(tr("Failed to cancel share to %1").arg(row->user())),

@@ -179,8 +179,10 @@ TEST_F(SimCloud, DevicesAndSharing) {
   ShareUserList *shares = nullptr;
   ASSERT_EQ(COrvaUserDevShareList("CAM-A1", &shares), 0);
   EXPECT_STREQ(shares->device_id, "CAM-A1");
-  ASSERT_EQ(shares->num, 1);
-  EXPECT_STREQ(shares->user_name[0], kBob) << "a name as it is, no JSON quotes";
+  // The public square comes first, as entry 0, then the accounts.
+  ASSERT_EQ(shares->num, 2);
+  EXPECT_STREQ(shares->user_name[0], "0");
+  EXPECT_STREQ(shares->user_name[1], kBob) << "a name as it is, no JSON quotes";
   COrvaFreeUserDevShareList(&shares);
 
   const char *ids[] = {"CAM-A1", "CAM-A2"};

@@ -12,6 +12,8 @@ Q_LOGGING_CATEGORY(lcDevice, "orva.app.device", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcDiscovery, "orva.app.discovery", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcUserCentre, "orva.app.usercentre", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcLibrary, "orva.app.library", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcLive, "orva.app.live", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcMessages, "orva.app.messages", QtWarningMsg)
 
 void applyLogRules(const appSettings &settings) {
   const QString rules = settings.value(settingsKey::LogRules).toString().trimmed();

@@ -20,6 +20,8 @@ Q_DECLARE_LOGGING_CATEGORY(lcDevice)      // orva.app.device: devices, their ses
 Q_DECLARE_LOGGING_CATEGORY(lcDiscovery)   // orva.app.discovery: LAN search
 Q_DECLARE_LOGGING_CATEGORY(lcUserCentre)  // orva.app.usercentre: the user centre and the cloud device lists
 Q_DECLARE_LOGGING_CATEGORY(lcLibrary)     // orva.app.library: the local media library, its viewer and player
+Q_DECLARE_LOGGING_CATEGORY(lcLive)        // orva.app.live: live view: decoding, sound, talk, recording
+Q_DECLARE_LOGGING_CATEGORY(lcMessages)    // orva.app.messages: the message centre
 
 // Applies the setting "LogRules" (GUI thread, at start-up).
 void applyLogRules(const appSettings &settings);
