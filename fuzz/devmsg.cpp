@@ -11,6 +11,8 @@
 #include <cstdlib>
 
 #include "fuzz_util.h"
+#include "session/devmsg.h"
+#include "session/devmsg_ext.h"
 #include "session/exchange.h"
 #include "session/rpcwire.h"
 
@@ -105,8 +107,13 @@ constexpr size_t kCommandCount = size_t(Cmd::Count);
 // An answer through the command table into a result record of exactly the caller's size.
 void command_answer(const CommandSpec &c, const Body &body) {
   if (!c.decode) return;
-  void *out = std::malloc(c.out_size ? c.out_size : 1);
-  std::memset(out, 0, c.out_size);
+  // OrvaGetFunlist and the recorder's camera login decode into a working record of their
+  // own (named or copied afterwards), not into the caller's result.
+  size_t size = c.out_size;
+  if (std::strcmp(c.method, "GetFunlist") == 0) size = sizeof(orva_dev_GetFunlistResponse);
+  if (std::strcmp(c.method, "NvrDevAuthInfo") == 0) size = sizeof(orva_dev_NvrDevAuthInfoResponse);
+  void *out = std::malloc(size ? size : 1);
+  std::memset(out, 0, size);
   c.decode(body, out);
   std::free(out);
 }
