@@ -64,7 +64,7 @@ int run_command(orvavideo *v, const CommandSpec &c, const void *args, void *out,
   const uint32_t trans_id = c.trans_id ? c.trans_id : rpc::next_trans_id();
   RpcMsg msg;
   if (c.send) {
-    // Not a request of its own: the answer comes under the spec's transaction id.
+    // Not a request of its own: the answer comes under the command's fixed transaction id.
     v->responses.expect(trans_id);
     ExpectGuard guard{v->responses, trans_id};
     if (!c.send(v, c, args)) return -1;
