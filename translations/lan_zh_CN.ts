@@ -3069,4 +3069,18 @@
         <translation>未登录</translation>
     </message>
 </context>
+<context>
+    <name>setRecordPlanDialog</name>
+    <message>
+        <source>SD card plan management</source>
+        <translation>SD卡录像计划管理</translation>
+    </message>
+</context>
+<context>
+    <name>setosddlg</name>
+    <message>
+        <source>Osd Settings</source>
+        <translation>OSD设置</translation>
+    </message>
+</context>
 </TS>
