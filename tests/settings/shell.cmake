@@ -1,0 +1,6 @@
+# The device settings shell: the settings dialogs, the security and storage pages, rename
+# and the notification switch against orva-sim (cloud and a camera on loopback).
+orva_gtest(settings_shell_dialogs_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_dialogs_test.cpp
+  LIBS orvacms_lib orva_simprocess GUI NETNS lo LABELS app settings TIMEOUT 240)
+target_include_directories(settings_shell_dialogs_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/app ${CMAKE_CURRENT_LIST_DIR})
