@@ -20,11 +20,11 @@ bool askDeviceName(QWidget *parent, const QString &current, QString *name) {
   QString answer = current;
   for (;;) {
     bool ok = false;
-    answer = myInputDialog::getText(parent, text("Set Device Name"), text("Device Name"), QLineEdit::Normal,
+    answer = myInputDialog::getText(parent, text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Set Device Name")), text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Device Name")), QLineEdit::Normal,
                                     answer, &ok);
     if (!ok) return false;
     if (!answer.isEmpty()) break;
-    myMessageBox::warning(parent, text("Error"), text("Name can not be empty!"));
+    myMessageBox::warning(parent, text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Error")), text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Name can not be empty!")));
   }
   *name = answer;
   return true;
@@ -54,7 +54,7 @@ bool renameDevice(orvaDevice *device, const QString &name, QWidget *parent) {
   if (done) {
     device->updateLikeName(name);
   } else if (guard) {
-    myMessageBox::warning(parent, text("Error"), text("Failed to set device name"));
+    myMessageBox::warning(parent, text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Error")), text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Failed to set device name")));
   }
   return done;
 }
