@@ -4,3 +4,11 @@ orva_gtest(settings_shell_dialogs_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_dialogs_test.cpp
   LIBS orvacms_lib orva_simprocess GUI NETNS lo LABELS app settings TIMEOUT 240)
 target_include_directories(settings_shell_dialogs_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/app ${CMAKE_CURRENT_LIST_DIR})
+
+# The same dialogs on a real X server in both languages, with screenshots under
+# <build>/test-artifacts/settings/shell (one server for the whole binary).
+orva_gtest(settings_shell_screens_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/shell_screens_test.cpp
+  LIBS orvacms_lib orva_simprocess GUI WHOLE NETNS lo LABELS app settings TIMEOUT 300
+  WRAP ${PROJECT_SOURCE_DIR}/tests/e2e/with-xvfb)
+target_include_directories(settings_shell_screens_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/app ${CMAKE_CURRENT_LIST_DIR})

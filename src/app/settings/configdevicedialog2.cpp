@@ -45,8 +45,12 @@ configDeviceDialog2::configDeviceDialog2(orvaDevice *device, QWidget *parent)
   connect(ui->label_4, &QLabel::linkActivated, this, &configDeviceDialog2::onLickActivited, Qt::DirectConnection);
   ui->label_6->setTextFormat(Qt::PlainText);
   ui->label_6->setText(m_device ? m_device->m_devID : QString());
-  // "Dev Name:" may be wider than its place in another language.
-  ui->label_3->setMaximumWidth(qMax(70, ui->label_3->fontMetrics().horizontalAdvance(ui->label_3->text()) + 4));
+  // "Dev Name:" and "ID:" may be wider than their places in another font or language.
+  for (QLabel *l : {ui->label_3, ui->label_11}) {
+    const int need = l->fontMetrics().horizontalAdvance(l->text()) + 4;
+    l->setMaximumWidth(qMax(l->maximumWidth(), need));
+    l->setMinimumWidth(qMax(l->minimumWidth(), need));
+  }
 
   if (camsData::m_currentData && m_device) camsData::m_currentData->getDevice(m_device);
 
