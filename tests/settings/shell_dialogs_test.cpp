@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <QButtonGroup>
+#include <QCloseEvent>
+#include <functional>
+#include <memory>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -18,6 +21,7 @@
 
 #include "settings/configdevicedialog.h"
 #include "settings/configdevicedialog2.h"
+#include "settings/devicerename.h"
 #include "settings/securityset.h"
 #include "settings/settingsthreads.h"
 #include "settings/storagecfg.h"
@@ -451,6 +455,65 @@ TEST_F(Shell, TheBasicPageRenamesLanDevicesLocallyAndAccountDevicesInTheCloud) {
       EXPECT_EQ(nameFile(d->deviceFolder()), QStringLiteral("Garage"));
     }
     hub.freeDevice(d);
+  }
+}
+
+// ---- closing what is open above a dialog ----
+
+// A dialog that will not close (as a busy box that ignores close requests).
+class stubbornDialog : public QDialog {
+public:
+  using QDialog::QDialog;
+protected:
+  void closeEvent(QCloseEvent *e) override { e->ignore(); }
+};
+
+TEST(CloseModals, EndsEveryWindowAboveAndIsBounded) {
+  struct Case {
+    const char *what;
+    std::vector<bool> stubborn;  // the windows above the base, bottom first
+    int bound;
+    int closed;                  // what closeModalsAbove reports
+    bool allGone;
+  } cases[] = {
+      {"a page dialog and a busy box", {false, false}, 16, 2, true},
+      {"one that refuses close() is taken off the screen", {false, true}, 16, 2, true},
+      {"the bound stops the loop", {false, false, false}, 2, 2, false},
+  };
+  for (const Case &c : cases) {
+    QDialog base;
+    std::vector<std::unique_ptr<QDialog>> above;
+    int closed = -1;
+    bool ended = false;
+    // Each window opens the next from inside its own exec(); the top one closes the rest.
+    std::function<void(size_t)> open = [&](size_t i) {
+      if (i == c.stubborn.size()) {
+        closed = closeModalsAbove(&base, c.bound);
+        return;
+      }
+      above.emplace_back(c.stubborn[i] ? new stubbornDialog(&base) : new QDialog(&base));
+      QTimer::singleShot(0, [&, i] { open(i + 1); });
+      above.back()->exec();
+    };
+    QTimer::singleShot(0, [&] {
+      open(0);
+      ended = true;
+      base.reject();
+    });
+    if (c.allGone) {
+      base.exec();
+      EXPECT_TRUE(ended) << c.what;
+    } else {
+      // What the bound left open is closed here, so the test itself can end.
+      QTimer cleanup;
+      QObject::connect(&cleanup, &QTimer::timeout, [&] {
+        if (closed >= 0)
+          if (QWidget *w = QApplication::activeModalWidget(); w && w != &base) w->hide();
+      });
+      cleanup.start(5);
+      base.exec();
+    }
+    EXPECT_EQ(closed, c.closed) << c.what;
   }
 }
 
