@@ -458,6 +458,34 @@ TEST_F(Shell, TheBasicPageRenamesLanDevicesLocallyAndAccountDevicesInTheCloud) {
   }
 }
 
+TEST_F(Shell, TheTitleBarDragsTheDialog) {
+  orvaDevice *d = hub.getDevice(QStringLiteral("LANDRAG"), QString(), 1, 1, QStringLiteral("127.0.0.1"), 9);
+  struct Case {
+    const char *what;
+    QPoint press, to;
+    Qt::MouseButtons held;
+    bool moves;
+  } cases[] = {
+      {"a drag in the title bar moves it", {300, 20}, {340, 50}, Qt::LeftButton, true},
+      {"a press below the bar does not", {300, 300}, {340, 330}, Qt::LeftButton, false},
+      {"less than the drag distance does not", {300, 20}, {301, 20}, Qt::LeftButton, false},
+      {"without the left button held it does not", {300, 20}, {340, 50}, Qt::NoButton, false},
+  };
+  for (const Case &c : cases) {
+    configDeviceDialog2 dialog(d, &window);
+    dialog.show();  // lays the title bar out
+    dialog.move(100, 100);
+    const QPoint start = dialog.pos();
+    apptest::mouse(&dialog, QEvent::MouseButtonPress, c.press, Qt::LeftButton, Qt::LeftButton);
+    apptest::mouse(&dialog, QEvent::MouseMove, c.to, Qt::NoButton, c.held);
+    // A window that followed the pointer has it where the press was.
+    apptest::mouse(&dialog, QEvent::MouseButtonRelease, dialog.pos() == start ? c.to : c.press, Qt::LeftButton,
+                   Qt::NoButton);
+    EXPECT_EQ(dialog.pos() - start, c.moves ? c.to - c.press : QPoint()) << c.what;
+  }
+  hub.freeDevice(d);
+}
+
 // ---- closing what is open above a dialog ----
 
 // A dialog that will not close (as a busy box that ignores close requests).

@@ -5,8 +5,9 @@
 #pragma once
 
 #include <QDialog>
-#include <QPoint>
 #include <QWidget>
+
+#include "settings/titlebardrag.h"
 
 class QAction;
 class QActionGroup;
@@ -38,9 +39,7 @@ protected:
 private:
   Ui::configDeviceDialog *ui;
   orvaDevice *m_device;
-  bool m_pressed = false;
-  QPoint m_pressPoint;
-  bool m_dragging = false;
+  titleBarDrag m_drag;
   bool m_offline = false;
   QActionGroup *m_tabs;
 };

@@ -173,32 +173,16 @@ bool configDeviceDialog2::eventFilter(QObject *target, QEvent *e) {
 }
 
 void configDeviceDialog2::mousePressEvent(QMouseEvent *e) {
-  if (ui->frame->geometry().contains(e->pos())) {
-    m_pressed = true;
-    m_pressPoint = e->pos();
-  }
+  m_drag.press(ui->frame->geometry(), e);
   QDialog::mousePressEvent(e);
 }
 
 void configDeviceDialog2::mouseMoveEvent(QMouseEvent *e) {
-  if (!m_pressed || !(e->buttons() & Qt::LeftButton)) return QDialog::mouseMoveEvent(e);
-  if (!m_dragging && (e->pos() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance())
-    m_dragging = true;
-  if (m_dragging) {
-    move(pos() + e->pos() - m_pressPoint);
-    e->accept();
-  }
+  if (!m_drag.move(this, e)) QDialog::mouseMoveEvent(e);
 }
 
 void configDeviceDialog2::mouseReleaseEvent(QMouseEvent *e) {
-  m_pressed = false;
-  if (m_dragging) {
-    m_dragging = false;
-    move(pos() + e->pos() - m_pressPoint);
-    e->accept();
-    return;
-  }
-  QDialog::mouseReleaseEvent(e);
+  if (!m_drag.release(this, e)) QDialog::mouseReleaseEvent(e);
 }
 
 void configDeviceDialog2::onpixmapUpdate() { showPicture(); }

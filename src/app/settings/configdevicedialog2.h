@@ -8,8 +8,9 @@
 #pragma once
 
 #include <QDialog>
-#include <QPoint>
 #include <QPointer>
+
+#include "settings/titlebardrag.h"
 
 class QButtonGroup;
 class orvaDevice;
@@ -55,9 +56,7 @@ private:
 
   Ui::configDeviceDialog2 *ui;
   orvaDevice *m_device;
-  bool m_pressed = false;
-  QPoint m_pressPoint;
-  bool m_dragging = false;
+  titleBarDrag m_drag;
   bool m_shown = false;
   bool m_offline = false;  // the session drop was handled (its message shown once)
   int m_notification = -1;
