@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QAudioFormat>
+#include <condition_variable>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "apptestutil.h"
 #include "ffmpeg_util.h"
 #include "live/codedframequeue.h"
 #include "live/decodewidget.h"
@@ -355,6 +357,66 @@ TEST(PanTilt, CommandsLeaveInTheOrderGiven) {
   for (int i = 0; i < 20; ++i) {
     EXPECT_EQ(seen[size_t(2 * i)], 101 + i % 8);
     EXPECT_EQ(seen[size_t(2 * i + 1)], ptz::Stop);
+  }
+}
+
+
+// Retiring a queue never waits for the device: commands not yet taken are dropped, a move
+// already taken still gets its stop, and the thread lets go by itself once the device
+// answers. The device here answers only when the test opens the gate.
+struct RetireCase {
+  const char *name;
+  std::vector<int> taken;   // sent before the retire; the last one is still on its way
+  std::vector<int> queued;  // posted behind it
+  std::vector<int> sent;    // what the device gets in all
+};
+
+const RetireCase kRetireCases[] = {
+    {"nothing given", {}, {}, {}},
+    {"a move on its way gets its stop; later moves are dropped", {101}, {ptz::Stop, 102, ptz::Stop}, {101, ptz::Stop}},
+    {"a move on its way with nothing behind it gets a stop", {103}, {}, {103, ptz::Stop}},
+    {"a stop on its way: the camera stands, the rest is dropped", {101, ptz::Stop}, {104, ptz::Stop}, {101, ptz::Stop}},
+    {"a second move on its way after a stop", {101, ptz::Stop, 105}, {ptz::Stop}, {101, ptz::Stop, 105, ptz::Stop}},
+};
+
+TEST(PanTilt, RetiringNeverWaitsForTheDevice) {
+  for (const RetireCase &c : kRetireCases) {
+    SCOPED_TRACE(c.name);
+    std::mutex mu;
+    std::condition_variable cv;
+    std::vector<int> seen;
+    bool gateOpen = false;
+    auto *queue = new ptzQueue([&](int command) {
+      std::unique_lock<std::mutex> g(mu);
+      seen.push_back(command);
+      cv.notify_all();
+      // The last command taken before the retire hangs until the gate opens.
+      if (seen.size() == c.taken.size()) cv.wait(g, [&] { return gateOpen; });
+      return 0;
+    });
+    for (int command : c.taken) queue->post(command);
+    {
+      std::unique_lock<std::mutex> g(mu);
+      ASSERT_TRUE(cv.wait_for(g, std::chrono::seconds(10), [&] { return seen.size() == c.taken.size(); }));
+    }
+    for (int command : c.queued) queue->post(command);
+    bool released = false;
+    queue->retire([&] { released = true; });
+    // Returned with the device still silent.
+    if (!c.taken.empty()) {
+      EXPECT_EQ(ptzQueue::retiredRunning(), 1);
+    }
+    EXPECT_FALSE(released);
+    {
+      std::lock_guard<std::mutex> g(mu);
+      gateOpen = true;
+      cv.notify_all();
+    }
+    ASSERT_TRUE(apptest::waitFor([&] { return released; }, 10000));
+    EXPECT_TRUE(ptzQueue::waitRetired(10000));
+    EXPECT_EQ(ptzQueue::retiredRunning(), 0);
+    std::lock_guard<std::mutex> g(mu);
+    EXPECT_EQ(seen, c.sent);
   }
 }
 
