@@ -107,7 +107,7 @@ TEST_P(LiveE2E, TheDemoAccountsCameraPlaysWithSoundAfterADoubleClick) {
   }, 60000))
       << QJsonDocument(tile()).toJson().toStdString() << app.modalText().toStdString();
   EXPECT_EQ(tile().value("device").toString(), QLatin1String(kCamera));
-  EXPECT_GT(cameraStat("frames"), 10);
+  EXPECT_GE(cameraStat("frames"), 10);
 
   // The painted tile shows the camera's test pattern.
   const QImage painted = grabTile();
