@@ -95,6 +95,9 @@ TEST(CodedFrameQueue, KeyAccessUnits) {
       {"SPS first", {0, 0, 0, 1, 0x67, 0x42, 0, 0, 0, 1, 0x68, 0xce}, false, true},
       {"IDR after an access unit delimiter", {0, 0, 0, 1, 0x09, 0xf0, 0, 0, 1, 0x65, 0x88}, false, true},
       {"a predicted slice", {0, 0, 0, 1, 0x41, 0x9a, 0x12}, false, false},
+      {"SEI, then IDR", {0, 0, 0, 1, 0x06, 0x05, 0x01, 0, 0, 1, 0x65, 0x88}, false, true},
+      {"a predicted slice whose data holds an IDR start code", {0, 0, 0, 1, 0x41, 0x9a, 0, 0, 1, 0x65, 0x88}, false,
+       false},
       {"empty", {}, false, false},
       {"truncated start code", {0, 0, 1}, false, false},
   };
