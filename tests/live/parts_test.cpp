@@ -5,6 +5,7 @@
 
 #include <QAudioFormat>
 #include <condition_variable>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "live/decodewidget.h"
 #include "live/getaudiothread.h"
 #include "live/pcmconverter.h"
+#include "live/qh264decoder.h"
 #include "live/showrecordstatewidget.h"
 #include "orva/media/codec_ids.h"
 
@@ -421,6 +423,64 @@ TEST(PanTilt, RetiringNeverWaitsForTheDevice) {
     std::lock_guard<std::mutex> g(mu);
     EXPECT_EQ(seen, c.sent);
   }
+}
+
+
+// ---- picture buffers across streams ----
+
+// A stream that ends leaves its two picture buffers (the shown one and the decoder's) to
+// the surface, and the next stream of the same size takes exactly those: no fresh memory
+// at a restart. Spares of a size no longer shown are let go.
+TEST(VideoSurface, ARestartedStreamTakesTheBuffersTheLastOneLeft) {
+  QH264decoder::init();
+  mediatest::H264Options o;
+  o.width = 320;
+  o.height = 240;
+  o.frames = 6;
+  o.gop = 6;
+  const std::vector<mediatest::VideoFrame> clip = mediatest::makeH264(o, 0);
+  decodeWidget surface(nullptr);
+  surface.resize(160, 120);
+  surface.show();
+  const QSize cell(160, 120);
+  auto playClip = [&] {
+    surface.startStream(decodeWidget::streamInfo{});
+    const quint64 before = surface.stats().decoded;
+    for (const auto &f : clip) {
+      orva_av_data d{};
+      d.codec_id = 1;
+      d.channel = 1;
+      d.keyframe = f.key;
+      d.timestamp = f.ts;
+      d.len = uint32_t(f.data.size());
+      d.data = const_cast<uint8_t *>(f.data.data());
+      surface.receiceData(&d, 1);
+    }
+    ASSERT_TRUE(apptest::waitFor([&] { return surface.stats().decoded >= before + clip.size(); }));
+    surface.stopPlay();
+  };
+  // The buffers the surface holds now, taken out (their addresses) and given back.
+  auto spares = [&] {
+    std::vector<const uchar *> out;
+    std::vector<QImage> taken;
+    for (QImage i = surface.sparePicture(cell); !i.isNull(); i = surface.sparePicture(cell)) {
+      EXPECT_EQ(i.size(), cell);
+      out.push_back(i.constBits());
+      taken.push_back(std::move(i));
+    }
+    for (QImage &i : taken) surface.keepSpare(i);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+
+  playClip();
+  const std::vector<const uchar *> first = spares();
+  EXPECT_EQ(first.size(), 2u) << "the shown picture and the decoder's buffer";
+  playClip();
+  EXPECT_EQ(spares(), first) << "the second stream used the same two buffers";
+
+  EXPECT_TRUE(surface.sparePicture(QSize(80, 60)).isNull());
+  EXPECT_TRUE(surface.sparePicture(cell).isNull()) << "spares of another size are let go";
 }
 
 }  // namespace
