@@ -31,9 +31,11 @@ void recordPlanPart::updateList(const QList<int> &list) {
   days = list;
   QString text;
   for (int d : days) {
-    if (!text.isEmpty()) text += QLatin1Char(';');
     // The system locale's short name; a number outside 1..7 shows as nothing.
-    text += QLocale::system().dayName(d, QLocale::ShortFormat);
+    const QString name = QLocale::system().dayName(d, QLocale::ShortFormat);
+    if (name.isEmpty()) continue;
+    if (!text.isEmpty()) text += QLatin1Char(';');
+    text += name;
   }
   ui->label_2->setText(text);
 }
