@@ -3160,6 +3160,129 @@
     </message>
 </context>
 <context>
+    <name>setOsdDialog</name>
+    <message>
+        <source>12 hour</source>
+        <translation>12小时</translation>
+    </message>
+    <message>
+        <source>24 hour</source>
+        <translation>24小时</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Coordinate:</source>
+        <translation>坐标：</translation>
+    </message>
+    <message>
+        <source>Custom string 1</source>
+        <translation>自定义字符串1</translation>
+    </message>
+    <message>
+        <source>Custom string 2</source>
+        <translation>自定义字符串2</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>显示</translation>
+    </message>
+    <message>
+        <source>Display attribute:</source>
+        <translation>显示属性：</translation>
+    </message>
+    <message>
+        <source>Display channel name</source>
+        <translation>显示通道名称</translation>
+    </message>
+    <message>
+        <source>Display time</source>
+        <translation>显示时间</translation>
+    </message>
+    <message>
+        <source>Display week:</source>
+        <translation>显示星期：</translation>
+    </message>
+    <message>
+        <source>Do not display</source>
+        <translation>不显示</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to load osd settings</source>
+        <translation>加载OSD设置失败</translation>
+    </message>
+    <message>
+        <source>Failed to save osd settings</source>
+        <translation>保存OSD设置失败</translation>
+    </message>
+    <message>
+        <source>Osd Settings</source>
+        <translation>OSD设置</translation>
+    </message>
+    <message>
+        <source>Please choose a time format</source>
+        <translation>请选择时间格式</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>String is too long</source>
+        <translation>字符串太长</translation>
+    </message>
+    <message>
+        <source>String:</source>
+        <translation>字符串：</translation>
+    </message>
+    <message>
+        <source>Time format:</source>
+        <translation>时间格式：</translation>
+    </message>
+    <message>
+        <source>Time system:</source>
+        <translation>时间制式：</translation>
+    </message>
+    <message>
+        <source>Transparent</source>
+        <translation>透明</translation>
+    </message>
+    <message>
+        <source>Twinkle</source>
+        <translation>闪烁</translation>
+    </message>
+    <message>
+        <source>XX Day XX Month XXXX Year</source>
+        <translation>XX日XX月XXXX年</translation>
+    </message>
+    <message>
+        <source>XX Month XX Day XXXX Year</source>
+        <translation>XX月XX日XXXX年</translation>
+    </message>
+    <message>
+        <source>XX-XX-XXXX Day Month Year</source>
+        <translation>XX-XX-XXXX 日月年</translation>
+    </message>
+    <message>
+        <source>XX-XX-XXXX Month Day Year</source>
+        <translation>XX-XX-XXXX 月日年</translation>
+    </message>
+    <message>
+        <source>XXXX Year XX Month XX Day</source>
+        <translation>XXXX年XX月XX日</translation>
+    </message>
+    <message>
+        <source>XXXX-XX-XX Year Month Day</source>
+        <translation>XXXX-XX-XX 年月日</translation>
+    </message>
+</context>
+<context>
     <name>setosddlg</name>
     <message>
         <source>12-hour</source>

@@ -7,7 +7,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QJsonArray>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -25,6 +28,7 @@
 #include "core/kit/loadingwidget.h"
 #include "device/orvadevice.h"
 #include "orva/device_api.h"
+#include "settings/osd/setosddialog.h"
 #include "settings/osd/setosddlg.h"
 #include "settings/osd/setosdtimeandname_xy.h"
 #include "settings/plans/addrecordplandialog.h"
@@ -403,6 +407,63 @@ TEST_F(PlansWorld, OsdFailuresAreShown) {
   d->show();  // every show loads
   ASSERT_TRUE(apptest::waitFor([&] { return d->loads() == 2 && !d->isVisible(); }));
   EXPECT_EQ(message, QStringLiteral("Failed to load osd settings"));
+}
+
+TEST_F(PlansWorld, CompactOsdFormTakesCustomStringsUpToTheDevicesLimit) {
+  call("camera.store", {{"osd", QJsonObject{{"chan_name_show", 1}, {"show_name_x", 10}, {"show_name_y", 20},
+                                            {"datetime_show", 1}, {"show_datetime_x", 30}, {"show_datetime_y", 40},
+                                            {"show_format", 9}, {"custom1_show", 1},
+                                            {"show_custom1_str", QString::fromUtf8("大门")}, {"show_custom1_x", 5},
+                                            {"show_custom1_y", 95}, {"custom2_show", 0}}}});
+  setOsdDialog d(dev, nullptr);
+  d.show();
+  ASSERT_TRUE(apptest::waitFor([&] { return d.isLoaded(); }));
+  auto *text1 = d.findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+  auto *text2 = d.findChild<QLineEdit *>(QStringLiteral("lineEdit_2"));
+  EXPECT_EQ(text1->text(), QString::fromUtf8("大门"));
+  EXPECT_EQ(d.findChild<QSpinBox *>(QStringLiteral("spinBox_6"))->value(), 95);
+  EXPECT_EQ(d.findChild<QComboBox *>(QStringLiteral("comboBox"))->currentIndex(), -1);
+
+  struct Case {
+    const char *what;
+    QString text;
+    bool taken;
+  } cases[] = {
+      {"14 three-byte characters and two letters: 44 bytes", QString::fromUtf8("一二三四五六七八九十一二三四") + "ab", true},
+      {"15 three-byte characters: 45 bytes", QString::fromUtf8("一二三四五六七八九十一二三四五"), false},
+      {"45 letters", QString(45, QLatin1Char('x')), false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    text2->setMaxLength(100);  // typed or pasted past the edit's own limit
+    text2->setText(c.text);
+    orva_getosd_rsp o{};
+    QWidget *tooLong = nullptr;
+    EXPECT_EQ(d.recordToSave(&o, &tooLong), c.taken);
+    EXPECT_EQ(tooLong, c.taken ? nullptr : static_cast<QWidget *>(text2));
+  }
+  const int sets = count("SetOsd");
+  QToolTip::showText(QPoint(0, 0), QStringLiteral("-"), &d);
+  d.findChild<QPushButton *>(QStringLiteral("pushButton_2"))->click();
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("String is too long"));
+  EXPECT_EQ(count("SetOsd"), sets) << "nothing sent";
+
+  // A format with no name here is asked for while the time is shown.
+  text2->setText(QStringLiteral("Second line"));
+  d.findChild<QGroupBox *>(QStringLiteral("groupBox_4"))->setChecked(true);
+  QString message;
+  answerMessage(&message);
+  d.findChild<QPushButton *>(QStringLiteral("pushButton_2"))->click();
+  EXPECT_EQ(message, QStringLiteral("Please choose a time format"));
+  d.findChild<QGroupBox *>(QStringLiteral("groupBox_2"))->setChecked(false);
+  d.findChild<QPushButton *>(QStringLiteral("pushButton_2"))->click();
+  EXPECT_EQ(d.result(), QDialog::Accepted);
+  const QJsonObject o = osd();
+  EXPECT_EQ(o.value("21").toString(), QString::fromUtf8("大门"));
+  EXPECT_EQ(o.value("30").toInt(), 1);
+  EXPECT_EQ(o.value("31").toString(), QStringLiteral("Second line"));
+  EXPECT_EQ(o.value("10").toInt(), 0);
+  EXPECT_EQ(o.value("14").toInt(), 9) << "the device's format stays";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "device/orvadevice.h"
 #include "orva/device_api.h"
 #include "screenshotkit.h"
+#include "settings/osd/setosddialog.h"
 #include "settings/osd/setosddlg.h"
 #include "settings/plans/addrecordplandialog.h"
 #include "settings/plans/setrecordplandialog.h"
@@ -109,6 +110,15 @@ TEST_P(PlanScreens, PlanEditorEntryAndOsd) {
       ASSERT_TRUE(apptest::waitFor([&] { return d.loads() > 0; }));
       const QImage shot = shoot(&d);
       EXPECT_TRUE(shot.save(out.filePath(lang + QStringLiteral("_osd.png"))));
+      checkTexts(&d, shot);
+    }
+    {
+      setOsdDialog d(dev, nullptr);
+      d.move(40, 40);
+      d.show();
+      ASSERT_TRUE(apptest::waitFor([&] { return d.isLoaded(); }));
+      const QImage shot = shoot(&d);
+      EXPECT_TRUE(shot.save(out.filePath(lang + QStringLiteral("_osd_compact.png"))));
       checkTexts(&d, shot);
     }
     hub.freeDevice(dev);
