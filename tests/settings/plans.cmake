@@ -12,8 +12,13 @@ orva_gtest(settings_plans_device_test
   LIBS orvacms_lib orva_simprocess GUI NETNS lo LABELS app settings TIMEOUT 240)
 target_include_directories(settings_plans_device_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/app)
 
-orva_gtest(settings_osd_screens_test
+orva_gtest(settings_osd_device_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/plans_osd_device_test.cpp
+  LIBS orvacms_lib orva_simprocess GUI NETNS lo LABELS app settings TIMEOUT 240)
+target_include_directories(settings_osd_device_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/app)
+
+orva_gtest(settings_plans_screens_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/plans_screens_test.cpp
   LIBS orvacms_lib orva_simprocess GUI WHOLE NETNS lo LABELS app settings TIMEOUT 300
   WRAP ${PROJECT_SOURCE_DIR}/tests/e2e/with-xvfb)
-target_include_directories(settings_osd_screens_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/app)
+target_include_directories(settings_plans_screens_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/app)
