@@ -151,4 +151,30 @@ TEST_F(PlansWorld, AFailedLoadClosesTheDialog) {
   EXPECT_TRUE(d.rows().isEmpty());
 }
 
+TEST_F(PlansWorld, ReadsAndWritesPlansOnTheDevicesRecordChannel) {
+  orvaDevice *nvr =
+      hub->getDevice(QString::fromLatin1(kNvrId), QString(), 100, 4, QStringLiteral("127.0.0.1"), kNvrPort);
+  ASSERT_TRUE(nvr->login(QStringLiteral("admin"), QStringLiteral("secret"), nullptr, false));
+  struct Case {
+    orvaDevice *device;
+    const char *id;
+    int channel;
+  } cases[] = {{dev, kId, 1}, {nvr, kNvrId, 0}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.id);
+    call("camera.store", {{"plans", QJsonArray{plan(2, {1}, "08:00:00", "09:00:00", 0)}}}, c.id);
+    setRecordPlanDialog d(c.device, nullptr);
+    d.show();
+    ASSERT_TRUE(apptest::waitFor([&] { return d.isLoaded(); }));
+    ASSERT_EQ(d.rows().size(), 1);
+    switchOf(d.rows().at(0))->click();
+    ASSERT_TRUE(d.rows().at(0)->enabled);
+    const QJsonObject req = call("camera.requests", {}, c.id).value("requests").toObject();
+    EXPECT_EQ(req.value("RecPlanGet").toObject().value("1").toInt(-1), c.channel) << "read";
+    EXPECT_EQ(req.value("RecPlanSet").toObject().value("1").toInt(-1), c.channel) << "written";
+    EXPECT_EQ(req.value("RecPlanSet").toObject().value("2").toInt(), 2) << "plan number";
+  }
+  hub->freeDevice(nvr);
+}
+
 }  // namespace

@@ -40,6 +40,9 @@ namespace planworld {
 
 inline constexpr unsigned short kPort = 9100;
 inline constexpr char kId[] = "CAM-PLAN";
+// A recorder beside the camera (found on the LAN: device type 100).
+inline constexpr unsigned short kNvrPort = 9101;
+inline constexpr char kNvrId[] = "NVR-PLAN";
 
 // Runs fn on the first modal dialog of type T that comes up (inside its exec()).
 template <class T>
@@ -85,7 +88,10 @@ protected:
     orvatest::SimProcess::Options o;
     o.args = {"--no-cloud", "--platform-device",
               std::string("id=") + kId + ",lan=127.0.0.1:" + std::to_string(kPort) + ",user=admin,pass=secret",
-              "--camera", std::string("id=") + kId + ",width=160,height=120,fps=5,gop=5"};
+              "--camera", std::string("id=") + kId + ",width=160,height=120,fps=5,gop=5", "--platform-device",
+              std::string("id=") + kNvrId + ",lan=127.0.0.1:" + std::to_string(kNvrPort) +
+                  ",user=admin,pass=secret,type=nvr,channels=4",
+              "--camera", std::string("id=") + kNvrId + ",width=160,height=120,fps=5,gop=5,channels=4"};
     sim = std::make_unique<orvatest::SimProcess>(o);
     ASSERT_TRUE(sim->start()) << sim->error() << "\n" << sim->output();
     ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
@@ -108,9 +114,9 @@ protected:
     COrvaLIB_OrvaVideoUnInit();
   }
 
-  QJsonObject call(const std::string &cmd, const QJsonObject &args) {
+  QJsonObject call(const std::string &cmd, const QJsonObject &args, const char *id = kId) {
     QJsonObject a = args;
-    a.insert(QStringLiteral("id"), QString::fromLatin1(kId));
+    a.insert(QStringLiteral("id"), QString::fromLatin1(id));
     const auto r = sim->call(cmd, QJsonDocument(a).toJson(QJsonDocument::Compact).toStdString());
     EXPECT_TRUE(r.ok) << cmd << ": " << r.raw;
     return QJsonDocument::fromJson(QByteArray::fromStdString(r.raw)).object();
