@@ -1,4 +1,5 @@
-// The one-call workers of the plan editor. Each keeps what it sends and what it receives
+// The one-call workers of the plan editor, and runPlanCall, which the OSD editors use for
+// theirs too. Each worker keeps what it sends and what it receives
 // in its own fields (so a wait that ends early leaves nothing of the caller's behind), is
 // built on the GUI thread with the device handle already counted (globalData::appendLock,
 // see runPlanCall) and released by deviceCallThread's destructor, which waits for the call.
