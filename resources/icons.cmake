@@ -9,8 +9,6 @@ set(ORVA_ICONS
   213.png 24 24            # parameter tab
   214.png 24 24            # storage tab
   basicconfig.png 48 48    # basic information tab
-  buttonoff.png 42 20      # switch off
-  buttonon.png 42 20       # switch on
   edit.png 24 24           # edit a name
   editList.png 48 48       # parameter tab (blue bar)
   shield.png 48 48         # security tab (blue bar)
@@ -140,6 +138,9 @@ set(ORVA_ICONS
   test_image.png 100 80    # maker logo placeholder
   tool_delete.png 24 24    # tile delete
   user.png 114 114         # user picture
+  add.png 24 24            # add a recording plan
+  buttonon.png 58 55       # plan switched on
+  buttonoff.png 58 55      # plan switched off
 )
 
 function(orva_icon_resources out_qrc)
