@@ -17,10 +17,12 @@
 #include <functional>
 
 #include "cloudworld.h"
+#include "core/shell/orvaheadwidget.h"
 #include "core/kit/mymessagebox.h"
 #include "device/orvadevice.h"
 #include "ui_accountcfg.h"
 #include "ui_myshareoutdevicelistdlg.h"
+#include "ui_orvaheadwidget.h"
 #include "ui_sharelistrow.h"
 #include "ui_topmenu.h"
 #include "ui_userconfig_mycollectionbox.h"
@@ -362,6 +364,76 @@ TEST_F(UserCentre, APasswordChangeSignsTheNextCommandWithTheNewPassword) {
   ASSERT_TRUE(waitLoaded(&mine));
   EXPECT_EQ(mine.pager()->lastError, 0);
   EXPECT_EQ(mine.boxes().size(), 1);
+}
+
+TEST_F(UserCentre, ANicknameChangeReachesTheCloudAndTheTitleOrKeepsTheOldName) {
+  ASSERT_TRUE(signIn(kAnn));
+  orvaHeadWidget title(hub.get(), &window);
+  AccountCFg page(&window);
+  page.setGeometry(0, 0, 800, 560);
+  window.show();
+  ASSERT_TRUE(apptest::waitFor([&] { return page.isLoaded(); }));
+  EXPECT_EQ(title.form()->toolButton_user->text(), QStringLiteral("Ann"));
+  struct Case {
+    const char *what;
+    QString typed;
+    bool accept;
+    const char *fault;  // the cloud's answer to the change, when not success
+    QString shown;      // the name then shown by the page, the title and the hub
+    const char *box;    // the message the user sees, if any
+    size_t requests;    // UserSetLikeName requests sent
+  } cases[] = {
+      {"accepted, not ASCII", QStringLiteral("Ann Müller 安"), true, nullptr, QStringLiteral("Ann Müller 安"), nullptr, 1},
+      {"refused by the cloud", QStringLiteral("Refused"), true, R"({"server":"account","mode":"code","code":2,"cmd":"UserSetLikeName"})",
+       QStringLiteral("Ann Müller 安"), "Failed", 1},
+      {"cancelled", QStringLiteral("Never sent"), false, nullptr, QStringLiteral("Ann Müller 安"), nullptr, 0},
+      {"markup stays text", QStringLiteral("<b>Ann</b>"), true, nullptr, QStringLiteral("<b>Ann</b>"), nullptr, 1},
+  };
+  for (const Case &c : cases) {
+    clearRequests();
+    if (c.fault) fault(c.fault);
+    QString prefilled, box;
+    apptest::whenModal([&](QWidget *w) {
+      auto *input = qobject_cast<myInputDialog *>(w);
+      ASSERT_NE(input, nullptr) << c.what;
+      prefilled = input->textValue();
+      input->setTextValue(c.typed);
+      if (!c.accept) {
+        input->reject();
+        return;
+      }
+      apptest::whenModal(
+          [&](QWidget *m) {
+            if (auto *b = qobject_cast<myMessageBox *>(m)) {
+              box = b->text();
+              b->button(QMessageBox::Ok)->click();
+            }
+          },
+          input);
+      input->accept();
+    });
+    const QString before = hub->getLikeName();
+    page.form()->toolButton_2->click();
+    EXPECT_EQ(prefilled, before) << c.what << ": the box starts from the current name";
+    if (c.box) {
+      ASSERT_TRUE(apptest::waitFor([&] { return !box.isEmpty(); })) << c.what;
+      EXPECT_EQ(box, AccountCFg::tr(c.box)) << c.what;
+    }
+    const std::vector<SimJson> sent = requests("UserSetLikeName");
+    ASSERT_EQ(sent.size(), c.requests) << c.what;
+    if (!sent.empty()) {
+      EXPECT_EQ(sent[0]["request.body.like_name"].str(), c.typed.toStdString()) << c.what;
+    }
+    EXPECT_EQ(sim.call("cloud.account", "{\"user\":" + jsonQuote(kAnn) + "}").str("like_name"), c.shown.toStdString())
+        << c.what;
+    EXPECT_EQ(page.form()->label->text(), c.shown) << c.what;
+    EXPECT_EQ(page.form()->label->textFormat(), Qt::PlainText) << c.what;
+    EXPECT_EQ(title.form()->toolButton_user->text(), c.shown) << c.what;
+    EXPECT_EQ(hub->getLikeName(), c.shown) << c.what;
+  }
+  // A new sign-in reads the name back from the cloud.
+  ASSERT_TRUE(signIn(kAnn));
+  EXPECT_EQ(hub->getLikeName(), QStringLiteral("<b>Ann</b>"));
 }
 
 TEST_F(UserCentre, TheWindowSignedInAndInLocalLogin) {
