@@ -106,6 +106,14 @@ TEST_F(UserCentreRun, EveryPageSignedInInBothLanguages) {
 
     ASSERT_TRUE(press("topMenu", "Message", "消息"));
     ASSERT_TRUE(waitShows("MsgList", "msgboxBody2"));
+    // The newest alarm's picture comes from the demo world's picture server (verified https).
+    EXPECT_TRUE(ProgramDriver::waitFor([&] {
+      return app.call({{"cmd", "find"}, {"window", "MsgList"}, {"class", "msgboxBody2"}})
+          .value("properties")
+          .toObject()
+          .value("pictureShown")
+          .toBool();
+    })) << "the alarm picture did not come";
     shot(language, "alarm_messages");
     ASSERT_TRUE(press("MsgList", "System message", "系统消息"));
     ASSERT_TRUE(waitShows("MsgList", "msgboxBody"));

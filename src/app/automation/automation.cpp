@@ -82,6 +82,14 @@ QJsonObject describe(QWidget *w) {
   }
   const QRect g(w->mapToGlobal(QPoint(0, 0)), w->size());
   o.insert("geometry", QJsonArray{g.x(), g.y(), g.width(), g.height()});
+  // The state a widget publishes as dynamic properties (a message's "pictureShown", ...).
+  QJsonObject props;
+  for (const QByteArray &name : w->dynamicPropertyNames()) {
+    if (name.startsWith("_q_")) continue;  // Qt's own
+    const QJsonValue v = QJsonValue::fromVariant(w->property(name.constData()));
+    if (!v.isUndefined() && !v.isNull()) props.insert(QString::fromLatin1(name), v);
+  }
+  if (!props.isEmpty()) o.insert("properties", props);
   return o;
 }
 

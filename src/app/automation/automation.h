@@ -13,7 +13,8 @@
 //   {"cmd":"find", <selector>}              -> {"found":true,"class","visible","enabled","text",
 //                                               "plain","checked","title","is_window","full_screen",
 //                                               "geometry":[x,y,w,h],
-//                                               "pixmap":[w,h] (labels)}
+//                                               "pixmap":[w,h] (labels),
+//                                               "properties":{the dynamic properties}}
 //   {"cmd":"set_text", <selector>, "text"}  line edits, text edits, combo boxes
 //   {"cmd":"set_checked", <selector>, "checked"}
 //   {"cmd":"click", <selector>}             buttons (queued: a modal window it opens never

@@ -141,6 +141,7 @@ void msgboxBody2::onPictureReply() {
   ui->toolButton_picture->setIcon(QIcon(QPixmap::fromImage(
       image.scaled(ui->toolButton_picture->iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation))));
   m_pictureShown = true;
+  setProperty("pictureShown", true);  // read by the automation socket
   emit pictureLoaded();
 }
 
