@@ -421,10 +421,11 @@ TEST_F(UserCentre, ANicknameChangeReachesTheCloudAndTheTitleOrKeepsTheOldName) {
     }
     const std::vector<SimJson> sent = requests("UserSetLikeName");
     ASSERT_EQ(sent.size(), c.requests) << c.what;
-    if (!sent.empty()) {
+    if (!sent.empty() && !c.fault) {  // a faulted request is answered before it is read
       EXPECT_EQ(sent[0]["request.body.like_name"].str(), c.typed.toStdString()) << c.what;
     }
-    EXPECT_EQ(sim.call("cloud.account", "{\"user\":" + jsonQuote(kAnn) + "}").str("like_name"), c.shown.toStdString())
+    EXPECT_EQ(sim.call("cloud.account", "{\"user\":" + jsonQuote(kAnn) + "}").str("account.like_name"),
+              c.shown.toStdString())
         << c.what;
     EXPECT_EQ(page.form()->label->text(), c.shown) << c.what;
     EXPECT_EQ(page.form()->label->textFormat(), Qt::PlainText) << c.what;
