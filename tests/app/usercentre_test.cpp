@@ -14,6 +14,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <cstring>
 #include <functional>
 
 #include "cloudworld.h"
@@ -29,6 +30,7 @@
 #include "ui_userconfig_mydevicebox.h"
 #include "ui_userconfig_sharetomebox.h"
 #include "usercentre/accountcfg.h"
+#include "usercentre/cardkit.h"
 #include "usercentre/getdevicelistthread.h"
 #include "usercentre/myshareoutdevicelistdlg.h"
 #include "usercentre/sharetootherbubble.h"
@@ -364,6 +366,63 @@ TEST_F(UserCentre, APasswordChangeSignsTheNextCommandWithTheNewPassword) {
   ASSERT_TRUE(waitLoaded(&mine));
   EXPECT_EQ(mine.pager()->lastError, 0);
   EXPECT_EQ(mine.boxes().size(), 1);
+}
+
+TEST(CardLocation, APlaceIsShownRawNumbersAreNot) {
+  struct Case {
+    const char *text, *shown;
+  } cases[] = {
+      {"Guangdong.Shenzhen", "Guangdong.Shenzhen"},
+      {"Harbour Road 1, Orvane City (22.54,114.06)", "Harbour Road 1, Orvane City (22.54,114.06)"},
+      {"  Orvania ", "Orvania"},
+      {"10.0.0.5", "10.0.0.5"},  // a LAN device's address is its location text
+      {"1,2,1,1", ""},           // a code list
+      {"114.06,22.54", ""},      // the record's raw longitude and latitude
+      {"-73.98, 40.75", ""},
+      {" , ", ""},
+      {"", ""},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(cardkit::readableLocation(QString::fromUtf8(c.text)).toStdString(), c.shown) << c.text;
+}
+
+TEST_F(UserCentre, CardsShowAPlaceNeverARawLocation) {
+  ASSERT_TRUE(signIn(kAnn));
+  struct Case {
+    const char *locationText;  // what the location services gave the device
+    QString collection;        // the collection card's location line
+  } cases[] = {
+      {"Guangdong.Shenzhen", QStringLiteral("Guangdong.Shenzhen")},
+      {"1,2,1,1", UserConfig_myCollectionBox::tr("unknowAddress")},
+      {"114.06,22.54", UserConfig_myCollectionBox::tr("unknowAddress")},
+      {"", UserConfig_myCollectionBox::tr("unknowAddress")},
+  };
+  DevInf rec{};
+  std::strcpy(rec.device_id, "CAM-LOC");
+  std::strcpy(rec.like_name, "Porch");
+  std::strcpy(rec.location, "1,2,1,1");
+  std::strcpy(rec.owner_name, "bob@orvane.test");
+  rec.get_type = 2;
+  for (const Case &c : cases) {
+    const QString text = QString::fromUtf8(c.locationText);
+    orvaDevice *device = hub->getDevice(rec);
+    device->m_locationStr = text;
+    UserConfig_myCollectionBox collected(device, &window);  // holds this use
+    EXPECT_EQ(collected.form()->label_3->property("fullText").toString(), c.collection) << c.locationText;
+    userConfig_shareConfig_shareToMeBox shared(hub->getDevice(rec), &window);
+    shared.show();
+    EXPECT_FALSE(shared.form()->label_4->isVisible()) << c.locationText;
+    for (QLabel *l : shared.findChildren<QLabel *>()) {
+      if (!l->isVisible()) continue;
+      EXPECT_FALSE(l->text().contains(QStringLiteral("1,2,1,1"))) << c.locationText;
+      EXPECT_FALSE(l->text().contains(QStringLiteral("114.06"))) << c.locationText;
+    }
+    EXPECT_EQ(shared.form()->label_5->property("fullText").toString(), QStringLiteral("bob@orvane.test"));
+    // A later report that is raw clears the collection card's line.
+    device->m_locationStr = QStringLiteral("1,2,1,1");
+    emit device->locationStrUpdated();
+    EXPECT_TRUE(collected.form()->label_3->property("fullText").toString().isEmpty()) << c.locationText;
+  }
 }
 
 TEST_F(UserCentre, ANicknameChangeReachesTheCloudAndTheTitleOrKeepsTheOldName) {
