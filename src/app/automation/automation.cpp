@@ -190,13 +190,17 @@ QJsonObject automationServer::handle(const QJsonObject &c) {
     const QString window = c.value("window").toString();
     const QString cls = c.value("class").toString();
     if (cls.isEmpty()) return fail(QStringLiteral("give a class"));
-    QJsonArray names;
+    const QByteArray property = c.value("property").toString().toLatin1();
+    QJsonArray names, values;
     for (QWidget *w : QApplication::allWidgets()) {
       if (!w->isVisible() || !w->inherits(cls.toLatin1().constData())) continue;
       if (!window.isEmpty() && !underRoot(w, window)) continue;
       names.append(w->objectName());
+      if (!property.isEmpty()) values.append(QJsonValue::fromVariant(w->property(property.constData())));
     }
-    return {{"ok", true}, {"names", names}};
+    QJsonObject o{{"ok", true}, {"names", names}};
+    if (!property.isEmpty()) o.insert("values", values);
+    return o;
   }
 
   if (cmd == QLatin1String("windows")) {

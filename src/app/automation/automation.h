@@ -9,7 +9,8 @@
 //
 //   {"cmd":"ping"}                          -> {"ok":true,"pid":N}
 //   {"cmd":"windows"}                       -> visible top-level windows, the active and modal one
-//   {"cmd":"list", "window", "class"}       -> {"names"}: visible widgets of the class under it
+//   {"cmd":"list", "window", "class", ["property"]}  -> {"names", "values"}: the visible widgets
+//                                           of the class under it (and that property of each)
 //   {"cmd":"find", <selector>}              -> {"found":true,"class","visible","enabled","text",
 //                                               "plain","checked","title","is_window","full_screen",
 //                                               "geometry":[x,y,w,h],
