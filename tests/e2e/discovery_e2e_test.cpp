@@ -145,6 +145,26 @@ TEST_P(Discovery, LanPageShowsTheCamerasAndTheAddDialogBindsOne) {
       << QStringList(entries().values()).join(',').toStdString();
   EXPECT_EQ(app.text("OrvaDeviceInfo:ORVL0001", "label_name"), QStringLiteral("门廊 Porch"));
   app.screenshot(shot("work_area_after_add"));
+
+  // An own camera's information dialog: it opens at once, and the memory card's sizes come
+  // from the camera over its session.
+  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"window", "OrvaDeviceInfo:ORVC0001"}, {"name", "OrvaDeviceInfo:ORVC0001"},
+                        {"method", "onDeviceInfo"}})
+                  .value("ok")
+                  .toBool());
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.windows().value("modal").toString() == "showDeviceStateDialog"; }))
+      << app.modalText().toStdString();
+  const orvatest::SimReply state = sim.call("camera.state", R"({"id":"ORVC0001"})");
+  const double size = state.num("state.base.sdc_size");
+  ASSERT_GT(size, 0);
+  const QString gb = QString::number(size / 1073741824.0, 'f', 2) + QStringLiteral(" GB");
+  EXPECT_TRUE(ProgramDriver::waitFor([&] { return app.text("showDeviceStateDialog", "lineEdit_5") == gb; }))
+      << app.text("showDeviceStateDialog", "lineEdit_5").toStdString();
+  EXPECT_FALSE(app.text("showDeviceStateDialog", "lineEdit_6").isEmpty());
+  ProgramDriver::waitFor([&] { return !app.text("showDeviceStateDialog", "lineEdit_device_fac").isEmpty(); });
+  app.screenshot(shot("own_device_info"));
+  app.call({{"cmd", "key"}, {"name", "showDeviceStateDialog"}, {"key", "Escape"}});
+  EXPECT_TRUE(ProgramDriver::waitFor([&] { return app.windows().value("modal").toString().isEmpty(); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, Discovery, ::testing::Values(kEnglish, kChinese),
