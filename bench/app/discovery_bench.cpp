@@ -71,10 +71,9 @@ orvatest::SimProcess &cloud() {
                                                                 "--cloud-account", "other@orvane.test:other1234"});
     if (!s->start()) std::fprintf(stderr, "orva-sim: %s\n", s->error().c_str());
     for (int i = 0; i < 50; ++i)
-      s->call("cloud.add_device", "{\"device_id\":\"" + deviceId(i) + "\",\"owner_name\":\"" +
-                                      (i % 3 == 0 ? "other@orvane.test" : "") +
-                                      "\",\"product\":{\"product_code\":\"PC-" + std::to_string(i) +
-                                      "\",\"fac_name\":\"Acme\"}}");
+      s->call("cloud.add_device",
+              "{\"device_id\":\"" + deviceId(i) + "\",\"owner_name\":\"" + (i % 3 == 0 ? "other@orvane.test" : "") +
+                  "\",\"product\":{\"product_code\":\"PC-" + std::to_string(i) + "\",\"fac_name\":\"Acme\"}}");
     return s;
   }();
   return *sim;
@@ -205,10 +204,6 @@ void BM_AddDialogOpenToAllCardsWithStateAndProduct(benchmark::State &st) {
   st.counters["anchor_median_ms"] = median(anchor);
   st.counters["ratio"] = median(anchor) > 0 ? median(full) / median(anchor) : 0;
 }
-BENCHMARK(BM_AddDialogOpenToAllCardsWithStateAndProduct)
-    ->Arg(5)
-    ->Arg(50)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+BENCHMARK(BM_AddDialogOpenToAllCardsWithStateAndProduct)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -34,9 +34,9 @@ SimProcess::Options lanCameras() {
   SimProcess::Options o;
   o.args = {"--no-cloud", "--camera-all"};
   const std::string addr = orvatest::peerAddr();
-  for (const std::string &d : {std::string("id=ORVL0001,lan=") + addr + ":9101",
-                               std::string("id=ORVL0002,lan=") + addr + ":9102",
-                               std::string("id=ORVL0101,lan=") + addr + ":9103,type=nvr,channels=4"}) {
+  for (const std::string &d :
+       {std::string("id=ORVL0001,lan=") + addr + ":9101", std::string("id=ORVL0002,lan=") + addr + ":9102",
+        std::string("id=ORVL0101,lan=") + addr + ":9103,type=nvr,channels=4"}) {
     o.args.push_back("--platform-device");
     o.args.push_back(d + ",user=admin,pass=orva1234,responder=1");
   }
@@ -45,7 +45,7 @@ SimProcess::Options lanCameras() {
 }
 
 class Discovery : public ::testing::TestWithParam<language> {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(orvatest::hasLanPeer()) << "run under scripts/netns-run --lan";
     ASSERT_TRUE(sim.start()) << sim.error();
@@ -66,7 +66,9 @@ protected:
     app.stop();
     EXPECT_EQ(sim.call("cloud.violations").num("count"), 0) << sim.call("cloud.violations").raw;
   }
-  QString shot(const char *what) { return QStringLiteral("%1_%2").arg(QLatin1String(what), QLatin1String(GetParam().name)); }
+  QString shot(const char *what) {
+    return QStringLiteral("%1_%2").arg(QLatin1String(what), QLatin1String(GetParam().name));
+  }
 
   // The ids of the visible search cards under a window, each as often as it is shown.
   QStringList cards(const QString &window) {
@@ -106,8 +108,7 @@ TEST_P(Discovery, LanPageShowsTheCamerasAndTheAddDialogBindsOne) {
                   .toBool());
   ASSERT_TRUE(ProgramDriver::waitFor([&] {
     return cards("localSearchWondow") == all && cardText("ORVL0002", "label_5") == QLatin1String("friend@**.test");
-  }))
-      << cards("localSearchWondow").join(',').toStdString();
+  })) << cards("localSearchWondow").join(',').toStdString();
   EXPECT_EQ(cardText("ORVL0001", "label_5"), l.free);
   EXPECT_EQ(cardText("ORVL0001", "label_6"), l.online);
   EXPECT_TRUE(app.visible("localSearchResultWidget:ORVL0001", "pushButton")) << "a free camera offers the add button";
@@ -121,8 +122,7 @@ TEST_P(Discovery, LanPageShowsTheCamerasAndTheAddDialogBindsOne) {
   ASSERT_TRUE(app.click("workwindow", "pushButton_4"));
   ASSERT_TRUE(ProgramDriver::waitFor([&] {
     return cards("adddevice") == all && !cardText("ORVL0001", "label_4").isEmpty() && !busy();
-  }))
-      << cards("adddevice").join(',').toStdString();
+  })) << cards("adddevice").join(',').toStdString();
   app.screenshot(shot("add_dialog"));
   ASSERT_TRUE(app.click("localSearchResultWidget:ORVL0001", "pushButton"));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("adddevice", "lineEdit"); }));
@@ -148,12 +148,15 @@ TEST_P(Discovery, LanPageShowsTheCamerasAndTheAddDialogBindsOne) {
 
   // An own camera's information dialog: it opens at once, and the memory card's sizes come
   // from the camera over its session.
-  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"window", "OrvaDeviceInfo:ORVC0001"}, {"name", "OrvaDeviceInfo:ORVC0001"},
+  ASSERT_TRUE(app.call({{"cmd", "invoke"},
+                        {"window", "OrvaDeviceInfo:ORVC0001"},
+                        {"name", "OrvaDeviceInfo:ORVC0001"},
                         {"method", "onDeviceInfo"}})
                   .value("ok")
                   .toBool());
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.windows().value("modal").toString() == "showDeviceStateDialog"; }))
-      << app.modalText().toStdString();
+  ASSERT_TRUE(ProgramDriver::waitFor([&] {
+    return app.windows().value("modal").toString() == "showDeviceStateDialog";
+  })) << app.modalText().toStdString();
   const orvatest::SimReply state = sim.call("camera.state", R"({"id":"ORVC0001"})");
   const double size = state.num("state.base.sdc_size");
   ASSERT_GT(size, 0);
