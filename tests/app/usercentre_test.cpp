@@ -19,11 +19,13 @@
 
 #include "cloudworld.h"
 #include "core/shell/orvaheadwidget.h"
+#include "login/personalinfo.h"
 #include "core/kit/mymessagebox.h"
 #include "device/orvadevice.h"
 #include "ui_accountcfg.h"
 #include "ui_myshareoutdevicelistdlg.h"
 #include "ui_orvaheadwidget.h"
+#include "ui_personalinfo.h"
 #include "ui_sharelistrow.h"
 #include "ui_topmenu.h"
 #include "ui_userconfig_mycollectionbox.h"
@@ -428,6 +430,7 @@ TEST_F(UserCentre, CardsShowAPlaceNeverARawLocation) {
 TEST_F(UserCentre, ANicknameChangeReachesTheCloudAndTheTitleOrKeepsTheOldName) {
   ASSERT_TRUE(signIn(kAnn));
   orvaHeadWidget title(hub.get(), &window);
+  personalinfo personal(hub.get(), nullptr);  // the personal information window shows it too
   AccountCFg page(&window);
   page.setGeometry(0, 0, 800, 560);
   window.show();
@@ -491,9 +494,48 @@ TEST_F(UserCentre, ANicknameChangeReachesTheCloudAndTheTitleOrKeepsTheOldName) {
     EXPECT_EQ(title.form()->toolButton_user->text(), c.shown) << c.what;
     EXPECT_EQ(hub->getLikeName(), c.shown) << c.what;
   }
+  // The personal information window changes it the same way; a refusal keeps the name.
+  struct Personal {
+    QString typed;
+    const char *fault;
+    QString shown;
+    const char *box;
+  } personalCases[] = {
+      {QStringLiteral("<i>Anna</i>"), nullptr, QStringLiteral("<i>Anna</i>"), nullptr},
+      {QStringLiteral("Refused"), R"({"server":"account","mode":"code","code":2,"cmd":"UserSetLikeName"})",
+       QStringLiteral("<i>Anna</i>"), "Modify the alias failure!"},
+  };
+  for (const Personal &c : personalCases) {
+    if (c.fault) fault(c.fault);
+    QString box;
+    apptest::whenModal([&](QWidget *w) {
+      auto *input = qobject_cast<myInputDialog *>(w);
+      ASSERT_NE(input, nullptr);
+      input->setTextValue(c.typed);
+      apptest::whenModal(
+          [&](QWidget *m) {
+            if (auto *b = qobject_cast<myMessageBox *>(m)) {
+              box = b->text();
+              b->button(QMessageBox::Ok)->click();
+            }
+          },
+          input);
+      input->accept();
+    });
+    personal.form()->toolButton_5->click();
+    if (c.box) {
+      ASSERT_TRUE(apptest::waitFor([&] { return !box.isEmpty(); })) << c.box;
+      EXPECT_EQ(box, personalinfo::tr(c.box));
+    }
+    EXPECT_EQ(sim.call("cloud.account", "{\"user\":" + jsonQuote(kAnn) + "}").str("account.like_name"),
+              c.shown.toStdString());
+    EXPECT_EQ(personal.form()->label->text(), c.shown);
+    EXPECT_EQ(personal.form()->label->textFormat(), Qt::PlainText) << "a name is shown as written";
+    EXPECT_EQ(title.form()->toolButton_user->text(), c.shown);
+  }
   // A new sign-in reads the name back from the cloud.
   ASSERT_TRUE(signIn(kAnn));
-  EXPECT_EQ(hub->getLikeName(), QStringLiteral("<b>Ann</b>"));
+  EXPECT_EQ(hub->getLikeName(), QStringLiteral("<i>Anna</i>"));
 }
 
 TEST_F(UserCentre, TheWindowSignedInAndInLocalLogin) {
