@@ -13,6 +13,7 @@
 //                                           of the class under it (and that property of each)
 //   {"cmd":"find", <selector>}              -> {"found":true,"class","visible","enabled","text",
 //                                               "plain","checked","title","is_window","full_screen",
+//                                               "tooltip",
 //                                               "geometry":[x,y,w,h],
 //                                               "pixmap":[w,h] (labels),
 //                                               "properties":{the dynamic properties}}
@@ -33,6 +34,14 @@
 //   {"cmd":"tooltip"}                       -> {"visible","text"} of the tool tip
 //   {"cmd":"screenshot", "path", [<selector>]}  a PNG of the widget's window, or of the screen
 //   {"cmd":"session"}                       -> the session hub's account state and avatar
+//   {"cmd":"audio_devices", "mode":"record"|"system"|""}
+//                                           record: sound goes to a counting sink and talk
+//                                           captures silence ("system": the computer's
+//                                           devices again); -> {"opens","closes","bytes",
+//                                           "loud_samples"} of the counting sink
+//   {"cmd":"tile", <selector>}              -> a live tile's {"playing","starting","device",
+//                                           "sound_on","talking","frames","audio_frames",
+//                                           "decoded","displayed","dropped","output_open"}
 // Every answer has "ok"; failures carry "error".
 #pragma once
 
