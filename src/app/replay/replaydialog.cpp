@@ -178,6 +178,7 @@ void replayDialog::updateList() {
   thread->unlock();
   const int error = thread->m_error;
   thread->deleteLater();
+  ++m_loadsDone;
   if (m_recordList.isEmpty()) {
     if (error != 0)
       showMessage(tr("The record list could not be loaded (%1)").arg(camsData::getErrorCode(error)));

@@ -67,6 +67,8 @@ public:
   QString lastTip() const { return m_lastTip; }
   decodeWidget *surface() const { return m_surface; }
   replaySlider *timeline() const { return m_timeline; }
+  // Day loads finished so far.
+  int loadsDone() const { return m_loadsDone; }
   // One tick of the play clock (the one-second timer calls it).
   void advanceClock();
 
@@ -137,6 +139,7 @@ protected:
   const qint64 m_unitsPerSecond;
   QString m_message, m_lastTip;
   bool m_loading = false;
+  int m_loadsDone = 0;
 
 protected slots:
   void onSetAudio();

@@ -48,17 +48,25 @@ void getRecordListThread::run() {
     }
     const size_t n = std::min<size_t>(page.rec_lists_count, sizeof(page.rec_lists) / sizeof(page.rec_lists[0]));
     if (n == 0) return;
-    lock();
-    for (size_t i = 0; i < n; ++i)
-      m_found.append(recordInfo{page.rec_lists[i].start_time, qint32(page.rec_lists[i].length),
-                                qint32(page.rec_lists[i].record_type)});
-    unlock();
-    emit foundData();
+    // Records that end before the asked start answer an earlier page (a device repeating
+    // itself): not listed twice.
+    QList<recordInfo> fresh;
+    for (size_t i = 0; i < n; ++i) {
+      const orva_rec_segment &seg = page.rec_lists[i];
+      if (m_pages > 1 && seg.start_time + qint64(seg.length) <= m_nextStart) continue;
+      fresh.append(recordInfo{seg.start_time, qint32(seg.length), qint32(seg.record_type)});
+    }
+    if (!fresh.isEmpty()) {
+      lock();
+      m_found.append(fresh);
+      unlock();
+      emit foundData();
+    }
     if (n < kShortPage) return;
     const auto &last = page.rec_lists[n - 1];
     const qint64 next = last.start_time + qint64(last.length);
-    // A page that does not move forward would be asked again and again.
-    if (next <= m_nextStart) return;
+    // A page that does not move forward would be asked for again and again.
+    if (next <= m_nextStart || fresh.isEmpty()) return;
     m_nextStart = next;
     if (QDateTime::fromSecsSinceEpoch(next).date() > m_day) return;
   }
@@ -87,23 +95,24 @@ SDCardReplay::SDCardReplay(orvaDevice *device, const QDate &day, QWidget *parent
 
 SDCardReplay::~SDCardReplay() { stopPartPlay(); }
 
+bool SDCardReplay::ensureConnected() {
+  if (!m_device || !m_hub) return false;
+  if (m_device->m_connected) return true;
+  if (m_device->m_isLocal) {
+    getUserNameAndPasswordDialog ask(this);
+    return ask.exec() == QDialog::Accepted && m_device->login(ask.getUserName(), ask.getPassword(), this, true);
+  }
+  return m_device->login(m_hub->getUserId(), m_hub->getPassword(), this, true);
+}
+
 recordListThread *SDCardReplay::makeListThread() {
-  if (!m_device) return nullptr;
+  // The list comes from the device: log in first (the login shows why it failed).
+  if (!ensureConnected()) return nullptr;
   return new getRecordListThread(m_device, m_day, this);
 }
 
 bool SDCardReplay::startSegment(qint64 time, QString *error) {
-  if (!m_device || !m_hub) return false;
-  if (!m_device->m_connected) {
-    bool ok = false;
-    if (m_device->m_isLocal) {
-      getUserNameAndPasswordDialog ask(this);
-      if (ask.exec() == QDialog::Accepted) ok = m_device->login(ask.getUserName(), ask.getPassword(), this, true);
-    } else {
-      ok = m_device->login(m_hub->getUserId(), m_hub->getPassword(), this, true);
-    }
-    if (!ok) return false;  // the login said why
-  }
+  if (!ensureConnected()) return false;  // the login said why
   m_surface->startPlay(m_device);
   QString reason;
   startReplayThread worker(m_device, time, m_surface, reason, nullptr);

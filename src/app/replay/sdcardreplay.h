@@ -61,6 +61,8 @@ public:
   ~SDCardReplay() override;
 
 protected:
+  // Logs the device in when it is not (a LAN device asks for its credentials).
+  bool ensureConnected();
   recordListThread *makeListThread() override;
   bool startSegment(qint64 time, QString *error) override;
   void stopSegment() override;
