@@ -5,8 +5,10 @@
 #include <QPainterPath>
 #include <QRegion>
 #include <QLabel>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include <QCoreApplication>
@@ -32,14 +34,12 @@ constexpr int kPumpStopMs = 2000;        // bound of a pump's stop
 // A text of a fixed-size field of a library record (not necessarily terminated).
 QByteArray fieldText(const char *field, size_t size) { return QByteArray(field, int(qstrnlen(field, uint(size)))); }
 
-qint64 steadyMs() {
-  static QElapsedTimer clock = [] {
-    QElapsedTimer t;
-    t.start();
-    return t;
-  }();
-  return clock.elapsed() + 1;  // never 0: 0 means "nothing handed on yet"
+qint64 steadyUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+             .count();
 }
+// Never 0: 0 means "nothing handed on yet".
+qint64 steadyMs() { return steadyUs() / 1000 + 1; }
 
 }  // namespace
 
@@ -77,8 +77,12 @@ void getCloudRecordListThread::run() {
     if (n > 0) {
       const CloudRecordInf *recs = ORVA_INFLIST_RECORDS(list, CloudRecordInf);
       lock();
+      // The cloud counts a recording's length in seconds (its detail lookup finds a play
+      // time up to start + length * 1000); the timeline counts milliseconds.
       for (int i = 0; i < n; ++i)
-        m_found.append(recordInfo{qint64(recs[i].start_time), recs[i].time_len, recs[i].record_type});
+        m_found.append(recordInfo{qint64(recs[i].start_time),
+                                  qint32(std::clamp<qint64>(qint64(recs[i].time_len) * 1000, 0, INT32_MAX)),
+                                  recs[i].record_type});
       unlock();
       emit foundData();
     }
@@ -135,13 +139,15 @@ void cloudPumpThread::run() {
       usleep(kIdleUs);
       continue;
     }
-    qint64 hold = m_pacer.holdFor(rec->timestamp, steadyMs());
-    while (hold > 0 && !m_stop.load()) {
-      const qint64 slice = std::min(hold, kSliceMs);
-      msleep(ulong(slice));
-      hold -= slice;
-    }
-    m_pacer.handed(rec->timestamp, steadyMs());
+    const qint64 taken = steadyMs();
+    const qint64 hold = m_pacer.holdFor(rec->timestamp, taken);
+    // Sleep in short slices up to the record's time, so a stop is seen at once; the time
+    // it was due (not when the sleep happened to end) is what the next record is paced
+    // from, so sleeping late does not add up.
+    const qint64 dueUs = (taken - 1 + hold) * 1000;
+    for (qint64 left = dueUs - steadyUs(); hold > 0 && left > 0 && !m_stop.load(); left = dueUs - steadyUs())
+      usleep(ulong(std::min(left, kSliceMs * 1000)));
+    m_pacer.handed(rec->timestamp, hold > 0 ? taken + hold : steadyMs());
     if (m_video && m_surface && !m_stop.load()) {
       orva_av_data frame{};
       frame.datatype = rec->type;
@@ -230,6 +236,11 @@ bool cloudReplay::startSegment(qint64 time, QString *error) {
   startCloudReplayThread worker(this, time, nullptr);
   const bool done = runBlocking(&worker, m_surface);
   worker.wait();
+  // The start thread has ended: what it opened is the GUI thread's from now on.
+  m_reader = m_startedReader;
+  m_ticket = m_startedTicket;
+  m_startedReader = nullptr;
+  m_startedTicket = nullptr;
   if (!done || !worker.m_result) {
     // The start thread may have opened the reader after the wait ended.
     if (m_reader) stopColodReplay();
@@ -241,6 +252,11 @@ bool cloudReplay::startSegment(qint64 time, QString *error) {
   m_audioPump = new cloudGetAudioThread(m_reader, m_surface, nullptr);
   m_framePump->start(QThread::InheritPriority);
   m_audioPump->start(QThread::InheritPriority);
+  // A reader that ended while it was being started (a refused store kind ends at once):
+  // its callback came before the segment counted as playing, so look once it does.
+  QTimer::singleShot(0, this, [this, reader = m_reader] {
+    if (reader == m_reader) onReaderEnded(reader, OrvaCloudEndReason(reader));
+  });
   return true;
 }
 
@@ -272,8 +288,8 @@ bool cloudReplay::startColodReplay(qint64 time) {
     m_startError = tr("The recording could not be opened");
     return false;
   }
-  m_reader = reader;
-  m_ticket = ticket;
+  m_startedReader = reader;
+  m_startedTicket = ticket;
   return true;
 }
 

@@ -120,7 +120,8 @@ public:
   ~cloudReplay() override;
 
   // Asks the cloud for the storage of `time` and opens the reader on it (start thread).
-  // True when the reader plays; otherwise the reason is kept for the GUI thread.
+  // True when the reader plays (the GUI thread takes it over once the thread finished);
+  // otherwise the reason is kept for the GUI thread.
   bool startColodReplay(qint64 time);
   // Stops the pumps (bounded) and closes the reader (GUI thread).
   void stopColodReplay();
@@ -157,7 +158,11 @@ private:
     orva_cloud_reader *reader = nullptr;
   };
 
+  // GUI thread: the open reader and its callback ticket.
   orva_cloud_reader *m_reader = nullptr;
+  // Written by the start thread, taken over by the GUI thread once it finished.
+  orva_cloud_reader *m_startedReader = nullptr;
+  readerTicket *m_startedTicket = nullptr;
   cloudGetFrameThread *m_framePump = nullptr;
   cloudGetAudioThread *m_audioPump = nullptr;
   readerTicket *m_ticket = nullptr;
