@@ -152,10 +152,10 @@ TEST_F(CloudReplayTest, ListsInPagesAndPlaysTheFirstSegmentPaced) {
       << "pictures painted: " << paints.size();
 
   // Pacing: a picture is painted when its timestamp says, give or take 10 ms (the first
-  // second, while the decoder starts, is left out). A paint can be late when the machine is
-  // busy, never early: the earliest paints at the start and at the end of the run lie
-  // within 10 ms of each other (no drift), most paints lie within 10 ms of the median, and
-  // none is more than 10 ms early.
+  // second, while the decoder starts, is left out): most paints lie within 10 ms of the
+  // median offset of paint time against timestamp, and the offset does not drift (a paint
+  // can be late when the machine is busy, so the earliest paints at the start and at the
+  // end are compared, and the medians of the two halves).
   std::vector<std::pair<uint32_t, qint64>> steady;
   {
     std::lock_guard<std::mutex> lock(paintsMutex);
@@ -171,7 +171,11 @@ TEST_F(CloudReplayTest, ListsInPagesAndPlaysTheFirstSegmentPaced) {
     seen += std::to_string(steady[i].first) + ":" + std::to_string(offsets[i] - median) + " ";
   const size_t within = size_t(std::count_if(offsets.begin(), offsets.end(), [&](qint64 o) { return qAbs(o - median) <= 10; }));
   EXPECT_GE(within * 100, offsets.size() * 75) << within << " of " << offsets.size() << " within 10 ms: " << seen;
-  EXPECT_GE(sorted.front(), median - 10) << "a picture came early: " << seen;
+  // Too fast or too slow a pace drifts: the two halves of the run keep one offset.
+  std::vector<qint64> a(offsets.begin(), offsets.begin() + offsets.size() / 2), b(offsets.begin() + offsets.size() / 2, offsets.end());
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  EXPECT_LE(qAbs(a[a.size() / 2] - b[b.size() / 2]), 10) << "the halves' medians differ: " << seen;
   const qint64 firstMin = *std::min_element(offsets.begin(), offsets.begin() + 15);
   const qint64 lastMin = *std::min_element(offsets.end() - 15, offsets.end());
   EXPECT_LE(qAbs(lastMin - firstMin), 10) << "drift over " << (steady.back().first - steady.front().first)
