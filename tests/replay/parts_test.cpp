@@ -242,7 +242,10 @@ TEST(ReplayDayPicker, FoldsAndAnnouncesChangedDays) {
 
   day->click();
   EXPECT_TRUE(picker.isExpanded());
-  EXPECT_EQ(picker.geometry(), QRect(QPoint(1199 - 21 - 319, 799 - 151 - 259), QSize(320, 260)));
+  EXPECT_EQ(picker.geometry().bottomRight(), QPoint(1199 - 21, 799 - 151));
+  EXPECT_GE(picker.width(), 320);
+  EXPECT_GE(picker.height(), 260);
+  EXPECT_GE(picker.width(), calendar->sizeHint().width()) << "the whole week fits";
   EXPECT_TRUE(calendar->isVisible());
   calendar->setSelectedDate(kDay);  // the date already chosen
   EXPECT_EQ(changed.size(), 0);

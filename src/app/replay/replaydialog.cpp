@@ -1,6 +1,7 @@
 #include "replay/replaydialog.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QDateTime>
 #include <QDesktopWidget>
 #include <QHBoxLayout>
@@ -424,7 +425,11 @@ void replayDialog::resizeEvent(QResizeEvent *event) {
   const int x1 = c.left(), y1 = c.top(), x2 = c.right(), y2 = c.bottom();
   const int w = x2 - x1 + 1, h = y2 - y1 - 146;
   m_timeline->setGeometry(QRect(QPoint(x1, y2 - 100), QPoint(x2, y2 - 1)));
-  m_title->setGeometry(QRect(QPoint(x1, y1), QPoint(x2, y1 + 34)));
+  // The strip is 35 px high, or as high as its labels' fonts need (the video starts 60 px
+  // down, so it has room).
+  const int nameH = m_nameLabel->sizeHint().height(), dateH = m_dateLabel->sizeHint().height();
+  const int titleH = std::min(58, std::max({35, nameH + 4, dateH + 4}));
+  m_title->setGeometry(QRect(QPoint(x1, y1), QSize(w, titleH)));
   const int vw = h * 16 / 9;
   if (vw < w)
     m_surface->setGeometry(x1 + (w - vw) / 2, y1 + 60, vw, std::max(0, h));
@@ -435,9 +440,9 @@ void replayDialog::resizeEvent(QResizeEvent *event) {
   m_closeButton->setGeometry(QRect(QPoint(9, 9), QPoint(24, 24)));
   // The labels keep their places but grow to their texts (names and translations vary).
   const int nw = std::max(70, m_nameLabel->sizeHint().width());
-  m_nameLabel->setGeometry(w / 2 - 90 - std::max(0, nw - 70), 10, nw, 20);
+  m_nameLabel->setGeometry(w / 2 - 90 - std::max(0, nw - 70), std::max(0, (titleH - nameH) / 2), nw, nameH);
   const int dw = std::max(70, m_dateLabel->sizeHint().width());
-  m_dateLabel->setGeometry(w / 2 + 140, 10, dw, 22);
+  m_dateLabel->setGeometry(w / 2 + 140, std::max(0, (titleH - dateH) / 2), dw, dateH);
   m_datePicker->raise();
   m_snapshotHolder->raise();
 }

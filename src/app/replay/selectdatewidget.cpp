@@ -60,9 +60,14 @@ QPixmap selectDateWidget::dayPicture(const QDate &date) {
   return pm;
 }
 
+QSize selectDateWidget::expandedSize() const {
+  // 320 x 260, or what the calendar needs for its font and language.
+  return QSize(320, 260).expandedTo(m_calendar->sizeHint());
+}
+
 void selectDateWidget::updateRect(const QRect &host) {
   const QPoint br(host.right() - 21, host.bottom() - 151);
-  const QSize size = m_expanded ? QSize(320, 260) : QSize(50, 50);
+  const QSize size = m_expanded ? expandedSize() : QSize(50, 50);
   setGeometry(QRect(QPoint(br.x() - size.width() + 1, br.y() - size.height() + 1), size));
 }
 
@@ -71,11 +76,14 @@ void selectDateWidget::switchMode() {
   m_calendar->setVisible(m_expanded);
   m_closeButton->setVisible(m_expanded);
   m_dayButton->setVisible(!m_expanded);
-  const QPoint old = pos();
-  if (m_expanded)
-    setGeometry(QRect(QPoint(old.x() - 270, old.y() - 210), QPoint(old.x() + 49, old.y() + 49)));
-  else
-    setGeometry(QRect(QPoint(old.x() + 270, old.y() + 210), QPoint(old.x() + 319, old.y() + 259)));
+  // The lower right corner stays where it is.
+  const QPoint corner = geometry().bottomRight();
+  const QSize size = m_expanded ? expandedSize() : QSize(50, 50);
+  if (m_expanded) {
+    m_calendar->setGeometry(QRect(QPoint(0, 0), size));
+    m_closeButton->move(size.width() - 30, size.height() - 30);
+  }
+  setGeometry(QRect(corner - QPoint(size.width() - 1, size.height() - 1), size));
   raise();
 }
 

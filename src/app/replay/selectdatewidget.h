@@ -18,6 +18,8 @@ public:
   void updateRect(const QRect &host);
   bool isExpanded() const { return m_expanded; }
   QDate currentDate() const { return m_date; }
+  // The unfolded size: 320 x 260, wider or higher when the calendar needs it.
+  QSize expandedSize() const;
   // The day picture: the day of the month under its English weekday name.
   static QPixmap dayPicture(const QDate &date);
 
