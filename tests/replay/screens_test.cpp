@@ -46,6 +46,7 @@ class ReplayScreens : public ::testing::TestWithParam<bool> {};
 
 void checkTexts(QWidget *top, const QImage &shot) {
   for (auto &[widget, text] : visibleTexts(top)) {
+    if (widget->isWindow()) continue;  // a tip: a window of its own, not in this shot
     EXPECT_EQ(missingGlyphs(text, widget->font()).toStdString(), "") << "empty boxes in \"" << text.toStdString() << "\"";
     EXPECT_EQ(clipped(widget).toStdString(), "") << "\"" << text.toStdString() << "\" does not fit";
     const QRect r(widget->mapTo(top, QPoint(0, 0)), widget->size());
