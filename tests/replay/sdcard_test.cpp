@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "device/orvadevice.h"
+#include "live/audioio.h"
 #include "live/decodewidget.h"
 #include "live/qh264decoder.h"
 #include "orva/device_api.h"
@@ -37,6 +39,14 @@ struct Seg {
   qint64 start;
   int length;
   int type;
+};
+
+class nullSink : public audioSink {
+public:
+  bool open(QString *) override { return true; }
+  void write(const QByteArray &pcm) override { bytes += pcm.size(); }
+  void close() override {}
+  static inline std::atomic<qint64> bytes{0};
 };
 
 class SDReplay : public ::testing::Test {
@@ -60,6 +70,7 @@ protected:
 
   void TearDown() override {
     dialog.reset();
+    audioDevices::setSinkFactory({});
     if (device) hub->freeDevice(device);
     hub.reset();
     COrvaLIB_OrvaVideoUnInit();
@@ -218,6 +229,33 @@ TEST_F(SDReplay, SnapshotsLandInThePictureFolder) {
   d->stopPartPlay();
   EXPECT_FALSE(snap->isVisible());
   EXPECT_TRUE(waitFor([&] { return !stats()["playback"]["playing"].boolean(); })) << "the stop reached the camera";
+}
+
+// Sound wanted before playing comes with the next segment and stays wanted across stops;
+// another view asking for sound silences the dialog.
+TEST_F(SDReplay, SoundFollowsTheSegments) {
+  audioDevices::setSinkFactory([](QObject *) { return std::unique_ptr<audioSink>(new nullSink); });
+  card({{at(10, 0), 300, 1}});
+  SDCardReplay *d = open();
+  ASSERT_TRUE(waitFor([&] { return d->recordList().size() == 1; }));
+  auto *sound = d->findChild<QToolButton *>(QStringLiteral("toolButton_sound"));
+  sound->click();
+  EXPECT_TRUE(d->isSoundOn());
+  emit d->timeline()->clicked(at(10, 1));
+  ASSERT_TRUE(d->isPlaying());
+  EXPECT_TRUE(d->isSoundOn());
+  EXPECT_TRUE(d->surface()->isPlaySound());
+  EXPECT_TRUE(device->m_audioThread != nullptr) << "the device's audio pump runs";
+  d->stopPartPlay();
+  EXPECT_TRUE(d->isSoundOn()) << "still wanted";
+  EXPECT_TRUE(device->m_audioThread == nullptr);
+  emit d->timeline()->clicked(at(10, 2));
+  ASSERT_TRUE(d->isPlaying());
+  EXPECT_TRUE(d->surface()->isPlaySound());
+  hub->requestSound();  // another view takes the sound
+  EXPECT_FALSE(d->isSoundOn());
+  EXPECT_FALSE(d->surface()->isPlaySound());
+  EXPECT_TRUE(device->m_audioThread == nullptr);
 }
 
 }  // namespace
