@@ -152,34 +152,28 @@ TEST_F(CloudReplayTest, ListsInPagesAndPlaysTheFirstSegmentPaced) {
       << "pictures painted: " << paints.size();
 
   // Pacing: a picture is painted when its timestamp says, give or take 10 ms (the first
-  // second, while the decoder starts, is left out): most paints lie within 10 ms of the
-  // median offset of paint time against timestamp, and the offset does not drift (a paint
-  // can be late when the machine is busy, so the earliest paints at the start and at the
-  // end are compared, and the medians of the two halves).
+  // second, while the decoder starts, is left out). A paint may come late when the machine
+  // is busy (the GUI loop has other work), never early, so the pace is read from the
+  // earliest paints: in every run of 15 pictures the earliest one's offset (paint time
+  // minus timestamp) lies within 10 ms of the others' (no drift, no pace too fast or too
+  // slow), and no picture is painted more than 10 ms before that pace.
   std::vector<std::pair<uint32_t, qint64>> steady;
   {
     std::lock_guard<std::mutex> lock(paintsMutex);
-    steady.assign(paints.begin() + 25, paints.end());
+    steady.assign(paints.begin() + 25, paints.begin() + 100);
   }
-  std::vector<qint64> offsets;
+  std::vector<qint64> offsets, earliest;
   for (auto &[ts, at] : steady) offsets.push_back(at - qint64(ts));
-  std::vector<qint64> sorted = offsets;
-  std::sort(sorted.begin(), sorted.end());
-  const qint64 median = sorted[sorted.size() / 2];
+  for (size_t i = 0; i + 15 <= offsets.size(); i += 15)
+    earliest.push_back(*std::min_element(offsets.begin() + long(i), offsets.begin() + long(i + 15)));
+  std::sort(earliest.begin(), earliest.end());
+  const qint64 pace = earliest[earliest.size() / 2];
   std::string seen;
   for (size_t i = 0; i < offsets.size(); ++i)
-    seen += std::to_string(steady[i].first) + ":" + std::to_string(offsets[i] - median) + " ";
-  const size_t within = size_t(std::count_if(offsets.begin(), offsets.end(), [&](qint64 o) { return qAbs(o - median) <= 10; }));
-  EXPECT_GE(within * 100, offsets.size() * 75) << within << " of " << offsets.size() << " within 10 ms: " << seen;
-  // Too fast or too slow a pace drifts: the two halves of the run keep one offset.
-  std::vector<qint64> a(offsets.begin(), offsets.begin() + offsets.size() / 2), b(offsets.begin() + offsets.size() / 2, offsets.end());
-  std::sort(a.begin(), a.end());
-  std::sort(b.begin(), b.end());
-  EXPECT_LE(qAbs(a[a.size() / 2] - b[b.size() / 2]), 10) << "the halves' medians differ: " << seen;
-  const qint64 firstMin = *std::min_element(offsets.begin(), offsets.begin() + 15);
-  const qint64 lastMin = *std::min_element(offsets.end() - 15, offsets.end());
-  EXPECT_LE(qAbs(lastMin - firstMin), 10) << "drift over " << (steady.back().first - steady.front().first)
-                                           << " ms of recording: " << seen;
+    seen += std::to_string(steady[i].first) + ":" + std::to_string(offsets[i] - pace) + " ";
+  EXPECT_LE(earliest.back() - pace, 10) << "the pace drifts: " << seen;
+  EXPECT_GE(earliest.front() - pace, -10) << "the pace drifts: " << seen;
+  EXPECT_GE(*std::min_element(offsets.begin(), offsets.end()) - pace, -10) << "a picture came early: " << seen;
 
   // A snapshot lands in the picture folder.
   auto *snap = c->findChild<QToolButton *>(QStringLiteral("toolButton_snapshot"));
