@@ -1,14 +1,10 @@
 #include "device/recordchannel.h"
 
 #include "device/orvadevice.h"
-#include "orva/protocol_constants.h"
 
-int recordChannelFor(const orvaDevice *device) {
+int recordChannelFor(orvaDevice *device) {
   if (!device) return 1;
-  switch (device->m_deviceType) {
-  case ORVA_DEVTYPE_NVR:
-    return 1;  // the recorder's first channel
-  default:
-    return 1;  // a camera's one channel
-  }
+  const int type = device->m_deviceType;
+  const bool recorder = (type >= 2 && type <= 7) || type == 100;
+  return recorder ? 0 : 1;
 }

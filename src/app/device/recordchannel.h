@@ -1,12 +1,11 @@
-// The channel a device's recording commands address: its SD-card record list, playback
-// and stop, and its recording plans. One rule per device type, so a list, a playback and
-// its stop, or a plan read and the write that follows, always name the same channel.
+// The channel a device's recordings are addressed on: its SD-card recording plans and the
+// SD-card list, play and stop of its recordings all use this one number.
 #pragma once
 
 class orvaDevice;
 
-// Cameras (type 1 and the others with one picture): 1, their only channel (they take 0 as
-// the same channel, so 1 is the form both kinds of device understand). Recorders (type
-// 100): 1, the first of the channels they number from 1 (0 names no channel there).
-// A null device: 1. Any thread (reads the device type only).
-int recordChannelFor(const orvaDevice *device);
+// A camera (and anything that is not a recorder) records on channel 1. A recorder (device
+// types 2 to 7 of the account's lists, 100 when found on the LAN) takes channel 0: the
+// channel its session has selected, as for its live video. A null device gives 1.
+// Any thread; reads the device type only.
+int recordChannelFor(orvaDevice *device);
