@@ -65,6 +65,10 @@ set(ORVA_ICONS
   45_51.png 200 40         # system tab (Chinese)
   45_51_01.png 200 40      # system tab (English)
   soundoff.png 24 24       # tile sound off
+  stop.png 48 48           # replay stop
+  resize.png 48 48         # replay full screen
+  screenshoton.png 48 48   # replay snapshot
+  close2.png 24 24         # day picker close
   soundopen.png 24 24      # tile sound on
   soundtalk.png 24 24      # tile sound on while talking
   talkoff.png 24 24        # tile talk off

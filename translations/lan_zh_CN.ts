@@ -1337,28 +1337,6 @@
     </message>
 </context>
 <context>
-    <name>SDCardReplay</name>
-    <message>
-        <source>SD card replay</source>
-        <translation>SD卡回放</translation>
-    </message>
-    <message>
-        <source>The SD card recordings of &quot;%1&quot; on %2 are not shown in this version.</source>
-        <translation>此版本不显示“%1”在%2的SD卡录像。</translation>
-    </message>
-</context>
-<context>
-    <name>cloudReplay</name>
-    <message>
-        <source>Cloud replay</source>
-        <translation>云回放</translation>
-    </message>
-    <message>
-        <source>The cloud recordings of &quot;%1&quot; on %2 are not shown in this version.</source>
-        <translation>此版本不显示“%1”在%2的云录像。</translation>
-    </message>
-</context>
-<context>
     <name>configDeviceDialog2</name>
     <message>
         <source>Device settings</source>
@@ -3657,6 +3635,103 @@
     <message>
         <source>set time</source>
         <translation>设置时间</translation>
+    </message>
+</context>
+<context>
+    <name>SDCardReplay</name>
+    <message>
+        <source>The device could not start the replay</source>
+        <translation>设备未能开始回放</translation>
+    </message>
+    <message>
+        <source>The device could not start the replay (%1)</source>
+        <translation>设备未能开始回放（%1）</translation>
+    </message>
+</context>
+<context>
+    <name>cloudReplay</name>
+    <message>
+        <source>%1 - Channel %2</source>
+        <translation>%1 - 通道%2</translation>
+    </message>
+    <message>
+        <source>Not enough memory to play the recording</source>
+        <translation>内存不足，无法播放录像</translation>
+    </message>
+    <message>
+        <source>The cloud did not give the recording (%1)</source>
+        <translation>云端未提供该录像（%1）</translation>
+    </message>
+    <message>
+        <source>The cloud storage could not be reached</source>
+        <translation>无法连接云存储</translation>
+    </message>
+    <message>
+        <source>The cloud storage refused the recording</source>
+        <translation>云存储拒绝了该录像请求</translation>
+    </message>
+    <message>
+        <source>The cloud storage sent a damaged recording</source>
+        <translation>云存储返回的录像已损坏</translation>
+    </message>
+    <message>
+        <source>The cloud storage stopped answering</source>
+        <translation>云存储已停止响应</translation>
+    </message>
+    <message>
+        <source>The recording could not be opened</source>
+        <translation>无法打开录像</translation>
+    </message>
+    <message>
+        <source>The recording could not be played</source>
+        <translation>无法播放录像</translation>
+    </message>
+    <message>
+        <source>The recording&apos;s storage details are not valid</source>
+        <translation>录像的存储信息无效</translation>
+    </message>
+    <message>
+        <source>This recording is kept in a cloud storage the program cannot read</source>
+        <translation>该录像保存在本程序无法读取的云存储中</translation>
+    </message>
+</context>
+<context>
+    <name>replayDialog</name>
+    <message>
+        <source>Failed to open sound</source>
+        <translation>打开声音失败</translation>
+    </message>
+    <message>
+        <source>Failed to save picture!</source>
+        <translation>保存图片失败！</translation>
+    </message>
+    <message>
+        <source>Full screen</source>
+        <translation>全屏</translation>
+    </message>
+    <message>
+        <source>No record</source>
+        <translation>没有录像</translation>
+    </message>
+    <message>
+        <source>Picture has been saved</source>
+        <translation>图片已保存</translation>
+    </message>
+    <message>
+        <source>Snapshot</source>
+        <translation>抓拍</translation>
+    </message>
+    <message>
+        <source>Sound</source>
+        <translation>声音</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>The record list could not be loaded (%1)</source>
+        <translation>无法加载录像列表（%1）</translation>
     </message>
 </context>
 </TS>

@@ -9,6 +9,7 @@
 #include "core/kit/waiting.h"
 #include "device/devicethreads.h"
 #include "device/orvadevice.h"
+#include "device/recordchannel.h"
 #include "live/getaudiothread.h"
 #include "orva/device_api.h"
 
@@ -133,7 +134,7 @@ void orvaDevice::stopReplay() {
   }
   stopFramePump();
 #if __has_include("orva/mslive_dev.h")  // TEMPORARY until the device commands land
-  if (m_handle) COrvaRecStop(m_handle, 0);
+  if (m_handle) COrvaRecStop(m_handle, uint32_t(recordChannelFor(this)));
 #endif
   m_previewing = false;
   m_videoMutex->unlock();

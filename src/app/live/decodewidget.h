@@ -33,6 +33,7 @@
 #include <QString>
 #include <QWidget>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,10 @@ public:
   // resolution as RGB888; black 400 x 300 when there is none yet.
   QImage getImage();
   surfaceStats stats() const;
+  // Called on the GUI thread for every new picture painted, with its frame's timestamp and
+  // the wall clock of the paint in ms (tests measure pacing with it); empty: none.
+  using paintProbe = std::function<void(uint32_t timestamp, qint64 paintedMs)>;
+  void setPaintProbe(paintProbe probe) { m_paintProbe = std::move(probe); }
   // Video and sound frames handed in since the stream started (any thread).
   quint64 frames() const { return m_frames.load(); }
   quint64 audioFrames() const { return m_audioFrames.load(); }
@@ -240,6 +245,7 @@ private:
   orvaDevice *m_device = nullptr;
   bool m_playing = false;
   bool m_multi = false;
+  paintProbe m_paintProbe;
   quint64 m_generation = 0;    // one more at every start: tells a stream from the next
   QList<int> m_channels;       // the channels shown, in slot order
   QString m_status;

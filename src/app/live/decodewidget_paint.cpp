@@ -40,6 +40,7 @@ void decodeWidget::paintEvent(QPaintEvent *) {
       if (s.seq == s.paintedSeq) return;
       s.paintedSeq = s.seq;
       m_displayed.fetch_add(1, std::memory_order_relaxed);
+      if (m_paintProbe) m_paintProbe(s.ts, now);
       // Meaningful when the device stamps frames with the wall clock in milliseconds.
       const int32_t latency = int32_t(uint32_t(now) - s.ts);
       if (latency >= 0 && latency < 60000) {

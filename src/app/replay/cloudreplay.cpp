@@ -1,21 +1,377 @@
 #include "replay/cloudreplay.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QPainterPath>
+#include <QRegion>
 #include <QLabel>
-#include <QLocale>
-#include <QVBoxLayout>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
+#include <QCoreApplication>
+
+#include "core/hub/camsdata.h"
+#include "core/kit/applog.h"
+#include "core/kit/waiting.h"
 #include "device/orvadevice.h"
+#include "live/decodewidget.h"
+#include "orva/cloud.h"
+#include "orva/config.h"
+#include "orva/config_keys.h"
+#include "orva/protocol_constants.h"
 
-cloudReplay::cloudReplay(orvaDevice *device, const QDate &day, QWidget *parent) : myBaseDialog(parent) {
+namespace {
+
+constexpr int kPageSize = 20;
+constexpr int kLastPageMax = 9;          // a page this short is the last
+constexpr qint64 kSliceMs = 10;          // pacing sleeps in slices this long
+constexpr unsigned long kIdleUs = 2000;  // an empty queue is looked at again after this
+constexpr int kPumpStopMs = 2000;        // bound of a pump's stop
+
+// A text of a fixed-size field of a library record (not necessarily terminated).
+QByteArray fieldText(const char *field, size_t size) { return QByteArray(field, int(qstrnlen(field, uint(size)))); }
+
+qint64 steadyUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+             .count();
+}
+// Never 0: 0 means "nothing handed on yet".
+qint64 steadyMs() { return steadyUs() / 1000 + 1; }
+
+}  // namespace
+
+// ---- getCloudRecordListThread ----
+
+getCloudRecordListThread::getCloudRecordListThread(const QString &deviceId, const QDate &day, QObject *parent)
+    : recordListThread(parent), m_deviceId(deviceId),
+      m_dayStart(QDateTime(day, QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch()) {}
+
+getCloudRecordListThread::~getCloudRecordListThread() { wait(); }
+
+int getCloudRecordListThread::pagePauseMs() {
+  static const int ms = [] {
+    bool ok = false;
+    const int v = qEnvironmentVariableIntValue("ORVA_REPLAY_PAGE_PAUSE_MS", &ok);
+    return ok && v >= 0 ? v : 200;
+  }();
+  return ms;
+}
+
+void getCloudRecordListThread::run() {
+  const QByteArray id = m_deviceId.toUtf8();
+  int page = 1, loaded = 0, total = -1;
+  for (;;) {
+    InfList *list = nullptr;
+    ++m_pages;
+    const int r = COrvaDeviceGetCloudRecordInfo(id.constData(), 1, page, kPageSize, &list, double(m_dayStart));
+    if (r != 0 || !list) {
+      m_error = r != 0 ? r : -1;
+      if (list) COrvaFreeDeviceGetCloudRecordInfo(&list);
+      return;
+    }
+    if (total < 0) total = int(list->totalnum);
+    const int n = std::max(0, int(list->num));
+    if (n > 0) {
+      const CloudRecordInf *recs = ORVA_INFLIST_RECORDS(list, CloudRecordInf);
+      lock();
+      // The cloud counts a recording's length in seconds (its detail lookup finds a play
+      // time up to start + length * 1000); the timeline counts milliseconds.
+      for (int i = 0; i < n; ++i)
+        m_found.append(recordInfo{qint64(recs[i].start_time),
+                                  qint32(std::clamp<qint64>(qint64(recs[i].time_len) * 1000, 0, INT32_MAX)),
+                                  recs[i].record_type});
+      unlock();
+      emit foundData();
+    }
+    msleep(ulong(pagePauseMs()));
+    COrvaFreeDeviceGetCloudRecordInfo(&list);
+    if (n <= kLastPageMax) return;
+    ++page;
+    loaded += n;
+    if (loaded >= total) return;
+  }
+}
+
+// ---- startCloudReplayThread ----
+
+startCloudReplayThread::startCloudReplayThread(cloudReplay *dialog, qint64 time, QObject *parent)
+    : QThread(parent), m_dialog(dialog), m_time(time) {}
+
+startCloudReplayThread::~startCloudReplayThread() { wait(); }
+
+void startCloudReplayThread::run() { m_result = m_dialog->startColodReplay(m_time); }
+
+// ---- pacing and pumps ----
+
+qint64 recordPacer::holdFor(uint32_t ts, qint64 now) {
+  if (m_prevTs == 0 || m_prevHand == 0 || ts <= m_prevTs) return 0;
+  const qint64 step = qint64(ts - m_prevTs);
+  if (step > maxJumpMs) {
+    // A jump in the recording: hand on at once and start pacing afresh.
+    m_sum = 0;
+    return 0;
+  }
+  const qint64 wait = step - (now - m_prevHand);
+  m_sum += wait;
+  if (m_sum <= 0) return 0;
+  const qint64 hold = m_sum;
+  m_sum = 0;
+  return hold;
+}
+
+cloudPumpThread::cloudPumpThread(orva_cloud_reader *reader, decodeWidget *surface, int channel, bool video,
+                                 QObject *parent)
+    : QThread(parent), m_reader(reader), m_surface(surface), m_channel(channel), m_video(video) {}
+
+cloudPumpThread::~cloudPumpThread() {
+  m_stop.store(true);
+  wait();
+}
+
+void cloudPumpThread::run() {
+  m_pacer.reset();
+  while (!m_stop.load()) {
+    orva_cloud_av_data *rec = m_video ? OrvaCloudReadVideo(m_reader) : OrvaCloudReadAudio(m_reader);
+    if (!rec) {
+      usleep(kIdleUs);
+      continue;
+    }
+    const qint64 taken = steadyMs();
+    const qint64 hold = m_pacer.holdFor(rec->timestamp, taken);
+    // Sleep in short slices up to the record's time, so a stop is seen at once; the time
+    // it was due (not when the sleep happened to end) is what the next record is paced
+    // from, so sleeping late does not add up.
+    const qint64 dueUs = (taken - 1 + hold) * 1000;
+    for (qint64 left = dueUs - steadyUs(); hold > 0 && left > 0 && !m_stop.load(); left = dueUs - steadyUs())
+      usleep(ulong(std::min(left, kSliceMs * 1000)));
+    m_pacer.handed(rec->timestamp, hold > 0 ? taken + hold : steadyMs());
+    if (m_video && m_surface && !m_stop.load()) {
+      orva_av_data frame{};
+      frame.datatype = rec->type;
+      frame.timestamp = rec->timestamp;
+      frame.channel = uint8_t(m_channel);
+      frame.len = rec->len;
+      frame.data = rec->payload;
+      m_surface->receiceData(&frame, m_channel);
+      m_handed.fetch_add(1);
+    }
+    OrvaCloudDestroyAVData(rec);
+  }
+}
+
+// ---- cloudReplay ----
+
+cloudReplay::cloudReplay(orvaDevice *device, const QDate &day, QWidget *parent)
+    : replayDialog(device, day, parent, new cloudReplaySlider(nullptr), 1000) {
   setObjectName(QStringLiteral("cloudReplay"));
-  setTitle(tr("Cloud replay"));
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(20, 50, 20, 20);
-  auto *text = new QLabel(tr("The cloud recordings of \"%1\" on %2 are not shown in this version.")
-                              .arg(device ? device->m_likeName : QString(), QLocale().toString(day, QLocale::ShortFormat)),
-                          this);
-  text->setObjectName(QStringLiteral("label_text"));
-  text->setTextFormat(Qt::PlainText);
-  text->setWordWrap(true);
-  layout->addWidget(text, 0, Qt::AlignCenter);
+  buildForm();
+  m_snapshotButton->setStyleSheet(QStringLiteral("QToolButton{border:0px solid white;border-radius:40px;}"));
+  setStyleSheet(QStringLiteral("QToolButton{background:none; border: none; color:white;}"));
+  connect(m_closeButton, &QToolButton::clicked, this, &cloudReplay::CloseCloudWin);
+  // A recorder's recordings are those of one channel: say which.
+  if (m_device && m_device->m_deviceType == ORVA_DEVTYPE_NVR)
+    m_nameLabel->setText(tr("%1 - Channel %2").arg(m_device->m_likeName).arg(m_channel));
+}
+
+cloudReplay::~cloudReplay() {
+  qCDebug(lcReplay) << "cloudReplay::~cloudReplay()";
+  stopPartPlay();
+}
+
+void cloudReplay::CloseCloudWin() { close(); }
+
+QFont cloudReplay::tipFont() const { return font(); }
+
+QString cloudReplay::endpointFor(int saveSite) {
+  if (saveSite == ORVA_CLOUD_SITE_OSS)
+    return QString::fromStdString(
+        orva::config_get(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS_DEF));
+  // S3, and the kinds the reader refuses (it says so through its end reason).
+  return QString::fromStdString(orva::config_get(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS_DEF));
+}
+
+QString cloudReplay::endReasonText(int reason) {
+  switch (reason) {
+  case ORVA_CLOUD_END:
+    return QString();
+  case ORVA_CLOUD_ERR_SITE:
+    return tr("This recording is kept in a cloud storage the program cannot read");
+  case ORVA_CLOUD_ERR_CONNECT:
+    return tr("The cloud storage could not be reached");
+  case ORVA_CLOUD_ERR_STATUS:
+    return tr("The cloud storage refused the recording");
+  case ORVA_CLOUD_ERR_STALL:
+    return tr("The cloud storage stopped answering");
+  case ORVA_CLOUD_ERR_ANSWER:
+    return tr("The cloud storage sent a damaged recording");
+  case ORVA_CLOUD_ERR_ARGS:
+    return tr("The recording's storage details are not valid");
+  case ORVA_CLOUD_ERR_MEMORY:
+    return tr("Not enough memory to play the recording");
+  default:
+    return tr("The recording could not be played");
+  }
+}
+
+recordListThread *cloudReplay::makeListThread() {
+  if (!m_device) return nullptr;
+  return new getCloudRecordListThread(m_device->m_devID, m_day, this);
+}
+
+void cloudReplay::afterLoad() { startPartPlay(dayStartUnits()); }
+
+bool cloudReplay::startSegment(qint64 time, QString *error) {
+  if (!m_device) return false;
+  decodeWidget::streamInfo info;
+  // One channel's recording: one decoder that takes every frame, whatever the device type.
+  info.deviceType = ORVA_DEVTYPE_CAMERA;
+  info.channelNum = 1;
+  info.deviceId = m_device->m_devID;
+  info.deviceName = m_device->m_likeName;
+  m_surface->startStream(info);
+  m_startError.clear();
+  startCloudReplayThread worker(this, time, nullptr);
+  const bool done = runBlocking(&worker, m_surface);
+  worker.wait();
+  // The start thread has ended: what it opened is the GUI thread's from now on.
+  m_reader = m_startedReader;
+  m_ticket = m_startedTicket;
+  m_startedReader = nullptr;
+  m_startedTicket = nullptr;
+  if (!done || !worker.m_result) {
+    // The start thread may have opened the reader after the wait ended.
+    if (m_reader) stopColodReplay();
+    m_surface->stopPlay();
+    *error = m_startError.isEmpty() ? tr("The recording could not be played") : m_startError;
+    return false;
+  }
+  m_framePump = new cloudGetFrameThread(m_reader, m_surface, nullptr, m_channel);
+  m_audioPump = new cloudGetAudioThread(m_reader, m_surface, nullptr);
+  m_framePump->start(QThread::InheritPriority);
+  m_audioPump->start(QThread::InheritPriority);
+  // A reader that ended while it was being started (a refused store kind ends at once):
+  // its callback came before the segment counted as playing, so look once it does.
+  QTimer::singleShot(0, this, [this, reader = m_reader] {
+    if (reader == m_reader) onReaderEnded(reader, OrvaCloudEndReason(reader));
+  });
+  return true;
+}
+
+bool cloudReplay::startColodReplay(qint64 time) {
+  CloudRecDetailInf detail{};
+  const QByteArray id = m_device->m_devID.toUtf8();
+  const int r = COrvaDeviceCloudRecDetailInf(id.constData(), m_channel, &detail, double(time));
+  if (r != 0) {
+    m_startError = tr("The cloud did not give the recording (%1)").arg(camsData::getErrorCode(r));
+    return false;
+  }
+  const QByteArray keyId = fieldText(detail.secret_id, sizeof detail.secret_id);
+  const QByteArray secret = fieldText(detail.secret_key, sizeof detail.secret_key);
+  const QByteArray bucket = fieldText(detail.bucket, sizeof detail.bucket);
+  const QByteArray object = fieldText(detail.save_path, sizeof detail.save_path);
+  auto *ticket = new readerTicket;
+  ticket->dialog = this;
+  orva_cloud_reader *reader = OrvaCloudInit(detail.save_site, keyId.constData(), secret.constData(), &m_callback, ticket);
+  if (!reader) {
+    delete ticket;
+    m_startError = tr("The recording could not be opened");
+    return false;
+  }
+  ticket->reader = reader;
+  const QByteArray host = endpointFor(detail.save_site).toUtf8();
+  if (OrvaCloudPlay(reader, detail.pos_offset, bucket.constData(), host.constData(), object.constData()) != 0) {
+    OrvaCloudUninit(reader);
+    delete ticket;
+    m_startError = tr("The recording could not be opened");
+    return false;
+  }
+  m_startedReader = reader;
+  m_startedTicket = ticket;
+  return true;
+}
+
+void cloudReplay::stopColodReplay() {
+  cloudPumpThread *pumps[2] = {m_framePump, m_audioPump};
+  for (cloudPumpThread *p : pumps)
+    if (p) p->setStop(true);
+  bool stopped = true;
+  for (cloudPumpThread *p : pumps)
+    if (p) stopped = p->wait(kPumpStopMs) && stopped;
+  if (m_framePump) m_handedBefore = m_framePump->handedOn();
+  orva_cloud_reader *reader = m_reader;
+  readerTicket *ticket = m_ticket;
+  m_reader = nullptr;
+  m_ticket = nullptr;
+  if (!stopped) {
+    // Not seen so far (a pump only sleeps in short slices); rather than wait on the GUI
+    // thread, a helper waits for the pumps and then closes the reader.
+    qCWarning(lcReplay) << "a cloud replay pump did not stop in time; the reader closes when it ends";
+    cloudPumpThread *frame = m_framePump, *audio = m_audioPump;
+    m_framePump = nullptr;
+    m_audioPump = nullptr;
+    std::thread([frame, audio, reader, ticket] {
+      for (cloudPumpThread *p : {static_cast<cloudPumpThread *>(frame), static_cast<cloudPumpThread *>(audio)})
+        if (p) p->wait();
+      if (reader) OrvaCloudUninit(reader);
+      delete ticket;
+      QMetaObject::invokeMethod(qApp, [frame, audio] {
+        delete frame;
+        delete audio;
+      }, Qt::QueuedConnection);
+    }).detach();
+    return;
+  }
+  delete m_framePump;
+  delete m_audioPump;
+  m_framePump = nullptr;
+  m_audioPump = nullptr;
+  if (reader) OrvaCloudUninit(reader);
+  delete ticket;
+}
+
+void cloudReplay::stopSegment() {
+  stopColodReplay();
+  m_surface->stopPlay();
+}
+
+// Cloud recordings play without sound: the switch only silences the other views.
+bool cloudReplay::startSegmentSound() {
+  m_surface->playSound();
+  return true;
+}
+
+void cloudReplay::stopSegmentSound() { m_surface->stopSound(); }
+
+void cloudReplay::cb(void *userdata) {
+  qCDebug(lcReplay) << "error cb(void *userdata)";
+  auto *ticket = static_cast<readerTicket *>(userdata);
+  if (!ticket) return;
+  orva_cloud_reader *reader = ticket->reader;
+  const int reason = OrvaCloudEndReason(reader);
+  // The dialog is touched only on its own thread; the ticket outlives every callback.
+  QPointer<cloudReplay> dialog = ticket->dialog;
+  if (!dialog) return;
+  QMetaObject::invokeMethod(
+      dialog.data(), [dialog, reader, reason] {
+        if (dialog) dialog->onReaderEnded(reader, reason);
+      },
+      Qt::QueuedConnection);
+}
+
+void cloudReplay::onReaderEnded(orva_cloud_reader *reader, int reason) {
+  if (reader != m_reader || !m_playing) return;  // an earlier segment's reader
+  if (reason == ORVA_CLOUD_END || reason == ORVA_CLOUD_PLAYING) return;  // the recording ended
+  const QString text = endReasonText(reason);
+  stopPartPlay();
+  showMessage(text);
+}
+
+void cloudReplay::DrawRoundWin() {
+  QPainterPath path;
+  path.addRoundedRect(QRectF(rect()), 10, 10);
+  path.addRect(QRectF(0, 10, width(), height() - 10));
+  setMask(QRegion(path.simplified().toFillPolygon().toPolygon()));
 }

@@ -1,17 +1,173 @@
-// The cloud replay of one device and one day.
+// The cloud replay of one device and one day: the day's list is paged from the cloud
+// account ("UserRecordList"), a segment plays by asking the cloud for the storage details
+// of the play time ("UserDeviceGetRecordInfo") and opening the cloud recording reader on
+// them (orva/cloudrec.h) with the endpoint of the recording's store kind. Two pumps take the
+// reader's records: the video pump paces them by their timestamps into the video surface,
+// the audio pump paces and discards them (cloud replay is silent). The device itself is
+// never contacted. All times are milliseconds since the epoch. A loaded day starts playing
+// at once from its beginning; a playback the store ends with a failure stops with a
+// message.
 //
-// STAND-IN until recorded playback lands: a framed modal dialog naming the device and the
-// day. Recorded playback replaces this file keeping the class name and constructor.
+// Threads: the dialog lives on the GUI thread; the list and start threads run behind the
+// busy overlay; the pumps run while a segment plays and are stopped within a bounded time
+// (their pacing sleeps in short slices and never holds a record across a timestamp jump).
 #pragma once
 
 #include <QDate>
+#include <QPointer>
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <cstdint>
 
-#include "core/kit/mybasedialog.h"
+#include "orva/cloudrec.h"
+#include "replay/replaydialog.h"
 
+class cloudReplay;
+class decodeWidget;
 class orvaDevice;
 
-class cloudReplay : public myBaseDialog {
+// Pages a day's cloud records: pages of 20 from page 1 until a page holds 9 records or
+// fewer or the server's count is reached.
+class getCloudRecordListThread : public recordListThread {
+  Q_OBJECT
+public:
+  getCloudRecordListThread(const QString &deviceId, const QDate &day, QObject *parent);
+  ~getCloudRecordListThread() override;
+  // The pause between two pages (ms); tests shorten it.
+  static int pagePauseMs();
+
+protected:
+  void run() override;
+
+private:
+  QString m_deviceId;
+  qint64 m_dayStart;
+};
+
+// Runs cloudReplay::startColodReplay for a play time.
+class startCloudReplayThread : public QThread {
+public:
+  startCloudReplayThread(cloudReplay *dialog, qint64 time, QObject *parent);
+  ~startCloudReplayThread() override;
+  bool m_result = false;
+
+protected:
+  void run() override;
+
+private:
+  cloudReplay *m_dialog;
+  qint64 m_time;
+};
+
+// The pacing rule of the pumps, on its own for tests: a record is held until its timestamp
+// distance from the previous one has passed since the previous hand-over, with lateness
+// carried over so a late stream catches up without sleeping. A timestamp that does not
+// grow, or grows by more than maxJumpMs (a jump in the recording), is not held.
+class recordPacer {
+public:
+  static constexpr qint64 maxJumpMs = 2000;
+  void reset() { m_prevTs = 0; m_prevHand = 0; m_sum = 0; }
+  // How long to hold the record with timestamp `ts` taken at `now` (ms, >= 0).
+  qint64 holdFor(uint32_t ts, qint64 now);
+  // The record was handed on at `now`.
+  void handed(uint32_t ts, qint64 now) { m_prevTs = ts; m_prevHand = now; }
+
+private:
+  uint32_t m_prevTs = 0;
+  qint64 m_prevHand = 0;
+  qint64 m_sum = 0;
+};
+
+// The shared loop of the two pumps.
+class cloudPumpThread : public QThread {
+public:
+  cloudPumpThread(orva_cloud_reader *reader, decodeWidget *surface, int channel, bool video, QObject *parent);
+  // Waits for the loop (it ends within one pacing slice once stopped).
+  ~cloudPumpThread() override;
+  void setStop(bool stop) { m_stop.store(stop); }
+  quint64 handedOn() const { return m_handed.load(); }
+
+protected:
+  void run() override;
+
+private:
+  orva_cloud_reader *m_reader;
+  decodeWidget *m_surface;
+  int m_channel;
+  bool m_video;
+  std::atomic<bool> m_stop{false};
+  std::atomic<quint64> m_handed{0};
+  recordPacer m_pacer;
+};
+
+class cloudGetFrameThread : public cloudPumpThread {
+public:
+  cloudGetFrameThread(orva_cloud_reader *reader, decodeWidget *surface, QObject *parent, int channel = 1)
+      : cloudPumpThread(reader, surface, channel, true, parent) {}
+};
+
+class cloudGetAudioThread : public cloudPumpThread {
+public:
+  cloudGetAudioThread(orva_cloud_reader *reader, decodeWidget *surface, QObject *parent)
+      : cloudPumpThread(reader, surface, 1, false, parent) {}
+};
+
+class cloudReplay : public replayDialog {
   Q_OBJECT
 public:
   cloudReplay(orvaDevice *device, const QDate &day, QWidget *parent);
+  ~cloudReplay() override;
+
+  // Asks the cloud for the storage of `time` and opens the reader on it (start thread).
+  // True when the reader plays (the GUI thread takes it over once the thread finished);
+  // otherwise the reason is kept for the GUI thread.
+  bool startColodReplay(qint64 time);
+  // Stops the pumps (bounded) and closes the reader (GUI thread).
+  void stopColodReplay();
+  // The endpoint host of a store kind (settings "app.cloudrec_endpoint_aws" / "_oss").
+  static QString endpointFor(int saveSite);
+  // The text shown when a playback ends with `reason` (OrvaCloudEndReason).
+  static QString endReasonText(int reason);
+  // Records the video pump handed on in the last segment.
+  quint64 videoRecordsHanded() const { return m_handedBefore; }
+  bool readerOpen() const { return m_reader != nullptr; }
+
+protected:
+  recordListThread *makeListThread() override;
+  void afterLoad() override;
+  bool startSegment(qint64 time, QString *error) override;
+  void stopSegment() override;
+  bool startSegmentSound() override;
+  void stopSegmentSound() override;
+  QFont tipFont() const override;
+
+private slots:
+  void CloseCloudWin();
+
+private:
+  // The reader ended (GUI thread, queued from the reader's callback).
+  void onReaderEnded(orva_cloud_reader *reader, int reason);
+  static void cb(void *userdata);
+  void DrawRoundWin();
+  void sdkError(void *) {}
+
+  // Passed to the reader as its callback's user data: which dialog and which reader.
+  struct readerTicket {
+    QPointer<cloudReplay> dialog;
+    orva_cloud_reader *reader = nullptr;
+  };
+
+  // GUI thread: the open reader and its callback ticket.
+  orva_cloud_reader *m_reader = nullptr;
+  // Written by the start thread, taken over by the GUI thread once it finished.
+  orva_cloud_reader *m_startedReader = nullptr;
+  readerTicket *m_startedTicket = nullptr;
+  cloudGetFrameThread *m_framePump = nullptr;
+  cloudGetAudioThread *m_audioPump = nullptr;
+  readerTicket *m_ticket = nullptr;
+  orva_cloud_error_cb m_callback = &cloudReplay::cb;
+  QString m_startError;  // written by the start thread, read after it finished
+  int m_channel = 1;
+  quint64 m_handedBefore = 0;
 };

@@ -1,21 +1,142 @@
 #include "replay/sdcardreplay.h"
 
-#include <QLabel>
-#include <QLocale>
-#include <QVBoxLayout>
+#include <QDateTime>
+#include <QToolButton>
 
+#include "core/hub/camsdata.h"
+#include "core/hub/globaldata.h"
+#include "core/kit/getusernameandpassworddialog.h"
+#include "core/kit/waiting.h"
 #include "device/orvadevice.h"
+#include "device/recordchannel.h"
+#include "live/decodewidget.h"
+#include "orva/device_api.h"
+#include "orva/video.h"
 
-SDCardReplay::SDCardReplay(orvaDevice *device, const QDate &day, QWidget *parent) : myBaseDialog(parent) {
+namespace {
+
+constexpr uint32_t kPageSize = 20;
+constexpr size_t kShortPage = 10;  // a page with fewer records is the last
+
+}  // namespace
+
+// ---- getRecordListThread ----
+
+getRecordListThread::getRecordListThread(orvaDevice *device, const QDate &day, QObject *parent)
+    : recordListThread(parent), m_handle(device ? device->m_handle : nullptr), m_channel(recordChannelFor(device)),
+      m_day(day), m_nextStart(QDateTime(day, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch()) {
+  if (m_handle && globalData::m_data) globalData::m_data->appendLock(m_handle);
+}
+
+getRecordListThread::~getRecordListThread() {
+  wait();
+  if (m_handle && globalData::m_data) globalData::m_data->removeLock(m_handle);
+}
+
+void getRecordListThread::run() {
+  if (!m_handle) {
+    m_error = 3000;
+    return;
+  }
+  for (;;) {
+    orva_reclist_rsp page{};
+    ++m_pages;
+    const int r = COrvaRecList(m_handle, uint32_t(m_channel), 1, kPageSize, m_nextStart, &page);
+    if (r != 0) {
+      m_error = r;
+      return;
+    }
+    const size_t n = std::min<size_t>(page.rec_lists_count, sizeof(page.rec_lists) / sizeof(page.rec_lists[0]));
+    if (n == 0) return;
+    // Records that end before the asked start answer an earlier page (a device repeating
+    // itself): not listed twice.
+    QList<recordInfo> fresh;
+    for (size_t i = 0; i < n; ++i) {
+      const orva_rec_segment &seg = page.rec_lists[i];
+      if (m_pages > 1 && seg.start_time + qint64(seg.length) <= m_nextStart) continue;
+      fresh.append(recordInfo{seg.start_time, qint32(seg.length), qint32(seg.record_type)});
+    }
+    if (!fresh.isEmpty()) {
+      lock();
+      m_found.append(fresh);
+      unlock();
+      emit foundData();
+    }
+    if (n < kShortPage) return;
+    const auto &last = page.rec_lists[n - 1];
+    const qint64 next = last.start_time + qint64(last.length);
+    // A page that does not move forward would be asked for again and again.
+    if (next <= m_nextStart || fresh.isEmpty()) return;
+    m_nextStart = next;
+    if (QDateTime::fromSecsSinceEpoch(next).date() > m_day) return;
+  }
+}
+
+// ---- startReplayThread ----
+
+startReplayThread::startReplayThread(orvaDevice *device, qint64 start, decodeWidget *surface, QString &error,
+                                     QObject *parent)
+    : QThread(parent), m_device(device), m_start(start), m_surface(surface), m_error(error) {}
+
+startReplayThread::~startReplayThread() { wait(); }
+
+void startReplayThread::run() {
+  m_result = m_device->startReplay(m_start, recordChannelFor(m_device), m_surface, m_error);
+}
+
+// ---- SDCardReplay ----
+
+SDCardReplay::SDCardReplay(orvaDevice *device, const QDate &day, QWidget *parent)
+    : replayDialog(device, day, parent, new sdCardReplaySlider(nullptr), 1) {
   setObjectName(QStringLiteral("SDCardReplay"));
-  setTitle(tr("SD card replay"));
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(20, 50, 20, 20);
-  auto *text = new QLabel(tr("The SD card recordings of \"%1\" on %2 are not shown in this version.")
-                              .arg(device ? device->m_likeName : QString(), QLocale().toString(day, QLocale::ShortFormat)),
-                          this);
-  text->setObjectName(QStringLiteral("label_text"));
-  text->setTextFormat(Qt::PlainText);
-  text->setWordWrap(true);
-  layout->addWidget(text, 0, Qt::AlignCenter);
+  buildForm();
+  connect(m_closeButton, &QToolButton::clicked, this, &QDialog::reject);
+}
+
+SDCardReplay::~SDCardReplay() { stopPartPlay(); }
+
+bool SDCardReplay::ensureConnected() {
+  if (!m_device || !m_hub) return false;
+  if (m_device->m_connected) return true;
+  if (m_device->m_isLocal) {
+    getUserNameAndPasswordDialog ask(this);
+    return ask.exec() == QDialog::Accepted && m_device->login(ask.getUserName(), ask.getPassword(), this, true);
+  }
+  return m_device->login(m_hub->getUserId(), m_hub->getPassword(), this, true);
+}
+
+recordListThread *SDCardReplay::makeListThread() {
+  // The list comes from the device: log in first (the login shows why it failed).
+  if (!ensureConnected()) return nullptr;
+  return new getRecordListThread(m_device, m_day, this);
+}
+
+bool SDCardReplay::startSegment(qint64 time, QString *error) {
+  if (!ensureConnected()) return false;  // the login said why
+  m_surface->startPlay(m_device);
+  QString reason;
+  startReplayThread worker(m_device, time, m_surface, reason, nullptr);
+  if (!runBlocking(&worker, m_surface) || !worker.m_result) {
+    worker.wait();
+    m_surface->stopPlay();
+    *error = reason.isEmpty() ? tr("The device could not start the replay") : tr("The device could not start the replay (%1)").arg(reason);
+    return false;
+  }
+  return true;
+}
+
+void SDCardReplay::stopSegment() {
+  if (m_device) m_device->stopReplay();
+  m_surface->stopPlay();
+}
+
+bool SDCardReplay::startSegmentSound() {
+  if (!m_device || !m_device->startAudio(m_surface, false)) return false;
+  m_surface->playSound();
+  return true;
+}
+
+void SDCardReplay::stopSegmentSound() {
+  m_surface->stopSound();
+  if (m_device) m_device->stopAudio(this, false);
 }

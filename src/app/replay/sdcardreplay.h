@@ -1,20 +1,71 @@
-// The SD-card replay of one device and one day.
-//
-// STAND-IN until recorded playback lands: a framed modal dialog naming the device and the
-// day. Recorded playback replaces this file keeping the class name, constructor and
-// stopPartPlay().
+// The SD-card replay of one device and one day: the day's record list is paged from the
+// device (RecList), a segment plays by asking the device to replay from a time (RecPlay)
+// into the dialog's own video surface through the device's frame pump, RecStop ends it.
+// All times are seconds since the epoch. The opener holds a use of the device for the
+// dialog's life, runs it modally and calls stopPartPlay() when it returns.
 #pragma once
 
 #include <QDate>
+#include <QString>
 
-#include "core/kit/mybasedialog.h"
+#include "replay/replaydialog.h"
 
+class decodeWidget;
 class orvaDevice;
+struct orvavideo;
 
-class SDCardReplay : public myBaseDialog {
+// Pages a day's SD-card records from the device: pages of up to 20 from the day's local
+// midnight, each next page from the end of the last record found. Ends on an error, an
+// empty page, a page under 10 records, a page ending on a later day, or a page that does
+// not move the next start forward (a device repeating a page). The device handle is
+// registered with globalData for the thread's life (the constructor, GUI thread).
+class getRecordListThread : public recordListThread {
+  Q_OBJECT
+public:
+  getRecordListThread(orvaDevice *device, const QDate &day, QObject *parent);
+  ~getRecordListThread() override;
+  // The next start, seconds (after run(): where a further page would have started).
+  qint64 nextStart() const { return m_nextStart; }
+
+protected:
+  void run() override;
+
+private:
+  orvavideo *m_handle;
+  int m_channel;
+  QDate m_day;
+  qint64 m_nextStart;
+};
+
+// Starts the device's replay at a time into the surface (orvaDevice::startReplay).
+class startReplayThread : public QThread {
+public:
+  startReplayThread(orvaDevice *device, qint64 start, decodeWidget *surface, QString &error, QObject *parent);
+  ~startReplayThread() override;
+  bool m_result = false;
+
+protected:
+  void run() override;
+
+private:
+  orvaDevice *m_device;
+  qint64 m_start;
+  decodeWidget *m_surface;
+  QString &m_error;
+};
+
+class SDCardReplay : public replayDialog {
   Q_OBJECT
 public:
   SDCardReplay(orvaDevice *device, const QDate &day, QWidget *parent);
-  // Stops whatever the dialog still plays (nothing in the stand-in).
-  void stopPartPlay() {}
+  ~SDCardReplay() override;
+
+protected:
+  // Logs the device in when it is not (a LAN device asks for its credentials).
+  bool ensureConnected();
+  recordListThread *makeListThread() override;
+  bool startSegment(qint64 time, QString *error) override;
+  void stopSegment() override;
+  bool startSegmentSound() override;
+  void stopSegmentSound() override;
 };

@@ -14,6 +14,7 @@ Q_LOGGING_CATEGORY(lcUserCentre, "orva.app.usercentre", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcLibrary, "orva.app.library", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcLive, "orva.app.live", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcMessages, "orva.app.messages", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcReplay, "orva.app.replay", QtWarningMsg)
 
 void applyLogRules(const appSettings &settings) {
   const QString rules = settings.value(settingsKey::LogRules).toString().trimmed();

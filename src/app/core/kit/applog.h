@@ -22,6 +22,7 @@ Q_DECLARE_LOGGING_CATEGORY(lcUserCentre)  // orva.app.usercentre: the user centr
 Q_DECLARE_LOGGING_CATEGORY(lcLibrary)     // orva.app.library: the local media library, its viewer and player
 Q_DECLARE_LOGGING_CATEGORY(lcLive)        // orva.app.live: live view: decoding, sound, talk, recording
 Q_DECLARE_LOGGING_CATEGORY(lcMessages)    // orva.app.messages: the message centre
+Q_DECLARE_LOGGING_CATEGORY(lcReplay)      // orva.app.replay: SD-card and cloud replay
 
 // Applies the setting "LogRules" (GUI thread, at start-up).
 void applyLogRules(const appSettings &settings);

@@ -43,6 +43,13 @@ const QStringList &keys() {
       QStringLiteral(ORVA_CFG_SESSION_READ_SLICE_MS),
       QStringLiteral(ORVA_CFG_SESSION_MAX_FRAME_BYTES),
       QStringLiteral(ORVA_CFG_APP_CORE_CODE),
+      QStringLiteral(ORVA_CFG_CLOUDREC_MEDIA_KEY_MATERIAL),
+      QStringLiteral(ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS),
+      QStringLiteral(ORVA_CFG_CLOUDREC_CONNECT_BUDGET_MS),
+      QStringLiteral(ORVA_CFG_CLOUDREC_STOP_WAIT_MS),
+      QStringLiteral(ORVA_CFG_CLOUDREC_MAX_RECORD_BYTES),
+      QStringLiteral(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS),
+      QStringLiteral(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS),
   };
   return list;
 }

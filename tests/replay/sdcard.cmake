@@ -1,0 +1,5 @@
+# SD-card replay against orva-sim's camera (LAN road), offscreen, under a fixed time zone.
+orva_gtest(replay_sdcard_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/sdcard_test.cpp
+  LIBS orvacms_lib orva_simprocess GUI NETNS lo LABELS app replay TIMEOUT 180 ENV TZ=CST-8)
+target_include_directories(replay_sdcard_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/app)

@@ -1,0 +1,261 @@
+// SD-card replay against orva-sim's camera over the LAN road (its card's recordings given
+// outright): the day's list paged (20, 20, 7; a short page; a page ending on a later day; a
+// device repeating its page), a clicked time played, the play clock crossing a gap into the
+// next recording, a refused start and a failed list shown, and a snapshot landing in the
+// media folders. Offscreen, under a fixed time zone (UTC+8).
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "apptestutil.h"
+#include "core/hub/camsdata.h"
+#include "core/hub/globaldata.h"
+#include "device/orvadevice.h"
+#include "live/audioio.h"
+#include "live/decodewidget.h"
+#include "live/qh264decoder.h"
+#include "orva/device_api.h"
+#include "replay/sdcardreplay.h"
+#include "simprocess.h"
+
+using apptest::waitFor;
+
+namespace {
+
+constexpr unsigned short kPort = 9120;
+const char kId[] = "CAM-SD";
+
+struct Seg {
+  qint64 start;
+  int length;
+  int type;
+};
+
+class nullSink : public audioSink {
+public:
+  bool open(QString *) override { return true; }
+  void write(const QByteArray &pcm) override { bytes += pcm.size(); }
+  void close() override {}
+  static inline std::atomic<qint64> bytes{0};
+};
+
+class SDReplay : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { QH264decoder::init(); }
+
+  void SetUp() override {
+    orvatest::SimProcess::Options o;
+    o.args = {"--no-cloud", "--platform-device",
+              std::string("id=") + kId + ",lan=127.0.0.1:" + std::to_string(kPort) + ",user=admin,pass=secret",
+              "--camera", std::string("id=") + kId + ",width=160,height=96,fps=25,gop=5"};
+    sim = std::make_unique<orvatest::SimProcess>(o);
+    ASSERT_TRUE(sim->start()) << sim->error() << "\n" << sim->output();
+    ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
+    hub = std::make_unique<camsData>(nullptr, false);
+    hub->m_picturePath = dir.filePath(QStringLiteral("pictures"));
+    hub->m_videoPath = dir.filePath(QStringLiteral("videos"));
+    device = hub->getDevice(QString::fromLatin1(kId), QString(), 1, 1, QStringLiteral("127.0.0.1"), kPort);
+    ASSERT_TRUE(device->login(QStringLiteral("admin"), QStringLiteral("secret"), &window, false));
+  }
+
+  void TearDown() override {
+    dialog.reset();
+    audioDevices::setSinkFactory({});
+    if (device) hub->freeDevice(device);
+    hub.reset();
+    COrvaLIB_OrvaVideoUnInit();
+  }
+
+  // Local time of the shown day.
+  static qint64 at(int h, int m, int s = 0) { return QDateTime(day(), QTime(h, m, s)).toSecsSinceEpoch(); }
+  static QDate day() { return QDate::currentDate().addDays(-1); }
+
+  void card(const std::vector<Seg> &segs, bool repeat = false) {
+    QJsonArray list;
+    for (const Seg &s : segs) list.append(QJsonObject{{"start", double(s.start)}, {"length", s.length}, {"type", s.type}});
+    const QJsonObject args{{"id", kId}, {"segments", list}, {"repeat_page", repeat}};
+    const auto r = sim->call("camera.sd", QJsonDocument(args).toJson(QJsonDocument::Compact).toStdString());
+    ASSERT_TRUE(r.ok) << r.error;
+  }
+  orvatest::SimReply stats() { return sim->call("camera.stats", std::string("{\"id\":\"") + kId + "\"}"); }
+  int recListCalls() { return int(stats()["commands"]["RecList"].num()); }
+  long long lastRecListStart() {
+    return sim->call("camera.requests", std::string("{\"id\":\"") + kId + "\"}")["requests"]["RecList"]["10"].integer();
+  }
+  long long playbackStart() { return stats()["playback"]["start"].integer(); }
+
+  // A shown dialog with its day loaded.
+  SDCardReplay *open() {
+    dialog = std::make_unique<SDCardReplay>(device, day(), nullptr);
+    dialog->resize(1280, 800);
+    dialog->show();
+    EXPECT_TRUE(waitFor([&] { return dialog->loadsDone() > 0; }, 20000));
+    return dialog.get();
+  }
+
+  QTemporaryDir dir;
+  QWidget window;
+  globalData handles;
+  std::unique_ptr<orvatest::SimProcess> sim;
+  std::unique_ptr<camsData> hub;
+  orvaDevice *device = nullptr;
+  std::unique_ptr<SDCardReplay> dialog;
+};
+
+// Records every `step` seconds of `length` seconds from 00:10 of the day.
+std::vector<Seg> evenly(int count, int step, int length, int firstHour = 0) {
+  std::vector<Seg> out;
+  const qint64 first = QDateTime(QDate::currentDate().addDays(-1), QTime(firstHour, 10)).toSecsSinceEpoch();
+  for (int i = 0; i < count; ++i) out.push_back({first + qint64(i) * step, length, i % 7 == 3 ? 2 : 1});
+  return out;
+}
+
+TEST_F(SDReplay, PagesThroughTheDay) {
+  struct Case {
+    const char *name;
+    std::vector<Seg> segs;
+    bool repeat;
+    int calls, records;
+  } cases[] = {
+      {"pages of 20, 20 and 7", evenly(47, 1200, 600), false, 3, 47},
+      {"a page of 9 ends the listing", evenly(9, 1200, 600), false, 1, 9},
+      {"a page ending on a later day ends the listing (its later records stay)", evenly(30, 3600, 1800, 5), false, 1, 20},
+      {"a device repeating its page ends the listing", evenly(47, 1200, 600), true, 2, 20},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    card(c.segs, c.repeat);
+    const int before = recListCalls();
+    dialog = std::make_unique<SDCardReplay>(device, day(), nullptr);
+    dialog->resize(1280, 800);
+    dialog->show();
+    ASSERT_TRUE(waitFor([&] { return dialog->loadsDone() > 0; }, 20000));
+    EXPECT_EQ(recListCalls() - before, c.calls);
+    ASSERT_EQ(dialog->recordList().size(), c.records);
+    EXPECT_EQ(dialog->timeline()->infoList().size(), c.records);
+    for (int i = 0; i < c.records; ++i) EXPECT_EQ(dialog->recordList()[i].start, c.segs[size_t(i)].start) << i;
+    if (c.calls == 3) {
+      // Each page from the end of the last record found.
+      const Seg &fortieth = c.segs[39];
+      EXPECT_EQ(lastRecListStart(), fortieth.start + fortieth.length);
+    }
+    EXPECT_TRUE(dialog->message().isEmpty()) << dialog->message().toStdString();
+    EXPECT_FALSE(dialog->isPlaying()) << "a loaded day waits for a click";
+    dialog.reset();
+  }
+}
+
+TEST_F(SDReplay, PlaysAClickedTimeAndCrossesAGap) {
+  card({{at(10, 0), 300, 1}, {at(10, 7), 300, 1}});
+  SDCardReplay *d = open();
+  ASSERT_TRUE(waitFor([&] { return d->recordList().size() == 2; }));
+
+  // In the gap: the next recording from its start.
+  emit d->timeline()->clicked(at(10, 6));
+  ASSERT_TRUE(d->isPlaying()) << d->message().toStdString();
+  EXPECT_EQ(d->playClock(), at(10, 7));
+  EXPECT_EQ(d->segmentIndex(), 1);
+  EXPECT_TRUE(waitFor([&] { return playbackStart() == at(10, 7); }));
+  EXPECT_TRUE(waitFor([&] { return d->surface()->stats().decoded > 3; }, 20000)) << "the replay reaches the surface";
+  EXPECT_TRUE(d->timeline()->cursorShown());
+
+  // Inside the first: from the clicked second; the tick past its end moves on to the next.
+  emit d->timeline()->clicked(at(10, 4, 58));
+  ASSERT_TRUE(d->isPlaying());
+  EXPECT_TRUE(waitFor([&] { return playbackStart() == at(10, 4, 58); }));
+  EXPECT_EQ(d->segmentIndex(), 0);
+  d->advanceClock();
+  d->advanceClock();
+  EXPECT_EQ(d->playClock(), at(10, 5, 0));
+  EXPECT_EQ(d->segmentIndex(), 0);
+  d->advanceClock();  // 10:05:01 lies in the gap
+  ASSERT_TRUE(d->isPlaying());
+  EXPECT_EQ(d->playClock(), at(10, 7));
+  EXPECT_EQ(d->segmentIndex(), 1);
+  EXPECT_TRUE(waitFor([&] { return playbackStart() == at(10, 7); }));
+
+  // After the last recording: playback stops, nothing starts.
+  emit d->timeline()->clicked(at(11, 0));
+  EXPECT_FALSE(d->isPlaying());
+  EXPECT_FALSE(d->timeline()->cursorShown());
+  EXPECT_TRUE(waitFor([&] { return !stats()["playback"]["playing"].boolean(); }));
+}
+
+TEST_F(SDReplay, FailuresAreShown) {
+  card({{at(10, 0), 300, 1}});
+  SDCardReplay *d = open();
+  ASSERT_TRUE(waitFor([&] { return d->recordList().size() == 1; }));
+  ASSERT_TRUE(sim->call("camera.fault", std::string("{\"id\":\"") + kId +
+                                            "\",\"fault\":\"cmd-code\",\"code\":7,\"method\":\"RecPlay\"}").ok);
+  emit d->timeline()->clicked(at(10, 1));
+  EXPECT_FALSE(d->isPlaying());
+  EXPECT_FALSE(d->surface()->isPlaying());
+  EXPECT_FALSE(d->message().isEmpty()) << "a refused start is shown";
+
+  ASSERT_TRUE(sim->call("camera.fault", std::string("{\"id\":\"") + kId +
+                                            "\",\"fault\":\"cmd-code\",\"code\":9,\"method\":\"RecList\"}").ok);
+  d->updateList();
+  EXPECT_TRUE(d->recordList().isEmpty());
+  EXPECT_FALSE(d->message().isEmpty()) << "a failed list is shown";
+}
+
+TEST_F(SDReplay, SnapshotsLandInThePictureFolder) {
+  card({{at(10, 0), 300, 1}});
+  SDCardReplay *d = open();
+  ASSERT_TRUE(waitFor([&] { return d->recordList().size() == 1; }));
+  auto *snap = d->findChild<QToolButton *>(QStringLiteral("toolButton_snapshot"));
+  ASSERT_TRUE(snap);
+  EXPECT_FALSE(snap->isVisible()) << "no snapshot while idle";
+  emit d->timeline()->clicked(at(10, 1));
+  ASSERT_TRUE(d->isPlaying());
+  EXPECT_TRUE(snap->isVisible());
+  ASSERT_TRUE(waitFor([&] { return d->surface()->stats().decoded > 3; }, 20000));
+  snap->click();
+  const QString folder = hub->m_picturePath + QStringLiteral("/Orva Picture/") +
+                         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("/Location");
+  const QStringList files = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
+  EXPECT_EQ(files.size(), 1) << folder.toStdString();
+  EXPECT_EQ(d->lastTip(), QStringLiteral("Picture has been saved"));
+  d->stopPartPlay();
+  EXPECT_FALSE(snap->isVisible());
+  EXPECT_TRUE(waitFor([&] { return !stats()["playback"]["playing"].boolean(); })) << "the stop reached the camera";
+}
+
+// Sound wanted before playing comes with the next segment and stays wanted across stops;
+// another view asking for sound silences the dialog.
+TEST_F(SDReplay, SoundFollowsTheSegments) {
+  audioDevices::setSinkFactory([](QObject *) { return std::unique_ptr<audioSink>(new nullSink); });
+  card({{at(10, 0), 300, 1}});
+  SDCardReplay *d = open();
+  ASSERT_TRUE(waitFor([&] { return d->recordList().size() == 1; }));
+  auto *sound = d->findChild<QToolButton *>(QStringLiteral("toolButton_sound"));
+  sound->click();
+  EXPECT_TRUE(d->isSoundOn());
+  emit d->timeline()->clicked(at(10, 1));
+  ASSERT_TRUE(d->isPlaying());
+  EXPECT_TRUE(d->isSoundOn());
+  EXPECT_TRUE(d->surface()->isPlaySound());
+  EXPECT_TRUE(device->m_audioThread != nullptr) << "the device's audio pump runs";
+  d->stopPartPlay();
+  EXPECT_TRUE(d->isSoundOn()) << "still wanted";
+  EXPECT_TRUE(device->m_audioThread == nullptr);
+  emit d->timeline()->clicked(at(10, 2));
+  ASSERT_TRUE(d->isPlaying());
+  EXPECT_TRUE(d->surface()->isPlaySound());
+  hub->requestSound();  // another view takes the sound
+  EXPECT_FALSE(d->isSoundOn());
+  EXPECT_FALSE(d->surface()->isPlaySound());
+  EXPECT_TRUE(device->m_audioThread == nullptr);
+}
+
+}  // namespace
