@@ -82,7 +82,7 @@ protected:
       lastRecords = ok("cloud.add_cloud_records", "{\"device_id\":" + jsonQuote(id) + ",\"chan_no\":1,\"count\":" +
                                                     std::to_string(count) + ",\"start_time\":" +
                                                     std::to_string(atMs(1, 0)) +
-                                                    ",\"step_ms\":1200000,\"time_len\":600,\"save_site\":" +
+                                                    ",\"step_ms\":1200000,\"time_len\":600000,\"save_site\":" +
                                                     std::to_string(site) + "}");
     }
     DevInf inf{};

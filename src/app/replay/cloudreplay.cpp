@@ -77,11 +77,11 @@ void getCloudRecordListThread::run() {
     if (n > 0) {
       const CloudRecordInf *recs = ORVA_INFLIST_RECORDS(list, CloudRecordInf);
       lock();
-      // The cloud counts a recording's length in seconds (its detail lookup finds a play
-      // time up to start + length * 1000); the timeline counts milliseconds.
+      // Start and length are both milliseconds, as the timeline counts; a negative length
+      // shows nothing rather than a band running backwards.
       for (int i = 0; i < n; ++i)
         m_found.append(recordInfo{qint64(recs[i].start_time),
-                                  qint32(std::clamp<qint64>(qint64(recs[i].time_len) * 1000, 0, INT32_MAX)),
+                                  qint32(std::max(0, recs[i].time_len)),
                                   recs[i].record_type});
       unlock();
       emit foundData();
