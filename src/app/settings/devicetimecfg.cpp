@@ -101,7 +101,11 @@ int deviceTimeCFG::itemFor(int minutes, const QString &text) {
     if (box->itemText(i) == text) return i;
   int at = 0;
   while (at < box->count() && box->itemData(at).toInt() <= minutes) ++at;
+  // An item put in before the current one moves the current index: that is no choice.
+  const bool wasSetting = m_settingZone;
+  m_settingZone = true;
   box->insertItem(at, text, minutes);
+  m_settingZone = wasSetting;
   return at;
 }
 
