@@ -80,13 +80,15 @@ TEST(SettingsPagesScreens, EveryPageAndDialogInBothLanguages) {
     auto shot = [&](QWidget *w, const char *name) {
       w->show();
       settle();
+      // The busy box over the window went away: have the whole window drawn anew.
+      w->repaint();
       const QImage image = shoot(w);
       checkTexts(w, image);
       EXPECT_TRUE(image.save(out.filePath(lang + QLatin1Char('_') + QLatin1String(name) + QStringLiteral(".png"))));
     };
     {
       someSettingCFG page(dev, nullptr);
-      page.resize(620, 480);
+      page.resize(page.minimumSizeHint().expandedTo(QSize(620, 480)));
       shot(&page, "parameter_page");
       EXPECT_TRUE(page.findChild<QWidget *>(QStringLiteral("radioButton_5"))->isVisible());
     }

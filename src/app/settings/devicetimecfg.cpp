@@ -47,7 +47,7 @@ deviceTimeCFG::deviceTimeCFG(orvaDevice *device, QWidget *parent)
   ui->comboBox->setCurrentIndex(-1);
   setTitle(tr("Device Time"));
   setMoveAble(true);
-  resize(qMax(426, minimumSizeHint().width()), 302);
+  resize(qMax(426, sizeHint().width()), qMax(302, sizeHint().height()));
 }
 
 deviceTimeCFG::~deviceTimeCFG() { delete ui; }

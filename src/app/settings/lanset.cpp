@@ -48,7 +48,7 @@ lanSet::lanSet(orvaDevice *device, QWidget *parent) : myBaseDialog(parent), ui(n
   setTitle(tr("Lan Setting"));
   setMoveAble(true);
   ui->pushButton_3->hide();
-  resize(525, 478);
+  resize(qMax(525, sizeHint().width()), qMax(478, sizeHint().height()));
 }
 
 lanSet::~lanSet() { delete ui; }

@@ -20,6 +20,10 @@ someSettingCFG::someSettingCFG(orvaDevice *device, QWidget *parent)
     : QWidget(parent), ui(new Ui::someSettingCFG), m_device(device) {
   ui->setupUi(this);
   setAttribute(Qt::WA_StyledBackground, true);
+  // At least 120 wide, and as wide as their text in the language shown.
+  for (QPushButton *b : {ui->pushButton, ui->pushButton_2, ui->pushButton_3, ui->pushButton_4, ui->pushButton_5,
+                         ui->pushButton_6, ui->pushButton_7, ui->pushButton_8})
+    b->setMinimumWidth(qMax(120, b->sizeHint().width()));
   m_flipGroup = new QButtonGroup(this);
   m_flipGroup->addButton(ui->radioButton, 0);
   m_flipGroup->addButton(ui->radioButton_2, 1);
