@@ -11,6 +11,7 @@
 #include <QDateTimeEdit>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -35,6 +36,7 @@
 #include "orva/device_api.h"
 #include "settings/devicetimecfg.h"
 #include "settings/lanset.h"
+#include "settings/paramthreads.h"
 #include "settings/settingsactions.h"
 #include "settings/setwificfg.h"
 #include "settings/smallpages.h"
@@ -380,6 +382,33 @@ TEST_F(SettingsPages, ASilentDeviceGives3001AndTheFailureText) {
   EXPECT_EQ(dialog.result(), int(QDialog::Rejected));
   EXPECT_EQ(load.text, QStringLiteral("Failed to load time config"));
   EXPECT_EQ(load.icon, QMessageBox::Warning);
+}
+
+// The settings dialog closes every window above it when the device drops: a worker whose
+// busy box closed first is not read, and deletes itself (letting its handle go) once its
+// call returned.
+TEST_F(SettingsPages, AWorkerWhoseWaitWasCutShortIsNotReadAndGoesByItself) {
+  fault("silent", "GetPowerfreq");
+  QWidget page;
+  page.show();
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *box = qobject_cast<loadingWidget2 *>(w); box && box->isVisible()) box->reject();
+  });
+  closer.start(5);
+  auto *worker = new getPowerCFGThread(handle);
+  QPointer<getPowerCFGThread> alive(worker);
+  EXPECT_EQ(handles.useCount(handle), 1);
+  EXPECT_FALSE(runSettingsCall(worker, &page));
+  closer.stop();
+  EXPECT_TRUE(alive) << "still waiting for the device";
+  EXPECT_EQ(worker->m_result, -1) << "nothing written yet";
+  // The device dropping is what closes the boxes; the logout's clean ends the call.
+  dev->unLogin();
+  EXPECT_TRUE(waitFor([&] { return !alive; }, 30000)) << "it deleted itself once the call returned";
+  EXPECT_EQ(handles.useCount(handle), 0);
+  clearFault();
 }
 
 TEST_F(SettingsPages, ParameterPageOpensItsDialogs) {

@@ -116,3 +116,10 @@ int getPowerCFGThread::call() { return COrvaGetPowerfreq(m_handle, 0, &m_rsp); }
 
 getLanSetThread::getLanSetThread(orvavideo *handle, QObject *parent) : settingsCallThread(handle, parent) {}
 int getLanSetThread::call() { return COrvaGetNetinfo(m_handle, 0, &m_rsp); }
+
+COrvaSetFlip_Multi_Thread::COrvaSetFlip_Multi_Thread(orvavideo *handle, int channel, int flip, QObject *parent)
+    : settingsCallThread(handle, parent), m_channel(channel), m_flip(flip) {}
+int COrvaSetFlip_Multi_Thread::call() { return COrvaSetFlip(m_handle, uint32_t(m_channel), uint32_t(m_flip)); }
+
+getFlipCFGThread::getFlipCFGThread(orvavideo *handle, QObject *parent) : settingsCallThread(handle, parent) {}
+int getFlipCFGThread::call() { return COrvaGetFlip(m_handle, 0, &m_flip); }

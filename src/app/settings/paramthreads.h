@@ -135,7 +135,28 @@ protected:
   int call() override;
 };
 
+// Picture flip 0 to 3 (upright, horizontal, vertical, 180 degrees).
+class COrvaSetFlip_Multi_Thread : public settingsCallThread {
+public:
+  COrvaSetFlip_Multi_Thread(orvavideo *handle, int channel, int flip, QObject *parent = nullptr);
+  int m_channel, m_flip;
+
+protected:
+  int call() override;
+};
+
 // ---- settings reads of one record (channel 0); ok is m_result == 0 ----
+
+// The picture flip as the device reports it (any value; m_flip is 0 until read).
+class getFlipCFGThread : public settingsCallThread {
+public:
+  explicit getFlipCFGThread(orvavideo *handle, QObject *parent = nullptr);
+  bool ok() const { return m_result == 0; }
+  uint32_t m_flip = 0;
+
+protected:
+  int call() override;
+};
 
 class getWifiDataThread : public settingsCallThread {
 public:

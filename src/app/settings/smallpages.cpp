@@ -40,11 +40,14 @@ void flipScreenSetting::showEvent(QShowEvent *event) {
 void flipScreenSetting::loadData() {
   QPointer<flipScreenSetting> self(this);
   m_busy = true;
-  int code = -1;
-  const int value = m_device ? m_device->getFlip(this, &code) : 0;
-  if (!self) return;
+  std::unique_ptr<getFlipCFGThread> worker(new getFlipCFGThread(m_device ? m_device->m_handle : nullptr));
+  if (!runSettingsCall(worker.get(), this)) {
+    worker.release();  // deletes itself when done
+    if (self) m_busy = false;
+    return;
+  }
   m_busy = false;
-  m_shown = code == 0 ? someSettingCFG::flipButtonFor(unsigned(value)) : -1;
+  m_shown = worker->ok() ? someSettingCFG::flipButtonFor(worker->m_flip) : -1;
   settingsActions::check(m_group, m_shown);
 }
 
@@ -52,15 +55,18 @@ void flipScreenSetting::onButtonClicked(int value) {
   if (m_busy) return;
   QPointer<flipScreenSetting> self(this);
   m_busy = true;
-  const bool ok = m_device && m_device->setFlip(value, this);
+  std::unique_ptr<COrvaSetFlip_Multi_Thread> worker(
+      new COrvaSetFlip_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, value));
+  const bool finished = runSettingsCall(worker.get(), this);
+  if (!finished) worker.release();  // deletes itself when done
   if (!self) return;
   m_busy = false;
-  if (ok) {
+  if (finished && worker->m_result == 0) {
     m_shown = value;
     return;
   }
   settingsActions::check(m_group, m_shown);
-  myMessageBox::warning(this, tr("Error"), tr("The device did not take the new flip setting."));
+  if (finished) myMessageBox::warning(this, tr("Error"), tr("The device did not take the new flip setting."));
 }
 
 void flipScreenSetting::onDeviceLogined(bool logined) {

@@ -50,14 +50,20 @@ void someSettingCFG::showEvent(QShowEvent *event) {
 void someSettingCFG::loadData() {
   QPointer<someSettingCFG> self(this);
   m_busy = true;
-  int code = -1;
-  const int flip = m_device ? m_device->getFlip(this, &code) : 0;
+  orvavideo *handle = m_device ? m_device->m_handle : nullptr;
+  std::unique_ptr<getFlipCFGThread> flip(new getFlipCFGThread(handle));
+  if (!runSettingsCall(flip.get(), this)) {
+    flip.release();  // deletes itself when done
+    if (self) m_busy = false;
+    return;
+  }
   if (!self) return;
   // A failed read shows no choice rather than a made-up "Upright".
-  m_flipShown = code == 0 ? flipButtonFor(unsigned(flip)) : -1;
+  m_flipShown = flip->ok() ? flipButtonFor(flip->m_flip) : -1;
+  flip.reset();
   settingsActions::check(m_flipGroup, m_flipShown);
 
-  std::unique_ptr<getPowerCFGThread> worker(new getPowerCFGThread(m_device ? m_device->m_handle : nullptr));
+  std::unique_ptr<getPowerCFGThread> worker(new getPowerCFGThread(handle));
   if (!runSettingsCall(worker.get(), this)) {
     worker.release();  // deletes itself when done
     if (self) m_busy = false;
@@ -75,15 +81,18 @@ void someSettingCFG::onButton1(int value) {
   if (m_busy) return;
   QPointer<someSettingCFG> self(this);
   m_busy = true;
-  const bool ok = m_device && m_device->setFlip(value, this);
+  std::unique_ptr<COrvaSetFlip_Multi_Thread> worker(
+      new COrvaSetFlip_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, value));
+  const bool finished = runSettingsCall(worker.get(), this);
+  if (!finished) worker.release();  // deletes itself when done
   if (!self) return;
   m_busy = false;
-  if (ok) {
+  if (finished && worker->m_result == 0) {
     m_flipShown = value;
     return;
   }
   settingsActions::check(m_flipGroup, m_flipShown);
-  myMessageBox::warning(this, tr("Error"), tr("The device did not take the new flip setting."));
+  if (finished) myMessageBox::warning(this, tr("Error"), tr("The device did not take the new flip setting."));
 }
 
 void someSettingCFG::onButton2(int value) {
