@@ -787,6 +787,34 @@ TEST_F(SettingsPages, FrequencyPagePutsBackARefusedChange) {
   EXPECT_EQ(int(state()["freq"].num()), 0);
 }
 
+TEST_F(SettingsPages, FlipAndFrequencyPagesFollowTheDevicesLogin) {
+  setState(R"("flip":1,"freq":0)");
+  flipScreenSetting flip(dev, nullptr);
+  powerfrequencySet freq(dev, nullptr);
+  const struct {
+    QWidget *page;
+    const char *slot, *method;
+  } pages[] = {{&flip, "onDeviceLogined", "GetFlip"}, {&freq, "onLogined", "GetPowerfreq"}};
+  for (auto p : pages) {
+    SCOPED_TRACE(p.method);
+    p.page->show();
+    settle();
+    const int reads = count(p.method);
+    ASSERT_TRUE(QMetaObject::invokeMethod(p.page, p.slot, Q_ARG(bool, false)));
+    EXPECT_FALSE(p.page->isEnabled()) << "logged out: disabled";
+    ASSERT_TRUE(QMetaObject::invokeMethod(p.page, p.slot, Q_ARG(bool, true)));
+    settle();
+    EXPECT_TRUE(p.page->isEnabled());
+    EXPECT_EQ(count(p.method), reads + 1) << "logged in while shown: read again";
+    p.page->hide();
+    ASSERT_TRUE(QMetaObject::invokeMethod(p.page, p.slot, Q_ARG(bool, true)));
+    settle();
+    EXPECT_EQ(count(p.method), reads + 1) << "a hidden page reads nothing";
+  }
+  EXPECT_TRUE(child<QRadioButton>(&flip, "radioButton_2")->isChecked());
+  EXPECT_TRUE(child<QRadioButton>(&freq, "radioButton")->isChecked());
+}
+
 TEST_F(SettingsPages, InitializationPageRestartsAfterTheQuestion) {
   InitializationCFG page(dev, nullptr);
   page.show();

@@ -11,6 +11,15 @@
 
 namespace settingsActions {
 
+int write(settingsCallThread *worker, QWidget *page) {
+  std::unique_ptr<settingsCallThread> owned(worker);
+  if (!runSettingsCall(owned.get(), page)) {
+    owned.release();  // it deletes itself when its call returns
+    return kInterrupted;
+  }
+  return owned->m_result;
+}
+
 int run(orvaDevice *device, QWidget *page, action what, const texts &t) {
   if (myMessageBox::information(page, t.tip, t.question, QMessageBox::Ok | QMessageBox::Cancel,
                                 QMessageBox::Cancel) != QMessageBox::Ok)
@@ -19,18 +28,14 @@ int run(orvaDevice *device, QWidget *page, action what, const texts &t) {
   // The handle is read now: a device that logged out meanwhile has none, and the command
   // answers 3000 without sending anything.
   orvavideo *handle = device ? device->m_handle : nullptr;
-  std::unique_ptr<settingsCallThread> worker;
+  settingsCallThread *worker = nullptr;
   switch (what) {
-  case action::Restart: worker.reset(new COrvaDevReboot_Multi_Thread(handle, 0)); break;
-  case action::Format: worker.reset(new COrvaSdcFormat_Multi_Thread(handle, 0)); break;
-  case action::Reset: worker.reset(new COrvaDevDef_Multi_Thread(handle, 0)); break;
+  case action::Restart: worker = new COrvaDevReboot_Multi_Thread(handle, 0); break;
+  case action::Format: worker = new COrvaSdcFormat_Multi_Thread(handle, 0); break;
+  case action::Reset: worker = new COrvaDevDef_Multi_Thread(handle, 0); break;
   }
-  if (!runSettingsCall(worker.get(), page)) {
-    worker.release();  // it deletes itself when its call returns
-    return -1;
-  }
-  const int result = worker->m_result;
-  worker.reset();
+  const int result = write(worker, page);
+  if (result == kInterrupted) return -1;
   if (!alive) return result;
   if (result == 0)
     myMessageBox::information(page, t.tip, t.success);

@@ -14,6 +14,24 @@
 #include "ui_initializationcfg.h"
 #include "ui_powerfrequencyset.h"
 
+namespace {
+
+// Logged in while shown: read again; logged out: disabled, and read again at the next show.
+template <class Page>
+void followLogin(Page *page, bool logined, bool &loaded) {
+  if (logined) {
+    if (!page->isVisible()) return;
+    page->setEnabled(true);
+    loaded = true;
+    page->loadData();
+  } else {
+    page->setEnabled(false);
+    loaded = false;
+  }
+}
+
+}  // namespace
+
 // ---- flipScreenSetting ----
 
 flipScreenSetting::flipScreenSetting(orvaDevice *device, QWidget *parent)
@@ -55,31 +73,19 @@ void flipScreenSetting::onButtonClicked(int value) {
   if (m_busy) return;
   QPointer<flipScreenSetting> self(this);
   m_busy = true;
-  std::unique_ptr<COrvaSetFlip_Multi_Thread> worker(
-      new COrvaSetFlip_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, value));
-  const bool finished = runSettingsCall(worker.get(), this);
-  if (!finished) worker.release();  // deletes itself when done
+  const int result = settingsActions::write(
+      new COrvaSetFlip_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, value), this);
   if (!self) return;
   m_busy = false;
-  if (finished && worker->m_result == 0) {
+  if (result == 0) {
     m_shown = value;
     return;
   }
   settingsActions::check(m_group, m_shown);
-  if (finished) myMessageBox::warning(this, tr("Error"), tr("The device did not take the new flip setting."));
+  if (result != settingsActions::kInterrupted) myMessageBox::warning(this, tr("Error"), tr("The device did not take the new flip setting."));
 }
 
-void flipScreenSetting::onDeviceLogined(bool logined) {
-  if (logined) {
-    if (!isVisible()) return;
-    setEnabled(true);
-    m_loaded = true;
-    loadData();
-  } else {
-    setEnabled(false);
-    m_loaded = false;
-  }
-}
+void flipScreenSetting::onDeviceLogined(bool logined) { followLogin(this, logined, m_loaded); }
 
 // ---- powerfrequencySet ----
 
@@ -128,31 +134,19 @@ void powerfrequencySet::on_radioButton_2_clicked(bool checked) {
 
 void powerfrequencySet::change(int code) {
   QPointer<powerfrequencySet> self(this);
-  std::unique_ptr<COrvaSetPowerfreq_Multi_Thread> worker(
-      new COrvaSetPowerfreq_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, code));
-  const bool finished = runSettingsCall(worker.get(), this);
-  if (!finished) worker.release();  // deletes itself when done
+  const int result = settingsActions::write(
+      new COrvaSetPowerfreq_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, code), this);
   if (!self) return;
-  if (finished && worker->m_result == 0) {
+  if (result == 0) {
     m_shown = code;
     return;
   }
   // Back to what the device still has.
   settingsActions::check(m_group, m_shown);
-  if (finished) myMessageBox::warning(this, tr("Error"), tr("Failed"));
+  if (result != settingsActions::kInterrupted) myMessageBox::warning(this, tr("Error"), tr("Failed"));
 }
 
-void powerfrequencySet::onLogined(bool login) {
-  if (login) {
-    if (!isVisible()) return;
-    setEnabled(true);
-    m_loaded = true;
-    loadData();
-  } else {
-    setEnabled(false);
-    m_loaded = false;
-  }
-}
+void powerfrequencySet::onLogined(bool login) { followLogin(this, login, m_loaded); }
 
 // ---- InitializationCFG ----
 

@@ -81,36 +81,32 @@ void someSettingCFG::onButton1(int value) {
   if (m_busy) return;
   QPointer<someSettingCFG> self(this);
   m_busy = true;
-  std::unique_ptr<COrvaSetFlip_Multi_Thread> worker(
-      new COrvaSetFlip_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, value));
-  const bool finished = runSettingsCall(worker.get(), this);
-  if (!finished) worker.release();  // deletes itself when done
+  const int result = settingsActions::write(
+      new COrvaSetFlip_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, value), this);
   if (!self) return;
   m_busy = false;
-  if (finished && worker->m_result == 0) {
+  if (result == 0) {
     m_flipShown = value;
     return;
   }
   settingsActions::check(m_flipGroup, m_flipShown);
-  if (finished) myMessageBox::warning(this, tr("Error"), tr("The device did not take the new flip setting."));
+  if (result != settingsActions::kInterrupted) myMessageBox::warning(this, tr("Error"), tr("The device did not take the new flip setting."));
 }
 
 void someSettingCFG::onButton2(int value) {
   if (m_busy) return;
   QPointer<someSettingCFG> self(this);
   m_busy = true;
-  std::unique_ptr<COrvaSetPowerfreq_Multi_Thread> worker(
-      new COrvaSetPowerfreq_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, value));
-  const bool finished = runSettingsCall(worker.get(), this);
-  if (!finished) worker.release();  // deletes itself when done
+  const int result = settingsActions::write(
+      new COrvaSetPowerfreq_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, value), this);
   if (!self) return;
   m_busy = false;
-  if (finished && worker->m_result == 0) {
+  if (result == 0) {
     m_freqShown = value;
     return;
   }
   settingsActions::check(m_freqGroup, m_freqShown);
-  if (finished) myMessageBox::warning(this, tr("Error"), tr("The device did not take the new power frequency."));
+  if (result != settingsActions::kInterrupted) myMessageBox::warning(this, tr("Error"), tr("The device did not take the new power frequency."));
 }
 
 void someSettingCFG::on_pushButton_7_clicked() {
