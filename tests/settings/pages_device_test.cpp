@@ -480,6 +480,19 @@ TEST_F(SettingsPages, TimeDialogShowsTheDevicesZoneOrFallsBackWithoutSending) {
   EXPECT_EQ(state()["time.ntp1"].str(), "pool.orvane.test");
 }
 
+TEST_F(SettingsPages, TimeDialogShowsAClockBeyondItsRangeByItsLow32Bits) {
+  const qint64 far = (qint64(1) << 40) + 12345;  // far beyond the year 9999
+  ASSERT_EQ(COrvaSetTime(handle, 0, far, "GMT+00:00", nullptr, nullptr), 0);
+  deviceTimeCFG dialog(dev, nullptr);
+  dialog.show();
+  settle();
+  EXPECT_TRUE(dialog.isVisible());
+  const QDateTime shown = child<QDateTimeEdit>(&dialog, "dateTimeEdit")->dateTime();
+  const QDateTime want = QDateTime::fromSecsSinceEpoch(qint64(quint32(dialog.record().time)), Qt::UTC);
+  EXPECT_LE(qAbs(shown.secsTo(want)), 1) << shown.toString().toStdString();
+  EXPECT_GE(dialog.record().time, far) << "the device's own value is kept";
+}
+
 TEST_F(SettingsPages, TimeDialogChangesTheZoneAndPutsBackARefusal) {
   setState(R"("time_zone":"GMT+01:00")");
   deviceTimeCFG dialog(dev, nullptr);

@@ -93,6 +93,8 @@ TEST(LanConfigurations, ValidOnesBecomeTheRecordInvalidOnesNameTheirField) {
       {"DHCP ignores whatever the address fields hold", dhcpJunk, F::None, "", "", "", "", "", ""},
       {"manual DNS, two servers", manualDns("8.8.8.8", "1.1.1.1"), F::None, "", "", "", "", "8.8.8.8", "1.1.1.1"},
       {"manual DNS, preferred only", manualDns("9.9.9.9", " "), F::None, "", "", "", "", "9.9.9.9", ""},
+      {"manual DNS of 15 bytes", manualDns("255.255.255.255", "100.100.100.100"), F::None, "", "", "", "",
+       "255.255.255.255", "100.100.100.100"},
       {"empty address", staticForm("  ", "255.255.255.0", "192.168.1.1"), F::Address, "IP address can not be empty"},
       {"256 in the address", staticForm("256.1.1.1", "255.255.255.0", "192.168.1.1"), F::Address,
        "IP address is not in the correct format"},
