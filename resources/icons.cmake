@@ -127,6 +127,12 @@ set(ORVA_ICONS
   offline.png 28 28        # offline mark
   online.png 24 24         # confirm
   pen.png 48 48            # edit
+  wifi_d1.png 24 24        # Wi-Fi signal, weakest
+  wifi_d2.png 24 24        # Wi-Fi signal
+  wifi_d3.png 24 24        # Wi-Fi signal
+  wifi_d4.png 24 24        # Wi-Fi signal
+  wifi_d5.png 24 24        # Wi-Fi signal
+  wifi_d6.png 24 24        # Wi-Fi signal, strongest
   refresh.png 36 36        # search again, refresh (shown smaller where it sits in 24)
   shareon.png 24 24        # share to
   yes.png 28 28            # added

@@ -201,6 +201,65 @@
     </message>
 </context>
 <context>
+    <name>InitializationCFG</name>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Format SD card</source>
+        <translation>格式化SD卡</translation>
+    </message>
+    <message>
+        <source>Format failed!</source>
+        <translation>格式化失败！</translation>
+    </message>
+    <message>
+        <source>Format success!</source>
+        <translation>格式化成功！</translation>
+    </message>
+    <message>
+        <source>Restart device</source>
+        <translation>重启设备</translation>
+    </message>
+    <message>
+        <source>Restart failed!</source>
+        <translation>重启失败！</translation>
+    </message>
+    <message>
+        <source>Restart success!</source>
+        <translation>重启成功！</translation>
+    </message>
+    <message>
+        <source>Restore factory settings</source>
+        <translation>恢复出厂设置</translation>
+    </message>
+    <message>
+        <source>Restore factory settings failed!</source>
+        <translation>恢复出厂设置失败！</translation>
+    </message>
+    <message>
+        <source>Restore factory settings success!</source>
+        <translation>恢复出厂设置成功！</translation>
+    </message>
+    <message>
+        <source>Sure to format SD card?</source>
+        <translation>确定要格式化SD卡吗？</translation>
+    </message>
+    <message>
+        <source>Sure to restart equipment?</source>
+        <translation>确定要重启设备吗？</translation>
+    </message>
+    <message>
+        <source>Sure to restore factory settings?</source>
+        <translation>确定要恢复出厂设置吗？</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
     <name>MsgList</name>
     <message>
         <source>Alarm information</source>
@@ -1614,6 +1673,65 @@
     </message>
 </context>
 <context>
+    <name>deviceTimeCFG</name>
+    <message>
+        <source>Address</source>
+        <translation>地址</translation>
+    </message>
+    <message>
+        <source>Device Time</source>
+        <translation>设备时间</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to load time config</source>
+        <translation>加载时间配置失败</translation>
+    </message>
+    <message>
+        <source>Synchronization with computer</source>
+        <translation>与电脑同步</translation>
+    </message>
+    <message>
+        <source>The computer&apos;s time zone cannot be set on the device.</source>
+        <translation>电脑的时区无法设置到设备上。</translation>
+    </message>
+    <message>
+        <source>The device did not take the NTP server.</source>
+        <translation>设备未接受该NTP服务器。</translation>
+    </message>
+    <message>
+        <source>The device did not take the new time zone.</source>
+        <translation>设备未接受新的时区。</translation>
+    </message>
+    <message>
+        <source>The device&apos;s clock could not be synchronized with the computer.</source>
+        <translation>设备时钟未能与电脑同步。</translation>
+    </message>
+    <message>
+        <source>The server name is too long.</source>
+        <translation>服务器名称太长。</translation>
+    </message>
+    <message>
+        <source>Time of device</source>
+        <translation>设备时间</translation>
+    </message>
+    <message>
+        <source>Time zone</source>
+        <translation>时区</translation>
+    </message>
+    <message>
+        <source>ntp 1</source>
+        <translation>NTP服务器1</translation>
+    </message>
+    <message>
+        <source>ntp 2</source>
+        <translation>NTP服务器2</translation>
+    </message>
+</context>
+<context>
     <name>findkeyWindow</name>
     <message>
         <source>Eror(%1)</source>
@@ -1705,6 +1823,33 @@
     </message>
 </context>
 <context>
+    <name>flipScreenSetting</name>
+    <message>
+        <source>180rotation</source>
+        <translation>旋转180°</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Flip Horizontal</source>
+        <translation>水平翻转</translation>
+    </message>
+    <message>
+        <source>Flip Vertical</source>
+        <translation>垂直翻转</translation>
+    </message>
+    <message>
+        <source>The device did not take the new flip setting.</source>
+        <translation>设备未接受新的翻转设置。</translation>
+    </message>
+    <message>
+        <source>Upright</source>
+        <translation>正常</translation>
+    </message>
+</context>
+<context>
     <name>getUserNameAndPasswordDialog</name>
     <message>
         <source>Login</source>
@@ -1717,6 +1862,121 @@
     <message>
         <source>User Name</source>
         <translation>用户名</translation>
+    </message>
+</context>
+<context>
+    <name>lanSet</name>
+    <message>
+        <source>Alternative DNS</source>
+        <translation>备用DNS</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自动</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>DHCP</source>
+        <translation>DHCP</translation>
+    </message>
+    <message>
+        <source>DNS</source>
+        <translation>DNS</translation>
+    </message>
+    <message>
+        <source>DNS is not in the correct format</source>
+        <translation>DNS格式不正确</translation>
+    </message>
+    <message>
+        <source>DNS is too long</source>
+        <translation>DNS太长</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>Failed to load lan config</source>
+        <translation>加载有线网络配置失败</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>网关</translation>
+    </message>
+    <message>
+        <source>Gateway can not be empty</source>
+        <translation>网关不能为空</translation>
+    </message>
+    <message>
+        <source>Gateway is not in the correct format</source>
+        <translation>网关格式不正确</translation>
+    </message>
+    <message>
+        <source>IP Address</source>
+        <translation>IP地址</translation>
+    </message>
+    <message>
+        <source>IP address can not be empty</source>
+        <translation>IP地址不能为空</translation>
+    </message>
+    <message>
+        <source>IP address is not in the correct format</source>
+        <translation>IP地址格式不正确</translation>
+    </message>
+    <message>
+        <source>Lan Setting</source>
+        <translation>有线网络设置</translation>
+    </message>
+    <message>
+        <source>Net mask can not be empty</source>
+        <translation>子网掩码不能为空</translation>
+    </message>
+    <message>
+        <source>Net mask is not in the correct format</source>
+        <translation>子网掩码格式不正确</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>端口</translation>
+    </message>
+    <message>
+        <source>Preferred DNS</source>
+        <translation>首选DNS</translation>
+    </message>
+    <message>
+        <source>Preferred DNS can not be empty</source>
+        <translation>首选DNS不能为空</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>The port must be between 1 and 65535</source>
+        <translation>端口必须在1到65535之间</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>subnet mask</source>
+        <translation>子网掩码</translation>
+    </message>
+    <message>
+        <source>update</source>
+        <translation>刷新</translation>
     </message>
 </context>
 <context>
@@ -2614,6 +2874,25 @@
     </message>
 </context>
 <context>
+    <name>powerfrequencySet</name>
+    <message>
+        <source>50HZ</source>
+        <translation>50HZ</translation>
+    </message>
+    <message>
+        <source>60HZ</source>
+        <translation>60HZ</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed</source>
+        <translation>失败</translation>
+    </message>
+</context>
+<context>
     <name>productInfoLoader</name>
     <message>
         <source>Unknow</source>
@@ -2709,6 +2988,57 @@
     <message>
         <source>Yes</source>
         <translation>是</translation>
+    </message>
+</context>
+<context>
+    <name>setWifiCFG</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to load Wifi config</source>
+        <translation>加载Wi-Fi配置失败</translation>
+    </message>
+    <message>
+        <source>Is current</source>
+        <translation>当前</translation>
+    </message>
+    <message>
+        <source>Quality</source>
+        <translation>信号</translation>
+    </message>
+    <message>
+        <source>The device could not join this network.</source>
+        <translation>设备未能加入该网络。</translation>
+    </message>
+    <message>
+        <source>The key is too long: at most 64 bytes.</source>
+        <translation>密码太长：最多64字节。</translation>
+    </message>
+    <message>
+        <source>Type</source>
+        <translation>加密方式</translation>
+    </message>
+    <message>
+        <source>Wifi ID</source>
+        <translation>Wi-Fi名称</translation>
+    </message>
+    <message>
+        <source>Wifi Setting</source>
+        <translation>Wi-Fi设置</translation>
+    </message>
+    <message>
+        <source>Wifi key</source>
+        <translation>Wi-Fi密码</translation>
+    </message>
+    <message>
+        <source>key</source>
+        <translation>密码</translation>
     </message>
 </context>
 <context>
@@ -2830,6 +3160,133 @@
     <message>
         <source>Cannot be read (%1)</source>
         <translation>无法读取 (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>someSettingCFG</name>
+    <message>
+        <source>180°rotation</source>
+        <translation>旋转180°</translation>
+    </message>
+    <message>
+        <source>50HZ</source>
+        <translation>50HZ</translation>
+    </message>
+    <message>
+        <source>60HZ</source>
+        <translation>60HZ</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Flip Horizontal</source>
+        <translation>水平翻转</translation>
+    </message>
+    <message>
+        <source>Flip Vertical</source>
+        <translation>垂直翻转</translation>
+    </message>
+    <message>
+        <source>Flip screen</source>
+        <translation>画面翻转</translation>
+    </message>
+    <message>
+        <source>Format SD card</source>
+        <translation>格式化SD卡</translation>
+    </message>
+    <message>
+        <source>Format failed!</source>
+        <translation>格式化失败！</translation>
+    </message>
+    <message>
+        <source>Format success!</source>
+        <translation>格式化成功！</translation>
+    </message>
+    <message>
+        <source>Initialization</source>
+        <translation>初始化</translation>
+    </message>
+    <message>
+        <source>Lan Setting</source>
+        <translation>有线网络设置</translation>
+    </message>
+    <message>
+        <source>OSD Setting</source>
+        <translation>OSD设置</translation>
+    </message>
+    <message>
+        <source>Parameter setting</source>
+        <translation>参数设置</translation>
+    </message>
+    <message>
+        <source>Power frequency</source>
+        <translation>电源频率</translation>
+    </message>
+    <message>
+        <source>Restart device</source>
+        <translation>重启设备</translation>
+    </message>
+    <message>
+        <source>Restart failed!</source>
+        <translation>重启失败！</translation>
+    </message>
+    <message>
+        <source>Restart success!</source>
+        <translation>重启成功！</translation>
+    </message>
+    <message>
+        <source>Restore factory settings</source>
+        <translation>恢复出厂设置</translation>
+    </message>
+    <message>
+        <source>Restore factory settings failed!</source>
+        <translation>恢复出厂设置失败！</translation>
+    </message>
+    <message>
+        <source>Restore factory settings success!</source>
+        <translation>恢复出厂设置成功！</translation>
+    </message>
+    <message>
+        <source>SD Card</source>
+        <translation>SD卡</translation>
+    </message>
+    <message>
+        <source>Sure to format SD card?</source>
+        <translation>确定要格式化SD卡吗？</translation>
+    </message>
+    <message>
+        <source>Sure to restart equipment?</source>
+        <translation>确定要重启设备吗？</translation>
+    </message>
+    <message>
+        <source>Sure to restore factory settings?</source>
+        <translation>确定要恢复出厂设置吗？</translation>
+    </message>
+    <message>
+        <source>The device did not take the new flip setting.</source>
+        <translation>设备未接受新的翻转设置。</translation>
+    </message>
+    <message>
+        <source>The device did not take the new power frequency.</source>
+        <translation>设备未接受新的电源频率。</translation>
+    </message>
+    <message>
+        <source>Time Setting</source>
+        <translation>时间设置</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Upright</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>Wifi Setting</source>
+        <translation>Wi-Fi设置</translation>
     </message>
 </context>
 <context>

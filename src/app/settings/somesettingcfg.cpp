@@ -1,5 +1,153 @@
 #include "settings/somesettingcfg.h"
 
-someSettingCFG::someSettingCFG(orvaDevice *device, QWidget *parent) : QWidget(parent), m_device(device) {
-  setObjectName(QStringLiteral("someSettingCFG"));
+#include <QButtonGroup>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+#include "core/kit/mymessagebox.h"
+#include "device/orvadevice.h"
+#include "settings/devicetimecfg.h"
+#include "settings/lanset.h"
+#include "settings/osd/setosddlg.h"
+#include "settings/paramthreads.h"
+#include "settings/plans/setrecordplandialog.h"
+#include "settings/settingsactions.h"
+#include "settings/setwificfg.h"
+#include "ui_somesettingcfg.h"
+
+someSettingCFG::someSettingCFG(orvaDevice *device, QWidget *parent)
+    : QWidget(parent), ui(new Ui::someSettingCFG), m_device(device) {
+  ui->setupUi(this);
+  setAttribute(Qt::WA_StyledBackground, true);
+  // At least 120 wide, and as wide as their text in the language shown.
+  for (QPushButton *b : {ui->pushButton, ui->pushButton_2, ui->pushButton_3, ui->pushButton_4, ui->pushButton_5,
+                         ui->pushButton_6, ui->pushButton_7, ui->pushButton_8})
+    b->setMinimumWidth(qMax(120, b->sizeHint().width()));
+  m_flipGroup = new QButtonGroup(this);
+  m_flipGroup->addButton(ui->radioButton, 0);
+  m_flipGroup->addButton(ui->radioButton_2, 1);
+  m_flipGroup->addButton(ui->radioButton_3, 2);
+  m_flipGroup->addButton(ui->radioButton_4, 3);
+  connect(m_flipGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &someSettingCFG::onButton1);
+  m_freqGroup = new QButtonGroup(this);
+  m_freqGroup->addButton(ui->radioButton_5, 0);
+  m_freqGroup->addButton(ui->radioButton_6, 1);
+  connect(m_freqGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &someSettingCFG::onButton2);
+}
+
+someSettingCFG::~someSettingCFG() { delete ui; }
+
+int someSettingCFG::flipButtonFor(unsigned int value) { return value <= 3 ? int(value) : -1; }
+
+void someSettingCFG::showEvent(QShowEvent *event) {
+  QWidget::showEvent(event);
+  if (m_loaded) return;
+  m_loaded = true;
+  QTimer::singleShot(0, this, &someSettingCFG::loadData);
+}
+
+void someSettingCFG::loadData() {
+  QPointer<someSettingCFG> self(this);
+  m_busy = true;
+  orvavideo *handle = m_device ? m_device->m_handle : nullptr;
+  std::unique_ptr<getFlipCFGThread> flip(new getFlipCFGThread(handle));
+  if (!runSettingsCall(flip.get(), this)) {
+    flip.release();  // deletes itself when done
+    if (self) m_busy = false;
+    return;
+  }
+  if (!self) return;
+  // A failed read shows no choice rather than a made-up "Upright".
+  m_flipShown = flip->ok() ? flipButtonFor(flip->m_flip) : -1;
+  flip.reset();
+  settingsActions::check(m_flipGroup, m_flipShown);
+
+  std::unique_ptr<getPowerCFGThread> worker(new getPowerCFGThread(handle));
+  if (!runSettingsCall(worker.get(), this)) {
+    worker.release();  // deletes itself when done
+    if (self) m_busy = false;
+    return;
+  }
+  if (worker->ok()) {
+    // 0 is 50 Hz; the device's other values all mean 60 Hz.
+    m_freqShown = worker->m_rsp.freq == 0 ? 0 : 1;
+    settingsActions::check(m_freqGroup, m_freqShown);
+  }
+  m_busy = false;
+}
+
+void someSettingCFG::onButton1(int value) {
+  if (m_busy) return;
+  QPointer<someSettingCFG> self(this);
+  m_busy = true;
+  const int result = settingsActions::write(
+      new COrvaSetFlip_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, value), this);
+  if (!self) return;
+  m_busy = false;
+  if (result == 0) {
+    m_flipShown = value;
+    return;
+  }
+  settingsActions::check(m_flipGroup, m_flipShown);
+  if (result != settingsActions::kInterrupted) myMessageBox::warning(this, tr("Error"), tr("The device did not take the new flip setting."));
+}
+
+void someSettingCFG::onButton2(int value) {
+  if (m_busy) return;
+  QPointer<someSettingCFG> self(this);
+  m_busy = true;
+  const int result = settingsActions::write(
+      new COrvaSetPowerfreq_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, value), this);
+  if (!self) return;
+  m_busy = false;
+  if (result == 0) {
+    m_freqShown = value;
+    return;
+  }
+  settingsActions::check(m_freqGroup, m_freqShown);
+  if (result != settingsActions::kInterrupted) myMessageBox::warning(this, tr("Error"), tr("The device did not take the new power frequency."));
+}
+
+void someSettingCFG::on_pushButton_7_clicked() {
+  setosddlg dialog(m_device, this);
+  dialog.exec();
+}
+
+void someSettingCFG::on_pushButton_clicked() {
+  deviceTimeCFG dialog(m_device, this);
+  dialog.exec();
+}
+
+void someSettingCFG::on_pushButton_2_clicked() {
+  setWifiCFG dialog(m_device, this);
+  dialog.exec();
+}
+
+void someSettingCFG::on_pushButton_3_clicked() {
+  lanSet dialog(m_device, this);
+  dialog.exec();
+}
+
+void someSettingCFG::on_pushButton_8_clicked() {
+  setRecordPlanDialog dialog(m_device, this);
+  dialog.exec();
+}
+
+void someSettingCFG::on_pushButton_4_clicked() {
+  settingsActions::run(m_device, this, settingsActions::action::Restart,
+                       {tr("Tip"), tr("Error"), tr("Sure to restart equipment?"), tr("Restart success!"),
+                        tr("Restart failed!")});
+}
+
+void someSettingCFG::on_pushButton_5_clicked() {
+  settingsActions::run(m_device, this, settingsActions::action::Format,
+                       {tr("Tip"), tr("Error"), tr("Sure to format SD card?"), tr("Format success!"),
+                        tr("Format failed!")});
+}
+
+void someSettingCFG::on_pushButton_6_clicked() {
+  settingsActions::run(m_device, this, settingsActions::action::Reset,
+                       {tr("Tip"), tr("Error"), tr("Sure to restore factory settings?"),
+                        tr("Restore factory settings success!"), tr("Restore factory settings failed!")});
 }

@@ -1,0 +1,209 @@
+#include "settings/lanset.h"
+
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QToolTip>
+#include <cstring>
+#include <memory>
+
+#include "core/kit/mymessagebox.h"
+#include "device/orvadevice.h"
+#include "settings/paramthreads.h"
+#include "ui_lanset.h"
+
+namespace {
+
+template <size_t N>
+QString textOf(const char (&src)[N]) {
+  return QString::fromUtf8(src, int(strnlen(src, N)));
+}
+
+template <size_t N>
+void setText(char (&dst)[N], const QString &text) {
+  const QByteArray b = text.toUtf8();
+  const size_t n = qMin(size_t(b.size()), N - 1);
+  std::memset(dst, 0, N);
+  std::memcpy(dst, b.constData(), n);
+}
+
+QString withoutSpaces(QString text) {
+  text.remove(QRegularExpression(QStringLiteral("\\s")));
+  return text;
+}
+
+quint32 addressValue(const QString &text) {
+  quint32 v = 0;
+  for (const QString &part : text.split(QLatin1Char('.'))) v = (v << 8) | quint32(part.toUInt());
+  return v;
+}
+
+// A mask is ones then zeros.
+bool contiguous(quint32 mask) { return mask != 0 && ((~mask + 1) & ~mask) == 0; }
+
+}  // namespace
+
+lanSet::lanSet(orvaDevice *device, QWidget *parent) : myBaseDialog(parent), ui(new Ui::lanSet), m_device(device) {
+  ui->setupUi(this);
+  setTitle(tr("Lan Setting"));
+  setMoveAble(true);
+  ui->pushButton_3->hide();
+  resize(qMax(525, sizeHint().width()), qMax(478, sizeHint().height()));
+}
+
+lanSet::~lanSet() { delete ui; }
+
+bool lanSet::isAddress(const QString &text) {
+  static const QRegularExpression re(
+      QStringLiteral("^((2[0-4]\\d|25[0-5]|[01]?\\d\\d?)\\.){3}(2[0-4]\\d|25[0-5]|[01]?\\d\\d?)$"));
+  return re.match(text).hasMatch();
+}
+
+bool lanSet::buildRecord(const form &f, orva_getnetinfo_rsp *out, field *bad, QString *why) {
+  orva_getnetinfo_rsp r{};
+  auto refuse = [&](field which, const QString &text) {
+    if (bad) *bad = which;
+    if (why) *why = text;
+    return false;
+  };
+  r.ip_type = f.dhcp ? 1 : 0;
+  if (!f.dhcp) {
+    const QString address = withoutSpaces(f.address), mask = withoutSpaces(f.mask),
+                  gateway = withoutSpaces(f.gateway);
+    if (address.isEmpty()) return refuse(field::Address, tr("IP address can not be empty"));
+    if (!isAddress(address)) return refuse(field::Address, tr("IP address is not in the correct format"));
+    // Without a mask and a gateway a fixed address leaves the camera unreachable.
+    if (mask.isEmpty()) return refuse(field::Mask, tr("Net mask can not be empty"));
+    if (!isAddress(mask) || !contiguous(addressValue(mask)))
+      return refuse(field::Mask, tr("Net mask is not in the correct format"));
+    if (gateway.isEmpty()) return refuse(field::Gateway, tr("Gateway can not be empty"));
+    if (!isAddress(gateway)) return refuse(field::Gateway, tr("Gateway is not in the correct format"));
+    setText(r.ipaddr, address);
+    setText(r.netmask, mask);
+    setText(r.gateway, gateway);
+  }
+  r.dns_type = f.autoDns ? 1 : 0;
+  if (!f.autoDns) {
+    const QString dns1 = withoutSpaces(f.dns1), dns2 = withoutSpaces(f.dns2);
+    if (dns1.toUtf8().size() >= 16) return refuse(field::Dns1, tr("DNS is too long"));
+    if (dns1.isEmpty()) return refuse(field::Dns1, tr("Preferred DNS can not be empty"));
+    if (!isAddress(dns1)) return refuse(field::Dns1, tr("DNS is not in the correct format"));
+    if (dns2.toUtf8().size() >= 16) return refuse(field::Dns2, tr("DNS is too long"));
+    if (!dns2.isEmpty() && !isAddress(dns2)) return refuse(field::Dns2, tr("DNS is not in the correct format"));
+    setText(r.dns_name1, dns1);
+    setText(r.dns_name2, dns2);
+  }
+  if (f.port < 1 || f.port > 65535) return refuse(field::Port, tr("The port must be between 1 and 65535"));
+  r.port = uint32_t(f.port);
+  if (bad) *bad = field::None;
+  if (out) *out = r;
+  return true;
+}
+
+void lanSet::showEvent(QShowEvent *event) {
+  myBaseDialog::showEvent(event);
+  if (m_loaded) return;
+  m_loaded = true;
+  QTimer::singleShot(0, this, &lanSet::loadData);
+}
+
+void lanSet::on_checkBox_toggled(bool checked) {
+  ui->lineEdit->setReadOnly(checked);
+  ui->lineEdit_2->setReadOnly(checked);
+  ui->lineEdit_3->setReadOnly(checked);
+}
+
+void lanSet::on_checkBox_2_toggled(bool checked) {
+  ui->lineEdit_4->setReadOnly(checked);
+  ui->lineEdit_5->setReadOnly(checked);
+}
+
+void lanSet::on_pushButton_3_clicked() { loadData(); }
+
+void lanSet::onLogined(bool login) {
+  if (login) {
+    if (!isVisible()) return;
+    m_loaded = true;
+    loadData();
+  } else {
+    setEnabled(false);
+    m_loaded = false;
+  }
+}
+
+void lanSet::loadData() {
+  QPointer<lanSet> self(this);
+  std::unique_ptr<getLanSetThread> worker(new getLanSetThread(m_device ? m_device->m_handle : nullptr));
+  if (!runSettingsCall(worker.get(), this)) {
+    worker.release();  // deletes itself when done
+    if (self) reject();
+    return;
+  }
+  if (!self) return;
+  if (!worker->ok()) {
+    ui->frame->setEnabled(false);
+    myMessageBox::warning(this, tr("Error"), tr("Failed to load lan config"));
+    reject();
+    return;
+  }
+  const orva_getnetinfo_rsp &r = worker->m_rsp;
+  ui->checkBox->setChecked(r.ip_type != 0);
+  on_checkBox_toggled(r.ip_type != 0);
+  ui->lineEdit->setText(textOf(r.ipaddr));
+  ui->lineEdit_2->setText(textOf(r.netmask));
+  ui->lineEdit_3->setText(textOf(r.gateway));
+  ui->checkBox_2->setChecked(r.dns_type != 0);
+  on_checkBox_2_toggled(r.dns_type != 0);
+  ui->lineEdit_4->setText(textOf(r.dns_name1));
+  ui->lineEdit_5->setText(textOf(r.dns_name2));
+  ui->spinBox->setValue(int(qMin<uint32_t>(r.port, 65535)));
+}
+
+QLineEdit *lanSet::editFor(field f) const {
+  switch (f) {
+  case field::Address: return ui->lineEdit;
+  case field::Mask: return ui->lineEdit_2;
+  case field::Gateway: return ui->lineEdit_3;
+  case field::Dns1: return ui->lineEdit_4;
+  case field::Dns2: return ui->lineEdit_5;
+  default: return nullptr;
+  }
+}
+
+void lanSet::on_pushButton_clicked() {
+  form f;
+  f.dhcp = ui->checkBox->isChecked();
+  f.address = ui->lineEdit->text();
+  f.mask = ui->lineEdit_2->text();
+  f.gateway = ui->lineEdit_3->text();
+  f.autoDns = ui->checkBox_2->isChecked();
+  f.dns1 = ui->lineEdit_4->text();
+  f.dns2 = ui->lineEdit_5->text();
+  f.port = ui->spinBox->value();
+  orva_getnetinfo_rsp record{};
+  field bad = field::None;
+  if (!buildRecord(f, &record, &bad, &m_lastRefusal)) {
+    QWidget *at = editFor(bad);
+    if (!at) at = ui->spinBox;
+    QToolTip::showText(at->mapToGlobal(QPoint(0, 0)), m_lastRefusal, this);
+    at->setFocus();
+    return;
+  }
+  m_lastRefusal.clear();
+  QPointer<lanSet> self(this);
+  std::unique_ptr<COrvaSetNetinfo_Multi_Thread> worker(
+      new COrvaSetNetinfo_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, record));
+  if (!runSettingsCall(worker.get(), this)) {
+    worker.release();  // deletes itself when done
+    return;
+  }
+  const int result = worker->m_result;
+  worker.reset();
+  if (!self) return;
+  if (result == 0) {
+    myMessageBox::information(this, tr("Tip"), tr("Success"));
+    accept();
+  } else {
+    myMessageBox::warning(this, tr("Error"), tr("Failed"));
+  }
+}

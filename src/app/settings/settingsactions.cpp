@@ -1,0 +1,59 @@
+#include "settings/settingsactions.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QPointer>
+#include <memory>
+
+#include "core/kit/mymessagebox.h"
+#include "device/orvadevice.h"
+#include "settings/paramthreads.h"
+
+namespace settingsActions {
+
+int write(settingsCallThread *worker, QWidget *page) {
+  std::unique_ptr<settingsCallThread> owned(worker);
+  if (!runSettingsCall(owned.get(), page)) {
+    owned.release();  // it deletes itself when its call returns
+    return kInterrupted;
+  }
+  return owned->m_result;
+}
+
+int run(orvaDevice *device, QWidget *page, action what, const texts &t) {
+  if (myMessageBox::information(page, t.tip, t.question, QMessageBox::Ok | QMessageBox::Cancel,
+                                QMessageBox::Cancel) != QMessageBox::Ok)
+    return 1;
+  QPointer<QWidget> alive(page);
+  // The handle is read now: a device that logged out meanwhile has none, and the command
+  // answers 3000 without sending anything.
+  orvavideo *handle = device ? device->m_handle : nullptr;
+  settingsCallThread *worker = nullptr;
+  switch (what) {
+  case action::Restart: worker = new COrvaDevReboot_Multi_Thread(handle, 0); break;
+  case action::Format: worker = new COrvaSdcFormat_Multi_Thread(handle, 0); break;
+  case action::Reset: worker = new COrvaDevDef_Multi_Thread(handle, 0); break;
+  }
+  const int result = write(worker, page);
+  if (result == kInterrupted) return -1;
+  if (!alive) return result;
+  if (result == 0)
+    myMessageBox::information(page, t.tip, t.success);
+  else
+    myMessageBox::warning(page, t.error, t.failure);
+  return result;
+}
+
+void check(QButtonGroup *group, int id) {
+  if (QAbstractButton *b = group->button(id)) {
+    b->setChecked(true);
+    return;
+  }
+  // An exclusive group keeps one button checked; let go of that rule for a moment.
+  const bool exclusive = group->exclusive();
+  group->setExclusive(false);
+  for (QAbstractButton *b : group->buttons()) b->setChecked(false);
+  group->setExclusive(exclusive);
+}
+
+}  // namespace settingsActions

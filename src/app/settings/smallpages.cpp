@@ -1,0 +1,176 @@
+#include "settings/smallpages.h"
+
+#include <QButtonGroup>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+#include "core/kit/mymessagebox.h"
+#include "device/orvadevice.h"
+#include "settings/paramthreads.h"
+#include "settings/settingsactions.h"
+#include "settings/somesettingcfg.h"
+#include "ui_flipscreensetting.h"
+#include "ui_initializationcfg.h"
+#include "ui_powerfrequencyset.h"
+
+namespace {
+
+// Logged in while shown: read again; logged out: disabled, and read again at the next show.
+template <class Page>
+void followLogin(Page *page, bool logined, bool &loaded) {
+  if (logined) {
+    if (!page->isVisible()) return;
+    page->setEnabled(true);
+    loaded = true;
+    page->loadData();
+  } else {
+    page->setEnabled(false);
+    loaded = false;
+  }
+}
+
+}  // namespace
+
+// ---- flipScreenSetting ----
+
+flipScreenSetting::flipScreenSetting(orvaDevice *device, QWidget *parent)
+    : QWidget(parent), m_device(device), ui(new Ui::flipScreenSetting) {
+  ui->setupUi(this);
+  m_group = new QButtonGroup(this);
+  m_group->addButton(ui->radioButton, 0);
+  m_group->addButton(ui->radioButton_2, 1);
+  m_group->addButton(ui->radioButton_3, 2);
+  m_group->addButton(ui->radioButton_4, 3);
+  connect(m_group, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &flipScreenSetting::onButtonClicked);
+}
+
+flipScreenSetting::~flipScreenSetting() { delete ui; }
+
+void flipScreenSetting::showEvent(QShowEvent *event) {
+  if (!m_loaded) {
+    m_loaded = true;
+    QTimer::singleShot(0, this, &flipScreenSetting::loadData);
+  }
+  QWidget::showEvent(event);
+}
+
+void flipScreenSetting::loadData() {
+  QPointer<flipScreenSetting> self(this);
+  m_busy = true;
+  std::unique_ptr<getFlipCFGThread> worker(new getFlipCFGThread(m_device ? m_device->m_handle : nullptr));
+  if (!runSettingsCall(worker.get(), this)) {
+    worker.release();  // deletes itself when done
+    if (self) m_busy = false;
+    return;
+  }
+  m_busy = false;
+  m_shown = worker->ok() ? someSettingCFG::flipButtonFor(worker->m_flip) : -1;
+  settingsActions::check(m_group, m_shown);
+}
+
+void flipScreenSetting::onButtonClicked(int value) {
+  if (m_busy) return;
+  QPointer<flipScreenSetting> self(this);
+  m_busy = true;
+  const int result = settingsActions::write(
+      new COrvaSetFlip_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, value), this);
+  if (!self) return;
+  m_busy = false;
+  if (result == 0) {
+    m_shown = value;
+    return;
+  }
+  settingsActions::check(m_group, m_shown);
+  if (result != settingsActions::kInterrupted) myMessageBox::warning(this, tr("Error"), tr("The device did not take the new flip setting."));
+}
+
+void flipScreenSetting::onDeviceLogined(bool logined) { followLogin(this, logined, m_loaded); }
+
+// ---- powerfrequencySet ----
+
+powerfrequencySet::powerfrequencySet(orvaDevice *device, QWidget *parent)
+    : QWidget(parent), ui(new Ui::powerfrequencySet), m_device(device) {
+  ui->setupUi(this);
+  // A group of its own, so that both buttons can show unset after a failed read.
+  m_group = new QButtonGroup(this);
+  m_group->addButton(ui->radioButton, 0);
+  m_group->addButton(ui->radioButton_2, 1);
+}
+
+powerfrequencySet::~powerfrequencySet() { delete ui; }
+
+void powerfrequencySet::showEvent(QShowEvent *event) {
+  if (!m_loaded) {
+    m_loaded = true;
+    QTimer::singleShot(0, this, &powerfrequencySet::loadData);
+  }
+  QWidget::showEvent(event);
+}
+
+void powerfrequencySet::loadData() {
+  QPointer<powerfrequencySet> self(this);
+  std::unique_ptr<getPowerCFGThread> worker(new getPowerCFGThread(m_device ? m_device->m_handle : nullptr));
+  if (!runSettingsCall(worker.get(), this)) {
+    worker.release();  // deletes itself when done
+    return;
+  }
+  if (!self) return;
+  if (!worker->ok()) {
+    setEnabled(false);
+    return;
+  }
+  m_shown = worker->m_rsp.freq == 0 ? 0 : 1;
+  settingsActions::check(m_group, m_shown);
+}
+
+void powerfrequencySet::on_radioButton_clicked(bool checked) {
+  if (checked) change(0);
+}
+
+void powerfrequencySet::on_radioButton_2_clicked(bool checked) {
+  if (checked) change(1);
+}
+
+void powerfrequencySet::change(int code) {
+  QPointer<powerfrequencySet> self(this);
+  const int result = settingsActions::write(
+      new COrvaSetPowerfreq_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, code), this);
+  if (!self) return;
+  if (result == 0) {
+    m_shown = code;
+    return;
+  }
+  // Back to what the device still has.
+  settingsActions::check(m_group, m_shown);
+  if (result != settingsActions::kInterrupted) myMessageBox::warning(this, tr("Error"), tr("Failed"));
+}
+
+void powerfrequencySet::onLogined(bool login) { followLogin(this, login, m_loaded); }
+
+// ---- InitializationCFG ----
+
+InitializationCFG::InitializationCFG(orvaDevice *device, QWidget *parent)
+    : QWidget(parent), ui(new Ui::InitializationCFG), m_device(device) {
+  ui->setupUi(this);
+}
+
+InitializationCFG::~InitializationCFG() { delete ui; }
+
+void InitializationCFG::on_pushButton_clicked() {
+  settingsActions::run(m_device, this, settingsActions::action::Restart,
+                       {tr("Tip"), tr("Error"), tr("Sure to restart equipment?"), tr("Restart success!"),
+                        tr("Restart failed!")});
+}
+
+void InitializationCFG::on_pushButton_2_clicked() {
+  settingsActions::run(m_device, this, settingsActions::action::Format,
+                       {tr("Tip"), tr("Error"), tr("Sure to format SD card?"), tr("Format success!"),
+                        tr("Format failed!")});
+}
+
+void InitializationCFG::on_pushButton_3_clicked() {
+  settingsActions::run(m_device, this, settingsActions::action::Reset,
+                       {tr("Tip"), tr("Error"), tr("Sure to restore factory settings?"),
+                        tr("Restore factory settings success!"), tr("Restore factory settings failed!")});
+}

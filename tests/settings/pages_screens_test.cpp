@@ -1,0 +1,123 @@
+// The parameter page, the three single-purpose pages and the time, Wi-Fi and LAN dialogs
+// on a real X server in English and in Chinese, loaded from orva-sim's camera. Screenshots
+// are kept under <build>/test-artifacts/settings/pages; every text is drawn from real
+// glyphs and fits its widget.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTranslator>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/hub/camsdata.h"
+#include "core/hub/globaldata.h"
+#include "core/kit/loadingwidget.h"
+#include "core/startup/appsettings.h"
+#include "core/startup/appstartup.h"
+#include "device/orvadevice.h"
+#include "orva/device_api.h"
+#include "screenshotkit.h"
+#include "settings/devicetimecfg.h"
+#include "settings/lanset.h"
+#include "settings/setwificfg.h"
+#include "settings/smallpages.h"
+#include "settings/somesettingcfg.h"
+#include "simprocess.h"
+#include "testsupport.h"
+
+using namespace screenshotkit;
+
+namespace {
+
+void settle() {
+  QCoreApplication::processEvents();
+  apptest::waitFor([] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (qobject_cast<loadingWidget2 *>(w) && w->isVisible()) return false;
+    return true;
+  });
+  QCoreApplication::processEvents();
+}
+
+void checkTexts(QWidget *top, const QImage &shot) {
+  for (auto &[widget, text] : visibleTexts(top)) {
+    EXPECT_EQ(missingGlyphs(text, widget->font()).toStdString(), "") << "empty boxes in \"" << text.toStdString() << "\"";
+    EXPECT_EQ(clipped(widget).toStdString(), "") << "\"" << text.toStdString() << "\" does not fit";
+    const QRect r(widget->mapTo(top, QPoint(0, 0)), widget->size());
+    EXPECT_GT(inkPixels(shot, r), 3) << "no ink for \"" << text.toStdString() << "\"";
+  }
+}
+
+TEST(SettingsPagesScreens, EveryPageAndDialogInBothLanguages) {
+  orvatest::SimProcess sim({"--no-cloud", "--platform-device", "id=CAM-SHOT,lan=127.0.0.1:9140,user=admin,pass=secret",
+                            "--camera", "id=CAM-SHOT,width=160,height=120"});
+  ASSERT_TRUE(sim.start()) << sim.error();
+  ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
+  globalData handles;
+  auto hub = std::make_unique<camsData>(nullptr, false);
+  orvaDevice *dev = hub->getDevice(QStringLiteral("CAM-SHOT"), QString(), 1, 1, QStringLiteral("127.0.0.1"), 9140);
+  {
+    QWidget host;
+    ASSERT_TRUE(dev->login(QStringLiteral("admin"), QStringLiteral("secret"), &host, false));
+  }
+  const QDir out(QString::fromStdString(orvatest::artifactDir("settings/pages")));
+  installFontSubstitutions();
+  QApplication::setFont(applicationFont(QApplication::font()));
+  qApp->setStyleSheet(applicationStyleSheet());
+
+  for (bool chinese : {false, true}) {
+    SCOPED_TRACE(chinese ? "Chinese" : "English");
+    const QString lang = QLatin1String(chinese ? "zh" : "en");
+    appSettings().setValue(settingsKey::LanguageType, chinese ? QStringLiteral("Chinese_s") : QStringLiteral("English"));
+    QTranslator app, qt;
+    ASSERT_EQ(loadApplicationCatalogue(app, appSettings()), chinese);
+    ASSERT_TRUE(loadQtCatalogue(qt));
+    QCoreApplication::installTranslator(&app);
+    QCoreApplication::installTranslator(&qt);
+
+    auto shot = [&](QWidget *w, const char *name) {
+      w->show();
+      settle();
+      // The busy box over the window went away: have the whole window drawn anew.
+      w->repaint();
+      const QImage image = shoot(w);
+      checkTexts(w, image);
+      EXPECT_TRUE(image.save(out.filePath(lang + QLatin1Char('_') + QLatin1String(name) + QStringLiteral(".png"))));
+    };
+    {
+      someSettingCFG page(dev, nullptr);
+      page.resize(page.minimumSizeHint().expandedTo(QSize(620, 480)));
+      shot(&page, "parameter_page");
+      EXPECT_TRUE(page.findChild<QWidget *>(QStringLiteral("radioButton_5"))->isVisible());
+    }
+    {
+      deviceTimeCFG dialog(dev, nullptr);
+      shot(&dialog, "time_dialog");
+    }
+    {
+      setWifiCFG dialog(dev, nullptr);
+      shot(&dialog, "wifi_dialog");
+    }
+    {
+      lanSet dialog(dev, nullptr);
+      shot(&dialog, "lan_dialog");
+    }
+    {
+      flipScreenSetting flip(dev, nullptr);
+      shot(&flip, "flip_page");
+      powerfrequencySet freq(dev, nullptr);
+      shot(&freq, "frequency_page");
+      InitializationCFG init(dev, nullptr);
+      shot(&init, "initialization_page");
+    }
+    QCoreApplication::removeTranslator(&qt);
+    QCoreApplication::removeTranslator(&app);
+  }
+  hub->freeDevice(dev);
+  hub.reset();
+  COrvaLIB_OrvaVideoUnInit();
+}
+
+}  // namespace
