@@ -128,6 +128,9 @@ set(ORVA_ICONS
   test_image.png 100 80    # maker logo placeholder
   tool_delete.png 24 24    # tile delete
   user.png 114 114         # user picture
+  add.png 24 24            # add a recording plan
+  buttonon.png 58 55       # plan switched on
+  buttonoff.png 58 55      # plan switched off
 )
 
 function(orva_icon_resources out_qrc)

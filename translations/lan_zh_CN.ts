@@ -3070,17 +3070,330 @@
     </message>
 </context>
 <context>
+    <name>addRecordPlanDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>End Time</source>
+        <translation>结束时间</translation>
+    </message>
+    <message>
+        <source>Friday</source>
+        <translation>星期五</translation>
+    </message>
+    <message>
+        <source>Monday</source>
+        <translation>星期一</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Please select at least one day</source>
+        <translation>请至少选择一天</translation>
+    </message>
+    <message>
+        <source>Record Plan</source>
+        <translation>录像计划</translation>
+    </message>
+    <message>
+        <source>Saturday</source>
+        <translation>星期六</translation>
+    </message>
+    <message>
+        <source>Start Time</source>
+        <translation>开始时间</translation>
+    </message>
+    <message>
+        <source>Start time must be earlier than the end time</source>
+        <translation>开始时间必须早于结束时间</translation>
+    </message>
+    <message>
+        <source>Sunday</source>
+        <translation>星期日</translation>
+    </message>
+    <message>
+        <source>Thursday</source>
+        <translation>星期四</translation>
+    </message>
+    <message>
+        <source>Tuesday</source>
+        <translation>星期二</translation>
+    </message>
+    <message>
+        <source>Wednesday</source>
+        <translation>星期三</translation>
+    </message>
+</context>
+<context>
     <name>setRecordPlanDialog</name>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to load record plan config</source>
+        <translation>加载录像计划配置失败</translation>
+    </message>
+    <message>
+        <source>Failed to save plan</source>
+        <translation>保存计划失败</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>SD Card</source>
+        <translation>SD卡</translation>
+    </message>
     <message>
         <source>SD card plan management</source>
         <translation>SD卡录像计划管理</translation>
+    </message>
+    <message>
+        <source>Supports up to 3 plans</source>
+        <translation>最多支持3个计划</translation>
+    </message>
+</context>
+<context>
+    <name>setOsdDialog</name>
+    <message>
+        <source>12 hour</source>
+        <translation>12小时</translation>
+    </message>
+    <message>
+        <source>24 hour</source>
+        <translation>24小时</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Coordinate:</source>
+        <translation>坐标：</translation>
+    </message>
+    <message>
+        <source>Custom string 1</source>
+        <translation>自定义字符串1</translation>
+    </message>
+    <message>
+        <source>Custom string 2</source>
+        <translation>自定义字符串2</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>显示</translation>
+    </message>
+    <message>
+        <source>Display attribute:</source>
+        <translation>显示属性：</translation>
+    </message>
+    <message>
+        <source>Display channel name</source>
+        <translation>显示通道名称</translation>
+    </message>
+    <message>
+        <source>Display time</source>
+        <translation>显示时间</translation>
+    </message>
+    <message>
+        <source>Display week:</source>
+        <translation>显示星期：</translation>
+    </message>
+    <message>
+        <source>Do not display</source>
+        <translation>不显示</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to load osd settings</source>
+        <translation>加载OSD设置失败</translation>
+    </message>
+    <message>
+        <source>Failed to save osd settings</source>
+        <translation>保存OSD设置失败</translation>
+    </message>
+    <message>
+        <source>Osd Settings</source>
+        <translation>OSD设置</translation>
+    </message>
+    <message>
+        <source>Please choose a time format</source>
+        <translation>请选择时间格式</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>String is too long</source>
+        <translation>字符串太长</translation>
+    </message>
+    <message>
+        <source>String:</source>
+        <translation>字符串：</translation>
+    </message>
+    <message>
+        <source>Time format:</source>
+        <translation>时间格式：</translation>
+    </message>
+    <message>
+        <source>Time system:</source>
+        <translation>时间制式：</translation>
+    </message>
+    <message>
+        <source>Transparent</source>
+        <translation>透明</translation>
+    </message>
+    <message>
+        <source>Twinkle</source>
+        <translation>闪烁</translation>
+    </message>
+    <message>
+        <source>XX Day XX Month XXXX Year</source>
+        <translation>XX日XX月XXXX年</translation>
+    </message>
+    <message>
+        <source>XX Month XX Day XXXX Year</source>
+        <translation>XX月XX日XXXX年</translation>
+    </message>
+    <message>
+        <source>XX-XX-XXXX Day Month Year</source>
+        <translation>XX-XX-XXXX 日月年</translation>
+    </message>
+    <message>
+        <source>XX-XX-XXXX Month Day Year</source>
+        <translation>XX-XX-XXXX 月日年</translation>
+    </message>
+    <message>
+        <source>XXXX Year XX Month XX Day</source>
+        <translation>XXXX年XX月XX日</translation>
+    </message>
+    <message>
+        <source>XXXX-XX-XX Year Month Day</source>
+        <translation>XXXX-XX-XX 年月日</translation>
     </message>
 </context>
 <context>
     <name>setosddlg</name>
     <message>
+        <source>12-hour</source>
+        <translation>12小时制</translation>
+    </message>
+    <message>
+        <source>24-hour</source>
+        <translation>24小时制</translation>
+    </message>
+    <message>
+        <source>Device Name</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
+        <source>Donot Show</source>
+        <translation>不显示</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to load osd settings</source>
+        <translation>加载OSD设置失败</translation>
+    </message>
+    <message>
+        <source>Flicker</source>
+        <translation>闪烁</translation>
+    </message>
+    <message>
         <source>Osd Settings</source>
         <translation>OSD设置</translation>
+    </message>
+    <message>
+        <source>Please choose a time format</source>
+        <translation>请选择时间格式</translation>
+    </message>
+    <message>
+        <source>Please select a need to display the location of the drag</source>
+        <translation>请拖动方框选择显示的位置</translation>
+    </message>
+    <message>
+        <source>Please select the desired option in the video display</source>
+        <translation>请选择需要在视频中显示的选项</translation>
+    </message>
+    <message>
+        <source>Save Setting</source>
+        <translation>保存设置</translation>
+    </message>
+    <message>
+        <source>Settings OSD Info failed!</source>
+        <translation>设置OSD信息失败！</translation>
+    </message>
+    <message>
+        <source>Settings OSD Info successful!</source>
+        <translation>设置OSD信息成功！</translation>
+    </message>
+    <message>
+        <source>Show Week</source>
+        <translation>显示星期</translation>
+    </message>
+    <message>
+        <source>Time Type</source>
+        <translation>时间格式</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Transparent</source>
+        <translation>透明</translation>
+    </message>
+    <message>
+        <source>xx-xx-xxxx DMY</source>
+        <translation>xx-xx-xxxx 日月年</translation>
+    </message>
+    <message>
+        <source>xx-xx-xxxx MDY</source>
+        <translation>xx-xx-xxxx 月日年</translation>
+    </message>
+    <message>
+        <source>xxDxxMxxxxY</source>
+        <translation>xx日xx月xxxx年</translation>
+    </message>
+    <message>
+        <source>xxMxxDxxxxY</source>
+        <translation>xx月xx日xxxx年</translation>
+    </message>
+    <message>
+        <source>xxxx-xx-xx YMD</source>
+        <translation>xxxx-xx-xx 年月日</translation>
+    </message>
+    <message>
+        <source>xxxxYxxMxxD</source>
+        <translation>xxxx年xx月xx日</translation>
+    </message>
+    <message>
+        <source>yyyy-mm-dd</source>
+        <translation>年-月-日</translation>
+    </message>
+</context>
+<context>
+    <name>setosdtimeandname_xy</name>
+    <message>
+        <source>set name</source>
+        <translation>设置名称</translation>
+    </message>
+    <message>
+        <source>set time</source>
+        <translation>设置时间</translation>
     </message>
 </context>
 </TS>

@@ -1,11 +1,18 @@
 // The live view's cost per displayed frame, measured as a ratio against FFmpeg itself in
 // the same run (goal: client <= 1.15 x anchor at the same output size).
 //
-//  Anchor/<w>x<h>/<out>: one thread, avcodec_send_packet/receive_frame plus sws_scale to
-//    RGB24, one converter and one picture, at the full size and at the tile's size.
-//  Client/<w>x<h>/<out>: the video surface as a tile uses it: every frame handed over by a
-//    pump (receiceData: copy, queue), decoded and converted on the surface's decoder
-//    thread, and each new picture painted once (the widget rendered into an image).
+//  Anchor/<w>/<h>/<out>/<steady>/<conv>: one thread, avcodec_send_packet/receive_frame
+//    plus sws_scale, one converter and one picture, at the full size (out 0) and at the
+//    tile's size (out 1). conv 0 is the reference (RGB24, SWS_BILINEAR); conv 1 does the
+//    client's own conversion (BGRA, SWS_FAST_BILINEAR) to show what the format costs.
+//  Client/<w>/<h>/<out>/<steady>: the video surface as a tile uses it: every frame handed
+//    over by a pump (receiceData: copy, queue), decoded and converted on the surface's
+//    decoder thread, and each new picture painted once (the widget rendered into an
+//    image); "decode_convert_ms" and "paint_ms" are the parts.
+//  steady 0: every iteration a new stream of the 100-frame clip, its set-up counted (the
+//    client's two picture buffers are touched for the first time: "faults_per_frame");
+//    steady 1: one stream warmed up by a pass of the clip, then each pass timed: the cost
+//    per displayed frame while a tile plays.
 //  Time is the process's CPU time (all threads), reported per frame ("ms_per_frame").
 //
 //  Loopback/<fps>: glass to glass on loopback: orva-sim's camera (1280x720, wall-clock
@@ -52,10 +59,23 @@ extern "C" {
 
 namespace {
 
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 double processCpuSeconds() {
   timespec t{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Minor page faults of the process so far: fresh memory touched for the first time.
+long minorFaults() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return u.ru_minflt;
 }
 
 long rssKiB() {
@@ -89,66 +109,114 @@ const std::vector<mediatest::VideoFrame> &clip(int width, int height) {
 
 QSize outSize(int width, int height, int64_t out) { return out ? QSize(640, 360) : QSize(width, height); }
 
-void Anchor(benchmark::State &state) {
-  const int w = int(state.range(0)), h = int(state.range(1));
-  const QSize out = outSize(w, h, state.range(2));
-  const auto &frames = clip(w, h);
-  const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-  double cpu = 0;
-  size_t total = 0;
-  for (auto _ : state) {
-    AVCodecContext *ctx = avcodec_alloc_context3(codec);
+// One decoder and converter as FFmpeg's own example uses them (the anchor).
+struct ffmpegDecoder {
+  ffmpegDecoder(const QSize &out, bool clientConversion) : out(out), clientConversion(clientConversion) {
+    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    ctx = avcodec_alloc_context3(codec);
     ctx->thread_count = 1;
     avcodec_open2(ctx, codec, nullptr);
-    AVFrame *frame = av_frame_alloc();
-    AVPacket *pkt = av_packet_alloc();
-    SwsContext *sws = nullptr;
-    std::vector<uint8_t> rgb(size_t(out.width()) * out.height() * 3);
-    const double t0 = processCpuSeconds();
+    frame = av_frame_alloc();
+    pkt = av_packet_alloc();
+    picture.resize(size_t(out.width()) * out.height() * (clientConversion ? 4 : 3));
+  }
+  ~ffmpegDecoder() {
+    sws_freeContext(sws);
+    av_packet_free(&pkt);
+    av_frame_free(&frame);
+    avcodec_free_context(&ctx);
+  }
+  // Decodes and converts the clip; returns the pictures made.
+  size_t run(const std::vector<mediatest::VideoFrame> &frames) {
+    size_t n = 0;
+    const AVPixelFormat format = clientConversion ? AV_PIX_FMT_BGRA : AV_PIX_FMT_RGB24;
+    const int flags = clientConversion ? SWS_FAST_BILINEAR : SWS_BILINEAR;
     for (const auto &f : frames) {
       pkt->data = const_cast<uint8_t *>(f.data.data());
       pkt->size = int(f.data.size());
       avcodec_send_packet(ctx, pkt);
       while (avcodec_receive_frame(ctx, frame) == 0) {
         sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), out.width(),
-                                   out.height(), AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        uint8_t *dst[4] = {rgb.data(), nullptr, nullptr, nullptr};
-        int stride[4] = {out.width() * 3, 0, 0, 0};
+                                   out.height(), format, flags, nullptr, nullptr, nullptr);
+        uint8_t *dst[4] = {picture.data(), nullptr, nullptr, nullptr};
+        int stride[4] = {out.width() * (clientConversion ? 4 : 3), 0, 0, 0};
         sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
-        ++total;
+        ++n;
       }
     }
+    return n;
+  }
+  QSize out;
+  bool clientConversion;
+  AVCodecContext *ctx = nullptr;
+  AVFrame *frame = nullptr;
+  AVPacket *pkt = nullptr;
+  SwsContext *sws = nullptr;
+  std::vector<uint8_t> picture;
+};
+
+// Args: width, height, out (0 full size, 1 tile size), steady (0: each iteration a new
+// stream, its set-up counted; 1: one stream, warmed up by one pass, then each pass timed),
+// conversion (0: RGB24 with SWS_BILINEAR, the reference; 1: the client's own, BGRA with
+// SWS_FAST_BILINEAR).
+void Anchor(benchmark::State &state) {
+  const int w = int(state.range(0)), h = int(state.range(1));
+  const QSize out = outSize(w, h, state.range(2));
+  const bool steady = state.range(3) != 0, same = state.range(4) != 0;
+  const auto &frames = clip(w, h);
+  double cpu = 0;
+  size_t total = 0;
+  long faults = 0;
+  std::unique_ptr<ffmpegDecoder> kept;
+  if (steady) {
+    kept.reset(new ffmpegDecoder(out, same));
+    kept->run(frames);
+  }
+  for (auto _ : state) {
+    std::unique_ptr<ffmpegDecoder> fresh;
+    if (!steady) fresh.reset(new ffmpegDecoder(out, same));
+    ffmpegDecoder &d = steady ? *kept : *fresh;
+    const long f0 = minorFaults();
+    const double t0 = processCpuSeconds();
+    total += d.run(frames);
     const double used = processCpuSeconds() - t0;
+    faults += minorFaults() - f0;
     cpu += used;
     state.SetIterationTime(used);
-    sws_freeContext(sws);
-    av_packet_free(&pkt);
-    av_frame_free(&frame);
-    avcodec_free_context(&ctx);
   }
   state.counters["ms_per_frame"] = total ? cpu * 1000 / double(total) : 0;
+  state.counters["faults_per_frame"] = total ? double(faults) / double(total) : 0;
 }
 
+// Args: width, height, out, steady as for the anchor.
 void Client(benchmark::State &state) {
   const int w = int(state.range(0)), h = int(state.range(1));
   const QSize out = outSize(w, h, state.range(2));
+  const bool steady = state.range(3) != 0;
   const auto &frames = clip(w, h);
   decodeWidget surface(nullptr);
   surface.setAttribute(Qt::WA_DontShowOnScreen);
   surface.resize(out);
+  // Shown once for its size, then hidden: render() below is its one paint per picture, as
+  // the window's paint is in the program (a shown widget would also paint itself on
+  // update(), twice per picture in all).
   surface.show();
+  surface.hide();
   QImage canvas(out, QImage::Format_RGB32);
+  // Paints of the surface, by whatever asks for them (render() or its own update()).
+  struct paintCounter : QObject {
+    quint64 paints = 0;
+    bool eventFilter(QObject *, QEvent *e) override {
+      if (e->type() == QEvent::Paint) ++paints;
+      return false;
+    }
+  } counter;
+  surface.installEventFilter(&counter);
   // Each new picture wakes the bench (as it would queue a repaint of the tile).
   QSemaphore ready;
   QObject::connect(&surface, &decodeWidget::imageReady, &surface, [&ready] { ready.release(); }, Qt::DirectConnection);
-  double cpu = 0, decodeCpu = 0;
-  quint64 total = 0;
-  for (auto _ : state) {
-    decodeWidget::streamInfo info;
-    surface.startStream(info);
-    const quint64 displayedBefore = surface.stats().displayed;
-    const qint64 decodeBefore = surface.stats().decodeCpuNs;
-    const double t0 = processCpuSeconds();
+  double paintCpu = 0, handCpu = 0, eventCpu = 0;
+  auto pass = [&] {
     for (const auto &f : frames) {
       orva_av_data d{};
       d.codec_id = 1;
@@ -157,21 +225,53 @@ void Client(benchmark::State &state) {
       d.timestamp = f.ts;
       d.len = f.data.size();
       d.data = const_cast<uint8_t *>(f.data.data());
+      const double h0 = threadCpuSeconds();
       surface.receiceData(&d, 1);
+      handCpu += threadCpuSeconds() - h0;
       ready.acquire();
+      const double e0 = threadCpuSeconds();
       QCoreApplication::sendPostedEvents(&surface);  // the queued imageReady handler
+      const double p0 = threadCpuSeconds();
+      eventCpu += p0 - e0;
       surface.render(&canvas);
+      paintCpu += threadCpuSeconds() - p0;
     }
+  };
+  if (steady) {
+    surface.startStream(decodeWidget::streamInfo{});
+    pass();
+  }
+  double cpu = 0, decodeCpu = 0;
+  paintCpu = handCpu = eventCpu = 0;
+  quint64 paints = 0;
+  quint64 total = 0;
+  long faults = 0;
+  for (auto _ : state) {
+    if (!steady) surface.startStream(decodeWidget::streamInfo{});
+    const quint64 displayedBefore = surface.stats().displayed;
+    const qint64 decodeBefore = surface.stats().decodeCpuNs;
+    const quint64 paintsBefore = counter.paints;
+    const long f0 = minorFaults();
+    const double t0 = processCpuSeconds();
+    pass();
+    paints += counter.paints - paintsBefore;
     const double used = processCpuSeconds() - t0;
+    faults += minorFaults() - f0;
     total += surface.stats().displayed - displayedBefore;
     decodeCpu += double(surface.stats().decodeCpuNs - decodeBefore) * 1e-9;
-    surface.stopPlay();
+    if (!steady) surface.stopPlay();
     cpu += used;
     state.SetIterationTime(used);
   }
+  surface.stopPlay();
   state.counters["ms_per_frame"] = total ? cpu * 1000 / double(total) : 0;
   state.counters["decode_convert_ms"] = total ? decodeCpu * 1000 / double(total) : 0;
+  state.counters["paint_ms"] = total ? paintCpu * 1000 / double(total) : 0;
+  state.counters["handover_ms"] = total ? handCpu * 1000 / double(total) : 0;
+  state.counters["events_ms"] = total ? eventCpu * 1000 / double(total) : 0;
+  state.counters["paints_per_frame"] = total ? double(paints) / double(total) : 0;
   state.counters["frames"] = double(total) / double(state.iterations());
+  state.counters["faults_per_frame"] = total ? double(faults) / double(total) : 0;
 }
 
 void SixteenTiles(benchmark::State &state) {
@@ -318,9 +418,17 @@ void Loopback(benchmark::State &state) {
 
 }  // namespace
 
-BENCHMARK(Anchor)->Args({1920, 1080, 0})->Args({1280, 720, 0})->Args({1920, 1080, 1})->Args({1280, 720, 1})
+void sizes(benchmark::internal::Benchmark *b, bool withConversion) {
+  for (int steady : {0, 1})
+    for (int out : {0, 1})
+      for (auto [w, h] : {std::pair<int, int>{1920, 1080}, {1280, 720}}) {
+        b->Args({w, h, out, steady, 0});
+        if (withConversion && steady) b->Args({w, h, out, steady, 1});
+      }
+}
+BENCHMARK(Anchor)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, true); })
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(Client)->Args({1920, 1080, 0})->Args({1280, 720, 0})->Args({1920, 1080, 1})->Args({1280, 720, 1})
+BENCHMARK(Client)->Apply([](benchmark::internal::Benchmark *b) { sizes(b, false); })
     ->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(Loopback)->Arg(25)->Arg(250)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SixteenTiles)->Arg(1)->Arg(3)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);

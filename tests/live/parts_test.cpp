@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <QAudioFormat>
+#include <condition_variable>
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "apptestutil.h"
 #include "ffmpeg_util.h"
 #include "live/codedframequeue.h"
 #include "live/decodewidget.h"
 #include "live/getaudiothread.h"
 #include "live/pcmconverter.h"
+#include "live/qh264decoder.h"
 #include "live/showrecordstatewidget.h"
 #include "orva/media/codec_ids.h"
 
@@ -93,6 +97,9 @@ TEST(CodedFrameQueue, KeyAccessUnits) {
       {"SPS first", {0, 0, 0, 1, 0x67, 0x42, 0, 0, 0, 1, 0x68, 0xce}, false, true},
       {"IDR after an access unit delimiter", {0, 0, 0, 1, 0x09, 0xf0, 0, 0, 1, 0x65, 0x88}, false, true},
       {"a predicted slice", {0, 0, 0, 1, 0x41, 0x9a, 0x12}, false, false},
+      {"SEI, then IDR", {0, 0, 0, 1, 0x06, 0x05, 0x01, 0, 0, 1, 0x65, 0x88}, false, true},
+      {"a predicted slice whose data holds an IDR start code", {0, 0, 0, 1, 0x41, 0x9a, 0, 0, 1, 0x65, 0x88}, false,
+       false},
       {"empty", {}, false, false},
       {"truncated start code", {0, 0, 1}, false, false},
   };
@@ -356,6 +363,124 @@ TEST(PanTilt, CommandsLeaveInTheOrderGiven) {
     EXPECT_EQ(seen[size_t(2 * i)], 101 + i % 8);
     EXPECT_EQ(seen[size_t(2 * i + 1)], ptz::Stop);
   }
+}
+
+
+// Retiring a queue never waits for the device: commands not yet taken are dropped, a move
+// already taken still gets its stop, and the thread lets go by itself once the device
+// answers. The device here answers only when the test opens the gate.
+struct RetireCase {
+  const char *name;
+  std::vector<int> taken;   // sent before the retire; the last one is still on its way
+  std::vector<int> queued;  // posted behind it
+  std::vector<int> sent;    // what the device gets in all
+};
+
+const RetireCase kRetireCases[] = {
+    {"nothing given", {}, {}, {}},
+    {"a move on its way gets its stop; later moves are dropped", {101}, {ptz::Stop, 102, ptz::Stop}, {101, ptz::Stop}},
+    {"a move on its way with nothing behind it gets a stop", {103}, {}, {103, ptz::Stop}},
+    {"a stop on its way: the camera stands, the rest is dropped", {101, ptz::Stop}, {104, ptz::Stop}, {101, ptz::Stop}},
+    {"a second move on its way after a stop", {101, ptz::Stop, 105}, {ptz::Stop}, {101, ptz::Stop, 105, ptz::Stop}},
+};
+
+TEST(PanTilt, RetiringNeverWaitsForTheDevice) {
+  for (const RetireCase &c : kRetireCases) {
+    SCOPED_TRACE(c.name);
+    std::mutex mu;
+    std::condition_variable cv;
+    std::vector<int> seen;
+    bool gateOpen = false;
+    auto *queue = new ptzQueue([&](int command) {
+      std::unique_lock<std::mutex> g(mu);
+      seen.push_back(command);
+      cv.notify_all();
+      // The last command taken before the retire hangs until the gate opens.
+      if (seen.size() == c.taken.size()) cv.wait(g, [&] { return gateOpen; });
+      return 0;
+    });
+    for (int command : c.taken) queue->post(command);
+    {
+      std::unique_lock<std::mutex> g(mu);
+      ASSERT_TRUE(cv.wait_for(g, std::chrono::seconds(10), [&] { return seen.size() == c.taken.size(); }));
+    }
+    for (int command : c.queued) queue->post(command);
+    bool released = false;
+    queue->retire([&] { released = true; });
+    // Returned with the device still silent.
+    if (!c.taken.empty()) {
+      EXPECT_EQ(ptzQueue::retiredRunning(), 1);
+    }
+    EXPECT_FALSE(released);
+    {
+      std::lock_guard<std::mutex> g(mu);
+      gateOpen = true;
+      cv.notify_all();
+    }
+    ASSERT_TRUE(apptest::waitFor([&] { return released; }, 10000));
+    EXPECT_TRUE(ptzQueue::waitRetired(10000));
+    EXPECT_EQ(ptzQueue::retiredRunning(), 0);
+    std::lock_guard<std::mutex> g(mu);
+    EXPECT_EQ(seen, c.sent);
+  }
+}
+
+
+// ---- picture buffers across streams ----
+
+// A stream that ends leaves its two picture buffers (the shown one and the decoder's) to
+// the surface, and the next stream of the same size takes exactly those: no fresh memory
+// at a restart. Spares of a size no longer shown are let go.
+TEST(VideoSurface, ARestartedStreamTakesTheBuffersTheLastOneLeft) {
+  QH264decoder::init();
+  mediatest::H264Options o;
+  o.width = 320;
+  o.height = 240;
+  o.frames = 6;
+  o.gop = 6;
+  const std::vector<mediatest::VideoFrame> clip = mediatest::makeH264(o, 0);
+  decodeWidget surface(nullptr);
+  surface.resize(160, 120);
+  surface.show();
+  const QSize cell(160, 120);
+  auto playClip = [&] {
+    surface.startStream(decodeWidget::streamInfo{});
+    const quint64 before = surface.stats().decoded;
+    for (const auto &f : clip) {
+      orva_av_data d{};
+      d.codec_id = 1;
+      d.channel = 1;
+      d.keyframe = f.key;
+      d.timestamp = f.ts;
+      d.len = uint32_t(f.data.size());
+      d.data = const_cast<uint8_t *>(f.data.data());
+      surface.receiceData(&d, 1);
+    }
+    ASSERT_TRUE(apptest::waitFor([&] { return surface.stats().decoded >= before + clip.size(); }));
+    surface.stopPlay();
+  };
+  // The buffers the surface holds now, taken out (their addresses) and given back.
+  auto spares = [&] {
+    std::vector<const uchar *> out;
+    std::vector<QImage> taken;
+    for (QImage i = surface.sparePicture(cell); !i.isNull(); i = surface.sparePicture(cell)) {
+      EXPECT_EQ(i.size(), cell);
+      out.push_back(i.constBits());
+      taken.push_back(std::move(i));
+    }
+    for (QImage &i : taken) surface.keepSpare(i);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+
+  playClip();
+  const std::vector<const uchar *> first = spares();
+  EXPECT_EQ(first.size(), 2u) << "the shown picture and the decoder's buffer";
+  playClip();
+  EXPECT_EQ(spares(), first) << "the second stream used the same two buffers";
+
+  EXPECT_TRUE(surface.sparePicture(QSize(80, 60)).isNull());
+  EXPECT_TRUE(surface.sparePicture(cell).isNull()) << "spares of another size are let go";
 }
 
 }  // namespace

@@ -6,7 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QDialog>
+#include <QDirIterator>
+#include <QDropEvent>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QTimer>
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -20,7 +28,10 @@
 #include "live/audioio.h"
 #include "live/decodewidget.h"
 #include "live/playwidget.h"
+#include "live/ptzcontrol.h"
 #include "live/qh264decoder.h"
+#include "live/selectchannelwidget.h"
+#include "live/videoflapsetting.h"
 #include "orva/device_api.h"
 #include "simprocess.h"
 
@@ -131,7 +142,7 @@ TEST(TileControls, RightsComeFromTheSignedInAccount) {
 
 // ---- against the simulated cameras ----
 
-constexpr unsigned short kPortA = 9110, kPortB = 9111;
+constexpr unsigned short kPortA = 9110, kPortB = 9111, kPortR = 9112;
 
 class nullSink : public audioSink {
 public:
@@ -160,6 +171,11 @@ protected:
       o.args.push_back("--camera");
       o.args.push_back(std::string("id=") + id + ",width=160,height=120,fps=25,gop=5");
     }
+    // A four-channel recorder, shown as a four-channel camera's grid (type 2).
+    o.args.push_back("--platform-device");
+    o.args.push_back("id=REC-A,lan=127.0.0.1:" + std::to_string(kPortR) + ",user=admin,pass=secret,type=nvr,channels=4");
+    o.args.push_back("--camera");
+    o.args.push_back("id=REC-A,width=160,height=120,fps=25,gop=5,channels=4");
     o.args.insert(o.args.begin(), "--no-cloud");
     sim = std::make_unique<orvatest::SimProcess>(o);
     ASSERT_TRUE(sim->start()) << sim->error() << "\n" << sim->output();
@@ -181,8 +197,8 @@ protected:
     audioDevices::setSourceFactory({});
   }
 
-  orvaDevice *device(const char *id, unsigned short port) {
-    orvaDevice *d = hub->getDevice(QString::fromLatin1(id), QString(), 1, 1, QStringLiteral("127.0.0.1"), port);
+  orvaDevice *device(const char *id, unsigned short port, int type = 1, int channels = 1) {
+    orvaDevice *d = hub->getDevice(QString::fromLatin1(id), QString(), type, channels, QStringLiteral("127.0.0.1"), port);
     devices.push_back(d);
     return d;
   }
@@ -206,6 +222,8 @@ protected:
   static QToolButton *button(playwidget *t, const char *name) {
     return t->findChild<QToolButton *>(QLatin1String(name));
   }
+
+  int ptzCommands() { return int(sim->call("camera.stats", R"({"id":"CAM-A"})").num("commands.PtzCtrl")); }
 
   void drop(const char *id) {
     ASSERT_TRUE(sim->call("camera.fault", std::string(R"({"id":")") + id + R"(","fault":"drop"})").ok);
@@ -326,10 +344,275 @@ TEST_F(LiveTile, PanAndTiltFromThePointerZonesReachTheCameraInOrder) {
     apptest::mouse(a, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
     apptest::mouse(a, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
   }
-  a->closePlay(true);  // the tile's queue has sent everything once closed
+  ASSERT_TRUE(waitFor([&] { return ptzCommands() == 2; }, 20000)) << ptzCommands();
+  a->closePlay(true);
   const orvatest::SimReply st = sim->call("camera.stats", R"({"id":"CAM-A"})");
   EXPECT_EQ(st.num("commands.PtzCtrl"), 2);
   EXPECT_EQ(st.num("ptz.ptz_cmd"), 100) << "the stop came after the move";
+}
+
+// The stop button closes the tile at once even while a move waits for a camera that does
+// not answer: the moves queued behind it are dropped, the move on its way still gets its
+// stop, and the queue lets the connection handle go by itself.
+TEST_F(LiveTile, ClosingWithPanAndTiltQueuedAgainstASilentCameraDoesNotWait) {
+  orvaDevice *cam = device("CAM-A", kPortA);
+  playwidget *a = play(cam);
+  void *handle = cam->m_handle;
+  ASSERT_TRUE(handle);
+  ASSERT_TRUE(sim->call("camera.fault", R"({"id":"CAM-A","fault":"cmd-silent","method":"PtzCtrl"})").ok);
+  const QPoint top(240, 8), left(8, 160);
+  for (QPoint p : {top, left, top}) {
+    apptest::mouse(a, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+    apptest::mouse(a, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
+  }
+  ASSERT_TRUE(waitFor([&] { return ptzCommands() == 1; }, 20000)) << "the first move is on its way";
+
+  button(a, "toolButton_stop")->click();
+  EXPECT_FALSE(a->isPlaying());
+  EXPECT_EQ(ptzQueue::retiredRunning(), 1) << "closed while the move still waits for its answer";
+  EXPECT_TRUE(handles.hasHandle(handle)) << "the queue still counts the handle";
+  EXPECT_EQ(hub->deviceUseCount(cam), 1) << "the tile let its device go";
+
+  ASSERT_TRUE(sim->call("camera.fault", R"({"id":"CAM-A","fault":"cmd-answer"})").ok);
+  ASSERT_TRUE(waitFor([&] { return ptzQueue::retiredRunning() == 0 && !handles.hasHandle(handle); }, 30000));
+  const orvatest::SimReply st = sim->call("camera.stats", R"({"id":"CAM-A"})");
+  EXPECT_EQ(st.num("commands.PtzCtrl"), 2) << "the move, then its stop; the queued ones dropped";
+  EXPECT_EQ(st.num("ptz.ptz_cmd"), 100);
+  EXPECT_EQ(handles.useCount(handle), 0);
+  EXPECT_EQ(hub->deviceUseCount(cam), 1);
+}
+
+
+// ---- the tile's own buttons and pointer, against the simulated cameras ----
+
+// What came up modal after a click: its class and text; closed again at once.
+struct modalSeen {
+  QString cls, text;
+};
+void closeNextModal(modalSeen *seen) {
+  apptest::whenModal([seen](QWidget *w) {
+    seen->cls = QString::fromLatin1(w->metaObject()->className());
+    if (auto *box = qobject_cast<QMessageBox *>(w)) {
+      seen->text = box->text();
+      box->accept();
+    } else if (auto *dialog = qobject_cast<QDialog *>(w)) {
+      dialog->reject();
+    }
+  });
+}
+
+// The replay buttons refuse with a box for a device or account without the right, and
+// open the replay otherwise (the tile plays again after the SD-card replay).
+TEST_F(LiveTile, ReplayButtonsRefuseWithoutTheRightAndOpenOtherwise) {
+  const QString sdRefused = QStringLiteral("Under the current state cannot operate SD card storage service!");
+  const QString cloudRefused = QStringLiteral("Under the current state cannot operate cloud storage service!");
+  struct Case {
+    const char *name;
+    const char *button;
+    int getType, shareType;
+    bool isLocal;
+    int online;
+    QString refusal;    // the box's text; empty: the replay opens
+    const char *replay; // the replay dialog's class
+  } cases[] = {
+      {"SD card: a public camera of another account", "toolButton_sdReplay", 3, 1, false, 1, sdRefused, nullptr},
+      {"SD card: an offline cloud camera of the account", "toolButton_sdReplay", 1, 0, false, 0, sdRefused, nullptr},
+      {"SD card: a LAN camera", "toolButton_sdReplay", 0, 0, true, 0, QString(), "SDCardReplay"},
+      {"cloud: a public camera of another account", "toolButton_cloudReplay", 3, 1, false, 1, cloudRefused, nullptr},
+      {"cloud: collected from a public share", "toolButton_cloudReplay", 4, 1, false, 1, cloudRefused, nullptr},
+      {"cloud: the account's own camera", "toolButton_cloudReplay", 1, 0, false, 1, QString(), "cloudReplay"},
+  };
+  orvaDevice *cam = device("CAM-A", kPortA);
+  playwidget *a = play(cam);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(waitFor([&] { return a->isPlaying() && !a->isStarting(); }, 30000));
+    cam->m_getType = c.getType;
+    cam->m_shareType = c.shareType;
+    cam->m_isLocal = c.isLocal;
+    cam->m_online = c.online;
+    modalSeen seen;
+    closeNextModal(&seen);
+    button(a, c.button)->click();
+    waitFor([&] { return !seen.cls.isEmpty(); });
+    if (!c.refusal.isEmpty()) {
+      EXPECT_EQ(seen.cls, QStringLiteral("myMessageBox"));
+      EXPECT_EQ(seen.text, c.refusal);
+      EXPECT_TRUE(a->isPlaying()) << "a refusal leaves the tile playing";
+    } else {
+      EXPECT_EQ(seen.cls, QLatin1String(c.replay));
+    }
+    cam->m_isLocal = true;
+    cam->m_getType = 1;
+  }
+  ASSERT_TRUE(waitFor([&] { return a->isPlaying() && !a->isStarting(); }, 30000)) << "plays again after the replay";
+  a->closePlay(true);
+  EXPECT_EQ(hub->deviceUseCount(cam), 1) << "the replays let their device uses go";
+}
+
+// The quality presets and the quality and flip popup reach the camera: each preset its
+// value, the slider its own, and a flip only the flip (the quality stays).
+TEST_F(LiveTile, PresetsAndFlipReachTheCamera) {
+  playwidget *a = play(device("CAM-A", kPortA));
+  auto lastRequest = [&](const char *method) {
+    return sim->call("camera.requests", R"({"id":"CAM-A"})")["requests"][method];
+  };
+  auto setVideos = [&] { return int(sim->call("camera.stats", R"({"id":"CAM-A"})").num("commands.SetVideo")); };
+  const struct {
+    const char *preset;
+    int quality;
+  } presets[] = {{"Fluent", 40}, {"SD", 50}, {"HD", 65}, {"SHD", 80}};
+  auto *popup = a->findChild<QWidget *>(QStringLiteral("qualityPresets"));
+  ASSERT_TRUE(popup);
+  for (const auto &p : presets) {
+    SCOPED_TRACE(p.preset);
+    QToolButton *b = nullptr;
+    for (QToolButton *t : popup->findChildren<QToolButton *>())
+      if (t->defaultAction() && t->defaultAction()->text() == QLatin1String(p.preset)) b = t;
+    ASSERT_TRUE(b);
+    const int before = setVideos();
+    b->click();
+    ASSERT_TRUE(waitFor([&] { return setVideos() == before + 1; }));
+    EXPECT_EQ(lastRequest("SetVideo")["3"].integer(), p.quality)
+        << sim->call("camera.requests", R"({"id":"CAM-A"})").raw;
+    EXPECT_EQ(button(a, "toolButton_qualityText")->text(), QLatin1String(p.preset));
+  }
+
+  // The popup: the slider's quality, then a flip.
+  const int flipBefore = int(sim->call("camera.state", R"({"id":"CAM-A"})")["state"]["flip"].integer());
+  const int wantFlip = (flipBefore + 2) % 4;
+  int videosAfterSlider = -1;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+      auto *flap = qobject_cast<videoFlapSetting *>(w);
+      if (!flap || !flap->isVisible()) continue;
+      poll.stop();
+      const int before = setVideos();
+      flap->setLineEditValue(30);
+      waitFor([&] { return setVideos() == before + 1; });
+      videosAfterSlider = setVideos();
+      flap->findChild<QToolButton *>(QStringLiteral("flip%1").arg(wantFlip))->click();
+      return;
+    }
+  });
+  poll.start(5);
+  button(a, "toolButton_flip")->click();
+  ASSERT_GE(videosAfterSlider, 0) << "the popup came up";
+  EXPECT_EQ(lastRequest("SetVideo")["3"].integer(), 30);
+  EXPECT_EQ(int(sim->call("camera.state", R"({"id":"CAM-A"})")["state"]["flip"].integer()), wantFlip);
+  EXPECT_EQ(setVideos(), videosAfterSlider) << "a flip sends no quality";
+}
+
+// A double click: on a camera's picture (not at its edges, not on the toolbar band) it is
+// the tile's; on a grid, the middle is the tile's, a cell's inner part shows that channel
+// alone once the device agreed, and any other place of a full channel shows the grid
+// again. Steps run in order on one tile of each kind.
+TEST_F(LiveTile, DoubleClickZones) {
+  struct Step {
+    const char *name;
+    QPoint at;  // in a 480 x 360 tile
+    bool tileSignal;
+    int fullChannel;  // 0: the grid shows
+  };
+  const Step camera[] = {
+      {"the middle", {240, 180}, true, 0},
+      {"the left edge", {20, 180}, false, 0},
+      {"the top edge", {240, 20}, false, 0},
+      {"the toolbar band", {240, 330}, false, 0},
+  };
+  const Step grid[] = {
+      {"the middle", {240, 180}, true, 0},
+      {"between the cells", {240, 90}, false, 0},
+      {"the first cell", {120, 90}, false, 1},
+      {"anywhere else of a full channel", {400, 300}, false, 0},
+      {"the fourth cell", {360, 270}, false, 4},
+      {"the first cell's place of a full channel", {120, 90}, false, 0},
+      {"the second cell", {360, 90}, false, 2},
+  };
+  auto run = [&](playwidget *t, const char *id, const Step *steps, size_t n) {
+    QSignalSpy spy(t, &playwidget::doubleclicked);
+    for (size_t i = 0; i < n; ++i) {
+      const Step &s = steps[i];
+      SCOPED_TRACE(std::string(id) + ": " + s.name);
+      spy.clear();
+      apptest::mouse(t, QEvent::MouseButtonDblClick, s.at, Qt::LeftButton, Qt::LeftButton);
+      EXPECT_EQ(spy.count(), s.tileSignal ? 1 : 0);
+      EXPECT_EQ(t->surface()->isFullChannel(), s.fullChannel != 0);
+      if (s.fullChannel) {
+        EXPECT_EQ(t->surface()->fullChannel(), s.fullChannel);
+        const orvatest::SimReply st = sim->call("camera.stats", std::string(R"({"id":")") + id + "\"}");
+        ASSERT_EQ(st["chans"].size(), 1u);
+        EXPECT_EQ(st["chans"].at(0).integer(), s.fullChannel) << "the device was asked for that channel";
+      }
+    }
+  };
+  run(play(device("CAM-A", kPortA)), "CAM-A", camera, std::size(camera));
+  playwidget *r = play(device("REC-A", kPortR, 2, 4));
+  ASSERT_EQ(r->surface()->channelList(), (QList<int>{1, 2, 3, 4}));
+  run(r, "REC-A", grid, std::size(grid));
+  EXPECT_EQ(r->surface()->channelList(), (QList<int>{1, 2, 3, 4}));
+}
+
+// A channel dropped on a grid replaces the cell under it, once the device agreed; a drop
+// of a channel the device does not have, or meant for another tile, changes nothing.
+TEST_F(LiveTile, ChannelDropsOnTheTile) {
+  playwidget *r = play(device("REC-A", kPortR, 2, 4));
+  ASSERT_EQ(r->surface()->channelList(), (QList<int>{1, 2, 3, 4}));
+  struct Case {
+    const char *name;
+    int tile, channel;
+    QPoint at;
+    bool accepted;
+    QList<int> list;  // the grid afterwards
+  } cases[] = {
+      {"channel 3 on the first cell", 0, 3, {100, 80}, true, {3, 2, 3, 4}},
+      {"channel 1 on the fourth cell", 0, 1, {400, 300}, true, {3, 2, 3, 1}},
+      {"channel 5 of a four-channel device", 0, 5, {100, 80}, false, {3, 2, 3, 1}},
+      {"channel 0", 0, 0, {100, 80}, false, {3, 2, 3, 1}},
+      {"a negative channel", 0, -2, {100, 80}, false, {3, 2, 3, 1}},
+      {"a channel meant for another tile", 1, 2, {100, 80}, false, {3, 2, 3, 1}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<QMimeData> mime(selectChannelWidget::channelMime(c.tile, c.channel));
+    // The drag enters first, as a real one does (Qt delivers a drop only to the widget the
+    // drag is over).
+    QDragEnterEvent enter(c.at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(r, &enter);
+    EXPECT_EQ(enter.isAccepted(), c.tile == 0) << "a drag of this tile's channels is taken in";
+    QDropEvent drop(QPointF(c.at), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+    QApplication::sendEvent(r, &drop);
+    EXPECT_EQ(drop.isAccepted(), c.accepted);
+    EXPECT_EQ(r->surface()->channelList(), c.list);
+  }
+  const orvatest::SimReply st = sim->call("camera.stats", R"({"id":"REC-A"})");
+  std::vector<int> chans;
+  for (size_t i = 0; i < st["chans"].size(); ++i) chans.push_back(int(st["chans"].at(i).integer()));
+  EXPECT_EQ(chans, (std::vector<int>{3, 2, 1})) << "the device shows what was asked last";
+}
+
+// The snapshot button saves a PNG of the stream's own size in the media folder; two in
+// the same second do not overwrite each other.
+TEST_F(LiveTile, TheSnapshotButtonSavesAPictureInTheMediaFolder) {
+  playwidget *a = play(device("CAM-A", kPortA));
+  ASSERT_TRUE(waitFor([&] { return a->surface()->stats().displayed >= 2; }));
+  auto pictures = [&] {
+    QStringList out;
+    QDirIterator it(hub->m_picturePath, {QStringLiteral("*.png")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) out << it.next();
+    return out;
+  };
+  ASSERT_TRUE(pictures().isEmpty());
+  button(a, "toolButton_snapshot")->click();
+  button(a, "toolButton_snapshot")->click();
+  const QStringList saved = pictures();
+  ASSERT_EQ(saved.size(), 2) << saved.join(QLatin1Char(' ')).toStdString();
+  for (const QString &path : saved) {
+    const QImage img(path);
+    EXPECT_EQ(img.size(), QSize(160, 120)) << path.toStdString();
+  }
 }
 
 }  // namespace

@@ -30,6 +30,9 @@
 #include "automation/clippedtexts.h"
 #include "core/hub/camsdata.h"
 #include "core/kit/applog.h"
+#include "live/audioio.h"
+#include "live/decodewidget.h"
+#include "live/playwidget.h"
 
 // QtGui's entry for key input as the window system delivers it (what QTest uses).
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow *w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
@@ -74,7 +77,8 @@ QJsonObject describe(QWidget *w) {
                 {"plain", plainText(widgetText(w))},
                 {"title", w->window()->windowTitle()},
                 {"is_window", w->isWindow()},
-                {"full_screen", w->isWindow() && w->isFullScreen()}};
+                {"full_screen", w->isWindow() && w->isFullScreen()},
+                {"tooltip", w->toolTip()}};
   if (auto *b = qobject_cast<QAbstractButton *>(w)) o.insert("checked", b->isChecked());
   if (auto *e = qobject_cast<QLineEdit *>(w)) o.insert("placeholder", e->placeholderText());
   if (auto *l = qobject_cast<QLabel *>(w)) {
@@ -85,6 +89,38 @@ QJsonObject describe(QWidget *w) {
   o.insert("geometry", QJsonArray{g.x(), g.y(), g.width(), g.height()});
   return o;
 }
+
+// The test-only sound devices: a sink that counts what the program plays and a
+// microphone that records silence. GUI thread.
+struct recordedSound {
+  int opens = 0, closes = 0;
+  qint64 bytes = 0;
+  qint64 loudSamples = 0;  // samples above a whisper: the camera's tone, not silence
+};
+recordedSound g_sound;
+
+class countingSink : public audioSink {
+public:
+  bool open(QString *) override {
+    ++g_sound.opens;
+    return true;
+  }
+  void write(const QByteArray &pcm) override {
+    g_sound.bytes += pcm.size();
+    const auto *s = reinterpret_cast<const qint16 *>(pcm.constData());
+    for (int i = 0; i < pcm.size() / 2; ++i)
+      if (s[i] > 512 || s[i] < -512) ++g_sound.loudSamples;
+  }
+  void close() override { ++g_sound.closes; }
+};
+
+class silentSource : public audioSource {
+public:
+  using audioSource::audioSource;
+  bool start(QString *) override { return true; }
+  QByteArray readAll() override { return {}; }
+  void stop() override {}
+};
 
 }  // namespace
 
@@ -304,8 +340,45 @@ QJsonObject automationServer::handle(const QJsonObject &c) {
     return {{"ok", true}, {"width", shot.width()}, {"height", shot.height()}};
   }
 
+  if (cmd == QLatin1String("audio_devices")) {
+    const QString mode = c.value("mode").toString();
+    if (mode == QLatin1String("record")) {
+      g_sound = recordedSound();
+      audioDevices::setSinkFactory([](QObject *) { return std::unique_ptr<audioSink>(new countingSink); });
+      audioDevices::setSourceFactory([](QObject *parent) { return new silentSource(parent); });
+    } else if (mode == QLatin1String("system")) {
+      audioDevices::setSinkFactory({});
+      audioDevices::setSourceFactory({});
+    } else if (!mode.isEmpty()) {
+      return fail(QStringLiteral("unknown mode"));
+    }
+    return {{"ok", true},
+            {"opens", g_sound.opens},
+            {"closes", g_sound.closes},
+            {"bytes", double(g_sound.bytes)},
+            {"loud_samples", double(g_sound.loudSamples)}};
+  }
+
   QString why;
   QWidget *w = select(c, &why);
+  if (cmd == QLatin1String("tile")) {
+    auto *tile = qobject_cast<playwidget *>(w);
+    if (!tile) return fail(w ? QStringLiteral("not a tile") : why);
+    decodeWidget *surface = tile->surface();
+    const decodeWidget::surfaceStats st = surface->stats();
+    return {{"ok", true},
+            {"playing", tile->isPlaying() && !tile->isStarting()},
+            {"starting", tile->isStarting()},
+            {"device", tile->m_device ? tile->m_device->m_devID : QString()},
+            {"sound_on", tile->isSoundOn()},
+            {"talking", tile->isTalking()},
+            {"frames", double(surface->frames())},
+            {"audio_frames", double(surface->audioFrames())},
+            {"decoded", double(st.decoded)},
+            {"displayed", double(st.displayed)},
+            {"dropped", double(st.dropped)},
+            {"output_open", surface->hasOutputDevice()}};
+  }
   if (cmd == QLatin1String("find") || cmd == QLatin1String("read")) {
     if (!w) return {{"ok", true}, {"found", false}};
     return describe(w);

@@ -12,6 +12,7 @@
 //   {"cmd":"list", "window", "class"}       -> {"names"}: visible widgets of the class under it
 //   {"cmd":"find", <selector>}              -> {"found":true,"class","visible","enabled","text",
 //                                               "plain","checked","title","is_window","full_screen",
+//                                               "tooltip",
 //                                               "geometry":[x,y,w,h],
 //                                               "pixmap":[w,h] (labels)}
 //   {"cmd":"set_text", <selector>, "text"}  line edits, text edits, combo boxes
@@ -34,6 +35,14 @@
 //                                           widget's window, or in every visible window
 //   {"cmd":"screenshot", "path", [<selector>]}  a PNG of the widget's window, or of the screen
 //   {"cmd":"session"}                       -> the session hub's account state and avatar
+//   {"cmd":"audio_devices", "mode":"record"|"system"|""}
+//                                           record: sound goes to a counting sink and talk
+//                                           captures silence ("system": the computer's
+//                                           devices again); -> {"opens","closes","bytes",
+//                                           "loud_samples"} of the counting sink
+//   {"cmd":"tile", <selector>}              -> a live tile's {"playing","starting","device",
+//                                           "sound_on","talking","frames","audio_frames",
+//                                           "decoded","displayed","dropped","output_open"}
 // Every answer has "ok"; failures carry "error".
 #pragma once
 

@@ -70,12 +70,15 @@ bool isKeyAccessUnit(const QByteArray &au, bool flagged) {
   if (flagged) return true;
   const auto *p = reinterpret_cast<const uint8_t *>(au.constData());
   const int n = au.size();
-  // Only the first few units: parameter sets and the IDR slice come first in a key frame.
+  // Parameter sets and the IDR slice come first in a key frame, and the first slice of an
+  // access unit tells its kind: the scan ends there (a predicted frame's slice data is
+  // never read), or after a few units.
   int units = 0;
   for (int i = 0; i + 3 < n && units < 8; ++i) {
     if (p[i] != 0 || p[i + 1] != 0 || p[i + 2] != 1) continue;
     const int type = p[i + 3] & 0x1f;
     if (type == 5 || type == 7) return true;
+    if (type >= 1 && type <= 4) return false;
     ++units;
     i += 3;
   }

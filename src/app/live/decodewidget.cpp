@@ -2,6 +2,8 @@
 // picture stores the decoders fill.
 #include "live/decodewidget.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QDebug>
 #include <QResizeEvent>
@@ -116,9 +118,32 @@ void decodeWidget::stopPlay() {
   update();
 }
 
+QImage decodeWidget::sparePicture(const QSize &size) {
+  QMutexLocker lock(&m_imageMutex);
+  QImage out;
+  for (QImage &spare : m_spares)
+    if (spare.size() == size && spare.isDetached()) {
+      out.swap(spare);
+      break;
+    }
+  // The shown size changed: the rest will not fit again.
+  m_spares.erase(std::remove_if(m_spares.begin(), m_spares.end(),
+                                [&size](const QImage &i) { return i.isNull() || i.size() != size; }),
+                 m_spares.end());
+  return out;
+}
+
+void decodeWidget::keepSpare(QImage &picture) {
+  QMutexLocker lock(&m_imageMutex);
+  if (picture.isNull() || int(m_spares.size()) >= 2 * Slots) return;
+  m_spares.emplace_back();
+  m_spares.back().swap(picture);
+}
+
 void decodeWidget::clearStores() {
   QMutexLocker lock(&m_imageMutex);
   for (auto &s : m_stores) {
+    if (!s.picture.isNull() && int(m_spares.size()) < 2 * Slots) m_spares.push_back(s.picture);
     s.picture = QImage();
     av_frame_unref(s.decoded);
     s.width = s.height = 0;

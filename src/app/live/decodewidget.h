@@ -34,6 +34,7 @@
 #include <QWidget>
 #include <atomic>
 #include <memory>
+#include <vector>
 
 #include "library/mediastore.h"
 #include "live/qh264decoder.h"
@@ -174,6 +175,8 @@ public:
   // ---- decoder side (pictureTarget; decoder threads) ----
   QSize pictureSize(int slot) const override;
   void takePicture(int slot, QImage &picture, const AVFrame *decoded, uint32_t ts, int channel) override;
+  QImage sparePicture(const QSize &size) override;
+  void keepSpare(QImage &picture) override;
 
 signals:
   void timeStampChange(qlonglong time);
@@ -253,6 +256,9 @@ private:
   // ---- pictures (m_imageMutex) ----
   mutable QMutex m_imageMutex;
   slotStore m_stores[Slots];
+  // Picture buffers of ended streams, for the next stream's decoders (at most 2 * Slots,
+  // all of one size).
+  std::vector<QImage> m_spares;
   int m_latestChannel = 0;
   bool m_fullView = false;
   int m_fullViewChannel = 0, m_fullViewSlot = 0;

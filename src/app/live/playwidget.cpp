@@ -266,9 +266,12 @@ void playwidget::abandonStart() {
 void playwidget::endPtz() {
   if (!m_ptz) return;
   void *handle = m_ptz->property("handle").value<void *>();
-  delete m_ptz;  // sends what is queued (a stop after its move), then joins
+  // Never waits here: a command stuck on a silent camera ends on the queue's own thread,
+  // which keeps the handle counted until then.
+  m_ptz->retire([handle] {
+    if (globalData::m_data) globalData::m_data->removeLock(handle);
+  });
   m_ptz = nullptr;
-  if (globalData::m_data) globalData::m_data->removeLock(handle);
 }
 
 // ---- close ----

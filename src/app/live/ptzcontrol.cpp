@@ -1,5 +1,7 @@
 #include "live/ptzcontrol.h"
 
+#include <QDeadlineTimer>
+
 namespace ptz {
 
 int zoneAt(const QRect &contents, int bandHeight, const QPoint &p) {
@@ -41,6 +43,13 @@ QList<int> listAfterDrop(const QList<int> &list, int channel, const QSize &size,
 
 }  // namespace ptz
 
+namespace {
+// Retired queues still running, for waitRetired().
+QMutex g_retiredMutex;
+QWaitCondition g_retiredDone;
+int g_retired = 0;  // guarded by g_retiredMutex
+}  // namespace
+
 ptzQueue::ptzQueue(std::function<int(int)> send, QObject *parent) : QThread(parent), m_send(std::move(send)) {
   start(QThread::LowestPriority);
 }
@@ -61,9 +70,43 @@ void ptzQueue::post(int command) {
   m_ready.wakeAll();
 }
 
+void ptzQueue::retire(std::function<void()> released) {
+  setParent(nullptr);
+  // Queued to this (the caller's) thread once the worker has ended.
+  connect(this, &QThread::finished, this, [this, released = std::move(released)] {
+    wait();
+    if (released) released();
+    deleteLater();
+  });
+  {
+    QMutexLocker lock(&g_retiredMutex);
+    ++g_retired;
+  }
+  QMutexLocker lock(&m_mutex);
+  m_commands.clear();
+  // A move already on its way to the camera is still ended.
+  if (m_moving) m_commands.push_back(ptz::Stop);
+  m_closing = true;
+  m_retired = true;
+  m_ready.wakeAll();
+}
+
 int ptzQueue::sent() const {
   QMutexLocker lock(&m_mutex);
   return m_sent;
+}
+
+int ptzQueue::retiredRunning() {
+  QMutexLocker lock(&g_retiredMutex);
+  return g_retired;
+}
+
+bool ptzQueue::waitRetired(int ms) {
+  QDeadlineTimer deadline(ms);
+  QMutexLocker lock(&g_retiredMutex);
+  while (g_retired > 0)
+    if (!g_retiredDone.wait(&g_retiredMutex, deadline)) break;
+  return g_retired == 0;
 }
 
 void ptzQueue::run() {
@@ -72,12 +115,18 @@ void ptzQueue::run() {
     {
       QMutexLocker lock(&m_mutex);
       while (m_commands.empty() && !m_closing) m_ready.wait(&m_mutex);
-      if (m_commands.empty()) return;  // closing, nothing left
+      if (m_commands.empty()) break;  // closing, nothing left
       command = m_commands.front();
       m_commands.pop_front();
+      m_moving = command != ptz::Stop;
     }
     if (m_send) m_send(command);
     QMutexLocker lock(&m_mutex);
     ++m_sent;
   }
+  QMutexLocker lock(&m_mutex);
+  if (!m_retired) return;
+  QMutexLocker counted(&g_retiredMutex);
+  --g_retired;
+  g_retiredDone.wakeAll();
 }

@@ -39,16 +39,27 @@ QList<int> listAfterDrop(const QList<int> &list, int channel, const QSize &size,
 
 // One device's pan and tilt commands, sent one after another on a thread of their own in
 // the order they were given (a stop never overtakes the move it ends). `send` runs on that
-// thread and returns the device's result. Any thread may post; the destructor sends what
-// is still queued, then joins.
+// thread and returns the device's result. Any thread may post.
+//
+// Two ways to end it: the destructor sends what is still queued, then joins (it may wait
+// for the device); retire() never waits, for the GUI thread, where a command stuck on a
+// silent camera would otherwise hold the caller up to the command's time-out.
 class ptzQueue : public QThread {
   Q_OBJECT
 public:
   explicit ptzQueue(std::function<int(int command)> send, QObject *parent = nullptr);
   ~ptzQueue() override;
   void post(int command);
+  // Ends the queue without waiting. Commands not yet taken are dropped; when the last
+  // command taken was a move, one stop still follows it. The thread ends on its own, then
+  // `released` runs on the thread that called retire() (it must run an event loop, the
+  // GUI thread does) and the queue deletes itself. The caller lets go of its pointer.
+  void retire(std::function<void()> released);
   // Commands sent so far (tests).
   int sent() const;
+  // Retired queues whose thread has not ended yet; waits up to `ms` for none (any thread).
+  static int retiredRunning();
+  static bool waitRetired(int ms);
 
 protected:
   void run() override;
@@ -57,7 +68,9 @@ private:
   std::function<int(int)> m_send;
   mutable QMutex m_mutex;
   QWaitCondition m_ready;
-  std::deque<int> m_commands;  // guarded by m_mutex, like the two below
+  std::deque<int> m_commands;  // guarded by m_mutex, like the four below
   bool m_closing = false;
+  bool m_retired = false;
+  bool m_moving = false;  // the last command taken was a move
   int m_sent = 0;
 };

@@ -87,6 +87,7 @@ QH264decoder::QH264decoder(QObject *parent) : QObject(parent) {
 }
 
 QH264decoder::~QH264decoder() {
+  if (m_target && !m_back.isNull()) m_target->keepSpare(m_back);
   sws_freeContext(m_sws);
   av_packet_free(&m_packet);
   av_frame_free(&m_frame);
@@ -133,7 +134,10 @@ void QH264decoder::convert(const AVFrame *frame, uint32_t ts, int channel) {
   if (!m_sws) return;
   // The buffer handed back by the surface is refilled; a new one only when the size
   // changed (or someone still holds the old one).
-  if (m_back.size() != size || !m_back.isDetached()) m_back = makeAlignedPicture(size);
+  if (m_back.size() != size || !m_back.isDetached()) {
+    m_back = m_target->sparePicture(size);
+    if (m_back.isNull()) m_back = makeAlignedPicture(size);
+  }
   if (m_back.isNull()) return;
   uint8_t *dst[4] = {m_back.bits(), nullptr, nullptr, nullptr};
   int dstStride[4] = {int(m_back.bytesPerLine()), 0, 0, 0};

@@ -34,6 +34,15 @@ public:
   // decoder gets a buffer back to fill next time; `decoded` is the decoded picture, which
   // the target may reference (av_frame_ref) and must not change. Decoder thread.
   virtual void takePicture(int slot, QImage &picture, const AVFrame *decoded, uint32_t ts, int channel) = 0;
+  // A picture buffer of `size` left over from an earlier stream, or a null image; spares
+  // of other sizes may be let go. Decoder thread. Saves touching fresh memory (a page
+  // fault per 4 KiB) each time a stream starts.
+  virtual QImage sparePicture(const QSize &size) {
+    Q_UNUSED(size);
+    return QImage();
+  }
+  // A picture buffer a decoder that ends no longer needs (the thread that ends it).
+  virtual void keepSpare(QImage &picture) { Q_UNUSED(picture); }
 };
 
 // A picture buffer whose rows start on 64-byte boundaries (what the converter's fast

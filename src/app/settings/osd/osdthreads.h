@@ -1,0 +1,28 @@
+// The one-call workers of the OSD editors. Each keeps its record in its own field, so a
+// wait that ends early leaves nothing of the caller's behind; the handle is counted while
+// it runs (runPlanCall) and released by deviceCallThread's destructor, which waits.
+#pragma once
+
+#include "device/devicethreads.h"
+
+// "GetOsd": m_osd holds the device's display when m_result is 0.
+class COrvaGetOsd_Multi_Thread : public deviceCallThread {
+public:
+  COrvaGetOsd_Multi_Thread(orvavideo *handle, int channel, QObject *parent);
+  int m_channel;
+  orva_getosd_rsp m_osd{};
+
+protected:
+  void run() override;
+};
+
+// "SetOsd" of the whole record.
+class COrvaSetOsd_Multi_Thread : public deviceCallThread {
+public:
+  COrvaSetOsd_Multi_Thread(orvavideo *handle, int channel, const orva_getosd_rsp &osd, QObject *parent);
+  int m_channel;
+  orva_getosd_rsp m_osd;
+
+protected:
+  void run() override;
+};

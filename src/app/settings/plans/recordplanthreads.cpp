@@ -1,0 +1,39 @@
+#include "settings/plans/recordplanthreads.h"
+
+#include "core/hub/globaldata.h"
+#include "core/kit/waiting.h"
+#include "orva/device_api.h"
+
+getRecordPlanThread::getRecordPlanThread(orvavideo *handle, int channel, QObject *parent)
+    : deviceCallThread(handle, parent), m_channel(channel) {}
+
+void getRecordPlanThread::run() {
+  m_result = COrvaRecPlanGet(m_handle, uint32_t(m_channel), &m_plans);
+  ok = m_result == 0;
+}
+
+COrvaRecPlanSet_Multi_Thread::COrvaRecPlanSet_Multi_Thread(orvavideo *handle, int channel, int planNo,
+                                                           const QList<int> &days, const QByteArray &start,
+                                                           const QByteArray &end, int status, QObject *parent)
+    : deviceCallThread(handle, parent), m_channel(channel), m_planNo(planNo), m_status(status), m_start(start),
+      m_end(end) {
+  for (int d : days)
+    if (m_dayCount < 7) m_days[m_dayCount++] = d;
+}
+
+void COrvaRecPlanSet_Multi_Thread::run() {
+  m_result = COrvaRecPlanSet(m_handle, uint32_t(m_channel), uint32_t(m_planNo), m_dayCount, m_days, m_start.constData(), m_end.constData(), uint32_t(m_status));
+}
+
+int runPlanCall(deviceCallThread *worker, QWidget *parent, const std::function<void()> &read) {
+  if (globalData::m_data) globalData::m_data->appendLock(worker->m_handle);
+  if (!runBlockingDialog(worker, parent)) {
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    if (worker->isFinished()) worker->deleteLater();
+    return -1;
+  }
+  const int r = worker->m_result;
+  if (read) read();
+  delete worker;
+  return r;
+}

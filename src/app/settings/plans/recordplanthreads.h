@@ -1,0 +1,47 @@
+// The one-call workers of the plan editor, and runPlanCall, which the OSD editors use for
+// theirs too. Each worker keeps what it sends and what it receives
+// in its own fields (so a wait that ends early leaves nothing of the caller's behind), is
+// built on the GUI thread with the device handle already counted (globalData::appendLock,
+// see runPlanCall) and released by deviceCallThread's destructor, which waits for the call.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <functional>
+
+#include "device/devicethreads.h"
+
+class QWidget;
+
+// "RecPlanGet" on one channel; m_result 0 means m_plans holds the device's plans.
+class getRecordPlanThread : public deviceCallThread {
+  Q_OBJECT
+public:
+  getRecordPlanThread(orvavideo *handle, int channel, QObject *parent);
+  int m_channel;
+  orva_recplanget_rsp m_plans{};
+  bool ok = false;
+
+protected:
+  void run() override;
+};
+
+// "RecPlanSet" of one plan.
+class COrvaRecPlanSet_Multi_Thread : public deviceCallThread {
+public:
+  COrvaRecPlanSet_Multi_Thread(orvavideo *handle, int channel, int planNo, const QList<int> &days,
+                               const QByteArray &start, const QByteArray &end, int status, QObject *parent);
+  int m_channel, m_planNo, m_status;
+  int32_t m_days[7] = {};
+  size_t m_dayCount = 0;  // at most 7
+  QByteArray m_start, m_end;
+
+protected:
+  void run() override;
+};
+
+// Counts the worker's handle, runs it behind the busy box over `parent` and returns its
+// result; `read` (when given) runs first, while the finished worker still exists. -1 when
+// the wait ended before the worker did: the worker then deletes itself once it ends. The
+// caller never touches the worker afterwards. GUI thread.
+int runPlanCall(deviceCallThread *worker, QWidget *parent, const std::function<void()> &read = {});

@@ -1,0 +1,153 @@
+// The newcomer's path through the live view, end to end: the real program on a private X
+// server against orva-sim's demo world (as scripts/run starts it: every demo device a
+// camera). Sign in with the demo account, double-click a demo camera, and its picture is
+// painted in the first tile (the test pattern's colour checked in the grabbed tile); the
+// sound button starts the camera's sound, which reaches the program's (test-only)
+// counting sound output, and stops it again. Screenshots in English and Chinese go to
+// <build>/test-artifacts/live-e2e/.
+#include <QDir>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QSet>
+#include <gtest/gtest.h>
+
+#include "core/startup/appsettings.h"
+#include "programdriver.h"
+#include "simprocess.h"
+#include "testpattern.h"
+#include "testsupport.h"
+
+namespace {
+
+using orvatest::SimProcess;
+
+const QString kDemo = QStringLiteral("demo@orvane.test");
+const QString kDemoPassword = QStringLiteral("orva1234");
+const char *const kCamera = "ORVC0001";  // "Front Door", one of the demo account's own cameras
+
+struct language {
+  const char *name;
+  const char *setting;
+  QString stopSound, startSound;  // the sound button's tool tips
+};
+const language kEnglish{"en", settingsKey::EnglishValue, "Stop sound", "Start sound"};
+const language kChinese{"zh", settingsKey::ChineseValue, "关闭声音", "开启声音"};
+
+void PrintTo(const language &l, std::ostream *os) { *os << l.name; }
+
+class LiveE2E : public ::testing::TestWithParam<language> {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(sim.start()) << sim.error();
+    appSettings settings;
+    settings.setValue(settingsKey::LanguageType, QString::fromLatin1(GetParam().setting));
+    settings.sync();
+    app.setArtifactFolder(QStringLiteral("live-e2e"));
+  }
+  void TearDown() override {
+    app.stop();
+    EXPECT_EQ(sim.call("cloud.violations").num("count"), 0) << sim.call("cloud.violations").raw;
+  }
+  QString shot(const char *what) { return QStringLiteral("%1_%2").arg(QLatin1String(what), QLatin1String(GetParam().name)); }
+
+  QJsonObject tile() { return app.call({{"cmd", "tile"}, {"window", "workwindow"}, {"name", "playwidget_0"}}); }
+  QJsonObject sound() { return app.call({{"cmd", "audio_devices"}}); }
+  double cameraStat(const char *path) {
+    return sim.call("camera.stats", std::string(R"({"id":")") + kCamera + "\"}").num(path);
+  }
+  QSet<QString> entries() {
+    QSet<QString> out;
+    const QJsonArray names =
+        app.call({{"cmd", "list"}, {"window", "workwindow"}, {"class", "OrvaDeviceInfo"}}).value("names").toArray();
+    for (const QJsonValue &n : names) out.insert(n.toString().section(QLatin1Char(':'), 1));
+    return out;
+  }
+  // The tile as painted now, grabbed by the program.
+  QImage grabTile() {
+    const QString path = QDir(QString::fromStdString(orvatest::artifactDir("live-e2e")))
+                             .filePath(shot("tile_grab") + QStringLiteral(".png"));
+    const QJsonObject r =
+        app.call({{"cmd", "screenshot"}, {"window", "workwindow"}, {"name", "playwidget_0"}, {"path", path}});
+    return r.value("ok").toBool() ? QImage(path) : QImage();
+  }
+
+  // As scripts/run starts the world.
+  SimProcess sim{std::vector<std::string>{"--demo", "--camera-all", "--location-key", "e2e-location-key"}};
+  ProgramDriver app;
+};
+
+TEST_P(LiveE2E, TheDemoAccountsCameraPlaysWithSoundAfterADoubleClick) {
+  ASSERT_TRUE(app.start({QStringLiteral("ORVA_SESSION_POLL_MS=100"),
+                         QStringLiteral("ORVA_APP_LOCATION_IP_SERVICE=https://127.0.0.29"),
+                         QStringLiteral("ORVA_APP_LOCATION_GEO_SERVICE=https://127.0.0.29"),
+                         QStringLiteral("ORVA_APP_LOCATION_IP_KEY=e2e-location-key")}))
+      << "the program did not come up";
+  // Sound goes to a counting output: the X server has no sound card.
+  ASSERT_TRUE(app.call({{"cmd", "audio_devices"}, {"mode", "record"}}).value("ok").toBool());
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.windows().value("modal").toString() == "loginWindow"; }));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.session().value("address_ready").toBool(); }));
+
+  // Sign in with the demo account.
+  ASSERT_TRUE(app.setText("loginWindow", "lineEdit", kDemo));
+  ASSERT_TRUE(app.setText("loginWindow", "lineEdit_2", kDemoPassword));
+  ASSERT_TRUE(app.click("loginWindow", "pushButton"));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("mainWindow", "mainWindow"); }));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return entries().contains(QLatin1String(kCamera)); }, 30000))
+      << QStringList(entries().values()).join(',').toStdString();
+
+  // Double-click the camera: it plays on the first tile.
+  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"name", QStringLiteral("OrvaDeviceInfo:%1").arg(QLatin1String(kCamera))},
+                        {"method", "doubleClicked"}})
+                  .value("ok")
+                  .toBool());
+  ASSERT_TRUE(ProgramDriver::waitFor([&] {
+    const QJsonObject t = tile();
+    return t.value("playing").toBool() && t.value("displayed").toDouble() >= 10;
+  }, 60000))
+      << QJsonDocument(tile()).toJson().toStdString() << app.modalText().toStdString();
+  EXPECT_EQ(tile().value("device").toString(), QLatin1String(kCamera));
+  EXPECT_GE(cameraStat("frames"), 10);
+
+  // The painted tile shows the camera's test pattern.
+  const QImage painted = grabTile();
+  ASSERT_FALSE(painted.isNull());
+  const testpattern::Chroma want = testpattern::patternChroma(1);
+  const testpattern::Chroma got = testpattern::paintedChroma(painted, painted.rect().adjusted(0, 0, 0, -60));
+  EXPECT_NEAR(got.u, want.u, 10) << "painted chroma " << got.u << "," << got.v;
+  EXPECT_NEAR(got.v, want.v, 10);
+  app.screenshot(shot("camera_playing"));
+
+  // The sound button on the tile's toolbar starts the camera's sound.
+  ASSERT_TRUE(app.call({{"cmd", "hover"}, {"window", "workwindow"}, {"name", "playwidget_0"}}).value("ok").toBool());
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("playwidget_0", "toolButton_sound"); }));
+  EXPECT_EQ(app.find("playwidget_0", "toolButton_sound").value("tooltip").toString(), GetParam().startSound);
+  ASSERT_TRUE(app.click("playwidget_0", "toolButton_sound"));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("sound_on").toBool(); }, 30000))
+      << app.call({{"cmd", "tooltip"}}).value("text").toString().toStdString();
+  // Half a second of the camera's tone, decoded to PCM, reaches the output.
+  ASSERT_TRUE(ProgramDriver::waitFor([&] {
+    const QJsonObject s = sound();
+    return s.value("bytes").toDouble() >= 8000 && s.value("loud_samples").toDouble() >= 2000;
+  }, 30000))
+      << QJsonDocument(sound()).toJson().toStdString();
+  EXPECT_GT(tile().value("audio_frames").toDouble(), 0);
+  EXPECT_TRUE(tile().value("output_open").toBool());
+  EXPECT_GT(cameraStat("audio"), 0);
+  EXPECT_EQ(sound().value("opens").toInt(), 1);
+  EXPECT_EQ(app.find("playwidget_0", "toolButton_sound").value("tooltip").toString(), GetParam().stopSound);
+  app.screenshot(shot("camera_with_sound"));
+
+  // And stops it: the output is closed, the picture plays on.
+  ASSERT_TRUE(app.click("playwidget_0", "toolButton_sound"));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return !tile().value("sound_on").toBool(); }));
+  EXPECT_FALSE(tile().value("output_open").toBool());
+  EXPECT_EQ(sound().value("closes").toInt(), sound().value("opens").toInt());
+  const double displayed = tile().value("displayed").toDouble();
+  EXPECT_TRUE(ProgramDriver::waitFor([&] { return tile().value("displayed").toDouble() > displayed + 5; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, LiveE2E, ::testing::Values(kEnglish, kChinese),
+                         [](const ::testing::TestParamInfo<language> &i) { return std::string(i.param.name); });
+
+}  // namespace
