@@ -2590,6 +2590,26 @@
         <source>service phone</source>
         <translation>服务电话</translation>
     </message>
+    <message>
+        <source>Reading...</source>
+        <translation>正在读取...</translation>
+    </message>
+    <message>
+        <source>No memory card</source>
+        <translation>无存储卡</translation>
+    </message>
+    <message>
+        <source>Not connected</source>
+        <translation>设备未连接</translation>
+    </message>
+    <message>
+        <source>No answer from the device</source>
+        <translation>设备无应答</translation>
+    </message>
+    <message>
+        <source>Cannot be read (%1)</source>
+        <translation>无法读取 (%1)</translation>
+    </message>
 </context>
 <context>
     <name>topMenu</name>

@@ -16,7 +16,10 @@
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
+#include "core/hub/globaldata.h"
+#include "device/devicethreads.h"
 #include "core/kit/myhintwindlg.h"
+#include "core/kit/textfit.h"
 #include "discovery/adddevice.h"
 #include "discovery/devbasicinfo.h"
 #include "discovery/showdevicestatedialog.h"
@@ -580,7 +583,7 @@ TEST_F(CloudLookups, OwnDeviceInfoShowsSourceStorageAndMakerFields) {
     device->m_shareType = c.shareType;
     showDeviceStateDialog d(device, nullptr);
     EXPECT_EQ(d.form()->lineEdit_source->text().toStdString(), c.source) << c.owner;
-    EXPECT_EQ(d.form()->lineEdit_5->text(), QStringLiteral("0.00 B"));
+    EXPECT_EQ(d.form()->lineEdit_5->text(), QStringLiteral("Not connected"));
     EXPECT_EQ(d.form()->lineEdit_basic_name->text(), QStringLiteral("Hall"));
   }
   showDeviceStateDialog d(device, nullptr);
@@ -592,6 +595,125 @@ TEST_F(CloudLookups, OwnDeviceInfoShowsSourceStorageAndMakerFields) {
   EXPECT_EQ(d.form()->lineEdit_5->text(), QStringLiteral("32.00 GB"));
   EXPECT_EQ(d.form()->lineEdit_6->text(), QStringLiteral("1.50 KB"));
   hub.freeDevice(device);
+}
+
+TEST(OwnDeviceInfo, StorageTextsSayWhyThereAreNoSizes) {
+  struct Case {
+    int result;
+    unsigned long long size, free;
+    const char *first, *second;
+  } cases[] = {
+      {0, 32ULL << 30, 20ULL << 30, "32.00 GB", "20.00 GB"},
+      {0, 1536, 0, "1.50 KB", "0.00 B"},
+      {0, 0, 0, "No memory card", "No memory card"},
+      {0, 0, 5, "No memory card", "No memory card"},  // a free size without a card means nothing
+      {3000, 0, 0, "Not connected", "Not connected"},
+      {3001, 64ULL << 30, 1, "No answer from the device", "No answer from the device"},
+      {-1, 0, 0, "Cannot be read (-1)", "Cannot be read (-1)"},
+      {7, 0, 0, "Cannot be read (7)", "Cannot be read (7)"},
+  };
+  for (const Case &c : cases) {
+    const QPair<QString, QString> t = showDeviceStateDialog::storageTexts(c.result, c.size, c.free);
+    EXPECT_EQ(t.first.toStdString(), c.first) << c.result << " " << c.size;
+    EXPECT_EQ(t.second.toStdString(), c.second) << c.result << " " << c.size;
+  }
+}
+
+// The own device's dialog against a simulated camera of the LAN: the card's sizes come from
+// the device over its session, on a worker; the dialog opens before the device answers.
+class OwnDeviceStorage : public LanPage {
+protected:
+  void SetUp() override {
+    LanPage::SetUp();
+    ASSERT_TRUE(hub.loadData());
+  }
+  void TearDown() override {
+    for (orvaDevice *d : devices) {
+      if (d->m_connected) d->unLogin();
+      hub.freeDevice(d);
+    }
+    LanPage::TearDown();
+  }
+  orvaDevice *connected(const char *id) {
+    const lanworld::device &ld = lanworld::find(id);
+    orvaDevice *d = hub.getDevice(QString::fromUtf8(ld.id), QStringLiteral("SN"), 1, 1,
+                                  QString::fromStdString(orvatest::peerAddr()), unsigned(ld.port));
+    devices << d;
+    connectThread t(QString::fromUtf8(ld.user), QString::fromUtf8(ld.pass), d, false, nullptr);
+    t.start();
+    t.wait();
+    return d;
+  }
+  std::vector<std::string> lanArgs() const override { return {}; }
+  globalData handles;
+  QList<orvaDevice *> devices;
+};
+
+TEST_F(OwnDeviceStorage, SizesFromTheDeviceOrAClearText) {
+  orvaDevice *cam = connected("LANCAM1");
+  ASSERT_TRUE(cam->m_connected);
+  const orvatest::SimReply state = lan->call("camera.state", R"({"id":"LANCAM1"})");
+  const auto size = static_cast<unsigned long long>(state.num("state.base.sdc_size"));
+  const auto free = static_cast<unsigned long long>(state.num("state.base.sdc_free"));
+  ASSERT_GT(size, 0u);
+  struct Case {
+    const char *what, *cameraSet;
+    QString first, second;
+  } cases[] = {
+      {"a card", R"({"id":"LANCAM1","sdcard":"present"})", showDeviceStateDialog::StrSize(size),
+       showDeviceStateDialog::StrSize(free)},
+      {"no card", R"({"id":"LANCAM1","sdcard":"none"})", QStringLiteral("No memory card"),
+       QStringLiteral("No memory card")},
+      {"the device refuses", R"({"id":"LANCAM1","sdcard":"present","cmd":"code","code":"12","method":"GetBaseinfo"})",
+       QStringLiteral("Cannot be read (12)"), QStringLiteral("Cannot be read (12)")},
+  };
+  for (const Case &c : cases) {
+    ASSERT_TRUE(lan->call("camera.set", c.cameraSet).ok) << c.what;
+    showDeviceStateDialog d(cam, nullptr);
+    EXPECT_EQ(d.form()->lineEdit_5->text(), QStringLiteral("Reading...")) << c.what << ": the dialog did not wait";
+    d.show();
+    ASSERT_TRUE(apptest::waitFor([&] { return d.storageDone(); }, 30000)) << c.what;
+    EXPECT_EQ(d.form()->lineEdit_5->text(), c.first) << c.what;
+    EXPECT_EQ(d.form()->lineEdit_6->text(), c.second) << c.what;
+    EXPECT_FALSE(handles.hasHandle(cam->m_handle)) << c.what << ": the worker let the session go";
+    if (std::strcmp(c.what, "a card") == 0) {
+      growToText(&d);  // as the program's text-fit filter does when a window is shown
+      d.grab().save(QString::fromStdString(orvatest::artifactDir("discovery")) + QStringLiteral("/own_device_info.png"));
+    }
+  }
+  ASSERT_TRUE(lan->call("camera.set", R"({"id":"LANCAM1","cmd":"answer","method":""})").ok);
+
+  // Closed while the device keeps silent: closing does not wait, the worker keeps the session
+  // registered until the read ends and then goes.
+  ASSERT_TRUE(lan->call("camera.set", R"({"id":"LANCAM1","cmd":"silent","method":"GetBaseinfo"})").ok);
+  orvavideo *handle = cam->m_handle;
+  auto asked = [&] { return int(lan->call("camera.stats", R"({"id":"LANCAM1"})").num("commands.GetBaseinfo")); };
+  const int before = asked();
+  {
+    showDeviceStateDialog d(cam, nullptr);
+    d.show();
+    ASSERT_TRUE(apptest::waitFor([&] { return asked() == before + 1; }));
+    EXPECT_EQ(handles.useCount(handle), 1);
+  }
+  EXPECT_EQ(handles.useCount(handle), 1) << "the read still runs";
+  // A second dialog whose device then goes away: the read ends at once with "no answer".
+  showDeviceStateDialog d(cam, nullptr);
+  d.show();
+  EXPECT_EQ(handles.useCount(handle), 2);
+  ASSERT_TRUE(apptest::waitFor([&] { return asked() == before + 2; }));
+  ASSERT_TRUE(lan->call("camera.fault", R"({"id":"LANCAM1","fault":"drop"})").ok);
+  ASSERT_TRUE(apptest::waitFor([&] { return d.storageDone(); }, 30000));
+  EXPECT_EQ(d.form()->lineEdit_5->text(), QStringLiteral("No answer from the device"));
+  EXPECT_TRUE(apptest::waitFor([&] { return !handles.hasHandle(handle); }, 30000)) << "both workers went";
+
+  // A device without a session says so at once and starts no read.
+  orvaDevice *off = hub.getDevice(QStringLiteral("LANNVR1"), QStringLiteral("SN"), 1, 1,
+                                  QString::fromStdString(orvatest::peerAddr()), 9102);
+  devices << off;
+  showDeviceStateDialog none(off, nullptr);
+  EXPECT_TRUE(none.storageDone());
+  EXPECT_EQ(none.form()->lineEdit_5->text(), QStringLiteral("Not connected"));
+  EXPECT_EQ(none.form()->lineEdit_6->text(), QStringLiteral("Not connected"));
 }
 
 // ---- the manual adding page ----

@@ -14,19 +14,25 @@
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <cstring>
 #include <functional>
 
 #include "cloudworld.h"
+#include "core/shell/orvaheadwidget.h"
+#include "login/personalinfo.h"
 #include "core/kit/mymessagebox.h"
 #include "device/orvadevice.h"
 #include "ui_accountcfg.h"
 #include "ui_myshareoutdevicelistdlg.h"
+#include "ui_orvaheadwidget.h"
+#include "ui_personalinfo.h"
 #include "ui_sharelistrow.h"
 #include "ui_topmenu.h"
 #include "ui_userconfig_mycollectionbox.h"
 #include "ui_userconfig_mydevicebox.h"
 #include "ui_userconfig_sharetomebox.h"
 #include "usercentre/accountcfg.h"
+#include "usercentre/cardkit.h"
 #include "usercentre/getdevicelistthread.h"
 #include "usercentre/myshareoutdevicelistdlg.h"
 #include "usercentre/sharetootherbubble.h"
@@ -362,6 +368,174 @@ TEST_F(UserCentre, APasswordChangeSignsTheNextCommandWithTheNewPassword) {
   ASSERT_TRUE(waitLoaded(&mine));
   EXPECT_EQ(mine.pager()->lastError, 0);
   EXPECT_EQ(mine.boxes().size(), 1);
+}
+
+TEST(CardLocation, APlaceIsShownRawNumbersAreNot) {
+  struct Case {
+    const char *text, *shown;
+  } cases[] = {
+      {"Guangdong.Shenzhen", "Guangdong.Shenzhen"},
+      {"Harbour Road 1, Orvane City (22.54,114.06)", "Harbour Road 1, Orvane City (22.54,114.06)"},
+      {"  Orvania ", "Orvania"},
+      {"10.0.0.5", "10.0.0.5"},  // a LAN device's address is its location text
+      {"1,2,1,1", ""},           // a code list
+      {"114.06,22.54", ""},      // the record's raw longitude and latitude
+      {"-73.98, 40.75", ""},
+      {" , ", ""},
+      {"", ""},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(cardkit::readableLocation(QString::fromUtf8(c.text)).toStdString(), c.shown) << c.text;
+}
+
+TEST_F(UserCentre, CardsShowAPlaceNeverARawLocation) {
+  ASSERT_TRUE(signIn(kAnn));
+  struct Case {
+    const char *locationText;  // what the location services gave the device
+    QString collection;        // the collection card's location line
+  } cases[] = {
+      {"Guangdong.Shenzhen", QStringLiteral("Guangdong.Shenzhen")},
+      {"1,2,1,1", UserConfig_myCollectionBox::tr("unknowAddress")},
+      {"114.06,22.54", UserConfig_myCollectionBox::tr("unknowAddress")},
+      {"", UserConfig_myCollectionBox::tr("unknowAddress")},
+  };
+  DevInf rec{};
+  std::strcpy(rec.device_id, "CAM-LOC");
+  std::strcpy(rec.like_name, "Porch");
+  std::strcpy(rec.location, "1,2,1,1");
+  std::strcpy(rec.owner_name, "bob@orvane.test");
+  rec.get_type = 2;
+  for (const Case &c : cases) {
+    const QString text = QString::fromUtf8(c.locationText);
+    orvaDevice *device = hub->getDevice(rec);
+    device->m_locationStr = text;
+    UserConfig_myCollectionBox collected(device, &window);  // holds this use
+    EXPECT_EQ(collected.form()->label_3->property("fullText").toString(), c.collection) << c.locationText;
+    userConfig_shareConfig_shareToMeBox shared(hub->getDevice(rec), &window);
+    shared.show();
+    EXPECT_FALSE(shared.form()->label_4->isVisible()) << c.locationText;
+    for (QLabel *l : shared.findChildren<QLabel *>()) {
+      if (!l->isVisible()) continue;
+      EXPECT_FALSE(l->text().contains(QStringLiteral("1,2,1,1"))) << c.locationText;
+      EXPECT_FALSE(l->text().contains(QStringLiteral("114.06"))) << c.locationText;
+    }
+    EXPECT_EQ(shared.form()->label_5->property("fullText").toString(), QStringLiteral("bob@orvane.test"));
+    // A later report that is raw clears the collection card's line.
+    device->m_locationStr = QStringLiteral("1,2,1,1");
+    emit device->locationStrUpdated();
+    EXPECT_TRUE(collected.form()->label_3->property("fullText").toString().isEmpty()) << c.locationText;
+  }
+}
+
+TEST_F(UserCentre, ANicknameChangeReachesTheCloudAndTheTitleOrKeepsTheOldName) {
+  ASSERT_TRUE(signIn(kAnn));
+  orvaHeadWidget title(hub.get(), &window);
+  personalinfo personal(hub.get(), nullptr);  // the personal information window shows it too
+  AccountCFg page(&window);
+  page.setGeometry(0, 0, 800, 560);
+  window.show();
+  ASSERT_TRUE(apptest::waitFor([&] { return page.isLoaded(); }));
+  EXPECT_EQ(title.form()->toolButton_user->text(), QStringLiteral("Ann"));
+  struct Case {
+    const char *what;
+    QString typed;
+    bool accept;
+    const char *fault;  // the cloud's answer to the change, when not success
+    QString shown;      // the name then shown by the page, the title and the hub
+    const char *box;    // the message the user sees, if any
+    size_t requests;    // UserSetLikeName requests sent
+  } cases[] = {
+      {"accepted, not ASCII", QStringLiteral("Ann Müller 安"), true, nullptr, QStringLiteral("Ann Müller 安"), nullptr, 1},
+      {"refused by the cloud", QStringLiteral("Refused"), true, R"({"server":"account","mode":"code","code":2,"cmd":"UserSetLikeName"})",
+       QStringLiteral("Ann Müller 安"), "Failed", 1},
+      {"cancelled", QStringLiteral("Never sent"), false, nullptr, QStringLiteral("Ann Müller 安"), nullptr, 0},
+      {"markup stays text", QStringLiteral("<b>Ann</b>"), true, nullptr, QStringLiteral("<b>Ann</b>"), nullptr, 1},
+  };
+  for (const Case &c : cases) {
+    clearRequests();
+    if (c.fault) fault(c.fault);
+    QString prefilled, box;
+    apptest::whenModal([&](QWidget *w) {
+      auto *input = qobject_cast<myInputDialog *>(w);
+      ASSERT_NE(input, nullptr) << c.what;
+      prefilled = input->textValue();
+      input->setTextValue(c.typed);
+      if (!c.accept) {
+        input->reject();
+        return;
+      }
+      apptest::whenModal(
+          [&](QWidget *m) {
+            if (auto *b = qobject_cast<myMessageBox *>(m)) {
+              box = b->text();
+              b->button(QMessageBox::Ok)->click();
+            }
+          },
+          input);
+      input->accept();
+    });
+    const QString before = hub->getLikeName();
+    page.form()->toolButton_2->click();
+    EXPECT_EQ(prefilled, before) << c.what << ": the box starts from the current name";
+    if (c.box) {
+      ASSERT_TRUE(apptest::waitFor([&] { return !box.isEmpty(); })) << c.what;
+      EXPECT_EQ(box, AccountCFg::tr(c.box)) << c.what;
+    }
+    const std::vector<SimJson> sent = requests("UserSetLikeName");
+    ASSERT_EQ(sent.size(), c.requests) << c.what;
+    if (!sent.empty() && !c.fault) {  // a faulted request is answered before it is read
+      EXPECT_EQ(sent[0]["request.body.like_name"].str(), c.typed.toStdString()) << c.what;
+    }
+    EXPECT_EQ(sim.call("cloud.account", "{\"user\":" + jsonQuote(kAnn) + "}").str("account.like_name"),
+              c.shown.toStdString())
+        << c.what;
+    EXPECT_EQ(page.form()->label->text(), c.shown) << c.what;
+    EXPECT_EQ(page.form()->label->textFormat(), Qt::PlainText) << c.what;
+    EXPECT_EQ(title.form()->toolButton_user->text(), c.shown) << c.what;
+    EXPECT_EQ(hub->getLikeName(), c.shown) << c.what;
+  }
+  // The personal information window changes it the same way; a refusal keeps the name.
+  struct Personal {
+    QString typed;
+    const char *fault;
+    QString shown;
+    const char *box;
+  } personalCases[] = {
+      {QStringLiteral("<i>Anna</i>"), nullptr, QStringLiteral("<i>Anna</i>"), nullptr},
+      {QStringLiteral("Refused"), R"({"server":"account","mode":"code","code":2,"cmd":"UserSetLikeName"})",
+       QStringLiteral("<i>Anna</i>"), "Modify the alias failure!"},
+  };
+  for (const Personal &c : personalCases) {
+    if (c.fault) fault(c.fault);
+    QString box;
+    apptest::whenModal([&](QWidget *w) {
+      auto *input = qobject_cast<myInputDialog *>(w);
+      ASSERT_NE(input, nullptr);
+      input->setTextValue(c.typed);
+      apptest::whenModal(
+          [&](QWidget *m) {
+            if (auto *b = qobject_cast<myMessageBox *>(m)) {
+              box = b->text();
+              b->button(QMessageBox::Ok)->click();
+            }
+          },
+          input);
+      input->accept();
+    });
+    personal.form()->toolButton_5->click();
+    if (c.box) {
+      ASSERT_TRUE(apptest::waitFor([&] { return !box.isEmpty(); })) << c.box;
+      EXPECT_EQ(box, personalinfo::tr(c.box));
+    }
+    EXPECT_EQ(sim.call("cloud.account", "{\"user\":" + jsonQuote(kAnn) + "}").str("account.like_name"),
+              c.shown.toStdString());
+    EXPECT_EQ(personal.form()->label->text(), c.shown);
+    EXPECT_EQ(personal.form()->label->textFormat(), Qt::PlainText) << "a name is shown as written";
+    EXPECT_EQ(title.form()->toolButton_user->text(), c.shown);
+  }
+  // A new sign-in reads the name back from the cloud.
+  ASSERT_TRUE(signIn(kAnn));
+  EXPECT_EQ(hub->getLikeName(), QStringLiteral("<i>Anna</i>"));
 }
 
 TEST_F(UserCentre, TheWindowSignedInAndInLocalLogin) {

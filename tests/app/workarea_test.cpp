@@ -284,15 +284,18 @@ TEST_F(Grid, SignatureLineFitsThePanel) {
       {QStringLiteral("This is my character signature!"), false},
       {QStringLiteral("签名：看好家里的每一个角落"), false},
       {longest, true},
+      {QStringLiteral("<img src=x> <b>markup</b> ") + longest, true},  // shown and tipped as text
   };
   QLabel *line = work.form()->label_7;
+  EXPECT_EQ(line->textFormat(), Qt::PlainText);
   work.show();  // style sheet fonts apply to a polished widget
   for (const auto &c : cases) {
     hub.m_signInfo = c.text;
     work.updateSignInfo();
     EXPECT_LE(QFontMetrics(line->font()).horizontalAdvance(line->text()), line->width()) << c.text.toStdString();
     EXPECT_EQ(line->text() != c.text, c.elided) << c.text.toStdString();
-    EXPECT_EQ(line->toolTip(), c.elided ? c.text : QString()) << c.text.toStdString();
+    EXPECT_EQ(line->toolTip(), c.elided ? QStringLiteral("<p>%1</p>").arg(c.text.toHtmlEscaped()) : QString())
+        << c.text.toStdString();
   }
 }
 

@@ -548,6 +548,56 @@ TEST(CloudSimDemo, ServesTheDemoAccountsAvatar) {
   EXPECT_TRUE(got.body().startsWith("\x89PNG\r\n\x1a\n")) << got.head().toStdString();
 }
 
+// The demo world's alarm pictures come over verified https, also from a state written while
+// the picture server stood at another address.
+TEST(CloudSimDemo, ServesTheDemoAlarmPictures) {
+  const std::string state = orvatest::privateHome() + "/alarms.json";
+  struct Case {
+    const char *what;
+    std::vector<std::string> args;
+    const char *host;
+  } cases[] = {
+      {"a new demo world", {"--demo", "--state", state}, "127.0.0.13"},  // the default picture address
+      {"its state, the picture server moved", {"--demo", "--state", state, "--cloud-picture-addr", "127.0.0.14"},
+       "127.0.0.14"},
+  };
+  for (const Case &c : cases) {
+    orvatest::SimProcess sim(c.args);
+    ASSERT_TRUE(sim.start()) << c.what << ": " << sim.error();
+    ASSERT_EQ(codeOf(account(login("demo@orvane.test", "orva1234").text())), 0) << c.what;
+    Envelope list{"GetPushList", 111, {{"device_id", q("")}}};
+    list.user = "demo@orvane.test";
+    list.password = "orva1234";
+    list.page = 1;
+    list.pageSize = 10;
+    auto r = account(list.text());
+    ASSERT_EQ(codeOf(r), 0) << c.what << ": " << r.raw.toStdString();
+    const orvatest::SimJson alarms = replyJson(r)["body"];
+    ASSERT_GT(alarms.size(), 0u) << c.what;
+    for (size_t i = 0; i < alarms.size(); ++i) {
+      const QUrl url(QString::fromStdString(alarms.at(i)["att_path"].str()));
+      ASSERT_EQ(url.scheme(), "https") << c.what;
+      EXPECT_EQ(url.host().toStdString(), c.host) << c.what;
+      if (i > 1) continue;  // two pictures fetched are enough
+      QSslSocket s;
+      QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+      tls.setCaCertificates(QSslCertificate::fromPath(QString::fromStdString(orvatest::testCaFile("ca.pem"))));
+      s.setSslConfiguration(tls);  // verified against the test CA
+      s.connectToHostEncrypted(url.host(), quint16(url.port(443)));
+      ASSERT_TRUE(s.waitForEncrypted(10000)) << c.what << ": " << s.errorString().toStdString();
+      s.write("GET " + url.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " + url.host().toLatin1() +
+              "\r\n\r\n");
+      QByteArray raw;
+      readUntil(s, raw, wholeReply);
+      HttpResult got;
+      got.raw = raw;
+      EXPECT_EQ(got.status(), 200) << c.what;
+      EXPECT_TRUE(got.body().startsWith("\x89PNG\r\n\x1a\n")) << c.what << ": " << got.head().toStdString();
+    }
+    ASSERT_TRUE(sim.stop()) << c.what;
+  }
+}
+
 TEST(CloudSimState, WorldSurvivesARestart) {
   const std::string state = orvatest::privateHome() + "/world.json";
   {

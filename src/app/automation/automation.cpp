@@ -87,6 +87,14 @@ QJsonObject describe(QWidget *w) {
   }
   const QRect g(w->mapToGlobal(QPoint(0, 0)), w->size());
   o.insert("geometry", QJsonArray{g.x(), g.y(), g.width(), g.height()});
+  // The state a widget publishes as dynamic properties (a message's "pictureShown", ...).
+  QJsonObject props;
+  for (const QByteArray &name : w->dynamicPropertyNames()) {
+    if (name.startsWith("_q_")) continue;  // Qt's own
+    const QJsonValue v = QJsonValue::fromVariant(w->property(name.constData()));
+    if (!v.isUndefined() && !v.isNull()) props.insert(QString::fromLatin1(name), v);
+  }
+  if (!props.isEmpty()) o.insert("properties", props);
   return o;
 }
 
@@ -219,13 +227,17 @@ QJsonObject automationServer::handle(const QJsonObject &c) {
     const QString window = c.value("window").toString();
     const QString cls = c.value("class").toString();
     if (cls.isEmpty()) return fail(QStringLiteral("give a class"));
-    QJsonArray names;
+    const QByteArray property = c.value("property").toString().toLatin1();
+    QJsonArray names, values;
     for (QWidget *w : QApplication::allWidgets()) {
       if (!w->isVisible() || !w->inherits(cls.toLatin1().constData())) continue;
       if (!window.isEmpty() && !underRoot(w, window)) continue;
       names.append(w->objectName());
+      if (!property.isEmpty()) values.append(QJsonValue::fromVariant(w->property(property.constData())));
     }
-    return {{"ok", true}, {"names", names}};
+    QJsonObject o{{"ok", true}, {"names", names}};
+    if (!property.isEmpty()) o.insert("values", values);
+    return o;
   }
 
   if (cmd == QLatin1String("windows")) {

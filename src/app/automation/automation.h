@@ -9,12 +9,14 @@
 //
 //   {"cmd":"ping"}                          -> {"ok":true,"pid":N}
 //   {"cmd":"windows"}                       -> visible top-level windows, the active and modal one
-//   {"cmd":"list", "window", "class"}       -> {"names"}: visible widgets of the class under it
+//   {"cmd":"list", "window", "class", ["property"]}  -> {"names", "values"}: the visible widgets
+//                                           of the class under it (and that property of each)
 //   {"cmd":"find", <selector>}              -> {"found":true,"class","visible","enabled","text",
 //                                               "plain","checked","title","is_window","full_screen",
 //                                               "tooltip",
 //                                               "geometry":[x,y,w,h],
-//                                               "pixmap":[w,h] (labels)}
+//                                               "pixmap":[w,h] (labels),
+//                                               "properties":{the dynamic properties}}
 //   {"cmd":"set_text", <selector>, "text"}  line edits, text edits, combo boxes
 //   {"cmd":"set_checked", <selector>, "checked"}
 //   {"cmd":"click", <selector>}             buttons (queued: a modal window it opens never

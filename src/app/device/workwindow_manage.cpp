@@ -57,7 +57,8 @@ void workwindow::showSignature(const QString &text) {
   l->setStyleSheet(QStringLiteral("color:#707070;font:50 %1pt \"微软雅黑\";").arg(points));
   const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, room);
   l->setText(shown);
-  l->setToolTip(shown == text ? QString() : text);
+  // A tool tip that looks like markup is drawn as rich text: the signature goes in escaped.
+  l->setToolTip(shown == text ? QString() : QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped()));
 }
 
 void workwindow::initCtrlInfo() {

@@ -10,6 +10,8 @@
 localSearchResultWidget::localSearchResultWidget(const QString &deviceId, QWidget *parent)
     : QFrame(parent), m_deviceId(deviceId), ui(new Ui::localSearchResultWidget) {
   ui->setupUi(this);
+  // Named by its device, so that a card can be picked out among many (automation, tests).
+  setObjectName(QStringLiteral("localSearchResultWidget:%1").arg(deviceId));
   ui->label_2->setText(deviceId);
   ui->label_8->setText(tr("Device Type:"));
   ui->label_9->setText(tr("Manufacturers:"));

@@ -1,10 +1,14 @@
 #include "discovery/showdevicestatedialog.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "core/hub/camsdata.h"
+#include "core/hub/globaldata.h"
+#include "core/kit/applog.h"
 #include "device/orvadevice.h"
+#include "discovery/baseinfothread.h"
 #include "discovery/productinfoloader.h"
 #include "ui_showdevicestatedialog.h"
 
@@ -31,9 +35,19 @@ showDeviceStateDialog::showDeviceStateDialog(orvaDevice *device, QWidget *parent
       source = tr("Not share");
     ui->lineEdit_source->setText(source);
   }
-  // The card's sizes come from the device's base information, read off the GUI thread
-  // (setStorage); until then they read 0.00 B.
-  setStorage(0, 0);
+  // The card's sizes: read on a worker, so that a device that is slow to answer never
+  // holds up the program (the dialog opens at once and fills them in later).
+  if (device && device->m_connected && device->m_handle) {
+    ui->lineEdit_5->setText(tr("Reading..."));
+    ui->lineEdit_6->setText(tr("Reading..."));
+    qCDebug(lcDiscovery) << "base information of" << device->m_devID;
+    m_baseInfo = new getBaseInfoThread(device->m_handle, nullptr);
+    if (globalData::m_data) globalData::m_data->appendLock(device->m_handle);
+    connect(m_baseInfo, &QThread::finished, this, &showDeviceStateDialog::onBaseInfoFinished);
+    m_baseInfo->start();
+  } else {
+    showStorage(3000, 0, 0);
+  }
   m_products = new productInfoLoader(id,
                                      {ui->lineEdit_device_fac, ui->lineEdit_device_devType, ui->lineEdit_device_phone,
                                       ui->lineEdit_device_webside, ui->lineEdit_device_busschan, ui->label_8},
@@ -42,6 +56,14 @@ showDeviceStateDialog::showDeviceStateDialog(orvaDevice *device, QWidget *parent
 }
 
 showDeviceStateDialog::~showDeviceStateDialog() {
+  if (getBaseInfoThread *t = m_baseInfo.data()) {
+    // Closed before the device answered: the read ends by itself (within the session's
+    // reply time-out) and the worker then deletes itself, keeping the handle registered
+    // until then. Closing never waits for the device.
+    t->disconnect(this);
+    connect(t, &QThread::finished, t, &QObject::deleteLater);
+    if (t->isFinished()) t->deleteLater();
+  }
   delete m_products;  // before the fields it writes
   delete ui;
 }
@@ -57,6 +79,41 @@ QString showDeviceStateDialog::StrSize(unsigned long long bytes) {
 void showDeviceStateDialog::setStorage(unsigned long long size, unsigned long long free) {
   ui->lineEdit_5->setText(StrSize(size));
   ui->lineEdit_6->setText(StrSize(free));
+}
+
+QPair<QString, QString> showDeviceStateDialog::storageTexts(int result, unsigned long long size,
+                                                            unsigned long long free) {
+  QString why;
+  if (result == 0 && size > 0) return {StrSize(size), StrSize(free)};
+  if (result == 0)
+    why = tr("No memory card");
+  else if (result == 3000)
+    why = tr("Not connected");
+  else if (result == 3001)
+    why = tr("No answer from the device");
+  else
+    why = tr("Cannot be read (%1)").arg(result);
+  return {why, why};
+}
+
+void showDeviceStateDialog::showStorage(int result, unsigned long long size, unsigned long long free) {
+  const QPair<QString, QString> texts = storageTexts(result, size, free);
+  ui->lineEdit_5->setText(texts.first);
+  ui->lineEdit_6->setText(texts.second);
+  for (QLineEdit *e : {ui->lineEdit_5, ui->lineEdit_6}) e->setCursorPosition(0);
+  m_storageDone = true;
+}
+
+void showDeviceStateDialog::onBaseInfoFinished() {
+  getBaseInfoThread *t = m_baseInfo.data();
+  if (!t || sender() != t) return;
+  m_baseInfo.clear();
+  if (t->m_result == 0)
+    qCDebug(lcDiscovery) << "data->sdc_size:" << t->m_info.sdc_size << "data->sdc_free:" << t->m_info.sdc_free;
+  else
+    qCDebug(lcDiscovery) << "get info  failed ....................:" << t->m_result;
+  showStorage(t->m_result, t->m_info.sdc_size, t->m_info.sdc_free);
+  delete t;  // finished: the destructor does not wait, and lets the handle go
 }
 
 int showDeviceStateDialog::productResults() const { return m_products->results(); }

@@ -1,10 +1,16 @@
 // The "Device Info" dialog of one of the account's own devices: basic information from the
 // device object, the memory card's capacity and free space, and the product and maker
-// details with the maker's logo from the cloud. Nothing in it can be edited.
+// details with the maker's logo from the cloud. Nothing in it can be edited. The card's
+// sizes are read over the device's session on a getBaseInfoThread: the dialog opens at
+// once and fills them in when the device answers.
 #pragma once
+
+#include <QPair>
+#include <QPointer>
 
 #include "core/kit/mybasedialog.h"
 
+class getBaseInfoThread;
 class orvaDevice;
 class productInfoLoader;
 
@@ -23,6 +29,11 @@ public:
   static QString StrSize(unsigned long long bytes);
   // Shows a card's capacity and free space.
   void setStorage(unsigned long long size, unsigned long long free);
+  // The two storage texts for the outcome of a base-information read: the sizes, or what
+  // the user should know instead (no session: 3000, no answer: 3001, no card: size 0).
+  static QPair<QString, QString> storageTexts(int result, unsigned long long size, unsigned long long free);
+  // For tests: the base-information read has ended (or none was started).
+  bool storageDone() const { return m_storageDone; }
 
   Ui::showDeviceStateDialog *form() const { return ui; }
   int productResults() const;
@@ -31,8 +42,15 @@ public:
 protected:
   void paintEvent(QPaintEvent *event) override;
 
+private slots:
+  void onBaseInfoFinished();
+
 private:
+  void showStorage(int result, unsigned long long size, unsigned long long free);
+
   Ui::showDeviceStateDialog *ui;
   orvaDevice *m_device;
   productInfoLoader *m_products;
+  QPointer<getBaseInfoThread> m_baseInfo;  // while it runs; GUI thread
+  bool m_storageDone = false;
 };

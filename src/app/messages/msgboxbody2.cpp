@@ -119,6 +119,7 @@ void msgboxBody2::firstSeen() {
   if (!hub || m_reply || m_pictureShown || !ui->toolButton_picture->isVisibleTo(this)) return;
   m_reply = hub->requestUrl(m_attPath, true);
   connect(m_reply, &QNetworkReply::finished, this, &msgboxBody2::onPictureReply);
+  setProperty("pictureAsked", true);  // read by the automation socket
 }
 
 void msgboxBody2::onPictureReply() {
@@ -128,6 +129,7 @@ void msgboxBody2::onPictureReply() {
   m_reply = nullptr;
   if (reply->error() != QNetworkReply::NoError) {
     qCDebug(lcMessages) << "msgboxBody2: the alarm picture did not come:" << reply->errorString();
+    setProperty("pictureError", reply->errorString());
     return;
   }
   const QByteArray data = reply->readAll();
@@ -141,6 +143,7 @@ void msgboxBody2::onPictureReply() {
   ui->toolButton_picture->setIcon(QIcon(QPixmap::fromImage(
       image.scaled(ui->toolButton_picture->iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation))));
   m_pictureShown = true;
+  setProperty("pictureShown", true);  // read by the automation socket
   emit pictureLoaded();
 }
 

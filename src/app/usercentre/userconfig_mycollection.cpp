@@ -15,7 +15,8 @@ UserConfig_myCollectionBox::UserConfig_myCollectionBox(orvaDevice *device, QWidg
   if (m_device->m_online) ui->toolButton_2->setIcon(QIcon(QStringLiteral(":/images/online.png")));
   collected = m_device->m_isLike != 0;
   if (!collected) ui->toolButton->setIcon(QIcon(QStringLiteral(":/images/45_42.png")));
-  cardkit::setElidedText(ui->label_3, m_device->m_locationStr.isEmpty() ? tr("unknowAddress") : m_device->m_locationStr);
+  const QString place = cardkit::readableLocation(m_device->m_locationStr);
+  cardkit::setElidedText(ui->label_3, place.isEmpty() ? tr("unknowAddress") : place);
   connect(m_device, &orvaDevice::locationStrUpdated, this, &UserConfig_myCollectionBox::updateLocationStr);
   cardkit::showDevicePicture(ui->label, m_device);
   connect(m_device, &orvaDevice::pixmapUpdate, this, &UserConfig_myCollectionBox::updatePixmap);
@@ -27,7 +28,10 @@ UserConfig_myCollectionBox::~UserConfig_myCollectionBox() {
   if (camsData *hub = camsData::m_currentData) hub->freeDevice(m_device);
 }
 
-void UserConfig_myCollectionBox::updateLocationStr() { cardkit::setElidedText(ui->label_3, m_device->m_locationStr); }
+// A later report replaces the text as it is (an empty or raw one clears the label).
+void UserConfig_myCollectionBox::updateLocationStr() {
+  cardkit::setElidedText(ui->label_3, cardkit::readableLocation(m_device->m_locationStr));
+}
 
 void UserConfig_myCollectionBox::updatePixmap() { cardkit::showDevicePicture(ui->label, m_device); }
 

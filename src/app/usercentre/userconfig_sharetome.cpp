@@ -18,7 +18,9 @@ userConfig_shareConfig_shareToMeBox::userConfig_shareConfig_shareToMeBox(orvaDev
   collected = m_device->m_isLike != 0;
   if (collected) ui->toolButton_3->setIcon(QIcon(QStringLiteral(":/images/star_share.png")));
   if (m_device->m_online) ui->toolButton_2->setIcon(QIcon(QStringLiteral(":/images/online.png")));
-  cardkit::setElidedText(ui->label_4, m_device->m_locationStr.isEmpty() ? tr("unknowAddress") : m_device->m_locationStr);
+  // The location stays hidden on this card (the owner's account takes its place).
+  const QString place = cardkit::readableLocation(m_device->m_locationStr);
+  cardkit::setElidedText(ui->label_4, place.isEmpty() ? tr("unknowAddress") : place);
   ui->label_4->hide();
   cardkit::setElidedText(ui->label_5, m_device->m_ownerName);
   cardkit::showDevicePicture(ui->label, m_device);
