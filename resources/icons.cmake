@@ -4,6 +4,16 @@
 # with blanks is quoted; its SVG has "_" for each blank.
 set(ORVA_ICON_DIR ${CMAKE_CURRENT_LIST_DIR}/icons)
 set(ORVA_ICONS
+  01_03.png 24 24          # close (blue title bar)
+  212.png 24 24            # security tab
+  213.png 24 24            # parameter tab
+  214.png 24 24            # storage tab
+  basicconfig.png 48 48    # basic information tab
+  edit.png 24 24           # edit a name
+  editList.png 48 48       # parameter tab (blue bar)
+  shield.png 48 48         # security tab (blue bar)
+  storage.png 48 48        # storage tab (blue bar)
+  title_min.png 24 24      # minimise (blue title bar)
   04_14.png 18 18          # add
   05_14.png 23 26          # default person
   06_17.png 18 18          # user centre

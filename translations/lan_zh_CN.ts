@@ -1361,12 +1361,255 @@
 <context>
     <name>configDeviceDialog2</name>
     <message>
-        <source>%1 (%2) is connected. Its settings are not shown in this version.</source>
-        <translation>%1（%2）已连接。此版本不显示其设置。</translation>
-    </message>
-    <message>
         <source>Device settings</source>
         <translation>设备设置</translation>
+    </message>
+    <message>
+        <source>Dev Name:</source>
+        <translation>设备名称：</translation>
+    </message>
+    <message>
+        <source>ID:</source>
+        <translation>ID：</translation>
+    </message>
+    <message>
+        <source>Message notification</source>
+        <translation>消息通知</translation>
+    </message>
+    <message>
+        <source>Security settings</source>
+        <translation>安全设置</translation>
+    </message>
+    <message>
+        <source>Parameter setting</source>
+        <translation>参数设置</translation>
+    </message>
+    <message>
+        <source>Storage management</source>
+        <translation>存储管理</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>After login account can do this!</source>
+        <translation>登录账号后才能进行此操作！</translation>
+    </message>
+    <message>
+        <source>My equipment can do this!</source>
+        <translation>仅自己的设备可以进行此操作！</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Setting the message failed!</source>
+        <translation>设置消息通知失败！</translation>
+    </message>
+    <message>
+        <source>Setting the message close failed!</source>
+        <translation>关闭消息通知失败！</translation>
+    </message>
+    <message>
+        <source>Setting the message open failed!</source>
+        <translation>开启消息通知失败！</translation>
+    </message>
+    <message>
+        <source>The device is offline</source>
+        <translation>设备已离线</translation>
+    </message>
+    <message>
+        <source>Set Device Name</source>
+        <translation>设置设备名称</translation>
+    </message>
+    <message>
+        <source>Device Name</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
+        <source>Name can not be empty!</source>
+        <translation>名称不能为空！</translation>
+    </message>
+    <message>
+        <source>Failed to set device name</source>
+        <translation>设置设备名称失败</translation>
+    </message>
+</context>
+<context>
+    <name>AlarmStorageServiceCFG</name>
+    <message>
+        <source>Cloud storage</source>
+        <translation>云存储</translation>
+    </message>
+    <message>
+        <source>Alarm storage service</source>
+        <translation>报警存储服务</translation>
+    </message>
+    <message>
+        <source>Terminal equipment alarm occurred events will be uploaded to the cloud to save, you can view the alarm content occur at any time during the setting time</source>
+        <translation>终端设备发生的报警事件将上传到云端保存，在设置的时间内可随时查看报警内容</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source> 7 days</source>
+        <translation> 7 天</translation>
+    </message>
+    <message>
+        <source>15 days</source>
+        <translation>15 天</translation>
+    </message>
+    <message>
+        <source>30days</source>
+        <translation>30天</translation>
+    </message>
+    <message>
+        <source>60 days</source>
+        <translation>60 天</translation>
+    </message>
+    <message>
+        <source>90 days</source>
+        <translation>90 天</translation>
+    </message>
+    <message>
+        <source>120 days</source>
+        <translation>120 天</translation>
+    </message>
+    <message>
+        <source>180 days</source>
+        <translation>180 天</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>%1(%2)</source>
+        <translation>%1（%2）</translation>
+    </message>
+    <message>
+        <source>Failed to load cloud storage setting</source>
+        <translation>加载云存储设置失败</translation>
+    </message>
+    <message>
+        <source>Please select a type</source>
+        <translation>请选择一种类型</translation>
+    </message>
+    <message>
+        <source>Failed to set alarm storage sarvice</source>
+        <translation>设置报警存储服务失败</translation>
+    </message>
+</context>
+<context>
+    <name>basicInfoConfig</name>
+    <message>
+        <source>Device name</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
+        <source>Device ID</source>
+        <translation>设备ID</translation>
+    </message>
+</context>
+<context>
+    <name>configDeviceDialog</name>
+    <message>
+        <source>Basic</source>
+        <translation>基本</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>安全</translation>
+    </message>
+    <message>
+        <source>Parameter</source>
+        <translation>参数</translation>
+    </message>
+    <message>
+        <source>Storage</source>
+        <translation>存储</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>The device is offline</source>
+        <translation>设备已离线</translation>
+    </message>
+</context>
+<context>
+    <name>securitySet</name>
+    <message>
+        <source>Security settings</source>
+        <translation>安全设置</translation>
+    </message>
+    <message>
+        <source>Motion detection/level</source>
+        <translation>移动侦测/灵敏度</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Low</source>
+        <translation>低</translation>
+    </message>
+    <message>
+        <source>Medium</source>
+        <translation>中</translation>
+    </message>
+    <message>
+        <source>High</source>
+        <translation>高</translation>
+    </message>
+    <message>
+        <source>Sound detection/level</source>
+        <translation>声音侦测/灵敏度</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Save Success</source>
+        <translation>保存成功</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Save Failed</source>
+        <translation>保存失败</translation>
+    </message>
+</context>
+<context>
+    <name>storageCfG</name>
+    <message>
+        <source>Storage management</source>
+        <translation>存储管理</translation>
+    </message>
+    <message>
+        <source>Cloud storage</source>
+        <translation>云存储</translation>
+    </message>
+    <message>
+        <source>SD card plan management</source>
+        <translation>SD卡录像计划管理</translation>
     </message>
 </context>
 <context>

@@ -99,7 +99,11 @@ inline QString clipped(QWidget *w) {
     const QFontMetrics fm = b->fontMetrics();
     const QString text = QString(b->text()).remove(QLatin1Char('&'));
     need = QSize(fm.horizontalAdvance(text) + 4, fm.height());
-    if (!b->icon().isNull()) need.rwidth() += b->iconSize().width() + 4;
+    auto *t = qobject_cast<QToolButton *>(w);
+    if (!b->icon().isNull() && t && t->toolButtonStyle() == Qt::ToolButtonTextUnderIcon)
+      need = QSize(qMax(need.width(), b->iconSize().width()), need.height() + b->iconSize().height());
+    else if (!b->icon().isNull())
+      need.rwidth() += b->iconSize().width() + 4;
   } else {
     need = w->sizeHint();
   }

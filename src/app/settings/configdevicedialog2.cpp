@@ -1,21 +1,242 @@
 #include "settings/configdevicedialog2.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include <QApplication>
+#include <QBitmap>
+#include <QButtonGroup>
+#include <QDebug>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimer>
 
+#include "core/hub/camsdata.h"
+#include "core/kit/applog.h"
+#include "core/kit/mymessagebox.h"
 #include "device/orvadevice.h"
+#include "settings/devicerename.h"
+#include "settings/securityset.h"
+#include "settings/settingsthreads.h"
+#include "settings/somesettingcfg.h"
+#include "settings/storagecfg.h"
+#include "ui_configdevicedialog2.h"
 
-configDeviceDialog2::configDeviceDialog2(orvaDevice *device, QWidget *parent) : myBaseDialog(parent) {
-  setObjectName(QStringLiteral("configDeviceDialog2"));
-  setTitle(tr("Device settings"));
-  auto *layout = new QVBoxLayout(this);
-  layout->setContentsMargins(20, 50, 20, 20);
-  auto *text = new QLabel(tr("%1 (%2) is connected. Its settings are not shown in this version.")
-                              .arg(device ? device->m_likeName : QString(), device ? device->m_devID : QString()),
-                          this);
-  text->setObjectName(QStringLiteral("label_text"));
-  text->setTextFormat(Qt::PlainText);
-  text->setWordWrap(true);
-  layout->addWidget(text);
-  resize(460, 200);
+namespace {
+constexpr int kNotificationService = 4;  // the account's message notification service
+}  // namespace
+
+QString deviceNameLink(const QString &name) {
+  return QStringLiteral("<a href=\"Retrieve password\"><span style=\" font-size:10pt; text-decoration:none; "
+                        "color:rgb(39,149,252);\">%1</span></a>")
+      .arg(name.toHtmlEscaped());
+}
+
+configDeviceDialog2::configDeviceDialog2(orvaDevice *device, QWidget *parent)
+    : QDialog(parent, Qt::FramelessWindowHint), ui(new Ui::configDeviceDialog2), m_device(device) {
+  ui->setupUi(this);
+
+  showPicture();
+  ui->toolButton_min->hide();
+  connect(ui->toolButton_min, &QToolButton::clicked, this, &QWidget::showMinimized);
+  connect(ui->toolButton_close, &QToolButton::clicked, this, &QDialog::reject);
+
+  ui->label_4->setTextFormat(Qt::RichText);
+  ui->label_4->setWordWrap(true);
+  ui->label_4->setText(deviceNameLink(m_device ? m_device->m_likeName : QString()));
+  connect(ui->label_4, &QLabel::linkActivated, this, &configDeviceDialog2::onLickActivited, Qt::DirectConnection);
+  ui->label_6->setTextFormat(Qt::PlainText);
+  ui->label_6->setText(m_device ? m_device->m_devID : QString());
+  // "Dev Name:" and "ID:" may be wider than their places in another font or language.
+  for (QLabel *l : {ui->label_3, ui->label_11}) {
+    const int need = l->fontMetrics().horizontalAdvance(l->text()) + 4;
+    l->setMaximumWidth(qMax(l->maximumWidth(), need));
+    l->setMinimumWidth(qMax(l->minimumWidth(), need));
+  }
+
+  if (camsData::m_currentData && m_device) camsData::m_currentData->getDevice(m_device);
+
+  ui->stackedWidget->addWidget(new securitySet(m_device, ui->stackedWidget));
+  ui->stackedWidget->addWidget(new someSettingCFG(m_device, ui->stackedWidget));
+  ui->stackedWidget->addWidget(new storageCfG(m_device, ui->stackedWidget));
+  m_tabs = new QButtonGroup(this);
+  m_tabs->addButton(ui->toolButton_2, 0);
+  m_tabs->addButton(ui->toolButton_3, 1);
+  m_tabs->addButton(ui->toolButton_4, 2);
+  connect(m_tabs, &QButtonGroup::idClicked, ui->stackedWidget,
+          &QStackedWidget::setCurrentIndex);
+  ui->toolButton_2->setChecked(true);
+  ui->stackedWidget->setCurrentIndex(0);
+
+  if (m_device) {
+    connect(m_device, &orvaDevice::likeNameChanged, this, &configDeviceDialog2::onLikeNameChanged);
+    connect(m_device, &orvaDevice::pixmapUpdate, this, &configDeviceDialog2::onpixmapUpdate);
+    connect(m_device, &orvaDevice::logined, this, &configDeviceDialog2::onLogined, Qt::QueuedConnection);
+  }
+
+  DrawRoundWin();
+  ui->toolButton_close->installEventFilter(this);
+
+  if (!m_device || m_device->m_isLocal || m_device->m_getType == 0) {
+    ui->label_7->hide();
+    ui->toolButton->hide();
+  }
+  ui->toolButton_4->hide();
+}
+
+configDeviceDialog2::~configDeviceDialog2() {
+  // A service read still under way goes on alone and frees its list when done.
+  if (m_servicesRead) releaseWhenDone(m_servicesRead);
+  if (camsData::m_currentData && m_device) camsData::m_currentData->freeDevice(m_device);
+  delete ui;
+}
+
+void configDeviceDialog2::showPicture() {
+  QImage picture = m_device ? m_device->m_image : QImage();
+  if (picture.isNull()) picture.load(QStringLiteral(":/images/46_47.png"));
+  const QSize size = ui->toolButton_5->iconSize();
+  ui->toolButton_5->setIcon(
+      QPixmap::fromImage(picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+}
+
+void configDeviceDialog2::showEvent(QShowEvent *e) {
+  QDialog::showEvent(e);
+  if (m_shown) return;
+  m_shown = true;
+  // The switch's first state: read in the background, so opening never waits on the cloud.
+  if (ui->toolButton->isVisibleTo(this) && m_device) {
+    m_servicesRead = new COrvaUserDevServicesGet_Multi_Thread(m_device->m_devID, this);
+    connect(m_servicesRead, &QThread::finished, this, &configDeviceDialog2::onServicesRead);
+    m_servicesRead->start(QThread::InheritPriority);
+  }
+}
+
+void configDeviceDialog2::onServicesRead() {
+  COrvaUserDevServicesGet_Multi_Thread *t = m_servicesRead;
+  m_servicesRead = nullptr;
+  if (!t) return;
+  t->wait();
+  int value = 0;
+  if (t->result == 0) {
+    const bool found = t->serviceValue(kNotificationService, &value);
+    qCDebug(lcDevice) << "services:" << t->count() << "notification:" << (found ? value : 0);
+    showNotification(found && value == 1 ? 1 : 0);
+  }
+  delete t;
+}
+
+void configDeviceDialog2::showNotification(int value) {
+  m_notification = value;
+  ui->toolButton->setIcon(QIcon(value == 1 ? QStringLiteral(":/images/buttonon.png")
+                                           : QStringLiteral(":/images/buttonoff.png")));
+}
+
+void configDeviceDialog2::DrawRoundWin() {
+  const int w = width(), h = height();
+  QBitmap mask(w, h);
+  mask.clear();
+  QPainter p(&mask);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::color1);
+  p.drawRoundedRect(QRect(0, 0, w, h), 15, 15);
+  QPainterPath path;
+  path.moveTo(20, 0);
+  path.arcTo(QRectF(0, 0, 40, 40), 90, 90);
+  path.lineTo(0, h);
+  path.lineTo(w, h);
+  path.lineTo(w, 20);
+  path.arcTo(QRectF(w - 40, 0, 40, 40), 0, 90);
+  path.lineTo(20, 0);
+  p.drawPath(path);
+  p.end();
+  setMask(mask);
+}
+
+void configDeviceDialog2::paintEvent(QPaintEvent *e) {
+  QDialog::paintEvent(e);
+  QPainter p(this);
+  p.setPen(QColor(209, 209, 209));
+  p.drawLine(0, 0, 0, height() - 1);
+  p.drawLine(0, height() - 1, width() - 1, height() - 1);
+  p.drawLine(width() - 1, 0, width() - 1, height() - 1);
+}
+
+void configDeviceDialog2::ctrlShowSet(bool hover) {
+  ui->toolButton_close->setIcon(QIcon(hover ? QStringLiteral(":/images/45_16.png") : QStringLiteral(":/images/45_10.png")));
+}
+
+bool configDeviceDialog2::eventFilter(QObject *target, QEvent *e) {
+  if (target == ui->toolButton_close) {
+    if (e->type() == QEvent::Enter) ctrlShowSet(true);
+    else if (e->type() == QEvent::Leave) ctrlShowSet(false);
+  }
+  return QDialog::eventFilter(target, e);
+}
+
+void configDeviceDialog2::mousePressEvent(QMouseEvent *e) {
+  m_drag.press(ui->frame->geometry(), e);
+  QDialog::mousePressEvent(e);
+}
+
+void configDeviceDialog2::mouseMoveEvent(QMouseEvent *e) {
+  if (!m_drag.move(this, e)) QDialog::mouseMoveEvent(e);
+}
+
+void configDeviceDialog2::mouseReleaseEvent(QMouseEvent *e) {
+  if (!m_drag.release(this, e)) QDialog::mouseReleaseEvent(e);
+}
+
+void configDeviceDialog2::onpixmapUpdate() { showPicture(); }
+
+void configDeviceDialog2::onLikeNameChanged(const QString &name) { ui->label_4->setText(deviceNameLink(name)); }
+
+void configDeviceDialog2::onLickActivited(const QString &) { on_toolButton_5_clicked(); }
+
+void configDeviceDialog2::on_toolButton_5_clicked() {
+  if (!m_device) return;
+  QString name;
+  if (!askDeviceName(this, m_device->m_likeName, &name)) return;
+  renameDevice(m_device, name, this);
+}
+
+void configDeviceDialog2::on_toolButton_clicked() {
+  if (!m_device) return;
+  if (!m_device->m_connected) {
+    myMessageBox::information(this, tr("Tip"), tr("After login account can do this!"));
+    return;
+  }
+  if (m_device->m_getType == 0) {
+    myMessageBox::information(this, tr("Tip"), tr("My equipment can do this!"));
+    return;
+  }
+  // Always act on the state the cloud has now, not on the icon.
+  auto *read = new COrvaUserDevServicesGet_Multi_Thread(m_device->m_devID, this);
+  if (!runSettingsCall(read, this, settingsWait::Overlay)) return;
+  const int readResult = read->result;
+  int value = 0;
+  // No record of the service (an empty list) means it is off.
+  const bool found = readResult == 0 && read->serviceValue(kNotificationService, &value);
+  delete read;
+  if (readResult != 0) {
+    myMessageBox::warning(this, tr("Error"), tr("Setting the message failed!"));
+    return;
+  }
+  const int want = found && value == 1 ? 0 : 1;
+  auto *apply = new COrvaUserDevServicesApply_Multi_Thread(m_device->m_devID, kNotificationService, want, this);
+  if (!runSettingsCall(apply, this, settingsWait::Overlay)) return;
+  const int applied = apply->result;
+  delete apply;
+  if (applied != 0) {
+    myMessageBox::warning(this, tr("Error"), want == 0 ? tr("Setting the message close failed!")
+                                                       : tr("Setting the message open failed!"));
+    return;
+  }
+  showNotification(want);
+}
+
+void configDeviceDialog2::onLogined(bool login) {
+  if (login || m_offline) return;
+  m_offline = true;
+  closeModalsAbove(this);
+  myMessageBox::warning(this, tr("Error"), tr("The device is offline"));
+  close();
 }

@@ -1,15 +1,69 @@
-// The "Device settings" dialog of one connected device.
+// The "Device settings" dialog of one device: picture, name (click to rename), id, the
+// message-notification switch of an account device, and the security, parameter and
+// storage pages (the storage tab is not offered; the four-page dialog shows it).
 //
-// STAND-IN until the device settings land: a framed modal dialog with the device's name
-// and id. The device settings replace this file keeping the class name and constructor.
+// Holds one use of its device from construction to destruction. When the device session
+// drops, everything open above the dialog is closed, "The device is offline" is shown once
+// and the dialog closes. GUI thread only; device and cloud calls run on workers.
 #pragma once
 
-#include "core/kit/mybasedialog.h"
+#include <QDialog>
+#include <QPointer>
 
+#include "settings/titlebardrag.h"
+
+class QButtonGroup;
 class orvaDevice;
+class COrvaUserDevServicesGet_Multi_Thread;
+namespace Ui {
+class configDeviceDialog2;
+}
 
-class configDeviceDialog2 : public myBaseDialog {
+class configDeviceDialog2 : public QDialog {
   Q_OBJECT
 public:
   configDeviceDialog2(orvaDevice *device, QWidget *parent);
+  ~configDeviceDialog2() override;
+
+  Ui::configDeviceDialog2 *form() const { return ui; }
+  // The notification state the switch shows: 1 on, 0 off, -1 not known yet.
+  int notificationShown() const { return m_notification; }
+
+public slots:
+  void onpixmapUpdate();
+  void onLikeNameChanged(const QString &name);
+  void onLogined(bool login);
+  void on_toolButton_5_clicked();  // rename
+  bool eventFilter(QObject *target, QEvent *e) override;
+  void on_toolButton_clicked();  // notification switch
+  void onLickActivited(const QString &link);
+
+protected:
+  void mousePressEvent(QMouseEvent *e) override;
+  void mouseReleaseEvent(QMouseEvent *e) override;
+  void mouseMoveEvent(QMouseEvent *e) override;
+  void paintEvent(QPaintEvent *e) override;
+  void showEvent(QShowEvent *e) override;
+
+private slots:
+  void onServicesRead();
+
+private:
+  void DrawRoundWin();
+  void ctrlShowSet(bool hover);
+  void showPicture();
+  void showNotification(int value);
+
+  Ui::configDeviceDialog2 *ui;
+  orvaDevice *m_device;
+  titleBarDrag m_drag;
+  bool m_shown = false;
+  bool m_offline = false;  // the session drop was handled (its message shown once)
+  int m_notification = -1;
+  QButtonGroup *m_tabs;
+  // The first read of the service list, while it runs (it deletes itself if we go first).
+  QPointer<COrvaUserDevServicesGet_Multi_Thread> m_servicesRead;
 };
+
+// The rich text of the name link: the name HTML-escaped inside a closed anchor.
+QString deviceNameLink(const QString &name);

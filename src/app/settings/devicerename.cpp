@@ -1,0 +1,78 @@
+#include "settings/devicerename.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDataStream>
+#include <QDir>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSet>
+
+#include "core/kit/mymessagebox.h"
+#include "device/orvadevice.h"
+#include "settings/settingsthreads.h"
+
+namespace {
+QString text(const char *source) { return QCoreApplication::translate("configDeviceDialog2", source); }
+}  // namespace
+
+bool askDeviceName(QWidget *parent, const QString &current, QString *name) {
+  QString answer = current;
+  for (;;) {
+    bool ok = false;
+    answer = myInputDialog::getText(parent, text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Set Device Name")), text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Device Name")), QLineEdit::Normal,
+                                    answer, &ok);
+    if (!ok) return false;
+    if (!answer.isEmpty()) break;
+    myMessageBox::warning(parent, text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Error")), text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Name can not be empty!")));
+  }
+  *name = answer;
+  return true;
+}
+
+bool writeLocalName(const QString &folder, const QString &name) {
+  if (folder.isEmpty() || !QDir().mkpath(folder)) return false;
+  QSaveFile f(folder + QStringLiteral("/info.text"));
+  if (!f.open(QIODevice::WriteOnly)) return false;
+  QDataStream out(&f);
+  out << name;
+  return out.status() == QDataStream::Ok && f.commit();
+}
+
+bool renameDevice(orvaDevice *device, const QString &name, QWidget *parent) {
+  if (!device || name.isEmpty()) return false;
+  QPointer<QWidget> guard(parent);
+  bool done = false;
+  if (device->m_isLocal) {
+    done = writeLocalName(device->deviceFolder(), name);
+  } else {
+    auto *t = new COrvaUserDevEdit_Multi_Thread(device->m_devID, name, parent);
+    if (!runSettingsCall(t, parent, settingsWait::Overlay)) return false;
+    done = t->result == 0;
+    delete t;
+  }
+  if (done) {
+    device->updateLikeName(name);
+  } else if (guard) {
+    myMessageBox::warning(parent, text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Error")), text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Failed to set device name")));
+  }
+  return done;
+}
+
+int closeModalsAbove(QWidget *self, int bound) {
+  int closed = 0;
+  QSet<QWidget *> tried;
+  for (int i = 0; i < bound; ++i) {
+    QPointer<QWidget> w = QApplication::activeModalWidget();
+    if (!w || w == self) break;
+    if (tried.contains(w.data())) {
+      // It refused to close: take it off the screen, which also ends its exec().
+      w->hide();
+    } else {
+      tried.insert(w.data());
+      w->close();
+    }
+    if (!w || !w->isVisible()) ++closed;
+  }
+  return closed;
+}

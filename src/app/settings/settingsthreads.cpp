@@ -1,0 +1,91 @@
+#include "settings/settingsthreads.h"
+
+#include <QWidget>
+
+#include "core/hub/globaldata.h"
+#include "core/kit/waiting.h"
+#include "orva/device_api.h"
+
+void releaseWhenDone(QThread *worker) {
+  if (!worker) return;
+  worker->setParent(nullptr);
+  QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+  // Finished before the connection: nobody would post the deletion. Posting it twice is harmless.
+  if (worker->isFinished()) worker->deleteLater();
+}
+
+bool runSettingsCall(QThread *worker, QWidget *parent, settingsWait how) {
+  if (!worker) return false;
+  const bool done = how == settingsWait::Dialog ? runBlockingDialog(worker, parent) : runBlocking(worker, parent);
+  if (!done) releaseWhenDone(worker);
+  return done;
+}
+
+namespace {
+void registerHandle(orvavideo *handle) {
+  if (globalData::m_data) globalData::m_data->appendLock(handle);
+}
+}  // namespace
+
+COrvaGetAlarm_Multi_Thread::COrvaGetAlarm_Multi_Thread(orvavideo *handle, int channel, QObject *parent)
+    : deviceCallThread(handle, parent), m_channel(channel) {
+  registerHandle(handle);
+}
+
+void COrvaGetAlarm_Multi_Thread::run() { m_result = COrvaGetAlarm(m_handle, uint32_t(m_channel), &m_alarm); }
+
+COrvaSetAlarm_Multi_Thread::COrvaSetAlarm_Multi_Thread(orvavideo *handle, int channel, const orva_getalarm_rsp &alarm,
+                                                       QObject *parent)
+    : deviceCallThread(handle, parent), m_channel(channel), m_alarm(alarm) {
+  registerHandle(handle);
+}
+
+void COrvaSetAlarm_Multi_Thread::run() { m_result = COrvaSetAlarm(m_handle, uint32_t(m_channel), m_alarm); }
+
+COrvaUserDevEdit_Multi_Thread::COrvaUserDevEdit_Multi_Thread(const QString &deviceId, const QString &likeName,
+                                                             QObject *parent)
+    : cloudCallThread(parent), m_id(deviceId.toUtf8()), m_name(likeName.toUtf8()) {}
+int COrvaUserDevEdit_Multi_Thread::call() { return COrvaUserDevEdit(m_id.constData(), m_name.constData()); }
+
+COrvaUserDevServicesGet_Multi_Thread::COrvaUserDevServicesGet_Multi_Thread(const QString &deviceId, QObject *parent)
+    : cloudCallThread(parent), m_id(deviceId.toUtf8()) {}
+
+COrvaUserDevServicesGet_Multi_Thread::~COrvaUserDevServicesGet_Multi_Thread() {
+  wait();
+  if (m_list) COrvaFreeDevServicesGet(&m_list);
+}
+
+int COrvaUserDevServicesGet_Multi_Thread::call() {
+  const int r = COrvaUserDevServicesGet(m_id.constData(), &m_list);
+  if (r != 0 && m_list) COrvaFreeDevServicesGet(&m_list);
+  return r;
+}
+
+int COrvaUserDevServicesGet_Multi_Thread::count() const {
+  if (!m_list) return 0;
+  return qBound(0, int(m_list->num), int(ORVA_DEV_SERVICES_MAX));
+}
+
+bool COrvaUserDevServicesGet_Multi_Thread::serviceValue(int type, int *value) const {
+  for (int i = 0; i < count(); ++i) {
+    if (m_list->records[i].service_type != type) continue;
+    if (value) *value = m_list->records[i].service_value;
+    return true;
+  }
+  return false;
+}
+
+COrvaUserDevServicesApply_Multi_Thread::COrvaUserDevServicesApply_Multi_Thread(const QString &deviceId, int type,
+                                                                               int value, QObject *parent)
+    : cloudCallThread(parent), m_id(deviceId.toUtf8()), m_type(type), m_value(value) {}
+int COrvaUserDevServicesApply_Multi_Thread::call() {
+  return COrvaUserDevServicesApply(m_id.constData(), m_type, m_value);
+}
+
+COrvaRecordSet_Multi_Thread::COrvaRecordSet_Multi_Thread(const QString &deviceId, int storageCode, QObject *parent)
+    : cloudCallThread(parent), m_id(deviceId.toUtf8()), m_code(storageCode) {}
+int COrvaRecordSet_Multi_Thread::call() { return COrvaRecordSet(m_id.constData(), &m_code); }
+
+getAlarmStorageServiceThread::getAlarmStorageServiceThread(const QString &deviceId, QObject *parent)
+    : cloudCallThread(parent), m_id(deviceId.toUtf8()) {}
+int getAlarmStorageServiceThread::call() { return COrvaRecordGet(m_id.constData(), &m_info); }

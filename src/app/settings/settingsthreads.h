@@ -1,0 +1,116 @@
+// The one-call workers of the device settings screens, and the wait they share.
+//
+// Each worker keeps its own copy of what it sends and of what it reads back, so a worker
+// whose wait was ended early (a lost session closes every modal window above the settings
+// dialog) can outlive the page that started it. Created and deleted on the GUI thread;
+// run() makes its one call on the worker; results (initialised to -1 and zero) are read
+// only after the worker finished.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "core/hub/cloudcalls.h"
+#include "device/devicethreads.h"
+#include "orva/cloud.h"
+#include "orva/video.h"
+
+class QWidget;
+
+// How a settings screen waits for its worker.
+enum class settingsWait { Dialog, Overlay };
+
+// Starts `worker` behind the busy dialog (or overlay) over `parent` and waits. True when it
+// finished: its results may be read, and it stays the caller's to delete. False when the
+// wait ended first: the worker was let go (it deletes itself once its call ended, holding
+// its handle until then) and the caller must not touch it again. GUI thread only.
+bool runSettingsCall(QThread *worker, QWidget *parent, settingsWait how = settingsWait::Dialog);
+
+// Lets a worker go: it deletes itself (on the GUI thread) once it finished. GUI thread.
+void releaseWhenDone(QThread *worker);
+
+// Device commands. The constructor registers the handle with globalData (appendLock); the
+// destructor of deviceCallThread waits and lets it go.
+class COrvaGetAlarm_Multi_Thread : public deviceCallThread {
+public:
+  COrvaGetAlarm_Multi_Thread(orvavideo *handle, int channel, QObject *parent);
+  int m_channel;
+  orva_getalarm_rsp m_alarm{};  // filled when m_result is 0
+
+protected:
+  void run() override;
+};
+
+class COrvaSetAlarm_Multi_Thread : public deviceCallThread {
+public:
+  // Sends all six values of `alarm`, in record order.
+  COrvaSetAlarm_Multi_Thread(orvavideo *handle, int channel, const orva_getalarm_rsp &alarm, QObject *parent);
+  int m_channel;
+  orva_getalarm_rsp m_alarm;
+
+protected:
+  void run() override;
+};
+
+// Cloud commands (cloudCallThread: `result` -1 until the call returned).
+class COrvaUserDevEdit_Multi_Thread : public cloudCallThread {
+  Q_OBJECT
+public:
+  COrvaUserDevEdit_Multi_Thread(const QString &deviceId, const QString &likeName, QObject *parent);
+protected:
+  int call() override;
+private:
+  QByteArray m_id, m_name;
+};
+
+// Reads the account services of a device. The list it received is its own and freed with
+// it unless taken.
+class COrvaUserDevServicesGet_Multi_Thread : public cloudCallThread {
+  Q_OBJECT
+public:
+  COrvaUserDevServicesGet_Multi_Thread(const QString &deviceId, QObject *parent);
+  ~COrvaUserDevServicesGet_Multi_Thread() override;
+  // The value of the first record of `type`; false when the list holds none (or was not read).
+  bool serviceValue(int type, int *value) const;
+  // The record count read (0 without a list).
+  int count() const;
+protected:
+  int call() override;
+private:
+  QByteArray m_id;
+  DevServiceList *m_list = nullptr;
+};
+
+class COrvaUserDevServicesApply_Multi_Thread : public cloudCallThread {
+  Q_OBJECT
+public:
+  COrvaUserDevServicesApply_Multi_Thread(const QString &deviceId, int type, int value, QObject *parent);
+protected:
+  int call() override;
+private:
+  QByteArray m_id;
+  int m_type, m_value;
+};
+
+class COrvaRecordSet_Multi_Thread : public cloudCallThread {
+  Q_OBJECT
+public:
+  COrvaRecordSet_Multi_Thread(const QString &deviceId, int storageCode, QObject *parent);
+protected:
+  int call() override;
+private:
+  QByteArray m_id;
+  int m_code;
+};
+
+// Reads the cloud alarm-storage period code of a device.
+class getAlarmStorageServiceThread : public cloudCallThread {
+  Q_OBJECT
+public:
+  getAlarmStorageServiceThread(const QString &deviceId, QObject *parent);
+  ServiceInf m_info{};  // total_days 0 until a read filled it
+protected:
+  int call() override;
+private:
+  QByteArray m_id;
+};

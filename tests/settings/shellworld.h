@@ -1,0 +1,154 @@
+// The world of the settings shell tests: one orva-sim with the cloud (an account that owns
+// a few devices) and a camera reached on loopback by the LAN road, a signed-in session hub,
+// and a helper that answers the message boxes and name questions as they come.
+#pragma once
+
+#include <QApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <cstring>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "apptestutil.h"
+#include "core/hub/camsdata.h"
+#include "device/orvadevice.h"
+#include "orva/config.h"
+#include "orva/config_keys.h"
+#include "simprocess.h"
+#include "testsupport.h"
+
+namespace shellworld {
+
+using orvatest::jsonQuote;
+using orvatest::SimJson;
+using orvatest::SimReply;
+
+constexpr const char *kUser = "owner@orvane.test";
+constexpr const char *kPassword = "owner1234";
+constexpr const char *kCamera = "LANCAM1";
+constexpr int kCameraPort = 9131;
+
+// Answers what pops up over the screens under test: every message box is recorded and
+// acknowledged with its first button; every text question takes the next answer (none:
+// Cancel). Busy dialogs and the dialogs under test are left alone.
+class answerer : public QObject {
+public:
+  answerer() {
+    connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+    m_timer.start(5);
+  }
+  std::vector<QString> boxes;       // the texts of the boxes, in order
+  int questions = 0;                // text questions seen
+  std::deque<std::optional<QString>> answers;
+
+private:
+  void poll() {
+    QWidget *w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible() || w == m_last) return;
+    if (auto *box = qobject_cast<QMessageBox *>(w)) {
+      m_last = w;
+      boxes.push_back(box->text());
+      if (!box->buttons().isEmpty()) box->buttons().first()->click();
+    } else if (auto *ask = qobject_cast<QInputDialog *>(w)) {
+      m_last = w;
+      ++questions;
+      std::optional<QString> a;
+      if (!answers.empty()) {
+        a = answers.front();
+        answers.pop_front();
+      }
+      if (a) {
+        ask->setTextValue(*a);
+        ask->accept();
+      } else {
+        ask->reject();
+      }
+    }
+  }
+  QTimer m_timer;
+  QPointer<QWidget> m_last;
+};
+
+class World : public ::testing::Test {
+protected:
+  void SetUp() override {
+    orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
+    orva_config(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, "8000000");
+    ASSERT_TRUE(sim.start()) << sim.error();
+    QString error;
+    ASSERT_TRUE(hub.login(QString::fromLatin1(kUser), QString::fromLatin1(kPassword), error, &window))
+        << error.toStdString();
+  }
+  void TearDown() override {
+    EXPECT_EQ(sim.call("cloud.violations").num("count"), 0) << sim.call("cloud.violations").raw;
+  }
+
+  SimReply ok(const std::string &cmd, const std::string &args) {
+    SimReply r = sim.call(cmd, args);
+    EXPECT_TRUE(r.ok) << cmd << " " << args << ": " << r.error;
+    return r;
+  }
+  // The camera on the LAN road, logged in when asked.
+  orvaDevice *camera(bool login) {
+    orvaDevice *d = hub.getDevice(QString::fromLatin1(kCamera), QStringLiteral("SN"), 1, 1, QStringLiteral("127.0.0.1"),
+                                  unsigned(kCameraPort));
+    if (login) {
+      EXPECT_TRUE(d->login(QStringLiteral("admin"), QStringLiteral("secret"), &window, false));
+    }
+    return d;
+  }
+  // An account device as the device list gives it (no session).
+  orvaDevice *accountDevice(const char *id, const std::string &owner = kUser, const std::string &extra = "") {
+    ok("cloud.add_device", "{\"device_id\":" + jsonQuote(id) + ",\"owner_name\":" + jsonQuote(owner) +
+                               (extra.empty() ? "" : "," + extra) + "}");
+    DevInf r{};
+    std::strncpy(r.device_id, id, sizeof r.device_id - 1);
+    std::strncpy(r.like_name, "Porch", sizeof r.like_name - 1);
+    std::strncpy(r.owner_name, owner.c_str(), sizeof r.owner_name - 1);
+    r.get_type = owner == kUser ? 1 : 2;
+    r.channel_num = 1;
+    r.online = 1;
+    r.device_type = 1;
+    return hub.getDevice(r);
+  }
+  std::vector<SimJson> requests(const std::string &cmd) {
+    std::vector<SimJson> out;
+    const SimReply r = sim.call("cloud.requests", "{\"cmd\":" + jsonQuote(cmd) + "}");
+    for (size_t i = 0; i < r["requests"].size(); ++i) out.push_back(r["requests"].at(i));
+    return out;
+  }
+  void clearRequests() { sim.call("cloud.requests", R"({"clear":true})"); }
+  void cloudFault(const std::string &json) { ok("cloud.fault", json); }
+  void clearCloudFaults() { ok("cloud.clear_faults", "{}"); }
+  void cameraFault(const std::string &fault, const std::string &method = "", int code = 0) {
+    ok("camera.fault", "{\"id\":" + jsonQuote(kCamera) + ",\"fault\":" + jsonQuote(fault) +
+                           ",\"method\":" + jsonQuote(method) + ",\"code\":" + std::to_string(code) + "}");
+  }
+  std::vector<long long> cameraAlarm() {
+    const SimReply r = sim.call("camera.state", "{\"id\":" + jsonQuote(kCamera) + "}");
+    std::vector<long long> out;
+    for (size_t i = 0; i < r["state.alarm"].size(); ++i) out.push_back(r["state.alarm"].at(i).integer());
+    return out;
+  }
+  int cameraCommands(const std::string &method) {
+    const SimReply r = sim.call("camera.stats", "{\"id\":" + jsonQuote(kCamera) + "}");
+    return int(r["commands." + method].integer());
+  }
+
+  orvatest::SimProcess sim{std::vector<std::string>{
+      "--cloud-account", std::string(kUser) + ":" + kPassword, "--cloud-account", "other@orvane.test:other1234",
+      "--platform-device",
+      std::string("id=") + kCamera + ",lan=127.0.0.1:" + std::to_string(kCameraPort) + ",user=admin,pass=secret",
+      "--camera", std::string("id=") + kCamera}};
+  camsData hub{nullptr};
+  QWidget window;
+};
+
+}  // namespace shellworld
