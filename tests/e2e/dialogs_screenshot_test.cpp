@@ -281,17 +281,7 @@ TEST_P(DialogScreenshots, EveryKindRendersItsText) {
       if (*k.chineseProbe) {
         EXPECT_EQ(all.contains(QString::fromUtf8(k.chineseProbe)), chinese) << all.toStdString();
       }
-      QList<clippedText> cut = clippedTexts(top);
-      // Still open: the English recovery tabs sit in a hand-placed page that does not widen yet.
-      if (!chinese)
-        cut.erase(std::remove_if(cut.begin(), cut.end(),
-                                 [](const clippedText &c) {
-                                   return c.widget == QLatin1String("loginWindow/toolButton_6") ||
-                                          c.widget == QLatin1String("loginWindow/toolButton_7") ||
-                                          c.widget == QLatin1String("findkeyWindow/toolButton_2") ||
-                                          c.widget == QLatin1String("findkeyWindow/toolButton");
-                                 }),
-                  cut.end());
+      const QList<clippedText> cut = clippedTexts(top);
       EXPECT_TRUE(cut.isEmpty()) << "texts not shown whole:\n" << describeClipped(cut).toStdString();
       if (auto *box = qobject_cast<QMessageBox *>(top)) {
         for (QAbstractButton *b : box->buttons())

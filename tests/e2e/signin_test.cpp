@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
@@ -128,6 +129,38 @@ TEST_F(SignIn, ColdStartThenTheDemoAccountReachesTheMainWindow) {
   ASSERT_TRUE(answerModal("myMessageBox", "Sure to close the program?"));
   ASSERT_TRUE(app.process().waitForFinished(10000));
   EXPECT_EQ(app.process().exitCode(), 0);
+}
+
+// Every text of the sign-in windows is shown whole, in both languages: the login page,
+// registration, and the recovery page (the long English tab texts).
+TEST_F(SignIn, TheSignInPagesShowEveryTextWholeInBothLanguages) {
+  struct Page {
+    const char *name;
+    const char *link;  // the label whose link opens it ("" the first page)
+  };
+  const Page pages[] = {{"login", ""},
+                        {"registration", "label_5"},
+                        {"recovery", "label_4"}};
+  for (const char *language : {settingsKey::EnglishValue, settingsKey::ChineseValue}) {
+    {
+      appSettings settings;
+      settings.setValue(settingsKey::LanguageType, QString::fromLatin1(language));
+      settings.sync();
+    }
+    for (const Page &page : pages) {
+      SCOPED_TRACE(std::string(language) + " " + page.name);
+      startProgram();
+      if (*page.link) ASSERT_TRUE(app.click("loginWindow", page.link));
+      // The page shows once its texts are laid out.
+      QJsonObject answer;
+      ASSERT_TRUE(ProgramDriver::waitFor([&] {
+        answer = app.call({{"cmd", "clipped"}, {"window", "loginWindow"}, {"name", "loginWindow"}});
+        return answer.value("ok").toBool() && answer.value("count").toInt() == 0;
+      }, 5000)) << QJsonDocument(answer).toJson().toStdString();
+      app.screenshot(QStringLiteral("whole_%1_%2").arg(QString::fromLatin1(language), QString::fromLatin1(page.name)));
+      app.stop();
+    }
+  }
 }
 
 // The platform library takes its settings from the program's settings store, and the

@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "automation/clippedtexts.h"
 #include "core/hub/camsdata.h"
 #include "core/kit/applog.h"
 #include "live/audioio.h"
@@ -259,6 +260,29 @@ QJsonObject automationServer::handle(const QJsonObject &c) {
             {"modal_class", modal ? QString::fromLatin1(modal->metaObject()->className()) : QString()},
             {"modal_text", modal ? widgetText(modal) : QString()},
             {"modal_title", modal ? modal->windowTitle() : QString()}};
+  }
+
+  if (cmd == QLatin1String("clipped")) {
+    // The texts not shown whole in the selected widget's window, or in every visible window.
+    QList<QWidget *> tops;
+    if (c.contains("name") || c.contains("window")) {
+      QString why;
+      QWidget *w = select(c, &why);
+      if (!w) return fail(why);
+      tops << w->window();
+    } else {
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible()) tops << w;
+    }
+    QJsonArray list;
+    for (QWidget *top : qAsConst(tops))
+      for (const clippedText &t : clippedTexts(top))
+        list.append(QJsonObject{{"widget", t.widget},
+                                {"text", t.text},
+                                {"needed", t.needed},
+                                {"room", t.room},
+                                {"vertical", t.vertical}});
+    return {{"ok", true}, {"clipped", list}, {"count", list.size()}};
   }
 
   if (cmd == QLatin1String("tooltip")) return {{"ok", true}, {"visible", QToolTip::isVisible()}, {"text", QToolTip::text()}};

@@ -32,6 +32,9 @@
 //   {"cmd":"file_dialog", "path"}           chooses the file in the open file dialog
 //   {"cmd":"answer", "button":"Ok"|"Cancel"} presses a button of the active message box
 //   {"cmd":"tooltip"}                       -> {"visible","text"} of the tool tip
+//   {"cmd":"clipped", [<selector>]}         -> {"clipped":[{widget,text,needed,room,vertical}],
+//                                           "count"}: texts cut or elided in the selected
+//                                           widget's window, or in every visible window
 //   {"cmd":"screenshot", "path", [<selector>]}  a PNG of the widget's window, or of the screen
 //   {"cmd":"session"}                       -> the session hub's account state and avatar
 //   {"cmd":"audio_devices", "mode":"record"|"system"|""}

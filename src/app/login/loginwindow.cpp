@@ -1,5 +1,7 @@
 #include "login/loginwindow.h"
 
+#include "core/kit/textfit.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QActionGroup>
@@ -264,11 +266,12 @@ void loginWindow::on_label_6_linkActivated(const QString &) {
 // ---- page moves ----
 
 void loginWindow::on_label_4_linkActivated(const QString &) {
-  ui->stackedWidget->setCurrentIndex(3);
+  // Cleared first: the page is fitted to what it shows as it comes up (the placeholders).
   ui->lineEdit_8->clear();
   ui->lineEdit_3->clear();
   ui->lineEdit_4->clear();
   ui->lineEdit_5->clear();
+  ui->stackedWidget->setCurrentIndex(3);
 }
 
 void loginWindow::on_label_5_linkActivated(const QString &) { ui->stackedWidget->setCurrentIndex(1); }
@@ -362,6 +365,8 @@ void loginWindow::onActionTriggered(QAction *action) {
   ui->lineEdit_8->setPlaceholderText(action && action->data().toBool() ? tr("Please enter your mobile phone number")
                                                                        : tr("Please enter your email"));
   ui->pushButton_5->setEnabled(true);
+  // The other hint may be longer than the field (English): the field grows to it.
+  growToText(ui->stackedWidget->currentWidget());
 }
 
 void loginWindow::on_pushButton_5_clicked() {

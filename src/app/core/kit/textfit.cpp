@@ -15,9 +15,13 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionFrame>
+#include <QStyleOptionToolButton>
+#include <QAction>
 #include <QTabBar>
 #include <QTextDocument>
+#include <QVariant>
 #include <QToolButton>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -83,12 +87,35 @@ void checkLabel(QLabel *l, QList<textRoom> &out) {
   }
 }
 
+// What a tool button's style (its border and padding, in a style sheet too) takes around
+// the label, in pixels.
+QSize toolButtonChrome(QToolButton *t) {
+  QStyleOptionToolButton opt;
+  opt.initFrom(t);
+  opt.text = t->text();
+  opt.icon = t->icon();
+  opt.iconSize = t->iconSize();
+  opt.toolButtonStyle = t->toolButtonStyle();
+  opt.subControls = QStyle::SC_ToolButton;
+  opt.features = QStyleOptionToolButton::None;
+  // Measured around a large label, so a style's minimum size does not count as chrome.
+  const QSize large(4096, 4096);
+  return t->style()->sizeFromContents(QStyle::CT_ToolButton, &opt, large, t) - large;
+}
+
+// The room a button gives its label: a tool button's style takes its border and padding.
+QSize labelRoom(QAbstractButton *b) {
+  if (auto *t = qobject_cast<QToolButton *>(b)) return (t->size() - toolButtonChrome(t)).expandedTo(QSize(0, 0));
+  return b->contentsRect().size();
+}
+
 void checkButton(QAbstractButton *b, QList<textRoom> &out) {
   const QString text = shownText(b->text());
   if (text.trimmed().isEmpty()) return;
   const QFontMetrics fm(b->font());
   int needed = widestLine(fm, text);
-  int room = b->contentsRect().width();
+  const QSize label = labelRoom(b);
+  int room = label.width();
   const bool hasIcon = !b->icon().isNull();
   if (qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) {
     QStyleOptionButton opt;
@@ -108,7 +135,7 @@ void checkButton(QAbstractButton *b, QList<textRoom> &out) {
     needed += b->iconSize().width() + 4;
   }
   note(out, text, needed, room, false);
-  note(out, text, inkHeight(fm, text), b->contentsRect().height(), true);
+  note(out, text, inkHeight(fm, text), label.height(), true);
 }
 
 void checkLineEdit(QLineEdit *e, QList<textRoom> &out) {
@@ -164,6 +191,18 @@ namespace {
 
 // Widens `w`'s maximum (and a window's fixed size) to what its layout needs now.
 void makeRoom(QWidget *w, int widest) {
+  // A stacked widget's own minimum width, set by its form, hides from its parent's layout
+  // what the page now up needs: raise it to that (only that page: the others are fitted
+  // when they come up).
+  if (auto *stack = qobject_cast<QStackedWidget *>(w)) {
+    if (QWidget *page = stack->currentWidget()) {
+      QSize pageNeed = page->minimumSize();
+      if (QLayout *l = page->layout()) pageNeed = pageNeed.expandedTo(l->totalMinimumSize());
+      const int need = qMin(pageNeed.width(), widest);
+      if (stack->minimumWidth() > 0 && need > stack->minimumWidth()) stack->setMinimumWidth(need);
+      if (need > stack->maximumWidth()) stack->setMaximumWidth(need);
+    }
+  }
   QLayout *layout = w->layout();
   QSize need;
   if (layout) {
@@ -194,20 +233,82 @@ void makeRoom(QWidget *w, int widest) {
 
 }  // namespace
 
-bool growToText(QWidget *top) {
-  if (!top) return false;
-  const QScreen *screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
-  const int widest = screen ? screen->availableGeometry().width() : QWIDGETSIZE_MAX;
+namespace {
+
+// Dynamic properties keeping a widget's width limits as its form gave them.
+const char kFormMaxWidth[] = "orvaFormMaxWidth";
+const char kFormMinWidth[] = "orvaFormMinWidth";
+
+// A text-only push or tool button whose one-line text does not fit takes it on two lines,
+// broken at the space that leaves the narrower widest line, which keeps the form's widths.
+// It does when the button may be as high as two lines need, or when its maximum width could
+// not hold the line anyway (then its height grows to the two lines). A tool button showing
+// an action gets the break in the action's icon text (what the button shows), so a change
+// of the action keeps it.
+bool wrapButton(QAbstractButton *b) {
+  if (!qobject_cast<QToolButton *>(b) && !qobject_cast<QPushButton *>(b)) return false;
+  const QString raw = b->text();
+  if (raw.contains(QLatin1Char('\n')) || !raw.contains(QLatin1Char(' ')) || !b->icon().isNull()) return false;
+  const QFontMetrics fm(b->font());
+  const QSize room = labelRoom(b);
+  const int oneLine = fm.horizontalAdvance(shownText(raw));
+  const QSize chrome = b->size() - room;
+  // The form's own width limits (before any growth here): an earlier growth while the
+  // button was hidden must not count as room its layout will give.
+  const QVariant formMax = b->property(kFormMaxWidth);
+  const int maxWidth = formMax.isValid() ? formMax.toInt() : b->maximumWidth();
+  const bool widthBound = oneLine + chrome.width() > maxWidth;
+  // A hidden button (a page not up) has no place of its own yet: only its form's width counts.
+  if (!widthBound && (!b->isVisible() || oneLine <= room.width())) return false;
+  QString best;
+  int bestWidth = INT_MAX;
+  for (int i = raw.indexOf(QLatin1Char(' ')); i >= 0; i = raw.indexOf(QLatin1Char(' '), i + 1)) {
+    const QString two = raw.left(i) + QLatin1Char('\n') + raw.mid(i + 1);
+    const int w = widestLine(fm, shownText(two));
+    if (w < bestWidth) {
+      bestWidth = w;
+      best = two;
+    }
+  }
+  const int height = inkHeight(fm, shownText(best)) + chrome.height() + 2;
+  if (height > b->maximumHeight() && !widthBound) return false;
+  auto *t = qobject_cast<QToolButton *>(b);
+  if (t && t->defaultAction() && t->defaultAction()->iconText() == raw)
+    t->defaultAction()->setIconText(best);
+  else
+    b->setText(best);
+  // Back to the form's widths: what the two lines need is measured next.
+  if (formMax.isValid()) {
+    b->setMinimumWidth(b->property(kFormMinWidth).toInt());
+    b->setMaximumWidth(maxWidth);
+  }
+  if (height > b->maximumHeight()) b->setMaximumHeight(height);
+  if (height > b->minimumHeight()) b->setMinimumHeight(height);
+  b->updateGeometry();
+  return true;
+}
+
+// Lets the texts under top grow once; returns whether anything changed.
+bool growOnce(QWidget *top, int widest) {
   QList<QWidget *> widgets = top->findChildren<QWidget *>();
   widgets.prepend(top);
   QList<QWidget *> grown;
   for (QWidget *w : widgets) {
     if (w->window() != top->window()) continue;
+    bool wrapped = false;
+    if (auto *b = qobject_cast<QAbstractButton *>(w)) wrapped = wrapButton(b);
     int target = 0;
     for (const textRoom &t : textRooms(w))
       if (!t.vertical && t.needed > t.room) target = qMax(target, w->width() + t.needed - t.room);
     target = qMin(target, widest);
-    if (target <= w->minimumWidth() && target <= w->width()) continue;
+    if (target <= w->minimumWidth() && target <= w->width()) {
+      if (wrapped) grown << w;
+      continue;
+    }
+    if (!w->property(kFormMaxWidth).isValid()) {
+      w->setProperty(kFormMaxWidth, w->maximumWidth());
+      w->setProperty(kFormMinWidth, w->minimumWidth());
+    }
     if (target > w->minimumWidth()) w->setMinimumWidth(target);
     if (target > w->maximumWidth()) w->setMaximumWidth(target);
     grown << w;
@@ -226,6 +327,24 @@ bool growToText(QWidget *top) {
   std::stable_sort(ancestors.begin(), ancestors.end(), [&](QWidget *a, QWidget *b) { return depth(a) > depth(b); });
   for (QWidget *p : ancestors) makeRoom(p, widest);
   return true;
+}
+
+}  // namespace
+
+bool growToText(QWidget *top) {
+  if (!top) return false;
+  const QScreen *screen = top->screen() ? top->screen() : QGuiApplication::primaryScreen();
+  const int widest = screen ? screen->availableGeometry().width() : QWIDGETSIZE_MAX;
+  // What grew takes room from its neighbours once the layouts run again: look once more
+  // at the places they then give.
+  bool any = false;
+  for (int round = 0; round < 3 && growOnce(top, widest); ++round) {
+    any = true;
+    for (QWidget *w : top->findChildren<QWidget *>())
+      if (w->layout() && w->window() == top->window()) w->layout()->activate();
+    if (top->layout()) top->layout()->activate();
+  }
+  return any;
 }
 
 bool textFitFilter::eventFilter(QObject *watched, QEvent *event) {

@@ -4,7 +4,8 @@
 // does not fit, its widget grows to the text instead of cutting it: its minimum width
 // becomes what the text needs by the widget's own font metrics and style, and every
 // ancestor whose maximum size would stop that (up to the window, fixed or not) is widened
-// with it. textFitFilter does this for every window when it is first shown and for every
+// with it. A text-only button whose one line its form's width cannot hold takes two lines
+// instead (and the height they need). textFitFilter does this for every window when it is first shown and for every
 // page of a stacked widget when it comes up, so no form has to ask for it. GUI thread only.
 #pragma once
 

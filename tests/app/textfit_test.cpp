@@ -1,0 +1,100 @@
+// Texts fit their widgets: a button whose form width cannot hold its line takes two lines
+// (also behind a style sheet's padding, also on a page that comes up later, also after its
+// action changes); a text that fits keeps the form's size; a label grows to its text.
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+#include "automation/clippedtexts.h"
+#include "core/kit/textfit.h"
+
+namespace {
+
+struct Case {
+  const char *name;
+  const char *text;
+  const char *style;  // the button's style sheet
+  int formMax;        // the button's maximum width in its form
+  bool onLaterPage;   // on a stacked page that comes up after the window
+  bool twoLines;      // expected: the text is shown on two lines
+};
+
+const Case kCases[] = {
+    {"short_text_keeps_its_line", "Email", "", 120, false, false},
+    {"long_text_wraps_in_its_width", "Retrieve password through mobile phone", "", 120, false, true},
+    {"padding_counts_against_the_room", "Retrieve by phone number",
+     "QToolButton{border:1px solid #369EFF;padding:12 40px;}", 150, false, true},
+    {"a_page_that_comes_up_later", "Retrieve password through mobile phone", "", 120, true, true},
+};
+
+class TextFit : public ::testing::TestWithParam<Case> {};
+
+TEST_P(TextFit, ButtonsShowTheirTextWhole) {
+  const Case &c = GetParam();
+  textFitFilter fit(nullptr);
+  qApp->installEventFilter(&fit);
+  QWidget window;
+  window.setObjectName(QStringLiteral("window"));
+  window.setFixedSize(320, 240);
+  auto *stack = new QStackedWidget(&window);
+  auto *outer = new QVBoxLayout(&window);
+  outer->addWidget(stack);
+  auto *first = new QWidget;
+  auto *page = new QWidget;
+  stack->addWidget(first);
+  stack->addWidget(page);
+  auto *row = new QHBoxLayout(page);
+  auto *button = new QToolButton(page);
+  button->setObjectName(QStringLiteral("button"));
+  button->setStyleSheet(QString::fromLatin1(c.style));
+  button->setMaximumSize(c.formMax, 36);
+  auto *action = new QAction(QString::fromLatin1(c.text), button);
+  action->setCheckable(true);
+  button->setDefaultAction(action);
+  row->addWidget(button);
+  row->addStretch();
+  stack->setCurrentWidget(c.onLaterPage ? first : page);
+  window.show();
+  if (c.onLaterPage) stack->setCurrentWidget(page);
+  QApplication::processEvents();
+
+  EXPECT_EQ(button->text().contains(QLatin1Char('\n')), c.twoLines) << button->text().toStdString();
+  QString plain = button->text();
+  plain.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  EXPECT_EQ(plain, QString::fromLatin1(c.text)) << "only a break, no other change";
+  EXPECT_EQ(window.width(), 320) << "the fixed window keeps its size";
+  const QList<clippedText> cut = clippedTexts(&window);
+  EXPECT_TRUE(cut.isEmpty()) << describeClipped(cut).toStdString();
+  // The action changing (checked) keeps what the button shows.
+  const QString shown = button->text();
+  action->setChecked(!action->isChecked());
+  EXPECT_EQ(button->text(), shown);
+  qApp->removeEventFilter(&fit);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextFit, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case> &i) { return std::string(i.param.name); });
+
+// A label too narrow for its text, in a window that may grow, grows to it.
+TEST(TextFitLabel, ALabelGrowsToItsText) {
+  textFitFilter fit(nullptr);
+  qApp->installEventFilter(&fit);
+  QWidget window;
+  auto *layout = new QHBoxLayout(&window);
+  auto *label = new QLabel(QStringLiteral("Personal information of the account"), &window);
+  label->setMaximumWidth(40);
+  layout->addWidget(label);
+  window.show();
+  QApplication::processEvents();
+  EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+  const QList<clippedText> cut = clippedTexts(&window);
+  EXPECT_TRUE(cut.isEmpty()) << describeClipped(cut).toStdString();
+  qApp->removeEventFilter(&fit);
+}
+
+}  // namespace
