@@ -1850,6 +1850,17 @@
     </message>
 </context>
 <context>
+    <name>getImputStringDialog</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
     <name>getUserNameAndPasswordDialog</name>
     <message>
         <source>Login</source>

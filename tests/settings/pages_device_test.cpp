@@ -26,6 +26,7 @@
 #include <memory>
 #include <string>
 
+#include "settings/getimputstringdialog.h"
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
@@ -116,6 +117,14 @@ private:
       } else {
         ADD_FAILURE() << "the box has no such button";
         box->reject();
+      }
+    } else if (auto *ask = qobject_cast<getImputStringDialog *>(w); ask && s.input) {
+      m_steps.pop_front();
+      if (s.accept) {
+        ask->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(s.text);
+        ask->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
+      } else {
+        ask->reject();
       }
     } else if (auto *in = qobject_cast<QInputDialog *>(w); in && s.input) {
       m_steps.pop_front();

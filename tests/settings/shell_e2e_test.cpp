@@ -79,12 +79,12 @@ TEST_P(SettingsE2e, SecurityRenameAndADroppedSession) {
   // The name link renames the LAN device.
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.windows().value("modal_class").toString() == "configDeviceDialog2"; }));
   ASSERT_TRUE(app.click("configDeviceDialog2", "label_4"));
-  ASSERT_TRUE(app.waitModal("myInputDialog"));
+  ASSERT_TRUE(app.waitModal("getImputStringDialog"));
   ASSERT_TRUE(app.call({{"cmd", "set_text"}, {"window", "@modal"}, {"class", "QLineEdit"}, {"text", "Front <door>"}})
                   .value("ok")
                   .toBool());
   app.screenshot(shot("rename"));
-  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"window", "@modal"}, {"class", "myInputDialog"}, {"method", "accept"}})
+  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"window", "@modal"}, {"class", "getImputStringDialog"}, {"method", "on_pushButton_clicked"}})
                   .value("ok")
                   .toBool());
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.text("configDeviceDialog2", "label_4").contains("Front &lt;door&gt;"); }))

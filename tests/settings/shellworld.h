@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -20,6 +22,7 @@
 #include "core/hub/camsdata.h"
 #include "device/orvadevice.h"
 #include "orva/config.h"
+#include "settings/getimputstringdialog.h"
 #include "orva/config_keys.h"
 #include "simprocess.h"
 #include "testsupport.h"
@@ -67,6 +70,20 @@ private:
       if (a) {
         ask->setTextValue(*a);
         ask->accept();
+      } else {
+        ask->reject();
+      }
+    } else if (auto *ask = qobject_cast<getImputStringDialog *>(w)) {
+      m_last = w;
+      ++questions;
+      std::optional<QString> a;
+      if (!answers.empty()) {
+        a = answers.front();
+        answers.pop_front();
+      }
+      if (a) {
+        ask->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(*a);
+        ask->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
       } else {
         ask->reject();
       }

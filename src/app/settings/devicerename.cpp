@@ -10,6 +10,7 @@
 
 #include "core/kit/mymessagebox.h"
 #include "device/orvadevice.h"
+#include "settings/getimputstringdialog.h"
 #include "settings/settingsthreads.h"
 
 namespace {
@@ -19,10 +20,9 @@ QString text(const char *source) { return QCoreApplication::translate("configDev
 bool askDeviceName(QWidget *parent, const QString &current, QString *name) {
   QString answer = current;
   for (;;) {
-    bool ok = false;
-    answer = myInputDialog::getText(parent, text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Set Device Name")), text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Device Name")), QLineEdit::Normal,
-                                    answer, &ok);
-    if (!ok) return false;
+    getImputStringDialog dialog(text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Set Device Name")),
+                                text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Device Name")), answer, parent);
+    if (dialog.exec() != QDialog::Accepted) return false;
     if (!answer.isEmpty()) break;
     myMessageBox::warning(parent, text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Error")), text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Name can not be empty!")));
   }

@@ -10,6 +10,7 @@
 #include "core/kit/mymessagebox.h"
 #include "device/orvadevice.h"
 #include "settings/devicezones.h"
+#include "settings/getimputstringdialog.h"
 #include "settings/paramthreads.h"
 #include "ui_devicetimecfg.h"
 
@@ -199,10 +200,10 @@ void deviceTimeCFG::on_toolButton_2_clicked() { editServer(2); }
 void deviceTimeCFG::editServer(int which) {
   QLineEdit *edit = which == 1 ? ui->lineEdit : ui->lineEdit_2;
   QPointer<deviceTimeCFG> self(this);
-  bool ok = false;
-  const QString text = myInputDialog::getText(this, which == 1 ? tr("ntp 1") : tr("ntp 2"), tr("Address"),
-                                              QLineEdit::Normal, edit->text(), &ok);
-  if (!self || !ok) return;
+  QString text = edit->text();
+  getImputStringDialog dialog(which == 1 ? tr("ntp 1") : tr("ntp 2"), tr("Address"), text, this);
+  const int answer = dialog.exec();
+  if (!self || answer != QDialog::Accepted) return;
   const QByteArray bytes = text.toUtf8();
   if (bytes.size() >= int(sizeof m_record->ntpServer1)) {
     myMessageBox::warning(this, tr("Error"), tr("The server name is too long."));
