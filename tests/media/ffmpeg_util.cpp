@@ -482,6 +482,16 @@ std::vector<uint8_t> readFile(const std::string &path) {
   return d;
 }
 
+std::vector<uint8_t> withoutWallClock(std::vector<uint8_t> file) {
+  // Version 0 headers: flags word, then creation and modification time.
+  for (const Box &b : walkBoxes(file)) {
+    const std::string type = b.path.substr(b.path.size() - 4);
+    if ((type == "mvhd" || type == "tkhd" || type == "mdhd") && b.size >= 12 && file[b.body] == 0)
+      std::fill(file.begin() + long(b.body + 4), file.begin() + long(b.body + 12), 0);
+  }
+  return file;
+}
+
 uint32_t be32At(const std::vector<uint8_t> &d, size_t at) {
   return uint32_t(d[at]) << 24 | uint32_t(d[at + 1]) << 16 | uint32_t(d[at + 2]) << 8 | d[at + 3];
 }

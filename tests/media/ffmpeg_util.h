@@ -86,5 +86,8 @@ struct Box {
 };
 std::vector<Box> walkBoxes(const std::vector<uint8_t> &file);
 std::vector<uint8_t> readFile(const std::string &path);
+// The file with the wall-clock creation and modification times of its movie, track and
+// media headers zeroed: two writes of the same samples compare equal across a second tick.
+std::vector<uint8_t> withoutWallClock(std::vector<uint8_t> file);
 uint32_t be32At(const std::vector<uint8_t> &d, size_t at);
 }  // namespace mediatest

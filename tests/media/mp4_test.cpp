@@ -776,7 +776,8 @@ TEST(Mp4Streams, BackEndsAgree) {
   EXPECT_EQ(sizes[1], sizes[0]);
   EXPECT_EQ(sizes[2], sizes[0]);
   ASSERT_NE(g_kept, nullptr);
-  EXPECT_EQ(std::vector<uint8_t>(g_kept->data, g_kept->data + g_kept->size), file);
+  EXPECT_EQ(withoutWallClock(std::vector<uint8_t>(g_kept->data, g_kept->data + g_kept->size)),
+            withoutWallClock(file));
   MemStream_Close(g_kept);
   EXPECT_EQ(g_nullSize, int64_t(file.size()));
 }
@@ -889,7 +890,7 @@ TEST(Mp4Streams, MovieBoxFirstModes) {
   ASSERT_EQ(MP4Writer_EndWriting(second), 0);
 
   const auto f2 = readFile(p2), f3 = readFile(p3), f0 = readFile(p0);
-  EXPECT_EQ(f2, f3);
+  EXPECT_EQ(withoutWallClock(f2), withoutWallClock(f3));
   EXPECT_EQ(f2.size(), f0.size());
   std::vector<std::string> top;
   for (const Box &b : walkBoxes(f2))
