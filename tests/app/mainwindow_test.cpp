@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "apptestutil.h"
+#include "automation/clippedtexts.h"
+#include "core/kit/textfit.h"
 #include "core/hub/camsdata.h"
 #include "core/shell/mainwindow.h"
 #include "core/shell/orvaheadwidget.h"
@@ -331,6 +333,49 @@ TEST(MainWindow, WelcomePageOfLoadData) {
   ASSERT_TRUE(t.wait(5000));
   EXPECT_TRUE(t.done);
   EXPECT_EQ(t.picture.size(), QSize(320, 180));
+}
+
+
+// Texts the recovery pages set while they are up (the phone hint, the "code sent" line,
+// the countdown on the resend button) are shown whole too, not only those there at show.
+TEST(LoginWindow, RecoveryTextsSetWhileThePageIsUpAreShownWhole) {
+  qputenv("ORVA_COUNTDOWN_TICK_MS", "5");
+  textFitFilter fit(nullptr);
+  qApp->installEventFilter(&fit);
+  camsData hub(nullptr, false);
+  loginWindow w(&hub);
+  Ui::loginWindow *ui = w.form();
+  w.show();
+  QList<clippedText> cut;
+  auto whole = [&] {
+    return apptest::waitFor([&] {
+      cut = clippedTexts(&w);
+      return cut.isEmpty();
+    }, 2000);
+  };
+  ui->stackedWidget->setCurrentIndex(3);
+  ASSERT_TRUE(whole()) << describeClipped(cut).toStdString();
+  const int formWidth = w.width();
+  // The email mode's hint fits the form: it keeps its width.
+  ui->toolButton_7->click();
+  EXPECT_TRUE(whole()) << "email mode: " << describeClipped(cut).toStdString();
+  EXPECT_EQ(w.width(), formWidth);
+  // The code-sent page in email mode (the window as the form has it).
+  ui->label_11->setText(QStringLiteral("Verification code has been sent to the email a.long.name@example.test"));
+  ui->stackedWidget->setCurrentIndex(4);
+  QMetaObject::invokeMethod(&w, "findPwdTimer");
+  // (It may take two lines to fit.)
+  ASSERT_TRUE(apptest::waitFor([&] { return ui->pushButton_7->text().startsWith(QStringLiteral("Send again after")); }, 5000));
+  EXPECT_TRUE(whole()) << "code sent: " << describeClipped(cut).toStdString();
+  ASSERT_TRUE(apptest::waitFor([&] { return !w.countdownRunning(); }, 10000));
+  EXPECT_TRUE(whole()) << "resend: " << describeClipped(cut).toStdString();
+  // Back to the first step in phone mode: the longer hint.
+  ui->stackedWidget->setCurrentIndex(3);
+  ui->toolButton_6->click();
+  ASSERT_EQ(ui->lineEdit_8->placeholderText(), QStringLiteral("Please enter your mobile phone number"));
+  EXPECT_TRUE(whole()) << "phone mode: " << describeClipped(cut).toStdString();
+  qApp->removeEventFilter(&fit);
+  qunsetenv("ORVA_COUNTDOWN_TICK_MS");
 }
 
 }  // namespace

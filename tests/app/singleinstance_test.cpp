@@ -1,5 +1,6 @@
 // One running copy per user and executable: the guard, its message channel, and the
 // real program as a second copy and as a restarted copy.
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocalSocket>
 #include <QProcess>
@@ -39,27 +40,43 @@ TEST(SingleInstance, SendingWithoutARunningCopyFailsQuickly) {
   EXPECT_FALSE(lonely.sendMessage(QStringLiteral("raies"), 5000));
 }
 
+// A lock whose owner is gone is taken over with its socket file: one of a copy that died,
+// and one naming this very process (a copy killed in another process namespace, whose
+// process number this copy was given again: scripts/run after a kill).
 TEST(SingleInstance, LockAndSocketLeftByADeadCopyAreTakenOver) {
-  const QString id = QStringLiteral("/opt/x/crashed");
   QProcess gone;
   gone.start(QStringLiteral("true"), QStringList());
   ASSERT_TRUE(gone.waitForStarted(10000));
   const qint64 deadPid = gone.processId();
   ASSERT_TRUE(gone.waitForFinished(10000));
   ASSERT_GT(deadPid, 0);
-  {
-    QFile lock(singleInstanceGuard::lockPathFor(id));
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
-    QTextStream(&lock) << deadPid << "\norvacms\n" << QSysInfo::machineHostName() << "\n";
-    QFile sock(singleInstanceGuard::serverNameFor(id));
-    ASSERT_TRUE(sock.open(QIODevice::WriteOnly));
+  struct Case {
+    const char *what;
+    qint64 pid;
+    QString app;
+  } cases[] = {
+      {"a copy that died", deadPid, QStringLiteral("orvacms")},
+      {"this process's own number", QCoreApplication::applicationPid(),
+       QFileInfo(QCoreApplication::applicationFilePath()).fileName()},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString id = QStringLiteral("/opt/x/crashed-") + QString::number(c.pid);
+    {
+      QFile lock(singleInstanceGuard::lockPathFor(id));
+      ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+      QTextStream(&lock) << c.pid << "\n" << c.app << "\n" << QSysInfo::machineHostName() << "\n";
+      QFile sock(singleInstanceGuard::serverNameFor(id));
+      ASSERT_TRUE(sock.open(QIODevice::WriteOnly));
+    }
+    singleInstanceGuard guard(id);
+    ASSERT_TRUE(guard.acquire());
+    singleInstanceGuard other(id);
+    EXPECT_FALSE(other.acquire()) << "the lock is held again";
+    QSignalSpy got(&guard, &singleInstanceGuard::messageReceived);
+    EXPECT_TRUE(other.sendMessage(QStringLiteral("raies"), 5000));
+    EXPECT_TRUE(apptest::waitFor([&] { return got.count() == 1; }));
   }
-  singleInstanceGuard guard(id);
-  ASSERT_TRUE(guard.acquire());
-  singleInstanceGuard other(id);
-  QSignalSpy got(&guard, &singleInstanceGuard::messageReceived);
-  EXPECT_TRUE(other.sendMessage(QStringLiteral("raies"), 5000));
-  EXPECT_TRUE(apptest::waitFor([&] { return got.count() == 1; }));
 }
 
 TEST(SingleInstance, BadPeersAreDroppedAndTheChannelKeepsWorking) {

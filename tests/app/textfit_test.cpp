@@ -4,11 +4,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "automation/clippedtexts.h"
 #include "core/kit/textfit.h"
@@ -95,6 +98,47 @@ TEST(TextFitLabel, ALabelGrowsToItsText) {
   const QList<clippedText> cut = clippedTexts(&window);
   EXPECT_TRUE(cut.isEmpty()) << describeClipped(cut).toStdString();
   qApp->removeEventFilter(&fit);
+}
+
+}  // namespace
+
+namespace {
+
+// A line edit's hint that the measure says fits is painted whole: at each width around
+// the one the hint needs, the picture of the field agrees with that of a much wider field
+// (over the part both show) exactly when the measure says it fits.
+TEST(TextFitLineEdit, AHintMeasuredAsFittingIsNeverElided) {
+  const QString hint = QStringLiteral("Please confirm the new password");
+  auto field = [&](int width) {
+    auto *e = new QLineEdit;
+    e->setStyleSheet(QStringLiteral("QLineEdit{border:1px solid gray;padding:0 16px;min-height:34px;}"));
+    e->setPlaceholderText(hint);
+    // A size whose glyph advances are fractions of a pixel, as on many desktops.
+    QFont font = e->font();
+    font.setPointSizeF(10.7);
+    e->setFont(font);
+    e->setFixedWidth(width);
+    e->show();
+    QApplication::processEvents();
+    return std::unique_ptr<QLineEdit>(e);
+  };
+  const auto wide = field(1000);
+  const int need = textRooms(wide.get()).at(0).needed;
+  const QImage reference = wide->grab().toImage();
+  int fits = 0, cut = 0;
+  for (int width = need + 20; width <= need + 44; ++width) {
+    const auto e = field(width);
+    const QList<textRoom> rooms = textRooms(e.get());
+    ASSERT_FALSE(rooms.isEmpty());
+    const bool measuredFit = rooms.at(0).needed <= rooms.at(0).room;
+    // The text area, short of the right padding and border.
+    const QRect text(0, 0, width - 18, e->height());
+    const bool paintedWhole = e->grab().toImage().copy(text) == reference.copy(text);
+    EXPECT_EQ(measuredFit, paintedWhole) << "width " << width;
+    (measuredFit ? fits : cut)++;
+  }
+  EXPECT_GT(fits, 0);
+  EXPECT_GT(cut, 0);
 }
 
 }  // namespace

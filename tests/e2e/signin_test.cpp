@@ -73,6 +73,14 @@ protected:
   bool waitMain() {
     return ProgramDriver::waitFor([&] { return app.visible("mainWindow", "mainWindow"); });
   }
+  // Every text of the login window is shown whole now (texts set while a page is up too).
+  void expectWhole(const char *step) {
+    QJsonObject answer;
+    EXPECT_TRUE(ProgramDriver::waitFor([&] {
+      answer = app.call({{"cmd", "clipped"}, {"window", "loginWindow"}, {"name", "loginWindow"}});
+      return answer.value("ok").toBool() && answer.value("count").toInt() == 0;
+    }, 3000)) << step << ": " << QJsonDocument(answer).toJson().toStdString();
+  }
   bool answerModal(const QString &cls, const QString &expectText, const QString &button = QStringLiteral("OK")) {
     QString text;
     if (!app.waitModal(cls, &text)) {
@@ -278,6 +286,7 @@ TEST_F(SignIn, PasswordRecoveryOnTheLoginWindow) {
     return app.find("loginWindow", "lineEdit_8").value("placeholder").toString() ==
            QStringLiteral("Please enter your mobile phone number");
   }));
+  expectWhole("phone mode");
   ASSERT_TRUE(app.click("loginWindow", "pushButton_5"));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.call({{"cmd", "tooltip"}}).value("visible").toBool(); }));
   EXPECT_EQ(app.call({{"cmd", "tooltip"}}).value("text").toString(), QStringLiteral("User info can't empty !"));
@@ -286,8 +295,10 @@ TEST_F(SignIn, PasswordRecoveryOnTheLoginWindow) {
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("loginWindow", "lineEdit_11"); }));
   EXPECT_EQ(app.text("loginWindow", "label_11"), QStringLiteral("Verification code has been sent to the email %1").arg(kDemo));
   EXPECT_FALSE(app.find("loginWindow", "pushButton_7").value("enabled").toBool());
+  expectWhole("code sent, counting down");
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.find("loginWindow", "pushButton_7").value("enabled").toBool(); }));
   EXPECT_EQ(app.text("loginWindow", "pushButton_7"), QStringLiteral("Re send"));
+  expectWhole("code may be sent again");
   app.screenshot(QStringLiteral("recovery_step2"));
   const QString code = QString::fromStdString(account("demo@orvane.test", "check_code"));
   ASSERT_FALSE(code.isEmpty());

@@ -1,5 +1,6 @@
 #include "automation/clippedtexts.h"
 
+#include <QRegion>
 #include <QWidget>
 
 #include "core/kit/textfit.h"
@@ -23,8 +24,12 @@ QList<clippedText> clippedTexts(QWidget *top) {
   for (QWidget *w : widgets) {
     if (!w->isVisible() || w->window() != top->window()) continue;
     const QList<textRoom> rooms = textRooms(w);
-    // A widget wide enough for its text may still be cut by an ancestor that is narrower.
-    const QRect shown = w->visibleRegion().boundingRect();
+    // A widget wide enough for its text may still be cut by an ancestor that is narrower,
+    // or by its window's shape (a mask made for a smaller size).
+    QRegion seen = w->visibleRegion();
+    const QRegion mask = w->window()->mask();
+    if (!mask.isEmpty()) seen &= mask.translated(-w->mapTo(w->window(), QPoint(0, 0)));
+    const QRect shown = seen.boundingRect();
     for (const textRoom &t : rooms) {
       int room = t.room;
       if (!t.vertical && shown.width() < w->width()) room -= w->width() - shown.width();

@@ -314,4 +314,5 @@ void adddevice::mouseMoveEvent(QMouseEvent *event) {
 void adddevice::resizeEvent(QResizeEvent *event) {
   QDialog::resizeEvent(event);
   if (m_loading) m_loading->setGeometry(contentsRect());
+  setMask(roundTopMask(size()));  // the outline follows a window grown to its texts
 }

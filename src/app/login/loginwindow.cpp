@@ -1,6 +1,5 @@
 #include "login/loginwindow.h"
 
-#include "core/kit/textfit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,6 +100,12 @@ void loginWindow::setLinkTexts() {
 
 void loginWindow::showTip(QWidget *at, const QString &text) {
   QToolTip::showText(at->mapToGlobal(QPoint(0, 0)), text, at);
+}
+
+// The rounded outline follows the window when its texts make it grow.
+void loginWindow::resizeEvent(QResizeEvent *event) {
+  QDialog::resizeEvent(event);
+  DrawRoundWin();
 }
 
 void loginWindow::DrawRoundWin() {
@@ -365,8 +370,6 @@ void loginWindow::onActionTriggered(QAction *action) {
   ui->lineEdit_8->setPlaceholderText(action && action->data().toBool() ? tr("Please enter your mobile phone number")
                                                                        : tr("Please enter your email"));
   ui->pushButton_5->setEnabled(true);
-  // The other hint may be longer than the field (English): the field grows to it.
-  growToText(ui->stackedWidget->currentWidget());
 }
 
 void loginWindow::on_pushButton_5_clicked() {

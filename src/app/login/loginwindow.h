@@ -68,6 +68,7 @@ protected:
 
 private:
   void DrawRoundWin();
+  void resizeEvent(QResizeEvent *event) override;
   void ctrlShowSet(bool hover);
   void updateTimerText();
   void findPwdUpdateTimerText();

@@ -71,6 +71,12 @@ void personalinfo::InitInfoToCtrl() {
   ui->label_2->setText(sign.isEmpty() ? tr("This is my character signature!") : sign);
 }
 
+// The rounded outline follows the window when its texts make it grow.
+void personalinfo::resizeEvent(QResizeEvent *event) {
+  QDialog::resizeEvent(event);
+  DrawRoundWin();
+}
+
 void personalinfo::DrawRoundWin() { setMask(roundWindowMask(size(), 15, 20)); }
 
 void personalinfo::ctrlShowSet(bool hover) {

@@ -19,6 +19,7 @@ public:
 
   void InitInfoToCtrl();
   void DrawRoundWin();
+  void resizeEvent(QResizeEvent *event) override;
   void ctrlShowSet(bool hover);
   Ui::personalinfo *form() const { return ui; }
 

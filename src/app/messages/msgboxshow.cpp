@@ -29,6 +29,12 @@ msgboxshow::msgboxshow(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHin
 
 msgboxshow::~msgboxshow() { delete ui; }
 
+// The rounded outline follows the window when its texts make it grow.
+void msgboxshow::resizeEvent(QResizeEvent *event) {
+  QDialog::resizeEvent(event);
+  DrawRoundWin();
+}
+
 void msgboxshow::DrawRoundWin() {
   const int w = width(), h = height();
   QBitmap mask(size());

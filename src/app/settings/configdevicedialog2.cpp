@@ -129,6 +129,12 @@ void configDeviceDialog2::showNotification(int value) {
                                            : QStringLiteral(":/images/buttonoff.png")));
 }
 
+// The rounded outline follows the window when its texts make it grow.
+void configDeviceDialog2::resizeEvent(QResizeEvent *event) {
+  QDialog::resizeEvent(event);
+  DrawRoundWin();
+}
+
 void configDeviceDialog2::DrawRoundWin() {
   const int w = width(), h = height();
   QBitmap mask(w, h);

@@ -50,6 +50,7 @@ private slots:
 
 private:
   void DrawRoundWin();
+  void resizeEvent(QResizeEvent *event) override;
   void ctrlShowSet(bool hover);
   void showPicture();
   void showNotification(int value);

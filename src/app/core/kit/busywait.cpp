@@ -28,7 +28,12 @@ cancellableBusyDialog::cancellableBusyDialog(QWidget *parent) : QDialog(parent, 
   layout->addWidget(m_cancel, 0, Qt::AlignCenter);
   connect(m_cancel, &QPushButton::clicked, this, &cancellableBusyDialog::cancelRequested);
   resize(180, 110);
-  // Round corners by a mask: a translucent window needs a compositor the desktop may lack.
+}
+
+// Round corners by a mask (a translucent window needs a compositor the desktop may lack),
+// following the size.
+void cancellableBusyDialog::resizeEvent(QResizeEvent *event) {
+  QDialog::resizeEvent(event);
   QBitmap mask(size());
   mask.fill(Qt::color0);
   QPainter p(&mask);

@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -147,16 +149,20 @@ void checkLineEdit(QLineEdit *e, QList<textRoom> &out) {
   if (text.trimmed().isEmpty()) return;
   QStyleOptionFrame opt;
   opt.initFrom(e);
-  opt.rect = e->contentsRect();
+  opt.rect = e->rect();  // as the line edit paints: its whole rectangle, the style takes the rest
   opt.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e) : 0;
   opt.midLineWidth = 0;
   opt.state |= QStyle::State_Sunken;
   if (e->isReadOnly()) opt.state |= QStyle::State_ReadOnly;
   opt.features = QStyleOptionFrame::None;
   const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e).marginsRemoved(e->textMargins());
-  // QLineEdit keeps 2 px free on each side of its text.
+  // QLineEdit keeps 2 px free on each side of its text, and elides a hint by the text's
+  // unrounded width.
   const QFontMetrics fm(e->font());
-  note(out, text, fm.horizontalAdvance(text), r.width() - 4, false);
+  const int room = r.width() - 4;
+  int needed = int(std::ceil(QFontMetricsF(e->font()).horizontalAdvance(text)));
+  if (needed <= room && fm.elidedText(text, Qt::ElideRight, room) != text) needed = room + 1;
+  note(out, text, needed, room, false);
   note(out, text, fm.tightBoundingRect(text).height(), r.height(), true);
 }
 
@@ -189,6 +195,14 @@ QList<textRoom> textRooms(QWidget *w) {
 
 namespace {
 
+// A layout's minimum of a nested layout is cached until that layout itself is invalidated;
+// a changed widget invalidates only its parent's top layout.
+void invalidateAll(QLayout *layout) {
+  for (int i = 0; i < layout->count(); ++i)
+    if (QLayout *inner = layout->itemAt(i)->layout()) invalidateAll(inner);
+  layout->invalidate();
+}
+
 // Widens `w`'s maximum (and a window's fixed size) to what its layout needs now.
 void makeRoom(QWidget *w, int widest) {
   // A stacked widget's own minimum width, set by its form, hides from its parent's layout
@@ -197,8 +211,12 @@ void makeRoom(QWidget *w, int widest) {
   if (auto *stack = qobject_cast<QStackedWidget *>(w)) {
     if (QWidget *page = stack->currentWidget()) {
       QSize pageNeed = page->minimumSize();
-      if (QLayout *l = page->layout()) pageNeed = pageNeed.expandedTo(l->totalMinimumSize());
+      if (QLayout *l = page->layout()) {
+        invalidateAll(l);
+        pageNeed = pageNeed.expandedTo(l->totalMinimumSize());
+      }
       const int need = qMin(pageNeed.width(), widest);
+
       if (stack->minimumWidth() > 0 && need > stack->minimumWidth()) stack->setMinimumWidth(need);
       if (need > stack->maximumWidth()) stack->setMaximumWidth(need);
     }
@@ -206,15 +224,20 @@ void makeRoom(QWidget *w, int widest) {
   QLayout *layout = w->layout();
   QSize need;
   if (layout) {
-    layout->invalidate();
+    invalidateAll(layout);
     need = layout->totalMinimumSize();
+    // The parent's layout keeps w's size hints in a cache that only this clears.
+    w->updateGeometry();
   } else {
     // Children placed by hand: each takes at least its minimum, and w covers them all.
     for (QObject *o : w->children()) {
       auto *c = qobject_cast<QWidget *>(o);
       if (!c || c->isWindow()) continue;
       QSize min = c->minimumSize();
-      if (QLayout *l = c->layout()) min = min.expandedTo(l->totalMinimumSize());
+      if (QLayout *l = c->layout()) {
+        invalidateAll(l);
+        min = min.expandedTo(l->totalMinimumSize());
+      }
       if (c->width() < min.width() || c->height() < min.height()) c->resize(c->size().expandedTo(min));
     }
     const QRect covered = w->childrenRect();
@@ -295,6 +318,9 @@ bool growOnce(QWidget *top, int widest) {
   QList<QWidget *> grown;
   for (QWidget *w : widgets) {
     if (w->window() != top->window()) continue;
+    // A page not up (or any widget hidden) has no width of its own to measure against:
+    // it is fitted when it comes up, or when it is first painted.
+    if (w != top && !w->isVisibleTo(top)) continue;
     bool wrapped = false;
     if (auto *b = qobject_cast<QAbstractButton *>(w)) wrapped = wrapButton(b);
     int target = 0;
@@ -347,10 +373,66 @@ bool growToText(QWidget *top) {
   return any;
 }
 
+namespace {
+
+const char kShownText[] = "orvaFitShownText";
+const char kRefitPending[] = "orvaFitPending";
+
+// What a text widget shows now (null for other widgets), to notice a change.
+QString shownNow(QWidget *w) {
+  if (auto *l = qobject_cast<QLabel *>(w)) return l->text();
+  if (auto *b = qobject_cast<QAbstractButton *>(w)) return b->text();
+  if (auto *e = qobject_cast<QLineEdit *>(w)) return e->text().isEmpty() ? e->placeholderText() : e->text();
+  if (auto *t = qobject_cast<QTabBar *>(w)) {
+    QString all = QStringLiteral("");
+    for (int i = 0; i < t->count(); ++i) all += t->tabText(i) + QLatin1Char('\n');
+    return all;
+  }
+  return QString();
+}
+
+bool fitsAcross(QWidget *w) {
+  for (const textRoom &t : textRooms(w))
+    if (!t.vertical && t.needed > t.room) return false;
+  return true;
+}
+
+// The page of a stacked widget that holds w, or else its window: what a refit walks.
+QWidget *fitRoot(QWidget *w) {
+  for (QWidget *p = w; p && !p->isWindow(); p = p->parentWidget())
+    if (qobject_cast<QStackedWidget *>(p->parentWidget())) return p;
+  return w->window();
+}
+
+// A text changed while its widget is shown: once painted, if it does not fit, its page or
+// window is fitted again (later, not inside the paint).
+void refitIfCut(QWidget *w) {
+  const QString shown = shownNow(w);
+  if (shown.isNull()) return;
+  const QVariant before = w->property(kShownText);
+  if (before.isValid() && before.toString() == shown) return;
+  w->setProperty(kShownText, shown);
+  if (fitsAcross(w)) return;
+  QWidget *root = fitRoot(w);
+  if (root->property(kRefitPending).toBool()) return;
+  root->setProperty(kRefitPending, true);
+  QPointer<QWidget> guard(root);
+  QTimer::singleShot(0, root, [guard] {
+    if (!guard) return;
+    guard->setProperty(kRefitPending, false);
+    if (guard->isVisible()) growToText(guard);
+  });
+}
+
+}  // namespace
+
 bool textFitFilter::eventFilter(QObject *watched, QEvent *event) {
-  if (event->type() == QEvent::Show && watched->isWidgetType()) {
-    auto *w = static_cast<QWidget *>(watched);
+  if (!watched->isWidgetType()) return false;
+  auto *w = static_cast<QWidget *>(watched);
+  if (event->type() == QEvent::Show) {
     if (w->isWindow() || qobject_cast<QStackedWidget *>(w->parentWidget())) growToText(w);
+  } else if (event->type() == QEvent::Paint) {
+    refitIfCut(w);
   }
   return false;
 }

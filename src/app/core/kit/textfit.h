@@ -5,8 +5,9 @@
 // becomes what the text needs by the widget's own font metrics and style, and every
 // ancestor whose maximum size would stop that (up to the window, fixed or not) is widened
 // with it. A text-only button whose one line its form's width cannot hold takes two lines
-// instead (and the height they need). textFitFilter does this for every window when it is first shown and for every
-// page of a stacked widget when it comes up, so no form has to ask for it. GUI thread only.
+// instead (and the height they need). textFitFilter does this for every window when it is
+// first shown, for every page of a stacked widget when it comes up and for a text changed
+// while shown, so no form has to ask for it. GUI thread only.
 #pragma once
 
 #include <QList>
@@ -32,7 +33,8 @@ QList<textRoom> textRooms(QWidget *widget);
 bool growToText(QWidget *top);
 
 // Installed on the application: runs growToText over each window as it is shown and over
-// each page of a stacked widget as it comes up.
+// each page of a stacked widget as it comes up, and again over a page or window when a
+// text set while it is shown (a label's, a button's, a line edit's hint) does not fit.
 class textFitFilter : public QObject {
 public:
   explicit textFitFilter(QObject *parent) : QObject(parent) {}

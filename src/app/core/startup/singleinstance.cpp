@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTimer>
 
 #include <memory>
@@ -88,7 +89,7 @@ bool singleInstanceGuard::acquire(int waitMs) {
   m_lock = std::make_unique<QLockFile>(lockPath);
   // Only a lock whose owner is gone counts as stale, however old it is.
   m_lock->setStaleLockTime(0);
-  if (!m_lock->tryLock(waitMs < 0 ? 0 : waitMs)) {
+  if (!m_lock->tryLock(waitMs < 0 ? 0 : waitMs) && !takeOverOwnNumber()) {
     m_lock.reset();
     return false;
   }
@@ -100,6 +101,18 @@ bool singleInstanceGuard::acquire(int waitMs) {
   if (!m_server.listen(name))
     qCWarning(lcStartup) << "singleInstanceGuard: no message channel:" << m_server.errorString();
   return true;
+}
+
+// A lock naming this very process cannot be held by it: it was left by a copy killed in
+// another process namespace (scripts/run runs each copy in a fresh one), whose number this
+// copy was given again; the lock file's check takes such an owner for alive forever.
+bool singleInstanceGuard::takeOverOwnNumber() {
+  qint64 pid = 0;
+  QString host, app;
+  if (m_lock->error() != QLockFile::LockFailedError || !m_lock->getLockInfo(&pid, &host, &app)) return false;
+  if (pid != QCoreApplication::applicationPid() || (!host.isEmpty() && host != QSysInfo::machineHostName())) return false;
+  qCWarning(lcStartup) << "singleInstanceGuard: taking over a lock left under this process's own number";
+  return m_lock->removeStaleLockFile() && m_lock->tryLock(0);
 }
 
 void singleInstanceGuard::release() {

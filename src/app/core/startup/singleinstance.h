@@ -47,6 +47,7 @@ signals:
   void messageReceived(const QString &message);
 
 private:
+  bool takeOverOwnNumber();
   void onNewConnection();
 
   QString m_identity;
