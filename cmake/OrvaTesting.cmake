@@ -69,7 +69,17 @@ function(orva_gtest name)
       TEST_PREFIX "${name}."
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
+      TEST_LIST ${name}_TESTS
       PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS ${area})
+    # Discovery can pass one label only (its properties cannot hold a list): a script run
+    # after the discovered list gives each case all of them, so -L picks cases by any label.
+    list(LENGTH T_LABELS label_count)
+    if(label_count GREATER 1)
+      set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+      file(WRITE "${label_script}"
+           "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+      set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
+    endif()
     if(T_GUI OR T_QT)
       math(EXPR whole_timeout "${T_TIMEOUT} * 3")
       add_test(NAME ${name}.whole COMMAND ${name})
