@@ -575,23 +575,29 @@ TEST_F(Lists, PagesThatAreShortEmptyOversizedOrIncomplete) {
     for (int i = 0; i < n; ++i) b += (i ? "," : "") + rec("M" + std::to_string(from + i));
     return b;
   };
+  // A page that leaves the strip room to spare while the list has more pulls the next page
+  // at once (here the account's own list, which is empty): what settles is checked, not
+  // the moment between the two pages.
   struct Case {
     const char *what;
     std::string reply;  // empty: the reply is no JSON
     int entries;
+    int asked;     // list requests the reload makes
     bool more;     // the list keeps its pager for further pages
     bool message;  // a failure is shown
   } cases[] = {
-      {"short", "{\"code\":0,\"count\":25,\"body\":[" + body(0, 3) + "]}", 3, true, false},
-      {"empty", "{\"code\":0,\"count\":0,\"body\":[]}", 0, false, false},
-      {"oversized", "{\"code\":0,\"count\":15,\"body\":[" + body(0, 15) + "]}", 10, true, false},
+      {"short", "{\"code\":0,\"count\":25,\"body\":[" + body(0, 3) + "]}", 3, 2, false, false},
+      {"empty", "{\"code\":0,\"count\":0,\"body\":[]}", 0, 1, false, false},
+      // Ten cards fill the strip: the next page waits for the scroll.
+      {"oversized", "{\"code\":0,\"count\":15,\"body\":[" + body(0, 15) + "]}", 10, 1, true, false},
       // Records the library could not read are not counted as loaded.
       {"members missing", "{\"code\":0,\"count\":3,\"body\":[{\"device_id\":\"M9\"},{\"like_name\":\"no id\"},{}]}", 1,
-       true, false},
-      {"no JSON", "", 0, false, true},
+       2, false, false},
+      {"no JSON", "", 0, 1, false, true},
   };
   open();
   for (const Case &c : cases) {
+    sim.call("cloud.requests", R"({"clear":true})");
     if (c.reply.empty())
       ASSERT_TRUE(sim.call("cloud.fault", R"({"server":"account","mode":"not_json","cmd":"UserDeviceList"})").ok);
     else
@@ -601,9 +607,13 @@ TEST_F(Lists, PagesThatAreShortEmptyOversizedOrIncomplete) {
     QString text;
     if (c.message) answerBox(QMessageBox::Ok, &text);
     work->onUpdateList();
-    ASSERT_TRUE(apptest::waitFor([&] { return idle() && (!c.message || !text.isEmpty()); })) << c.what;
+    ASSERT_TRUE(apptest::waitFor([&] {
+      return idle() && listRequests() == c.asked && (work->listThread() != nullptr) == c.more &&
+             (!c.message || !text.isEmpty());
+    })) << c.what << ": " << listRequests() << " requests, " << ids().size() << " entries";
+    apptest::waitFor([] { return false; }, 200);
+    EXPECT_EQ(listRequests(), c.asked) << c.what << ": nothing more is asked";
     EXPECT_EQ(ids().size(), c.entries) << c.what;
-    EXPECT_EQ(work->listThread() != nullptr, c.more) << c.what;
     EXPECT_EQ(!text.isEmpty(), c.message) << c.what;
   }
 }
