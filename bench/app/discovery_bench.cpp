@@ -9,16 +9,12 @@
 // peer namespace (one orva-sim with as many devices as the case asks for).
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QEvent>
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "benchapp.h"
 #include "core/hub/camsdata.h"
 #include "discovery/adddevice.h"
 #include "discovery/localsearchthread.h"
@@ -31,35 +27,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace orvabench;
 
-QApplication &app() {
-  static int argc = 1;
-  static char name[] = "discovery_bench";
-  static char *argv[] = {name, nullptr};
-  static QApplication *a = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
-
-bool waitFor(const std::function<bool()> &pred, int ms = 60000) {
-  QElapsedTimer t;
-  t.start();
-  while (!pred() && t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  return pred();
-}
-
-double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+// The LAN search and the cloud look-ups of 50 devices may take a while.
+constexpr int kWaitMs = 60000;
 
 std::string deviceId(int i) { return "DISC" + std::to_string(1000 + i); }
 
@@ -113,7 +84,7 @@ int bareSearch() {
 }
 
 struct setup {
-  bool appUp = (app(), true);  // before any widget
+  bool appUp = (app("discovery_bench"), true);  // before any widget
   std::unique_ptr<camsData> hub;
   QWidget window;
   bool ok = false;
@@ -128,7 +99,7 @@ struct setup {
     }
     hub.reset(new camsData(nullptr));
     QString error;
-    if (!waitFor([&] { return hub->addressReady(); }) ||
+    if (!waitFor([&] { return hub->addressReady(); }, kWaitMs) ||
         !hub->login(QStringLiteral("bench@orvane.test"), QStringLiteral("bench1234"), error, &window)) {
       st.SkipWithError("sign-in failed");
       return;
@@ -137,7 +108,20 @@ struct setup {
   }
 };
 
-void BM_LanPageOpenToAllRowsWithState(benchmark::State &st) {
+// What differs between the LAN page and the add dialog: the size it is opened at, when it is
+// filled (the dialog also waits for the product pages), and its cards.
+void place(localSearchWondow &page) { page.resize(702, 600); }
+void place(adddevice &) {}
+bool filled(const localSearchWondow &page) { return page.stateResults() >= 1 && !page.isSearching(); }
+bool filled(const adddevice &dialog) {
+  return dialog.stateResults() >= 1 && !dialog.isSearching() && !dialog.productsPending();
+}
+int cardCount(const localSearchWondow &page) { return page.rows().size(); }
+int cardCount(const adddevice &dialog) { return dialog.cards().size(); }
+
+// From opening a `Window` (`what` in the error texts) to every device shown, filled.
+template <class Window>
+void openToFilled(benchmark::State &st, const std::string &what) {
   const int n = int(st.range(0));
   setup s(st, n);
   if (!s.ok) return;
@@ -151,59 +135,28 @@ void BM_LanPageOpenToAllRowsWithState(benchmark::State &st) {
       break;
     }
     const auto t0 = Clock::now();
-    auto page = std::make_unique<localSearchWondow>(s.hub.get(), nullptr);
-    page->resize(702, 600);
-    page->show();
-    if (!waitFor([&] { return page->stateResults() >= 1 && !page->isSearching(); })) {
-      st.SkipWithError("the page did not fill");
+    auto window = std::make_unique<Window>(s.hub.get(), nullptr);
+    place(*window);
+    window->show();
+    if (!waitFor([&] { return filled(*window); }, kWaitMs)) {
+      st.SkipWithError(("the " + what + " did not fill").c_str());
       break;
     }
     full.push_back(ms(t0, Clock::now()));
-    if (page->rows().size() != n) {
-      st.SkipWithError("the page did not show every device");
+    if (cardCount(*window) != n) {
+      st.SkipWithError(("the " + what + " did not show every device").c_str());
       break;
     }
-    page.reset();
+    window.reset();
   }
   st.counters["devices"] = n;
-  st.counters["median_ms"] = median(full);
-  st.counters["anchor_median_ms"] = median(anchor);
-  st.counters["ratio"] = median(anchor) > 0 ? median(full) / median(anchor) : 0;
+  setFigures(st, full, anchor);
 }
+
+void BM_LanPageOpenToAllRowsWithState(benchmark::State &st) { openToFilled<localSearchWondow>(st, "page"); }
 BENCHMARK(BM_LanPageOpenToAllRowsWithState)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_AddDialogOpenToAllCardsWithStateAndProduct(benchmark::State &st) {
-  const int n = int(st.range(0));
-  setup s(st, n);
-  if (!s.ok) return;
-  std::vector<double> full, anchor;
-  for (auto _ : st) {
-    const auto a0 = Clock::now();
-    const int found = bareSearch();
-    anchor.push_back(ms(a0, Clock::now()));
-    if (found != n) {
-      st.SkipWithError("the bare search did not find every device");
-      break;
-    }
-    const auto t0 = Clock::now();
-    auto dialog = std::make_unique<adddevice>(s.hub.get(), nullptr);
-    dialog->show();
-    if (!waitFor([&] { return dialog->stateResults() >= 1 && !dialog->isSearching() && !dialog->productsPending(); })) {
-      st.SkipWithError("the dialog did not fill");
-      break;
-    }
-    full.push_back(ms(t0, Clock::now()));
-    if (dialog->cards().size() != n) {
-      st.SkipWithError("the dialog did not show every device");
-      break;
-    }
-    dialog.reset();
-  }
-  st.counters["devices"] = n;
-  st.counters["median_ms"] = median(full);
-  st.counters["anchor_median_ms"] = median(anchor);
-  st.counters["ratio"] = median(anchor) > 0 ? median(full) / median(anchor) : 0;
-}
+void BM_AddDialogOpenToAllCardsWithStateAndProduct(benchmark::State &st) { openToFilled<adddevice>(st, "dialog"); }
 BENCHMARK(BM_AddDialogOpenToAllCardsWithStateAndProduct)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

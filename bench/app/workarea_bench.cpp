@@ -11,16 +11,14 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QLineEdit>
 #include <QTimer>
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "benchapp.h"
 #include "core/hub/camsdata.h"
 #include "device/orvadevice.h"
 #include "device/orvadeviceinfo.h"
@@ -35,35 +33,7 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-QApplication &app() {
-  static int argc = 1;
-  static char name[] = "workarea_bench";
-  static char *argv[] = {name, nullptr};
-  static QApplication *a = [] {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(argc, argv);
-  }();
-  return *a;
-}
-
-bool waitFor(const std::function<bool()> &pred, int ms = 30000) {
-  QElapsedTimer t;
-  t.start();
-  while (!pred() && t.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  return pred();
-}
-
-double ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using namespace orvabench;
 
 // Notes the first paint of a device card once the work area shows ten entries.
 struct paintWatch : QObject {
@@ -90,7 +60,7 @@ orvatest::SimProcess &cloud() {
 }
 
 void BM_SignInToFirstPagePainted(benchmark::State &st) {
-  app();
+  app("workarea_bench");
   if (!cloud().running()) {
     st.SkipWithError("orva-sim did not start");
     return;
@@ -141,11 +111,9 @@ void BM_SignInToFirstPagePainted(benchmark::State &st) {
     full.push_back(ms(t0, Clock::now()));
     work.reset();
   }
-  st.counters["median_ms"] = median(full);
+  setFigures(st, full, anchor);
   st.counters["sign_in_median_ms"] = median(signIn);
   st.counters["built_median_ms"] = median(built);
-  st.counters["anchor_median_ms"] = median(anchor);
-  st.counters["ratio"] = median(anchor) > 0 ? median(full) / median(anchor) : 0;
 }
 BENCHMARK(BM_SignInToFirstPagePainted)->Unit(benchmark::kMillisecond)->Iterations(10);
 
@@ -163,7 +131,7 @@ orvatest::SimProcess &lanCameras() {
 }
 
 void BM_DoubleClickToLanLogin(benchmark::State &st) {
-  app();
+  app("workarea_bench");
   if (!orvatest::hasLanPeer() || !lanCameras().running()) {
     st.SkipWithError("run under scripts/netns-run --lan");
     return;
@@ -219,9 +187,7 @@ void BM_DoubleClickToLanLogin(benchmark::State &st) {
     device->unLogin();
     waitFor([&] { return lanCameras().call("camera.stats", R"({"id":"BENCHLAN"})").num("open_sessions") == 0; });
   }
-  st.counters["median_ms"] = median(full);
-  st.counters["anchor_median_ms"] = median(anchor);
-  st.counters["ratio"] = median(anchor) > 0 ? median(full) / median(anchor) : 0;
+  setFigures(st, full, anchor);
 }
 BENCHMARK(BM_DoubleClickToLanLogin)->Unit(benchmark::kMillisecond)->Iterations(10);
 

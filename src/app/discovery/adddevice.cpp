@@ -129,10 +129,7 @@ void adddevice::onSearchFinished() {
 void adddevice::onStateFinished() {
   auto *state = qobject_cast<getDeviceStateThread *>(sender());
   if (!state) return;
-  for (const DevAddedInf &r : qAsConst(state->m_added)) {
-    if (localSearchResultWidget *card = m_cards.value(text(r.device_id, sizeof r.device_id)))
-      card->setMoreInfo(r.online, r.is_added, text(r.owner_name, sizeof r.owner_name));
-  }
+  discovery::applyStates(state->m_added, m_cards);
   ++m_stateResults;
   state->deleteLater();
   // Only the state of the current search starts its product pages.

@@ -1,5 +1,6 @@
 #include "discovery/getdevicestatethread.h"
 #include "core/kit/applog.h"
+#include "discovery/localsearchresultwidget.h"
 
 #include <QDebug>
 #include <vector>
@@ -40,6 +41,15 @@ QList<QStringList> requestChunks(const QStringList &ids, int maxIds, int budget)
   }
   if (!cur.isEmpty()) out.append(cur);
   return out;
+}
+
+void applyStates(const QVector<DevAddedInf> &added, const QMap<QString, localSearchResultWidget *> &cards) {
+  for (const DevAddedInf &r : added) {
+    const QString id = QString::fromUtf8(r.device_id, int(qstrnlen(r.device_id, sizeof r.device_id)));
+    if (localSearchResultWidget *card = cards.value(id))
+      card->setMoreInfo(r.online, r.is_added,
+                        QString::fromUtf8(r.owner_name, int(qstrnlen(r.owner_name, sizeof r.owner_name))));
+  }
 }
 
 namespace {

@@ -11,11 +11,14 @@
 #pragma once
 
 #include <QList>
+#include <QMap>
 #include <QStringList>
 #include <QThread>
 #include <QVector>
 
 #include "orva/cloud.h"
+
+class localSearchResultWidget;
 
 namespace discovery {
 
@@ -35,6 +38,10 @@ int printedIdLength(const QString &id);
 // the text budget gets a request of its own.
 QList<QStringList> requestChunks(const QStringList &ids, int maxIds = kMaxIdsPerRequest,
                                  int budget = kIdTextBudget);
+
+// Shows each state record of a getDeviceStateThread on the card of its device id (the LAN
+// page's and the add dialog's); records of ids without a card are passed over. GUI thread.
+void applyStates(const QVector<DevAddedInf> &added, const QMap<QString, localSearchResultWidget *> &cards);
 
 }  // namespace discovery
 

@@ -89,12 +89,7 @@ void localSearchWondow::onStateFinished() {
   auto *state = qobject_cast<getDeviceStateThread *>(sender());
   if (!state) return;
   // Records of the requests that succeeded are used even when another one failed.
-  for (const DevAddedInf &r : qAsConst(state->m_added)) {
-    const QString id = QString::fromUtf8(r.device_id, int(qstrnlen(r.device_id, sizeof r.device_id)));
-    if (localSearchResultWidget *row = m_rows.value(id))
-      row->setMoreInfo(r.online, r.is_added,
-                       QString::fromUtf8(r.owner_name, int(qstrnlen(r.owner_name, sizeof r.owner_name))));
-  }
+  discovery::applyStates(state->m_added, m_rows);
   ++m_stateResults;
   state->deleteLater();
 }

@@ -44,6 +44,29 @@ int run(orvaDevice *device, QWidget *page, action what, const texts &t) {
   return result;
 }
 
+void writeChoice(orvaDevice *device, QWidget *page, choice what, int value, QButtonGroup *group, int &shown, bool *busy,
+                 const QString &errorTitle, const QString &failure) {
+  if (busy && *busy) return;
+  QPointer<QWidget> alive(page);
+  if (busy) *busy = true;
+  orvavideo *handle = device ? device->m_handle : nullptr;
+  settingsCallThread *worker = nullptr;
+  switch (what) {
+  case choice::Flip: worker = new COrvaSetFlip_Multi_Thread(handle, 0, value); break;
+  case choice::PowerFrequency: worker = new COrvaSetPowerfreq_Multi_Thread(handle, 0, value); break;
+  }
+  const int result = write(worker, page);
+  if (!alive) return;
+  if (busy) *busy = false;
+  if (result == 0) {
+    shown = value;
+    return;
+  }
+  // Back to what the device still has.
+  check(group, shown);
+  if (result != kInterrupted) myMessageBox::warning(page, errorTitle, failure);
+}
+
 void check(QButtonGroup *group, int id) {
   if (QAbstractButton *b = group->button(id)) {
     b->setChecked(true);

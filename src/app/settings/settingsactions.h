@@ -1,5 +1,6 @@
-// What the parameter page and the initialisation page share: restart, SD-card format and
-// factory reset behind one question, and checking a radio button by id in a group (or none).
+// What the parameter page and the single-purpose pages share: restart, SD-card format and
+// factory reset behind one question, the flip and frequency writes from a radio group, and
+// checking a radio button by id in a group (or none).
 #pragma once
 
 #include <QString>
@@ -31,6 +32,16 @@ struct texts {
 // Returns the command's result; 1 when the user did not confirm; -1 when the wait was cut
 // short (nothing is reported then: whoever closed the box tells the user why).
 int run(orvaDevice *device, QWidget *page, action what, const texts &t);
+
+enum class choice { Flip, PowerFrequency };
+
+// Writes the clicked `value` of `what` on a worker behind the busy box over `page`. Taken:
+// `shown` becomes `value`. Refused: the group goes back to `shown` and the user is warned
+// with `errorTitle` / `failure` (translated by the caller); a wait cut short goes back
+// without a word. With `busy`, a click while the page is busy is dropped and the page is
+// busy during the write. Nothing of the page is touched once it is gone.
+void writeChoice(orvaDevice *device, QWidget *page, choice what, int value, QButtonGroup *group, int &shown, bool *busy,
+                 const QString &errorTitle, const QString &failure);
 
 // Checks the group's button with `id`, or unchecks every button for an id it lacks.
 // Emits no click.

@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <memory>
 
-#include "core/kit/mymessagebox.h"
 #include "device/orvadevice.h"
 #include "settings/paramthreads.h"
 #include "settings/settingsactions.h"
@@ -70,19 +69,8 @@ void flipScreenSetting::loadData() {
 }
 
 void flipScreenSetting::onButtonClicked(int value) {
-  if (m_busy) return;
-  QPointer<flipScreenSetting> self(this);
-  m_busy = true;
-  const int result = settingsActions::write(
-      new COrvaSetFlip_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, value), this);
-  if (!self) return;
-  m_busy = false;
-  if (result == 0) {
-    m_shown = value;
-    return;
-  }
-  settingsActions::check(m_group, m_shown);
-  if (result != settingsActions::kInterrupted) myMessageBox::warning(this, tr("Error"), tr("The device did not take the new flip setting."));
+  settingsActions::writeChoice(m_device, this, settingsActions::choice::Flip, value, m_group, m_shown, &m_busy,
+                               tr("Error"), tr("The device did not take the new flip setting."));
 }
 
 void flipScreenSetting::onDeviceLogined(bool logined) { followLogin(this, logined, m_loaded); }
@@ -133,17 +121,8 @@ void powerfrequencySet::on_radioButton_2_clicked(bool checked) {
 }
 
 void powerfrequencySet::change(int code) {
-  QPointer<powerfrequencySet> self(this);
-  const int result = settingsActions::write(
-      new COrvaSetPowerfreq_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, code), this);
-  if (!self) return;
-  if (result == 0) {
-    m_shown = code;
-    return;
-  }
-  // Back to what the device still has.
-  settingsActions::check(m_group, m_shown);
-  if (result != settingsActions::kInterrupted) myMessageBox::warning(this, tr("Error"), tr("Failed"));
+  settingsActions::writeChoice(m_device, this, settingsActions::choice::PowerFrequency, code, m_group, m_shown,
+                               nullptr, tr("Error"), tr("Failed"));
 }
 
 void powerfrequencySet::onLogined(bool login) { followLogin(this, login, m_loaded); }

@@ -5,7 +5,6 @@
 #include <QTimer>
 #include <memory>
 
-#include "core/kit/mymessagebox.h"
 #include "device/orvadevice.h"
 #include "settings/devicetimecfg.h"
 #include "settings/lanset.h"
@@ -78,35 +77,14 @@ void someSettingCFG::loadData() {
 }
 
 void someSettingCFG::onButton1(int value) {
-  if (m_busy) return;
-  QPointer<someSettingCFG> self(this);
-  m_busy = true;
-  const int result = settingsActions::write(
-      new COrvaSetFlip_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, value), this);
-  if (!self) return;
-  m_busy = false;
-  if (result == 0) {
-    m_flipShown = value;
-    return;
-  }
-  settingsActions::check(m_flipGroup, m_flipShown);
-  if (result != settingsActions::kInterrupted) myMessageBox::warning(this, tr("Error"), tr("The device did not take the new flip setting."));
+  settingsActions::writeChoice(m_device, this, settingsActions::choice::Flip, value, m_flipGroup, m_flipShown,
+                               &m_busy, tr("Error"), tr("The device did not take the new flip setting."));
 }
 
 void someSettingCFG::onButton2(int value) {
-  if (m_busy) return;
-  QPointer<someSettingCFG> self(this);
-  m_busy = true;
-  const int result = settingsActions::write(
-      new COrvaSetPowerfreq_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, value), this);
-  if (!self) return;
-  m_busy = false;
-  if (result == 0) {
-    m_freqShown = value;
-    return;
-  }
-  settingsActions::check(m_freqGroup, m_freqShown);
-  if (result != settingsActions::kInterrupted) myMessageBox::warning(this, tr("Error"), tr("The device did not take the new power frequency."));
+  settingsActions::writeChoice(m_device, this, settingsActions::choice::PowerFrequency, value, m_freqGroup,
+                               m_freqShown, &m_busy, tr("Error"),
+                               tr("The device did not take the new power frequency."));
 }
 
 void someSettingCFG::on_pushButton_7_clicked() {
