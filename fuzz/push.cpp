@@ -1,15 +1,18 @@
 // The push channel as the client receives it: the input is the byte stream the push server
 // sends. It goes once through the stream reader of the read thread (over a local socket
 // pair, closed after the input, so every read finds its bytes or the end at once), each
-// message it cuts off then through the parse thread's steps (header, body opener with the
-// key block at its default, the heartbeat answer or the pushed message and its
-// acknowledgement); and once whole, as a single message handed to the parse step.
+// message it cuts off then through the parse thread's own parse step (header, body opener
+// with the key block at its default, the heartbeat answer or the pushed message with its
+// record and its acknowledgement); and once whole, as a single message handed to that step.
 //
 // Differential: an enciphered body that opened, enciphered again under the same ver, cmd
-// and seq, must give the very bytes that came.
+// and seq, must give the very bytes that came; the acknowledgement must name the record's
+// push id.
+#include <pb_decode.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "conn/pushparse.h"
 #include "conn/pushwire.h"
 #include "fuzz_util.h"
 #include "orva/protocol_constants.h"
@@ -17,23 +20,26 @@
 
 namespace {
 
-// The parse thread's steps over one whole message (word included).
+// The parse thread's step over one whole message (word included), and the acknowledgement
+// it sends for a pushed message.
 void parse(const uint8_t *data, size_t len) {
-  if (len < size_t(ORVA_PUSH_FRAME_EXTRA) || len > size_t(ORVA_PUSH_MSG_MAX) || data[ORVA_LENWORD_SIZE] != 0) return;
-  static orva_push_msgbuf m;
-  std::memcpy(m.buf, data, len);
-  m.len = len;
-  orva_rpc_v2_RpcHeader h;
-  if (!orva_rpc_v2_RpcHeader_decode(&h, &m)) return;
+  if (len > UINT32_MAX) return;
+  orva_push_in in;
+  orva_push_parse_msg(data, uint32_t(len), &in);
+  if (in.kind == ORVA_PUSH_IN_DROPPED) return;
+  const orva_rpc_v2_RpcHeader &h = in.hdr;
   const char *name = orvarpcv2_cmd2method(h.cmd);
   FUZZ_CHECK(!name || orvarpcv2_method2cmd(name) == h.cmd);
-  if (h.has_code && h.code != 0) return;
-  orva_push_bodybuf body;
-  const int r = orva_rpc_v2_body_open(&h, &body);
-  if (r != 0) {
-    FUZZ_CHECK(r == -1 || r == -2);
+  if (in.kind == ORVA_PUSH_IN_REFUSED) {
+    FUZZ_CHECK(h.has_code && h.code != 0);
     return;
   }
+  if (in.kind == ORVA_PUSH_IN_SEALED) {
+    FUZZ_CHECK(in.open == -1 || in.open == -2);
+    return;
+  }
+  FUZZ_CHECK(in.open == 0);
+  const orva_push_bodybuf &body = in.body;
   FUZZ_CHECK(body.len <= sizeof body.buf);
   if (h.encrypt_flag == 0) {
     FUZZ_CHECK(body.len == h.payload.size && orva::fuzz::same(body.buf, h.payload.bytes, body.len));
@@ -45,21 +51,19 @@ void parse(const uint8_t *data, size_t len) {
     FUZZ_CHECK(orva_rpc_v2_RpcHeader_decode(&h2, &again));
     FUZZ_CHECK(h2.payload.size == h.payload.size && orva::fuzz::same(h2.payload.bytes, h.payload.bytes, h.payload.size));
   }
-  if (h.cmd == ORVA_PUSH_CMD_CONNHB && h.rpc_type == ORVA_RPC_RESPONSE) {
-    ConnHb_RpcResponse rsp;
-    ConnHb_RpcResponse_decode(&rsp, &body);
-    return;
-  }
-  if (h.cmd != ORVA_PUSH_CMD_PUSHMSGADV || h.rpc_type != ORVA_RPC_REQUEST) return;
-  PushMsgAdv_RpcRequest req;
-  if (!PushMsgAdv_RpcRequest_decode(&req, &body)) return;
-  FUZZ_CHECK(std::memchr(req.msg.push_id, 0, sizeof req.msg.push_id));
-  orva_push_bodybuf ack_body;
-  std::memset(&ack_body, 0, sizeof ack_body);
-  if (!PushMsgAdv_RpcResponse_encode(&ack_body, req.msg.push_id)) return;
+  if (in.kind == ORVA_PUSH_IN_HB_ANSWER) FUZZ_CHECK(h.cmd == ORVA_PUSH_CMD_CONNHB && h.rpc_type == ORVA_RPC_RESPONSE);
+  if (in.kind != ORVA_PUSH_IN_MESSAGE) return;
+  FUZZ_CHECK(h.cmd == ORVA_PUSH_CMD_PUSHMSGADV && h.rpc_type == ORVA_RPC_REQUEST);
+  if (!in.rec) return;  // out of memory
+  const orva_push_record &r = *in.rec;
+  FUZZ_CHECK(std::memchr(r.push_id, 0, sizeof r.push_id));
+  PushMsgAdv_RpcResponse said = PushMsgAdv_RpcResponse_init_zero;
+  pb_istream_t is = pb_istream_from_buffer(in.ack_body.buf, in.ack_body.len);
+  FUZZ_CHECK(in.ack_body.len <= sizeof in.ack_body.buf && pb_decode(&is, PushMsgAdv_RpcResponse_fields, &said));
+  FUZZ_CHECK(std::strcmp(said.push_id, r.push_id) == 0);
   static orva_push_msgbuf ack;
-  FUZZ_CHECK(orva_rpc_v2_RpcHeader_encode(&ack, ORVA_PUSH_VER, ORVA_PUSH_CMD_PUSHMSGADV, ORVA_RPC_RESPONSE, 0, "",
-                                          &ack_body, 1, 1));
+  FUZZ_CHECK(orva_push_ack_encode(&ack, &in.ack_body, 1));
+  std::free(in.rec);  // as the client's callback thread does
 }
 
 // The read thread's loop over the stream: messages above what the parse step takes are

@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "conn/pushparse.h"
 #include "conn/pushwire.h"
 #include "conn/rpc.h"
 #include "conn/srvclient.h"
@@ -313,92 +314,23 @@ void th_push_read() {
   dbg("th_push_read:[%lu] thread exit\n", tid());
 }
 
-void fill_record(orva_push_record *r, const PushMsgAdv_RpcRequest &req) {
-  auto text = [](char *dst, size_t size, const char *src) {
-    size_t n = strnlen(src, size - 1);
-    std::memcpy(dst, src, n);
-    dst[n] = 0;
-  };
-  const PushMsg &m = req.msg;
-  text(r->adv_arg2, sizeof r->adv_arg2, req.adv_arg2);
-  r->arg1 = m.pm_arg1;
-  if (m.has_pm_arg2) r->arg2 = m.pm_arg2;
-  text(r->arg3, sizeof r->arg3, m.pm_arg3);
-  r->arg4 = m.pm_arg4;
-  text(r->arg5, sizeof r->arg5, m.pm_arg5);
-  r->arg7 = m.pm_arg7;
-  r->arg8 = m.pm_arg8;
-  if (m.has_pm_arg9) text(r->arg9, sizeof r->arg9, m.pm_arg9);
-  if (m.has_pm_arg11) text(r->arg11, sizeof r->arg11, m.pm_arg11);
-  r->arg12 = m.pm_arg12;
-  if (m.has_pm_arg13) {
-    r->arg13 = m.pm_arg13;
-    r->arg14 = m.pm_arg14;
-  }
-  if (m.has_pm_arg15) r->arg15 = m.pm_arg15;
-  if (m.has_pm_arg16) text(r->arg16, sizeof r->arg16, m.pm_arg16);
-  text(r->push_id, sizeof r->push_id, m.push_id);
-}
-
+// The parse thread's step over one message: the parse proper, then the heartbeat count or
+// the acknowledgement and the delivery.
 void parse_one(const unsigned char *data, uint32_t len) {
   PushCore &c = core();
-  if (len < static_cast<uint32_t>(ORVA_PUSH_FRAME_EXTRA) || data[ORVA_LENWORD_SIZE] != 0 || len > ORVA_PUSH_MSG_MAX)
-    return;
-  orva_push_msgbuf m;
-  std::memcpy(m.buf, data, len);
-  m.len = len;
-  orva_rpc_v2_RpcHeader h;
-  if (!orva_rpc_v2_RpcHeader_decode(&h, &m)) {
-    dbg("th_push_parse:[%lu] orva_rpc_v2_RpcHeader_decode failed\n", tid());
+  orva_push_in in;
+  orva_push_parse_msg(data, len, &in);
+  if (in.kind == ORVA_PUSH_IN_HB_ANSWER) {
+    if (c.unanswered.load() > 0) c.unanswered.fetch_sub(1);
     return;
   }
-  const char *name = orvarpcv2_cmd2method(h.cmd);
-  dbg("th_push_parse:[%lu] %s rpc_type[%u] ver[%u] seq[%u]\n", tid(), name ? name : "?", h.rpc_type, h.ver, h.seq);
-  if (h.has_code && h.code != 0) {
-    dbg("th_push_parse:[%lu] code:%u\n", tid(), h.code);
-    return;
-  }
-  orva_push_bodybuf body;
-  int b = orva_rpc_v2_body_open(&h, &body);
-  if (b == -1) {
-    dbg("th_push_parse:[%lu] unkown encrypt_flag:%d\n", tid(), static_cast<int>(h.encrypt_flag));
-    return;
-  }
-  if (b != 0) {
-    dbg("th_push_parse:[%lu] OrvaDecrypt ConnHb key is not matched\n", tid());
-    return;
-  }
-  if (h.cmd == ORVA_PUSH_CMD_CONNHB && h.rpc_type == ORVA_RPC_RESPONSE) {
-    ConnHb_RpcResponse rsp;
-    if (ConnHb_RpcResponse_decode(&rsp, &body) && c.unanswered.load() > 0) c.unanswered.fetch_sub(1);
-    return;
-  }
-  if (h.cmd != ORVA_PUSH_CMD_PUSHMSGADV || h.rpc_type != ORVA_RPC_REQUEST) return;
-  PushMsgAdv_RpcRequest req;
-  if (!PushMsgAdv_RpcRequest_decode(&req, &body)) {
-    dbg("th_push_parse:[%lu] PushMsgAdv_RpcRequest_decode failed\n", tid());
-    return;
-  }
+  if (in.kind != ORVA_PUSH_IN_MESSAGE) return;
   // The server hears of the message first, the application after.
-  orva_push_bodybuf ack_body;
-  std::memset(&ack_body, 0, sizeof ack_body);
-  if (!PushMsgAdv_RpcResponse_encode(&ack_body, req.msg.push_id)) {
-    dbg("th_push_parse:[%lu] PushMsgAdv_RpcResponse_encode failed\n", tid());
-    std::memset(&ack_body, 0, sizeof ack_body);
-  }
   orva_push_msgbuf ack;
-  std::memset(&ack, 0, sizeof ack);
   uint64_t ticket = 0;
-  if (orva_rpc_v2_RpcHeader_encode(&ack, ORVA_PUSH_VER, ORVA_PUSH_CMD_PUSHMSGADV, ORVA_RPC_RESPONSE, 0, "", &ack_body,
-                                   orva_next_trans_id(), 1))
+  if (orva_push_ack_encode(&ack, &in.ack_body, orva_next_trans_id()))
     ticket = orvaeucpushwritecmd(ack, ORVA_PUSH_CMD_PUSHMSGADV, true);
-  auto *rec = static_cast<orva_push_record *>(std::calloc(1, sizeof(orva_push_record)));
-  if (!rec) {
-    dbg("th_push_parse:[%lu] calloc push record failed\n", tid());
-    return;
-  }
-  fill_record(rec, req);
-  deliver({ORVA_PUSH_CB_MESSAGE, rec, ticket});
+  if (in.rec) deliver({ORVA_PUSH_CB_MESSAGE, in.rec, ticket});
 }
 
 void th_push_parse() {
