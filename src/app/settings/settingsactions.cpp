@@ -11,8 +11,8 @@
 
 namespace settingsActions {
 
-int write(settingsCallThread *worker, QWidget *page) {
-  std::unique_ptr<settingsCallThread> owned(worker);
+int write(deviceCallThread *worker, QWidget *page) {
+  std::unique_ptr<deviceCallThread> owned(worker);
   if (!runSettingsCall(owned.get(), page)) {
     owned.release();  // it deletes itself when its call returns
     return kInterrupted;
@@ -28,7 +28,7 @@ int run(orvaDevice *device, QWidget *page, action what, const texts &t) {
   // The handle is read now: a device that logged out meanwhile has none, and the command
   // answers 3000 without sending anything.
   orvavideo *handle = device ? device->m_handle : nullptr;
-  settingsCallThread *worker = nullptr;
+  deviceCallThread *worker = nullptr;
   switch (what) {
   case action::Restart: worker = new COrvaDevReboot_Multi_Thread(handle, 0); break;
   case action::Format: worker = new COrvaSdcFormat_Multi_Thread(handle, 0); break;
@@ -50,7 +50,7 @@ void writeChoice(orvaDevice *device, QWidget *page, choice what, int value, QBut
   QPointer<QWidget> alive(page);
   if (busy) *busy = true;
   orvavideo *handle = device ? device->m_handle : nullptr;
-  settingsCallThread *worker = nullptr;
+  deviceCallThread *worker = nullptr;
   switch (what) {
   case choice::Flip: worker = new COrvaSetFlip_Multi_Thread(handle, 0, value); break;
   case choice::PowerFrequency: worker = new COrvaSetPowerfreq_Multi_Thread(handle, 0, value); break;

@@ -7,7 +7,7 @@
 #include <climits>
 
 class QButtonGroup;
-class settingsCallThread;
+class deviceCallThread;
 class QWidget;
 class orvaDevice;
 
@@ -18,7 +18,7 @@ constexpr int kInterrupted = INT_MIN;
 
 // Runs a write-only worker (made with new; this takes it) behind the busy box over `page`:
 // its result, or kInterrupted.
-int write(settingsCallThread *worker, QWidget *page);
+int write(deviceCallThread *worker, QWidget *page);
 
 enum class action { Restart, Format, Reset };
 

@@ -1,4 +1,6 @@
-// The one-call workers of the device settings screens, and the wait they share.
+// The wait every device-settings worker goes through (these, the parameter page's in
+// settings/paramthreads.h, the plan and OSD editors'), and the alarm and cloud workers of
+// the settings screens.
 //
 // Each worker keeps its own copy of what it sends and of what it reads back, so a worker
 // whose wait was ended early (a lost session closes every modal window above the settings
@@ -29,8 +31,7 @@ bool runSettingsCall(QThread *worker, QWidget *parent, settingsWait how = settin
 // Lets a worker go: it deletes itself (on the GUI thread) once it finished. GUI thread.
 void releaseWhenDone(QThread *worker);
 
-// Device commands. The constructor registers the handle with globalData (appendLock); the
-// destructor of deviceCallThread waits and lets it go.
+// Device commands (deviceCallThread: the handle counted from construction to destruction).
 class COrvaGetAlarm_Multi_Thread : public deviceCallThread {
 public:
   COrvaGetAlarm_Multi_Thread(orvavideo *handle, int channel, QObject *parent);
@@ -38,7 +39,7 @@ public:
   orva_getalarm_rsp m_alarm{};  // filled when m_result is 0
 
 protected:
-  void run() override;
+  int call() override;
 };
 
 class COrvaSetAlarm_Multi_Thread : public deviceCallThread {
@@ -49,7 +50,7 @@ public:
   orva_getalarm_rsp m_alarm;
 
 protected:
-  void run() override;
+  int call() override;
 };
 
 // Cloud commands (cloudCallThread: `result` -1 until the call returned).

@@ -1,8 +1,8 @@
 // The one-call workers of the plan editor, and runPlanCall, which the OSD editors use for
-// theirs too. Each worker keeps what it sends and what it receives
-// in its own fields (so a wait that ends early leaves nothing of the caller's behind), is
-// built on the GUI thread with the device handle already counted (globalData::appendLock,
-// see runPlanCall) and released by deviceCallThread's destructor, which waits for the call.
+// theirs too. Each worker keeps what it sends and what it receives in its own fields (so a
+// wait that ends early leaves nothing of the caller's behind), is built on the GUI thread
+// and counts the device handle from construction to destruction (deviceCallThread, whose
+// destructor waits for the call).
 #pragma once
 
 #include <QByteArray>
@@ -23,7 +23,7 @@ public:
   bool ok = false;
 
 protected:
-  void run() override;
+  int call() override;
 };
 
 // "RecPlanSet" of one plan.
@@ -37,10 +37,10 @@ public:
   QByteArray m_start, m_end;
 
 protected:
-  void run() override;
+  int call() override;
 };
 
-// Counts the worker's handle, runs it behind the busy box over `parent` and returns its
+// Runs the worker behind the busy box over `parent` and returns its
 // result; `read` (when given) runs first, while the finished worker still exists. -1 when
 // the wait ended before the worker did: the worker then deletes itself once it ends. The
 // caller never touches the worker afterwards. GUI thread.
