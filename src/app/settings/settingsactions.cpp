@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QPointer>
-#include <memory>
+#include <climits>
 
 #include "core/kit/mymessagebox.h"
 #include "device/orvadevice.h"
@@ -11,14 +11,10 @@
 
 namespace settingsActions {
 
-int write(deviceCallThread *worker, QWidget *page) {
-  std::unique_ptr<deviceCallThread> owned(worker);
-  if (!runSettingsCall(owned.get(), page)) {
-    owned.release();  // it deletes itself when its call returns
-    return kInterrupted;
-  }
-  return owned->m_result;
-}
+namespace {
+// A wait cut short (the worker then goes by itself).
+constexpr int kInterrupted = INT_MIN;
+}  // namespace
 
 int run(orvaDevice *device, QWidget *page, action what, const texts &t) {
   if (myMessageBox::information(page, t.tip, t.question, QMessageBox::Ok | QMessageBox::Cancel,
@@ -34,7 +30,7 @@ int run(orvaDevice *device, QWidget *page, action what, const texts &t) {
   case action::Format: worker = new COrvaSdcFormat_Multi_Thread(handle, 0); break;
   case action::Reset: worker = new COrvaDevDef_Multi_Thread(handle, 0); break;
   }
-  const int result = write(worker, page);
+  const int result = runSettingsCallAndDelete(worker, page, {}, kInterrupted);
   if (result == kInterrupted) return -1;
   if (!alive) return result;
   if (result == 0)
@@ -55,7 +51,7 @@ void writeChoice(orvaDevice *device, QWidget *page, choice what, int value, QBut
   case choice::Flip: worker = new COrvaSetFlip_Multi_Thread(handle, 0, value); break;
   case choice::PowerFrequency: worker = new COrvaSetPowerfreq_Multi_Thread(handle, 0, value); break;
   }
-  const int result = write(worker, page);
+  const int result = runSettingsCallAndDelete(worker, page, {}, kInterrupted);
   if (!alive) return;
   if (busy) *busy = false;
   if (result == 0) {

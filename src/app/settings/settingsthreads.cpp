@@ -20,6 +20,15 @@ bool runSettingsCall(QThread *worker, QWidget *parent, settingsWait how) {
   return done;
 }
 
+int runSettingsCallAndDelete(deviceCallThread *worker, QWidget *parent, const std::function<void()> &read,
+                             int interrupted) {
+  if (!runSettingsCall(worker, parent)) return interrupted;
+  const int r = worker->m_result;
+  if (read) read();
+  delete worker;
+  return r;
+}
+
 COrvaGetAlarm_Multi_Thread::COrvaGetAlarm_Multi_Thread(orvavideo *handle, int channel, QObject *parent)
     : deviceCallThread(handle, parent), m_channel(channel) {}
 

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 #include "core/hub/cloudcalls.h"
 #include "device/devicethreads.h"
@@ -27,6 +28,12 @@ enum class settingsWait { Dialog, Overlay };
 // wait ended first: the worker was let go (it deletes itself once its call ended, holding
 // its handle until then) and the caller must not touch it again. GUI thread only.
 bool runSettingsCall(QThread *worker, QWidget *parent, settingsWait how = settingsWait::Dialog);
+
+// The same for a device worker made with new and handed over: when it finished, `read`
+// (if given) runs while it still exists, then the worker is deleted and its m_result
+// returned; `interrupted` when the wait ended first (the worker then goes by itself).
+int runSettingsCallAndDelete(deviceCallThread *worker, QWidget *parent, const std::function<void()> &read = {},
+                             int interrupted = -1);
 
 // Lets a worker go: it deletes itself (on the GUI thread) once it finished. GUI thread.
 void releaseWhenDone(QThread *worker);

@@ -1,6 +1,7 @@
-// The one-call workers of the OSD editors. Each keeps its record in its own field, so a
-// wait that ends early leaves nothing of the caller's behind; the handle is counted from
-// construction to destruction (deviceCallThread, whose destructor waits).
+// The one-call workers of the OSD editors, waited for with runSettingsCallAndDelete
+// (settings/settingsthreads.h). Each keeps its record in its own field, so a wait that ends
+// early leaves nothing of the caller's behind; the handle is counted from construction to
+// destruction (deviceCallThread, whose destructor waits).
 #pragma once
 
 #include "device/devicethreads.h"

@@ -1,6 +1,5 @@
 #include "settings/plans/recordplanthreads.h"
 
-#include "core/kit/waiting.h"
 #include "orva/device_api.h"
 
 getRecordPlanThread::getRecordPlanThread(orvavideo *handle, int channel, QObject *parent)
@@ -23,16 +22,4 @@ COrvaRecPlanSet_Multi_Thread::COrvaRecPlanSet_Multi_Thread(orvavideo *handle, in
 
 int COrvaRecPlanSet_Multi_Thread::call() {
   return COrvaRecPlanSet(m_handle, uint32_t(m_channel), uint32_t(m_planNo), m_dayCount, m_days, m_start.constData(), m_end.constData(), uint32_t(m_status));
-}
-
-int runPlanCall(deviceCallThread *worker, QWidget *parent, const std::function<void()> &read) {
-  if (!runBlockingDialog(worker, parent)) {
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    if (worker->isFinished()) worker->deleteLater();
-    return -1;
-  }
-  const int r = worker->m_result;
-  if (read) read();
-  delete worker;
-  return r;
 }
