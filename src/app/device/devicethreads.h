@@ -1,7 +1,7 @@
 // The worker threads of a device: its login and logout, the frame pump, the one-call
-// workers of its media commands and their base, deviceCallThread. Each is created and deleted on the GUI thread; run()
-// makes its call on the worker, and its outcome is read only after it finished. A
-// destructor that "waits" waits for a run still in progress.
+// workers of its media commands and their base, deviceCallThread. Each is created and
+// deleted on the GUI thread; run() makes its call on the worker, and its outcome is read
+// only after it finished. A destructor that "waits" waits for a run still in progress.
 #pragma once
 
 #include <QString>

@@ -21,5 +21,6 @@ COrvaRecPlanSet_Multi_Thread::COrvaRecPlanSet_Multi_Thread(orvavideo *handle, in
 }
 
 int COrvaRecPlanSet_Multi_Thread::call() {
-  return COrvaRecPlanSet(m_handle, uint32_t(m_channel), uint32_t(m_planNo), m_dayCount, m_days, m_start.constData(), m_end.constData(), uint32_t(m_status));
+  return COrvaRecPlanSet(m_handle, uint32_t(m_channel), uint32_t(m_planNo), m_dayCount, m_days, m_start.constData(),
+                         m_end.constData(), uint32_t(m_status));
 }
