@@ -39,6 +39,7 @@
 #include "settings/lanset.h"
 #include "settings/paramthreads.h"
 #include "settings/settingsactions.h"
+#include "settings/settingsthreads.h"
 #include "settings/setwificfg.h"
 #include "settings/smallpages.h"
 #include "settings/somesettingcfg.h"
@@ -395,7 +396,7 @@ TEST_F(SettingsPages, ASilentDeviceGives3001AndTheFailureText) {
 
 // The settings dialog closes every window above it when the device drops: a worker whose
 // busy box closed first is not read, and deletes itself (letting its handle go) once its
-// call returned.
+// call returned, also when it was handed over as a child of a dialog that is gone by then.
 TEST_F(SettingsPages, AWorkerWhoseWaitWasCutShortIsNotReadAndGoesByItself) {
   fault("silent", "GetPowerfreq");
   QWidget page;
@@ -410,12 +411,25 @@ TEST_F(SettingsPages, AWorkerWhoseWaitWasCutShortIsNotReadAndGoesByItself) {
   QPointer<getPowerCFGThread> alive(worker);
   EXPECT_EQ(handles.useCount(handle), 1);
   EXPECT_FALSE(runSettingsCall(worker, &page));
-  closer.stop();
   EXPECT_TRUE(alive) << "still waiting for the device";
   EXPECT_EQ(worker->m_result, -1) << "nothing written yet";
-  // The device dropping is what closes the boxes; the logout's clean ends the call.
+
+  auto dialog = std::make_unique<QWidget>();
+  dialog->show();
+  auto *child = new getPowerCFGThread(handle, dialog.get());
+  QPointer<getPowerCFGThread> childAlive(child);
+  bool read = false;
+  EXPECT_EQ(runSettingsCallAndDelete(child, dialog.get(), [&] { read = true; }, 12345), 12345);
+  closer.stop();
+  EXPECT_FALSE(read);
+  dialog.reset();  // closing the dialog does not wait for the device
+  EXPECT_TRUE(childAlive) << "taken from the dialog, still waiting for the device";
+  EXPECT_EQ(handles.useCount(handle), 2);
+
+  // The device dropping is what closes the boxes; the logout's clean ends the calls.
   dev->unLogin();
-  EXPECT_TRUE(waitFor([&] { return !alive; }, 30000)) << "it deleted itself once the call returned";
+  EXPECT_TRUE(waitFor([&] { return !alive && !childAlive; }, 30000))
+      << "they deleted themselves once the calls returned";
   EXPECT_EQ(handles.useCount(handle), 0);
   clearFault();
 }

@@ -136,27 +136,31 @@ void setflapthread::run() {
 
 // ---- one-call device commands ----
 
-deviceCallThread::deviceCallThread(orvavideo *handle, QObject *parent) : QThread(parent), m_handle(handle) {}
+deviceCallThread::deviceCallThread(orvavideo *handle, QObject *parent) : QThread(parent), m_handle(handle) {
+  if (globalData::m_data) globalData::m_data->appendLock(m_handle);
+}
 
 deviceCallThread::~deviceCallThread() {
   wait();
   if (globalData::m_data) globalData::m_data->removeLock(m_handle);
 }
 
+void deviceCallThread::run() { m_result = call(); }
+
 COrvaSetVideo_Multi_Thread::COrvaSetVideo_Multi_Thread(orvavideo *handle, int channel, int quality,
                                                        orva_setvideo_rsp *rsp, QObject *parent)
     : deviceCallThread(handle, parent), m_channel(channel), m_quality(quality), m_rsp(rsp) {}
 
-void COrvaSetVideo_Multi_Thread::run() {
-  m_result = COrvaSetVideo(m_handle, uint32_t(m_channel), uint32_t(m_quality), m_rsp);
+int COrvaSetVideo_Multi_Thread::call() {
+  return COrvaSetVideo(m_handle, uint32_t(m_channel), uint32_t(m_quality), m_rsp);
 }
 
 COrvaStopTalkback_Multi_Thread::COrvaStopTalkback_Multi_Thread(orvavideo *handle, int channel, QObject *parent)
     : deviceCallThread(handle, parent), m_channel(channel) {}
 
-void COrvaStopTalkback_Multi_Thread::run() { m_result = COrvaStopTalkback(m_handle, uint32_t(m_channel)); }
+int COrvaStopTalkback_Multi_Thread::call() { return COrvaStopTalkback(m_handle, uint32_t(m_channel)); }
 
 COrvaStopAudio_Multi_Thread::COrvaStopAudio_Multi_Thread(orvavideo *handle, int channel, QObject *parent)
     : deviceCallThread(handle, parent), m_channel(channel) {}
 
-void COrvaStopAudio_Multi_Thread::run() { m_result = COrvaStopAudio(m_handle, uint32_t(m_channel)); }
+int COrvaStopAudio_Multi_Thread::call() { return COrvaStopAudio(m_handle, uint32_t(m_channel)); }

@@ -1,7 +1,7 @@
-// The worker threads of a device: its login and logout, the frame pump, and the one-call
-// workers of its media commands. Each is created and deleted on the GUI thread; run()
-// makes its call on the worker, and its outcome is read only after it finished. A
-// destructor that "waits" waits for a run still in progress.
+// The worker threads of a device: its login and logout, the frame pump, the one-call
+// workers of its media commands and their base, deviceCallThread. Each is created and
+// deleted on the GUI thread; run() makes its call on the worker, and its outcome is read
+// only after it finished. A destructor that "waits" waits for a run still in progress.
 #pragma once
 
 #include <QString>
@@ -142,14 +142,22 @@ protected:
   void run() override;
 };
 
-// One-call device commands. The creator registers the handle with globalData::appendLock
-// right after building one; the destructor waits and then releases it (GUI thread).
+// The base of every one-call device worker (media commands here, the settings pages, the
+// plan and OSD editors, the device information dialog): run() makes call() once on the
+// worker and keeps what it returned in m_result, -1 until then. The handle is counted with
+// globalData from construction to destruction, so the session is not cleaned under a call;
+// the destructor waits for the call before it lets the handle go. Built and deleted on the
+// GUI thread.
 class deviceCallThread : public QThread {
 public:
   deviceCallThread(orvavideo *handle, QObject *parent);
   ~deviceCallThread() override;
   orvavideo *m_handle;
   int m_result = -1;
+
+protected:
+  void run() final;
+  virtual int call() = 0;
 };
 
 class COrvaSetVideo_Multi_Thread : public deviceCallThread {
@@ -159,7 +167,7 @@ public:
   orva_setvideo_rsp *m_rsp;
 
 protected:
-  void run() override;
+  int call() override;
 };
 
 class COrvaStopTalkback_Multi_Thread : public deviceCallThread {
@@ -168,7 +176,7 @@ public:
   int m_channel;
 
 protected:
-  void run() override;
+  int call() override;
 };
 
 class COrvaStopAudio_Multi_Thread : public deviceCallThread {
@@ -177,5 +185,5 @@ public:
   int m_channel;
 
 protected:
-  void run() override;
+  int call() override;
 };

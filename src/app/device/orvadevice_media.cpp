@@ -5,7 +5,6 @@
 #include <QWidget>
 
 #include "core/hub/camsdata.h"
-#include "core/hub/globaldata.h"
 #include "core/kit/waiting.h"
 #include "device/devicethreads.h"
 #include "device/orvadevice.h"
@@ -14,10 +13,10 @@
 #include "orva/device_api.h"
 
 namespace {
-// Runs a one-call device command behind the overlay; the handle is counted while it runs.
+// Runs a one-call device command behind the overlay; the worker counts the handle until
+// it is deleted.
 template <class T>
 int runCounted(T *thread, QWidget *parent) {
-  if (globalData::m_data) globalData::m_data->appendLock(thread->m_handle);
   const int r = runBlocking(thread, parent) ? thread->m_result : -1;
   delete thread;  // waits, then lets the handle go
   return r;

@@ -4,7 +4,7 @@
 
 getBaseInfoThread::getBaseInfoThread(orvavideo *handle, QObject *parent) : deviceCallThread(handle, parent) {}
 
-void getBaseInfoThread::run() {
+int getBaseInfoThread::call() {
   m_info = orva_getbaseinfo_rsp{};
-  m_result = COrvaGetBaseinfo(m_handle, 0, &m_info);
+  return COrvaGetBaseinfo(m_handle, 0, &m_info);
 }

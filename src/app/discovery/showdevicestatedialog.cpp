@@ -5,7 +5,6 @@
 #include <QPainterPath>
 
 #include "core/hub/camsdata.h"
-#include "core/hub/globaldata.h"
 #include "core/kit/applog.h"
 #include "device/orvadevice.h"
 #include "discovery/baseinfothread.h"
@@ -41,8 +40,7 @@ showDeviceStateDialog::showDeviceStateDialog(orvaDevice *device, QWidget *parent
     ui->lineEdit_5->setText(tr("Reading..."));
     ui->lineEdit_6->setText(tr("Reading..."));
     qCDebug(lcDiscovery) << "base information of" << device->m_devID;
-    m_baseInfo = new getBaseInfoThread(device->m_handle, nullptr);
-    if (globalData::m_data) globalData::m_data->appendLock(device->m_handle);
+    m_baseInfo = new getBaseInfoThread(device->m_handle, nullptr);  // counts the handle
     connect(m_baseInfo, &QThread::finished, this, &showDeviceStateDialog::onBaseInfoFinished);
     m_baseInfo->start();
   } else {

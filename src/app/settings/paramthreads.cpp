@@ -1,10 +1,7 @@
 #include "settings/paramthreads.h"
 
-#include <QObject>
 #include <cstring>
 
-#include "core/hub/globaldata.h"
-#include "core/kit/waiting.h"
 #include "orva/device_api.h"
 
 namespace {
@@ -22,41 +19,21 @@ void wipe(QByteArray &bytes) {
 
 }  // namespace
 
-settingsCallThread::settingsCallThread(orvavideo *handle, QObject *parent) : deviceCallThread(handle, parent) {
-  if (globalData::m_data) globalData::m_data->appendLock(m_handle);
-}
-
-void settingsCallThread::run() {
-  m_result = call();
-  m_returned.store(true);
-}
-
-bool runSettingsCall(settingsCallThread *worker, QWidget *parent) {
-  if (!worker) return false;
-  if (runBlockingDialog(worker, parent)) return true;
-  // The busy box was closed before the call returned: the worker deletes itself once it
-  // is done. The connection comes first, so a call that returns meanwhile is not missed;
-  // one that returned already is deleted here (its thread is ending, the wait is short).
-  QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-  if (worker->callReturned() || worker->isFinished()) delete worker;
-  return false;
-}
-
 COrvaDevReboot_Multi_Thread::COrvaDevReboot_Multi_Thread(orvavideo *handle, int channel, QObject *parent)
-    : settingsCallThread(handle, parent), m_channel(channel) {}
+    : deviceCallThread(handle, parent), m_channel(channel) {}
 int COrvaDevReboot_Multi_Thread::call() { return COrvaDevReboot(m_handle, uint32_t(m_channel)); }
 
 COrvaSdcFormat_Multi_Thread::COrvaSdcFormat_Multi_Thread(orvavideo *handle, int channel, QObject *parent)
-    : settingsCallThread(handle, parent), m_channel(channel) {}
+    : deviceCallThread(handle, parent), m_channel(channel) {}
 int COrvaSdcFormat_Multi_Thread::call() { return COrvaSdcFormat(m_handle, uint32_t(m_channel)); }
 
 COrvaDevDef_Multi_Thread::COrvaDevDef_Multi_Thread(orvavideo *handle, int channel, QObject *parent)
-    : settingsCallThread(handle, parent), m_channel(channel) {}
+    : deviceCallThread(handle, parent), m_channel(channel) {}
 int COrvaDevDef_Multi_Thread::call() { return COrvaDevDef(m_handle, uint32_t(m_channel)); }
 
 COrvaSetPowerfreq_Multi_Thread::COrvaSetPowerfreq_Multi_Thread(orvavideo *handle, int channel, int freq,
                                                                QObject *parent)
-    : settingsCallThread(handle, parent), m_channel(channel), m_freq(freq) {}
+    : deviceCallThread(handle, parent), m_channel(channel), m_freq(freq) {}
 int COrvaSetPowerfreq_Multi_Thread::call() {
   return COrvaSetPowerfreq(m_handle, uint32_t(m_channel), uint32_t(m_freq));
 }
@@ -64,7 +41,7 @@ int COrvaSetPowerfreq_Multi_Thread::call() {
 COrvaSetTime_Multi_Thread::COrvaSetTime_Multi_Thread(orvavideo *handle, uint32_t first, qint64 time,
                                                      const QByteArray &zone, bool hasNtp1, const QByteArray &ntp1,
                                                      bool hasNtp2, const QByteArray &ntp2, QObject *parent)
-    : settingsCallThread(handle, parent),
+    : deviceCallThread(handle, parent),
       m_first(first),
       m_time(time),
       m_zone(zone),
@@ -80,7 +57,7 @@ int COrvaSetTime_Multi_Thread::call() {
 
 COrvaSetWifi_Multi_Thread::COrvaSetWifi_Multi_Thread(orvavideo *handle, int channel, const QByteArray &essid,
                                                      const QByteArray &key, uint32_t encType, QObject *parent)
-    : settingsCallThread(handle, parent), m_channel(channel), m_essid(essid), m_encType(encType) {
+    : deviceCallThread(handle, parent), m_channel(channel), m_essid(essid), m_encType(encType) {
   m_key = QByteArray(key.constData(), key.size());  // a copy of our own, so wiping it reaches nobody else's
 }
 COrvaSetWifi_Multi_Thread::~COrvaSetWifi_Multi_Thread() {
@@ -92,7 +69,7 @@ int COrvaSetWifi_Multi_Thread::call() {
 }
 
 COrvaGetWifi_Multi_Thread::COrvaGetWifi_Multi_Thread(orvavideo *handle, int channel, QObject *parent)
-    : settingsCallThread(handle, parent), m_channel(channel) {}
+    : deviceCallThread(handle, parent), m_channel(channel) {}
 COrvaGetWifi_Multi_Thread::~COrvaGetWifi_Multi_Thread() {
   wait();
   wipe(&m_rsp, sizeof m_rsp);
@@ -101,25 +78,25 @@ int COrvaGetWifi_Multi_Thread::call() { return COrvaGetWifi(m_handle, uint32_t(m
 
 COrvaSetNetinfo_Multi_Thread::COrvaSetNetinfo_Multi_Thread(orvavideo *handle, int channel,
                                                            const orva_getnetinfo_rsp &net, QObject *parent)
-    : settingsCallThread(handle, parent), m_channel(channel), m_net(net) {}
+    : deviceCallThread(handle, parent), m_channel(channel), m_net(net) {}
 int COrvaSetNetinfo_Multi_Thread::call() { return COrvaSetNetinfo(m_handle, uint32_t(m_channel), m_net); }
 
-getWifiDataThread::getWifiDataThread(orvavideo *handle, QObject *parent) : settingsCallThread(handle, parent) {}
+getWifiDataThread::getWifiDataThread(orvavideo *handle, QObject *parent) : deviceCallThread(handle, parent) {}
 int getWifiDataThread::call() { return COrvaGetWifiAp(m_handle, 0, &m_rsp); }
 
 getDeviceTimeCFGThread::getDeviceTimeCFGThread(orvavideo *handle, QObject *parent)
-    : settingsCallThread(handle, parent) {}
+    : deviceCallThread(handle, parent) {}
 int getDeviceTimeCFGThread::call() { return COrvaGetTime(m_handle, 0, &m_rsp); }
 
-getPowerCFGThread::getPowerCFGThread(orvavideo *handle, QObject *parent) : settingsCallThread(handle, parent) {}
+getPowerCFGThread::getPowerCFGThread(orvavideo *handle, QObject *parent) : deviceCallThread(handle, parent) {}
 int getPowerCFGThread::call() { return COrvaGetPowerfreq(m_handle, 0, &m_rsp); }
 
-getLanSetThread::getLanSetThread(orvavideo *handle, QObject *parent) : settingsCallThread(handle, parent) {}
+getLanSetThread::getLanSetThread(orvavideo *handle, QObject *parent) : deviceCallThread(handle, parent) {}
 int getLanSetThread::call() { return COrvaGetNetinfo(m_handle, 0, &m_rsp); }
 
 COrvaSetFlip_Multi_Thread::COrvaSetFlip_Multi_Thread(orvavideo *handle, int channel, int flip, QObject *parent)
-    : settingsCallThread(handle, parent), m_channel(channel), m_flip(flip) {}
+    : deviceCallThread(handle, parent), m_channel(channel), m_flip(flip) {}
 int COrvaSetFlip_Multi_Thread::call() { return COrvaSetFlip(m_handle, uint32_t(m_channel), uint32_t(m_flip)); }
 
-getFlipCFGThread::getFlipCFGThread(orvavideo *handle, QObject *parent) : settingsCallThread(handle, parent) {}
+getFlipCFGThread::getFlipCFGThread(orvavideo *handle, QObject *parent) : deviceCallThread(handle, parent) {}
 int getFlipCFGThread::call() { return COrvaGetFlip(m_handle, 0, &m_flip); }

@@ -1,5 +1,6 @@
 // The one-call workers of the device settings pages and dialogs (parameter page, time,
-// Wi-Fi and LAN dialogs), and the one wait they all go through.
+// Wi-Fi and LAN dialogs), all deviceCallThreads, waited for with runSettingsCall
+// (settings/settingsthreads.h).
 //
 // Each worker copies what it sends (texts as UTF-8, records by value) and keeps what it
 // reads in a record of its own, so nothing it touches lives on a caller's stack: a wait
@@ -8,42 +9,19 @@
 // thread never sits out a device's time-out. `m_result` starts at -1 and, like every
 // record, is read only after runSettingsCall() said the worker finished.
 //
-// Threads: built, run and deleted on the GUI thread; run() makes its one call on the worker.
-// Each worker counts its session handle with globalData from construction to destruction.
+// Threads: built, run and deleted on the GUI thread; call() runs on the worker. Each worker
+// counts its session handle with globalData from construction to destruction.
 #pragma once
 
 #include <QByteArray>
-#include <atomic>
 
 #include "device/devicethreads.h"
 #include "orva/video.h"
-
-class QWidget;
-
-// The base of the settings workers: registers the handle (GUI thread) and notes when its
-// call has returned, so a worker whose wait ended early is released exactly once.
-class settingsCallThread : public deviceCallThread {
-public:
-  settingsCallThread(orvavideo *handle, QObject *parent);
-  bool callReturned() const { return m_returned.load(); }
-
-protected:
-  void run() final;
-  virtual int call() = 0;
-
-private:
-  std::atomic<bool> m_returned{false};
-};
-
-// Starts `worker` (made with new, no parent) behind the modal busy box over `parent` and
-// waits. True when it finished: its results may be read and it stays the caller's to
-// delete. False when the wait ended first: the worker is no longer the caller's (it
-// deletes itself once its call returned) and nothing of it may be read. GUI thread only.
-bool runSettingsCall(settingsCallThread *worker, QWidget *parent);
+#include "settings/settingsthreads.h"
 
 // ---- commands without an answer record ----
 
-class COrvaDevReboot_Multi_Thread : public settingsCallThread {
+class COrvaDevReboot_Multi_Thread : public deviceCallThread {
 public:
   COrvaDevReboot_Multi_Thread(orvavideo *handle, int channel, QObject *parent = nullptr);
   int m_channel;
@@ -52,7 +30,7 @@ protected:
   int call() override;
 };
 
-class COrvaSdcFormat_Multi_Thread : public settingsCallThread {
+class COrvaSdcFormat_Multi_Thread : public deviceCallThread {
 public:
   COrvaSdcFormat_Multi_Thread(orvavideo *handle, int channel, QObject *parent = nullptr);
   int m_channel;
@@ -62,7 +40,7 @@ protected:
 };
 
 // Factory reset.
-class COrvaDevDef_Multi_Thread : public settingsCallThread {
+class COrvaDevDef_Multi_Thread : public deviceCallThread {
 public:
   COrvaDevDef_Multi_Thread(orvavideo *handle, int channel, QObject *parent = nullptr);
   int m_channel;
@@ -72,7 +50,7 @@ protected:
 };
 
 // Frequency code 0: 50 Hz, 1: 60 Hz.
-class COrvaSetPowerfreq_Multi_Thread : public settingsCallThread {
+class COrvaSetPowerfreq_Multi_Thread : public deviceCallThread {
 public:
   COrvaSetPowerfreq_Multi_Thread(orvavideo *handle, int channel, int freq, QObject *parent = nullptr);
   int m_channel, m_freq;
@@ -83,7 +61,7 @@ protected:
 
 // The device clock, zone and NTP servers. A server not given (has false) is left out of
 // the request; an empty one given is sent as an empty text.
-class COrvaSetTime_Multi_Thread : public settingsCallThread {
+class COrvaSetTime_Multi_Thread : public deviceCallThread {
 public:
   COrvaSetTime_Multi_Thread(orvavideo *handle, uint32_t first, qint64 time, const QByteArray &zone, bool hasNtp1,
                             const QByteArray &ntp1, bool hasNtp2, const QByteArray &ntp2, QObject *parent = nullptr);
@@ -97,7 +75,7 @@ protected:
 };
 
 // Joins a network. The key is wiped when the worker is deleted.
-class COrvaSetWifi_Multi_Thread : public settingsCallThread {
+class COrvaSetWifi_Multi_Thread : public deviceCallThread {
 public:
   COrvaSetWifi_Multi_Thread(orvavideo *handle, int channel, const QByteArray &essid, const QByteArray &key,
                             uint32_t encType, QObject *parent = nullptr);
@@ -112,7 +90,7 @@ protected:
 
 // The network the device is joined to. The answer carries the device's Wi-Fi key: the
 // record is wiped when the worker is deleted, and callers take only the name from it.
-class COrvaGetWifi_Multi_Thread : public settingsCallThread {
+class COrvaGetWifi_Multi_Thread : public deviceCallThread {
 public:
   COrvaGetWifi_Multi_Thread(orvavideo *handle, int channel, QObject *parent = nullptr);
   ~COrvaGetWifi_Multi_Thread() override;
@@ -124,7 +102,7 @@ protected:
 };
 
 // Writes the whole network record (a copy taken at construction).
-class COrvaSetNetinfo_Multi_Thread : public settingsCallThread {
+class COrvaSetNetinfo_Multi_Thread : public deviceCallThread {
 public:
   COrvaSetNetinfo_Multi_Thread(orvavideo *handle, int channel, const orva_getnetinfo_rsp &net,
                                QObject *parent = nullptr);
@@ -136,7 +114,7 @@ protected:
 };
 
 // Picture flip 0 to 3 (upright, horizontal, vertical, 180 degrees).
-class COrvaSetFlip_Multi_Thread : public settingsCallThread {
+class COrvaSetFlip_Multi_Thread : public deviceCallThread {
 public:
   COrvaSetFlip_Multi_Thread(orvavideo *handle, int channel, int flip, QObject *parent = nullptr);
   int m_channel, m_flip;
@@ -148,7 +126,7 @@ protected:
 // ---- settings reads of one record (channel 0); ok is m_result == 0 ----
 
 // The picture flip as the device reports it (any value; m_flip is 0 until read).
-class getFlipCFGThread : public settingsCallThread {
+class getFlipCFGThread : public deviceCallThread {
 public:
   explicit getFlipCFGThread(orvavideo *handle, QObject *parent = nullptr);
   bool ok() const { return m_result == 0; }
@@ -158,7 +136,7 @@ protected:
   int call() override;
 };
 
-class getWifiDataThread : public settingsCallThread {
+class getWifiDataThread : public deviceCallThread {
 public:
   explicit getWifiDataThread(orvavideo *handle, QObject *parent = nullptr);
   bool ok() const { return m_result == 0; }
@@ -168,7 +146,7 @@ protected:
   int call() override;
 };
 
-class getDeviceTimeCFGThread : public settingsCallThread {
+class getDeviceTimeCFGThread : public deviceCallThread {
 public:
   explicit getDeviceTimeCFGThread(orvavideo *handle, QObject *parent = nullptr);
   bool ok() const { return m_result == 0; }
@@ -178,7 +156,7 @@ protected:
   int call() override;
 };
 
-class getPowerCFGThread : public settingsCallThread {
+class getPowerCFGThread : public deviceCallThread {
 public:
   explicit getPowerCFGThread(orvavideo *handle, QObject *parent = nullptr);
   bool ok() const { return m_result == 0; }
@@ -188,7 +166,7 @@ protected:
   int call() override;
 };
 
-class getLanSetThread : public settingsCallThread {
+class getLanSetThread : public deviceCallThread {
 public:
   explicit getLanSetThread(orvavideo *handle, QObject *parent = nullptr);
   bool ok() const { return m_result == 0; }

@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QPointer>
-#include <memory>
+#include <climits>
 
 #include "core/kit/mymessagebox.h"
 #include "device/orvadevice.h"
@@ -11,14 +11,10 @@
 
 namespace settingsActions {
 
-int write(settingsCallThread *worker, QWidget *page) {
-  std::unique_ptr<settingsCallThread> owned(worker);
-  if (!runSettingsCall(owned.get(), page)) {
-    owned.release();  // it deletes itself when its call returns
-    return kInterrupted;
-  }
-  return owned->m_result;
-}
+namespace {
+// A wait cut short (the worker then goes by itself).
+constexpr int kInterrupted = INT_MIN;
+}  // namespace
 
 int run(orvaDevice *device, QWidget *page, action what, const texts &t) {
   if (myMessageBox::information(page, t.tip, t.question, QMessageBox::Ok | QMessageBox::Cancel,
@@ -28,13 +24,13 @@ int run(orvaDevice *device, QWidget *page, action what, const texts &t) {
   // The handle is read now: a device that logged out meanwhile has none, and the command
   // answers 3000 without sending anything.
   orvavideo *handle = device ? device->m_handle : nullptr;
-  settingsCallThread *worker = nullptr;
+  deviceCallThread *worker = nullptr;
   switch (what) {
   case action::Restart: worker = new COrvaDevReboot_Multi_Thread(handle, 0); break;
   case action::Format: worker = new COrvaSdcFormat_Multi_Thread(handle, 0); break;
   case action::Reset: worker = new COrvaDevDef_Multi_Thread(handle, 0); break;
   }
-  const int result = write(worker, page);
+  const int result = runSettingsCallAndDelete(worker, page, {}, kInterrupted);
   if (result == kInterrupted) return -1;
   if (!alive) return result;
   if (result == 0)
@@ -50,12 +46,12 @@ void writeChoice(orvaDevice *device, QWidget *page, choice what, int value, QBut
   QPointer<QWidget> alive(page);
   if (busy) *busy = true;
   orvavideo *handle = device ? device->m_handle : nullptr;
-  settingsCallThread *worker = nullptr;
+  deviceCallThread *worker = nullptr;
   switch (what) {
   case choice::Flip: worker = new COrvaSetFlip_Multi_Thread(handle, 0, value); break;
   case choice::PowerFrequency: worker = new COrvaSetPowerfreq_Multi_Thread(handle, 0, value); break;
   }
-  const int result = write(worker, page);
+  const int result = runSettingsCallAndDelete(worker, page, {}, kInterrupted);
   if (!alive) return;
   if (busy) *busy = false;
   if (result == 0) {

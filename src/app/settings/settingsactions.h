@@ -4,21 +4,12 @@
 #pragma once
 
 #include <QString>
-#include <climits>
 
 class QButtonGroup;
-class settingsCallThread;
 class QWidget;
 class orvaDevice;
 
 namespace settingsActions {
-
-// What write() returns when its wait was cut short (the worker then goes by itself).
-constexpr int kInterrupted = INT_MIN;
-
-// Runs a write-only worker (made with new; this takes it) behind the busy box over `page`:
-// its result, or kInterrupted.
-int write(settingsCallThread *worker, QWidget *page);
 
 enum class action { Restart, Format, Reset };
 

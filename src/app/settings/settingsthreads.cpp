@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-#include "core/hub/globaldata.h"
 #include "core/kit/waiting.h"
 #include "orva/device_api.h"
 
@@ -21,26 +20,25 @@ bool runSettingsCall(QThread *worker, QWidget *parent, settingsWait how) {
   return done;
 }
 
-namespace {
-void registerHandle(orvavideo *handle) {
-  if (globalData::m_data) globalData::m_data->appendLock(handle);
+int runSettingsCallAndDelete(deviceCallThread *worker, QWidget *parent, const std::function<void()> &read,
+                             int interrupted) {
+  if (!runSettingsCall(worker, parent)) return interrupted;
+  const int r = worker->m_result;
+  if (read) read();
+  delete worker;
+  return r;
 }
-}  // namespace
 
 COrvaGetAlarm_Multi_Thread::COrvaGetAlarm_Multi_Thread(orvavideo *handle, int channel, QObject *parent)
-    : deviceCallThread(handle, parent), m_channel(channel) {
-  registerHandle(handle);
-}
+    : deviceCallThread(handle, parent), m_channel(channel) {}
 
-void COrvaGetAlarm_Multi_Thread::run() { m_result = COrvaGetAlarm(m_handle, uint32_t(m_channel), &m_alarm); }
+int COrvaGetAlarm_Multi_Thread::call() { return COrvaGetAlarm(m_handle, uint32_t(m_channel), &m_alarm); }
 
 COrvaSetAlarm_Multi_Thread::COrvaSetAlarm_Multi_Thread(orvavideo *handle, int channel, const orva_getalarm_rsp &alarm,
                                                        QObject *parent)
-    : deviceCallThread(handle, parent), m_channel(channel), m_alarm(alarm) {
-  registerHandle(handle);
-}
+    : deviceCallThread(handle, parent), m_channel(channel), m_alarm(alarm) {}
 
-void COrvaSetAlarm_Multi_Thread::run() { m_result = COrvaSetAlarm(m_handle, uint32_t(m_channel), m_alarm); }
+int COrvaSetAlarm_Multi_Thread::call() { return COrvaSetAlarm(m_handle, uint32_t(m_channel), m_alarm); }
 
 COrvaUserDevEdit_Multi_Thread::COrvaUserDevEdit_Multi_Thread(const QString &deviceId, const QString &likeName,
                                                              QObject *parent)

@@ -1,4 +1,6 @@
-// The one-call workers of the device settings screens, and the wait they share.
+// The wait every device-settings worker goes through (these, the parameter page's in
+// settings/paramthreads.h, the plan and OSD editors'), and the alarm and cloud workers of
+// the settings screens.
 //
 // Each worker keeps its own copy of what it sends and of what it reads back, so a worker
 // whose wait was ended early (a lost session closes every modal window above the settings
@@ -9,6 +11,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 #include "core/hub/cloudcalls.h"
 #include "device/devicethreads.h"
@@ -26,11 +29,16 @@ enum class settingsWait { Dialog, Overlay };
 // its handle until then) and the caller must not touch it again. GUI thread only.
 bool runSettingsCall(QThread *worker, QWidget *parent, settingsWait how = settingsWait::Dialog);
 
+// The same for a device worker made with new and handed over: when it finished, `read`
+// (if given) runs while it still exists, then the worker is deleted and its m_result
+// returned; `interrupted` when the wait ended first (the worker then goes by itself).
+int runSettingsCallAndDelete(deviceCallThread *worker, QWidget *parent, const std::function<void()> &read = {},
+                             int interrupted = -1);
+
 // Lets a worker go: it deletes itself (on the GUI thread) once it finished. GUI thread.
 void releaseWhenDone(QThread *worker);
 
-// Device commands. The constructor registers the handle with globalData (appendLock); the
-// destructor of deviceCallThread waits and lets it go.
+// Device commands (deviceCallThread: the handle counted from construction to destruction).
 class COrvaGetAlarm_Multi_Thread : public deviceCallThread {
 public:
   COrvaGetAlarm_Multi_Thread(orvavideo *handle, int channel, QObject *parent);
@@ -38,7 +46,7 @@ public:
   orva_getalarm_rsp m_alarm{};  // filled when m_result is 0
 
 protected:
-  void run() override;
+  int call() override;
 };
 
 class COrvaSetAlarm_Multi_Thread : public deviceCallThread {
@@ -49,7 +57,7 @@ public:
   orva_getalarm_rsp m_alarm;
 
 protected:
-  void run() override;
+  int call() override;
 };
 
 // Cloud commands (cloudCallThread: `result` -1 until the call returned).

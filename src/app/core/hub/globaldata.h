@@ -1,6 +1,7 @@
-// The application singleton that counts the users of each device connection handle: code
-// that hands a handle to a one-call worker registers it first (appendLock), the worker's
-// destructor lets it go (removeLock). GUI thread only.
+// The application singleton that counts the users of each device connection handle: what
+// hands a handle to a call off the GUI thread registers it for as long as the call may run
+// (appendLock) and lets it go after (removeLock); deviceCallThread does both itself, from
+// construction to destruction. GUI thread only.
 #pragma once
 
 #include <QMap>

@@ -1,6 +1,7 @@
-// The one-call workers of the OSD editors. Each keeps its record in its own field, so a
-// wait that ends early leaves nothing of the caller's behind; the handle is counted while
-// it runs (runPlanCall) and released by deviceCallThread's destructor, which waits.
+// The one-call workers of the OSD editors, waited for with runSettingsCallAndDelete
+// (settings/settingsthreads.h). Each keeps its record in its own field, so a wait that ends
+// early leaves nothing of the caller's behind; the handle is counted from construction to
+// destruction (deviceCallThread, whose destructor waits).
 #pragma once
 
 #include "device/devicethreads.h"
@@ -13,7 +14,7 @@ public:
   orva_getosd_rsp m_osd{};
 
 protected:
-  void run() override;
+  int call() override;
 };
 
 // "SetOsd" of the whole record.
@@ -24,5 +25,5 @@ public:
   orva_getosd_rsp m_osd;
 
 protected:
-  void run() override;
+  int call() override;
 };

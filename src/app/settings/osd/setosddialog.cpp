@@ -7,7 +7,7 @@
 #include "core/kit/mymessagebox.h"
 #include "device/orvadevice.h"
 #include "settings/osd/osdthreads.h"
-#include "settings/plans/recordplanthreads.h"
+#include "settings/settingsthreads.h"
 #include "ui_setosddialog.h"
 
 namespace {
@@ -55,7 +55,7 @@ void setOsdDialog::showEvent(QShowEvent *e) {
 void setOsdDialog::loadData() {
   auto *worker = new COrvaGetOsd_Multi_Thread(m_device ? m_device->m_handle : nullptr, kOsdChannel, this);
   orva_getosd_rsp o{};
-  const int r = runPlanCall(worker, this, [&] { o = worker->m_osd; });
+  const int r = runSettingsCallAndDelete(worker, this, [&] { o = worker->m_osd; });
   m_loadDone = true;
   if (r != 0) {
     myMessageBox::warning(this, tr("Error"), tr("Failed to load osd settings"), QMessageBox::Ok,
@@ -128,7 +128,7 @@ void setOsdDialog::on_pushButton_2_clicked() {
     return;
   }
   auto *worker = new COrvaSetOsd_Multi_Thread(m_device ? m_device->m_handle : nullptr, kOsdChannel, o, this);
-  if (runPlanCall(worker, this) != 0) {
+  if (runSettingsCallAndDelete(worker, this) != 0) {
     myMessageBox::warning(this, tr("Error"), tr("Failed to save osd settings"), QMessageBox::Ok,
                           QMessageBox::NoButton);
     return;

@@ -6,7 +6,7 @@
 #include "device/orvadevice.h"
 #include "settings/osd/osdthreads.h"
 #include "settings/osd/setosdtimeandname_xy.h"
-#include "settings/plans/recordplanthreads.h"
+#include "settings/settingsthreads.h"
 #include "ui_setosddlg.h"
 
 namespace {
@@ -44,7 +44,7 @@ void setosddlg::TimeCtrlShowOrHide() { preview->TimeCtrlShowOrHide_xy(ui->checkB
 void setosddlg::loadData() {
   auto *worker = new COrvaGetOsd_Multi_Thread(m_device ? m_device->m_handle : nullptr, kOsdChannel, this);
   orva_getosd_rsp osd{};
-  const int r = runPlanCall(worker, this, [&] { osd = worker->m_osd; });
+  const int r = runSettingsCallAndDelete(worker, this, [&] { osd = worker->m_osd; });
   ++m_loads;
   if (r != 0) {
     myMessageBox::warning(this, tr("Error"), tr("Failed to load osd settings"), QMessageBox::Ok,
@@ -103,7 +103,7 @@ void setosddlg::on_pushButton_clicked() {
     return;
   }
   auto *worker = new COrvaSetOsd_Multi_Thread(m_device ? m_device->m_handle : nullptr, kOsdChannel, osd, this);
-  if (runPlanCall(worker, this) != 0) {
+  if (runSettingsCallAndDelete(worker, this) != 0) {
     myMessageBox::warning(this, tr("Error"), tr("Settings OSD Info failed!"), QMessageBox::Ok, QMessageBox::NoButton);
     return;
   }

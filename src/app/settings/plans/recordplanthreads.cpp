@@ -1,15 +1,14 @@
 #include "settings/plans/recordplanthreads.h"
 
-#include "core/hub/globaldata.h"
-#include "core/kit/waiting.h"
 #include "orva/device_api.h"
 
 getRecordPlanThread::getRecordPlanThread(orvavideo *handle, int channel, QObject *parent)
     : deviceCallThread(handle, parent), m_channel(channel) {}
 
-void getRecordPlanThread::run() {
-  m_result = COrvaRecPlanGet(m_handle, uint32_t(m_channel), &m_plans);
-  ok = m_result == 0;
+int getRecordPlanThread::call() {
+  const int r = COrvaRecPlanGet(m_handle, uint32_t(m_channel), &m_plans);
+  ok = r == 0;
+  return r;
 }
 
 COrvaRecPlanSet_Multi_Thread::COrvaRecPlanSet_Multi_Thread(orvavideo *handle, int channel, int planNo,
@@ -21,19 +20,7 @@ COrvaRecPlanSet_Multi_Thread::COrvaRecPlanSet_Multi_Thread(orvavideo *handle, in
     if (m_dayCount < 7) m_days[m_dayCount++] = d;
 }
 
-void COrvaRecPlanSet_Multi_Thread::run() {
-  m_result = COrvaRecPlanSet(m_handle, uint32_t(m_channel), uint32_t(m_planNo), m_dayCount, m_days, m_start.constData(), m_end.constData(), uint32_t(m_status));
-}
-
-int runPlanCall(deviceCallThread *worker, QWidget *parent, const std::function<void()> &read) {
-  if (globalData::m_data) globalData::m_data->appendLock(worker->m_handle);
-  if (!runBlockingDialog(worker, parent)) {
-    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    if (worker->isFinished()) worker->deleteLater();
-    return -1;
-  }
-  const int r = worker->m_result;
-  if (read) read();
-  delete worker;
-  return r;
+int COrvaRecPlanSet_Multi_Thread::call() {
+  return COrvaRecPlanSet(m_handle, uint32_t(m_channel), uint32_t(m_planNo), m_dayCount, m_days, m_start.constData(),
+                         m_end.constData(), uint32_t(m_status));
 }

@@ -1,17 +1,14 @@
-// The one-call workers of the plan editor, and runPlanCall, which the OSD editors use for
-// theirs too. Each worker keeps what it sends and what it receives
-// in its own fields (so a wait that ends early leaves nothing of the caller's behind), is
-// built on the GUI thread with the device handle already counted (globalData::appendLock,
-// see runPlanCall) and released by deviceCallThread's destructor, which waits for the call.
+// The one-call workers of the plan editor, waited for with runSettingsCallAndDelete
+// (settings/settingsthreads.h) like the OSD editors'. Each worker keeps what it sends and
+// what it receives in its own fields (so a wait that ends early leaves nothing of the
+// caller's behind), is built on the GUI thread and counts the device handle from
+// construction to destruction (deviceCallThread, whose destructor waits for the call).
 #pragma once
 
 #include <QByteArray>
 #include <QList>
-#include <functional>
 
 #include "device/devicethreads.h"
-
-class QWidget;
 
 // "RecPlanGet" on one channel; m_result 0 means m_plans holds the device's plans.
 class getRecordPlanThread : public deviceCallThread {
@@ -23,7 +20,7 @@ public:
   bool ok = false;
 
 protected:
-  void run() override;
+  int call() override;
 };
 
 // "RecPlanSet" of one plan.
@@ -37,11 +34,5 @@ public:
   QByteArray m_start, m_end;
 
 protected:
-  void run() override;
+  int call() override;
 };
-
-// Counts the worker's handle, runs it behind the busy box over `parent` and returns its
-// result; `read` (when given) runs first, while the finished worker still exists. -1 when
-// the wait ended before the worker did: the worker then deletes itself once it ends. The
-// caller never touches the worker afterwards. GUI thread.
-int runPlanCall(deviceCallThread *worker, QWidget *parent, const std::function<void()> &read = {});

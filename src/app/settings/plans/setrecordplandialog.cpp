@@ -10,6 +10,7 @@
 #include "settings/plans/addrecordplandialog.h"
 #include "settings/plans/recordplanpart.h"
 #include "settings/plans/recordplanthreads.h"
+#include "settings/settingsthreads.h"
 #include "ui_setrecordplandialog.h"
 
 namespace {
@@ -47,7 +48,7 @@ void setRecordPlanDialog::loadData() {
   auto *worker = new getRecordPlanThread(m_device ? m_device->m_handle : nullptr, recordChannelFor(m_device), this);
   orva_recplanget_rsp rsp{};
   bool ok = false;
-  runPlanCall(worker, this, [&] {
+  runSettingsCallAndDelete(worker, this, [&] {
     ok = worker->ok;
     rsp = worker->m_plans;
   });
@@ -103,7 +104,7 @@ int setRecordPlanDialog::savePlan(int planNo, const QList<int> &days, const QTim
   auto *worker = new COrvaRecPlanSet_Multi_Thread(m_device ? m_device->m_handle : nullptr, recordChannelFor(m_device),
                                                   planNo, days, start.toString(kTimeFormat).toUtf8(),
                                                   end.toString(kTimeFormat).toUtf8(), status, this);
-  const int r = runPlanCall(worker, this);
+  const int r = runSettingsCallAndDelete(worker, this);
   if (r != 0) showTip(tr("Failed to save plan"), mapToGlobal(contentsRect().center()));
   return r;
 }
