@@ -239,15 +239,16 @@ QString camsData::unquote(const QString &answer) {
 // ---- account login ----
 
 void camsData::waitForAbandonedLogin(QWidget *parent) {
-  dataLoginThread *t = m_abandonedLogin;
-  if (!t) return;
+  if (!m_abandonedLogin) return;
   // It was stopped, so it is about to end (at most the bounded logout that undoes an
   // accepted login remains); the next login must not meet it.
   loadingWidget overlay(parent);
   if (parent) overlay.setGeometry(parent->contentsRect());
-  connect(t, &QThread::finished, &overlay, &loadingWidget::onThreadFinished);
-  if (!t->isFinished()) overlay.exec();
-  t->wait();
+  connect(m_abandonedLogin.data(), &QThread::finished, &overlay, &loadingWidget::onThreadFinished);
+  if (!m_abandonedLogin->isFinished()) overlay.exec();
+  // The overlay's loop may have run the worker's deleteLater: only a worker still there is
+  // waited for (a deleted one had ended).
+  if (m_abandonedLogin) m_abandonedLogin->wait();
 }
 
 bool camsData::login(QString user, QString password, QString &error, QWidget *parent) {
