@@ -433,6 +433,7 @@ TEST_F(Session, CleanDuringAWaitFreesTheRecordOnlyAfterTheCallerLetGo) {
         rep.send = r.method != "StartTalkback";
         return rep;
       };
+      const long records = session_records();
       start(peer, 60000000);
       orvavideo *rec = v;
       auto call = std::async(std::launch::async, [&starver, &c, rec] {
@@ -459,10 +460,45 @@ TEST_F(Session, CleanDuringAWaitFreesTheRecordOnlyAfterTheCallerLetGo) {
       starver.stop();
       for (int i = 0; i < 400 && registry_freed() == freed; ++i) std::this_thread::sleep_for(25ms);
       EXPECT_GT(registry_freed(), freed) << "freed once the caller let go";
+      // Also when the caller was held off for longer than the release waits for it.
+      for (int i = 0; i < 400 && session_records() != records; ++i) std::this_thread::sleep_for(25ms);
+      EXPECT_EQ(session_records(), records) << "not left allocated";
     }
     if (c.library) LIB_OrvaVideoUnInit();
   }
   orva_config("session.free_delay_ms", nullptr);
+}
+
+// A call still inside the record when the release stops waiting for it (its caller held off
+// the processor for longer than that) frees the record as it lets go: it is neither freed
+// under the call nor left allocated for good.
+TEST_F(Session, ACallTheReleaseStopsWaitingForFreesTheRecordAsItLetsGo) {
+  TestPeer peer;
+  peer.on_command = [](const Request &) {
+    Reply r;
+    r.send = false;
+    return r;
+  };
+  const long before = session_records();
+  start(peer, 60000000);
+  orvavideo *rec = v;
+  auto call = std::async(std::launch::async, [rec] {
+    orva_starttalkback_rsp rsp;
+    return OrvaStartTalkback(rec, 0, &rsp);
+  });
+  ASSERT_TRUE(peer.waitFor([&] { return peer.requests.size() == 1; }));
+  struct NoWait {
+    std::chrono::milliseconds was = session_set_release_wait(0ms);
+    ~NoWait() { session_set_release_wait(was); }
+  } no_wait;
+  {
+    SessionUse late(rec);  // a call that lets go only after the release gave up waiting
+    OrvaClean(v);          // no library: the clean releases the record itself
+    v = nullptr;
+    EXPECT_EQ(call.get(), 3001);  // the clean ended the command's wait
+    EXPECT_EQ(session_records(), before + 1) << "still in use, not freed";
+  }
+  EXPECT_EQ(session_records(), before) << "freed by its last user";
 }
 
 TEST_F(Session, StartVideoDiscardsFramesOfAnEarlierStream) {
