@@ -9,6 +9,7 @@
 // life_mu). Thread creation and joins order what comes before them with what comes after.
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -146,7 +147,8 @@ struct orvavideo {
   // cleaned its own session and still runs, so the record may not be freed at once.
   bool cleaned_from_own_thread = false;
   // Atomic: threads (the session's, the extend thread) and callers' calls (SessionUse) that
-  // may still touch the record; the free waits for 0.
+  // may still touch the record; the release waits for 0 and frees it, or leaves the free to
+  // the last of them when they take too long (session_release).
   std::atomic<int> alive{0};
 };
 
@@ -166,11 +168,17 @@ orvavideo *session_create(const char *fn, void *user, const char *device_id, con
 int session_start(orvavideo *v, std::unique_ptr<Link> link, const char *fn);
 // Stops the threads and closes the link (the first clean only).
 void session_stop(orvavideo *v);
-// Frees a record: queues, responses, cipher. Only the library calls it.
+// Frees a record: queues, responses, cipher. Only the library calls it. It waits (10 s) for
+// the record's threads and callers' calls to let go; one that has not by then (a caller
+// held off the processor, a slow connect) frees the record when it lets go.
 void session_release(orvavideo *v);
 // A thread's (or a start's) last touch of the record: its use ends, and a release that
-// waits for it learns so at once.
+// waits for it learns so at once. The last use of a record its release left behind frees it.
 void session_let_go(orvavideo *v);
+// Test hooks: records made and not yet freed; how long a release waits before it leaves the
+// free to the record's last user (returns the previous bound).
+long session_records();
+std::chrono::milliseconds session_set_release_wait(std::chrono::milliseconds ms);
 
 // One use of a record by a caller's call (a start, a command and its wait, a snapshot, a
 // talkback write): the library frees no record while a use lasts, so a clean on another

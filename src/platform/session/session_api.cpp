@@ -1,4 +1,5 @@
 // Session lifecycle: create, start (LAN and remote), clean, callbacks and connection state.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -12,6 +13,10 @@
 #include "session/session.h"
 #include "session/videolib.h"
 
+namespace {
+std::atomic<long> g_records{0};  // records made and not yet freed (a test hook reads it)
+}  // namespace
+
 orvavideo::orvavideo()
     : ext({[this](const uint8_t *data, uint32_t len) {
              void *u;
@@ -23,10 +28,12 @@ orvavideo::orvavideo()
           orva::session::kExtendQueueCap) {
   for (auto &f : flags) f = false;
   for (auto &r : rtt_history) r = 0;
+  g_records.fetch_add(1);
 }
 
 orvavideo::~orvavideo() {
   if (cipher) twofish_key_free(cipher);
+  g_records.fetch_sub(1);
 }
 
 orvavideo_callback orvavideo::callbacks(void **user_out) {
@@ -105,10 +112,35 @@ LetGo &let_go() {
   static LetGo *g = new LetGo;
   return *g;
 }
+
+// Added to alive by a release that stopped waiting while uses remained: the use that
+// brings alive down to exactly this frees the record.
+constexpr int kReleased = 1 << 24;
+
+std::atomic<long> g_release_wait_ms{10000};
+
+void free_record(orvavideo *v) {
+  if (v->link) {
+    v->link->close();
+    v->link.reset();
+  }
+  delete v;  // queues drain and free what their slots own
+}
 }  // namespace
 
+long session_records() { return g_records.load(); }
+std::chrono::milliseconds session_set_release_wait(std::chrono::milliseconds ms) {
+  return std::chrono::milliseconds(g_release_wait_ms.exchange(long(ms.count())));
+}
+
 void session_let_go(orvavideo *v) {
-  v->alive.fetch_sub(1);
+  // The one decrement decides: only the last use of a record its release left behind sees
+  // kReleased, and then nobody else touches the record any more.
+  if (v->alive.fetch_sub(1) - 1 == kReleased) {
+    dbg("liborvavideo_deintvideostruct the last user let go, record freed\n");
+    free_record(v);
+    return;
+  }
   // From here on only the process-wide signal is touched, never the record.
   LetGo &g = let_go();
   { std::lock_guard<std::mutex> l(g.mu); }
@@ -122,22 +154,20 @@ void session_release(orvavideo *v) {
   for (auto &t : v->threads)
     if (t.joinable()) t.join();
   v->ext.join();
-  // A thread that cleaned its own session was detached, and a start may still connect:
-  // both let go soon.
+  // A thread that cleaned its own session was detached, a start may still connect and a
+  // caller's call may still be on its way out of a wait the clean ended: all let go soon.
   {
     LetGo &g = let_go();
     std::unique_lock<std::mutex> l(g.mu);
-    g.cv.wait_for(l, std::chrono::seconds(10), [v] { return v->alive.load() <= 0; });
+    g.cv.wait_for(l, std::chrono::milliseconds(g_release_wait_ms.load()), [v] { return v->alive.load() <= 0; });
   }
-  if (v->alive.load() > 0) {
-    dbg("liborvavideo_deintvideostruct a session thread is still running, record kept\n");
+  // Still in use (a caller held off the processor, a slow connect): the last use frees it.
+  // Nothing else touches the record once this has been added while a use remained.
+  if (v->alive.fetch_add(kReleased) != 0) {
+    dbg("liborvavideo_deintvideostruct the record is still in use, its last user frees it\n");
     return;
   }
-  if (v->link) {
-    v->link->close();
-    v->link.reset();
-  }
-  delete v;  // queues drain and free what their slots own
+  free_record(v);
 }
 
 }  // namespace orva::session

@@ -353,10 +353,12 @@ TEST_F(Session, CleanDuringAWaitEndsIt) {
   EXPECT_EQ(result.get(), 3001);
 }
 
-// Keeps a waiting caller off the processor while a clean runs elsewhere: the caller runs
-// at idle priority on one processor, where a busy thread then spins (bounded) until the
-// clean is over. A free that does not wait for the caller then comes before the caller's
-// wake-up almost every time, instead of once in a while.
+// Keeps a waiting caller off the processor while a clean runs elsewhere: from hold() on, the
+// caller runs at idle priority on one processor, where a busy thread spins (bounded) until
+// the clean is over; then it runs as before. A free that does not wait for the caller then
+// comes before the caller's wake-up almost every time, instead of once in a while. Only that
+// window is at idle priority: on a loaded machine an idle thread may get no processor for
+// many seconds, which would hold the call up before its request and after the clean.
 class Starver {
  public:
   explicit Starver(int round) {
@@ -369,21 +371,43 @@ class Starver {
     if (!cpus.empty()) cpu_ = cpus[size_t(round) % cpus.size()];
   }
   ~Starver() { stop(); }
-  // On the caller's thread, before it calls: idle priority, on the chosen processor.
-  void lower() const {
+  // The caller's thread while it is in its call (hold() acts on it only in between, so never
+  // on a thread that has ended).
+  class Enlisted {
+   public:
+    explicit Enlisted(Starver &s) : s_(s) {
+      std::lock_guard<std::mutex> l(s_.mu_);
+      s_.caller_ = pthread_self();
+      s_.enlisted_ = true;
+    }
+    ~Enlisted() {
+      std::lock_guard<std::mutex> l(s_.mu_);
+      s_.enlisted_ = false;
+    }
+
+   private:
+    Starver &s_;
+  };
+  // Holds the enlisted caller (waiting in its call by now) at idle priority on the chosen
+  // processor, where a busy thread spins until stop(), for at most `bound`.
+  void hold(std::chrono::milliseconds bound) {
     if (cpu_ < 0) return;
-    pin();
-    sched_param sp{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &sp);
-  }
-  // Spins on the caller's processor until stop(), for at most `bound`.
-  void spin(std::chrono::milliseconds bound) {
-    if (cpu_ < 0) return;
+    {
+      std::lock_guard<std::mutex> l(mu_);
+      if (!enlisted_ || pthread_getschedparam(caller_, &policy_, &param_) != 0 ||
+          pthread_getaffinity_np(caller_, sizeof affinity_, &affinity_) != 0)
+        return;
+      held_ = true;
+      pin(caller_);
+      sched_param idle{};
+      pthread_setschedparam(caller_, SCHED_IDLE, &idle);
+    }
     hog_ = std::thread([this, bound] {
-      pin();
+      pin(pthread_self());
       const auto until = std::chrono::steady_clock::now() + bound;
       while (!stop_.load(std::memory_order_relaxed) && std::chrono::steady_clock::now() < until) {
       }
+      restore();
     });
   }
   void stop() {
@@ -392,15 +416,31 @@ class Starver {
   }
 
  private:
-  void pin() const {
+  void pin(pthread_t t) const {
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(cpu_, &one);
-    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+    pthread_setaffinity_np(t, sizeof one, &one);
   }
+  // The caller runs as before the hold (if it is still in its call).
+  void restore() {
+    std::lock_guard<std::mutex> l(mu_);
+    if (!held_ || !enlisted_) return;
+    pthread_setschedparam(caller_, policy_, &param_);
+    pthread_setaffinity_np(caller_, sizeof affinity_, &affinity_);
+    held_ = false;
+  }
+
   int cpu_ = -1;
   std::atomic<bool> stop_{false};
   std::thread hog_;
+  std::mutex mu_;
+  pthread_t caller_{};      // mu_
+  bool enlisted_ = false;   // mu_
+  bool held_ = false;       // mu_
+  int policy_ = SCHED_OTHER;  // mu_: the caller's before the hold
+  sched_param param_{};       // mu_
+  cpu_set_t affinity_{};      // mu_
 };
 
 // A clean while a caller waits for the device ends the wait (3001, or a snapshot without a
@@ -420,10 +460,27 @@ TEST_F(Session, CleanDuringAWaitFreesTheRecordOnlyAfterTheCallerLetGo) {
       {"talkback, the manager frees", Call::Talkback, true, 4},
       {"snapshot waiting for its picture, the manager frees", Call::Snapshot, true, 4},
   };
-  orva_config("session.free_delay_ms", "0");
+  // Undone also when an assertion ends the test early, so the library's threads do not run
+  // on into the next test or the process's exit.
+  struct NoFreeDelay {
+    NoFreeDelay() { orva_config("session.free_delay_ms", "0"); }
+    ~NoFreeDelay() { orva_config("session.free_delay_ms", nullptr); }
+  } no_free_delay;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.library) ASSERT_EQ(LIB_OrvaVideoInit(), 0);
+    struct Library {
+      orvavideo *&v;
+      bool on;
+      ~Library() {
+        if (!on) return;
+        if (v) OrvaClean(v);  // a round cut short: the uninit would free it under TearDown
+        v = nullptr;
+        LIB_OrvaVideoUnInit();
+      }
+    } library{v, c.library && LIB_OrvaVideoInit() == 0};
+    if (c.library) {
+      ASSERT_TRUE(library.on);
+    }
     for (int round = 0; round < c.rounds; ++round) {
       Starver starver(round);
       TestPeer peer;
@@ -433,10 +490,11 @@ TEST_F(Session, CleanDuringAWaitFreesTheRecordOnlyAfterTheCallerLetGo) {
         rep.send = r.method != "StartTalkback";
         return rep;
       };
+      const long records = session_records();
       start(peer, 60000000);
       orvavideo *rec = v;
       auto call = std::async(std::launch::async, [&starver, &c, rec] {
-        starver.lower();
+        Starver::Enlisted enlisted(starver);
         if (c.call == Call::Talkback) {
           orva_starttalkback_rsp rsp;
           return OrvaStartTalkback(rec, 0, &rsp) == 3001;
@@ -450,7 +508,7 @@ TEST_F(Session, CleanDuringAWaitFreesTheRecordOnlyAfterTheCallerLetGo) {
       if (c.call == Call::Snapshot) sync(peer);  // its answer was filed: it waits for the picture
       const uint64_t freed = registry_freed();
       // The manager frees on its next pass (300 ms apart): cover one.
-      starver.spin(c.library ? 400ms : 2000ms);
+      starver.hold(c.library ? 400ms : 2000ms);
       OrvaClean(v);
       v = nullptr;
       if (!c.library) starver.stop();
@@ -459,10 +517,43 @@ TEST_F(Session, CleanDuringAWaitFreesTheRecordOnlyAfterTheCallerLetGo) {
       starver.stop();
       for (int i = 0; i < 400 && registry_freed() == freed; ++i) std::this_thread::sleep_for(25ms);
       EXPECT_GT(registry_freed(), freed) << "freed once the caller let go";
+      // Also when the caller was held off for longer than the release waits for it.
+      for (int i = 0; i < 400 && session_records() != records; ++i) std::this_thread::sleep_for(25ms);
+      EXPECT_EQ(session_records(), records) << "not left allocated";
     }
-    if (c.library) LIB_OrvaVideoUnInit();
   }
-  orva_config("session.free_delay_ms", nullptr);
+}
+
+// A call still inside the record when the release stops waiting for it (its caller held off
+// the processor for longer than that) frees the record as it lets go: it is neither freed
+// under the call nor left allocated for good.
+TEST_F(Session, ACallTheReleaseStopsWaitingForFreesTheRecordAsItLetsGo) {
+  TestPeer peer;
+  peer.on_command = [](const Request &) {
+    Reply r;
+    r.send = false;
+    return r;
+  };
+  const long before = session_records();
+  start(peer, 60000000);
+  orvavideo *rec = v;
+  auto call = std::async(std::launch::async, [rec] {
+    orva_starttalkback_rsp rsp;
+    return OrvaStartTalkback(rec, 0, &rsp);
+  });
+  ASSERT_TRUE(peer.waitFor([&] { return peer.requests.size() == 1; }));
+  struct NoWait {
+    std::chrono::milliseconds was = session_set_release_wait(0ms);
+    ~NoWait() { session_set_release_wait(was); }
+  } no_wait;
+  {
+    SessionUse late(rec);  // a call that lets go only after the release gave up waiting
+    OrvaClean(v);          // no library: the clean releases the record itself
+    v = nullptr;
+    EXPECT_EQ(call.get(), 3001);  // the clean ended the command's wait
+    EXPECT_EQ(session_records(), before + 1) << "still in use, not freed";
+  }
+  EXPECT_EQ(session_records(), before) << "freed by its last user";
 }
 
 TEST_F(Session, StartVideoDiscardsFramesOfAnEarlierStream) {
