@@ -141,7 +141,9 @@ TEST_F(Session, CommandResults) {
     std::lock_guard<std::mutex> l(mu);
     return next;
   };
-  start(peer, 300000);
+  // The reply time-out is what the silent case waits; the answered ones must not meet it
+  // on a loaded machine (300 ms did at load 56).
+  start(peer, 2000000);
   auto reply = [](std::vector<uint8_t> body, uint32_t code = 0, uint32_t encrypt = 0, bool wrong_key = false) {
     Reply r;
     r.body = std::move(body);
