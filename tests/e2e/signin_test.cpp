@@ -158,7 +158,9 @@ TEST_F(SignIn, TheSignInPagesShowEveryTextWholeInBothLanguages) {
     for (const Page &page : pages) {
       SCOPED_TRACE(std::string(language) + " " + page.name);
       startProgram();
-      if (*page.link) ASSERT_TRUE(app.click("loginWindow", page.link));
+      if (*page.link) {
+        ASSERT_TRUE(app.click("loginWindow", page.link));
+      }
       // The page shows once its texts are laid out.
       QJsonObject answer;
       ASSERT_TRUE(ProgramDriver::waitFor([&] {

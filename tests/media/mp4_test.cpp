@@ -485,7 +485,9 @@ TEST(Mp4Layout, PrimedSoundKeepsTheFrameThatPrimesTheDecoder) {
     for (const VideoFrame &f : frames) {
       while (a < times.size() && times[a] < f.ts) ASSERT_EQ(put(a++), 0);
       ASSERT_EQ(MP4Writer_Write(MEDIA_CODEC_H264, f.ts, f.data.data(), uint32_t(f.data.size()), f.key, w), 0);
-      if (f.ts == 777) EXPECT_EQ(MP4Writer_SetAudioPriming(w, 128), 0) << "no sound yet";
+      if (f.ts == 777) {
+        EXPECT_EQ(MP4Writer_SetAudioPriming(w, 128), 0) << "no sound yet";
+      }
     }
     while (a < times.size()) ASSERT_EQ(put(a++), 0);
     EXPECT_EQ(MP4Writer_SetAudioPriming(w, 128), MP4_ERR_FORMAT) << "the sound has started";

@@ -61,7 +61,9 @@ protected:
     dialog.reset();
     for (orvaDevice *d : devices) hub->freeDevice(d);
     hub.reset();
-    if (sim) EXPECT_EQ(sim->call("objstore.requests").num("violations"), 0) << sim->call("objstore.requests").raw;
+    if (sim) {
+      EXPECT_EQ(sim->call("objstore.requests").num("violations"), 0) << sim->call("objstore.requests").raw;
+    }
   }
 
   orvatest::SimReply ok(const std::string &cmd, const std::string &args = "{}") {

@@ -30,7 +30,9 @@ TEST(DeviceZones, TextsAndOffsets) {
   for (const Case &c : cases) {
     int m = -1;
     EXPECT_EQ(deviceZones::parse(QString::fromUtf8(c.text), &m), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(m, c.minutes) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(m, c.minutes) << c.text;
+    }
   }
   struct Out {
     int minutes;
@@ -82,7 +84,8 @@ TEST(LanConfigurations, ValidOnesBecomeTheRecordInvalidOnesNameTheirField) {
     lanSet::form form;
     F bad;             // None: accepted
     const char *why;   // the refusal's text
-    const char *ip, *mask, *gateway, *dns1, *dns2;
+    // What the accepted record holds (refusals leave it unread).
+    const char *ip = "", *mask = "", *gateway = "", *dns1 = "", *dns2 = "";
   } cases[] = {
       {"static, complete", staticForm("192.168.1.20", "255.255.255.0", "192.168.1.1"), F::None, "", "192.168.1.20",
        "255.255.255.0", "192.168.1.1", "", ""},

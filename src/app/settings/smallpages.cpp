@@ -41,7 +41,7 @@ flipScreenSetting::flipScreenSetting(orvaDevice *device, QWidget *parent)
   m_group->addButton(ui->radioButton_2, 1);
   m_group->addButton(ui->radioButton_3, 2);
   m_group->addButton(ui->radioButton_4, 3);
-  connect(m_group, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &flipScreenSetting::onButtonClicked);
+  connect(m_group, &QButtonGroup::idClicked, this, &flipScreenSetting::onButtonClicked);
 }
 
 flipScreenSetting::~flipScreenSetting() { delete ui; }

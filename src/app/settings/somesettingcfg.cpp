@@ -28,11 +28,11 @@ someSettingCFG::someSettingCFG(orvaDevice *device, QWidget *parent)
   m_flipGroup->addButton(ui->radioButton_2, 1);
   m_flipGroup->addButton(ui->radioButton_3, 2);
   m_flipGroup->addButton(ui->radioButton_4, 3);
-  connect(m_flipGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &someSettingCFG::onButton1);
+  connect(m_flipGroup, &QButtonGroup::idClicked, this, &someSettingCFG::onButton1);
   m_freqGroup = new QButtonGroup(this);
   m_freqGroup->addButton(ui->radioButton_5, 0);
   m_freqGroup->addButton(ui->radioButton_6, 1);
-  connect(m_freqGroup, QOverload<int>::of(&QButtonGroup::buttonClicked), this, &someSettingCFG::onButton2);
+  connect(m_freqGroup, &QButtonGroup::idClicked, this, &someSettingCFG::onButton2);
 }
 
 someSettingCFG::~someSettingCFG() { delete ui; }

@@ -157,7 +157,9 @@ TEST_P(CloudStop, EndsTheExchangeAndUndoesTheLogin) {
 
   COrvaStop *stop = COrvaStopNew();
   ASSERT_NE(stop, nullptr);
-  if (c.when == When::Before) EXPECT_EQ(COrvaStopRequest(stop), c.requestResult);
+  if (c.when == When::Before) {
+    EXPECT_EQ(COrvaStopRequest(stop), c.requestResult);
+  }
 
   Latch accepted, goOn;
   auto worker = std::async(std::launch::async, [&] {
@@ -181,11 +183,15 @@ TEST_P(CloudStop, EndsTheExchangeAndUndoesTheLogin) {
   }
   ASSERT_EQ(worker.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the worker did not end";
   EXPECT_EQ(worker.get(), c.loginResult);
-  if (c.when == When::Never) EXPECT_EQ(COrvaStopRequest(stop), c.requestResult);
+  if (c.when == When::Never) {
+    EXPECT_EQ(COrvaStopRequest(stop), c.requestResult);
+  }
   EXPECT_EQ(COrvaStopRequested(stop), c.requestResult == 1 ? 1 : 0);
   COrvaStopFree(stop);
 
-  if (c.when == When::WhileWaiting) EXPECT_TRUE(server.closedWhileSilent.wait()) << "the connection stayed open";
+  if (c.when == When::WhileWaiting) {
+    EXPECT_TRUE(server.closedWhileSilent.wait()) << "the connection stayed open";
+  }
   int logins = 0, logouts = 0;
   for (const Request &r : server.requests()) {
     if (r.cmd == "UserAuth" && r.user == kNewUser) ++logins;
