@@ -734,6 +734,8 @@ TEST_F(SettingsPages, LanDialogWritesAValidConfigurationAndRefusesAnInvalidOne) 
 
   child<QCheckBox>(&dialog, "checkBox")->setChecked(false);
   EXPECT_FALSE(child<QLineEdit>(&dialog, "lineEdit")->isReadOnly());
+  // These addresses are settings the simulated camera stores as texts of its state; nothing
+  // binds to or connects to them (the test runs in its own network namespace).
   child<QLineEdit>(&dialog, "lineEdit")->setText(QStringLiteral("192.168.7.20"));
   child<QLineEdit>(&dialog, "lineEdit_2")->setText(QString());
   child<QLineEdit>(&dialog, "lineEdit_3")->setText(QStringLiteral("192.168.7.1"));

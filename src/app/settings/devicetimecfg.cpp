@@ -12,6 +12,7 @@
 #include "settings/devicezones.h"
 #include "settings/getimputstringdialog.h"
 #include "settings/paramthreads.h"
+#include "settings/settingsactions.h"
 #include "ui_devicetimecfg.h"
 
 namespace {
@@ -69,21 +70,11 @@ void deviceTimeCFG::timerEvent(QTimerEvent *event) {
 }
 
 void deviceTimeCFG::loadData() {
-  QPointer<deviceTimeCFG> self(this);
   m_loaded = false;
-  std::unique_ptr<getDeviceTimeCFGThread> worker(new getDeviceTimeCFGThread(m_device ? m_device->m_handle : nullptr));
-  if (!runSettingsCall(worker.get(), this)) {
-    worker.release();  // deletes itself when done
-    if (self) reject();
-    return;
-  }
-  if (!self) return;
-  if (!worker->ok()) {
-    ui->frame->setEnabled(false);
-    myMessageBox::warning(this, tr("Error"), tr("Failed to load time config"));
-    reject();
-    return;
-  }
+  const auto worker = settingsActions::loadForDialog(
+      this, ui->frame, new getDeviceTimeCFGThread(m_device ? m_device->m_handle : nullptr), tr("Error"),
+      tr("Failed to load time config"));
+  if (!worker) return;
   *m_record = worker->m_rsp;
   m_record->time_zone[sizeof m_record->time_zone - 1] = 0;
   m_record->ntpServer1[sizeof m_record->ntpServer1 - 1] = 0;
@@ -132,10 +123,10 @@ void deviceTimeCFG::showClock() {
 int deviceTimeCFG::writeTime(uint32_t first, qint64 time, const QByteArray &zone, bool has1, const QByteArray &s1,
                              bool has2, const QByteArray &s2, bool *interrupted) {
   *interrupted = false;
-  std::unique_ptr<COrvaSetTime_Multi_Thread> worker(new COrvaSetTime_Multi_Thread(
-      m_device ? m_device->m_handle : nullptr, first, time, zone, has1, s1, has2, s2));
-  if (!runSettingsCall(worker.get(), this)) {
-    worker.release();  // deletes itself when done
+  std::unique_ptr<COrvaSetTime_Multi_Thread> worker = runSettingsCallOwned(
+      new COrvaSetTime_Multi_Thread(m_device ? m_device->m_handle : nullptr, first, time, zone, has1, s1, has2, s2),
+      this);
+  if (!worker) {
     *interrupted = true;
     return -1;
   }

@@ -10,6 +10,7 @@
 #include "core/kit/mymessagebox.h"
 #include "device/orvadevice.h"
 #include "settings/paramthreads.h"
+#include "settings/settingsactions.h"
 #include "ui_lanset.h"
 
 namespace {
@@ -68,8 +69,7 @@ bool lanSet::buildRecord(const form &f, orva_getnetinfo_rsp *out, field *bad, QS
   };
   r.ip_type = f.dhcp ? 1 : 0;
   if (!f.dhcp) {
-    const QString address = withoutSpaces(f.address), mask = withoutSpaces(f.mask),
-                  gateway = withoutSpaces(f.gateway);
+    const QString address = withoutSpaces(f.address), mask = withoutSpaces(f.mask), gateway = withoutSpaces(f.gateway);
     if (address.isEmpty()) return refuse(field::Address, tr("IP address can not be empty"));
     if (!isAddress(address)) return refuse(field::Address, tr("IP address is not in the correct format"));
     // Without a mask and a gateway a fixed address leaves the camera unreachable.
@@ -132,20 +132,10 @@ void lanSet::onLogined(bool login) {
 }
 
 void lanSet::loadData() {
-  QPointer<lanSet> self(this);
-  std::unique_ptr<getLanSetThread> worker(new getLanSetThread(m_device ? m_device->m_handle : nullptr));
-  if (!runSettingsCall(worker.get(), this)) {
-    worker.release();  // deletes itself when done
-    if (self) reject();
-    return;
-  }
-  if (!self) return;
-  if (!worker->ok()) {
-    ui->frame->setEnabled(false);
-    myMessageBox::warning(this, tr("Error"), tr("Failed to load lan config"));
-    reject();
-    return;
-  }
+  const auto worker =
+      settingsActions::loadForDialog(this, ui->frame, new getLanSetThread(m_device ? m_device->m_handle : nullptr),
+                                     tr("Error"), tr("Failed to load lan config"));
+  if (!worker) return;
   const orva_getnetinfo_rsp &r = worker->m_rsp;
   ui->checkBox->setChecked(r.ip_type != 0);
   on_checkBox_toggled(r.ip_type != 0);
@@ -161,12 +151,12 @@ void lanSet::loadData() {
 
 QLineEdit *lanSet::editFor(field f) const {
   switch (f) {
-  case field::Address: return ui->lineEdit;
-  case field::Mask: return ui->lineEdit_2;
-  case field::Gateway: return ui->lineEdit_3;
-  case field::Dns1: return ui->lineEdit_4;
-  case field::Dns2: return ui->lineEdit_5;
-  default: return nullptr;
+    case field::Address: return ui->lineEdit;
+    case field::Mask: return ui->lineEdit_2;
+    case field::Gateway: return ui->lineEdit_3;
+    case field::Dns1: return ui->lineEdit_4;
+    case field::Dns2: return ui->lineEdit_5;
+    default: return nullptr;
   }
 }
 
@@ -191,10 +181,9 @@ void lanSet::on_pushButton_clicked() {
   }
   m_lastRefusal.clear();
   QPointer<lanSet> self(this);
-  std::unique_ptr<COrvaSetNetinfo_Multi_Thread> worker(
-      new COrvaSetNetinfo_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, record));
-  if (!runSettingsCall(worker.get(), this)) {
-    worker.release();  // deletes itself when done
+  std::unique_ptr<COrvaSetNetinfo_Multi_Thread> worker =
+      runSettingsCallOwned(new COrvaSetNetinfo_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, record), this);
+  if (!worker) {
     return;
   }
   const int result = worker->m_result;

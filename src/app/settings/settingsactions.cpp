@@ -63,6 +63,12 @@ void writeChoice(orvaDevice *device, QWidget *page, choice what, int value, QBut
   if (result != kInterrupted) myMessageBox::warning(page, errorTitle, failure);
 }
 
+void refuseLoad(QDialog *dialog, QWidget *form, const QString &errorTitle, const QString &failure) {
+  form->setEnabled(false);
+  myMessageBox::warning(dialog, errorTitle, failure);
+  dialog->reject();
+}
+
 void check(QButtonGroup *group, int id) {
   if (QAbstractButton *b = group->button(id)) {
     b->setChecked(true);

@@ -3,7 +3,12 @@
 // checking a radio button by id in a group (or none).
 #pragma once
 
+#include <QDialog>
+#include <QPointer>
 #include <QString>
+#include <memory>
+
+#include "settings/settingsthreads.h"
 
 class QButtonGroup;
 class QWidget;
@@ -37,5 +42,27 @@ void writeChoice(orvaDevice *device, QWidget *page, choice what, int value, QBut
 // Checks the group's button with `id`, or unchecks every button for an id it lacks.
 // Emits no click.
 void check(QButtonGroup *group, int id);
+
+// A dialog whose settings could not be read: its `form` is disabled, the user is warned
+// with `errorTitle` / `failure` and the dialog rejected.
+void refuseLoad(QDialog *dialog, QWidget *form, const QString &errorTitle, const QString &failure);
+
+// Reads a dialog's settings with `worker` (made with new, handed over) behind the busy box:
+// the finished worker, whose read succeeded; null when the dialog went meanwhile, when the
+// wait ended first (the dialog is rejected) or when the read failed (refuseLoad).
+template <class Worker>
+std::unique_ptr<Worker> loadForDialog(QDialog *dialog, QWidget *form, Worker *worker, const QString &errorTitle,
+                                      const QString &failure) {
+  QPointer<QDialog> self(dialog);
+  std::unique_ptr<Worker> done = runSettingsCallOwned(worker, dialog);
+  if (!self) return nullptr;
+  if (!done) {
+    dialog->reject();
+  } else if (!done->ok()) {
+    refuseLoad(dialog, form, errorTitle, failure);
+    done.reset();
+  }
+  return done;
+}
 
 }  // namespace settingsActions

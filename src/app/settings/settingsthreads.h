@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "core/hub/cloudcalls.h"
 #include "device/devicethreads.h"
@@ -37,6 +38,15 @@ int runSettingsCallAndDelete(deviceCallThread *worker, QWidget *parent, const st
 
 // Lets a worker go: it deletes itself (on the GUI thread) once it finished. GUI thread.
 void releaseWhenDone(QThread *worker);
+
+// runSettingsCall for a worker made with new and handed over: the finished worker, the
+// caller's to read and delete; null when the wait ended first (the worker goes by itself).
+template <class Worker>
+std::unique_ptr<Worker> runSettingsCallOwned(Worker *worker, QWidget *parent, settingsWait how = settingsWait::Dialog) {
+  std::unique_ptr<Worker> owned(worker);
+  if (!runSettingsCall(owned.get(), parent, how)) owned.release();
+  return owned;
+}
 
 // Device commands (deviceCallThread: the handle counted from construction to destruction).
 class COrvaGetAlarm_Multi_Thread : public deviceCallThread {

@@ -57,9 +57,9 @@ void flipScreenSetting::showEvent(QShowEvent *event) {
 void flipScreenSetting::loadData() {
   QPointer<flipScreenSetting> self(this);
   m_busy = true;
-  std::unique_ptr<getFlipCFGThread> worker(new getFlipCFGThread(m_device ? m_device->m_handle : nullptr));
-  if (!runSettingsCall(worker.get(), this)) {
-    worker.release();  // deletes itself when done
+  std::unique_ptr<getFlipCFGThread> worker =
+      runSettingsCallOwned(new getFlipCFGThread(m_device ? m_device->m_handle : nullptr), this);
+  if (!worker) {
     if (self) m_busy = false;
     return;
   }
@@ -98,9 +98,9 @@ void powerfrequencySet::showEvent(QShowEvent *event) {
 
 void powerfrequencySet::loadData() {
   QPointer<powerfrequencySet> self(this);
-  std::unique_ptr<getPowerCFGThread> worker(new getPowerCFGThread(m_device ? m_device->m_handle : nullptr));
-  if (!runSettingsCall(worker.get(), this)) {
-    worker.release();  // deletes itself when done
+  std::unique_ptr<getPowerCFGThread> worker =
+      runSettingsCallOwned(new getPowerCFGThread(m_device ? m_device->m_handle : nullptr), this);
+  if (!worker) {
     return;
   }
   if (!self) return;
@@ -121,8 +121,8 @@ void powerfrequencySet::on_radioButton_2_clicked(bool checked) {
 }
 
 void powerfrequencySet::change(int code) {
-  settingsActions::writeChoice(m_device, this, settingsActions::choice::PowerFrequency, code, m_group, m_shown,
-                               nullptr, tr("Error"), tr("Failed"));
+  settingsActions::writeChoice(m_device, this, settingsActions::choice::PowerFrequency, code, m_group, m_shown, nullptr,
+                               tr("Error"), tr("Failed"));
 }
 
 void powerfrequencySet::onLogined(bool login) { followLogin(this, login, m_loaded); }
@@ -137,15 +137,15 @@ InitializationCFG::InitializationCFG(orvaDevice *device, QWidget *parent)
 InitializationCFG::~InitializationCFG() { delete ui; }
 
 void InitializationCFG::on_pushButton_clicked() {
-  settingsActions::run(m_device, this, settingsActions::action::Restart,
-                       {tr("Tip"), tr("Error"), tr("Sure to restart equipment?"), tr("Restart success!"),
-                        tr("Restart failed!")});
+  settingsActions::run(
+      m_device, this, settingsActions::action::Restart,
+      {tr("Tip"), tr("Error"), tr("Sure to restart equipment?"), tr("Restart success!"), tr("Restart failed!")});
 }
 
 void InitializationCFG::on_pushButton_2_clicked() {
-  settingsActions::run(m_device, this, settingsActions::action::Format,
-                       {tr("Tip"), tr("Error"), tr("Sure to format SD card?"), tr("Format success!"),
-                        tr("Format failed!")});
+  settingsActions::run(
+      m_device, this, settingsActions::action::Format,
+      {tr("Tip"), tr("Error"), tr("Sure to format SD card?"), tr("Format success!"), tr("Format failed!")});
 }
 
 void InitializationCFG::on_pushButton_3_clicked() {

@@ -50,9 +50,8 @@ void someSettingCFG::loadData() {
   QPointer<someSettingCFG> self(this);
   m_busy = true;
   orvavideo *handle = m_device ? m_device->m_handle : nullptr;
-  std::unique_ptr<getFlipCFGThread> flip(new getFlipCFGThread(handle));
-  if (!runSettingsCall(flip.get(), this)) {
-    flip.release();  // deletes itself when done
+  std::unique_ptr<getFlipCFGThread> flip = runSettingsCallOwned(new getFlipCFGThread(handle), this);
+  if (!flip) {
     if (self) m_busy = false;
     return;
   }
@@ -62,9 +61,8 @@ void someSettingCFG::loadData() {
   flip.reset();
   settingsActions::check(m_flipGroup, m_flipShown);
 
-  std::unique_ptr<getPowerCFGThread> worker(new getPowerCFGThread(handle));
-  if (!runSettingsCall(worker.get(), this)) {
-    worker.release();  // deletes itself when done
+  std::unique_ptr<getPowerCFGThread> worker = runSettingsCallOwned(new getPowerCFGThread(handle), this);
+  if (!worker) {
     if (self) m_busy = false;
     return;
   }
@@ -77,14 +75,13 @@ void someSettingCFG::loadData() {
 }
 
 void someSettingCFG::onButton1(int value) {
-  settingsActions::writeChoice(m_device, this, settingsActions::choice::Flip, value, m_flipGroup, m_flipShown,
-                               &m_busy, tr("Error"), tr("The device did not take the new flip setting."));
+  settingsActions::writeChoice(m_device, this, settingsActions::choice::Flip, value, m_flipGroup, m_flipShown, &m_busy,
+                               tr("Error"), tr("The device did not take the new flip setting."));
 }
 
 void someSettingCFG::onButton2(int value) {
-  settingsActions::writeChoice(m_device, this, settingsActions::choice::PowerFrequency, value, m_freqGroup,
-                               m_freqShown, &m_busy, tr("Error"),
-                               tr("The device did not take the new power frequency."));
+  settingsActions::writeChoice(m_device, this, settingsActions::choice::PowerFrequency, value, m_freqGroup, m_freqShown,
+                               &m_busy, tr("Error"), tr("The device did not take the new power frequency."));
 }
 
 void someSettingCFG::on_pushButton_7_clicked() {
@@ -113,15 +110,15 @@ void someSettingCFG::on_pushButton_8_clicked() {
 }
 
 void someSettingCFG::on_pushButton_4_clicked() {
-  settingsActions::run(m_device, this, settingsActions::action::Restart,
-                       {tr("Tip"), tr("Error"), tr("Sure to restart equipment?"), tr("Restart success!"),
-                        tr("Restart failed!")});
+  settingsActions::run(
+      m_device, this, settingsActions::action::Restart,
+      {tr("Tip"), tr("Error"), tr("Sure to restart equipment?"), tr("Restart success!"), tr("Restart failed!")});
 }
 
 void someSettingCFG::on_pushButton_5_clicked() {
-  settingsActions::run(m_device, this, settingsActions::action::Format,
-                       {tr("Tip"), tr("Error"), tr("Sure to format SD card?"), tr("Format success!"),
-                        tr("Format failed!")});
+  settingsActions::run(
+      m_device, this, settingsActions::action::Format,
+      {tr("Tip"), tr("Error"), tr("Sure to format SD card?"), tr("Format success!"), tr("Format failed!")});
 }
 
 void someSettingCFG::on_pushButton_6_clicked() {

@@ -217,6 +217,7 @@ TEST_F(SimCommands, EveryMethodRoundTripsWithState) {
            EXPECT_LE(aps.wifiList[i].quality, 100u) << i;
          }
        }},
+      // Its addresses are fields of the request the camera records; nothing uses them.
       {"SetWifiAp",
        [&] {
          return COrvaSetWifiAp(v, 0, 1, "192.168.7.20", "255.255.255.0", "192.168.7.1", "192.168.7.2",
