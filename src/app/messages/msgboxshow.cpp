@@ -3,9 +3,8 @@
 #include <QBitmap>
 #include <QButtonGroup>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 
+#include "core/shell/windowhelpers.h"
 #include "core/startup/appsettings.h"
 #include "messages/msglistalarm.h"
 #include "messages/msglistsystem.h"
@@ -35,27 +34,7 @@ void msgboxshow::resizeEvent(QResizeEvent *event) {
   DrawRoundWin();
 }
 
-void msgboxshow::DrawRoundWin() {
-  const int w = width(), h = height();
-  QBitmap mask(size());
-  mask.fill(Qt::color0);
-  QPainter p(&mask);
-  p.setPen(Qt::color1);
-  p.setBrush(Qt::color1);
-  p.drawRoundedRect(QRect(0, 0, w, h), 15, 15);
-  // The lower part square: everything below the two top arcs.
-  QPainterPath path;
-  path.moveTo(20, 0);
-  path.arcTo(QRectF(0, 0, 40, 40), 90, 90);
-  path.lineTo(0, h);
-  path.lineTo(w, h);
-  path.lineTo(w, 20);
-  path.arcTo(QRectF(w - 40, 0, 40, 40), 0, 90);
-  path.closeSubpath();
-  p.drawPath(path);
-  p.end();
-  setMask(mask);
-}
+void msgboxshow::DrawRoundWin() { setMask(roundWindowMask(size(), 15, 15)); }
 
 void msgboxshow::alarmMessagesCtrl() {
   const bool chinese = appSettings().languageIsChinese();

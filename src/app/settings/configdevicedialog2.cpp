@@ -1,14 +1,14 @@
 #include "settings/configdevicedialog2.h"
 
-#include <QApplication>
 #include <QBitmap>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QDebug>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 
+#include "core/shell/windowhelpers.h"
 #include "core/hub/camsdata.h"
 #include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
@@ -135,27 +135,7 @@ void configDeviceDialog2::resizeEvent(QResizeEvent *event) {
   DrawRoundWin();
 }
 
-void configDeviceDialog2::DrawRoundWin() {
-  const int w = width(), h = height();
-  QBitmap mask(w, h);
-  mask.clear();
-  QPainter p(&mask);
-  p.setRenderHint(QPainter::Antialiasing, false);
-  p.setPen(Qt::NoPen);
-  p.setBrush(Qt::color1);
-  p.drawRoundedRect(QRect(0, 0, w, h), 15, 15);
-  QPainterPath path;
-  path.moveTo(20, 0);
-  path.arcTo(QRectF(0, 0, 40, 40), 90, 90);
-  path.lineTo(0, h);
-  path.lineTo(w, h);
-  path.lineTo(w, 20);
-  path.arcTo(QRectF(w - 40, 0, 40, 40), 0, 90);
-  path.lineTo(20, 0);
-  p.drawPath(path);
-  p.end();
-  setMask(mask);
-}
+void configDeviceDialog2::DrawRoundWin() { setMask(roundWindowMask(size(), 15, 15)); }
 
 void configDeviceDialog2::paintEvent(QPaintEvent *e) {
   QDialog::paintEvent(e);
