@@ -1,6 +1,6 @@
-// Helpers of the screenshot tests: take a window from the X server once it painted, find
-// texts drawn with the font's "missing glyph" box, count the ink in a rectangle, and find
-// texts that do not fit their widget.
+// Helpers of the screenshot tests: put the program's look and language on, take a window
+// from the X server once it painted, find texts drawn with the font's "missing glyph" box,
+// count the ink in a rectangle, and find texts that do not fit their widget.
 #pragma once
 
 #include <QAbstractButton>
@@ -16,12 +16,16 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QToolButton>
+#include <QTranslator>
 #include <QWindow>
+#include <gtest/gtest.h>
 #include <map>
 #include <utility>
 #include <vector>
 
 #include "apptestutil.h"
+#include "core/startup/appsettings.h"
+#include "core/startup/appstartup.h"
 
 namespace screenshotkit {
 
@@ -129,6 +133,32 @@ inline QImage shoot(QWidget *top) {
   // Our requests reach the server in order, so the grab below sees what was drawn.
   top->removeEventFilter(&counter);
   return QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
+}
+
+// The program's fonts and style sheet, and its language English or Chinese; the catalogues
+// stay installed while `app` and `qt` live.
+inline void useLanguage(bool chinese, QTranslator &app, QTranslator &qt) {
+  installFontSubstitutions();
+  QApplication::setFont(applicationFont(QApplication::font()));
+  qApp->setStyleSheet(applicationStyleSheet());
+  appSettings().setValue(settingsKey::LanguageType, chinese ? QStringLiteral("Chinese_s") : QStringLiteral("English"));
+  ASSERT_EQ(loadApplicationCatalogue(app, appSettings()), chinese);
+  ASSERT_TRUE(loadQtCatalogue(qt));
+  QCoreApplication::installTranslator(&app);
+  QCoreApplication::installTranslator(&qt);
+}
+
+// Every visible text of a window drawn from real glyphs, fitting its widget, with ink in
+// the window's shot. With skipWindows, texts in windows of their own (tips) are passed over:
+// they are not in the shot.
+inline void checkTexts(QWidget *top, const QImage &shot, bool skipWindows = false) {
+  for (auto &[widget, text] : visibleTexts(top)) {
+    if (skipWindows && widget->isWindow()) continue;
+    EXPECT_EQ(missingGlyphs(text, widget->font()).toStdString(), "") << "empty boxes in \"" << text.toStdString() << "\"";
+    EXPECT_EQ(clipped(widget).toStdString(), "") << "\"" << text.toStdString() << "\" does not fit";
+    const QRect r(widget->mapTo(top, QPoint(0, 0)), widget->size());
+    EXPECT_GT(inkPixels(shot, r), 3) << "no ink for \"" << text.toStdString() << "\"";
+  }
 }
 
 }  // namespace screenshotkit

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/startup/appsettings.h"
-#include "programdriver.h"
+#include "programfixture.h"
 #include "simprocess.h"
 #include "netns.h"
 #include "testsupport.h"
@@ -44,30 +44,13 @@ SimProcess::Options lanCameras() {
   return o;
 }
 
-class Discovery : public ::testing::TestWithParam<language> {
+class Discovery : public e2e::ProgramTest<language> {
  protected:
+  Discovery() : ProgramTest({e2e::simArgs({"--demo"}), lanCameras(), QStringLiteral("discovery")}) {}
   void SetUp() override {
-    ASSERT_TRUE(orvatest::hasLanPeer()) << "run under scripts/netns-run --lan";
-    ASSERT_TRUE(sim.start()) << sim.error();
-    ASSERT_TRUE(lan.start()) << lan.error();
-    appSettings settings;
-    settings.setValue(settingsKey::LanguageType, QString::fromLatin1(GetParam().setting));
-    settings.sync();
-    app.setArtifactFolder(QStringLiteral("discovery"));
-    ASSERT_TRUE(app.start({QStringLiteral("ORVA_SESSION_POLL_MS=100")})) << "the program did not come up";
-    ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.windows().value("modal").toString() == "loginWindow"; }));
-    ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.session().value("address_ready").toBool(); }));
-    ASSERT_TRUE(app.setText("loginWindow", "lineEdit", QStringLiteral("demo@orvane.test")));
-    ASSERT_TRUE(app.setText("loginWindow", "lineEdit_2", QStringLiteral("orva1234")));
-    ASSERT_TRUE(app.click("loginWindow", "pushButton"));
-    ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("mainWindow", "mainWindow"); }));
-  }
-  void TearDown() override {
-    app.stop();
-    EXPECT_EQ(sim.call("cloud.violations").num("count"), 0) << sim.call("cloud.violations").raw;
-  }
-  QString shot(const char *what) {
-    return QStringLiteral("%1_%2").arg(QLatin1String(what), QLatin1String(GetParam().name));
+    ASSERT_NO_FATAL_FAILURE(ProgramTest::SetUp());
+    ASSERT_NO_FATAL_FAILURE(startProgram({QStringLiteral("ORVA_SESSION_POLL_MS=100")}));
+    ASSERT_NO_FATAL_FAILURE(signInDemo());
   }
 
   // The ids of the visible search cards under a window, each as often as it is shown.
@@ -83,17 +66,6 @@ class Discovery : public ::testing::TestWithParam<language> {
     return app.text(QStringLiteral("localSearchResultWidget:") + id, QString::fromLatin1(label));
   }
   bool busy() { return app.call({{"cmd", "find"}, {"class", "loadingWidget"}}).value("visible").toBool(); }
-  QSet<QString> entries() {
-    QSet<QString> out;
-    const QJsonArray names =
-        app.call({{"cmd", "list"}, {"window", "workwindow"}, {"class", "OrvaDeviceInfo"}}).value("names").toArray();
-    for (const QJsonValue &n : names) out.insert(n.toString().section(QLatin1Char(':'), 1));
-    return out;
-  }
-
-  SimProcess sim{std::vector<std::string>{"--demo"}};
-  SimProcess lan{lanCameras()};
-  ProgramDriver app;
 };
 
 TEST_P(Discovery, LanPageShowsTheCamerasAndTheAddDialogBindsOne) {

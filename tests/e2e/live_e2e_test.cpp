@@ -13,17 +13,13 @@
 #include <gtest/gtest.h>
 
 #include "core/startup/appsettings.h"
-#include "programdriver.h"
+#include "programfixture.h"
 #include "simprocess.h"
 #include "testpattern.h"
 #include "testsupport.h"
 
 namespace {
 
-using orvatest::SimProcess;
-
-const QString kDemo = QStringLiteral("demo@orvane.test");
-const QString kDemoPassword = QStringLiteral("orva1234");
 const char *const kCamera = "ORVC0001";  // "Front Door", one of the demo account's own cameras
 
 struct language {
@@ -36,32 +32,17 @@ const language kChinese{"zh", settingsKey::ChineseValue, "关闭声音", "开启
 
 void PrintTo(const language &l, std::ostream *os) { *os << l.name; }
 
-class LiveE2E : public ::testing::TestWithParam<language> {
+class LiveE2E : public e2e::ProgramTest<language> {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(sim.start()) << sim.error();
-    appSettings settings;
-    settings.setValue(settingsKey::LanguageType, QString::fromLatin1(GetParam().setting));
-    settings.sync();
-    app.setArtifactFolder(QStringLiteral("live-e2e"));
-  }
-  void TearDown() override {
-    app.stop();
-    EXPECT_EQ(sim.call("cloud.violations").num("count"), 0) << sim.call("cloud.violations").raw;
-  }
-  QString shot(const char *what) { return QStringLiteral("%1_%2").arg(QLatin1String(what), QLatin1String(GetParam().name)); }
+  // As scripts/run starts the world.
+  LiveE2E()
+      : ProgramTest({e2e::simArgs({"--demo", "--camera-all", "--location-key", "e2e-location-key"}), std::nullopt,
+                     QStringLiteral("live-e2e")}) {}
 
   QJsonObject tile() { return app.call({{"cmd", "tile"}, {"window", "workwindow"}, {"name", "playwidget_0"}}); }
   QJsonObject sound() { return app.call({{"cmd", "audio_devices"}}); }
   double cameraStat(const char *path) {
     return sim.call("camera.stats", std::string(R"({"id":")") + kCamera + "\"}").num(path);
-  }
-  QSet<QString> entries() {
-    QSet<QString> out;
-    const QJsonArray names =
-        app.call({{"cmd", "list"}, {"window", "workwindow"}, {"class", "OrvaDeviceInfo"}}).value("names").toArray();
-    for (const QJsonValue &n : names) out.insert(n.toString().section(QLatin1Char(':'), 1));
-    return out;
   }
   // The tile as painted now, grabbed by the program.
   QImage grabTile() {
@@ -71,28 +52,16 @@ protected:
         app.call({{"cmd", "screenshot"}, {"window", "workwindow"}, {"name", "playwidget_0"}, {"path", path}});
     return r.value("ok").toBool() ? QImage(path) : QImage();
   }
-
-  // As scripts/run starts the world.
-  SimProcess sim{std::vector<std::string>{"--demo", "--camera-all", "--location-key", "e2e-location-key"}};
-  ProgramDriver app;
 };
 
 TEST_P(LiveE2E, TheDemoAccountsCameraPlaysWithSoundAfterADoubleClick) {
-  ASSERT_TRUE(app.start({QStringLiteral("ORVA_SESSION_POLL_MS=100"),
-                         QStringLiteral("ORVA_APP_LOCATION_IP_SERVICE=https://127.0.0.29"),
-                         QStringLiteral("ORVA_APP_LOCATION_GEO_SERVICE=https://127.0.0.29"),
-                         QStringLiteral("ORVA_APP_LOCATION_IP_KEY=e2e-location-key")}))
-      << "the program did not come up";
-  // Sound goes to a counting output: the X server has no sound card.
-  ASSERT_TRUE(app.call({{"cmd", "audio_devices"}, {"mode", "record"}}).value("ok").toBool());
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.windows().value("modal").toString() == "loginWindow"; }));
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.session().value("address_ready").toBool(); }));
+  ASSERT_NO_FATAL_FAILURE(startProgram(e2e::locationEnv(), [&] {
+    // Sound goes to a counting output: the X server has no sound card.
+    ASSERT_TRUE(app.call({{"cmd", "audio_devices"}, {"mode", "record"}}).value("ok").toBool());
+  }));
 
   // Sign in with the demo account.
-  ASSERT_TRUE(app.setText("loginWindow", "lineEdit", kDemo));
-  ASSERT_TRUE(app.setText("loginWindow", "lineEdit_2", kDemoPassword));
-  ASSERT_TRUE(app.click("loginWindow", "pushButton"));
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("mainWindow", "mainWindow"); }));
+  ASSERT_NO_FATAL_FAILURE(signInDemo());
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return entries().contains(QLatin1String(kCamera)); }, 30000))
       << QStringList(entries().values()).join(',').toStdString();
 

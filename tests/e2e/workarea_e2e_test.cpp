@@ -10,16 +10,11 @@
 
 #include "core/startup/appsettings.h"
 #include "lanworld.h"
-#include "programdriver.h"
+#include "programfixture.h"
 #include "simprocess.h"
 #include "testsupport.h"
 
 namespace {
-
-using orvatest::SimProcess;
-
-const QString kDemo = QStringLiteral("demo@orvane.test");
-const QString kDemoPassword = QStringLiteral("orva1234");
 
 struct language {
   const char *name;
@@ -33,46 +28,12 @@ const language kChinese{"zh", settingsKey::ChineseValue, "我的设备", "好友
 
 void PrintTo(const language &l, std::ostream *os) { *os << l.name; }
 
-class WorkArea : public ::testing::TestWithParam<language> {
+class WorkArea : public e2e::ProgramTest<language> {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(orvatest::hasLanPeer()) << "run under scripts/netns-run --lan";
-    ASSERT_TRUE(sim.start()) << sim.error();
-    ASSERT_TRUE(lan.start()) << lan.error();
-    appSettings settings;
-    settings.setValue(settingsKey::LanguageType, QString::fromLatin1(GetParam().setting));
-    settings.sync();
-    app.setArtifactFolder(QStringLiteral("workarea"));
-  }
-  void TearDown() override {
-    app.stop();
-    EXPECT_EQ(sim.call("cloud.violations").num("count"), 0) << sim.call("cloud.violations").raw;
-  }
-  QString shot(const char *what) { return QStringLiteral("%1_%2").arg(QLatin1String(what), QLatin1String(GetParam().name)); }
+  WorkArea()
+      : ProgramTest({e2e::simArgs({"--demo", "--location-key", "e2e-location-key"}), lanworld::options(),
+                     QStringLiteral("workarea")}) {}
 
-  void startProgram() {
-    ASSERT_TRUE(app.start({QStringLiteral("ORVA_SESSION_POLL_MS=100"),
-                           QStringLiteral("ORVA_APP_LOCATION_IP_SERVICE=https://127.0.0.29"),
-                           QStringLiteral("ORVA_APP_LOCATION_GEO_SERVICE=https://127.0.0.29"),
-                           QStringLiteral("ORVA_APP_LOCATION_IP_KEY=e2e-location-key")}))
-        << "the program did not come up";
-    ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.windows().value("modal").toString() == "loginWindow"; }));
-    ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.session().value("address_ready").toBool(); }));
-  }
-  void signIn() {
-    ASSERT_TRUE(app.setText("loginWindow", "lineEdit", kDemo));
-    ASSERT_TRUE(app.setText("loginWindow", "lineEdit_2", kDemoPassword));
-    ASSERT_TRUE(app.click("loginWindow", "pushButton"));
-    ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("mainWindow", "mainWindow"); }));
-  }
-  // The device ids of the entries shown now.
-  QSet<QString> entries() {
-    QSet<QString> out;
-    const QJsonArray names =
-        app.call({{"cmd", "list"}, {"window", "workwindow"}, {"class", "OrvaDeviceInfo"}}).value("names").toArray();
-    for (const QJsonValue &n : names) out.insert(n.toString().section(QLatin1Char(':'), 1));
-    return out;
-  }
   bool idle() {
     return app.windows().value("modal").toString().isEmpty() &&
            !app.call({{"cmd", "find"}, {"class", "loadingWidget"}}).value("visible").toBool();
@@ -80,10 +41,6 @@ protected:
   bool showsExactly(const QSet<QString> &ids) {
     return ProgramDriver::waitFor([&] { return idle() && entries() == ids; });
   }
-
-  SimProcess sim{std::vector<std::string>{"--demo", "--location-key", "e2e-location-key"}};
-  SimProcess lan{lanworld::options()};
-  ProgramDriver app;
 };
 
 TEST_P(WorkArea, DemoSignInListsPagesAndSwitches) {
@@ -93,8 +50,8 @@ TEST_P(WorkArea, DemoSignInListsPagesAndSwitches) {
                                                  "\",\"owner_name\":\"demo@orvane.test\",\"like_name\":\"Porch " +
                                                  std::to_string(i + 1) + "\",\"location\":\"114.06,22.54\"}")
                     .ok);
-  startProgram();
-  signIn();
+  startProgram(e2e::locationEnv());
+  signInDemo();
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return idle() && entries().size() == 10; })) << entries().size();
   EXPECT_EQ(app.text("workwindow", "comboBox"), GetParam().myDevices);
   app.screenshot(shot("own_first_page"));
@@ -168,7 +125,7 @@ TEST_P(WorkArea, DemoSignInListsPagesAndSwitches) {
 }
 
 TEST_P(WorkArea, LocalLoginListsTheLanCamerasAndPlaysOne) {
-  startProgram();
+  startProgram(e2e::locationEnv());
   ASSERT_TRUE(app.click("loginWindow", "label_6"));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("mainWindow", "mainWindow"); }));
   const QSet<QString> all{"LANCAM1", "LANNVR1", "LANUTF8", "LANREFUSE", "LANSILENT"};
@@ -178,9 +135,9 @@ TEST_P(WorkArea, LocalLoginListsTheLanCamerasAndPlaysOne) {
   app.screenshot(shot("local_list"));
 
   // "local update" searches again.
-  const qint64 searched = qint64(lan.call("platform.stats").num("searchAnswers"));
+  const qint64 searched = qint64(lan->call("platform.stats").num("searchAnswers"));
   ASSERT_TRUE(app.click("workwindow", "label_22"));
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return qint64(lan.call("platform.stats").num("searchAnswers")) > searched; }));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return qint64(lan->call("platform.stats").num("searchAnswers")) > searched; }));
   ASSERT_TRUE(showsExactly(all));
 
   // A device that refuses: the login says so and the tile stays idle.
@@ -209,7 +166,7 @@ TEST_P(WorkArea, LocalLoginListsTheLanCamerasAndPlaysOne) {
   ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"window", "@modal"}, {"name", "getUserNameAndPasswordDialog"}, {"method", "accept"}})
                   .value("ok")
                   .toBool());
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return lan.call("camera.stats", R"({"id":"LANCAM1"})").num("frames") > 30; }));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return lan->call("camera.stats", R"({"id":"LANCAM1"})").num("frames") > 30; }));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return idle(); }));
   app.screenshot(shot("lan_playing"));
 

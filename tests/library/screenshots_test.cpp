@@ -31,15 +31,8 @@ class LibraryScreenshots : public libraryTest, public ::testing::WithParamInterf
 TEST_P(LibraryScreenshots, EveryPageRendersAndFitsItsText) {
   const bool chinese = GetParam();
   const char *lang = chinese ? "zh" : "en";
-  installFontSubstitutions();
-  QApplication::setFont(applicationFont(QApplication::font()));
-  qApp->setStyleSheet(applicationStyleSheet());
-  appSettings().setValue(settingsKey::LanguageType, chinese ? QStringLiteral("Chinese_s") : QStringLiteral("English"));
   QTranslator app, qt;
-  ASSERT_EQ(loadApplicationCatalogue(app, appSettings()), chinese);
-  ASSERT_TRUE(loadQtCatalogue(qt));
-  QCoreApplication::installTranslator(&app);
-  QCoreApplication::installTranslator(&qt);
+  ASSERT_NO_FATAL_FAILURE(useLanguage(chinese, app, qt));
   // One file the record page cannot read, so its notice shows.
   writeBytes(vid(QStringLiteral("2024-03-05/Location/CAM-1/09_00_00")), "garbage");
   const QDir out(QString::fromStdString(orvatest::artifactDir("library")));

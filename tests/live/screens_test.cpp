@@ -66,27 +66,11 @@ struct pump {
   std::thread thread;
 };
 
-void checkTexts(QWidget *top, const QImage &shot) {
-  for (auto &[widget, text] : visibleTexts(top)) {
-    EXPECT_EQ(missingGlyphs(text, widget->font()).toStdString(), "") << "empty boxes in \"" << text.toStdString() << "\"";
-    EXPECT_EQ(clipped(widget).toStdString(), "") << "\"" << text.toStdString() << "\" does not fit";
-    const QRect r(widget->mapTo(top, QPoint(0, 0)), widget->size());
-    EXPECT_GT(inkPixels(shot, r), 3) << "no ink for \"" << text.toStdString() << "\"";
-  }
-}
-
 TEST_P(LiveScreens, PlayingTilesAndThePopup) {
   const bool chinese = GetParam();
   const QString lang = QLatin1String(chinese ? "zh" : "en");
-  installFontSubstitutions();
-  QApplication::setFont(applicationFont(QApplication::font()));
-  qApp->setStyleSheet(applicationStyleSheet());
-  appSettings().setValue(settingsKey::LanguageType, chinese ? QStringLiteral("Chinese_s") : QStringLiteral("English"));
   QTranslator app, qt;
-  ASSERT_EQ(loadApplicationCatalogue(app, appSettings()), chinese);
-  ASSERT_TRUE(loadQtCatalogue(qt));
-  QCoreApplication::installTranslator(&app);
-  QCoreApplication::installTranslator(&qt);
+  ASSERT_NO_FATAL_FAILURE(useLanguage(chinese, app, qt));
   const QDir out(QString::fromStdString(orvatest::artifactDir("live")));
 
   orvatest::SimProcess sim({"--no-cloud", "--platform-device", "id=CAM-0001,lan=127.0.0.1:9100,user=admin,pass=secret",

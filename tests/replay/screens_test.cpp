@@ -44,16 +44,6 @@ const char kUser[] = "viewer@orvane.test";
 
 class ReplayScreens : public ::testing::TestWithParam<bool> {};
 
-void checkTexts(QWidget *top, const QImage &shot) {
-  for (auto &[widget, text] : visibleTexts(top)) {
-    if (widget->isWindow()) continue;  // a tip: a window of its own, not in this shot
-    EXPECT_EQ(missingGlyphs(text, widget->font()).toStdString(), "") << "empty boxes in \"" << text.toStdString() << "\"";
-    EXPECT_EQ(clipped(widget).toStdString(), "") << "\"" << text.toStdString() << "\" does not fit";
-    const QRect r(widget->mapTo(top, QPoint(0, 0)), widget->size());
-    EXPECT_GT(inkPixels(shot, r), 3) << "no ink for \"" << text.toStdString() << "\"";
-  }
-}
-
 orvaDevice *cloudDevice(camsData &hub, orvatest::SimProcess &sim, const std::string &id) {
   EXPECT_TRUE(sim.call("cloud.add_device", "{\"device_id\":\"" + id + "\",\"owner_name\":\"" + kUser +
                                                "\",\"like_name\":\"Front Door\"}").ok);
@@ -74,15 +64,8 @@ orvaDevice *cloudDevice(camsData &hub, orvatest::SimProcess &sim, const std::str
 TEST_P(ReplayScreens, BothDialogsInBothLanguages) {
   const bool chinese = GetParam();
   const QString lang = QLatin1String(chinese ? "zh" : "en");
-  installFontSubstitutions();
-  QApplication::setFont(applicationFont(QApplication::font()));
-  qApp->setStyleSheet(applicationStyleSheet());
-  appSettings().setValue(settingsKey::LanguageType, chinese ? QStringLiteral("Chinese_s") : QStringLiteral("English"));
   QTranslator app, qt;
-  ASSERT_EQ(loadApplicationCatalogue(app, appSettings()), chinese);
-  ASSERT_TRUE(loadQtCatalogue(qt));
-  QCoreApplication::installTranslator(&app);
-  QCoreApplication::installTranslator(&qt);
+  ASSERT_NO_FATAL_FAILURE(useLanguage(chinese, app, qt));
   const QDir out(QString::fromStdString(orvatest::artifactDir("replay")));
 
   orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
@@ -131,7 +114,7 @@ TEST_P(ReplayScreens, BothDialogsInBothLanguages) {
       apptest::mouse(t, QEvent::MouseMove, QPoint(15 + (t->width() - 30) / 2, 20), Qt::NoButton, Qt::NoButton);
       const QImage shot = shoot(&dlg);
       EXPECT_TRUE(shot.save(out.filePath(lang + QStringLiteral("_sdcard_playing.png"))));
-      checkTexts(&dlg, shot);
+      checkTexts(&dlg, shot, /*skipWindows=*/true);
       EXPECT_GT(inkPixels(shot, dlg.surface()->geometry()), 10000) << "a picture";
 
       auto *picker = dlg.findChild<selectDateWidget *>(QStringLiteral("selectDate"));
@@ -157,7 +140,7 @@ TEST_P(ReplayScreens, BothDialogsInBothLanguages) {
       ASSERT_TRUE(waitFor([&] { return dlg.surface()->stats().displayed > 20; }, 30000));
       const QImage shot = shoot(&dlg);
       EXPECT_TRUE(shot.save(out.filePath(lang + QStringLiteral("_cloud_playing.png"))));
-      checkTexts(&dlg, shot);
+      checkTexts(&dlg, shot, /*skipWindows=*/true);
       EXPECT_GT(inkPixels(shot, dlg.surface()->geometry()), 10000) << "a picture";
     }
     hub.freeDevice(d);
@@ -175,7 +158,7 @@ TEST_P(ReplayScreens, BothDialogsInBothLanguages) {
                                        : QStringLiteral("The cloud storage refused the recording"));
       const QImage shot = shoot(&dlg);
       EXPECT_TRUE(shot.save(out.filePath(lang + QStringLiteral("_cloud_refused.png"))));
-      checkTexts(&dlg, shot);
+      checkTexts(&dlg, shot, /*skipWindows=*/true);
     }
     hub.freeDevice(d);
     sim.call("objstore.clear_faults");

@@ -41,15 +41,6 @@ void settle() {
   QCoreApplication::processEvents();
 }
 
-void checkTexts(QWidget *top, const QImage &shot) {
-  for (auto &[widget, text] : visibleTexts(top)) {
-    EXPECT_EQ(missingGlyphs(text, widget->font()).toStdString(), "") << "empty boxes in \"" << text.toStdString() << "\"";
-    EXPECT_EQ(clipped(widget).toStdString(), "") << "\"" << text.toStdString() << "\" does not fit";
-    const QRect r(widget->mapTo(top, QPoint(0, 0)), widget->size());
-    EXPECT_GT(inkPixels(shot, r), 3) << "no ink for \"" << text.toStdString() << "\"";
-  }
-}
-
 TEST(SettingsPagesScreens, EveryPageAndDialogInBothLanguages) {
   orvatest::SimProcess sim({"--no-cloud", "--platform-device", "id=CAM-SHOT,lan=127.0.0.1:9140,user=admin,pass=secret",
                             "--camera", "id=CAM-SHOT,width=160,height=120"});

@@ -31,15 +31,6 @@ using namespace screenshotkit;
 
 namespace {
 
-void checkTexts(QWidget *top, const QImage &shot) {
-  for (auto &[widget, text] : visibleTexts(top)) {
-    EXPECT_EQ(missingGlyphs(text, widget->font()).toStdString(), "") << "empty boxes in \"" << text.toStdString() << "\"";
-    EXPECT_EQ(clipped(widget).toStdString(), "") << "\"" << text.toStdString() << "\" does not fit";
-    const QRect r(widget->mapTo(top, QPoint(0, 0)), widget->size());
-    EXPECT_GT(inkPixels(shot, r), 3) << "no ink for \"" << text.toStdString() << "\"";
-  }
-}
-
 class PlanScreens : public ::testing::TestWithParam<bool> {};
 
 TEST_P(PlanScreens, PlanEditorEntryAndOsd) {

@@ -8,13 +8,11 @@
 
 #include "core/startup/appsettings.h"
 #include "lanworld.h"
-#include "programdriver.h"
+#include "programfixture.h"
 #include "simprocess.h"
 #include "testsupport.h"
 
 namespace {
-
-using orvatest::SimProcess;
 
 struct language {
   const char *name;
@@ -26,31 +24,18 @@ const language kChinese{"zh", settingsKey::ChineseValue, "保存成功", "设备
 
 void PrintTo(const language &l, std::ostream *os) { *os << l.name; }
 
-class SettingsE2e : public ::testing::TestWithParam<language> {
+class SettingsE2e : public e2e::ProgramTest<language> {
 protected:
-  void SetUp() override {
-    ASSERT_TRUE(orvatest::hasLanPeer()) << "run under scripts/netns-run --lan";
-    ASSERT_TRUE(sim.start()) << sim.error();
-    ASSERT_TRUE(lan.start()) << lan.error();
-    appSettings settings;
-    settings.setValue(settingsKey::LanguageType, QString::fromLatin1(GetParam().setting));
-    settings.sync();
-    app.setArtifactFolder(QStringLiteral("settings/shell"));
-  }
-  void TearDown() override { app.stop(); }
+  SettingsE2e()
+      : ProgramTest({e2e::simArgs({"--demo"}), lanworld::options(), QStringLiteral("settings/shell"),
+                     /*checkCloudViolations=*/false}) {}
   QString shot(const char *what) { return QStringLiteral("e2e_%1_%2").arg(QLatin1String(GetParam().name), QLatin1String(what)); }
   bool busy() { return app.call({{"cmd", "find"}, {"class", "loadingWidget2"}}).value("visible").toBool(); }
-  long long alarm(int i) { return lan.call("camera.state", R"({"id":"LANCAM1"})")["state.alarm"].at(size_t(i)).integer(); }
-
-  SimProcess sim{std::vector<std::string>{"--demo"}};
-  SimProcess lan{lanworld::options()};
-  ProgramDriver app;
+  long long alarm(int i) { return lan->call("camera.state", R"({"id":"LANCAM1"})")["state.alarm"].at(size_t(i)).integer(); }
 };
 
 TEST_P(SettingsE2e, SecurityRenameAndADroppedSession) {
-  ASSERT_TRUE(app.start()) << "the program did not come up";
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.windows().value("modal").toString() == "loginWindow"; }));
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.session().value("address_ready").toBool(); }));
+  ASSERT_NO_FATAL_FAILURE(startProgram());
   ASSERT_TRUE(app.click("loginWindow", "label_6"));  // local login
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.find("", "OrvaDeviceInfo:LANCAM1").value("found").toBool(); }));
 
@@ -92,7 +77,7 @@ TEST_P(SettingsE2e, SecurityRenameAndADroppedSession) {
   app.screenshot(shot("renamed"));
 
   // The camera drops the session: one message, and the dialog is gone.
-  ASSERT_TRUE(lan.call("camera.fault", R"({"id":"LANCAM1","fault":"drop"})").ok);
+  ASSERT_TRUE(lan->call("camera.fault", R"({"id":"LANCAM1","fault":"drop"})").ok);
   ASSERT_TRUE(app.waitModal("myMessageBox", &text));
   EXPECT_EQ(text, GetParam().offline);
   app.screenshot(shot("offline"));

@@ -28,14 +28,7 @@ protected:
   void SetUp() override {
     chinese = GetParam();
     lang = QLatin1String(chinese ? "zh" : "en");
-    installFontSubstitutions();
-    QApplication::setFont(applicationFont(QApplication::font()));
-    qApp->setStyleSheet(applicationStyleSheet());
-    appSettings().setValue(settingsKey::LanguageType, chinese ? QStringLiteral("Chinese_s") : QStringLiteral("English"));
-    ASSERT_EQ(loadApplicationCatalogue(app, appSettings()), chinese);
-    ASSERT_TRUE(loadQtCatalogue(qt));
-    QCoreApplication::installTranslator(&app);
-    QCoreApplication::installTranslator(&qt);
+    ASSERT_NO_FATAL_FAILURE(useLanguage(chinese, app, qt));
     out = QDir(QString::fromStdString(orvatest::artifactDir("settings/shell")));
     World::SetUp();
   }
