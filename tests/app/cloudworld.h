@@ -61,10 +61,7 @@ protected:
   }
   // The requests of one command since the last clear, in the order they came.
   std::vector<SimJson> requests(const std::string &cmd) {
-    std::vector<SimJson> out;
-    const SimReply r = sim.call("cloud.requests", "{\"cmd\":" + jsonQuote(cmd) + "}");
-    for (size_t i = 0; i < r["requests"].size(); ++i) out.push_back(r["requests"].at(i));
-    return out;
+    return sim.cloudRequests(cmd);
   }
   void clearRequests() { sim.call("cloud.requests", R"({"clear":true})"); }
   // A fault on the account server.

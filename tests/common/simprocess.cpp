@@ -431,6 +431,13 @@ void SimProcess::closeControl() {
   m_pending.clear();
 }
 
+std::vector<SimJson> SimProcess::cloudRequests(const std::string &cmd) {
+  std::vector<SimJson> out;
+  const SimReply r = call("cloud.requests", "{\"cmd\":" + jsonQuote(cmd) + "}");
+  for (size_t i = 0; i < r["requests"].size(); ++i) out.push_back(r["requests"].at(i));
+  return out;
+}
+
 SimReply SimProcess::call(const std::string &cmd, const std::string &argsJson, int timeoutMs) {
   std::lock_guard<std::mutex> lock(m_callMutex);
   SimReply reply;

@@ -156,6 +156,9 @@ class SimProcess {
   SimReply call(const std::string &cmd, const std::string &argsJson = "{}", int timeoutMs = 30000);
   // The same, giving the raw answer line (empty when there was none).
   std::string control(const std::string &cmd, const std::string &argsJson = "{}") { return call(cmd, argsJson).raw; }
+  // The simulated cloud's requests of one command since its list was last cleared, in the
+  // order they came.
+  std::vector<SimJson> cloudRequests(const std::string &cmd);
   // Asks the simulator to quit and waits; kills it when it is late. True on a clean exit.
   bool stop(int timeoutMs = 15000);
 

@@ -52,6 +52,14 @@ public:
   std::deque<std::optional<QString>> answers;
 
 private:
+  // The next scripted answer to a question (none: the question is refused).
+  std::optional<QString> nextAnswer() {
+    ++questions;
+    if (answers.empty()) return std::nullopt;
+    std::optional<QString> a = answers.front();
+    answers.pop_front();
+    return a;
+  }
   void poll() {
     QWidget *w = QApplication::activeModalWidget();
     if (!w || !w->isVisible() || w == m_last) return;
@@ -61,13 +69,7 @@ private:
       if (!box->buttons().isEmpty()) box->buttons().first()->click();
     } else if (auto *ask = qobject_cast<QInputDialog *>(w)) {
       m_last = w;
-      ++questions;
-      std::optional<QString> a;
-      if (!answers.empty()) {
-        a = answers.front();
-        answers.pop_front();
-      }
-      if (a) {
+      if (const std::optional<QString> a = nextAnswer()) {
         ask->setTextValue(*a);
         ask->accept();
       } else {
@@ -75,13 +77,7 @@ private:
       }
     } else if (auto *ask = qobject_cast<getImputStringDialog *>(w)) {
       m_last = w;
-      ++questions;
-      std::optional<QString> a;
-      if (!answers.empty()) {
-        a = answers.front();
-        answers.pop_front();
-      }
-      if (a) {
+      if (const std::optional<QString> a = nextAnswer()) {
         ask->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(*a);
         ask->findChild<QPushButton *>(QStringLiteral("pushButton"))->click();
       } else {
@@ -136,10 +132,7 @@ protected:
     return hub.getDevice(r);
   }
   std::vector<SimJson> requests(const std::string &cmd) {
-    std::vector<SimJson> out;
-    const SimReply r = sim.call("cloud.requests", "{\"cmd\":" + jsonQuote(cmd) + "}");
-    for (size_t i = 0; i < r["requests"].size(); ++i) out.push_back(r["requests"].at(i));
-    return out;
+    return sim.cloudRequests(cmd);
   }
   void clearRequests() { sim.call("cloud.requests", R"({"clear":true})"); }
   void cloudFault(const std::string &json) { ok("cloud.fault", json); }
