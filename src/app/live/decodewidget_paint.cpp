@@ -27,16 +27,27 @@ void decodeWidget::paintEvent(QPaintEvent *) {
   {
     QMutexLocker lock(&m_imageMutex);
     auto draw = [&](slotStore &s, const QRect &cell) {
-      if (s.picture.isNull()) {
-        p.fillRect(cell, Qt::black);
-        return;
+      if (s.shown == slotStore::shows::decoded) {
+        // At the stream's own size: converted straight into the window.
+        if (!s.painter.paint(p, cell, s.decoded, s.seq)) {
+          p.fillRect(cell, Qt::black);
+          return;
+        }
+      } else {
+        // Converted at the cell's size by the decoder (which may be refilling the buffer
+        // right now: the lock waits for that one picture).
+        QMutexLocker pictureLock(&s.pictureMutex);
+        if (s.shown == slotStore::shows::nothing || s.picture.isNull()) {
+          p.fillRect(cell, Qt::black);
+          return;
+        }
+        // A plain copy; only right after a resize, until the next picture, is one drawn
+        // scaled.
+        if (s.picture.size() == cell.size())
+          p.drawImage(cell.topLeft(), s.picture);
+        else
+          p.drawImage(cell, s.picture);
       }
-      // Pictures come at their cell's size: a plain copy. Only right after a resize, until
-      // the next picture, is one drawn scaled.
-      if (s.picture.size() == cell.size())
-        p.drawImage(cell.topLeft(), s.picture);
-      else
-        p.drawImage(cell, s.picture);
       if (s.seq == s.paintedSeq) return;
       s.paintedSeq = s.seq;
       m_displayed.fetch_add(1, std::memory_order_relaxed);
@@ -165,7 +176,7 @@ bool decodeWidget::setChannel(QList<int> &channels) {
     // A slot that now shows another channel must not show the old one's picture.
     QMutexLocker lock(&m_imageMutex);
     for (int i = 0; i < Slots; ++i)
-      if (changed[i]) m_stores[i].picture = QImage();
+      if (changed[i]) m_stores[i].shown = slotStore::shows::nothing;
   }
   repaintBadges();
   return true;
