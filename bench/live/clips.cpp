@@ -95,7 +95,7 @@ std::vector<mediatest::VideoFrame> makeCamera(int w, int h) {
   p.i_bframe = 0;
   p.b_repeat_headers = 1;
   p.b_annexb = 1;
-  p.i_threads = 4;
+  p.i_threads = 1;  // the same clip every run
   p.i_csp = X264_CSP_I420;
   p.i_log_level = X264_LOG_NONE;
   const int kbps = w * h >= 1920 * 1080 ? 4000 : 2500;

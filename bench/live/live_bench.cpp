@@ -2,17 +2,18 @@
 // the same run, the two interleaved pass by pass so that the machine's load falls on both.
 //
 //  Live/<clip>/<w>/<h>/<tile>/<fresh>: CPU per displayed frame. The client is the video
-//    surface as a tile uses it, shown in a window: every frame handed over by a pump
-//    (receiceData: copy, queue), decoded and converted on the surface's decoder thread,
-//    and each new picture painted once into the window's backing store by the repaint
-//    its imageReady asks for. The anchor is FFmpeg alone doing what the client does: one
-//    decoder thread, low delay, a cached SWS_FAST_BILINEAR converter to BGRA at the same
-//    size, into one 64-byte-aligned picture, from the same padded packets. tile 0: the
-//    picture at the stream's size; 1: a 640 x 360 tile. fresh 0: one stream each, warmed by
-//    a pass, then each pass timed (a tile playing); fresh 1: each pass a new stream, its
-//    set-up counted ("faults_per_frame": fresh memory touched). Time is the process's CPU
-//    (all threads). Counters: client_ms and anchor_ms per frame, ratio (their sums), the
-//    lowest and highest ratio of one pass, and the client's parts.
+//    surface as a tile uses it, a child of a window: every frame handed over by a pump
+//    (receiceData: copy, queue), decoded on the surface's decoder thread and converted
+//    there (or, at the stream's own size, by the paint), and each new picture painted
+//    once into the window's backing store by the repaint its imageReady asks for. The
+//    anchor is FFmpeg alone doing what the client does: one decoder thread, low delay, a
+//    cached SWS_FAST_BILINEAR converter to BGRA at the same size, into one 64-byte-aligned
+//    picture, from the same padded packets. tile 0: the picture at the stream's size; 1: a
+//    640 x 360 tile. fresh 0: one stream each, warmed by a pass, then each pass timed (a
+//    tile playing); fresh 1: each pass a new stream, its set-up counted
+//    ("faults_per_frame": fresh memory touched). Time is the process's CPU (all threads).
+//    Counters: client_ms and anchor_ms per frame, ratio (their sums), the lowest and
+//    highest ratio of one pass, and the client's parts.
 //  TileMemory/<clip>/<w>/<h>/<tile>: memory per playing tile: eight surfaces playing at
 //    once against eight bare decoder + converter + picture sets, each side in a process
 //    of its own (this program again, --memory-child), three of each alternately; growth of
@@ -188,11 +189,14 @@ orva_av_data frameOf(const mediatest::VideoFrame &f) {
   return d;
 }
 
-// The client: a surface shown in a window of its own, painted by its own update().
+// The client: a surface placed in a window as a tile is (at an offset that puts its rows
+// off any alignment), painted by its own update() through the window's backing store.
 struct clientTile {
   explicit clientTile(const QSize &out) {
-    surface.resize(out);
-    surface.show();
+    window.resize(out + QSize(17, 9));
+    surface.setParent(&window);
+    surface.setGeometry(QRect(QPoint(13, 5), out));
+    window.show();
     QCoreApplication::processEvents();
     surface.installEventFilter(&counter);
     // Each new picture wakes the bench (as it queues the repaint of the tile).
@@ -217,6 +221,7 @@ struct clientTile {
     }
     return processCpuSeconds() - t0;
   }
+  QWidget window;
   decodeWidget surface{nullptr};
   paintCounter counter;
   QSemaphore ready;
