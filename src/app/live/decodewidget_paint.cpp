@@ -36,6 +36,7 @@ void decodeWidget::paintEvent(QPaintEvent *) {
       } else {
         // Converted at the cell's size by the decoder (which may be refilling the buffer
         // right now: the lock waits for that one picture).
+        s.painter.release();
         QMutexLocker pictureLock(&s.pictureMutex);
         if (s.shown == slotStore::shows::nothing || s.picture.isNull()) {
           p.fillRect(cell, Qt::black);
