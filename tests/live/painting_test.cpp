@@ -4,7 +4,8 @@
 // an opaque widget, grabbed into a pixmap and rendered into an image; the four channels of
 // a recorder in their cells. The picture must fill its cell with each quarter in place,
 // leave every pixel outside what it may paint alone, keep no converted picture when shown
-// at the stream's own size and one when not, and snapshots stay at the stream's size.
+// at the stream's own size and one when not, and snapshots stay at the stream's size. A
+// paint never waits for a decoder refilling its picture buffer.
 #include <gtest/gtest.h>
 
 #include <QBackingStore>
@@ -12,8 +13,12 @@
 #include <QPainter>
 #include <QPixmap>
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -244,3 +249,51 @@ TEST(VideoSurfacePainting, EachPictureFillsItsCellWithEveryQuarterInPlace) {
 }
 
 }  // namespace
+
+// A decoder refilling a slot's picture buffer holds it while it converts; a paint that
+// comes then neither waits for it nor shows the half-filled buffer, but paints the frame
+// the buffer held from the decoded picture.
+TEST(VideoSurfacePainting, APaintNeverWaitsForTheDecoderRefillingItsBuffer) {
+  QH264decoder::init();
+  const QSize stream(320, 240), cell(160, 120);
+  decodeWidget surface(nullptr);
+  surface.resize(cell);
+  surface.show();
+  surface.startStream(decodeWidget::streamInfo{});
+  int painted = 0;
+  surface.setPaintProbe([&painted](uint32_t ts, qint64) { painted += ts == 80; });
+  feed(surface, quarters(stream.width(), stream.height(), 1, 3), 1);
+  ASSERT_TRUE(apptest::waitFor([&] { return painted >= 1; }));
+
+  // A decoder in the middle of a conversion: the buffer locked and half overwritten.
+  std::mutex mu;
+  std::condition_variable cv;
+  bool locked = false, release = false, releasedByValve = false;
+  std::thread decoder([&] {
+    QImage *buffer = surface.lockPicture(0, cell);
+    if (buffer) buffer->fill(qRgb(0, 255, 255));
+    std::unique_lock<std::mutex> g(mu);
+    locked = true;
+    cv.notify_all();
+    // Let go when the test says so, or after a long while if the paint hangs on the lock.
+    releasedByValve = !cv.wait_for(g, std::chrono::seconds(30), [&] { return release; });
+    g.unlock();
+    if (buffer) surface.unlockPicture(0);
+  });
+  {
+    std::unique_lock<std::mutex> g(mu);
+    cv.wait(g, [&] { return locked; });
+  }
+  QImage img(cell, QImage::Format_RGB32);
+  img.fill(Qt::black);
+  surface.render(&img);
+  {
+    std::lock_guard<std::mutex> g(mu);
+    release = true;
+    cv.notify_all();
+  }
+  decoder.join();
+  EXPECT_FALSE(releasedByValve) << "the paint waited for the decoder's conversion";
+  expectQuarters(img, QRect(QPoint(), cell), 1);
+  surface.stopPlay();
+}

@@ -4,6 +4,10 @@
 #include <QPainter>
 #include <vector>
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 #include "core/hub/globaldata.h"
 #include "core/kit/waiting.h"
 #include "live/decodewidget.h"
@@ -27,27 +31,37 @@ void decodeWidget::paintEvent(QPaintEvent *) {
   {
     QMutexLocker lock(&m_imageMutex);
     auto draw = [&](slotStore &s, const QRect &cell) {
-      if (s.shown == slotStore::shows::decoded) {
-        // At the stream's own size: converted straight into the window.
-        if (!s.painter.paint(p, cell, s.decoded, s.seq)) {
-          p.fillRect(cell, Qt::black);
-          return;
+      if (s.shown == slotStore::shows::nothing) {
+        p.fillRect(cell, Qt::black);
+        return;
+      }
+      // A converted picture, unless the decoder is refilling its buffer right now: then the
+      // paint does not wait for it but converts the decoded frame the buffer held itself.
+      bool converted = false;
+      if (s.shown == slotStore::shows::picture) {
+        if (s.decoded && s.decoded->width > 0) {
+          converted = s.pictureMutex.tryLock();
+        } else {
+          s.pictureMutex.lock();
+          converted = true;
         }
-      } else {
-        // Converted at the cell's size by the decoder (which may be refilling the buffer
-        // right now: the lock waits for that one picture).
+      }
+      if (converted) {
         s.painter.release();
-        QMutexLocker pictureLock(&s.pictureMutex);
-        if (s.shown == slotStore::shows::nothing || s.picture.isNull()) {
+        const bool none = s.picture.isNull();
+        if (none)
           p.fillRect(cell, Qt::black);
-          return;
-        }
-        // A plain copy; only right after a resize, until the next picture, is one drawn
-        // scaled.
-        if (s.picture.size() == cell.size())
+        else if (s.picture.size() == cell.size())
           p.drawImage(cell.topLeft(), s.picture);
         else
-          p.drawImage(cell, s.picture);
+          p.drawImage(cell, s.picture);  // only right after a resize, until the next picture
+        s.pictureMutex.unlock();
+        if (none) return;
+      } else if (!s.painter.paint(p, cell, s.decoded, s.seq)) {
+        // The decoded frame itself: at the stream's own size straight into the window,
+        // else through a picture of the painter's own.
+        p.fillRect(cell, Qt::black);
+        return;
       }
       if (s.seq == s.paintedSeq) return;
       s.paintedSeq = s.seq;
@@ -150,8 +164,7 @@ int decodeWidget::sendChannels(const QList<int> &channels) {
   if (!handle || channels.isEmpty()) return 3000;
   const std::vector<int32_t> list(channels.begin(), channels.end());
   if (globalData::m_data) globalData::m_data->appendLock(handle);
-  const int r =
-      runBlockingCall([handle, list] { return COrvaSetChan(handle, 0, list.size(), list.data()); }, this, -1);
+  const int r = runBlockingCall([handle, list] { return COrvaSetChan(handle, 0, list.size(), list.data()); }, this, -1);
   if (globalData::m_data) globalData::m_data->removeLock(handle);
   return r;
 }
