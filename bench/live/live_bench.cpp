@@ -249,9 +249,10 @@ void Live(benchmark::State &state) {
   quint64 clientFrames = 0, anchorFrames = 0, paints = 0;
   long clientFaults = 0, anchorFaults = 0;
   std::vector<double> ratios;
-  // A pass is the whole clip for each side, taken in turns a key-frame interval at a time
-  // (the order swapping each turn), so that a change in the machine's load falls on both.
-  constexpr size_t kTurn = 50;
+  // A pass is the whole clip for each side, taken in turns of half a key-frame interval (a
+  // second of video; the order swapping each turn), so that a change in the machine's load
+  // falls on both.
+  constexpr size_t kTurn = 25;
   int turn = 0;
   for (auto _ : state) {
     std::unique_ptr<anchorDecoder> one;
@@ -632,7 +633,7 @@ void liveCases(benchmark::internal::Benchmark *b) {
   for (auto [w, h] : {std::pair<int, int>{1920, 1080}, {1280, 720}})
     for (int tile : {0, 1}) b->Args({livebench::Camera, w, h, tile, 1});
 }
-BENCHMARK(Live)->Apply(liveCases)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(Live)->Apply(liveCases)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(12);
 BENCHMARK(TileMemory)
     ->Apply([](benchmark::internal::Benchmark *b) {
       for (int kind : {livebench::Camera, livebench::Entropy})
