@@ -12,8 +12,9 @@
 //    640 x 360 tile. fresh 0: one stream each, warmed by a pass, then each pass timed (a
 //    tile playing); fresh 1: each pass a new stream, its set-up counted
 //    ("faults_per_frame": fresh memory touched). Time is the process's CPU (all threads).
-//    Counters: client_ms and anchor_ms per frame, ratio (their sums), the lowest and
-//    highest ratio of one pass, and the client's parts.
+//    Counters: client_ms and anchor_ms per frame, ratio (their sums), the median, lowest
+//    and highest ratio of one pass (the median shrugs off a pass a load spike hit one side
+//    of), and the client's parts.
 //  TileMemory/<clip>/<w>/<h>/<tile>: memory per playing tile: eight surfaces playing at
 //    once against eight bare decoder + converter + picture sets, each side in a process
 //    of its own (this program again, --memory-child), three of each alternately; growth of
@@ -228,6 +229,11 @@ struct clientTile {
   double handCpu = 0, eventCpu = 0, paintCpu = 0;
 };
 
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
 // Args: clip, width, height, tile (0 the stream's size, 1 640 x 360), fresh (0 one stream
 // warmed up, 1 a new stream each pass).
 void Live(benchmark::State &state) {
@@ -316,6 +322,7 @@ void Live(benchmark::State &state) {
   state.counters["client_ms"] = cms;
   state.counters["anchor_ms"] = ams;
   state.counters["ratio"] = ams > 0 ? cms / ams : 0;
+  state.counters["ratio_median"] = median(ratios);
   state.counters["ratio_lo"] = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
   state.counters["ratio_hi"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
   state.counters["decode_ms"] = perFrame(decodeCpu);
@@ -437,11 +444,6 @@ memoryFigure runMemoryChild(bool isClient, const QString &clipFile, int w, int h
   const QByteArray line = p.readAllStandardOutput();
   std::sscanf(line.constData(), "rss_kib=%lf heap_kib=%lf", &f.rss, &f.heap);
   return f;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // Args: clip, width, height, tile.
