@@ -380,22 +380,30 @@ void playUnits(bool isClient, const std::vector<mediatest::VideoFrame> &frames, 
   const std::vector<QByteArray> packets = padded(frames);
   std::vector<std::unique_ptr<decodeWidget>> tiles;
   std::vector<std::unique_ptr<anchorDecoder>> anchors;
+  std::vector<std::unique_ptr<std::atomic<int>>> ready;
   for (int i = 0; i < units; ++i) {
     if (isClient) {
       tiles.emplace_back(new decodeWidget(nullptr));
       tiles.back()->resize(out);
       tiles.back()->startStream(decodeWidget::streamInfo{});
+      ready.emplace_back(new std::atomic<int>(0));
+      std::atomic<int> *r = ready.back().get();
+      QObject::connect(
+          tiles.back().get(), &decodeWidget::imageReady, tiles.back().get(), [r] { ++*r; }, Qt::DirectConnection);
     } else {
       anchors.emplace_back(new anchorDecoder(out));
     }
   }
   for (size_t n = 0; n < frames.size(); ++n) {
     orva_av_data d = frameOf(frames[n]);
-    for (auto &t : tiles) {
-      const quint64 before = t->stats().decoded;
-      t->receiceData(&d, 1);
-      for (int wait = 0; wait < 25000 && t->stats().decoded == before; ++wait) QThread::usleep(200);
-      t->render(&canvas);
+    // Each picture painted once it is stored, as its imageReady asks.
+    for (size_t i = 0; i < tiles.size(); ++i) {
+      decodeWidget &t = *tiles[i];
+      const int before = ready[i]->load();
+      t.receiceData(&d, 1);
+      for (int wait = 0; wait < 25000 && ready[i]->load() == before; ++wait) QThread::usleep(200);
+      QCoreApplication::sendPostedEvents(&t, QEvent::MetaCall);
+      t.render(&canvas);
     }
     for (auto &a : anchors) a->put(packets[n], int(frames[n].data.size()));
   }

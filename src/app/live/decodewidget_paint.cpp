@@ -57,11 +57,16 @@ void decodeWidget::paintEvent(QPaintEvent *) {
           p.drawImage(cell, s.picture);  // only right after a resize, until the next picture
         s.pictureMutex.unlock();
         if (none) return;
-      } else if (!s.painter.paint(p, cell, s.decoded, s.seq)) {
+      } else {
         // The decoded frame itself: at the stream's own size straight into the window,
-        // else through a picture of the painter's own.
-        p.fillRect(cell, Qt::black);
-        return;
+        // else through a picture of the painter's own, kept only while it may be painted
+        // again (a covered cell), not beside a converted picture.
+        const bool ok = s.painter.paint(p, cell, s.decoded, s.seq);
+        if (s.shown == slotStore::shows::picture) s.painter.release();
+        if (!ok) {
+          p.fillRect(cell, Qt::black);
+          return;
+        }
       }
       if (s.seq == s.paintedSeq) return;
       s.paintedSeq = s.seq;
