@@ -60,8 +60,9 @@
 // Object store (orva-sim --objstore, 127.0.0.20:443):
 //   objstore.add_recording {bucket, key_id, secret, site 3|5, prefix, first, objects, frames,
 //       width, height, kbps, gop, audio_every, enc mixed|all|none, enc_prefix,
-//       marker_on_straddle, hostile[bad_length|huge_length|bad_cipher|bad_pad|unknown_type|
-//       bad_flag], with_data} -> names[], sizes[], records[] {type, timestamp, len, md5, object,
+//       marker_on_straddle, tail (bytes of the last object), hostile[bad_length|huge_length|
+//       bad_cipher|bad_pad|unknown_type|bad_flag], with_data} -> names[], sizes[], records[]
+//       {type, timestamp, len, md5, object,
 //       offset, enciphered, valid, straddles}, data[] (with with_data: the objects, base64)
 //   objstore.put_object {bucket, name, data (base64)}, objstore.refuse {on},
 //   objstore.fault {mode status|stall|stall_head|truncate|no_length|lower_case|split_head|

@@ -299,7 +299,11 @@ void *cloud_parse(void *arg) {
       const int32_t seq = c->seq;
       unsigned char *data = c->data;
       message_queue_message_free(&r.raw, c);
-      if (len < 0) break;
+      if (len < 0) {
+        // The end of the stream: a short last object's bytes end the last record.
+        parser.finish();
+        break;
+      }
       if (len > 0) parser.feed(seq, data, static_cast<size_t>(len));
       std::free(data);
     }

@@ -39,13 +39,27 @@ void RecordParser::reset_record() {
   m_head_have = 0;
 }
 
+bool RecordParser::continue_held() {
+  m_marker_pending = false;
+  ++m_stats.continued;
+  dbg("cloudparse:[%lu] this block the first eight bytes no equal zero so have prev block data\n", self_id());
+  return m_lost || walk(m_marker_buf, m_marker_have);
+}
+
+bool RecordParser::finish() {
+  // An object shorter than the marker cannot have opened with it: its bytes end the
+  // record the previous object left unfinished.
+  if (!m_marker_pending) return true;
+  if (m_marker_have == 0) {
+    m_marker_pending = false;
+    return true;
+  }
+  return continue_held();
+}
+
 bool RecordParser::feed(int seq, const unsigned char *p, size_t len) {
-  if (seq != m_seq) {
-    // The last object ended inside its marker: what came is a continuation.
-    if (m_marker_pending) {
-      m_marker_pending = false;
-      if (!m_lost && !walk(m_marker_buf, m_marker_have)) return false;
-    }
+  if (seq != m_seq || !m_seen_object) {
+    if (!finish()) return false;
     m_seq = seq;
     const bool check = m_seen_object || !m_offset_first;
     m_seen_object = true;
@@ -61,23 +75,23 @@ bool RecordParser::feed(int seq, const unsigned char *p, size_t len) {
   if (m_marker_pending) {
     size_t take = sizeof m_marker_buf - m_marker_have;
     if (take > len) take = len;
-    std::memcpy(m_marker_buf + m_marker_have, p, take);
+    if (take) std::memcpy(m_marker_buf + m_marker_have, p, take);
     m_marker_have += take;
     p += take;
     len -= take;
-    if (m_marker_have < sizeof m_marker_buf) return true;
-    m_marker_pending = false;
-    if (std::memcmp(m_marker_buf, ORVA_CLOUDREC_MARKER, ORVA_CLOUDREC_MARKER_LEN) == 0) {
+    if (std::memcmp(m_marker_buf, ORVA_CLOUDREC_MARKER, m_marker_have) != 0) {
+      // Not the marker: the object continues the record in progress, from its first byte.
+      if (!continue_held()) return false;
+    } else if (m_marker_have < sizeof m_marker_buf) {
+      return true;  // the marker so far; the next chunk (or the end) decides
+    } else {
+      m_marker_pending = false;
       if (m_in_record || m_head_have) {
         ++m_stats.dropped_partial;
         dbg("cloudparse:[%lu] object marker drops the record in progress\n", self_id());
       }
       reset_record();
       m_lost = false;
-    } else {
-      ++m_stats.continued;
-      dbg("cloudparse:[%lu] this block the first eight bytes no equal zero so have prev block data\n", self_id());
-      if (!m_lost && !walk(m_marker_buf, sizeof m_marker_buf)) return false;
     }
   }
   if (m_lost) return true;

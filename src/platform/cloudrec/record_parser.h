@@ -40,10 +40,15 @@ class RecordParser {
 
   // Feeds one chunk of object seq's body. False when emit refused a record (stop).
   bool feed(int seq, const unsigned char *p, size_t len);
+  // The stream ended: bytes still held as a possible marker are the end of the record in
+  // progress. False when emit refused a record.
+  bool finish();
   const Stats &stats() const { return m_stats; }
 
  private:
   bool walk(const unsigned char *p, size_t len);
+  // Walks the bytes held as a possible marker as a continuation.
+  bool continue_held();
   bool finish_record();
   void reset_record();
 
@@ -53,7 +58,8 @@ class RecordParser {
   Stats m_stats;
   int m_seq = 0;
   bool m_seen_object = false;
-  // Marker check of a new object, possibly across chunks.
+  // Marker check of a new object, possibly across chunks: its first bytes are held while
+  // they match the marker so far.
   bool m_marker_pending = false;
   unsigned char m_marker_buf[16];
   size_t m_marker_have = 0;

@@ -15,6 +15,7 @@
 
 #include "orva/config.h"
 #include "orva/config_keys.h"
+#include "orva/protocol_constants.h"
 #include "runtime/crypto.h"
 #include "simprocess.h"
 
@@ -264,6 +265,35 @@ TEST_F(CloudReaderSim, StoreKindsAndCipherMixes) {
     SimJson req = requests();
     ASSERT_EQ(req.size(), rec.names.size() + 1);
     EXPECT_EQ(req.at(0)["range"].str(), c.range0);
+  }
+}
+
+// The last object may hold only the last bytes of the last record, fewer than its marker
+// has: they still end that record, which reaches the reads like every other.
+TEST_F(CloudReaderSim, ShortLastObjectEndsTheLastRecord) {
+  struct Case {
+    int tail;  // record bytes in the last object
+    int objects, frames, site;
+  } cases[] = {
+      {1, 2, 2, ORVA_CLOUD_SITE_AWS},  {2, 2, 2, ORVA_CLOUD_SITE_OSS},   {4, 2, 2, ORVA_CLOUD_SITE_AWS},
+      {5, 2, 2, ORVA_CLOUD_SITE_AWS},  {15, 2, 2, ORVA_CLOUD_SITE_OSS},  {16, 2, 2, ORVA_CLOUD_SITE_AWS},
+      {17, 2, 2, ORVA_CLOUD_SITE_AWS}, {7, 3, 12, ORVA_CLOUD_SITE_OSS}, {120, 2, 2, ORVA_CLOUD_SITE_AWS},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE("tail " + std::to_string(c.tail) + ", " + std::to_string(c.objects) + " objects");
+    const std::string bucket = "tail-" + std::to_string(c.tail) + "-" + std::to_string(c.objects);
+    Recording rec = add(bucket, c.site, "t_",
+                        "\"objects\":" + std::to_string(c.objects) + ",\"frames\":" + std::to_string(c.frames) +
+                            ",\"audio_every\":0,\"tail\":" + std::to_string(c.tail));
+    ASSERT_EQ(rec.names.size(), size_t(c.objects));
+    ASSERT_EQ(rec.sizes.back(), c.tail + ORVA_CLOUDREC_TRAILER);
+    // The last record starts in the object before the last and ends in the last.
+    const SimJson &last = rec.records.at(rec.records.size() - 1);
+    ASSERT_TRUE(last["straddles"].boolean());
+    ASSERT_EQ(last["object"].integer(), c.objects - 2);
+    Outcome out = play(c.site, bucket, rec.names[0], 0);
+    expectWhole(out, rec);
+    EXPECT_EQ(requests().size(), rec.names.size() + 1);
   }
 }
 
