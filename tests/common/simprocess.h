@@ -65,8 +65,9 @@
 //       {type, timestamp, len, md5, object,
 //       offset, enciphered, valid, straddles}, data[] (with with_data: the objects, base64)
 //   objstore.put_object {bucket, name, data (base64)}, objstore.refuse {on},
-//   objstore.fault {mode status|stall|stall_head|truncate|no_length|lower_case|split_head|
-//       close, object (name suffix), status, after (body bytes), count}, objstore.clear_faults,
+//   objstore.fault {mode status|stall|stall_head|truncate|drip|no_length|lower_case|
+//       split_head|close, object (name suffix), status, after (body bytes), count, and for drip
+//       bytes (1), every_ms (2500), from_head}, objstore.clear_faults,
 //   objstore.tls {cert}, objstore.requests {clear} -> requests[] {object, bucket, kind, range,
 //       status, fault, violation, head}, count, violations
 // Location services (--location, or --demo): location.answer {service: ip|geo, key: address

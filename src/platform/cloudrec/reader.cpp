@@ -3,6 +3,7 @@
 // the records and queues them for the reads. Every wait is bounded and polls the run flags.
 #include "cloudrec/reader.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -82,42 +83,76 @@ void post_end(Run &r) {
   }
 }
 
-enum class Got { Data, Stopped, Stalled, Failed };
+enum class Got { Data, Stopped, Stalled, Slow, Failed };
 
-// Receives into buf (at most cap bytes) within the read time-out, in short slices so a stop
-// is seen at once.
-Got receive(Run &r, orva_cloud_conn *conn, unsigned char *buf, int cap, int *n) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(r.read_timeout_ms);
+using Clock = std::chrono::steady_clock;
+
+// An object's progress: each window of time spent waiting on the store that brings bytes
+// must bring at least the minimum, so a store that sends a byte just before every read
+// time-out still ends (a silent store is the read time-out's). Time the reader spends
+// waiting for the parser (unread records hold it up) does not count.
+struct Progress {
+  explicit Progress(const Run &r) : window(std::chrono::milliseconds(r.progress_window_ms)), min(r.progress_min_bytes) {}
+  Clock::duration window;
+  int64_t min;
+  Clock::duration waited{0};  // in the current window
+  int64_t got = 0;            // bytes in the current window
+};
+
+// Receives into buf (at most cap bytes) within the read time-out and the progress window,
+// in short slices so a stop is seen at once. Bytes already there are taken before a
+// deadline is looked at, so a reader that was not scheduled for a while is not misled.
+Got receive(Run &r, orva_cloud_conn *conn, Progress &pg, unsigned char *buf, int cap, int *n) {
+  auto last = Clock::now();
+  const auto idle_end = last + std::chrono::milliseconds(r.read_timeout_ms);
   for (;;) {
     if (!r.reading.load()) return Got::Stopped;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) return Got::Stalled;
-    uint32_t budget = static_cast<uint32_t>((left < kSliceMs ? left : kSliceMs) * 1000);
-    int got = orva_cloud_conn_recv_budget(conn, buf, cap, &budget);
+    auto left = std::chrono::duration_cast<std::chrono::microseconds>(
+                    std::min<Clock::duration>(pg.window - pg.waited, idle_end - last))
+                    .count();
+    if (left > kSliceMs * 1000) left = kSliceMs * 1000;
+    uint32_t budget = static_cast<uint32_t>(left > 0 ? left : 0);
+    const int got = orva_cloud_conn_recv_budget(conn, buf, cap, &budget);
+    if (got < 0) return Got::Failed;
+    const auto now = Clock::now();
+    pg.waited += now - last;
+    last = now;
+    if (got > 0) pg.got += got;
+    if (pg.waited >= pg.window) {
+      if (pg.got > 0 && pg.got < pg.min) return Got::Slow;
+      pg.waited = Clock::duration(0);
+      pg.got = 0;
+    }
     if (got > 0) {
       *n = got;
       return Got::Data;
     }
-    if (got < 0) return Got::Failed;
+    if (now >= idle_end) return Got::Stalled;
   }
 }
 
 // receive(), with the end of the playback logged and its reason set when nothing came.
-bool receive_or_end(Run &r, orva_cloud_conn *conn, unsigned char *buf, int cap, int *n, bool head) {
-  const Got g = receive(r, conn, buf, cap, n);
+bool receive_or_end(Run &r, orva_cloud_conn *conn, Progress &pg, unsigned char *buf, int cap, int *n, bool head) {
+  const Got g = receive(r, conn, pg, buf, cap, n);
   if (g == Got::Data) return true;
   if (g == Got::Stopped) {
     dbg("cloudread:[%lu] lib erro so External control it quit\n", self_id());
     return false;
   }
-  if (g == Got::Stalled)
+  if (g == Got::Stalled) {
     dbg(head ? "cloudread:[%lu] 5m header orva_cloud_conn_select timeout\n"
              : "cloudread:[%lu] 5m body orva_cloud_conn_select timeout\n",
         self_id());
-  else
+    set_reason(r, ORVA_CLOUD_ERR_STALL);
+  } else if (g == Got::Slow) {
+    dbg("cloudread:[%lu] %s: fewer than %lld bytes in %d ms, the store is too slow\n", self_id(),
+        head ? "5m header" : "5m body", static_cast<long long>(r.progress_min_bytes), r.progress_window_ms);
+    set_reason(r, ORVA_CLOUD_ERR_SLOW);
+  } else {
     dbg(head ? "cloudread:[%lu] 5m header  orva_cloud_conn_recv erro\n" : "cloudread:[%lu] 5k body orva_cloud_conn_recv fail\n",
         self_id());
-  set_reason(r, g == Got::Stalled ? ORVA_CLOUD_ERR_STALL : ORVA_CLOUD_ERR_ANSWER);
+    set_reason(r, ORVA_CLOUD_ERR_ANSWER);
+  }
   return false;
 }
 
@@ -172,12 +207,13 @@ bool read_object(Run &r, orva_cloud_conn *conn, const std::string &name, int64_t
     set_reason(r, ORVA_CLOUD_ERR_CONNECT);
     return false;
   }
+  Progress pg(r);
   // The head may come in pieces: gather it to its blank line.
   int have = 0;
   AnswerHead head;
   for (;;) {
     int n = 0;
-    if (!receive_or_end(r, conn, buf.data() + have, kRecvMax - have, &n, true)) return false;
+    if (!receive_or_end(r, conn, pg, buf.data() + have, kRecvMax - have, &n, true)) return false;
     have += n;
     HeadResult h = parse_answer_head(reinterpret_cast<const char *>(buf.data()), static_cast<size_t>(have),
                                      kRecvMax, &head);
@@ -211,7 +247,7 @@ bool read_object(Run &r, orva_cloud_conn *conn, const std::string &name, int64_t
   while (left > 0) {
     int n = 0;
     int cap = left < kRecvMax ? static_cast<int>(left) : kRecvMax;
-    if (!receive_or_end(r, conn, buf.data(), cap, &n, false)) return false;
+    if (!receive_or_end(r, conn, pg, buf.data(), cap, &n, false)) return false;
     if (!post_chunk(r, buf.data(), n, seq)) return false;
     left -= n;
   }

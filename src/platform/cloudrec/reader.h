@@ -47,6 +47,8 @@ struct Run {
   std::string bucket, host, object;
   int64_t offset = 0;
   int read_timeout_ms = 3000;
+  int progress_window_ms = 10000;  // each window of an object's read must bring
+  int64_t progress_min_bytes = 16384;  // at least this many bytes
   int connect_budget_ms = 10000;
   uint32_t max_record = 8u << 20;
   orva_cloud_error_cb callback = nullptr;

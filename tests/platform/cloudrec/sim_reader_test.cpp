@@ -129,6 +129,8 @@ class CloudReaderSim : public ::testing::Test {
     }
     orva_config(ORVA_CFG_TLS_CA_FILE, nullptr);
     orva_config(ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS, nullptr);
+    orva_config(ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS, nullptr);
+    orva_config(ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES, nullptr);
   }
 
   // Adds a recording; extra is more JSON members ("objects":3,...).
@@ -317,6 +319,7 @@ TEST_F(CloudReaderSim, StoreFaultsEndThePlaybackOnce) {
     const char *fault;  // objstore.fault arguments; the object is "00000002" unless named
     int reason;
     bool all;  // every record still arrives
+    const char *read_ms = "300";  // the read time-out
   } cases[] = {
       {"403 on the first object", "{\"mode\":\"status\",\"status\":403,\"object\":\"00000001\"}", ORVA_CLOUD_ERR_STATUS,
        false},
@@ -331,11 +334,20 @@ TEST_F(CloudReaderSim, StoreFaultsEndThePlaybackOnce) {
       {"no Content-Length", "{\"mode\":\"no_length\",\"object\":\"00000001\"}", ORVA_CLOUD_ERR_ANSWER, false},
       {"lower-case header names", "{\"mode\":\"lower_case\"}", ORVA_CLOUD_END, true},
       {"head in two writes", "{\"mode\":\"split_head\"}", ORVA_CLOUD_END, true},
+      // A byte well within every read time-out, but far fewer than a progress window needs.
+      {"dripping body", "{\"mode\":\"drip\",\"after\":3000,\"every_ms\":50,\"object\":\"00000002\"}",
+       ORVA_CLOUD_ERR_SLOW, false, "5000"},
+      {"dripping head", "{\"mode\":\"drip\",\"from_head\":true,\"every_ms\":50,\"object\":\"00000001\"}",
+       ORVA_CLOUD_ERR_SLOW, false, "5000"},
+      {"slow but steady", "{\"mode\":\"drip\",\"bytes\":2048,\"every_ms\":20,\"object\":\"00000002\"}",
+       ORVA_CLOUD_END, true, "5000"},
   };
-  orva_config(ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS, "300");
+  orva_config(ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS, "600");
+  orva_config(ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES, "1024");
   int n = 0;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
+    orva_config(ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS, c.read_ms);
     const std::string bucket = "fault-" + std::to_string(n++);
     Recording rec = add(bucket, ORVA_CLOUD_SITE_AWS, "f_", "\"objects\":3,\"frames\":30");
     ASSERT_TRUE(sim.call("objstore.fault", c.fault).ok);

@@ -18,9 +18,9 @@
  *
  * The end: when the recording ends (the store answers the object after the last one with
  * an error status) or playback fails (refused store kind, TLS or connect failure, a non-2xx
- * answer, a stalled store, a malformed answer), both threads end and the error callback is
- * called exactly once, on one of the handle's threads, after every record that was parsed
- * is queued. The handle stays valid and reads drain what is queued; OrvaCloudEndReason
+ * answer, a stalled or dripping store, a malformed answer), both threads end and the error
+ * callback is called exactly once, on one of the handle's threads, after every record that
+ * was parsed is queued. The handle stays valid and reads drain what is queued; OrvaCloudEndReason
  * says why it ended. No callback comes after OrvaCloudUninit or a restarting
  * OrvaCloudPlay has begun.
  *
@@ -74,6 +74,8 @@ typedef void (*orva_cloud_error_cb)(void *user);
 #define ORVA_CLOUD_ERR_ARGS (-6)   /* a bucket, host or object name the reader refuses
                                       (control characters, spaces, no 8-digit number) */
 #define ORVA_CLOUD_ERR_MEMORY (-7)
+#define ORVA_CLOUD_ERR_SLOW (-8)   /* the store sent, but less than "cloudrec.progress_min_bytes"
+                                      in a window of "cloudrec.progress_window_ms" */
 
 /* save_site: the store kind; access_key_id, secret_key: the store credentials (copied; the
  * secret is never logged); callback: the address of a variable holding the error callback
