@@ -190,14 +190,8 @@ int64_t readerPlay() {
     return -1;
   }
   int64_t records = 0;
-  for (;;) {
-    records += drainQueued(h);
-    std::unique_lock<std::mutex> lock(done.mu);
-    if (done.ended) break;
-    done.cv.wait_for(lock, std::chrono::microseconds(200));
-  }
-  // Every record was queued before the callback.
-  records += drainQueued(h);
+  // Waits for records as the program's pumps can, rather than polling.
+  while (OrvaCloudWait(h, ORVA_CLOUD_WAIT_VIDEO | ORVA_CLOUD_WAIT_AUDIO, 1000) >= 0) records += drainQueued(h);
   const bool normal = OrvaCloudEndReason(h) == ORVA_CLOUD_END;
   OrvaCloudUninit(h);
   return normal ? records : -1;

@@ -460,6 +460,47 @@ TEST_F(CloudReaderSim, ArgumentsAndUninitRightAfterInit) {
   EXPECT_EQ(cb.count(), 0);
 }
 
+// Two reading threads that wait for their kind of record instead of polling, as the
+// program's pumps can: each gets all of its records, in order, and then the end.
+TEST_F(CloudReaderSim, WaitingReadsTakeEveryRecordThenTheEnd) {
+  Recording rec = add("waiting", ORVA_CLOUD_SITE_OSS, "w_", "\"objects\":3,\"frames\":60,\"enc\":\"mixed\"");
+  Callback cb;
+  orva_cloud_error_cb fn = &Callback::fn;
+  orva_cloud_reader *h = OrvaCloudInit(ORVA_CLOUD_SITE_OSS, "AKIDSIM", "sim-secret-of-waiting", &fn, &cb);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(OrvaCloudWait(nullptr, ORVA_CLOUD_WAIT_VIDEO, 0), -2);
+  EXPECT_EQ(OrvaCloudWait(h, 0, 0), -2);
+  EXPECT_EQ(OrvaCloudWait(h, ORVA_CLOUD_WAIT_VIDEO, 0), -1);  // nothing plays yet
+  ASSERT_EQ(OrvaCloudPlay(h, 0, "waiting", kStore, rec.names[0].c_str()), 0);
+  auto pump = [h](bool video, std::vector<Rec> *got, int *ends) {
+    const int kind = video ? ORVA_CLOUD_WAIT_VIDEO : ORVA_CLOUD_WAIT_AUDIO;
+    for (int i = 0; i < 600; ++i) {  // at most 60 s
+      const int w = OrvaCloudWait(h, kind, 100);
+      if (w < 0) {
+        ++*ends;
+        break;
+      }
+      EXPECT_EQ(w & ~kind, 0);
+      while (orva_cloud_av_data *d = video ? OrvaCloudReadVideo(h) : OrvaCloudReadAudio(h)) {
+        got->push_back(toRec(d));
+        OrvaCloudDestroyAVData(d);
+      }
+    }
+  };
+  Outcome out;
+  int video_ends = 0, audio_ends = 0;
+  std::thread audio(pump, false, &out.audio, &audio_ends);
+  pump(true, &out.video, &video_ends);
+  audio.join();
+  EXPECT_EQ(video_ends, 1);
+  EXPECT_EQ(audio_ends, 1);
+  out.reason = OrvaCloudEndReason(h);
+  out.callbacks = cb.count();
+  expectWhole(out, rec);
+  EXPECT_EQ(OrvaCloudWait(h, ORVA_CLOUD_WAIT_VIDEO | ORVA_CLOUD_WAIT_AUDIO, 0), -1);
+  EXPECT_EQ(OrvaCloudUninit(h), 0);
+}
+
 // The callback runs on a reader thread: stopping or restarting its own handle from there
 // would join that thread, so both calls refuse instead of hanging.
 TEST_F(CloudReaderSim, CallbackCannotStopItsOwnHandle) {

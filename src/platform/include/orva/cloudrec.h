@@ -103,6 +103,17 @@ orva_cloud_av_data *OrvaCloudReadAudio(orva_cloud_reader *reader);
 /* Frees a record and its payload (any thread). */
 void OrvaCloudDestroyAVData(orva_cloud_av_data *data);
 
+/* Kinds of records to wait for (OrvaCloudWait). */
+#define ORVA_CLOUD_WAIT_AUDIO 1
+#define ORVA_CLOUD_WAIT_VIDEO 2
+
+/* Waits until a record of one of the kinds is queued, at most timeout_ms, so a reading
+ * thread need not poll: the kinds queued (a mask), 0 when the time ran out, -1 when the
+ * playback has ended (its callback has returned) or never began and none of those kinds is
+ * left, -2 for a NULL handle or no kind. Called by the reading threads, under the same
+ * rules as the reads. */
+int OrvaCloudWait(orva_cloud_reader *reader, int kinds, int timeout_ms);
+
 /* ORVA_CLOUD_PLAYING while the playback runs (or before a play), else why it ended. */
 int OrvaCloudEndReason(orva_cloud_reader *reader);
 
