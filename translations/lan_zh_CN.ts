@@ -4135,6 +4135,10 @@
         <translation>无法连接云存储</translation>
     </message>
     <message>
+        <source>The cloud storage is sending too slowly</source>
+        <translation>云存储传输过慢</translation>
+    </message>
+    <message>
         <source>The cloud storage refused the recording</source>
         <translation>云存储拒绝了该录像请求</translation>
     </message>

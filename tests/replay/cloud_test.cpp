@@ -47,6 +47,8 @@ protected:
     orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, "127.0.0.20");
     orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, "127.0.0.20");
     orva_config(ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS, "1000");
+    orva_config(ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS, "600");
+    orva_config(ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES, "1024");
     sim = std::make_unique<orvatest::SimProcess>(std::vector<std::string>{"--objstore"});
     ASSERT_TRUE(sim->start()) << sim->error();
     ok("cloud.add_account", std::string("{\"user\":\"") + kUser + "\",\"password\":\"secret12\"}");
@@ -250,6 +252,7 @@ TEST_F(CloudReplayTest, AHostileStoreEndsPlaybackWithAMessage) {
       {"refused connections", "objstore.refuse", R"({"on":true})", 5, ORVA_CLOUD_ERR_CONNECT},
       {"a truncated object", "objstore.fault", R"({"mode":"truncate","after":3000})", 3, ORVA_CLOUD_ERR_ANSWER},
       {"a stalled store", "objstore.fault", R"({"mode":"stall","after":3000})", 5, ORVA_CLOUD_ERR_STALL},
+      {"a dripping store", "objstore.fault", R"({"mode":"drip","after":3000,"every_ms":50})", 3, ORVA_CLOUD_ERR_SLOW},
       {"a refused store kind", "", "", 2, ORVA_CLOUD_ERR_SITE},
   };
   int n = 0;

@@ -205,6 +205,8 @@ QString cloudReplay::endReasonText(int reason) {
     return tr("The cloud storage refused the recording");
   case ORVA_CLOUD_ERR_STALL:
     return tr("The cloud storage stopped answering");
+  case ORVA_CLOUD_ERR_SLOW:
+    return tr("The cloud storage is sending too slowly");
   case ORVA_CLOUD_ERR_ANSWER:
     return tr("The cloud storage sent a damaged recording");
   case ORVA_CLOUD_ERR_ARGS:
