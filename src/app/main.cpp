@@ -19,6 +19,7 @@
 #include "core/startup/appstartup.h"
 #include "core/startup/platformsettings.h"
 #include "core/startup/singleinstance.h"
+#include "library/mediarepair.h"
 #include "login/loginwindow.h"
 
 int main(int argc, char **argv) {
@@ -62,6 +63,8 @@ int main(int argc, char **argv) {
   // Both live as long as the process.
   new globalData;
   auto *hub = new camsData;
+  // Recordings a killed or crashed run left unfinished are completed in the background.
+  recordingRepairAtStart repair(hub->getVideoPath());
 
   loginWindow login(hub);
   mainWindow *shown = nullptr;
