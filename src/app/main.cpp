@@ -18,6 +18,7 @@
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
 #include "core/startup/platformsettings.h"
+#include "core/startup/quitsignals.h"
 #include "core/startup/singleinstance.h"
 #include "library/mediarepair.h"
 #include "login/loginwindow.h"
@@ -33,6 +34,9 @@ int main(int argc, char **argv) {
     guard.sendMessage(QStringLiteral("raies"), 5000);
     return 0;
   }
+
+  // SIGTERM, SIGINT and SIGHUP end the program as its close button does.
+  installQuitSignals(&app);
 
   // Test-only remote control; nothing listens unless ORVA_AUTOMATION names a socket.
   automationServer::startFromEnvironment(&app);
