@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,6 +168,10 @@ int MP4Repair(const char *mp4Path, const char *indexPath, int64_t indexAt, MP4Re
   MP4RepairResult res{};
   if (result) *result = res;
   if (!mp4Path || !indexPath || indexAt < 0) return MP4_REPAIR_DAMAGED;
+  // One repair of a file at a time, also across processes (a restarted copy of the program
+  // starts its own while the old one may still be at it).
+  Fd in(::open(mp4Path, O_RDONLY | O_CLOEXEC));
+  if (in.fd < 0 || flock(in.fd, LOCK_EX | LOCK_NB) != 0) return MP4_REPAIR_FAILED;
   const int state = MP4_FileState(mp4Path);
   if (state == MP4_FILE_UNREADABLE) return MP4_REPAIR_FAILED;
   idx::Header hdr;
@@ -178,10 +183,9 @@ int MP4Repair(const char *mp4Path, const char *indexPath, int64_t indexAt, MP4Re
   }
   if (state != MP4_FILE_UNFINISHED || !indexed) return MP4_REPAIR_DAMAGED;
 
-  Fd in(::open(mp4Path, O_RDONLY | O_CLOEXEC));
   Fd index(::open(indexPath, O_RDONLY | O_CLOEXEC));
   struct stat st;
-  if (in.fd < 0 || index.fd < 0 || fstat(in.fd, &st) != 0) return MP4_REPAIR_FAILED;
+  if (index.fd < 0 || fstat(in.fd, &st) != 0) return MP4_REPAIR_FAILED;
   const int64_t fileSize = st.st_size;
   // The media data box of the index: samples start behind its header; when its size made
   // it to the disk (the end was under way), what follows it is no media data.

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -317,6 +318,23 @@ TEST(Mp4Repair, WhatCannotBeTrustedIsLeftAlone) {
   EXPECT_EQ(MP4_FileState(mp4.c_str()), MP4_FILE_COMPLETE);
   EXPECT_NE(access((mp4 + ".repair").c_str(), F_OK), 0);
   EXPECT_EQ(MP4Repair(tempPath("absent.mp4").c_str(), side.c_str(), 0, nullptr), MP4_REPAIR_FAILED);
+  // While another repair of the file holds it (another process), this one waits its turn.
+  writeBytes(mp4, r.unfinished);
+  writeBytes(side, r.index);
+  {
+    const int held = ::open(mp4.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) _exit(MP4Repair(mp4.c_str(), side.c_str(), 0, nullptr) == MP4_REPAIR_FAILED ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ::close(held);
+  }
+  EXPECT_EQ(readFile(mp4), r.unfinished);
+  EXPECT_EQ(MP4Repair(mp4.c_str(), side.c_str(), 0, nullptr), MP4_REPAIR_DONE);
   EXPECT_EQ(MP4_FileState(tempPath("absent.mp4").c_str()), MP4_FILE_UNREADABLE);
 }
 

@@ -24,7 +24,8 @@ enum {
   MP4_REPAIR_WHOLE = 0,     // the file was complete already (a left-over index was cut off)
   MP4_REPAIR_DONE = 1,      // completed: the file now holds a movie box
   MP4_REPAIR_DAMAGED = -1,  // cannot be completed; the file is as it was
-  MP4_REPAIR_FAILED = -2,   // could not be tried now (I/O error, no room); the file is as it was
+  MP4_REPAIR_FAILED = -2,   // could not be tried now (I/O error, no room, another repair of
+                            // it under way); the file is as it was
 };
 
 struct MP4RepairResult {
