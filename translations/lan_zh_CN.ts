@@ -2454,14 +2454,12 @@
 <context>
     <name>movieBox</name>
     <message>
-        <source>%1
-This recording was not finished and cannot be played.</source>
-        <translation>%1
-此录像未完成，无法播放。</translation>
-    </message>
-    <message>
         <source>Damaged</source>
         <translation>已损坏</translation>
+    </message>
+    <message>
+        <source>This recording was not finished and cannot be played.</source>
+        <translation>此录像未完成，无法播放。</translation>
     </message>
     <message>
         <source>This recording was not finished when the program ended and cannot be played. It is kept on the disk until you delete it.</source>

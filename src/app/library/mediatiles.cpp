@@ -272,8 +272,8 @@ void movieBox::resizeEvent(QResizeEvent *) {
 
 void movieBox::setDamaged(bool damaged) {
   m_damaged = damaged;
-  setToolTip(damaged ? tr("%1\nThis recording was not finished and cannot be played.").arg(m_deviceName)
-                     : m_deviceName);
+  // The device's name is on the tile; the tip says why it does not play.
+  setToolTip(damaged ? tr("This recording was not finished and cannot be played.") : m_deviceName);
   update();
 }
 
