@@ -2435,6 +2435,10 @@
         <source>The thumbnail %1 cannot be read</source>
         <translation>无法读取缩略图 %1</translation>
     </message>
+    <message>
+        <source>The recording %1 was not finished and cannot be played</source>
+        <translation>录像 %1 未完成，无法播放</translation>
+    </message>
 </context>
 <context>
     <name>messageListBase</name>
@@ -2445,6 +2449,25 @@
     <message>
         <source>Retry</source>
         <translation>重试</translation>
+    </message>
+</context>
+<context>
+    <name>movieBox</name>
+    <message>
+        <source>Damaged</source>
+        <translation>已损坏</translation>
+    </message>
+    <message>
+        <source>This recording was not finished and cannot be played.</source>
+        <translation>此录像未完成，无法播放。</translation>
+    </message>
+    <message>
+        <source>This recording was not finished when the program ended and cannot be played. It is kept on the disk until you delete it.</source>
+        <translation>程序结束时此录像尚未完成，无法播放。它会一直保留在磁盘上，直到您将其删除。</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
     </message>
 </context>
 <context>

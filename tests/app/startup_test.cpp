@@ -1,5 +1,5 @@
-// Start-up: style sheet, font, catalogues, pictures, the process lifecycle and
-// the main window's raise and minimise.
+// Start-up: style sheet, font, catalogues, pictures, the process lifecycle (also ended by
+// SIGTERM, SIGINT and SIGHUP) and the main window's raise and minimise.
 #include <QApplication>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTranslator>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "apptestutil.h"
 #include "core/shell/mainwindow.h"
@@ -22,6 +23,7 @@
 #include "core/startup/apprestart.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
+#include "core/startup/quitsignals.h"
 #include "core/startup/singleinstance.h"
 
 namespace {
@@ -257,6 +259,42 @@ TEST(MainWindow, EscDoesNotHideItAndClosingEndsTheLoopWithZero) {
   apptest::whenModal([](QWidget *box) { static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }, &w);
   QTimer::singleShot(0, &w, &QWidget::close);
   EXPECT_EQ(QApplication::exec(), 0);
+}
+
+// The desktop's logout or shutdown (SIGTERM), Ctrl+C (SIGINT) and a closed terminal
+// (SIGHUP) end the loop with 0 as the close button's OK does, without asking, also from
+// inside a modal window's loop (the login window, a message box).
+TEST(Lifecycle, QuitSignalsEndTheProgramAsItsCloseDoesWithoutAsking) {
+  struct Case {
+    const char *what;
+    int sig;
+    bool modal;
+  } cases[] = {
+      {"SIGTERM in the main loop", SIGTERM, false},
+      {"SIGINT while a message box waits", SIGINT, true},
+      {"SIGHUP in the main loop", SIGHUP, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(installQuitSignals(qApp));  // the previous loop's end turned it off
+    const int taken = quitSignalsTaken();
+    mainWindow w(nullptr);
+    w.show();
+    bool boxReturned = false;
+    QTimer::singleShot(0, &w, [&] {
+      if (!c.modal) {
+        raise(c.sig);
+        return;
+      }
+      QMessageBox box(QMessageBox::Information, QStringLiteral("Tip"), QStringLiteral("waits"), QMessageBox::Ok, &w);
+      QTimer::singleShot(0, &box, [&] { raise(c.sig); });
+      box.exec();
+      boxReturned = true;
+    });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(quitSignalsTaken(), taken + 1);
+    EXPECT_EQ(boxReturned, c.modal);
+  }
 }
 
 }  // namespace

@@ -56,7 +56,7 @@
 //   platform.stats -> request counts, natReport, connHelpBatches, p2p {inits, introductions,
 //   infos, registrations}, relayPiped
 //   push.send {count, text} -> clients; push.junk; push.drop; push.stats -> logins, refused,
-//   heartbeats, sent, acks[], connected
+//   heartbeats, sent, acks[], connected, early (messages before a login)
 // Object store (orva-sim --objstore, 127.0.0.20:443):
 //   objstore.add_recording {bucket, key_id, secret, site 3|5, prefix, first, objects, frames,
 //       width, height, kbps, gop, audio_every, enc mixed|all|none, enc_prefix,
