@@ -31,7 +31,8 @@ constexpr uint32_t kRecvBufSize = 262160;  // the largest packet a session accep
 constexpr uint32_t kRpcMsgMax = 1200;      // the largest RPC message (word included)
 constexpr uint32_t kFlowAckEvery = 20;     // media packets per flow-control ack
 constexpr uint32_t kResponseListCap = 64;  // responses held for waiting callers
-constexpr size_t kExtendQueueCap = 16;     // extend-data packets waiting for the callback
+constexpr size_t kExtendQueueCap = 64;     // extend-data packets waiting for the callback: a burst of
+                                           // answers can be read before its thread first runs
 
 enum ThreadIndex { kRead = 0, kWrite = 1, kHeartbeat = 2, kFlow = 3 };
 
