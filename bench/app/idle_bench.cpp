@@ -33,8 +33,8 @@ namespace {
 const char *const kCamera = "ORVC0001";  // one of the demo account's own cameras
 
 struct Sample {
-  double cpu_s = 0;        // user + system of every thread
-  double switches = 0;     // voluntary and involuntary, every thread
+  double cpu_s = 0;     // user + system of every thread
+  double switches = 0;  // voluntary and involuntary, every thread
   std::chrono::steady_clock::time_point at;
 };
 

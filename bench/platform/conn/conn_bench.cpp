@@ -221,6 +221,12 @@ void BM_ReliableUdpVsEnet(benchmark::State &state) {
   state.counters["enet16_MiBps"] = mib / t[2];
   state.counters["ratio"] = t[0] / std::min(t[1], t[2]);
 }
-BENCHMARK(BM_ReliableUdpVsEnet)->Arg(1)->Arg(2)->ArgName("threads")->Iterations(100)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReliableUdpVsEnet)
+    ->Arg(1)
+    ->Arg(2)
+    ->ArgName("threads")
+    ->Iterations(100)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -108,7 +108,8 @@ class RudpDevice : public Device {
       {
         std::lock_guard<std::mutex> l(mu_);
         while (peer && !out_.empty()) {
-          enet_peer_send(peer, 0, enet_packet_create(out_.front().data(), out_.front().size(), ENET_PACKET_FLAG_RELIABLE));
+          enet_peer_send(peer, 0,
+                         enet_packet_create(out_.front().data(), out_.front().size(), ENET_PACKET_FLAG_RELIABLE));
           out_.pop_front();
         }
       }
