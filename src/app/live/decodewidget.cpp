@@ -14,6 +14,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "device/devicekind.h"
 #include "live/audioio.h"
 #include "live/sendaudiothread.h"
 #include "live/showrecordstatewidget.h"
@@ -41,13 +42,9 @@ void decodeWidget::startStream(const streamInfo &info) {
   ++m_generation;
   m_frames.store(0);
   m_audioFrames.store(0);
-  const int type = info.deviceType & ~1;
-  m_multi = type == 6;
-  m_channels.clear();
-  if (type == 6 || type == 2)
-    m_channels = {1, 2, 3, 4};
-  else if (type == 4)
-    m_channels = {1};
+  const deviceKind kind = deviceKindOf(info.deviceType);
+  m_multi = kind.layout == deviceLayout::fourStreams;
+  m_channels = kind.channels;
   {
     QMutexLocker lock(&m_imageMutex);
     m_latestChannel = 0;
