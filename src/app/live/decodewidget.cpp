@@ -165,6 +165,9 @@ void decodeWidget::receiceData(orva_av_data *frame, int channel) {
   if (!frame || !frame->data || frame->len == 0 || frame->len > (64u << 20)) return;
   const int size = int(frame->len);
   m_frames.fetch_add(1, std::memory_order_relaxed);
+  // The picture says whether it is a key frame: some devices leave the flag clear.
+  const bool key = isKeyAccessUnit(QByteArray::fromRawData(reinterpret_cast<const char *>(frame->data), size),
+                                   frame->keyframe != 0);
   {
     QMutexLocker lock(&m_routeMutex);
     const int slot = slotOfChannel(channel);
@@ -172,7 +175,7 @@ void decodeWidget::receiceData(orva_av_data *frame, int channel) {
       codedFrame f;
       f.data = paddedPayload(frame->data, size);
       f.size = size;
-      f.key = isKeyAccessUnit(f.data, frame->keyframe != 0);
+      f.key = key;
       f.ts = frame->timestamp;
       f.channel = channel;
       m_received.fetch_add(1, std::memory_order_relaxed);
@@ -181,7 +184,7 @@ void decodeWidget::receiceData(orva_av_data *frame, int channel) {
   }
   emit timeStampChange(qlonglong(frame->timestamp));
   QMutexLocker lock(&m_recordMutex);
-  if (m_recording) recordVideoLocked(frame, channel);
+  if (m_recording) recordVideoLocked(frame, channel, key);
 }
 
 QSize decodeWidget::pictureSize(int slot) const {

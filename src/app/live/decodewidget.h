@@ -241,7 +241,7 @@ private:
   void repaintBadges();
   void paintBadges(QPainter &p);
   // Recording (m_recordMutex held).
-  void recordVideoLocked(orva_av_data *frame, int channel);
+  void recordVideoLocked(orva_av_data *frame, int channel, bool key);
   bool openSegmentLocked(QString *error);
   void closeSegmentLocked();
   void stopRecordingLocked();
