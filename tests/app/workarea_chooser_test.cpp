@@ -1,0 +1,83 @@
+// The work area's list chooser ("My Devices", shared, collection, public) in both
+// languages, with the program's texts growing their widgets: a click anywhere on it opens
+// its list (its middle, its left part, next to its arrow), and the text it shows keeps clear
+// of its arrow.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QStyleOptionComboBox>
+#include <QTest>
+#include <QTranslator>
+#include <gtest/gtest.h>
+
+#include "apptestutil.h"
+#include "core/hub/camsdata.h"
+#include "core/kit/textfit.h"
+#include "device/workwindow.h"
+#include "screenshotkit.h"
+#include "ui_workwindow.h"
+
+namespace {
+
+class ListChooser : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ListChooser, AClickAnywhereOnItOpensItsList) {
+  const bool chinese = GetParam();
+  QTranslator app, qt;
+  ASSERT_NO_FATAL_FAILURE(screenshotkit::useLanguage(chinese, app, qt));
+  textFitFilter fit(nullptr);
+  qApp->installEventFilter(&fit);
+
+  camsData hub(nullptr, false);
+  workwindow work(&hub, nullptr);
+  work.setMode(3);
+  work.resize(1280, 760);
+  // The first list's load fails without a cloud and says so: closed at once.
+  apptest::whenModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+  work.show();
+  ASSERT_TRUE(apptest::waitFor([] { return !QApplication::activeModalWidget(); }));
+  QComboBox *box = work.form()->comboBox;
+  box->show();  // as for a signed-in account (this hub has none)
+  ASSERT_EQ(box->count(), 4);
+  QWindow *win = work.windowHandle();
+  ASSERT_TRUE(win);
+
+  for (int i = 0; i < box->count(); ++i) {
+    // As the lists show it, without loading one.
+    box->blockSignals(true);
+    box->setCurrentIndex(i);
+    box->blockSignals(false);
+    QCoreApplication::processEvents();
+    const QString text = box->itemText(i);
+    SCOPED_TRACE(text.toStdString());
+
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.editable = true;
+    opt.subControls = QStyle::SC_All;
+    const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box);
+    EXPECT_LE(box->lineEdit()->geometry().right(), arrow.left())
+        << "the text reaches over the arrow: edit " << box->lineEdit()->geometry().right() << ", arrow "
+        << arrow.left();
+
+    const int w = box->width(), h = box->height();
+    for (QPoint at : {QPoint(w / 2, h / 2), QPoint(w / 5, h / 2), QPoint(arrow.center())}) {
+      SCOPED_TRACE(testing::Message() << "at " << at.x() << "," << at.y() << " of " << w << " x " << h);
+      QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier, box->mapTo(&work, at));
+      EXPECT_TRUE(apptest::waitFor([&] { return box->view()->isVisible(); }, 2000)) << "the list opened";
+      box->hidePopup();
+      ASSERT_TRUE(apptest::waitFor([&] { return !box->view()->isVisible(); }, 2000));
+    }
+    EXPECT_EQ(box->currentIndex(), i) << "opening the list chose nothing";
+  }
+  qApp->removeEventFilter(&fit);
+  QCoreApplication::removeTranslator(&qt);
+  QCoreApplication::removeTranslator(&app);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ListChooser, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Chinese" : "English"; });
+
+}  // namespace
