@@ -1,7 +1,8 @@
-// The work area's list chooser ("My Devices", shared, collection, public) in both
-// languages, with the program's texts growing their widgets: a click anywhere on it opens
-// its list (its middle, its left part, next to its arrow), and the text it shows keeps clear
-// of its arrow.
+// What a user meets in the work area. The list chooser ("My Devices", shared, collection,
+// public) in both languages, with the program's texts growing their widgets: a click
+// anywhere on it opens its list (its middle, its left part, next to its arrow), and the text
+// it shows keeps clear of its arrow. A double click on an offline camera says why it does
+// not play (against the simulated cloud).
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -12,8 +13,13 @@
 #include <QTranslator>
 #include <gtest/gtest.h>
 
+#include <QToolTip>
+
 #include "apptestutil.h"
+#include "cloudworld.h"
 #include "core/hub/camsdata.h"
+#include "device/orvadeviceinfo.h"
+#include "live/playwidget.h"
 #include "core/kit/textfit.h"
 #include "device/workwindow.h"
 #include "screenshotkit.h"
@@ -75,6 +81,31 @@ TEST_P(ListChooser, AClickAnywhereOnItOpensItsList) {
   qApp->removeEventFilter(&fit);
   QCoreApplication::removeTranslator(&qt);
   QCoreApplication::removeTranslator(&app);
+}
+
+class WorkAreaTips : public cloudtest::CloudWorld {};
+
+// A double click that cannot play says why, where the user looked.
+TEST_F(WorkAreaTips, AnOfflineCameraSaysWhyItDoesNotPlay) {
+  addAccount("tips@orvane.test");
+  addDevice("ON1", "tips@orvane.test");
+  addDevice("OFF1", "tips@orvane.test", "\"online\":false");
+  ASSERT_TRUE(signIn("tips@orvane.test"));
+  workwindow work(hub.get(), nullptr);
+  work.resize(1280, 760);
+  work.show();
+  OrvaDeviceInfo *off = nullptr;
+  ASSERT_TRUE(apptest::waitFor([&] {
+    for (OrvaDeviceInfo *e : work.entries())
+      if (e->m_device && e->m_device->m_devID == QLatin1String("OFF1")) off = e;
+    return off && !QApplication::activeModalWidget();
+  }, 30000));
+  QToolTip::hideText();
+  QTest::mouseDClick(work.windowHandle(), Qt::LeftButton, Qt::NoModifier, off->mapTo(&work, off->rect().center()));
+  EXPECT_TRUE(apptest::waitFor([] { return QToolTip::isVisible(); }, 5000));
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("The device is not online"));
+  for (playwidget *t : work.tiles())
+    if (t) EXPECT_FALSE(t->isPlaying());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ListChooser, ::testing::Values(false, true),
