@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QStyleOptionComboBox>
 #include <QTest>
@@ -19,6 +20,7 @@
 #include "cloudworld.h"
 #include "core/hub/camsdata.h"
 #include "device/orvadeviceinfo.h"
+#include "usercentre/getdevicelistthread.h"
 #include "live/playwidget.h"
 #include "core/kit/textfit.h"
 #include "device/workwindow.h"
@@ -71,8 +73,17 @@ TEST_P(ListChooser, AClickAnywhereOnItOpensItsList) {
     const int w = box->width(), h = box->height();
     for (QPoint at : {QPoint(w / 2, h / 2), QPoint(w / 5, h / 2), QPoint(arrow.center())}) {
       SCOPED_TRACE(testing::Message() << "at " << at.x() << "," << at.y() << " of " << w << " x " << h);
-      QTest::mouseClick(win, Qt::LeftButton, Qt::NoModifier, box->mapTo(&work, at));
-      EXPECT_TRUE(apptest::waitFor([&] { return box->view()->isVisible(); }, 2000)) << "the list opened";
+      QElapsedTimer held;
+      held.start();
+      QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, box->mapTo(&work, at));
+      EXPECT_TRUE(box->view()->isVisible()) << "the press opened the list";
+      const bool quick = held.elapsed() < QApplication::doubleClickInterval() / 2;
+      QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, box->mapTo(&work, at));
+      // A release right after the press leaves the list open (a late one over an item
+      // picks it, as in any list box).
+      if (quick) {
+        EXPECT_TRUE(box->view()->isVisible()) << "the release kept it open";
+      }
       box->hidePopup();
       ASSERT_TRUE(apptest::waitFor([&] { return !box->view()->isVisible(); }, 2000));
     }
@@ -94,18 +105,28 @@ TEST_F(WorkAreaTips, AnOfflineCameraSaysWhyItDoesNotPlay) {
   workwindow work(hub.get(), nullptr);
   work.resize(1280, 760);
   work.show();
+  // The whole list, laid out.
   OrvaDeviceInfo *off = nullptr;
   ASSERT_TRUE(apptest::waitFor([&] {
+    off = nullptr;
     for (OrvaDeviceInfo *e : work.entries())
       if (e->m_device && e->m_device->m_devID == QLatin1String("OFF1")) off = e;
-    return off && !QApplication::activeModalWidget();
+    return off && work.entries().size() == 2 && !QApplication::activeModalWidget() &&
+           (!work.listThread() || !work.listThread()->isRunning()) && off->isVisible();
   }, 30000));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::processEvents();
+  const QPoint at = off->mapTo(&work, off->rect().center());
+  ASSERT_EQ(work.childAt(at) == off || off->isAncestorOf(work.childAt(at)), true) << "the pointer is over the entry";
   QToolTip::hideText();
-  QTest::mouseDClick(work.windowHandle(), Qt::LeftButton, Qt::NoModifier, off->mapTo(&work, off->rect().center()));
+  QTest::mouseDClick(work.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
   EXPECT_TRUE(apptest::waitFor([] { return QToolTip::isVisible(); }, 5000));
   EXPECT_EQ(QToolTip::text(), QStringLiteral("The device is not online"));
-  for (playwidget *t : work.tiles())
-    if (t) EXPECT_FALSE(t->isPlaying());
+  for (playwidget *t : work.tiles()) {
+    if (t) {
+      EXPECT_FALSE(t->isPlaying());
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ListChooser, ::testing::Values(false, true),
