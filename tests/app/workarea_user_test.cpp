@@ -107,13 +107,15 @@ TEST_F(WorkAreaTips, AnOfflineCameraSaysWhyItDoesNotPlay) {
   work.show();
   // The whole list, laid out.
   OrvaDeviceInfo *off = nullptr;
-  ASSERT_TRUE(apptest::waitFor([&] {
-    off = nullptr;
-    for (OrvaDeviceInfo *e : work.entries())
-      if (e->m_device && e->m_device->m_devID == QLatin1String("OFF1")) off = e;
-    return off && work.entries().size() == 2 && !QApplication::activeModalWidget() &&
-           (!work.listThread() || !work.listThread()->isRunning()) && off->isVisible();
-  }, 30000));
+  ASSERT_TRUE(apptest::waitFor(
+      [&] {
+        off = nullptr;
+        for (OrvaDeviceInfo *e : work.entries())
+          if (e->m_device && e->m_device->m_devID == QLatin1String("OFF1")) off = e;
+        return off && work.entries().size() == 2 && !QApplication::activeModalWidget() &&
+               (!work.listThread() || !work.listThread()->isRunning()) && off->isVisible();
+      },
+      30000));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QCoreApplication::processEvents();
   const QPoint at = off->mapTo(&work, off->rect().center());

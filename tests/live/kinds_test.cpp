@@ -118,14 +118,14 @@ unsigned short portOf(const char *id) {
 }
 
 class nullSink : public audioSink {
-public:
+ public:
   bool open(QString *) override { return true; }
   void write(const QByteArray &) override {}
   void close() override {}
 };
 
 class quietSource : public audioSource {
-public:
+ public:
   using audioSource::audioSource;
   bool start(QString *) override { return true; }
   QByteArray readAll() override { return {}; }
@@ -133,7 +133,7 @@ public:
 };
 
 class KindsLive : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() { QH264decoder::init(); }
 
   void SetUp() override {
@@ -168,7 +168,8 @@ protected:
 
   // A shown 480 x 360 tile playing the simulated device `id` as a device of `type`.
   playwidget *play(const char *id, int type) {
-    orvaDevice *d = hub->getDevice(QString::fromLatin1(id), QString(), type, 8, QStringLiteral("127.0.0.1"), portOf(id));
+    orvaDevice *d =
+        hub->getDevice(QString::fromLatin1(id), QString(), type, 8, QStringLiteral("127.0.0.1"), portOf(id));
     devices.push_back(d);
     tile.reset(new playwidget(nullptr, 0, dense, nullptr, nullptr, nullptr));
     tile->resize(480, 360);
@@ -195,7 +196,8 @@ protected:
     std::vector<std::vector<int>> out;
     for (size_t i = 0; i < st["streams"].size(); ++i) {
       out.emplace_back();
-      for (size_t j = 0; j < st["streams"].at(i).size(); ++j) out.back().push_back(int(st["streams"].at(i).at(j).integer()));
+      for (size_t j = 0; j < st["streams"].at(i).size(); ++j)
+        out.back().push_back(int(st["streams"].at(i).at(j).integer()));
     }
     return out;
   }
@@ -213,7 +215,9 @@ protected:
     return true;
   }
 
-  static QToolButton *button(playwidget *t, const char *name) { return t->findChild<QToolButton *>(QLatin1String(name)); }
+  static QToolButton *button(playwidget *t, const char *name) {
+    return t->findChild<QToolButton *>(QLatin1String(name));
+  }
 
   QTemporaryDir dir;
   int dense = 0;
@@ -230,21 +234,42 @@ TEST_F(KindsLive, EachKindStartsAndPagesAsItsTypeSays) {
   struct Case {
     const char *name, *id;
     int type;
-    std::vector<int> startChans;                // SetChan at the start (empty: none sent)
+    std::vector<int> startChans;                 // SetChan at the start (empty: none sent)
     std::vector<std::vector<int>> startStreams;  // what the device streams then
-    std::vector<int> painted;                   // a channel filling the tile, or the grid's
-    std::vector<int> nextChans;                 // after the next page (empty: no page buttons)
+    std::vector<int> painted;                    // a channel filling the tile, or the grid's
+    std::vector<int> nextChans;                  // after the next page (empty: no page buttons)
     std::vector<std::vector<int>> nextStreams;
     std::vector<int> nextPainted;
   } cases[] = {
       {"a camera", "CAM-K", 1, {}, {{1}}, {1}, {}, {}, {}},
-      {"a grid of channels (type 2)", "REC-GRID", 2, {1, 2, 3, 4}, {{1, 2, 3, 4}}, {1, 2, 3, 4},
-       {5, 6, 7, 8}, {{5, 6, 7, 8}}, {5, 6, 7, 8}},
+      {"a grid of channels (type 2)",
+       "REC-GRID",
+       2,
+       {1, 2, 3, 4},
+       {{1, 2, 3, 4}},
+       {1, 2, 3, 4},
+       {5, 6, 7, 8},
+       {{5, 6, 7, 8}},
+       {5, 6, 7, 8}},
       {"one channel at a time (type 4)", "REC-ONE", 4, {1}, {{1}}, {1}, {2}, {{2}}, {2}},
-      {"four streams (type 6)", "REC-FOUR", 6, {1, 2, 3, 4}, {{1}, {2}, {3}, {4}}, {1, 2, 3, 4},
-       {5, 6, 7, 8}, {{5}, {6}, {7}, {8}}, {5, 6, 7, 8}},
-      {"a recorder found on the LAN (100)", "REC-LAN", 100, {1, 2, 3, 4}, {{1}, {2}, {3}, {4}}, {1, 2, 3, 4},
-       {5, 6, 7, 8}, {{5}, {6}, {7}, {8}}, {5, 6, 7, 8}},
+      {"four streams (type 6)",
+       "REC-FOUR",
+       6,
+       {1, 2, 3, 4},
+       {{1}, {2}, {3}, {4}},
+       {1, 2, 3, 4},
+       {5, 6, 7, 8},
+       {{5}, {6}, {7}, {8}},
+       {5, 6, 7, 8}},
+      {"a recorder found on the LAN (100)",
+       "REC-LAN",
+       100,
+       {1, 2, 3, 4},
+       {{1}, {2}, {3}, {4}},
+       {1, 2, 3, 4},
+       {5, 6, 7, 8},
+       {{5}, {6}, {7}, {8}},
+       {5, 6, 7, 8}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,9 +9,9 @@ deviceKind deviceKindOf(int type) {
   } else if (type >= 2 && type <= 7) {
     // The lowest bit tells the two models of one kind apart.
     switch (type & ~1) {
-    case 2: k.layout = deviceLayout::channelGrid; break;
-    case 4: k.layout = deviceLayout::oneChannel; break;
-    default: k.layout = deviceLayout::fourStreams; break;
+      case 2: k.layout = deviceLayout::channelGrid; break;
+      case 4: k.layout = deviceLayout::oneChannel; break;
+      default: k.layout = deviceLayout::fourStreams; break;
     }
   }
   k.panTilt = type == 1;

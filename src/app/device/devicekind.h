@@ -21,8 +21,8 @@ enum class deviceLayout {
 
 struct deviceKind {
   deviceLayout layout = deviceLayout::camera;
-  bool panTilt = false;     // pan and tilt by the tile's pointer zones (type 1)
-  QList<int> channels;      // the channel list a stream starts with; empty for a camera
+  bool panTilt = false;       // pan and tilt by the tile's pointer zones (type 1)
+  QList<int> channels;        // the channel list a stream starts with; empty for a camera
   uint32_t startChannel = 1;  // the start command's channel: 0 once channels were chosen
 
   // A recorder: it has channels to choose (the picker, the page buttons) and its

@@ -12,7 +12,7 @@ namespace {
 // Waits on the application for the release of the held button, then shows the tip (after
 // the release itself was handled) and goes.
 class tipOnRelease : public QObject {
-public:
+ public:
   tipOnRelease(QWidget *w, const QPoint &at, const QString &text) : QObject(qApp), m_widget(w), m_at(at), m_text(text) {
     qApp->installEventFilter(this);
   }
@@ -26,7 +26,7 @@ public:
     return false;
   }
 
-private:
+ private:
   QPointer<QWidget> m_widget;
   QPoint m_at;
   QString m_text;
