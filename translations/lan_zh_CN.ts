@@ -3753,6 +3753,10 @@
         <translation>确定删除设备“%1”，它正在第%2号窗口播放！</translation>
     </message>
     <message>
+        <source>The device is not online</source>
+        <translation>设备不在线</translation>
+    </message>
+    <message>
         <source>The device list could not be loaded: %1</source>
         <translation>无法加载设备列表：%1</translation>
     </message>
@@ -4207,6 +4211,14 @@
     <message>
         <source>No record</source>
         <translation>没有录像</translation>
+    </message>
+    <message>
+        <source>No recording after %1</source>
+        <translation>%1之后没有录像</translation>
+    </message>
+    <message>
+        <source>No recording at %1; playing from %2</source>
+        <translation>%1没有录像，从%2开始播放</translation>
     </message>
     <message>
         <source>Picture has been saved</source>

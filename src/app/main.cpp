@@ -58,10 +58,11 @@ int main(int argc, char **argv) {
   applyLogRules(settings);
   // The platform library's settings, before anything starts the library.
   platformSettings::apply(settings);
+  applyStartLanguage(settings, qgetenv("ORVA_APP_LANGUAGE"));
   loadApplicationCatalogue(appTranslator, settings);
   QApplication::installTranslator(&appTranslator);
   QTranslator qtTranslator;
-  loadQtCatalogue(qtTranslator);
+  loadQtCatalogue(qtTranslator, settings);
   QApplication::installTranslator(&qtTranslator);
 
   // Both live as long as the process.

@@ -67,6 +67,26 @@ TEST(Startup, FontAndCjkSubstitution) {
     EXPECT_EQ(QFontInfo(QFont(QString::fromUtf8(face))).family(), cjkFamily()) << face;
 }
 
+// A language asked for in the environment at start-up is kept as the store's choice.
+TEST(Startup, ALanguageAskedAtStartIsStored) {
+  struct Case {
+    const char *before, *asked, *after;
+    bool changed;
+  } cases[] = {{nullptr, "English", "English", true},     {"English", "Chinese", "Chinese_s", true},
+               {"English", "Chinese_s", "Chinese_s", true}, {"Chinese_s", "", "Chinese_s", false},
+               {nullptr, "", nullptr, false},              {"English", "french", "English", false},
+               {"Chinese_s", "english", "Chinese_s", false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.asked);
+    appSettings s;
+    if (c.before) s.setValue(settingsKey::LanguageType, QString::fromLatin1(c.before));
+    else s.remove(settingsKey::LanguageType);
+    EXPECT_EQ(applyStartLanguage(s, QByteArray(c.asked)), c.changed);
+    if (c.after) EXPECT_EQ(s.value(settingsKey::LanguageType).toString(), QLatin1String(c.after));
+    else EXPECT_FALSE(s.contains(settingsKey::LanguageType));
+  }
+}
+
 TEST(Startup, LanguageTypeChoosesTheCatalogue) {
   struct Case {
     const char *stored;
@@ -79,13 +99,14 @@ TEST(Startup, LanguageTypeChoosesTheCatalogue) {
     else s.remove(settingsKey::LanguageType);
     QTranslator app, qt;
     EXPECT_EQ(loadApplicationCatalogue(app, s), c.chinese) << (c.stored ? c.stored : "(absent)");
-    EXPECT_TRUE(loadQtCatalogue(qt));
+    EXPECT_EQ(loadQtCatalogue(qt, s), c.chinese);
     QCoreApplication::installTranslator(&app);
     QCoreApplication::installTranslator(&qt);
     EXPECT_EQ(QCoreApplication::translate("setSystemCfg", "Ok"),
               c.chinese ? QString::fromUtf8("确定") : QStringLiteral("Ok"));
-    // Qt's own texts are Chinese in both languages.
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("取消"));
+    // Qt's own texts (the standard buttons) follow the language.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+              c.chinese ? QString::fromUtf8("取消") : QStringLiteral("Cancel"));
     QCoreApplication::removeTranslator(&qt);
     QCoreApplication::removeTranslator(&app);
   }

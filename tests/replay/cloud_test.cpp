@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <memory>
@@ -284,6 +285,43 @@ TEST_F(CloudReplayTest, RecordsOfBadLengthsAreSkipped) {
   EXPECT_TRUE(c->message().isEmpty()) << c->message().toStdString();
   c->stopPartPlay();
   EXPECT_FALSE(c->readerOpen());
+}
+
+// A click on the timeline where nothing was recorded says what happens: in a gap the next
+// recording plays from its start; after the last one the playback ends.
+TEST_F(CloudReplayTest, AClickWhereNothingWasRecordedSaysSo) {
+  cloudReplay *c = open(deviceWithRecords("CLD-GAP1", 3));  // 01:00, 01:20, 01:40, ten minutes each
+  ASSERT_TRUE(c->isPlaying()) << c->message().toStdString();
+  replaySlider *line = c->timeline();
+  auto click = [&](qint64 t) {
+    QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(line->xOf(t), 5));
+  };
+  const struct {
+    const char *name;
+    int h, m;
+    bool playing;
+    qint64 from;  // the play clock afterwards
+    const char *tip;
+  } cases[] = {
+      {"inside a recording", 1, 25, true, atMs(1, 25), ""},
+      {"in the gap before the third", 1, 33, true, atMs(1, 40), "No recording at %1; playing from 01:40"},
+      {"after the last", 3, 0, false, 0, "No recording after 01:50"},
+  };
+  for (const auto &c0 : cases) {
+    SCOPED_TRACE(c0.name);
+    click(atMs(c0.h, c0.m));
+    ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, 20000));
+    EXPECT_EQ(c->isPlaying(), c0.playing) << c->message().toStdString();
+    if (c0.playing) {
+      EXPECT_LE(std::llabs(c->playClock() - c0.from), 120000) << c->playClock();
+    }
+    // The time under the pointer, as the timeline's pixels give it.
+    const QString clicked = QDateTime::fromMSecsSinceEpoch(line->timeAt(line->xOf(atMs(c0.h, c0.m))))
+                                .toString(QStringLiteral("hh:mm"));
+    QString tip = QString::fromLatin1(c0.tip);
+    if (tip.contains(QLatin1String("%1"))) tip = tip.arg(clicked);
+    EXPECT_EQ(c->lastTip(), tip);
+  }
 }
 
 }  // namespace

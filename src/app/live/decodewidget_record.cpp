@@ -143,8 +143,7 @@ void decodeWidget::closeSegmentLocked() {
   m_thumbFiles = recordingFiles{};
 }
 
-void decodeWidget::recordVideoLocked(orva_av_data *frame, int channel) {
-  const bool key = frame->keyframe != 0;
+void decodeWidget::recordVideoLocked(orva_av_data *frame, int channel, bool key) {
   if (m_recordChannel < 0) {
     if (!key) return;
     m_recordChannel = channel;
