@@ -21,9 +21,9 @@
 //    the resident set and of the heap in use per tile, medians.
 //  Loopback/<fps>: glass to glass on loopback: orva-sim's camera (1280x720, wall-clock
 //    timestamps taken before encoding) through the device session, a frame pump and the
-//    surface to the painted picture; at 25 fps and at a rate the decoder cannot keep up
-//    with (overload: the queue drops to the next key frame instead of growing). Needs its
-//    own network namespace: scripts/netns-run build/bench/live/live_bench
+//    surface (640 x 360, in a window) to the picture its own repaint paints; at 25 fps and at a rate the decoder cannot
+//    keep up with (overload: the queue drops to the next key frame instead of growing). Needs its own network
+//    namespace: scripts/netns-run build/bench/live/live_bench
 //    --benchmark_filter=Loopback (skipped otherwise).
 //  SixteenTiles: 16 surfaces of the 720p camera clip fed in real time (and at 3x for
 //    overload) for a few seconds: CPU share of one core, per-tile memory, dropped frames,
@@ -569,10 +569,8 @@ void Loopback(benchmark::State &state) {
     return;
   }
   decodeWidget surface(nullptr);
-  surface.setAttribute(Qt::WA_DontShowOnScreen);
   surface.resize(640, 360);
   surface.show();
-  QImage canvas(640, 360, QImage::Format_RGB32);
   std::vector<qint64> latencies;
   double stopMs = 0, cpuShare = 0;
   quint64 dropped = 0, received = 0;
@@ -594,18 +592,16 @@ void Loopback(benchmark::State &state) {
     QElapsedTimer clock;
     clock.start();
     const double t0 = processCpuSeconds();
-    // The GUI thread paints whatever is new, as the tile's update would; each painted
-    // picture's latency is sampled.
-    quint64 seen = surface.stats().displayed;
-    while (clock.elapsed() < 5000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      surface.render(&canvas);
-      const auto st = surface.stats();
-      if (st.displayed != seen && st.lastLatencyMs >= 0 && clock.elapsed() > 1000)
-        latencies.push_back(st.lastLatencyMs);
-      seen = st.displayed;
-      QThread::usleep(2000);
-    }
+    // The GUI thread's event loop paints each new picture as the surface's imageReady
+    // asks (as in a tile); each painted picture's latency is sampled after the first second.
+    surface.setPaintProbe([&](uint32_t ts, qint64 paintedMs) {
+      const int32_t latency = int32_t(uint32_t(paintedMs) - ts);
+      if (clock.elapsed() > 1000 && latency >= 0 && latency < 60000) latencies.push_back(latency);
+    });
+    QEventLoop loop;
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    surface.setPaintProbe({});
     cpuShare = (processCpuSeconds() - t0) / (double(clock.elapsed()) / 1000);
     const auto st = surface.stats();
     COrvaStopVideo(v, 1);
