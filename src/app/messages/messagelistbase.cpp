@@ -158,10 +158,7 @@ messageListBase::~messageListBase() {
   // A page still on its way is not waited for: the thread goes on alone and deletes itself
   // when its call returned.
   if (m_thread && m_thread->isRunning()) {
-    disconnect(m_thread, nullptr, this, nullptr);
-    m_thread->setParent(nullptr);
-    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
-    if (m_thread->isFinished()) m_thread->deleteLater();
+    releaseWhenDone(m_thread, this);
     m_thread = nullptr;
   }
 }

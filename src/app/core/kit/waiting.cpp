@@ -72,6 +72,16 @@ bool runBlockingDialog(QThread *worker, QWidget *parent) {
   return true;
 }
 
+void releaseWhenDone(QThread *worker, QObject *receiver) {
+  if (!worker) return;
+  worker->setParent(nullptr);
+  if (receiver) QObject::disconnect(worker, nullptr, receiver, nullptr);
+  // Connected before the look at its state: a worker that ends in between still posts
+  // its deletion; one that ended before is deleted here (posting it twice is harmless).
+  QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+  if (!worker->isRunning()) worker->deleteLater();
+}
+
 waitEnd runCancellable(QThread *worker, QWidget *parent, int boundMs) {
   if (!worker) return waitEnd::Interrupted;
   cancellableBusyDialog box(parent);
