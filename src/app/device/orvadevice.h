@@ -242,6 +242,12 @@ private:
     decodeWidget *surface;
     bool audio;
     bool cancelled = false;
+    // Also read by the lane: a start not sent yet is not sent once it is set.
+    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    void setCancelled() {
+      cancelled = true;
+      cancel->store(true);
+    }
   };
   pendingStart *beginStart(decodeWidget *surface, bool audio);
   // detachSurface for the sound alone (a sound start given up).

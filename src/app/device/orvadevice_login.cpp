@@ -241,7 +241,7 @@ void orvaDevice::retireSession() {
   getAudioThread *sound = nullptr;
   {
     QMutexLocker lock(m_videoMutex);
-    for (pendingStart *s : qAsConst(m_starts)) s->cancelled = true;
+    for (pendingStart *s : qAsConst(m_starts)) s->setCancelled();
     frames = m_frameThread;
     sound = m_audioThread;
     m_frameThread = nullptr;

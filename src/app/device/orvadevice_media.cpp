@@ -79,7 +79,7 @@ void orvaDevice::detachSurface(decodeWidget *surface) {
   {
     QMutexLocker lock(m_videoMutex);
     for (pendingStart *s : qAsConst(m_starts))
-      if (s->surface == surface) s->cancelled = true;
+      if (s->surface == surface) s->setCancelled();
     if (m_frameThread && m_frameThread->m_widget == surface) {
       frames = m_frameThread;
       m_frameThread = nullptr;
@@ -93,6 +93,8 @@ void orvaDevice::detachSurface(decodeWidget *surface) {
   }
   endPump(frames);
   endPump(sound);
+  // Starts for it not sent yet give up at once.
+  if (std::shared_ptr<sessionLane> l = lane()) l->dropCancelled();
   // A stream the screen left running: the device is told without waiting.
   if (previewing && m_connected) {
     if (std::shared_ptr<sessionLane> l = lane()) l->post([](orvavideo *h) { COrvaStopVideo(h, 0); });
@@ -104,13 +106,14 @@ void orvaDevice::detachSound(decodeWidget *surface) {
   {
     QMutexLocker lock(m_videoMutex);
     for (pendingStart *s : qAsConst(m_starts))
-      if (s->surface == surface && s->audio) s->cancelled = true;
+      if (s->surface == surface && s->audio) s->setCancelled();
     if (m_audioThread && m_audioThread->surface() == surface) {
       sound = m_audioThread;
       m_audioThread = nullptr;
     }
   }
   endPump(sound);
+  if (std::shared_ptr<sessionLane> l = lane()) l->dropCancelled();
 }
 
 bool orvaDevice::startVideo(ClientType, VQ quality, VSTRM stream, decodeWidget *surface, bool &flag,
@@ -135,6 +138,7 @@ bool orvaDevice::startVideo(ClientType, VQ quality, VSTRM stream, decodeWidget *
     start = beginStart(surface, false);
   }
   const int type = m_deviceType;
+  const sessionLane::cancelFlag cancel = start->cancel;
   const int r = l->call([type, quality, stream](orvavideo *h) {
     uint32_t channel = 1;
     switch (type) {
@@ -158,7 +162,7 @@ bool orvaDevice::startVideo(ClientType, VQ quality, VSTRM stream, decodeWidget *
     }
     orva_startvideo_rsp rsp{};
     return COrvaStartVideo(h, channel, 3, uint32_t(quality), uint32_t(stream), &rsp);
-  });
+  }, 3001, cancel);
   QMutexLocker lock(m_videoMutex);
   m_videoStarting = false;
   const bool wanted = endStart(start, l);
@@ -205,7 +209,9 @@ bool orvaDevice::startReplay(qint64 time, int channel, decodeWidget *surface, QS
     m_videoStarting = true;
     start = beginStart(surface, false);
   }
-  const int r = l->call([channel, time](orvavideo *h) { return COrvaRecPlay(h, uint32_t(channel), time); });
+  const sessionLane::cancelFlag cancel = start->cancel;
+  const int r = l->call([channel, time](orvavideo *h) { return COrvaRecPlay(h, uint32_t(channel), time); }, 3001,
+                        cancel);
   QMutexLocker lock(m_videoMutex);
   m_videoStarting = false;
   const bool wanted = endStart(start, l);
@@ -249,7 +255,8 @@ bool orvaDevice::startAudio(decodeWidget *surface, bool startDevice) {
     m_audioStarting = true;
     start = beginStart(surface, true);
   }
-  const int r = startDevice ? l->call([](orvavideo *h) { return COrvaStartAudio(h, 0, 0); }) : 0;
+  const sessionLane::cancelFlag cancel = start->cancel;
+  const int r = startDevice ? l->call([](orvavideo *h) { return COrvaStartAudio(h, 0, 0); }, 3001, cancel) : 0;
   QMutexLocker lock(m_videoMutex);
   m_audioStarting = false;
   const bool wanted = endStart(start, l);

@@ -29,20 +29,21 @@ bool sessionLane::post(std::function<void(orvavideo *)> command) {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_closed) return false;
   orvavideo *h = m_handle;
-  m_jobs.push_back({[h, command = std::move(command)] { command(h); }, {}});
+  m_jobs.push_back({[h, command = std::move(command)] { command(h); }, {}, {}});
   m_ready.notify_all();
   return true;
 }
 
-int sessionLane::call(std::function<int(orvavideo *)> command, int gone) {
+int sessionLane::call(std::function<int(orvavideo *)> command, int gone, cancelFlag cancel) {
   auto result = std::make_shared<std::promise<int>>();
   std::future<int> answer = result->get_future();
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_closed) return gone;
     orvavideo *h = m_handle;
+    if (cancel && cancel->load()) return gone;
     m_jobs.push_back({[h, command = std::move(command), result] { result->set_value(command(h)); },
-                      [result, gone] { result->set_value(gone); }});
+                      [result, gone] { result->set_value(gone); }, std::move(cancel)});
     m_ready.notify_all();
   }
   return answer.get();
@@ -50,6 +51,7 @@ int sessionLane::call(std::function<int(orvavideo *)> command, int gone) {
 
 void sessionLane::close(unsigned int stops) {
   std::deque<job> dropped;
+  bool early = false;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_closed) return;
@@ -58,19 +60,57 @@ void sessionLane::close(unsigned int stops) {
       std::lock_guard<std::mutex> counted(g_closingMutex);
       ++g_closing;
     }
-    // Starts not yet sent are not sent any more; stops already given still go, in order.
+    // Starts not yet sent are not sent any more.
     std::deque<job> kept;
     for (job &j : m_jobs) (j.drop ? dropped : kept).push_back(std::move(j));
-    m_jobs.swap(kept);
+    m_jobs.clear();
     orvavideo *h = m_handle;
-    m_jobs.push_back({[h, stops] {
-                        if (stops & orvaDevice::StopTalk) COrvaStopTalkback(h, 0);
-                        if (stops & orvaDevice::StopAudio) COrvaStopAudio(h, 0);
-                        if (stops & orvaDevice::StopVideo) COrvaStopVideo(h, 0);
-                        COrvaClean(h);
-                      },
-                      {}});
+    if (m_busy) {
+      // A command waits for the device: the clean ends that wait now; the stops given
+      // before would only wait behind it and go nowhere.
+      early = true;
+      m_ending = 2;
+    } else {
+      // Stops already given still go, in order, then the owed ones, then the clean.
+      m_jobs.swap(kept);
+      m_jobs.push_back({[h, stops] {
+                          if (stops & orvaDevice::StopTalk) COrvaStopTalkback(h, 0);
+                          if (stops & orvaDevice::StopAudio) COrvaStopAudio(h, 0);
+                          if (stops & orvaDevice::StopVideo) COrvaStopVideo(h, 0);
+                          COrvaClean(h);
+                        },
+                        {}, {}});
+      m_ending = 1;
+    }
     m_ready.notify_all();
+  }
+  for (job &j : dropped) j.drop();
+  if (early) {
+    std::shared_ptr<sessionLane> self = shared_from_this();
+    std::thread([self] {
+      COrvaClean(self->m_handle);
+      self->endedOne();
+    }).detach();
+  }
+}
+
+void sessionLane::endedOne() {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (--m_ending > 0) return;
+  }
+  std::lock_guard<std::mutex> counted(g_closingMutex);
+  --g_closing;
+  g_closingDone.notify_all();
+}
+
+void sessionLane::dropCancelled() {
+  std::deque<job> dropped;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::deque<job> kept;
+    for (job &j : m_jobs) (j.cancel && j.cancel->load() ? dropped : kept).push_back(std::move(j));
+    m_jobs.swap(kept);
   }
   for (job &j : dropped) j.drop();
 }
@@ -89,19 +129,21 @@ void sessionLane::loop() {
   std::unique_lock<std::mutex> lock(m_mutex);
   for (;;) {
     m_ready.wait(lock, [this] { return !m_jobs.empty() || m_closed; });
-    if (m_jobs.empty()) break;  // closed and everything ran, the clean last
+    if (m_jobs.empty()) break;  // closed, and what was left ran (the clean last)
     job j = std::move(m_jobs.front());
     m_jobs.pop_front();
+    m_busy = true;
     lock.unlock();
-    j.run();
+    if (j.cancel && j.cancel->load())
+      j.drop();  // given up before its turn
+    else
+      j.run();
     lock.lock();
+    m_busy = false;
     ++m_done;
   }
-  m_cleaned = true;
   lock.unlock();
-  std::lock_guard<std::mutex> counted(g_closingMutex);
-  --g_closing;
-  g_closingDone.notify_all();
+  endedOne();
 }
 
 int sessionLane::closing() {

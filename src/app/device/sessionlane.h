@@ -10,6 +10,7 @@
 // joins it. Any thread may post or close; call() waits and belongs on worker threads.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -28,11 +29,17 @@ public:
   // Queues a command that needs no answer (a stop). False when the lane is closed.
   bool post(std::function<void(orvavideo *)> command);
   // Runs `command` in its turn and returns its result; `gone` when the lane was closed
-  // before its turn came (a start is not sent on a session that is being cleaned).
-  int call(std::function<int(orvavideo *)> command, int gone = 3001);
+  // before its turn came (a start is not sent on a session that is being cleaned), or when
+  // `cancel` was set before (see dropCancelled).
+  using cancelFlag = std::shared_ptr<std::atomic<bool>>;
+  int call(std::function<int(orvavideo *)> command, int gone = 3001, cancelFlag cancel = {});
+  // Calls whose cancel flag is set and that were not sent yet return `gone` now.
+  void dropCancelled();
   // The last commands: the owed stops (orvaDevice::StopTalk, StopAudio, StopVideo bits, in
   // that order), then the clean. Starts still waiting are dropped; later posts refused.
-  // Never waits.
+  // While a command waits for the device (a silent one holds it for the reply time-out),
+  // the clean comes at once on a thread of its own instead, which ends that wait, and
+  // nothing else is sent. Never waits.
   void close(unsigned int stops);
   bool isClosed() const;
   // Commands run so far (tests).
@@ -46,16 +53,20 @@ public:
 private:
   struct job {
     std::function<void()> run;
-    std::function<void()> drop;  // a start dropped by close()
+    std::function<void()> drop;  // a start dropped by close() or its cancel flag
+    cancelFlag cancel;
   };
   explicit sessionLane(orvavideo *handle);
   void loop();
+  // One of those that end a closed lane (its thread, an early clean) is done.
+  void endedOne();
 
   orvavideo *const m_handle;
   mutable std::mutex m_mutex;
   std::condition_variable m_ready;
   std::deque<job> m_jobs;  // guarded by m_mutex, like the three below
   bool m_closed = false;
-  bool m_cleaned = false;
+  bool m_busy = false;  // a command runs now
+  int m_ending = 0;     // those still to end once closed: the thread, and an early clean
   int m_done = 0;
 };
