@@ -69,7 +69,7 @@ startAudioThread::startAudioThread(decodeWidget *surface, orvaDevice *device, bo
 
 startAudioThread::~startAudioThread() { wait(); }
 
-void startAudioThread::run() { m_result = m_device->startAudio(m_widget, m_startDevice); }
+void startAudioThread::run() { m_result = m_device->startAudio(m_widget, m_startDevice, m_cancel); }
 
 // ---- pan/tilt and flip ----
 

@@ -81,6 +81,8 @@ public:
   orvaDevice *m_device;
   bool m_startDevice;
   bool m_result = false;
+  // Set when the caller gave up waiting.
+  orvaDevice::startCancel m_cancel = orvaDevice::newStartCancel();
 
 protected:
   void run() override;

@@ -118,23 +118,28 @@ public:
   std::shared_ptr<sessionLane> lane() const;
 
   // ---- media (device/orvadevice_media.cpp) ----
+  // Set by whoever gave up waiting for a start (any thread): the start, whenever it comes,
+  // starts no pump (and is not sent when it has not been yet).
+  using startCancel = std::shared_ptr<std::atomic<bool>>;
+  static startCancel newStartCancel() { return std::make_shared<std::atomic<bool>>(false); }
+
   // Live video into `surface` (worker thread): channel selection by device type, then
   // "StartVideo" on the session's lane, then the frame pump. False with the reason in
-  // `error`; a start the screen gave up meanwhile (detachSurface) or the session ended
+  // `error`; a start given up meanwhile (`cancel`, detachSurface) or whose session ended
   // starts no pump.
   bool startVideo(ClientType client, VQ quality, VSTRM stream, decodeWidget *surface, bool &flag,
-                  QString &error);
+                  QString &error, startCancel cancel = {});
   // Stops the frame pump (a short join) and, when connected, sends the device's video
   // stop on the lane without waiting (else owed); false when no pump ran. GUI thread.
   bool stopVideo();
   // SD-card replay from `time` (Unix seconds) into `surface` (worker thread), as startVideo.
-  bool startReplay(qint64 time, int channel, decodeWidget *surface, QString &error);
+  bool startReplay(qint64 time, int channel, decodeWidget *surface, QString &error, startCancel cancel = {});
   // Stops the frame pump and sends "RecStop" on the lane without waiting. GUI thread.
   void stopReplay();
   // Stops and deletes the frame pump only.
   void stopReadVideoData();
   // Audio pump (calling thread) after "StartAudio" (on the lane) when startDevice.
-  bool startAudio(decodeWidget *surface, bool startDevice);
+  bool startAudio(decodeWidget *surface, bool startDevice, startCancel cancel = {});
   // The same on a startAudioThread behind the busy overlay over `parent` (GUI thread).
   bool startAudio(decodeWidget *surface, QWidget *parent, bool startDevice);
   void stopReadAudioData();
@@ -242,14 +247,15 @@ private:
     decodeWidget *surface;
     bool audio;
     bool cancelled = false;
-    // Also read by the lane: a start not sent yet is not sent once it is set.
-    std::shared_ptr<std::atomic<bool>> cancel = std::make_shared<std::atomic<bool>>(false);
+    // Also read by the lane and set by whoever gave up waiting: a start not sent yet is not
+    // sent once it is set.
+    startCancel cancel;
     void setCancelled() {
       cancelled = true;
       cancel->store(true);
     }
   };
-  pendingStart *beginStart(decodeWidget *surface, bool audio);
+  pendingStart *beginStart(decodeWidget *surface, bool audio, startCancel cancel);
   // detachSurface for the sound alone (a sound start given up).
   void detachSound(decodeWidget *surface);
   // Ends a start under m_videoMutex: true when its pump may run (not cancelled, the lane

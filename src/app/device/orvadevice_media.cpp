@@ -40,15 +40,15 @@ void endPump(Pump *pump) {
 }
 }  // namespace
 
-orvaDevice::pendingStart *orvaDevice::beginStart(decodeWidget *surface, bool audio) {
-  auto *start = new pendingStart{surface, audio};
+orvaDevice::pendingStart *orvaDevice::beginStart(decodeWidget *surface, bool audio, startCancel cancel) {
+  auto *start = new pendingStart{surface, audio, false, cancel ? std::move(cancel) : newStartCancel()};
   m_starts.append(start);
   return start;
 }
 
 bool orvaDevice::endStart(pendingStart *start, const std::shared_ptr<sessionLane> &lane) {
   m_starts.removeOne(start);
-  const bool cancelled = start->cancelled;
+  const bool cancelled = start->cancelled || start->cancel->load();
   delete start;
   if (cancelled) return false;
   QMutexLocker session(&m_sessionMutex);
@@ -117,7 +117,7 @@ void orvaDevice::detachSound(decodeWidget *surface) {
 }
 
 bool orvaDevice::startVideo(ClientType, VQ quality, VSTRM stream, decodeWidget *surface, bool &flag,
-                            QString &error) {
+                            QString &error, startCancel cancelled) {
   const std::shared_ptr<sessionLane> l = lane();
   if (!l) {
     error = tr("The device is not logined");
@@ -135,7 +135,7 @@ bool orvaDevice::startVideo(ClientType, VQ quality, VSTRM stream, decodeWidget *
       return false;
     }
     m_videoStarting = true;
-    start = beginStart(surface, false);
+    start = beginStart(surface, false, std::move(cancelled));
   }
   const int type = m_deviceType;
   const sessionLane::cancelFlag cancel = start->cancel;
@@ -199,7 +199,8 @@ bool orvaDevice::stopVideo() {
   return true;
 }
 
-bool orvaDevice::startReplay(qint64 time, int channel, decodeWidget *surface, QString &error) {
+bool orvaDevice::startReplay(qint64 time, int channel, decodeWidget *surface, QString &error,
+                             startCancel cancelled) {
   const std::shared_ptr<sessionLane> l = lane();
   if (!l) return false;
   pendingStart *start = nullptr;
@@ -207,7 +208,7 @@ bool orvaDevice::startReplay(qint64 time, int channel, decodeWidget *surface, QS
     QMutexLocker lock(m_videoMutex);
     if (m_videoStarting || m_previewing) return false;
     m_videoStarting = true;
-    start = beginStart(surface, false);
+    start = beginStart(surface, false, std::move(cancelled));
   }
   const sessionLane::cancelFlag cancel = start->cancel;
   const int r = l->call([channel, time](orvavideo *h) { return COrvaRecPlay(h, uint32_t(channel), time); }, 3001,
@@ -245,7 +246,7 @@ void orvaDevice::stopReplay() {
 
 void orvaDevice::stopReadVideoData() { stopFramePump(); }
 
-bool orvaDevice::startAudio(decodeWidget *surface, bool startDevice) {
+bool orvaDevice::startAudio(decodeWidget *surface, bool startDevice, startCancel cancelled) {
   const std::shared_ptr<sessionLane> l = lane();
   if (!l) return false;
   pendingStart *start = nullptr;
@@ -253,7 +254,7 @@ bool orvaDevice::startAudio(decodeWidget *surface, bool startDevice) {
     QMutexLocker lock(m_videoMutex);
     if (m_audioThread || m_audioStarting) return false;
     m_audioStarting = true;
-    start = beginStart(surface, true);
+    start = beginStart(surface, true, std::move(cancelled));
   }
   const sessionLane::cancelFlag cancel = start->cancel;
   const int r = startDevice ? l->call([](orvavideo *h) { return COrvaStartAudio(h, 0, 0); }, 3001, cancel) : 0;
@@ -274,6 +275,7 @@ bool orvaDevice::startAudio(decodeWidget *surface, QWidget *parent, bool startDe
   auto *t = new startAudioThread(surface, this, startDevice, nullptr);
   if (!runBlocking(t, parent)) {
     // Given up: a pump it still starts would write into a surface that may go.
+    t->m_cancel->store(true);
     detachSound(surface);
     releaseWhenDone(t);
     return false;

@@ -37,7 +37,7 @@ startViewPlayThread::startViewPlayThread(orvaDevice *device, decodeWidget *surfa
 startViewPlayThread::~startViewPlayThread() { wait(); }
 
 void startViewPlayThread::run() {
-  m_result = m_device->startVideo(m_client, m_quality, m_stream, m_widget, m_flag, m_error);
+  m_result = m_device->startVideo(m_client, m_quality, m_stream, m_widget, m_flag, m_error, m_cancel);
 }
 
 namespace {
@@ -250,6 +250,7 @@ void playwidget::abandonStart() {
   disconnect(t, &QThread::finished, this, &playwidget::onThreadFinishd);
   orvaDevice *device = t->m_device;
   device->m_startAbandoned = true;
+  t->m_cancel->store(true);
   // The start finds its surface detached and starts no pump (a stream it got is stopped
   // on the lane); the thread keeps the device alive until it ended.
   device->detachSurface(m_surface);

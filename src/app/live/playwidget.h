@@ -53,6 +53,8 @@ public:
   QString m_error;
   bool m_flag;
   bool m_result = false;
+  // Set when the tile gave up waiting (the start then feeds no surface).
+  orvaDevice::startCancel m_cancel = orvaDevice::newStartCancel();
 
 protected:
   void run() override;

@@ -81,7 +81,7 @@ startReplayThread::startReplayThread(orvaDevice *device, qint64 start, decodeWid
 startReplayThread::~startReplayThread() { wait(); }
 
 void startReplayThread::run() {
-  m_result = m_device->startReplay(m_start, recordChannelFor(m_device), m_surface, m_error);
+  m_result = m_device->startReplay(m_start, recordChannelFor(m_device), m_surface, m_error, m_cancel);
 }
 
 // ---- SDCardReplay ----
@@ -130,6 +130,7 @@ bool SDCardReplay::startSegment(qint64 time, QString *error) {
   if (!runBlocking(worker, m_surface)) {
     // The wait was cut short: a start that still succeeds must not feed this surface, and
     // nothing waits for the device here.
+    worker->m_cancel->store(true);
     m_device->detachSurface(m_surface);
     releaseWhenDone(worker);
     m_surface->stopPlay();

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "device/devicethreads.h"
+#include "device/orvadevice.h"
 #include "replay/replaydialog.h"
 
 class decodeWidget;
@@ -49,6 +50,8 @@ public:
   ~startReplayThread() override;
   bool m_result = false;
   QString m_error;
+  // Set when the dialog gave up waiting.
+  orvaDevice::startCancel m_cancel = orvaDevice::newStartCancel();
 
 protected:
   void run() override;
