@@ -302,6 +302,40 @@ TEST_F(LiveTile, ADroppedCameraPlaysAndRecordsAgainAndClosingWipesTheLanLogin) {
   EXPECT_EQ(hub->deviceUseCount(cam), 1) << "only the test's own use is left";
 }
 
+// The link stays down for a while after the session dropped: the reconnect's logins fail,
+// and the tile keeps trying every 2000 ms, saying the device went away, until the device
+// takes logins again and it plays (and records) by itself.
+TEST_F(LiveTile, AReconnectKeepsTryingUntilTheDeviceIsBack) {
+  orvaDevice *cam = device("CAM-A", kPortA);
+  playwidget *a = play(cam);
+  button(a, "toolButton_record")->click();
+  ASSERT_TRUE(a->surface()->isRecording());
+  auto authSeen = [&] { return int(sim->call("platform.device.info", R"({"id":"CAM-A"})").num("authSeen")); };
+  ASSERT_TRUE(sim->call("platform.device.set", R"({"id":"CAM-A","auth":"refuse"})").ok);
+  const int before = authSeen();
+  drop("CAM-A");
+  ASSERT_TRUE(waitFor([&] { return a->reconnectPending() && !a->isPlaying(); }, 20000));
+  EXPECT_FALSE(a->surface()->isRecording()) << "the recording was finished";
+  ASSERT_TRUE(waitFor([&] { return authSeen() >= before + 3; }, 30000)) << "three refused logins";
+  EXPECT_TRUE(a->reconnectPending()) << "still trying";
+  EXPECT_FALSE(a->isPlaying());
+  EXPECT_EQ(a->surface()->status(), QStringLiteral("The connection has been disconnected"));
+
+  ASSERT_TRUE(sim->call("platform.device.set", R"({"id":"CAM-A","auth":""})").ok);
+  ASSERT_TRUE(waitFor([&] { return a->isPlaying() && !a->isStarting(); }, 30000)) << "it came back by itself";
+  EXPECT_FALSE(a->reconnectPending());
+  EXPECT_TRUE(a->surface()->status().isEmpty());
+  EXPECT_TRUE(waitFor([&] { return a->surface()->isRecording(); })) << "and records again";
+
+  // Closing a tile that is still trying ends the tries.
+  ASSERT_TRUE(sim->call("platform.device.set", R"({"id":"CAM-A","auth":"refuse"})").ok);
+  drop("CAM-A");
+  ASSERT_TRUE(waitFor([&] { return a->reconnectPending(); }, 20000));
+  a->closePlay(false);
+  EXPECT_FALSE(a->reconnectPending());
+  EXPECT_EQ(hub->deviceUseCount(cam), 1) << "only the test's own use is left";
+}
+
 TEST_F(LiveTile, ATileDestroyedDuringAReconnectLeavesNoDeviceUse) {
   orvaDevice *cam = device("CAM-A", kPortA);
   playwidget *a = play(cam);

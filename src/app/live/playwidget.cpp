@@ -284,14 +284,18 @@ void playwidget::endPtz() {
 
 bool playwidget::closePlay(bool isauto) {
   unsetCursor();
+  // A user's (or the work area's) close also ends a reconnection still trying.
+  if (!isauto && m_pendingDevice) {
+    dropPending();
+    m_surface->setStatus(QString());
+    if (!m_device) wipeLanLogin();
+  }
   if (!m_device) return false;
   orvaDevice *device = m_device;
   disconnect(device, &orvaDevice::likeChanged, this, &playwidget::stateChanged);
   disconnect(device, &orvaDevice::likeNameChanged, this, &playwidget::stateChanged);
   disconnect(device, &orvaDevice::logined, this, &playwidget::onCamLoginOut);
   disconnect(m_surface, &decodeWidget::imageReady, this, &playwidget::onUpdateImage);
-  // A user's close also ends a reconnection still trying.
-  if (!isauto) dropPending();
   // A start still on its way settles by itself.
   abandonStart();
   stopTalk();

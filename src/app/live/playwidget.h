@@ -93,8 +93,9 @@ public:
   // attached. `record` starts recording once the stream plays. Always false (callers
   // ignore it).
   bool startPlay(orvaDevice *device, bool reconnect, bool record);
-  // Stops everything of the tile, drops its device and emits stateChanged(); false when no
-  // device was attached. isauto false stops the stream behind the busy overlay.
+  // Stops everything of the tile (the recording finished, the stream's stop sent without
+  // waiting), drops its device and emits stateChanged(); false when no device was attached.
+  // isauto false (the user, the work area) also ends a reconnection still trying.
   bool closePlay(bool isauto);
   // A device is attached (starting or playing).
   bool isPlaying() const { return m_device != nullptr; }
