@@ -389,7 +389,11 @@ QJsonObject automationServer::handle(const QJsonObject &c) {
             {"decoded", double(st.decoded)},
             {"displayed", double(st.displayed)},
             {"dropped", double(st.dropped)},
-            {"output_open", surface->hasOutputDevice()}};
+            {"output_open", surface->hasOutputDevice()},
+            {"recording", surface->isRecording()},
+            {"recording_file", surface->recordingFile()},
+            {"status", surface->status()},
+            {"reconnecting", tile->reconnectPending()}};
   }
   if (cmd == QLatin1String("find") || cmd == QLatin1String("read")) {
     if (!w) return {{"ok", true}, {"found", false}};

@@ -44,7 +44,9 @@
 //                                           "loud_samples"} of the counting sink
 //   {"cmd":"tile", <selector>}              -> a live tile's {"playing","starting","device",
 //                                           "sound_on","talking","frames","audio_frames",
-//                                           "decoded","displayed","dropped","output_open"}
+//                                           "decoded","displayed","dropped","output_open",
+//                                           "recording","recording_file","status" (the line
+//                                           over its picture),"reconnecting"}
 // Every answer has "ok"; failures carry "error".
 #pragma once
 
