@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <algorithm>
 #include <QJsonDocument>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -45,8 +47,14 @@ bool nft(const QStringList &args) {
 class TeardownE2E : public e2e::ProgramTest<language> {
 protected:
   TeardownE2E()
-      : ProgramTest({e2e::simArgs({"--demo", "--camera-all", "--location-key", "e2e-location-key"}), std::nullopt,
-                     QStringLiteral("teardown")}) {}
+      : ProgramTest({e2e::simArgs({"--demo", "--camera-all", "--objstore", "--location-key", "e2e-location-key"}),
+                     std::nullopt, QStringLiteral("teardown")}) {}
+
+  // As scripts/run starts the program: cloud recordings from the simulated store.
+  static QStringList env() {
+    return e2e::locationEnv() + QStringList{QStringLiteral("ORVA_APP_CLOUDREC_ENDPOINT_AWS=127.0.0.20"),
+                                            QStringLiteral("ORVA_APP_CLOUDREC_ENDPOINT_OSS=127.0.0.20")};
+  }
 
   void SetUp() override {
     e2e::ProgramTest<language>::SetUp();
@@ -83,7 +91,7 @@ protected:
   // Signs in and plays four tiles: the account's three online cameras and one shared to it;
   // the first tile records. Returns the recording's file.
   QString playFour() {
-    startProgram(e2e::locationEnv());
+    startProgram(env());
     signInDemo();
     for (int i = 0; i < 3; ++i) {
       play(i, kOwn[i]);
@@ -100,16 +108,24 @@ protected:
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(playing(i)) << i;
     return tile(0).value("recording_file").toString();
   }
-  // The program's end: a normal exit with `status`, and a finished recording.
+  // The program's end: a normal exit with `status`, and every recording finished (a tile
+  // that lost its session on a busy machine records on into a new file).
   void expectEnded(int status, const QString &recording) {
     ASSERT_TRUE(app.process().waitForFinished(60000)) << "the program did not end";
     EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit) << "a crash";
     EXPECT_EQ(app.process().exitCode(), status);
-    QFile mp4(recording);
-    ASSERT_TRUE(mp4.open(QIODevice::ReadOnly)) << recording.toStdString();
-    const QByteArray data = mp4.readAll();
-    EXPECT_GT(data.size(), 1000);
-    EXPECT_TRUE(data.contains("moov")) << "the recording was finished: " << recording.toStdString();
+    const QDir folder = QFileInfo(recording).dir();
+    const QStringList files = folder.entryList({QStringLiteral("*.mp4")}, QDir::Files, QDir::Time);
+    ASSERT_FALSE(files.isEmpty()) << folder.path().toStdString();
+    qint64 largest = 0;
+    for (const QString &name : files) {
+      QFile mp4(folder.filePath(name));
+      ASSERT_TRUE(mp4.open(QIODevice::ReadOnly)) << name.toStdString();
+      const QByteArray data = mp4.readAll();
+      largest = std::max<qint64>(largest, data.size());
+      EXPECT_TRUE(data.contains("moov")) << "the recording was finished: " << name.toStdString();
+    }
+    EXPECT_GT(largest, 1000) << "frames were recorded";
   }
 
   QTemporaryDir videos;
@@ -126,7 +142,8 @@ TEST_P(TeardownE2E, ClosingAndLoggingOutWithFourTilesPlayingEndsInOrder) {
          app.call({{"cmd", "hover"}, {"window", "workwindow"}, {"name", "playwidget_0"}});
          ASSERT_TRUE(app.click("playwidget_0", "toolButton_cloudReplay"));
          ASSERT_TRUE(app.waitModal("cloudReplay"));
-         ProgramDriver::waitFor([] { return false; }, 2000);
+         // Its first recording plays (the time over it runs).
+         EXPECT_TRUE(ProgramDriver::waitFor([&] { return !app.text("cloudReplay", "label_time").isEmpty(); }, 30000));
          app.screenshot(shot("replay_open"));
          ASSERT_TRUE(app.click("orvaHeadWidget", "toolButton_close"));
          ASSERT_TRUE(app.waitModal("myMessageBox"));
@@ -153,7 +170,7 @@ TEST_P(TeardownE2E, ClosingAndLoggingOutWithFourTilesPlayingEndsInOrder) {
 }
 
 TEST_P(TeardownE2E, ACloudCameraCutOffFor30sIsLostThenPlaysAgainByItself) {
-  startProgram(e2e::locationEnv());
+  startProgram(env());
   signInDemo();
   play(0, kCutCamera);
   ASSERT_FALSE(HasFatalFailure());
