@@ -1,9 +1,12 @@
 // A device's session over the cloud and media-server roads against orva-sim's demo world
 // (every demo device a camera): a lost session is reported on every road as on the LAN
-// one, and two logins of one media-server device at once make one session, every part of
-// which is gone again once the device is (sessions, lanes, handle counts, records).
+// one, the screens over a lost session stop reading and say so, and two logins of one
+// media-server device at once make one session, every part of which is gone again once
+// the device is (sessions, lanes, handle counts, records).
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDate>
 #include <QSignalSpy>
 #include <QWidget>
 #include <cstring>
@@ -15,6 +18,10 @@
 #include "core/hub/globaldata.h"
 #include "device/orvadevice.h"
 #include "device/sessionlane.h"
+#include "live/decodewidget.h"
+#include "live/playwidget.h"
+#include "live/qh264decoder.h"
+#include "replay/cloudreplay.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "session/session.h"
@@ -39,6 +46,8 @@ DevInf demoRecord(const char *id, int getType) {
 
 class DeviceSession : public ::testing::Test {
 protected:
+  static void SetUpTestSuite() { QH264decoder::init(); }
+
   void SetUp() override {
     orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
     orva_config(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, "8000000");
@@ -62,7 +71,7 @@ protected:
     return d->login(hub->getUserId(), hub->getPassword(), &window, false);
   }
 
-  orvatest::SimProcess sim{std::vector<std::string>{"--demo", "--camera-all"}};
+  orvatest::SimProcess sim{std::vector<std::string>{"--demo", "--camera-all", "--objstore"}};
   QWidget window;
   globalData handles;
   std::unique_ptr<camsData> hub;
@@ -93,6 +102,43 @@ TEST_F(DeviceSession, EveryRoadReportsItsLoss) {
     EXPECT_TRUE(login(d)) << "and it logs in again";
     hub->freeDevice(d);
   }
+}
+
+// A camera of the account plays on a tile while its cloud recordings play in the cloud
+// replay over it; its session drops. The tile stops reading before the session's record
+// goes (freed soon here: nothing may read it afterwards) and says it lost the device; the
+// replay, which reads the cloud, plays on and says so too. Run under ASan as well.
+TEST_F(DeviceSession, ALostSessionUnderATileAndACloudReplay) {
+  orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, "127.0.0.20");
+  orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, "127.0.0.20");
+  orvaDevice *d = hub->getDevice(demoRecord("ORVC0001", 1));
+  int dense = 0;
+  playwidget tile(nullptr, 0, dense, nullptr, nullptr, nullptr);
+  tile.resize(480, 360);
+  tile.show();
+  tile.startPlay(d, false, false);
+  ASSERT_TRUE(waitFor([&] { return tile.isPlaying() && !tile.isStarting(); }, 60000));
+  ASSERT_TRUE(waitFor([&] { return tile.surface()->stats().decoded > 2; }, 30000));
+  cloudReplay replay(d, QDate::currentDate(), nullptr);
+  replay.resize(1024, 700);
+  replay.show();
+  ASSERT_TRUE(waitFor([&] { return replay.loadsDone() > 0 && !QApplication::activeModalWidget(); }, 30000));
+  ASSERT_TRUE(replay.isPlaying()) << replay.message().toStdString();
+
+  ASSERT_TRUE(sim.call("camera.fault", R"({"id":"ORVC0001","fault":"drop"})").ok);
+  ASSERT_TRUE(waitFor([&] { return !d->m_connected; }, 30000));
+  EXPECT_TRUE(tile.reconnectPending());
+  EXPECT_FALSE(tile.isPlaying());
+  EXPECT_EQ(tile.surface()->status(), QStringLiteral("The connection has been disconnected"));
+  EXPECT_EQ(d->m_frameThread, nullptr);
+  EXPECT_EQ(replay.message(), QStringLiteral("The connection to the device has been lost"));
+  // Well past the record's free: the cloud replay goes on from the store.
+  const quint64 shown = replay.surface()->stats().decoded;
+  EXPECT_TRUE(waitFor([&] { return replay.surface()->stats().decoded > shown + 5; }, 20000));
+  EXPECT_TRUE(replay.isPlaying());
+  replay.stopPartPlay();
+  tile.closePlay(false);
+  hub->freeDevice(d);
 }
 
 // The tile's background login and "Config Device" log a device shared over the media

@@ -26,6 +26,8 @@
 #include "live/audioio.h"
 #include "live/decodewidget.h"
 #include "live/qh264decoder.h"
+#include "orva/config.h"
+#include "orva/config_keys.h"
 #include "orva/device_api.h"
 #include "replay/sdcardreplay.h"
 #include "simprocess.h"
@@ -236,6 +238,9 @@ TEST_F(SDReplay, SnapshotsLandInThePictureFolder) {
 // The device's session is lost while a recording plays: the dialog stops reading before
 // the session goes and says so; nothing of the device reads the session any more.
 TEST_F(SDReplay, ALostSessionStopsTheReplayAndSaysSo) {
+  // The session's record is freed soon after its clean: nothing may read it afterwards
+  // (the sanitizer build sees a read of a freed record).
+  orva_config(ORVA_CFG_SESSION_FREE_DELAY_MS, "100");
   audioDevices::setSinkFactory([](QObject *) { return std::unique_ptr<audioSink>(new nullSink); });
   card({{at(10, 0), 300, 1}});
   SDCardReplay *d = open();
@@ -247,6 +252,8 @@ TEST_F(SDReplay, ALostSessionStopsTheReplayAndSaysSo) {
   ASSERT_TRUE(waitFor([&] { return d->surface()->stats().decoded > 3; }, 20000));
   ASSERT_TRUE(sim->call("camera.fault", std::string("{\"id\":\"") + kId + "\",\"fault\":\"drop\"}").ok);
   ASSERT_TRUE(waitFor([&] { return !device->m_connected; }, 30000));
+  waitFor([] { return false; }, 1000);  // well past the record's free
+  orva_config(ORVA_CFG_SESSION_FREE_DELAY_MS, nullptr);
   EXPECT_FALSE(d->isPlaying());
   EXPECT_FALSE(d->surface()->isPlaying());
   EXPECT_EQ(d->message(), QStringLiteral("The connection to the device has been lost"));
