@@ -417,6 +417,27 @@ TEST_F(LiveTile, ClosingWithPanAndTiltQueuedAgainstASilentCameraDoesNotWait) {
 }
 
 
+// The flip query waits behind an overlay for a camera that does not answer, and the widget
+// it was asked for goes meanwhile: the wait ends as a failure (0, code -1), the worker goes
+// by itself once the device's answer is given up, and nothing is freed twice.
+TEST_F(LiveTile, AFlipQueryWhoseWidgetGoesDuringTheWaitEndsCleanly) {
+  orvaDevice *cam = device("CAM-A", kPortA);
+  playwidget *a = play(cam);
+  ASSERT_TRUE(sim->call("camera.fault", R"({"id":"CAM-A","fault":"cmd-silent","method":"GetFlip"})").ok);
+  auto *asker = new QWidget;
+  asker->resize(200, 100);
+  asker->show();
+  QTimer::singleShot(300, asker, [asker] { delete asker; });
+  int code = 0;
+  EXPECT_EQ(cam->getFlip(asker, &code), 0);
+  EXPECT_EQ(code, -1) << "a wait that ended early is a failure";
+  EXPECT_TRUE(a->isPlaying());
+  ASSERT_TRUE(sim->call("camera.fault", R"({"id":"CAM-A","fault":"cmd-answer"})").ok);
+  a->closePlay(false);
+  cam->unLogin();  // the waiting query ends with the clean; its worker lets the handle go
+  EXPECT_TRUE(waitFor([&] { return handles.handleCount() == 0; }, 30000));
+}
+
 // ---- the tile's own buttons and pointer, against the simulated cameras ----
 
 // What came up modal after a click: its class and text; closed again at once.
