@@ -74,9 +74,7 @@ void startAudioThread::run() { m_result = m_device->startAudio(m_widget, m_start
 // ---- pan/tilt and flip ----
 
 ptzThread::ptzThread(orvavideo *handle, int command, QObject *parent)
-    : deviceCallThread(handle, parent), m_command(command) {
-  connect(this, &QThread::finished, this, &QObject::deleteLater);
-}
+    : deviceCallThread(handle, parent), m_command(command) {}
 
 int ptzThread::call() { return COrvaPtzCtrl(m_handle, 0, uint32_t(m_command), 0, 0); }
 

@@ -122,7 +122,7 @@ protected:
   int call() override;
 };
 
-// One pan/tilt command; deletes itself when it finished.
+// One pan/tilt command; started and let go (releaseWhenDone), it deletes itself when done.
 class ptzThread : public deviceCallThread {
 public:
   ptzThread(orvavideo *handle, int command, QObject *parent);

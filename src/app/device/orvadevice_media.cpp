@@ -359,4 +359,5 @@ int orvaDevice::getFlip(QWidget *parent, int *code) {
 void orvaDevice::startPtz(int command) {
   auto *t = new ptzThread(m_handle, command, nullptr);
   t->start(QThread::LowestPriority);
+  releaseWhenDone(t);
 }

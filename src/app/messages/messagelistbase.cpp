@@ -91,8 +91,8 @@ void messageEntryBase::timerEvent(QTimerEvent *event) {
   // while the entry lives (the connection goes with it).
   messageReadThread *t = makeReadThread(m_id);
   connect(t, &QThread::finished, this, [this, t] { readDone(t->result == 0); });
-  connect(t, &QThread::finished, t, &QObject::deleteLater);
   t->start(QThread::LowPriority);
+  releaseWhenDone(t);
 }
 
 void messageEntryBase::readDone(bool ok) {
