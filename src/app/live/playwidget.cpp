@@ -190,9 +190,8 @@ void playwidget::onThreadFinishd() {
     connect(m_surface, &decodeWidget::imageReady, this, &playwidget::onUpdateImage, Qt::UniqueConnection);
     if (device->m_deviceType == 1 && device->m_handle) {
       orvavideo *handle = device->m_handle;
-      if (globalData::m_data) globalData::m_data->appendLock(handle);
-      m_ptz = new ptzQueue([handle](int command) { return COrvaPtzCtrl(handle, 0, uint32_t(command), 0, 0); });
-      m_ptz->setProperty("handle", QVariant::fromValue(static_cast<void *>(handle)));
+      // The queue counts the handle it sends on until it is gone.
+      m_ptz = new ptzQueue([handle](int command) { return COrvaPtzCtrl(handle, 0, uint32_t(command), 0, 0); }, handle);
     }
     if (device->m_deviceType >= 2 && device->m_deviceType <= 7) {
       m_picker = new selectChannelWidget(int(m_index), this);
@@ -271,12 +270,9 @@ void playwidget::abandonStart() {
 
 void playwidget::endPtz() {
   if (!m_ptz) return;
-  void *handle = m_ptz->property("handle").value<void *>();
   // Never waits here: a command stuck on a silent camera ends on the queue's own thread,
-  // which keeps the handle counted until then.
-  m_ptz->retire([handle] {
-    if (globalData::m_data) globalData::m_data->removeLock(handle);
-  });
+  // and the queue keeps the handle counted until it is gone.
+  m_ptz->retire({});
   m_ptz = nullptr;
 }
 
