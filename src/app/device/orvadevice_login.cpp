@@ -225,7 +225,12 @@ void orvaDevice::unLogin() { unloginFun(); }
 void orvaDevice::unloginFun() {
   // Never waits: not for a login on its way (it holds m_loginMutex across the connect and
   // finds the device logged out, or publishes a session of its own), nor for the device.
-  if (!m_connected) return;
+  if (!m_connected) {
+    // A media-server session not yet announced (its login just ended) that is lost
+    // already: nobody reads it yet, it goes at once.
+    if (m_handle) retireSession();
+    return;
+  }
   m_connected = false;
   m_pendingStops = 0;
   // The screens stop reading inside this emission; the stops they find owed (the device
