@@ -64,6 +64,9 @@ protected:
               "--camera", std::string("id=") + kId + ",width=160,height=96,fps=25,gop=5"};
     sim = std::make_unique<orvatest::SimProcess>(o);
     ASSERT_TRUE(sim->start()) << sim->error() << "\n" << sim->output();
+    // A cleaned session's record is freed soon (read when the library starts): a read of a
+    // freed record shows in the sanitizer build within the tests' time.
+    orva_config(ORVA_CFG_SESSION_FREE_DELAY_MS, "100");
     ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
     hub = std::make_unique<camsData>(nullptr, false);
     hub->m_picturePath = dir.filePath(QStringLiteral("pictures"));
@@ -78,6 +81,7 @@ protected:
     if (device) hub->freeDevice(device);
     hub.reset();
     COrvaLIB_OrvaVideoUnInit();
+    orva_config(ORVA_CFG_SESSION_FREE_DELAY_MS, nullptr);
   }
 
   // Local time of the shown day.
@@ -238,9 +242,8 @@ TEST_F(SDReplay, SnapshotsLandInThePictureFolder) {
 // The device's session is lost while a recording plays: the dialog stops reading before
 // the session goes and says so; nothing of the device reads the session any more.
 TEST_F(SDReplay, ALostSessionStopsTheReplayAndSaysSo) {
-  // The session's record is freed soon after its clean: nothing may read it afterwards
-  // (the sanitizer build sees a read of a freed record).
-  orva_config(ORVA_CFG_SESSION_FREE_DELAY_MS, "100");
+  // The session's record is freed soon after its clean (see SetUp): nothing may read it
+  // afterwards.
   audioDevices::setSinkFactory([](QObject *) { return std::unique_ptr<audioSink>(new nullSink); });
   card({{at(10, 0), 300, 1}});
   SDCardReplay *d = open();
@@ -253,7 +256,6 @@ TEST_F(SDReplay, ALostSessionStopsTheReplayAndSaysSo) {
   ASSERT_TRUE(sim->call("camera.fault", std::string("{\"id\":\"") + kId + "\",\"fault\":\"drop\"}").ok);
   ASSERT_TRUE(waitFor([&] { return !device->m_connected; }, 30000));
   waitFor([] { return false; }, 1000);  // well past the record's free
-  orva_config(ORVA_CFG_SESSION_FREE_DELAY_MS, nullptr);
   EXPECT_FALSE(d->isPlaying());
   EXPECT_FALSE(d->surface()->isPlaying());
   EXPECT_EQ(d->message(), QStringLiteral("The connection to the device has been lost"));
