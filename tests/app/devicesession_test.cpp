@@ -45,7 +45,7 @@ DevInf demoRecord(const char *id, int getType) {
 }
 
 class DeviceSession : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() { QH264decoder::init(); }
 
   void SetUp() override {
@@ -64,12 +64,8 @@ protected:
     orva_config(ORVA_CFG_SESSION_FREE_DELAY_MS, nullptr);
   }
 
-  orvatest::SimReply stats(const char *id) {
-    return sim.call("camera.stats", std::string("{\"id\":\"") + id + "\"}");
-  }
-  bool login(orvaDevice *d) {
-    return d->login(hub->getUserId(), hub->getPassword(), &window, false);
-  }
+  orvatest::SimReply stats(const char *id) { return sim.call("camera.stats", std::string("{\"id\":\"") + id + "\"}"); }
+  bool login(orvaDevice *d) { return d->login(hub->getUserId(), hub->getPassword(), &window, false); }
 
   orvatest::SimProcess sim{std::vector<std::string>{"--demo", "--camera-all", "--objstore"}};
   QWidget window;

@@ -53,7 +53,7 @@ constexpr unsigned short kFirstPort = 9140;
 std::string cameraId(int i) { return "CAM-S" + std::to_string(i + 1); }
 
 class nullSink : public audioSink {
-public:
+ public:
   bool open(QString *) override { return true; }
   void write(const QByteArray &) override {}
   void close() override {}
@@ -69,7 +69,7 @@ struct stallCase {
 };
 
 class Stalls : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() { QH264decoder::init(); }
 
   void SetUp() override {
@@ -91,7 +91,8 @@ protected:
     ok("cloud.add_account", std::string("{\"user\":\"") + kUser + "\",\"password\":\"secret12\"}");
     hub = std::make_unique<camsData>(nullptr);
     QString error;
-    ASSERT_TRUE(hub->login(QString::fromLatin1(kUser), QStringLiteral("secret12"), error, &window)) << error.toStdString();
+    ASSERT_TRUE(hub->login(QString::fromLatin1(kUser), QStringLiteral("secret12"), error, &window))
+        << error.toStdString();
     hub->m_picturePath = dir.filePath(QStringLiteral("pictures"));
     hub->m_videoPath = dir.filePath(QStringLiteral("videos"));
     audioDevices::setSinkFactory([](QObject *) { return std::unique_ptr<audioSink>(new nullSink); });
@@ -296,7 +297,8 @@ TEST_F(Stalls, ReplaysNeverWaitForTheDeviceOrTheStore) {
       {"stop an SD-card replay, camera silent", [&] { sdPlaying(), silence(1); },
        [&] { sdDialog->findChild<QToolButton *>(QStringLiteral("toolButton_stop"))->click(); },
        [&] { EXPECT_FALSE(sdDialog->isPlaying()); }},
-      {"click the timeline across a gap, camera silent", [&] { sdPlaying(), silence(1); },
+      {"click the timeline across a gap, camera silent",
+       [&] { sdPlaying(), silence(1); },
        [&] {
          cutTheWaitShort(400);
          emit sdDialog->timeline()->clicked(at(10, 6));
@@ -348,11 +350,16 @@ TEST_F(Stalls, TilesAndTheWorkAreaNeverWaitForTheDevices) {
       {"close a playing tile with sound, camera silent", [&] { tilePlaying(), silence(1); },
        [&] { tiles.front()->findChild<QToolButton *>(QStringLiteral("toolButton_stop"))->click(); },
        [&] { EXPECT_FALSE(tiles.front()->isPlaying()); }},
-      {"destroy a playing tile with sound, camera silent", [&] { tilePlaying(), silence(1); },
-       [&] { tiles.clear(); }, {}},
-      {"close the work area with four playing tiles, cameras silent", [&] { workPlaying(), silence(kCameras); },
-       [&] { work.reset(); }, {}},
-      {"log out with four playing tiles, cameras silent", [&] { workPlaying(), silence(kCameras); },
+      {"destroy a playing tile with sound, camera silent",
+       [&] { tilePlaying(), silence(1); },
+       [&] { tiles.clear(); },
+       {}},
+      {"close the work area with four playing tiles, cameras silent",
+       [&] { workPlaying(), silence(kCameras); },
+       [&] { work.reset(); },
+       {}},
+      {"log out with four playing tiles, cameras silent",
+       [&] { workPlaying(), silence(kCameras); },
        [&] {
          // As in the program: the logout ends the main loop, then the work area goes.
          QTimer::singleShot(0, [] { endProgram(6); });

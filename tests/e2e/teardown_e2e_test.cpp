@@ -45,7 +45,7 @@ bool nft(const QStringList &args) {
 }
 
 class TeardownE2E : public e2e::ProgramTest<language> {
-protected:
+ protected:
   TeardownE2E()
       : ProgramTest({e2e::simArgs({"--demo", "--camera-all", "--objstore", "--location-key", "e2e-location-key"}),
                      std::nullopt, QStringLiteral("teardown")}) {}
@@ -81,7 +81,8 @@ protected:
                     .value("ok")
                     .toBool());
     ASSERT_TRUE(ProgramDriver::waitFor([&] { return entries().contains(QLatin1String(id)); }, 30000)) << id;
-    ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"name", QStringLiteral("OrvaDeviceInfo:%1").arg(QLatin1String(id))},
+    ASSERT_TRUE(app.call({{"cmd", "invoke"},
+                          {"name", QStringLiteral("OrvaDeviceInfo:%1").arg(QLatin1String(id))},
                           {"method", "doubleClicked"}})
                     .value("ok")
                     .toBool());
@@ -199,7 +200,8 @@ TEST_P(TeardownE2E, ACloudCameraCutOffFor30sIsLostThenPlaysAgainByItself) {
   EXPECT_TRUE(tile(0).value("reconnecting").toBool()) << "still trying after 30 s";
 
   // The path comes back: the tile plays again by itself.
-  ASSERT_TRUE(nft({QStringLiteral("delete"), QStringLiteral("table"), QStringLiteral("inet"), QStringLiteral("orvacut")}));
+  ASSERT_TRUE(
+      nft({QStringLiteral("delete"), QStringLiteral("table"), QStringLiteral("inet"), QStringLiteral("orvacut")}));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return playing(0, 5); }, 120000))
       << QJsonDocument(tile(0)).toJson().toStdString();
   EXPECT_FALSE(tile(0).value("reconnecting").toBool());

@@ -79,7 +79,8 @@ void sessionLane::close(unsigned int stops) {
                           if (stops & orvaDevice::StopVideo) COrvaStopVideo(h, 0);
                           COrvaClean(h);
                         },
-                        {}, {}});
+                        {},
+                        {}});
       m_ending = 1;
     }
     m_ready.notify_all();

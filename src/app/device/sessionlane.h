@@ -20,7 +20,7 @@
 #include "orva/video.h"
 
 class sessionLane : public std::enable_shared_from_this<sessionLane> {
-public:
+ public:
   // The lane of a live session; its thread starts at once.
   static std::shared_ptr<sessionLane> open(orvavideo *handle);
   ~sessionLane();
@@ -50,7 +50,7 @@ public:
   static int closing();
   static bool waitAll(int ms);
 
-private:
+ private:
   struct job {
     std::function<void()> run;
     std::function<void()> drop;  // a start dropped by close() or its cancel flag
