@@ -9,6 +9,7 @@
 #include "core/kit/applog.h"
 #include "device/sessionlane.h"
 #include "live/playwidget.h"
+#include "replay/cloudreplay.h"
 #include "replay/replaydialog.h"
 
 namespace {
@@ -51,4 +52,5 @@ void endProgram(int status) {
 void endSessions(camsData *hub, int waitMs) {
   if (hub) hub->freeAllDevices();
   if (!sessionLane::waitAll(waitMs)) qCWarning(lcShell) << "a device session was not cleaned in time";
+  if (!cloudReplay::waitClosers(waitMs)) qCWarning(lcShell) << "a cloud recording reader was not closed in time";
 }

@@ -20,5 +20,6 @@ bool programEnding();
 // A new run of the main window (tests run several in one process): nothing is ending.
 void programEndReset();
 // After the main window went (GUI thread): the devices still registered are let go, and
-// their sessions' cleans are waited for, at most `waitMs`. Never with an event loop to keep.
+// their sessions' cleans and the cloud readers' closes are waited for, at most `waitMs`
+// each. Only once no event loop is left to keep running.
 void endSessions(camsData *hub, int waitMs = 10000);
