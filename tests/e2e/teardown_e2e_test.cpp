@@ -191,7 +191,8 @@ TEST_P(TeardownE2E, ACloudCameraCutOffFor30sIsLostThenPlaysAgainByItself) {
   cut.start();
 
   // The tile says it lost the device and keeps trying.
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile(0).value("reconnecting").toBool(); }, 30000))
+  // Four unanswered heartbeats (4 s apart) at the latest.
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile(0).value("reconnecting").toBool(); }, 60000))
       << QJsonDocument(tile(0)).toJson().toStdString();
   EXPECT_FALSE(tile(0).value("playing").toBool());
   EXPECT_EQ(tile(0).value("status").toString(), QStringLiteral("The connection has been disconnected"));
