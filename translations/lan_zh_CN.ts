@@ -2606,6 +2606,10 @@
         <source>Unknown</source>
         <translation>未知</translation>
     </message>
+    <message>
+        <source>The connection has been disconnected</source>
+        <translation>连接已断开</translation>
+    </message>
 </context>
 <context>
     <name>orvaHeadWidget</name>
@@ -4142,6 +4146,10 @@
         <source>The device could not start the replay (%1)</source>
         <translation>设备未能开始回放（%1）</translation>
     </message>
+    <message>
+        <source>The connection to the device has been lost</source>
+        <translation>与设备的连接已断开</translation>
+    </message>
 </context>
 <context>
     <name>cloudReplay</name>
@@ -4239,6 +4247,10 @@
     <message>
         <source>The record list could not be loaded (%1)</source>
         <translation>无法加载录像列表（%1）</translation>
+    </message>
+    <message>
+        <source>The connection to the device has been lost</source>
+        <translation>与设备的连接已断开</translation>
     </message>
 </context>
 </TS>

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <gtest/gtest.h>
@@ -56,5 +57,39 @@ inline bool waitFor(std::function<bool()> pred, int ms = 10000) {
   }
   return pred();
 }
+
+// The GUI thread's watchdog: a timer that ticks every 5 ms on the GUI thread and notes the
+// longest time between two ticks, i.e. the longest time the event loop (or a nested one)
+// did not run. A step done directly by the test counts too: read the figure right after it.
+class guiWatchdog : public QObject {
+public:
+  guiWatchdog() {
+    m_timer.setInterval(5);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+  }
+  // Starts (again) from now.
+  void start() {
+    m_clock.start();
+    m_last = 0;
+    m_longest = 0;
+    m_timer.start();
+  }
+  // The longest stall since start(), in ms, including the time since the last tick.
+  qint64 longestStallMs() {
+    tick();
+    return m_longest;
+  }
+
+private:
+  void tick() {
+    const qint64 now = m_clock.elapsed();
+    m_longest = std::max(m_longest, now - m_last);
+    m_last = now;
+  }
+  QTimer m_timer;
+  QElapsedTimer m_clock;
+  qint64 m_last = 0, m_longest = 0;
+};
 
 }  // namespace apptest

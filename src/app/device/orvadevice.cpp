@@ -90,10 +90,6 @@ orvaDevice::~orvaDevice() {
     reply->abort();
     reply->deleteLater();
   }
-  // Every user stops the pumps it started before it lets go; what still runs is stopped
-  // here, cooperatively, before the session it reads goes.
-  stopFramePump();
-  stopReadAudioData();
   // A login still on its way must finish before the mutex it holds goes away (the
   // registry normally waits for it, see disposeWhenIdle()).
   const auto logins = findChildren<connectThread *>(QString(), Qt::FindDirectChildrenOnly);
@@ -102,11 +98,9 @@ orvaDevice::~orvaDevice() {
     t->wait();
   }
   unloginFun();
-  // A session that a failed-late login left unconnected (media-server road) is cleaned too.
-  if (m_handle) {
-    (new orvaUnloginThread(m_handle, 0, nullptr))->start(QThread::LowPriority);
-    m_handle = nullptr;
-  }
+  // A session never flagged connected (media-server road) and pumps of a disconnected
+  // device are ended too.
+  retireSession();
   qDeleteAll(logins);
   delete m_loginMutex;
   delete m_videoMutex;

@@ -14,6 +14,7 @@
 #include "core/kit/applog.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/mymessagebox.h"
+#include "core/kit/waiting.h"
 #include "device/orvadevice.h"
 #include "device/orvadeviceinfo.h"
 #include "device/workwindow.h"
@@ -58,7 +59,8 @@ int workwindow::kindOfIndex(int index) const {
 
 void workwindow::clearStrip() {
   m_entries.clear();
-  delete m_listThread;
+  // A page still on its way fills only its own list: it goes by itself, unwaited for.
+  releaseWhenDone(m_listThread, this);
   m_listThread = nullptr;
   QLayout *strip = ui->horizontalLayout_4;
   while (strip->count() > 1) {

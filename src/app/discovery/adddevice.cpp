@@ -22,14 +22,6 @@ namespace {
 
 QString text(const char *field, size_t size) { return QString::fromUtf8(field, int(qstrnlen(field, size))); }
 
-// A worker still running when the dialog goes deletes itself once done.
-void releaseWhenDone(QThread *t) {
-  if (!t || !t->isRunning()) return;
-  t->setParent(nullptr);
-  QObject::disconnect(t, &QThread::finished, nullptr, nullptr);
-  QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
-}
-
 // The window's shape: rounded top corners, square bottom ones.
 QBitmap roundTopMask(const QSize &size) {
   QBitmap mask(size);
@@ -75,7 +67,8 @@ adddevice::adddevice(camsData *data, QWidget *parent)
 }
 
 adddevice::~adddevice() {
-  for (QThread *t : findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly)) releaseWhenDone(t);
+  // A worker still running deletes itself once done; nobody waits for it.
+  for (QThread *t : findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly)) releaseWhenDone(t, this);
   delete ui;
 }
 
@@ -116,6 +109,7 @@ void adddevice::onSearchFinished() {
     m_layout->addWidget(card);
   }
   // Product pages of an earlier search are no longer wanted.
+  releaseWhenDone(m_factory, this);
   m_factory.clear();
   if (m_data && m_data->isLogined() && !m_ids.isEmpty()) {
     auto *state = new getDeviceStateThread(m_ids, this);
@@ -143,6 +137,7 @@ void adddevice::RunNextThread() {
   m_productsDue = false;
   if (m_ids.isEmpty()) return;
   auto *t = new getFactoryThread(m_ids, this);
+  releaseWhenDone(m_factory, this);  // a replaced one, finished or not, goes by itself
   m_factory = t;
   connect(t, &QThread::finished, this, &adddevice::onFactoryThreadFinished);
   t->start(QThread::InheritPriority);

@@ -5,21 +5,11 @@
 
 #include "core/hub/camsdata.h"
 #include "core/kit/loadingwidget.h"
+#include "core/kit/waiting.h"
 #include "discovery/getdevicestatethread.h"
 #include "discovery/localsearchresultwidget.h"
 #include "discovery/localsearchthread.h"
 #include "ui_localsearchwondow.h"
-
-namespace {
-// A worker still running when its owner goes deletes itself once done, so that nobody
-// waits for it on the GUI thread.
-void releaseWhenDone(QThread *t) {
-  if (!t->isRunning()) return;
-  t->setParent(nullptr);
-  QObject::disconnect(t, &QThread::finished, nullptr, nullptr);
-  QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
-}
-}  // namespace
 
 localSearchWondow::localSearchWondow(camsData *data, QWidget *parent)
     : QFrame(parent), ui(new Ui::localSearchWondow), m_data(data) {
@@ -32,9 +22,10 @@ localSearchWondow::localSearchWondow(camsData *data, QWidget *parent)
 }
 
 localSearchWondow::~localSearchWondow() {
+  // Workers still running delete themselves once done, so nobody waits for them here.
   for (getDeviceStateThread *t : findChildren<getDeviceStateThread *>(QString(), Qt::FindDirectChildrenOnly))
-    releaseWhenDone(t);
-  releaseWhenDone(m_thread);
+    releaseWhenDone(t, this);
+  releaseWhenDone(m_thread, this);
   delete ui;
 }
 

@@ -91,8 +91,8 @@ void messageEntryBase::timerEvent(QTimerEvent *event) {
   // while the entry lives (the connection goes with it).
   messageReadThread *t = makeReadThread(m_id);
   connect(t, &QThread::finished, this, [this, t] { readDone(t->result == 0); });
-  connect(t, &QThread::finished, t, &QObject::deleteLater);
   t->start(QThread::LowPriority);
+  releaseWhenDone(t);
 }
 
 void messageEntryBase::readDone(bool ok) {
@@ -158,10 +158,7 @@ messageListBase::~messageListBase() {
   // A page still on its way is not waited for: the thread goes on alone and deletes itself
   // when its call returned.
   if (m_thread && m_thread->isRunning()) {
-    disconnect(m_thread, nullptr, this, nullptr);
-    m_thread->setParent(nullptr);
-    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
-    if (m_thread->isFinished()) m_thread->deleteLater();
+    releaseWhenDone(m_thread, this);
     m_thread = nullptr;
   }
 }

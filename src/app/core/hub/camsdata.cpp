@@ -24,6 +24,7 @@
 #include "core/startup/appsettings.h"
 #include "orva/device_api.h"
 #include "device/devicethreads.h"
+#include "device/sessionlane.h"
 #include "device/orvadevice.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
@@ -139,7 +140,7 @@ camsData::~camsData() {
   // The devices go first, and their sessions are cleaned before the library goes down.
   m_deviceMap.clear();
   qDeleteAll(findChildren<orvaDevice *>(QString(), Qt::FindDirectChildrenOnly));
-  orvaUnloginThread::waitAll(15000);
+  sessionLane::waitAll(15000);
   if (m_logined) COrvaLogOut();
   if (m_videoInited) {
     COrvaLIB_OrvaVideoUnInit();
@@ -268,8 +269,7 @@ bool camsData::login(QString user, QString password, QString &error, QWidget *pa
     // The stop ends the worker's exchange at once and the library undoes what the login
     // did; the worker's outcome is dropped. Deleted once it ended.
     m_abandonedLogin = t;
-    connect(t, &QThread::finished, t, &QObject::deleteLater);
-    if (t->isFinished()) t->deleteLater();
+    releaseWhenDone(t);
     switch (how) {
     case waitEnd::Cancelled:
       m_lastLoginCancelled = true;
@@ -622,6 +622,17 @@ void camsData::freeDevice(orvaDevice *device) {
     return;
   }
   delete device;
+}
+
+void camsData::freeAllDevices() {
+  const QList<orvaDevice *> devices = m_deviceMap.keys();
+  m_deviceMap.clear();
+  for (orvaDevice *d : devices) {
+    if (d->loginRunning())
+      d->disposeWhenIdle();
+    else
+      delete d;
+  }
 }
 
 void camsData::onDeviceLost(bool found) {

@@ -148,6 +148,9 @@ public:
   orvaDevice *getDevice(QString deviceId, QString sn, int deviceType, int channelNum, QString address,
                         unsigned port);
   void freeDevice(orvaDevice *device);
+  // Lets go of every registered device at once (the program ends): each is deleted, or
+  // deletes itself once its login ended; their sessions go to their cleans.
+  void freeAllDevices();
   int deviceUseCount(orvaDevice *device) const { return m_deviceMap.value(device, 0); }
   int deviceCount() const { return m_deviceMap.size(); }
   bool addDevice(QString deviceId, QString likeName, QWidget *parent, QString &error);
