@@ -57,4 +57,32 @@ inline bool waitFor(std::function<bool()> pred, int ms = 10000) {
   return pred();
 }
 
+// The longest time the GUI thread's event loop went without serving a 10 ms timer while
+// the watch lived (until now). Tests bound it only far above normal: a window that keeps
+// painting shows gaps of a few tens of milliseconds at most, even under load.
+class stallWatch : public QObject {
+public:
+  stallWatch() {
+    m_clock.start();
+    m_timer = startTimer(10);
+  }
+  qint64 longestMs() {
+    tick();
+    return m_longest;
+  }
+
+protected:
+  void timerEvent(QTimerEvent *) override { tick(); }
+
+private:
+  void tick() {
+    const qint64 now = m_clock.elapsed();
+    m_longest = qMax(m_longest, now - m_last);
+    m_last = now;
+  }
+  QElapsedTimer m_clock;
+  qint64 m_last = 0, m_longest = 0;
+  int m_timer = 0;
+};
+
 }  // namespace apptest

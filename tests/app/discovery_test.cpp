@@ -8,10 +8,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
@@ -71,6 +73,57 @@ TEST(OwnerMask, FollowsTheThreeRules) {
   // A long name that nearly matches the e-mail form is decided at once.
   const QString nearly = QString(120, QLatin1Char('a')) + QStringLiteral("-@");
   EXPECT_EQ(localSearchResultWidget::maskOwner(nearly), nearly.left(nearly.size() - 2) + QStringLiteral("**"));
+}
+
+// The e-mail form is the pattern's language exactly (compared with the pattern itself on
+// every short text over the characters that matter), decided in one pass: hostile owner
+// names on a page of cards do not stall the window (the pattern took about 20 ms each).
+TEST(OwnerMask, TheMailFormIsThePatternsDecidedInOnePass) {
+  const QRegularExpression pattern(
+      QStringLiteral("^[a-z0-9]+([._\\-]*[a-z0-9])*@([a-z0-9]+[-a-z0-9]*[a-z0-9]+.){1,63}[a-z0-9]+$"));
+  const QString alphabet = QStringLiteral("a-.@!\n");
+  int forms = 0, texts = 0;
+  std::function<void(QString)> walk = [&](QString s) {
+    if (s.contains(QLatin1Char('@'))) {
+      ++texts;
+      const bool want = pattern.match(s).hasMatch();
+      forms += want;
+      ASSERT_EQ(localSearchResultWidget::hasMailForm(s), want) << s.toStdString();
+    }
+    if (s.size() == 9) return;
+    for (QChar c : alphabet) {
+      if (s.isEmpty() && c != QLatin1Char('a')) continue;  // every form starts like this
+      walk(s + c);
+      if (HasFatalFailure()) return;
+    }
+  };
+  walk(QString());
+  EXPECT_GT(forms, 100);
+  EXPECT_GT(texts, 100000);
+
+  QMap<QString, localSearchResultWidget *> cards;
+  QVector<DevAddedInf> states;
+  QWidget page;
+  for (int i = 0; i < 256; ++i) {
+    const QString id = QStringLiteral("CAM%1").arg(i);
+    cards.insert(id, new localSearchResultWidget(id, &page));
+    DevAddedInf r{};
+    std::strcpy(r.device_id, id.toUtf8().constData());
+    r.is_added = 2;
+    r.online = 1;
+    const std::string owner = "a@" + std::string(120, 'a') + (i % 2 ? "!" : "-");
+    std::strcpy(r.owner_name, owner.c_str());
+    states.append(r);
+  }
+  apptest::stallWatch watch;
+  bool done = false;
+  QTimer::singleShot(0, [&] {
+    discovery::applyStates(states, cards);
+    done = true;
+  });
+  ASSERT_TRUE(apptest::waitFor([&] { return done; }));
+  EXPECT_LT(watch.longestMs(), 1000);
+  EXPECT_EQ(cards.first()->form()->label_5->text().size(), 123);
 }
 
 TEST(SearchCard, TurnsStateAndProductIntoTexts) {
