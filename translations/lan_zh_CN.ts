@@ -3066,6 +3066,14 @@
         <source>Share to video square</source>
         <translation>分享到视频广场</translation>
     </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Share this device to the video square? Everyone can watch it there.</source>
+        <translation>将此设备分享到视频广场？所有人都可以在那里观看。</translation>
+    </message>
 </context>
 <context>
     <name>showDevicePixmapWindow</name>

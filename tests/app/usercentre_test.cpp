@@ -60,6 +60,8 @@ public:
   }
   QStringList boxes;
   int bubbles = 0;
+  // The account is typed even when it is the square's value.
+  bool typed = false;
 
 private:
   void look() {
@@ -67,7 +69,7 @@ private:
       auto *bubble = qobject_cast<shareToOtherBubble *>(w);
       if (!bubble || !bubble->isVisible()) continue;
       ++bubbles;
-      if (m_account == QLatin1String("xxxx")) {
+      if (m_account == QLatin1String("xxxx") && !typed) {
         bubble->squareButton()->click();
       } else {
         bubble->accountLine()->setText(m_account);
@@ -285,6 +287,48 @@ TEST_F(UserCentre, SharingToAnAccountGivesUpThePublicShareFirstAndTheOtherAccoun
   ASSERT_TRUE(waitLoaded(&shared, 2));
   EXPECT_TRUE(shared.boxes().isEmpty());
   EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"CAM-1"})")["device.shares"].size(), 0u);
+}
+
+// The share bubble hands on an account without the blanks around it, and asks before it
+// makes a device public, also when the square's value is typed as an account.
+TEST_F(UserCentre, TheShareBubbleTrimsAccountsAndAsksBeforePublishing) {
+  addDevice("CAM-1", kAnn, R"("like_name":"Porch")");
+  ASSERT_TRUE(signIn(kAnn));
+  UserConfig_myDevice mine(&window);
+  mine.setGeometry(0, 0, 800, 560);
+  window.show();
+  ASSERT_TRUE(waitLoaded(&mine));
+  ASSERT_EQ(mine.boxes().size(), 1);
+  UserConfig_myDeviceBox *box = mine.boxes().first();
+  const QString question = shareToOtherBubble::tr("Share this device to the video square? Everyone can watch it there.");
+  struct Case {
+    const char *name;
+    QString answer;
+    bool typed, confirm;
+    std::vector<std::string> sent;
+    bool asked;
+  } cases[] = {
+      {"blanks around an account", "  " + QString::fromStdString(kBob) + " ", true, true, {kBob + ":1"}, false},
+      {"the square's value typed, not confirmed", QStringLiteral("xxxx"), true, false, {}, true},
+      {"the square's value typed with blanks, confirmed", QStringLiteral(" xxxx "), true, true, {"xxxx:1"}, true},
+      {"the square button, not confirmed", QStringLiteral("xxxx"), false, false, {}, true},
+      {"the square button, confirmed", QStringLiteral("xxxx"), false, true, {"xxxx:1"}, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ok("cloud.add_device", R"({"device_id":"CAM-1","public":false})");
+    box->device()->m_shareType = 0;
+    clearRequests();
+    {
+      Answers answers(c.answer, c.confirm);
+      answers.typed = c.typed;
+      box->onButtonClicked(UserConfig_myDeviceBox::ShareAction);
+      EXPECT_EQ(answers.bubbles, 1);
+      EXPECT_EQ(!answers.boxes.isEmpty() && answers.boxes.first() == question, c.asked)
+          << answers.boxes.join('|').toStdString();
+    }
+    EXPECT_EQ(shareCalls(), c.sent);
+  }
 }
 
 TEST_F(UserCentre, TheShareListShowsEveryEntryUnquotedAndCancelsRows) {
