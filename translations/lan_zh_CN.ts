@@ -3410,6 +3410,10 @@
         <source>Public Share</source>
         <translation>公开分享</translation>
     </message>
+    <message>
+        <source>This account&apos;s name is too long: its share cannot be cancelled here</source>
+        <translation>此账号名称过长，无法在此取消其分享</translation>
+    </message>
 </context>
 <context>
     <name>userConfig_shareConfig_shareToMeBox</name>

@@ -357,6 +357,53 @@ TEST_F(UserCentre, TheShareListShowsEveryEntryUnquotedAndCancelsRows) {
   EXPECT_EQ(dialog.rows().first()->user(), QString::fromStdString(quoted));
 }
 
+// Long account names in the share list: kept whole and cancelled by their whole name (two
+// names that begin alike are two shares); a name longer than an entry holds is shown cut,
+// marked, and never sent back.
+TEST_F(UserCentre, ShareListNamesAreWholeOrMarkedAndNeverSentCut) {
+  const std::string sixty = std::string(48, 'a') + "@orvane.test";
+  const std::string twin = std::string(48, 'a') + "@orvane.tesu";  // the same first 59 bytes
+  const std::string huge = std::string(140, 'h') + "@orvane.test";
+  for (const std::string &u : {sixty, twin, huge}) addAccount(u);
+  addDevice("CAM-1", kAnn);
+  for (const std::string &u : {sixty, twin, huge})
+    ok("cloud.share", "{\"device_id\":\"CAM-1\",\"user\":" + jsonQuote(u) + "}");
+  ASSERT_TRUE(signIn(kAnn));
+  MyShareOutDeviceListDlg dialog(QStringLiteral("CAM-1"), 2, &window);
+  dialog.show();
+  ASSERT_TRUE(apptest::waitFor([&] { return dialog.loads() >= 1 && dialog.rows().size() == 3; }));
+  struct Row {
+    std::string user;
+    bool cut;
+  } want[] = {{sixty, false}, {twin, false}, {huge.substr(0, 127), true}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    auto *row = dialog.rows()[i];
+    EXPECT_EQ(row->user().toStdString(), want[i].user);
+    EXPECT_EQ(row->isCut(), want[i].cut);
+    EXPECT_EQ(row->form()->toolButton->isEnabled(), !want[i].cut);
+    EXPECT_EQ(row->form()->label->text().endsWith(QChar(0x2026)), want[i].cut);
+  }
+  auto shares = [&] {
+    std::vector<std::string> out;
+    const SimJson list = sim.call("cloud.device", R"({"device_id":"CAM-1"})")["device.shares"];
+    for (size_t i = 0; i < list.size(); ++i) out.push_back(list.at(i).str());
+    return out;
+  };
+  clearRequests();
+  Answers yes(QString{});
+  emit dialog.rows()[2]->needDelete();  // the cut one: nothing goes out
+  emit dialog.rows()[1]->needDelete();
+  ASSERT_TRUE(apptest::waitFor([&] { return dialog.rows().size() == 2; }));
+  EXPECT_EQ(shareCalls(), (std::vector<std::string>{twin + ":2"}));
+  EXPECT_EQ(shares(), (std::vector<std::string>{sixty, huge}));
+  emit dialog.rows()[0]->needDelete();
+  ASSERT_TRUE(apptest::waitFor([&] { return dialog.rows().size() == 1; }));
+  EXPECT_EQ(shareCalls(), (std::vector<std::string>{twin + ":2", sixty + ":2"}));
+  EXPECT_EQ(shares(), (std::vector<std::string>{huge}));
+  EXPECT_TRUE(yes.boxes.isEmpty()) << yes.boxes.join('|').toStdString();
+}
+
 TEST_F(UserCentre, RemovingADeviceReloadsTheList) {
   addDevice("CAM-1", kAnn);
   addDevice("CAM-2", kAnn);
