@@ -9,7 +9,9 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QToolButton>
+#include <functional>
 
+#include "library/mediapagekit.h"
 #include "library/mediastore.h"
 #include "library/mediathumbs.h"
 #include "library/viewmp4dialog.h"
@@ -155,6 +157,45 @@ TEST_F(PictureViewer, AFileThatCannotBeDeletedStays) {
   ASSERT_EQ(texts.size(), 2);
   EXPECT_TRUE(texts[1].contains(c())) << texts[1].toStdString();
   EXPECT_EQ(viewer.fileNames().size(), 3) << "the name is not dropped on a failure";
+}
+
+// File and device names that hold markup are shown as written in the library: the
+// viewer's and the picture page's delete questions, the reason a deletion failed, the
+// recording tile's tool tip and the notice of files that could not be shown.
+TEST(MarkupNames, AreShownAsWritten) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString name = QStringLiteral("<b>bold<img src=a.png>&amp;.png");
+  ASSERT_TRUE(writePng(dir.filePath(name), Qt::red));
+  viewPictureDialog viewer(dir.path(), nullptr);
+  ASSERT_EQ(viewer.currentName(), name);
+  QWidget page;
+  const QString device = QStringLiteral("<i>Front</i> <a href=\"x\">door</a>");
+  movieBox tile(QString(), device, QStringLiteral("2024.03.05 09:00"), dir.filePath(QStringLiteral("x.mp4")), &page);
+  mediaNotice notice(&page);
+  notice.setProblems({mediaProblem{dir.filePath(name), mediaProblem::NotAPicture}});
+  auto asked = [](QList<QMessageBox::StandardButton> buttons, std::function<void()> act) {
+    QStringList texts;
+    answerBoxes(buttons, &texts);
+    act();
+    return texts.join(QLatin1Char('|'));
+  };
+  const QString gone = QStringLiteral("<u>gone<br>.png");  // not there: the deletion fails
+  struct Case {
+    const char *place;
+    QString shown;
+    QString want;
+    int times;  // the name is shown this often
+  } cases[] = {
+      {"the viewer's question", asked({QMessageBox::Cancel}, [&] { viewer.deleteAction()->trigger(); }), name, 1},
+      {"the page's question and the failure",
+       asked({QMessageBox::Ok, QMessageBox::Ok},
+             [&] { mediaPages::confirmRemoveSnapshot(&page, dir.filePath(gone)); }),
+       gone, 2},
+      {"the recording tile's tool tip", apptest::shownText(tile.toolTip()), device, 1},
+      {"the notice's tool tip", apptest::shownText(notice.toolTip()), name, 1},
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.shown.count(c.want), c.times) << c.place << ": " << c.shown.toStdString();
 }
 
 TEST_F(PictureViewer, DamagedAndMissingPicturesShowThePlaceholder) {

@@ -8,6 +8,7 @@
 #include <QStyleOption>
 #include <QToolButton>
 
+#include "core/kit/plaintext.h"
 #include "library/mediastore.h"
 #include "library/mediathumbs.h"
 #include "library/viewmp4dialog.h"
@@ -251,7 +252,7 @@ movieBox::movieBox(const QString &thumbnailFile, const QString &name, const QStr
 
 void movieBox::init() {
   setContentsMargins(3, 3, 3, 3);
-  if (!m_deviceName.isEmpty()) setToolTip(m_deviceName);
+  if (!m_deviceName.isEmpty()) setToolTip(plaintext::tip(m_deviceName));
 }
 
 QToolButton *movieBox::deleteButton() {

@@ -11,6 +11,7 @@
 
 #include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
+#include "core/kit/plaintext.h"
 #include "library/mediastore.h"
 #include "library/mediawindow.h"
 #include "live/videoflaptoolbutton.h"
@@ -147,13 +148,13 @@ void viewPictureDialog::Previous() {
 void viewPictureDialog::Delete() {
   if (m_index < 0 || m_index >= m_names.size()) return;
   const QString name = m_names.at(m_index);
-  if (myMessageBox::information(this, tr("Tip"), tr("Sure to delete picure %1 ?").arg(name),
+  if (myMessageBox::information(this, tr("Tip"), plaintext::box(tr("Sure to delete picure %1 ?").arg(name)),
                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
     return;
   const removeResult r = mediaStore::removeSnapshot(QStringLiteral("%1/%2").arg(m_folder, name));
   if (!r.removed) {
     // The picture stays listed and on show: it is still there.
-    myMessageBox::warning(this, tr("Error"), r.error, QMessageBox::Ok);
+    myMessageBox::warning(this, tr("Error"), plaintext::box(r.error), QMessageBox::Ok);
     return;
   }
   m_names.removeAt(m_index);
