@@ -21,6 +21,7 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <cstring>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
@@ -266,6 +267,32 @@ TEST(NetworkPictures, SizeIsCheckedBeforeDecoding) {
       EXPECT_EQ(out.size(), small.size()) << c.what;
     }
   }
+}
+
+// A device's last picture is the owner's alone whatever the umask: its folders 0700 (also
+// one an earlier version left 0755), the picture 0600.
+TEST_F(Hub, ADevicesLastPictureIsTheOwnersAlone) {
+  const mode_t before = umask(022);
+  const QString devices = hub.getAppDataPath() + QStringLiteral("/Devices");
+  ASSERT_TRUE(QDir().mkpath(devices));
+  ASSERT_EQ(::chmod(QFile::encodeName(devices).constData(), 0755), 0);
+  orvaDevice *d = hub.getDevice(record("ORVCLAST", 1));
+  QImage frame(64, 48, QImage::Format_RGB32);
+  frame.fill(Qt::green);
+  d->setImage(frame);
+  const QString folder = hub.deviceFolder(QStringLiteral("ORVCLAST"));
+  struct Case {
+    QString path;
+    int mode;
+  } cases[] = {{devices, 0700}, {folder, 0700}, {folder + QStringLiteral("/shotcut.png"), 0600}};
+  for (const Case &c : cases) {
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(c.path).constData(), &st), 0) << c.path.toStdString();
+    EXPECT_EQ(int(st.st_mode & 0777), c.mode) << c.path.toStdString();
+  }
+  EXPECT_FALSE(QImage(folder + QStringLiteral("/shotcut.png")).isNull());
+  hub.freeDevice(d);
+  umask(before);
 }
 
 TEST(RequestUrl, OnlyHttpAndHttpsAreFetched) {
