@@ -8,8 +8,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <memory>
 
 #include "library/mediapagekit.h"
 #include "library/mediastore.h"
@@ -36,6 +38,11 @@ protected:
   static QString c() { return QStringLiteral("090000000.png"); }
   QTemporaryDir dir;
 };
+
+// Pictures are decoded on a worker: waits until the one on show came.
+bool loaded(const viewPictureDialog &viewer) {
+  return apptest::waitFor([&] { return !viewer.isLoading(); }, 30000);
+}
 
 struct step {
   enum Key { Left, Right, None } key;
@@ -68,6 +75,7 @@ TEST_F(PictureViewer, StepsAsItsTableSays) {
     EXPECT_EQ(viewer.currentName(), QLatin1String(s.shown));
     EXPECT_EQ(viewer.previousAction()->isEnabled(), s.previous) << s.shown;
     EXPECT_EQ(viewer.nextAction()->isEnabled(), s.next) << s.shown;
+    ASSERT_TRUE(loaded(viewer));
     EXPECT_FALSE(viewer.showsPlaceholder());
   }
   EXPECT_EQ(viewer.nextAction()->shortcut(), QKeySequence(Qt::Key_Right));
@@ -201,12 +209,15 @@ TEST(MarkupNames, AreShownAsWritten) {
 TEST_F(PictureViewer, DamagedAndMissingPicturesShowThePlaceholder) {
   writeBytes(dir.filePath(QStringLiteral("085000000.png")), "damaged");
   viewPictureDialog viewer(dir.path(), nullptr);
+  ASSERT_TRUE(loaded(viewer));
   EXPECT_FALSE(viewer.showsPlaceholder());
   viewer.nextAction()->trigger();
   EXPECT_EQ(viewer.currentName(), QStringLiteral("085000000.png"));
+  ASSERT_TRUE(loaded(viewer));
   EXPECT_TRUE(viewer.showsPlaceholder());
   viewer.nextAction()->trigger();
   EXPECT_EQ(viewer.currentName(), b());
+  ASSERT_TRUE(loaded(viewer));
   EXPECT_FALSE(viewer.showsPlaceholder());
 
   QTemporaryDir empty;
@@ -217,6 +228,44 @@ TEST_F(PictureViewer, DamagedAndMissingPicturesShowThePlaceholder) {
   EXPECT_FALSE(none.deleteAction()->isEnabled()) << "nothing to name or remove";
   viewPictureDialog missing(dir.filePath(QStringLiteral("nowhere")), nullptr);
   EXPECT_TRUE(missing.fileNames().isEmpty());
+}
+
+// Pictures are decoded on a worker: the window keeps serving its events while a large one
+// decodes, and one beyond 16,384 x 16,384 pixels is not decoded at all (the placeholder
+// shows and it stays listed). A stall watch far above normal stands for the user's eye.
+TEST(PictureViewerLarge, LargePicturesNeverHoldTheWindow) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct Case {
+    const char *what;
+    int width, height;
+    bool shown;
+  } cases[] = {
+      {"40,000 x 40,000: refused", 40000, 40000, false},
+      {"16,000 x 12,000: decoded on a worker", 16000, 12000, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString name = QStringLiteral("%1x%2.png").arg(c.width).arg(c.height);
+    ASSERT_TRUE(writeLargePng(dir.filePath(name), c.width, c.height));
+    apptest::stallWatch watch;
+    std::unique_ptr<viewPictureDialog> viewer;
+    // Opened from the event loop, as a tile does.
+    QTimer::singleShot(0, [&] {
+      viewer.reset(new viewPictureDialog(dir.path(), nullptr));
+      viewer->resize(800, 600);
+      viewer->show();
+    });
+    ASSERT_TRUE(apptest::waitFor([&] { return viewer && !viewer->isLoading(); }, 120000));
+    EXPECT_LT(watch.longestMs(), 1000);
+    EXPECT_EQ(viewer->currentName(), name);
+    EXPECT_EQ(viewer->showsPlaceholder(), !c.shown);
+    if (c.shown) {
+      EXPECT_EQ(viewer->pictureSize(), QSize(4096, 3072)) << "a scaled decode";
+    }
+    viewer.reset();
+    QFile::remove(dir.filePath(name));
+  }
 }
 
 TEST_F(PictureViewer, TheTitleStripMovesAndResizes) {
