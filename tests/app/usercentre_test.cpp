@@ -37,6 +37,7 @@
 #include "usercentre/myshareoutdevicelistdlg.h"
 #include "usercentre/sharetootherbubble.h"
 #include "usercentre/topmenu.h"
+#include "usercentre/myshares.h"
 #include "usercentre/userconfig.h"
 #include "usercentre/userconfig_mycollection.h"
 #include "usercentre/userconfig_mydevice.h"
@@ -108,7 +109,7 @@ protected:
   // Scrolls to the end until the pager has nothing more to bring.
   static void scrollThrough(deviceCardPage *page, QScrollArea *area) {
     QScrollBar *bar = area->verticalScrollBar();
-    for (int guard = 0; guard < 50 && page->pager()->loadedCount < page->pager()->totalCount; ++guard) {
+    for (int guard = 0; guard < 50 && page->pager()->hasMore(); ++guard) {
       bar->setValue(bar->maximum());
       ASSERT_TRUE(apptest::waitFor([&] { return !page->isFetching(); }));
       for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
@@ -156,6 +157,56 @@ TEST_F(UserCentre, TwentyFiveDevicesPageInOnScrollOnceEach) {
   area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
   QCoreApplication::processEvents();
   EXPECT_EQ(pagesAsked(1), (std::vector<int>{1, 2, 3}));
+}
+
+// A cloud whose total is larger than what it gives never keeps the device pages asking: a
+// page that brings no new device ends the paging, on the device cards and on the
+// my-shares page, which fetches every page itself.
+TEST_F(UserCentre, AHostileTotalEndsThePagingAtThePageThatBringsNothingNew) {
+  ASSERT_TRUE(signIn(kAnn));
+  const std::string one = R"({"device_id":"DUP-1","like_name":"again","owner_name":"ann@orvane.test","online":1,)"
+                          R"("share_type":2,"get_type":1,"channel_num":1,"device_type":1})";
+  struct Case {
+    const char *what;
+    std::string reply;
+    int pages;  // asked for, all told
+    int shown;
+  } replies[] = {
+      {"empty pages under a total of 1,000,000", R"({"code":0,"count":1000000,"body":[]})", 1, 0},
+      {"one record again and again under 2^31-1", R"({"code":0,"count":2147483647,"body":[)" + one + "]}", 2, 1},
+  };
+  for (const Case &c : replies) {
+    for (int place = 0; place < 2; ++place) {
+      SCOPED_TRACE(std::string(c.what) + (place ? " (my shares)" : " (my devices)"));
+      sim.call("cloud.clear_faults");
+      fault("{\"server\":\"account\",\"mode\":\"reply\",\"cmd\":\"UserDeviceList\",\"count\":-1,\"reply\":" +
+            jsonQuote(c.reply) + "}");
+      clearRequests();
+      std::unique_ptr<QWidget> page;
+      std::function<int()> shown;
+      if (place == 0) {
+        auto *mine = new UserConfig_myDevice(&window);
+        page.reset(mine);
+        shown = [mine] { return int(mine->boxes().size()); };
+      } else {
+        auto *shares = new userConfig_shareConfig_myShare(&window);
+        page.reset(shares);
+        shown = [shares] { return int(shares->boxes().size()); };
+      }
+      page->setGeometry(0, 0, 800, 560);
+      window.show();
+      page->show();
+      auto asked = [&] { return int(requests("UserDeviceList").size()); };
+      ASSERT_TRUE(apptest::waitFor([&] { return asked() >= c.pages && !QApplication::activeModalWidget(); }, 20000));
+      // Nothing more is asked for, however long one waits.
+      EXPECT_FALSE(apptest::waitFor([&] { return asked() > c.pages; }, 1500)) << asked();
+      EXPECT_EQ(asked(), c.pages);
+      EXPECT_EQ(shown(), c.shown);
+      page.reset();
+      window.hide();
+    }
+  }
+  sim.call("cloud.clear_faults");
 }
 
 TEST_F(UserCentre, AnEmptyAccountShowsEmptyPagesAndHostileNamesStayText) {

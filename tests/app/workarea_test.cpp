@@ -663,6 +663,51 @@ TEST_F(Lists, PagesThatAreShortEmptyOversizedOrIncomplete) {
   }
 }
 
+// A cloud whose total is larger than what it gives never keeps the strip asking: a page that
+// brings no new device ends the paging (the strip fills by itself, and a public list pulls
+// its next page while its pages show few devices); the busy overlay goes and the strip
+// shows what came. A reload asks again.
+TEST_F(Lists, AHostileTotalEndsThePagingAtThePageThatBringsNothingNew) {
+  auto record = [](const char *id, int getType, int online) {
+    return std::string("{\"device_id\":\"") + id + "\",\"like_name\":\"again\",\"online\":" +
+           std::to_string(online) + ",\"get_type\":" + std::to_string(getType) + ",\"channel_num\":1}";
+  };
+  struct Case {
+    const char *what;
+    std::string reply;
+    bool publicList;
+    int pages;
+    QStringList shown;
+  } cases[] = {
+      {"empty pages under a total of 1,000,000", R"({"code":0,"count":1000000,"body":[]})", false, 1, {}},
+      {"one device again and again under 2^31-1",
+       R"({"code":0,"count":2147483647,"body":[)" + record("DUP1", 1, 1) + "]}", false, 2, {"DUP1"}},
+      {"the public list, one offline device again under 2^31-1",
+       R"({"code":0,"count":2147483647,"body":[)" + record("PUB1", 3, 0) + "]}", true, 2, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    sim.call("cloud.clear_faults");
+    ASSERT_TRUE(sim.call("cloud.fault", "{\"server\":\"account\",\"mode\":\"reply\",\"cmd\":\"UserDeviceList\","
+                                        "\"count\":-1,\"reply\":" + orvatest::jsonQuote(c.reply) + "}")
+                    .ok);
+    sim.call("cloud.requests", R"({"clear":true})");
+    if (!work)
+      open();
+    else if (c.publicList)
+      work->MyCollectDevice();
+    else
+      work->onUpdateList();
+    ASSERT_TRUE(apptest::waitFor([&] { return listRequests() >= c.pages && idle(); }, 20000));
+    // Nothing more is asked for, however long one waits.
+    EXPECT_FALSE(apptest::waitFor([&] { return listRequests() > c.pages; }, 1500)) << listRequests();
+    EXPECT_EQ(listRequests(), c.pages);
+    EXPECT_EQ(ids(), c.shown);
+    EXPECT_EQ(work->listThread(), nullptr) << "the paging ended";
+  }
+  sim.call("cloud.clear_faults");
+}
+
 TEST_F(Lists, ThePublicListPullsItsNextPageAndSwitchesCleanly) {
   char id[8];
   for (int i = 0; i < 12; ++i) {

@@ -144,7 +144,7 @@ void workwindow::onThreadFinished() {
   for (const DevInf &r : qAsConst(t->devList)) {
     if (r.get_type == 3) {
       ++publicSeen;
-      if (publicSeen == n && ui->horizontalLayout_4->count() < 6 && t->loadedCount < t->totalCount) {
+      if (publicSeen == n && ui->horizontalLayout_4->count() < 6 && t->hasMore()) {
         // A short public page (offline devices are not shown) pulls the next one, unless
         // another list was loaded meanwhile.
         QPointer<getDeviceListThread> pager(t);
@@ -163,7 +163,7 @@ void workwindow::onThreadFinished() {
   }
   t->clearList();
   ui->scrollAreaWidgetContents->updateGeometry();
-  if (!(t->loadedCount < t->totalCount)) {
+  if (!t->hasMore()) {
     const bool failed = t->totalCount < 0;
     const int code = t->lastError;
     m_listThread = nullptr;
@@ -218,8 +218,7 @@ void workwindow::maybeFetchNextPage() {
   QScrollBar *bar = ui->scrollArea->horizontalScrollBar();
   const int pos = bar->value(), max = bar->maximum();
   getDeviceListThread *t = m_listThread;
-  if (pos < max || pos <= m_lastPagePos || max <= m_lastPageMax || !t || t->isRunning() ||
-      t->loadedCount >= t->totalCount)
+  if (pos < max || pos <= m_lastPagePos || max <= m_lastPageMax || !t || t->isRunning() || !t->hasMore())
     return;
   m_lastPagePos = pos;
   m_lastPageMax = max;

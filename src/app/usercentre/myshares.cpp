@@ -274,7 +274,7 @@ void userConfig_shareConfig_myShare::loadData() {
   while (runBlocking(&pages, this) && pages.lastError == 0) {
     records += pages.devList;
     pages.clearList();
-    if (pages.loadedCount >= pages.totalCount) break;
+    if (!pages.hasMore()) break;
   }
   QList<DevInf> ordered;
   for (const DevInf &r : records)
