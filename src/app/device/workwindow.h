@@ -205,11 +205,16 @@ private:
   orvaDevice *selectedDevice() const;
   // The list kind shown at a combo index (-1 when it names none).
   int kindOfIndex(int index) const;
+  // Arms the next page the last one asked for, once no page's busy loop runs.
+  void armNextPage();
 
   int m_delWindowNumber = 0;
   playwidget *m_playing_Win = nullptr;
   QString m_selectedDateFolder;
   getDeviceListThread *m_listThread = nullptr;
+  // A cloud page is being fetched (its busy loop runs); the next page that the last one
+  // asks for by itself (a short public page pulls, a narrow strip fills), armed after it.
+  bool m_inPage = false, m_pullNext = false, m_fillNext = false;
   Ui::workwindow *ui;
   camsData *m_data;
   QList<OrvaDeviceInfo *> m_entries;

@@ -56,6 +56,7 @@ int workwindow::kindOfIndex(int index) const {
 }
 
 void workwindow::clearStrip() {
+  m_pullNext = m_fillNext = false;
   m_entries.clear();
   delete m_listThread;
   m_listThread = nullptr;
@@ -126,17 +127,48 @@ OrvaDeviceInfo *workwindow::addEntry(int kind, orvaDevice *device) {
 
 void workwindow::updateData() {
   getDeviceListThread *t = m_listThread;
-  if (!t || t->isRunning()) return;
+  // Not before the last page was taken (its finished() may still be on its way).
+  if (!t || t->isRunning() || t->pageUnread) return;
   loadingWidget overlay(ui->scrollArea);
   overlay.setGeometry(ui->scrollArea->contentsRect());
   connect(t, &QThread::finished, &overlay, &loadingWidget::onThreadFinished);
+  t->pageUnread = true;
   t->start(QThread::InheritPriority);
+  m_inPage = true;
   overlay.exec();
+  m_inPage = false;
+  armNextPage();
+}
+
+void workwindow::armNextPage() {
+  // Armed once the page's busy loop has ended, never inside it: whatever the caller does
+  // right after (another list, say) comes first.
+  if (m_inPage || !(m_pullNext || m_fillNext)) return;
+  QPointer<getDeviceListThread> pager(m_listThread);
+  if (m_pullNext) {
+    // A short public page (offline devices are not shown) pulls the next one, unless
+    // another list was loaded meanwhile.
+    QTimer::singleShot(1, this, [this, pager] {
+      if (pager && pager == m_listThread) updateData();
+    });
+  } else {
+    // A strip wide enough for every entry has no end to scroll to: the next page comes at
+    // once.
+    QTimer::singleShot(0, this, [this, pager] {
+      if (pager && pager == m_listThread && ui->scrollArea->isVisible() &&
+          ui->horizontalLayout_4->sizeHint().width() <= ui->scrollArea->viewport()->width())
+        updateData();
+    });
+  }
+  m_pullNext = m_fillNext = false;
 }
 
 void workwindow::onThreadFinished() {
   getDeviceListThread *t = m_listThread;
-  if (!t || (sender() && sender() != t) || t->isRunning()) return;
+  if (!t || (sender() && sender() != t)) return;
+  // finished() is sent while the thread still counts as running: from the signal it is
+  // only finishing, and the wait is short. A direct call never waits for a page.
+  if (!sender() && t->isRunning()) return;
   t->wait();
   camsData *hub = camsData::m_currentData;
   const int n = t->devList.size();
@@ -144,14 +176,7 @@ void workwindow::onThreadFinished() {
   for (const DevInf &r : qAsConst(t->devList)) {
     if (r.get_type == 3) {
       ++publicSeen;
-      if (publicSeen == n && ui->horizontalLayout_4->count() < 6 && t->hasMore()) {
-        // A short public page (offline devices are not shown) pulls the next one, unless
-        // another list was loaded meanwhile.
-        QPointer<getDeviceListThread> pager(t);
-        QTimer::singleShot(1, this, [this, pager] {
-          if (pager && pager == m_listThread) updateData();
-        });
-      }
+      if (publicSeen == n && ui->horizontalLayout_4->count() < 6 && t->hasMore()) m_pullNext = true;
       if (!r.online) continue;
     }
     // A record without a device id names no device: it is left out.
@@ -174,14 +199,9 @@ void workwindow::onThreadFinished() {
                                 tr("The device list could not be loaded: %1").arg(camsData::getErrorCode(code)),
                                 QMessageBox::Ok);
   } else {
-    // A strip wide enough for every entry has no end to scroll to: the next page comes at
-    // once.
-    QTimer::singleShot(0, this, [this, pager = QPointer<getDeviceListThread>(t)] {
-      if (pager && pager == m_listThread && ui->scrollArea->isVisible() &&
-          ui->horizontalLayout_4->sizeHint().width() <= ui->scrollArea->viewport()->width())
-        updateData();
-    });
+    m_fillNext = true;
   }
+  armNextPage();
   qCDebug(lcDevice) << "chang m_BlUpdataList = true";
 }
 

@@ -10,7 +10,10 @@ getDeviceListThread::getDeviceListThread(int type, QObject *parent) : QThread(pa
 
 getDeviceListThread::~getDeviceListThread() { wait(); }
 
-void getDeviceListThread::clearList() { devList.clear(); }
+void getDeviceListThread::clearList() {
+  devList.clear();
+  pageUnread = false;
+}
 
 void getDeviceListThread::run() {
   // Without the service addresses the command would go nowhere.

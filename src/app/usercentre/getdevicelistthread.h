@@ -28,7 +28,7 @@ public:
   getDeviceListThread(int getType, QObject *parent);
   ~getDeviceListThread() override;
 
-  // Empties devList (the owner took the page's records).
+  // Empties devList (the owner took the page's records; the page is read).
   void clearList();
   // A further page may be asked for: the last page was good and brought a new device, and
   // the pages asked so far cover fewer than the total (and kMaxDevices) records.
@@ -51,6 +51,9 @@ public:
   int lastError = 0;
   // A good page brought no device not seen before: the list has nothing more to give.
   bool exhausted = false;
+  // Set by an owner that starts a run, cleared by clearList(): the page has not been taken
+  // yet (the thread may count as not running while its finished() is still on its way).
+  bool pageUnread = false;
 
 protected:
   void run() override;
