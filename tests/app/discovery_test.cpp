@@ -11,9 +11,11 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
@@ -22,6 +24,7 @@
 #include "device/devicethreads.h"
 #include "core/kit/myhintwindlg.h"
 #include "core/kit/textfit.h"
+#include "device/workwindow.h"
 #include "discovery/adddevice.h"
 #include "discovery/devbasicinfo.h"
 #include "discovery/showdevicestatedialog.h"
@@ -552,6 +555,71 @@ TEST_F(LanPage, AddDialogClosedWithoutAnAddAsksForNoReload) {
 }
 
 // ---- the information dialog of other devices ----
+
+// A host of the LAN floods the search with forged answers of 5,000 devices per request: the
+// search keeps at most 1,024 of them, and each page that shows the results (the LAN page,
+// the add dialog, the work area's LAN list) makes its cards a slice at a time without
+// holding the window. A stall watch far above normal stands for the user's eye.
+class LanFlood : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(orvatest::hasLanPeer());
+    SimProcess::Options o;
+    o.args = {"--no-cloud", "--platform-device",
+              "id=FLOOD,responder=1,search=flood,flood=5000,lan=" + orvatest::peerAddr() + ":9301"};
+    if (const char *ns = std::getenv("ORVA_PEER_NETNS")) o.netns = ns;
+    lan.reset(new SimProcess(o));
+    ASSERT_TRUE(lan->start()) << lan->error();
+    ASSERT_TRUE(hub.loadData());
+  }
+  std::unique_ptr<SimProcess> lan;
+  camsData hub{nullptr, false};
+};
+
+TEST_F(LanFlood, PagesMakeTheirCardsWithoutHoldingTheWindow) {
+  struct Place {
+    const char *what;
+    std::function<QWidget *()> open;
+    std::function<bool(QWidget *)> done;
+    std::function<int(QWidget *)> cards;
+  } places[] = {
+      {"the LAN page", [&] { return new localSearchWondow(&hub, nullptr); },
+       [](QWidget *w) {
+         auto *p = static_cast<localSearchWondow *>(w);
+         return p->searchThread()->isFinished() && !p->isSearching() && !p->isBuilding();
+       },
+       [](QWidget *w) { return int(static_cast<localSearchWondow *>(w)->rows().size()); }},
+      {"the add dialog", [&] { return new adddevice(&hub, nullptr); },
+       [](QWidget *w) {
+         auto *d = static_cast<adddevice *>(w);
+         return !d->isSearching() && !d->isBuilding() && !d->cards().isEmpty();
+       },
+       [](QWidget *w) { return int(static_cast<adddevice *>(w)->cards().size()); }},
+      {"the work area's LAN list", [&] { return new workwindow(&hub, nullptr); },
+       [](QWidget *w) {
+         auto *k = static_cast<workwindow *>(w);
+         return k->listKind() == 6 && !k->localListBuilding() && !k->entries().isEmpty() &&
+                QApplication::activeModalWidget() == nullptr;
+       },
+       [](QWidget *w) { return int(static_cast<workwindow *>(w)->entries().size()); }},
+  };
+  for (const Place &p : places) {
+    SCOPED_TRACE(p.what);
+    apptest::stallWatch watch;
+    std::unique_ptr<QWidget> w;
+    QTimer::singleShot(0, [&] {
+      w.reset(p.open());
+      w->resize(1280, 760);
+      w->show();
+    });
+    ASSERT_TRUE(apptest::waitFor([&] { return w && p.done(w.get()); }, 60000));
+    EXPECT_LT(watch.longestMs(), 1000);
+    EXPECT_LE(p.cards(w.get()), 1024) << "no more devices than a search keeps";
+    EXPECT_GT(p.cards(w.get()), 512) << "the flood came";
+    w.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
 
 TEST(OtherDeviceInfo, OwnerAndSourceFollowTheListKind) {
   struct Case {

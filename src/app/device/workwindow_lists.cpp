@@ -13,6 +13,7 @@
 #include "core/kit/applog.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/mymessagebox.h"
+#include "core/kit/slicedbuild.h"
 #include "device/orvadevice.h"
 #include "device/orvadeviceinfo.h"
 #include "device/workwindow.h"
@@ -56,6 +57,7 @@ int workwindow::kindOfIndex(int index) const {
 }
 
 void workwindow::clearStrip() {
+  delete m_localBuild;
   m_pullNext = m_fillNext = false;
   m_entries.clear();
   delete m_listThread;
@@ -104,14 +106,25 @@ void workwindow::loadList(int index) {
   search->start(QThread::InheritPriority);
   overlay->exec();
   search->wait();
-  camsData *hub = camsData::m_currentData;
-  if (hub) {
-    for (const deviceInfo &d : qAsConst(search->results))
-      addEntry(6, hub->getDevice(d.deviceId, d.sn, d.deviceType, d.channelNum, d.ip, d.port));
-  }
+  // A LAN may answer with up to a thousand devices: their entries are made a slice at a
+  // time, so the window keeps painting (the next list load stops it).
+  const QList<deviceInfo> results = search->results;
   delete search;
   delete overlay;
+  if (!camsData::m_currentData) return;
+  m_localBuild = new slicedBuild(
+      results.size(),
+      [this, results](int i) {
+        camsData *hub = camsData::m_currentData;
+        const deviceInfo &d = results.at(i);
+        // Shown (polished) within the slice, not all at once by the layout.
+        if (hub) addEntry(6, hub->getDevice(d.deviceId, d.sn, d.deviceType, d.channelNum, d.ip, d.port))->show();
+      },
+      this);
+  m_localBuild->start();
 }
+
+bool workwindow::localListBuilding() const { return m_localBuild && !m_localBuild->isDone(); }
 
 OrvaDeviceInfo *workwindow::addEntry(int kind, orvaDevice *device) {
   auto *entry = new OrvaDeviceInfo(kind, device, ui->scrollAreaWidgetContents);
