@@ -8,11 +8,17 @@
 // the parser is stopped at that record (0: never).
 //
 // Differential: the same objects fed whole, one chunk each, must give the same records and
-// the same counts. Every payload, enciphered again with the media key from a cut point of
-// its own, must decode to the same bytes (the decipher path on every record).
+// the same counts. The recording is also ended at every cut point (after each chunk, and at
+// each byte of every object's first 17): the records handed on, and the counts, must be
+// those a plain model frames from the objects as they stand at that cut (the model knows
+// only whole objects: a marker opens a new stream, anything else continues the stream).
+// Every payload, enciphered again with the media key from a cut point of its own, must
+// decode to the same bytes (the decipher path on every record).
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "cloudrec/record_parser.h"
 #include "fuzz_util.h"
@@ -54,8 +60,13 @@ struct Outcome {
   bool stopped = false;
 };
 
+void same_stats(const RecordParser::Stats &a, const RecordParser::Stats &b) {
+  FUZZ_CHECK(a.records == b.records && a.skipped_types == b.skipped_types && a.bad_lengths == b.bad_lengths &&
+             a.continued == b.continued && a.dropped_partial == b.dropped_partial);
+}
+
 // Feeds the chunks to a parser as the parser thread does (empty chunks are never handed
-// over; after a refused record nothing more is fed).
+// over; after a refused record nothing more is fed), then ends the stream.
 Outcome parse(const std::vector<Chunk> &chunks, bool offset_first, uint32_t cap, size_t stop_at) {
   Outcome out;
   RecordParser p(offset_first, cap, [&](RecordBody b) {
@@ -72,14 +83,106 @@ Outcome parse(const std::vector<Chunk> &chunks, bool offset_first, uint32_t cap,
       break;
     }
   }
+  if (!out.stopped && !p.finish()) out.stopped = true;
   out.stats = p.stats();
   return out;
 }
 
-void same_stats(const RecordParser::Stats &a, const RecordParser::Stats &b) {
-  FUZZ_CHECK(a.records == b.records && a.skipped_types == b.skipped_types && a.bad_lengths == b.bad_lengths &&
-             a.continued == b.continued && a.dropped_partial == b.dropped_partial);
+uint32_t le32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// The model: whole objects in, records out. Streams start at a marker (or at the first
+// object read from an offset); objects without one are appended to the current stream.
+// Each stream is framed from its start until a length word is refused or its bytes end.
+Outcome model(const std::vector<std::vector<uint8_t>> &objects, bool offset_first, uint32_t cap, size_t stop_at) {
+  Outcome out;
+  const uint32_t max = cap < ORVA_CLOUDREC_RECORD_HEAD ? ORVA_CLOUDREC_RECORD_HEAD : cap;
+  std::vector<std::vector<uint8_t>> streams;
+  std::vector<bool> opened_by_marker;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    const std::vector<uint8_t> &o = objects[i];
+    const bool check = i > 0 || !offset_first;
+    const bool marker = check && o.size() >= ORVA_CLOUDREC_MARKER_LEN &&
+                        std::memcmp(o.data(), ORVA_CLOUDREC_MARKER, ORVA_CLOUDREC_MARKER_LEN) == 0;
+    if (marker) {
+      streams.emplace_back(o.begin() + ORVA_CLOUDREC_MARKER_LEN, o.end());
+      opened_by_marker.push_back(true);
+      continue;
+    }
+    if (check) ++out.stats.continued;
+    if (streams.empty() || !check) {
+      streams.push_back(o);
+      opened_by_marker.push_back(false);
+    } else {
+      streams.back().insert(streams.back().end(), o.begin(), o.end());
+    }
+  }
+  for (size_t k = 0; k < streams.size(); ++k) {
+    const std::vector<uint8_t> &st = streams[k];
+    size_t pos = 0;
+    bool partial = false;
+    while (pos < st.size()) {
+      if (st.size() - pos < 5) {
+        partial = true;
+        break;
+      }
+      const uint32_t total = le32(&st[pos]);
+      if (total < ORVA_CLOUDREC_RECORD_HEAD || total > max) {
+        ++out.stats.bad_lengths;
+        break;
+      }
+      if (st.size() - pos < total) {
+        partial = true;
+        break;
+      }
+      const uint8_t type = st[pos + 4];
+      if (type == ORVA_CLOUD_AV_AUDIO || type == ORVA_CLOUD_AV_VIDEO) {
+        out.records.push_back({type, std::vector<uint8_t>(st.begin() + long(pos) + 4, st.begin() + long(pos + total))});
+        ++out.stats.records;
+        if (out.records.size() == stop_at) {
+          out.stopped = true;
+          return out;
+        }
+      } else {
+        ++out.stats.skipped_types;
+      }
+      pos += total;
+    }
+    // A record cut by the next stream's marker is dropped.
+    if (partial && k + 1 < streams.size() && opened_by_marker[k + 1]) ++out.stats.dropped_partial;
+  }
+  return out;
 }
+
+// The chunks up to a cut: all of chunks [0, chunk) and the first `bytes` of chunk `chunk`.
+std::vector<Chunk> cut_at(const std::vector<Chunk> &chunks, size_t chunk, size_t bytes) {
+  std::vector<Chunk> out(chunks.begin(), chunks.begin() + long(chunk));
+  if (chunk < chunks.size() && bytes > 0) {
+    out.push_back(chunks[chunk]);
+    out.back().bytes.resize(bytes);
+  }
+  return out;
+}
+
+// The objects as the parser sees them: consecutive non-empty chunks of one sequence number.
+std::vector<std::vector<uint8_t>> objects_of(const std::vector<Chunk> &chunks) {
+  std::vector<std::vector<uint8_t>> objects;
+  int seq = -1;
+  for (const Chunk &c : chunks) {
+    if (c.bytes.empty()) continue;
+    if (objects.empty() || c.seq != seq) objects.emplace_back();
+    seq = c.seq;
+    objects.back().insert(objects.back().end(), c.bytes.begin(), c.bytes.end());
+  }
+  return objects;
+}
+
+void same_as_model(const std::vector<Chunk> &chunks, bool offset_first, uint32_t cap, size_t stop_at) {
+  const Outcome a = parse(chunks, offset_first, cap, stop_at);
+  const Outcome m = model(objects_of(chunks), offset_first, cap, stop_at);
+  FUZZ_CHECK(a.stopped == m.stopped && a.records == m.records);
+  if (!a.stopped) same_stats(a.stats, m.stats);
+}
+
 
 void put_le32(std::vector<uint8_t> *b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) (*b)[at + size_t(i)] = uint8_t(v >> (8 * i));
@@ -151,5 +254,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   FUZZ_CHECK(a.stopped == b.stopped && a.records == b.records);
   if (!a.stopped) same_stats(a.stats, b.stats);
   for (const Record &r : a.records) decode(r);
+
+  // The recording ended after every chunk, and inside the first bytes of every object (each
+  // cut costs a run over what comes before it: long inputs are cut at spread-out chunks and
+  // inside their first objects only).
+  constexpr size_t kChunkCuts = 48, kObjectCuts = 24;
+  const size_t step = chunks.size() / kChunkCuts + 1;
+  size_t objects = 0;
+  int seq = -1;
+  for (size_t i = 0; i < chunks.size(); ++i) {
+    if (i % step == 0 || i + 1 == chunks.size()) same_as_model(cut_at(chunks, i + 1, 0), offset_first, cap, stop_at);
+    if (chunks[i].bytes.empty() || (seq >= 0 && chunks[i].seq == seq)) continue;
+    seq = chunks[i].seq;
+    if (++objects > kObjectCuts) continue;
+    const size_t n = std::min<size_t>(chunks[i].bytes.size(), ORVA_CLOUDREC_MARKER_LEN + 1);
+    for (size_t k = 1; k < n; ++k) same_as_model(cut_at(chunks, i, k), offset_first, cap, stop_at);
+  }
   return 0;
 }

@@ -1,9 +1,9 @@
 // What the local media library reads back from its folders, where anyone with access to
 // the disk may have put anything: the side file beside a recording (one QDataStream
-// QString) and the times in snapshot and recording file names. Differential both ways:
-// a side file the reader takes must be exactly what QDataStream writes for that name and
-// what QDataStream reads from it; a time and suffix turned into a name must read back as
-// that time and suffix.
+// QString, maybe followed by a recording's index) and the times in snapshot and recording
+// file names. Differential both ways: a side file the reader takes must be exactly what
+// QDataStream writes for that name and what QDataStream reads from it; a time and suffix
+// turned into a name must read back as that time and suffix.
 #include <QDataStream>
 #include <QIODevice>
 
@@ -51,6 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FUZZ_CHECK(in.status() == QDataStream::Ok && in.atEnd() && sameString(read, name));
   } else {
     FUZZ_CHECK(name == QStringLiteral("untouched"));
+  }
+  // With something allowed behind the name (a recording's index): the name is the exact
+  // side file of its first nameEnd bytes.
+  QString front = QStringLiteral("untouched");
+  qint64 nameEnd = -1;
+  if (mediaFiles::parseSideFile(bytes, &front, &nameEnd)) {
+    FUZZ_CHECK(nameEnd >= 4 && nameEnd <= bytes.size());
+    QString exact;
+    FUZZ_CHECK(mediaFiles::parseSideFile(bytes.left(int(nameEnd)), &exact) && sameString(exact, front));
+  } else {
+    FUZZ_CHECK(front == QStringLiteral("untouched") && name == QStringLiteral("untouched"));
   }
 
   // A name as the file system hands it over (UTF-8), and as any string of UTF-16 units.

@@ -2435,6 +2435,10 @@
         <source>The thumbnail %1 cannot be read</source>
         <translation>无法读取缩略图 %1</translation>
     </message>
+    <message>
+        <source>The recording %1 was not finished and cannot be played</source>
+        <translation>录像 %1 未完成，无法播放</translation>
+    </message>
 </context>
 <context>
     <name>messageListBase</name>
@@ -2445,6 +2449,25 @@
     <message>
         <source>Retry</source>
         <translation>重试</translation>
+    </message>
+</context>
+<context>
+    <name>movieBox</name>
+    <message>
+        <source>Damaged</source>
+        <translation>已损坏</translation>
+    </message>
+    <message>
+        <source>This recording was not finished and cannot be played.</source>
+        <translation>此录像未完成，无法播放。</translation>
+    </message>
+    <message>
+        <source>This recording was not finished when the program ended and cannot be played. It is kept on the disk until you delete it.</source>
+        <translation>程序结束时此录像尚未完成，无法播放。它会一直保留在磁盘上，直到您将其删除。</translation>
+    </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
     </message>
 </context>
 <context>
@@ -3742,6 +3765,10 @@
         <translation>确定删除设备“%1”，它正在第%2号窗口播放！</translation>
     </message>
     <message>
+        <source>The device is not online</source>
+        <translation>设备不在线</translation>
+    </message>
+    <message>
         <source>The device list could not be loaded: %1</source>
         <translation>无法加载设备列表：%1</translation>
     </message>
@@ -4147,6 +4174,10 @@
         <translation>无法连接云存储</translation>
     </message>
     <message>
+        <source>The cloud storage is sending too slowly</source>
+        <translation>云存储传输过慢</translation>
+    </message>
+    <message>
         <source>The cloud storage refused the recording</source>
         <translation>云存储拒绝了该录像请求</translation>
     </message>
@@ -4192,6 +4223,14 @@
     <message>
         <source>No record</source>
         <translation>没有录像</translation>
+    </message>
+    <message>
+        <source>No recording after %1</source>
+        <translation>%1之后没有录像</translation>
+    </message>
+    <message>
+        <source>No recording at %1; playing from %2</source>
+        <translation>%1没有录像，从%2开始播放</translation>
     </message>
     <message>
         <source>Picture has been saved</source>

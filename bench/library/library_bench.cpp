@@ -2,11 +2,12 @@
 //  - listing a library of 10,000 snapshots (100 days of 100) and 1,000 recordings (50 days,
 //    2 devices): the store's listing, and each page opened with its tiles built; tile
 //    pictures are made lazily, so the "thumbs" counter stays 0 at open. Anchor: a bare
-//    QDir listing of the same folders (BM_Anchor_*), so ratios hold on any machine;
+//    QDir listing of the same folders, run alternately with each, so ratios hold on any
+//    machine (every benchmark prints ratio = ours / anchor);
 //  - one day of 10,000 snapshots opened as picture cards (the worst single view);
 //  - the player: Qt Multimedia (GStreamer) against the project's MP4 reader with FFmpeg
 //    decoding, for the same 10 s 640 x 360 H.264 + AAC recording: time to the first
-//    picture and CPU seconds per second of video.
+//    picture and CPU seconds per second of video (ratio: CPU).
 #include <benchmark/benchmark.h>
 #include <math.h>
 #include <sys/resource.h>
@@ -145,102 +146,136 @@ void settle() {
 
 // ---- anchors: what listing the same folders costs at the least ----
 
-void BM_Anchor_ListPictureFolders(benchmark::State &state) {
-  library &l = lib();
-  for (auto _ : state) {
-    int files = 0;
-    const QString c = l.pictures + QStringLiteral("/Orva Picture");
-    for (const QString &day : QDir(c).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-      files += QDir(c + QLatin1Char('/') + day + QStringLiteral("/Location")).entryList(QDir::Files).size();
-    benchmark::DoNotOptimize(files);
-  }
+int listPictureFolders(const QString &root) {
+  int files = 0;
+  const QString c = root + QStringLiteral("/Orva Picture");
+  for (const QString &day : QDir(c).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    files += QDir(c + QLatin1Char('/') + day + QStringLiteral("/Location")).entryList(QDir::Files).size();
+  return files;
 }
-BENCHMARK(BM_Anchor_ListPictureFolders)->Unit(benchmark::kMillisecond);
 
-void BM_Anchor_ListVideoFolders(benchmark::State &state) {
-  library &l = lib();
-  for (auto _ : state) {
-    int files = 0;
-    const QString c = l.videos + QStringLiteral("/Orva Video");
-    for (const QString &day : QDir(c).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-      for (const char *d : {"CAM-1", "CAM-2"})
-        files += QDir(QStringLiteral("%1/%2/Location/%3").arg(c, day, QLatin1String(d))).entryList(QDir::Files).size();
-    benchmark::DoNotOptimize(files);
-  }
+int listVideoFolders(const QString &root) {
+  int files = 0;
+  const QString c = root + QStringLiteral("/Orva Video");
+  for (const QString &day : QDir(c).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+    for (const char *d : {"CAM-1", "CAM-2"})
+      files += QDir(QStringLiteral("%1/%2/Location/%3").arg(c, day, QLatin1String(d))).entryList(QDir::Files).size();
+  return files;
 }
-BENCHMARK(BM_Anchor_ListVideoFolders)->Unit(benchmark::kMillisecond);
 
-// ---- the store ----
+// Runs ours and the anchor once per iteration, the order swapped each time, `after` (checks
+// and the event loop's clean-up) untimed behind ours; the manual time is ours, the counter
+// ratio ours over the anchor's, summed over the run.
+template <class Ours, class Anchor, class After>
+void interleaved(benchmark::State &state, Ours ours, Anchor anchor, After after) {
+  double to = 0, ta = 0;
+  bool ours_first = true;
+  for (auto _ : state) {
+    double d[2] = {0, 0};
+    for (int k = 0; k < 2; ++k) {
+      const bool run_ours = (k == 0) == ours_first;
+      QElapsedTimer clock;
+      clock.start();
+      if (run_ours)
+        ours();
+      else
+        anchor();
+      d[run_ours ? 0 : 1] = double(clock.nsecsElapsed()) / 1e9;
+      if (run_ours) after();
+    }
+    ours_first = !ours_first;
+    to += d[0];
+    ta += d[1];
+    state.SetIterationTime(d[0]);
+  }
+  state.counters["ratio"] = ta > 0 ? to / ta : 0;
+}
+
+// ---- the store, against listing the same folders ----
 
 void BM_Store_List10000Pictures(benchmark::State &state) {
   library &l = lib();
-  for (auto _ : state) {
-    int n = 0;
-    const mediaPlace p = place(l.pictures);
-    for (const QString &day : mediaStore::userDays(mediaKind::Picture, p, false))
-      n += mediaStore::pictureNames(mediaStore::pictureFolder(p, day), false).size();
-    if (n != 10000) state.SkipWithError("wrong count");
-  }
+  int n = 0;
+  interleaved(
+      state,
+      [&] {
+        n = 0;
+        const mediaPlace p = place(l.pictures);
+        for (const QString &day : mediaStore::userDays(mediaKind::Picture, p, false))
+          n += mediaStore::pictureNames(mediaStore::pictureFolder(p, day), false).size();
+      },
+      [&] { benchmark::DoNotOptimize(listPictureFolders(l.pictures)); },
+      [&] {
+        if (n != 10000) state.SkipWithError("wrong count");
+      });
   state.counters["pictures"] = 10000;
 }
-BENCHMARK(BM_Store_List10000Pictures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Store_List10000Pictures)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_Store_List1000Recordings(benchmark::State &state) {
   library &l = lib();
-  for (auto _ : state) {
-    QList<mediaProblem> problems;
-    const auto list = mediaPages::listRecordings(place(l.pictures), QString(), &problems);
-    if (list.size() != 1000) state.SkipWithError("wrong count");
-  }
+  int n = 0;
+  interleaved(
+      state,
+      [&] {
+        QList<mediaProblem> problems;
+        n = mediaPages::listRecordings(place(l.pictures), QString(), &problems).size();
+      },
+      [&] { benchmark::DoNotOptimize(listVideoFolders(l.videos)); },
+      [&] {
+        if (n != 1000) state.SkipWithError("wrong count");
+      });
   state.counters["recordings"] = 1000;
 }
-BENCHMARK(BM_Store_List1000Recordings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Store_List1000Recordings)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// ---- the pages, tiles built, pictures lazy ----
+// ---- the pages, tiles built, pictures lazy, against listing the same folders ----
 
 void BM_Page_WorkAreaPictures(benchmark::State &state) {
   library &l = lib();
   localPicturePage page(l.hub, nullptr);
   const int before = mediaThumbnails::instance()->made();
-  for (auto _ : state) {
-    mediaStore::markRebuild(mediaKind::Picture, true);
-    page.openPage();  // the day list and one stacked tile per day
-    state.PauseTiming();
-    if (page.dayEntries().size() != 100 || page.tileLayout()->count() != 100) state.SkipWithError("wrong count");
-    settle();
-    state.ResumeTiming();
-  }
+  interleaved(
+      state,
+      [&] {
+        mediaStore::markRebuild(mediaKind::Picture, true);
+        page.openPage();  // the day list and one stacked tile per day
+      },
+      [&] { benchmark::DoNotOptimize(listPictureFolders(l.pictures)); },
+      [&] {
+        if (page.dayEntries().size() != 100 || page.tileLayout()->count() != 100) state.SkipWithError("wrong count");
+        settle();
+      });
   state.counters["thumbs"] = mediaThumbnails::instance()->made() - before;
 }
-BENCHMARK(BM_Page_WorkAreaPictures)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Page_WorkAreaPictures)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_Page_WorkAreaRecordings(benchmark::State &state) {
   library &l = lib();
   localVideoPage page(l.hub, nullptr);
   const int before = mediaThumbnails::instance()->made();
-  for (auto _ : state) {
-    mediaStore::markRebuild(mediaKind::Video, true);
-    page.openPage();  // the day list and 1,000 recording tiles
-    state.PauseTiming();
-    if (page.tileLayout()->count() != 1000) state.SkipWithError("wrong count");
-    settle();
-    state.ResumeTiming();
-  }
+  interleaved(
+      state,
+      [&] {
+        mediaStore::markRebuild(mediaKind::Video, true);
+        page.openPage();  // the day list and 1,000 recording tiles
+      },
+      [&] { benchmark::DoNotOptimize(listVideoFolders(l.videos)); },
+      [&] {
+        if (page.tileLayout()->count() != 1000) state.SkipWithError("wrong count");
+        settle();
+      });
   state.counters["thumbs"] = mediaThumbnails::instance()->made() - before;
 }
-BENCHMARK(BM_Page_WorkAreaRecordings)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Page_WorkAreaRecordings)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 void BM_Page_RecordFile(benchmark::State &state) {
-  lib();
+  library &l = lib();
   videoManage page(nullptr);
-  for (auto _ : state) {
-    page.loadData();
-    state.PauseTiming();
-    settle();
-    state.ResumeTiming();
-  }
+  interleaved(
+      state, [&] { page.loadData(); }, [&] { benchmark::DoNotOptimize(listVideoFolders(l.videos)); }, [] { settle(); });
 }
-BENCHMARK(BM_Page_RecordFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Page_RecordFile)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 void BM_Page_OneDayOf10000Pictures(benchmark::State &state) {
   library &l = lib();
@@ -250,18 +285,18 @@ void BM_Page_OneDayOf10000Pictures(benchmark::State &state) {
     localPicturePage page(hub, nullptr);
     page.openPage();
     const int before = mediaThumbnails::instance()->made();
-    for (auto _ : state) {
-      page.PictureListShow(QStringLiteral("2024-01-01"));
-      state.PauseTiming();
-      if (page.tileLayout()->count() != 10000) state.SkipWithError("wrong count");
-      settle();
-      state.ResumeTiming();
-    }
+    interleaved(
+        state, [&] { page.PictureListShow(QStringLiteral("2024-01-01")); },
+        [&] { benchmark::DoNotOptimize(listPictureFolders(l.oneDay)); },
+        [&] {
+          if (page.tileLayout()->count() != 10000) state.SkipWithError("wrong count");
+          settle();
+        });
     state.counters["thumbs"] = mediaThumbnails::instance()->made() - before;
   }
   hub->m_picturePath = l.pictures;
 }
-BENCHMARK(BM_Page_OneDayOf10000Pictures)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Page_OneDayOf10000Pictures)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // What one tile picture costs, made eagerly: 10,000 of them at open would cost this many
 // times more.
@@ -325,120 +360,138 @@ public:
   }
 };
 
-void BM_Player_QtMultimedia(benchmark::State &state) {
-  app();
-  const QString path = recording();
-  double coldFirst = -1, warmFirst = 1e9, startCpu = 0, playCpu = 0;
-  int runs = 0;
-  for (auto _ : state) {
-    QMediaPlayer player(nullptr, QMediaPlayer::VideoSurface);
-    countingSurface surface;
-    QElapsedTimer clock;
-    surface.clock = &clock;
-    player.setVideoOutput(&surface);
-    const double cpu0 = cpuSeconds();
-    clock.start();
-    player.setMedia(QUrl::fromLocalFile(path));
-    player.play();
-    QEventLoop loop;
-    QObject::connect(&player, &QMediaPlayer::stateChanged, &loop, [&](QMediaPlayer::State s) {
-      if (s == QMediaPlayer::StoppedState) loop.quit();
-    });
-    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
-    loop.exec();
-    const double cpuEnd = cpuSeconds();
-    state.SetIterationTime(clock.elapsed() / 1000.0);
-    if (runs == 0)
-      coldFirst = double(surface.firstMs);
-    else
-      warmFirst = qMin(warmFirst, double(surface.firstMs));
-    startCpu += surface.cpuAtFirst - cpu0;
-    playCpu += cpuEnd - surface.cpuAtFirst;
-    ++runs;
-    if (surface.frames < 200) state.SkipWithError("the recording did not play");
-  }
-  state.counters["first_picture_cold_ms"] = coldFirst;
-  state.counters["first_picture_warm_ms"] = warmFirst;
-  state.counters["start_cpu_s"] = startCpu / runs;
-  state.counters["cpu_s_per_video_s"] = playCpu / runs / 10.0;
+struct PlayRun {
+  double wall_s = 0, first_ms = -1, start_cpu = 0, play_cpu = 0;
+  int pictures = 0;
+};
+
+// The program's player: Qt Multimedia (GStreamer), paced in real time.
+PlayRun playQt(const QString &path) {
+  PlayRun r;
+  QMediaPlayer player(nullptr, QMediaPlayer::VideoSurface);
+  countingSurface surface;
+  QElapsedTimer clock;
+  surface.clock = &clock;
+  player.setVideoOutput(&surface);
+  const double cpu0 = cpuSeconds();
+  clock.start();
+  player.setMedia(QUrl::fromLocalFile(path));
+  player.play();
+  QEventLoop loop;
+  QObject::connect(&player, &QMediaPlayer::stateChanged, &loop, [&](QMediaPlayer::State st) {
+    if (st == QMediaPlayer::StoppedState) loop.quit();
+  });
+  QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+  loop.exec();
+  const double cpuEnd = cpuSeconds();
+  r.wall_s = clock.elapsed() / 1000.0;
+  r.first_ms = double(surface.firstMs);
+  r.start_cpu = surface.cpuAtFirst - cpu0;
+  r.play_cpu = cpuEnd - surface.cpuAtFirst;
+  r.pictures = surface.frames;
+  return r;
 }
-BENCHMARK(BM_Player_QtMultimedia)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The project's MP4 reader feeding FFmpeg's decoders, each picture converted for showing:
 // what a player of our own would do at the least (no pacing, no sound output).
-void BM_Player_OwnReaderAndFFmpeg(benchmark::State &state) {
-  const QString path = recording();
-  double firstSum = 0, cpuSum = 0;
-  int runs = 0;
-  std::vector<uint8_t> buffer(4 << 20);
-  for (auto _ : state) {
-    const double cpu0 = cpuSeconds();
-    QElapsedTimer clock;
-    clock.start();
-    void *reader = nullptr;
-    if (MP4Reader_BeginReading(path.toLocal8Bit().constData(), &reader) != 0) {
-      state.SkipWithError("reader");
-      break;
-    }
-    const AVCodec *h264 = avcodec_find_decoder(AV_CODEC_ID_H264);
-    const AVCodec *aacCodec = avcodec_find_decoder(AV_CODEC_ID_AAC);
-    AVCodecContext *v = avcodec_alloc_context3(h264);
-    AVCodecContext *a = avcodec_alloc_context3(aacCodec);
-    const uint8_t *asc = nullptr;
-    const int ascLen = MP4ReaderGetAacDecDescr(101, &asc, reader);
-    if (ascLen > 0) {
-      a->extradata = static_cast<uint8_t *>(av_mallocz(size_t(ascLen) + AV_INPUT_BUFFER_PADDING_SIZE));
-      memcpy(a->extradata, asc, size_t(ascLen));
-      a->extradata_size = ascLen;
-    }
-    avcodec_open2(v, h264, nullptr);
-    avcodec_open2(a, aacCodec, nullptr);
-    AVPacket *pkt = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
-    SwsContext *sws = nullptr;
-    QImage shown(640, 360, QImage::Format_RGB32);
-    int pictures = 0;
-    qint64 firstMs = -1;
-    for (;;) {
-      int codec = 0, key = 0;
-      uint32_t time = 0, size = uint32_t(buffer.size());
-      const int rc = MP4Reader_Read(&codec, &time, buffer.data(), &size, &key, reader);
-      if (rc == MP4_ERR_NO_MORE) break;
-      if (rc != 0) continue;
-      const bool video = mediaCodecIsVideo(codec);
-      AVCodecContext *c = video ? v : a;
-      pkt->data = buffer.data();
-      pkt->size = int(size);
-      if (avcodec_send_packet(c, pkt) < 0) continue;
-      while (avcodec_receive_frame(c, frame) == 0) {
-        if (video) {
-          sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), 640, 360,
-                                     AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
-          uint8_t *dst[1] = {shown.bits()};
-          int stride[1] = {int(shown.bytesPerLine())};
-          sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
-          if (pictures++ == 0) firstMs = clock.elapsed();
+PlayRun playOwn(const QString &path, std::vector<uint8_t> &buffer) {
+  PlayRun r;
+  const double cpu0 = cpuSeconds();
+  QElapsedTimer clock;
+  clock.start();
+  void *reader = nullptr;
+  if (MP4Reader_BeginReading(path.toLocal8Bit().constData(), &reader) != 0) return r;
+  const AVCodec *h264 = avcodec_find_decoder(AV_CODEC_ID_H264);
+  const AVCodec *aacCodec = avcodec_find_decoder(AV_CODEC_ID_AAC);
+  AVCodecContext *v = avcodec_alloc_context3(h264);
+  AVCodecContext *a = avcodec_alloc_context3(aacCodec);
+  const uint8_t *asc = nullptr;
+  const int ascLen = MP4ReaderGetAacDecDescr(101, &asc, reader);
+  if (ascLen > 0) {
+    a->extradata = static_cast<uint8_t *>(av_mallocz(size_t(ascLen) + AV_INPUT_BUFFER_PADDING_SIZE));
+    memcpy(a->extradata, asc, size_t(ascLen));
+    a->extradata_size = ascLen;
+  }
+  avcodec_open2(v, h264, nullptr);
+  avcodec_open2(a, aacCodec, nullptr);
+  AVPacket *pkt = av_packet_alloc();
+  AVFrame *frame = av_frame_alloc();
+  SwsContext *sws = nullptr;
+  QImage shown(640, 360, QImage::Format_RGB32);
+  double cpuAtFirst = cpu0;
+  for (;;) {
+    int codec = 0, key = 0;
+    uint32_t time = 0, size = uint32_t(buffer.size());
+    const int rc = MP4Reader_Read(&codec, &time, buffer.data(), &size, &key, reader);
+    if (rc == MP4_ERR_NO_MORE) break;
+    if (rc != 0) continue;
+    const bool video = mediaCodecIsVideo(codec);
+    AVCodecContext *c = video ? v : a;
+    pkt->data = buffer.data();
+    pkt->size = int(size);
+    if (avcodec_send_packet(c, pkt) < 0) continue;
+    while (avcodec_receive_frame(c, frame) == 0) {
+      if (video) {
+        sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), 640, 360,
+                                   AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        uint8_t *dst[1] = {shown.bits()};
+        int stride[1] = {int(shown.bytesPerLine())};
+        sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, stride);
+        if (r.pictures++ == 0) {
+          r.first_ms = double(clock.elapsed());
+          cpuAtFirst = cpuSeconds();
         }
-        av_frame_unref(frame);
       }
+      av_frame_unref(frame);
     }
-    MP4Reader_EndReading(reader);
-    sws_freeContext(sws);
-    av_frame_free(&frame);
-    av_packet_free(&pkt);
-    avcodec_free_context(&v);
-    avcodec_free_context(&a);
-    state.SetIterationTime(clock.elapsed() / 1000.0);
-    firstSum += double(firstMs);
-    cpuSum += cpuSeconds() - cpu0;
-    ++runs;
-    if (pictures < 200) state.SkipWithError("too few pictures");
   }
-  if (runs) {
-    state.counters["first_picture_warm_ms"] = firstSum / runs;
-    state.counters["cpu_s_per_video_s"] = cpuSum / runs / 10.0;
-  }
+  MP4Reader_EndReading(reader);
+  sws_freeContext(sws);
+  av_frame_free(&frame);
+  av_packet_free(&pkt);
+  avcodec_free_context(&v);
+  avcodec_free_context(&a);
+  r.wall_s = clock.elapsed() / 1000.0;
+  r.start_cpu = cpuAtFirst - cpu0;
+  r.play_cpu = cpuSeconds() - cpuAtFirst;
+  return r;
 }
-BENCHMARK(BM_Player_OwnReaderAndFFmpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The program's player against the bare reader and decoders, alternately; the manual
+// time is the player's, ratio = the player's CPU seconds over the bare ones' for the same
+// 10 s recording (the player paces in real time, the bare one does not).
+void BM_Player(benchmark::State &state) {
+  app();
+  const QString path = recording();
+  std::vector<uint8_t> buffer(4 << 20);
+  double qtFirst = 0, ownFirst = 0, qtCpu = 0, ownCpu = 0;
+  int runs = 0;
+  bool qt_first = true;
+  for (auto _ : state) {
+    PlayRun q, o;
+    if (qt_first) {
+      q = playQt(path);
+      o = playOwn(path, buffer);
+    } else {
+      o = playOwn(path, buffer);
+      q = playQt(path);
+    }
+    qt_first = !qt_first;
+    state.SetIterationTime(q.wall_s);
+    if (q.pictures < 200 || o.pictures < 200) state.SkipWithError("the recording did not play");
+    qtFirst += q.first_ms;
+    ownFirst += o.first_ms;
+    qtCpu += q.start_cpu + q.play_cpu;
+    ownCpu += o.start_cpu + o.play_cpu;
+    ++runs;
+  }
+  if (!runs) return;
+  state.counters["first_picture_ms"] = qtFirst / runs;
+  state.counters["bare_first_picture_ms"] = ownFirst / runs;
+  state.counters["cpu_s_per_video_s"] = qtCpu / runs / 10.0;
+  state.counters["bare_cpu_s_per_video_s"] = ownCpu / runs / 10.0;
+  if (ownCpu > 0) state.counters["ratio"] = qtCpu / ownCpu;
+}
+BENCHMARK(BM_Player)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace

@@ -16,6 +16,7 @@
 // Seeds go to OUT_DIR/<target>/seed-<md5 of the content>; fuzz/seeds/make-seeds merges them
 // into fuzz/corpus (keeping what adds coverage).
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +41,7 @@
 #include "conn/platmsg.h"
 #include "orva/media/audio_codec.h"
 #include "orva/media/codec_ids.h"
+#include "mp4_index.h"
 #include "orva/media/mp4_writer.h"
 #include "orva/media/recorder.h"
 #include "runtime/crypto.h"
@@ -73,6 +75,7 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 }
 Bytes u8(unsigned v) { return {uint8_t(v)}; }
 Bytes u16(unsigned v) { return {uint8_t(v >> 8), uint8_t(v)}; }
+Bytes u32(uint32_t v) { return {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; }
 Bytes text(const std::string &s) { return cat({u8(unsigned(s.size())), Bytes(s.begin(), s.end())}); }
 
 Bytes read_file(const std::string &path) {
@@ -244,6 +247,55 @@ Bytes mp4_of(const std::vector<const Frame *> &frames, int mode) {
   return b;
 }
 
+// The writer's output kept in memory: what it handed over so far is a recording as a kill
+// leaves it on the disk.
+struct Capture {
+  Bytes bytes;
+  int64_t pos = 0;
+} g_capture;
+void *capture_open(const char *, int) {
+  g_capture = Capture{};
+  return &g_capture;
+}
+int capture_write(void *, const void *d, uint32_t n) {
+  if (size_t(g_capture.pos) + n > g_capture.bytes.size()) g_capture.bytes.resize(size_t(g_capture.pos) + n);
+  std::memcpy(g_capture.bytes.data() + g_capture.pos, d, n);
+  g_capture.pos += n;
+  return int(n);
+}
+int capture_read(void *, void *, uint32_t) { return 0; }
+int64_t capture_getpos(void *) { return g_capture.pos; }
+int64_t capture_setpos(void *, int64_t off, int whence) {
+  g_capture.pos = whence == 0 ? off : whence == 1 ? g_capture.pos + off : int64_t(g_capture.bytes.size()) - off;
+  return g_capture.pos;
+}
+int capture_close(void *) { return 0; }
+const MP4StreamOps kCaptureOps = {capture_open,   capture_write,  capture_read,
+                                  capture_getpos, capture_setpos, capture_close};
+
+// Seeds of mp4_repair: a recording as a kill leaves it (its sample index, its media data),
+// the same cut inside its last sample, and finished with its index still there.
+void repair_seeds(const std::vector<const Frame *> &frames) {
+  void *w = nullptr;
+  if (MP4Writer_BeginWritingTo(&kCaptureOps, "capture", MP4_OPEN_WRITE, &w) != MP4_OK) return;
+  const std::string index_path = g_out + "/.tmp.idx";
+  const int fd = open(index_path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd >= 0) MP4Writer_SetIndex(w, fd);
+  for (const Frame *f : frames)
+    MP4Writer_Write(f->f.codec_id, f->f.timestamp, f->data.data(), uint32_t(f->data.size()), f->f.keyframe, w);
+  const Bytes unfinished = g_capture.bytes;
+  MP4Writer_EndWriting(w);
+  const Bytes finished = g_capture.bytes;
+  if (fd < 0) return;
+  close(fd);
+  const Bytes index = read_file(index_path);
+  unlink(index_path.c_str());
+  if (unfinished.size() + index.size() > 200000) return;
+  const size_t cut = std::min<size_t>(100, unfinished.size() / 4);
+  for (const Bytes &file : {unfinished, Bytes(unfinished.begin(), unfinished.end() - long(cut)), finished})
+    put("mp4_repair", cat({u32(uint32_t(index.size())), index, file}));
+}
+
 void media_seeds(MediaStream &ms) {
   // Packet runs of at most 12 KiB, spread over the stream (at most 8).
   std::vector<Bytes> runs;
@@ -307,6 +359,7 @@ void media_seeds(MediaStream &ms) {
     const Bytes file = mp4_of(rec, mode);
     if (!file.empty() && file.size() <= 200000) put("mp4_reader", file);
   }
+  repair_seeds(rec);
 }
 
 // A TCP stream of length-word messages.

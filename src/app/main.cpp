@@ -18,7 +18,9 @@
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
 #include "core/startup/platformsettings.h"
+#include "core/startup/quitsignals.h"
 #include "core/startup/singleinstance.h"
+#include "library/mediarepair.h"
 #include "login/loginwindow.h"
 
 int main(int argc, char **argv) {
@@ -32,6 +34,9 @@ int main(int argc, char **argv) {
     guard.sendMessage(QStringLiteral("raies"), 5000);
     return 0;
   }
+
+  // SIGTERM, SIGINT and SIGHUP end the program as its close button does.
+  installQuitSignals(&app);
 
   // Test-only remote control; nothing listens unless ORVA_AUTOMATION names a socket.
   automationServer::startFromEnvironment(&app);
@@ -53,15 +58,18 @@ int main(int argc, char **argv) {
   applyLogRules(settings);
   // The platform library's settings, before anything starts the library.
   platformSettings::apply(settings);
+  applyStartLanguage(settings, qgetenv("ORVA_APP_LANGUAGE"));
   loadApplicationCatalogue(appTranslator, settings);
   QApplication::installTranslator(&appTranslator);
   QTranslator qtTranslator;
-  loadQtCatalogue(qtTranslator);
+  loadQtCatalogue(qtTranslator, settings);
   QApplication::installTranslator(&qtTranslator);
 
   // Both live as long as the process.
   new globalData;
   auto *hub = new camsData;
+  // Recordings a killed or crashed run left unfinished are completed in the background.
+  recordingRepairAtStart repair(hub->getVideoPath());
 
   loginWindow login(hub);
   mainWindow *shown = nullptr;

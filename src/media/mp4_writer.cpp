@@ -10,6 +10,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <errno.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -21,6 +22,7 @@
 #include "bitstream.h"
 #include "media_log.h"
 #include "mp4_boxes.h"
+#include "mp4_index.h"
 #include "orva/media/codec_ids.h"
 
 using orva::media::NalUnit;
@@ -63,6 +65,11 @@ struct MP4WriterCtx {
   std::vector<uint8_t> preroll;
   int64_t pos = 0;
   int err = 0;
+  // The sample index (mode 0): -1 when none is kept.
+  int indexFd = -1;
+  bool indexStarted = false;
+  bool indexFailed = false;
+  uint32_t creation = 0;  // Unix seconds of the tracks' creation; 0: taken at the first sample
 };
 
 namespace {
@@ -239,6 +246,50 @@ bool finishHeaderInMemory(MP4WriterCtx *w) {
   return shiftChunkOffsets(w->video, w->audio, w->mem, moovAt, int64_t(w->mem->size));
 }
 
+bool writeIndex(MP4WriterCtx *w, const uint8_t *p, size_t n) {
+  while (n > 0) {
+    const ssize_t k = ::write(w->indexFd, p, n);
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) {
+      orva_media_log("MP4Writer: the sample index cannot be written (%s); it ends here\n", strerror(errno));
+      w->indexFailed = true;
+      w->indexFd = -1;
+      return false;
+    }
+    p += k;
+    n -= size_t(k);
+  }
+  return true;
+}
+
+// The sample's place goes to the index before its bytes go to the file: whatever reached
+// the disk of the media data is described there.
+void indexSample(MP4WriterCtx *w, int id, int32_t rel, int64_t at, uint64_t size, bool sync) {
+  using namespace orva::media::mp4index;
+  if (w->indexFd < 0) return;
+  if (!w->indexStarted) {
+    if (!w->creation) w->creation = uint32_t(time(nullptr));
+    Header h;
+    h.mdatStart = uint32_t(w->mdatStart);
+    h.base = w->base;
+    h.priming = w->audio.priming;
+    h.creation = w->creation;
+    uint8_t b[kHeaderSize];
+    encodeHeader(h, b);
+    if (!writeIndex(w, b, sizeof b)) return;
+    w->indexStarted = true;
+  }
+  Record r;
+  r.codec = id;
+  r.sync = sync;
+  r.timestamp = w->base + uint32_t(rel);
+  r.offset = uint32_t(at);
+  r.size = uint32_t(size);
+  uint8_t b[kRecordSize];
+  encodeRecord(r, b);
+  writeIndex(w, b, sizeof b);
+}
+
 // Writes one sample of track tr (its data, then its table entries). rel is its time after
 // the time base; nals the NAL units of an H.264 access unit.
 int putSample(MP4WriterCtx *w, Track &tr, int id, bool isVideo, int32_t rel, const uint8_t *data,
@@ -258,6 +309,7 @@ int putSample(MP4WriterCtx *w, Track &tr, int id, bool isVideo, int32_t rel, con
 
   // The data first: tables only ever describe samples that were handed to the output.
   const int64_t at = w->pos;
+  indexSample(w, id, rel, at, size, sync);
   if (id == MEDIA_CODEC_H264) {
     if (!writeOut(w, w->pending.data(), uint32_t(w->pending.size()))) return w->err;
     for (const NalUnit &n : nals) {
@@ -290,7 +342,7 @@ int putSample(MP4WriterCtx *w, Track &tr, int id, bool isVideo, int32_t rel, con
     } else {
       tr.first = tr.last = uint32_t(rel);
     }
-    tr.creation = uint32_t(time(nullptr)) + kMacEpochOffset;
+    tr.creation = (w->creation ? w->creation : uint32_t(time(nullptr))) + kMacEpochOffset;
   } else {
     int64_t delta = int64_t(rel) - tr.offset - int64_t(tr.last);
     if (delta <= 0 || delta > kMaxGapMs) {
@@ -628,6 +680,34 @@ int MP4Writer_EndWriting(void *writer) {
 int MP4Writer_GetError(void *writer) {
   MP4WriterCtx *w = static_cast<MP4WriterCtx *>(writer);
   return w && w->magic == kWriterMagic ? w->err : MP4_ERR_FORMAT;
+}
+
+int MP4Writer_SetIndex(void *writer, int fd) {
+  MP4WriterCtx *w = static_cast<MP4WriterCtx *>(writer);
+  if (!w || w->magic != kWriterMagic || w->mode != MP4_MODE_FILE || w->mdatStart >= 0 || fd < 0) return MP4_ERR_FORMAT;
+  w->indexFd = fd;
+  return MP4_OK;
+}
+
+bool MP4Writer_IndexIntact(void *writer) {
+  MP4WriterCtx *w = static_cast<MP4WriterCtx *>(writer);
+  return w && w->magic == kWriterMagic && !w->indexFailed;
+}
+
+int MP4Writer_Resume(void *writer, uint32_t base, uint32_t creationUnix) {
+  MP4WriterCtx *w = static_cast<MP4WriterCtx *>(writer);
+  if (!w || w->magic != kWriterMagic || w->mdatStart >= 0 || w->baseSet) return MP4_ERR_FORMAT;
+  w->base = base;
+  w->baseSet = true;
+  w->creation = creationUnix;
+  return MP4_OK;
+}
+
+void MP4Writer_SampleCounts(void *writer, uint32_t *video, uint32_t *audio) {
+  MP4WriterCtx *w = static_cast<MP4WriterCtx *>(writer);
+  const bool ok = w && w->magic == kWriterMagic;
+  if (video) *video = ok ? w->video.samples : 0;
+  if (audio) *audio = ok ? w->audio.samples : 0;
 }
 
 int64_t MP4Writer_GetSize(void *writer) {

@@ -1,6 +1,9 @@
 #include "orva/media/recorder.h"
 
+#include <fcntl.h>
 #include <string.h>
+#include <sys/types.h>
+#include <unistd.h>
 
 #include <mutex>
 #include <string>
@@ -8,6 +11,8 @@
 #include "media_log.h"
 #include "orva/media/aac_conv.h"
 #include "orva/media/codec_ids.h"
+#include "mp4_index.h"
+#include "orva/media/mp4_repair.h"
 #include "orva/media/mp4_writer.h"
 #include "orva/video.h"
 
@@ -20,6 +25,8 @@ struct recordSlot {
   void *handle = nullptr;  // the writer, which is also the recording handle; null when idle
   AacConvCtx *conv = nullptr;
   int err = 0;
+  int indexFd = -1;  // the sample index, appended to this file from indexAt on
+  off_t indexAt = 0;
   // Guarded by g_slotLock:
   SlotState state = SlotState::Free;
   std::string path;
@@ -68,9 +75,20 @@ void convert(recordSlot &s, int codec, const uint8_t *data, int remaining, uint3
   }
 }
 
-}  // namespace
+// The index file opened for appending (made with mode 0600 when it is new); -1 when it
+// cannot be.
+int openIndex(const char *indexPath, off_t *at) {
+  const int fd = ::open(indexPath, O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) return -1;
+  *at = ::lseek(fd, 0, SEEK_END);
+  if (*at < 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
 
-void *OrvaStartRecord(const char *path) {
+void *startRecord(const char *path, const char *indexPath) {
   if (!path || !*path) return nullptr;
   int idx = -1;
   {
@@ -92,17 +110,24 @@ void *OrvaStartRecord(const char *path) {
   }
   recordSlot &s = m_mp4conn[idx];
   void *writer = nullptr;
-  const int rc = MP4Writer_BeginWritingTo(&c_ops, path, MP4_OPEN_CREATE_NEW, &writer);
+  off_t indexAt = 0;
+  const int indexFd = indexPath ? openIndex(indexPath, &indexAt) : -1;
+  const int rc =
+      indexPath && indexFd < 0 ? MP4_ERR_OPEN : MP4Writer_BeginWritingTo(&c_ops, path, MP4_OPEN_CREATE_NEW, &writer);
   if (rc != MP4_OK) {
-    orva_media_log("OrvaStartRecord: cannot create %s\n", path);
+    orva_media_log("OrvaStartRecord: cannot create %s\n", indexFd < 0 && indexPath ? indexPath : path);
+    if (indexFd >= 0) ::close(indexFd);
     std::lock_guard<std::mutex> g(g_slotLock);
     s.state = SlotState::Free;
     s.path.clear();
     return nullptr;
   }
+  if (indexFd >= 0) MP4Writer_SetIndex(writer, indexFd);
   {
     std::lock_guard<std::mutex> l(s.mutex);
     s.handle = writer;
+    s.indexFd = indexFd;
+    s.indexAt = indexAt;
     s.conv = AacConvBegin(8000, 1, 0);  // null: the recording keeps its video
     // The encoder's first frame is its priming: the file keeps it for the decoder and
     // presents the sound from its end on.
@@ -114,14 +139,24 @@ void *OrvaStartRecord(const char *path) {
   return writer;
 }
 
+}  // namespace
+
+void *OrvaStartRecord(const char *path) { return startRecord(path, nullptr); }
+
+void *OrvaStartRecordIndexed(const char *path, const char *indexPath) {
+  return indexPath && *indexPath ? startRecord(path, indexPath) : nullptr;
+}
+
 int OrvaStopRecord(void *handle) {
   int idx = -1;
+  std::string path;
   {
     std::lock_guard<std::mutex> g(g_slotLock);
     for (int i = 0; i < ORVA_RECORD_SLOTS && idx < 0; ++i)
       if (m_mp4conn[i].state == SlotState::Active && m_mp4conn[i].handle == handle) idx = i;
     if (idx < 0) return 0;
     m_mp4conn[idx].state = SlotState::Closing;
+    path = m_mp4conn[idx].path;
   }
   recordSlot &s = m_mp4conn[idx];
   int result;
@@ -135,6 +170,13 @@ int OrvaStopRecord(void *handle) {
     const int rc = MP4Writer_EndWriting(s.handle);
     result = s.err ? s.err : rc;
     s.handle = nullptr;
+    if (s.indexFd >= 0) {
+      // A finished file needs no index; one that could not be finished keeps it for a repair.
+      if (MP4_FileState(path.c_str()) == MP4_FILE_COMPLETE && ftruncate(s.indexFd, s.indexAt) != 0)
+        orva_media_log("OrvaStopRecord: the index of %s could not be cut off\n", path.c_str());
+      ::close(s.indexFd);
+      s.indexFd = -1;
+    }
   }
   std::lock_guard<std::mutex> g(g_slotLock);
   s.state = SlotState::Free;

@@ -320,7 +320,8 @@ TEST_F(DeviceLan, ChannelsSelectedByDeviceType) {
   struct Case {
     int type;
     std::vector<int> chans;  // empty: no channel selection
-  } cases[] = {{0, {}}, {1, {}}, {9, {}}, {100, {}}, {6, {1, 2, 3, 4}}, {2, {1, 2, 3, 4}}, {4, {1}}, {5, {1}}};
+  } cases[] = {{0, {}},          {1, {}},         {9, {}}, {100, {1, 2, 3, 4}} /* a recorder found on the LAN */,
+               {6, {1, 2, 3, 4}}, {2, {1, 2, 3, 4}}, {4, {1}}, {5, {1}}};
   for (const Case &c : cases) {
     orvaDevice *d = device("LANNVR1", c.type, 4);
     loginOn(d, QStringLiteral("admin"), QStringLiteral("secret"));

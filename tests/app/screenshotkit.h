@@ -143,15 +143,49 @@ inline void useLanguage(bool chinese, QTranslator &app, QTranslator &qt) {
   qApp->setStyleSheet(applicationStyleSheet());
   appSettings().setValue(settingsKey::LanguageType, chinese ? QStringLiteral("Chinese_s") : QStringLiteral("English"));
   ASSERT_EQ(loadApplicationCatalogue(app, appSettings()), chinese);
-  ASSERT_TRUE(loadQtCatalogue(qt));
+  ASSERT_EQ(loadQtCatalogue(qt, appSettings()), chinese);
   QCoreApplication::installTranslator(&app);
   QCoreApplication::installTranslator(&qt);
 }
 
+// Whether a text holds a Chinese character (a CJK ideograph; the brackets and marks some
+// English texts use for decoration do not count).
+inline bool hasChinese(const QString &text) {
+  for (const QChar c : text) {
+    const ushort u = c.unicode();
+    if ((u >= 0x3400 && u <= 0x4DBF) || (u >= 0x4E00 && u <= 0x9FFF) || (u >= 0xF900 && u <= 0xFAFF)) return true;
+  }
+  return false;
+}
+
+// The texts of a window that are not in its language: in English any Chinese text, in
+// Chinese the English captions Qt gives its standard buttons.
+inline QStringList otherLanguage(QWidget *top, bool chinese) {
+  static const QStringList qtButtons = {
+      QStringLiteral("OK"),    QStringLiteral("Cancel"),  QStringLiteral("Yes"),     QStringLiteral("No"),
+      QStringLiteral("Close"), QStringLiteral("Apply"),   QStringLiteral("Save"),    QStringLiteral("Open"),
+      QStringLiteral("Abort"), QStringLiteral("Retry"),   QStringLiteral("Ignore"),  QStringLiteral("Help"),
+      QStringLiteral("Reset"), QStringLiteral("Discard"), QStringLiteral("Yes to All"), QStringLiteral("No to All"),
+      QStringLiteral("Save All"), QStringLiteral("Restore Defaults")};
+  QStringList out;
+  for (auto &[widget, text] : visibleTexts(top)) {
+    if (chinese ? (qobject_cast<QAbstractButton *>(widget) && qtButtons.contains(text.trimmed())) : hasChinese(text))
+      out << text;
+  }
+  return out;
+}
+
+inline void checkOneLanguage(QWidget *top, bool chinese) {
+  const QStringList other = otherLanguage(top, chinese);
+  EXPECT_TRUE(other.isEmpty()) << (chinese ? "English Qt buttons in a Chinese window: " : "Chinese in an English window: ")
+                               << other.join(QStringLiteral(" | ")).toStdString();
+}
+
 // Every visible text of a window drawn from real glyphs, fitting its widget, with ink in
-// the window's shot. With skipWindows, texts in windows of their own (tips) are passed over:
-// they are not in the shot.
+// the window's shot, all in the language set (appSettings). With skipWindows, texts in
+// windows of their own (tips) are passed over: they are not in the shot.
 inline void checkTexts(QWidget *top, const QImage &shot, bool skipWindows = false) {
+  checkOneLanguage(top, appSettings().languageIsChinese());
   for (auto &[widget, text] : visibleTexts(top)) {
     if (skipWindows && widget->isWindow()) continue;
     EXPECT_EQ(missingGlyphs(text, widget->font()).toStdString(), "") << "empty boxes in \"" << text.toStdString() << "\"";

@@ -1,5 +1,5 @@
-// Start-up: style sheet, font, catalogues, pictures, the process lifecycle and
-// the main window's raise and minimise.
+// Start-up: style sheet, font, catalogues, pictures, the process lifecycle (also ended by
+// SIGTERM, SIGINT and SIGHUP) and the main window's raise and minimise.
 #include <QApplication>
 #include <QFontInfo>
 #include <QGuiApplication>
@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTranslator>
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include "apptestutil.h"
 #include "core/shell/mainwindow.h"
@@ -22,6 +23,7 @@
 #include "core/startup/apprestart.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
+#include "core/startup/quitsignals.h"
 #include "core/startup/singleinstance.h"
 
 namespace {
@@ -65,6 +67,26 @@ TEST(Startup, FontAndCjkSubstitution) {
     EXPECT_EQ(QFontInfo(QFont(QString::fromUtf8(face))).family(), cjkFamily()) << face;
 }
 
+// A language asked for in the environment at start-up is kept as the store's choice.
+TEST(Startup, ALanguageAskedAtStartIsStored) {
+  struct Case {
+    const char *before, *asked, *after;
+    bool changed;
+  } cases[] = {{nullptr, "English", "English", true},     {"English", "Chinese", "Chinese_s", true},
+               {"English", "Chinese_s", "Chinese_s", true}, {"Chinese_s", "", "Chinese_s", false},
+               {nullptr, "", nullptr, false},              {"English", "french", "English", false},
+               {"Chinese_s", "english", "Chinese_s", false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.asked);
+    appSettings s;
+    if (c.before) s.setValue(settingsKey::LanguageType, QString::fromLatin1(c.before));
+    else s.remove(settingsKey::LanguageType);
+    EXPECT_EQ(applyStartLanguage(s, QByteArray(c.asked)), c.changed);
+    if (c.after) EXPECT_EQ(s.value(settingsKey::LanguageType).toString(), QLatin1String(c.after));
+    else EXPECT_FALSE(s.contains(settingsKey::LanguageType));
+  }
+}
+
 TEST(Startup, LanguageTypeChoosesTheCatalogue) {
   struct Case {
     const char *stored;
@@ -77,13 +99,14 @@ TEST(Startup, LanguageTypeChoosesTheCatalogue) {
     else s.remove(settingsKey::LanguageType);
     QTranslator app, qt;
     EXPECT_EQ(loadApplicationCatalogue(app, s), c.chinese) << (c.stored ? c.stored : "(absent)");
-    EXPECT_TRUE(loadQtCatalogue(qt));
+    EXPECT_EQ(loadQtCatalogue(qt, s), c.chinese);
     QCoreApplication::installTranslator(&app);
     QCoreApplication::installTranslator(&qt);
     EXPECT_EQ(QCoreApplication::translate("setSystemCfg", "Ok"),
               c.chinese ? QString::fromUtf8("确定") : QStringLiteral("Ok"));
-    // Qt's own texts are Chinese in both languages.
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8("取消"));
+    // Qt's own texts (the standard buttons) follow the language.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
+              c.chinese ? QString::fromUtf8("取消") : QStringLiteral("Cancel"));
     QCoreApplication::removeTranslator(&qt);
     QCoreApplication::removeTranslator(&app);
   }
@@ -257,6 +280,42 @@ TEST(MainWindow, EscDoesNotHideItAndClosingEndsTheLoopWithZero) {
   apptest::whenModal([](QWidget *box) { static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }, &w);
   QTimer::singleShot(0, &w, &QWidget::close);
   EXPECT_EQ(QApplication::exec(), 0);
+}
+
+// The desktop's logout or shutdown (SIGTERM), Ctrl+C (SIGINT) and a closed terminal
+// (SIGHUP) end the loop with 0 as the close button's OK does, without asking, also from
+// inside a modal window's loop (the login window, a message box).
+TEST(Lifecycle, QuitSignalsEndTheProgramAsItsCloseDoesWithoutAsking) {
+  struct Case {
+    const char *what;
+    int sig;
+    bool modal;
+  } cases[] = {
+      {"SIGTERM in the main loop", SIGTERM, false},
+      {"SIGINT while a message box waits", SIGINT, true},
+      {"SIGHUP in the main loop", SIGHUP, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(installQuitSignals(qApp));  // the previous loop's end turned it off
+    const int taken = quitSignalsTaken();
+    mainWindow w(nullptr);
+    w.show();
+    bool boxReturned = false;
+    QTimer::singleShot(0, &w, [&] {
+      if (!c.modal) {
+        raise(c.sig);
+        return;
+      }
+      QMessageBox box(QMessageBox::Information, QStringLiteral("Tip"), QStringLiteral("waits"), QMessageBox::Ok, &w);
+      QTimer::singleShot(0, &box, [&] { raise(c.sig); });
+      box.exec();
+      boxReturned = true;
+    });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_EQ(quitSignalsTaken(), taken + 1);
+    EXPECT_EQ(boxReturned, c.modal);
+  }
 }
 
 }  // namespace

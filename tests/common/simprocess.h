@@ -56,16 +56,18 @@
 //   platform.stats -> request counts, natReport, connHelpBatches, p2p {inits, introductions,
 //   infos, registrations}, relayPiped
 //   push.send {count, text} -> clients; push.junk; push.drop; push.stats -> logins, refused,
-//   heartbeats, sent, acks[], connected
+//   heartbeats, sent, acks[], connected, early (messages before a login)
 // Object store (orva-sim --objstore, 127.0.0.20:443):
 //   objstore.add_recording {bucket, key_id, secret, site 3|5, prefix, first, objects, frames,
 //       width, height, kbps, gop, audio_every, enc mixed|all|none, enc_prefix,
-//       marker_on_straddle, hostile[bad_length|huge_length|bad_cipher|bad_pad|unknown_type|
-//       bad_flag], with_data} -> names[], sizes[], records[] {type, timestamp, len, md5, object,
+//       marker_on_straddle, tail (bytes of the last object), hostile[bad_length|huge_length|
+//       bad_cipher|bad_pad|unknown_type|bad_flag], with_data} -> names[], sizes[], records[]
+//       {type, timestamp, len, md5, object,
 //       offset, enciphered, valid, straddles}, data[] (with with_data: the objects, base64)
 //   objstore.put_object {bucket, name, data (base64)}, objstore.refuse {on},
-//   objstore.fault {mode status|stall|stall_head|truncate|no_length|lower_case|split_head|
-//       close, object (name suffix), status, after (body bytes), count}, objstore.clear_faults,
+//   objstore.fault {mode status|stall|stall_head|truncate|drip|no_length|lower_case|
+//       split_head|close, object (name suffix), status, after (body bytes), count, and for drip
+//       bytes (1), every_ms (2500), from_head}, objstore.clear_faults,
 //   objstore.tls {cert}, objstore.requests {clear} -> requests[] {object, bucket, kind, range,
 //       status, fault, violation, head}, count, violations
 // Location services (--location, or --demo): location.answer {service: ip|geo, key: address

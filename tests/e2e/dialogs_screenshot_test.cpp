@@ -1,5 +1,6 @@
 // Every kind of dialog of the program on a real X server, in Chinese and in English:
-// a screenshot of each is kept, every text is drawn from real glyphs (no empty boxes),
+// a screenshot of each is kept, each speaks its one language (no Chinese in English, not
+// Qt's English button captions in Chinese), every text is drawn from real glyphs (no empty boxes),
 // leaves ink on the screen and is shown whole (no label, button, tab or field text cut or
 // elided), and a message box's buttons stay readable whatever window they sit over.
 #include <QApplication>
@@ -257,7 +258,7 @@ TEST_P(DialogScreenshots, EveryKindRendersItsText) {
   }
   QTranslator app, qt;
   ASSERT_EQ(loadApplicationCatalogue(app, appSettings()), chinese);
-  ASSERT_TRUE(loadQtCatalogue(qt));
+  ASSERT_EQ(loadQtCatalogue(qt, appSettings()), chinese);
   QCoreApplication::installTranslator(&app);
   QCoreApplication::installTranslator(&qt);
 
@@ -278,6 +279,7 @@ TEST_P(DialogScreenshots, EveryKindRendersItsText) {
         const QRect r(w->mapTo(top, QPoint(0, 0)), w->size());
         EXPECT_GT(inkPixels(shot, r), 3) << "no ink for \"" << text.toStdString() << "\"";
       }
+      checkOneLanguage(top, chinese);
       if (*k.chineseProbe) {
         EXPECT_EQ(all.contains(QString::fromUtf8(k.chineseProbe)), chinese) << all.toStdString();
       }

@@ -4,8 +4,11 @@
 // painted in the first tile (the test pattern's colour checked in the grabbed tile); the
 // sound button starts the camera's sound, which reaches the program's (test-only)
 // counting sound output, and stops it again. Screenshots in English and Chinese go to
-// <build>/test-artifacts/live-e2e/.
+// <build>/test-artifacts/live-e2e/. The demo recorder pages through its eight channels, and
+// a channel double-clicked through the window system is shown full, snapped, heard and
+// recorded, every window in one language.
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonArray>
@@ -14,6 +17,7 @@
 
 #include "core/startup/appsettings.h"
 #include "programfixture.h"
+#include "screenshotkit.h"
 #include "simprocess.h"
 #include "testpattern.h"
 #include "testsupport.h"
@@ -26,9 +30,10 @@ struct language {
   const char *name;
   const char *setting;
   QString stopSound, startSound;  // the sound button's tool tips
+  QString pictureSaved;           // the snapshot's notice
 };
-const language kEnglish{"en", settingsKey::EnglishValue, "Stop sound", "Start sound"};
-const language kChinese{"zh", settingsKey::ChineseValue, "关闭声音", "开启声音"};
+const language kEnglish{"en", settingsKey::EnglishValue, "Stop sound", "Start sound", "Picture has been saved"};
+const language kChinese{"zh", settingsKey::ChineseValue, "关闭声音", "开启声音", "图片已保存"};
 
 void PrintTo(const language &l, std::ostream *os) { *os << l.name; }
 
@@ -114,6 +119,116 @@ TEST_P(LiveE2E, TheDemoAccountsCameraPlaysWithSoundAfterADoubleClick) {
   EXPECT_EQ(sound().value("closes").toInt(), sound().value("opens").toInt());
   const double displayed = tile().value("displayed").toDouble();
   EXPECT_TRUE(ProgramDriver::waitFor([&] { return tile().value("displayed").toDouble() > displayed + 5; }));
+}
+
+// The demo account's recorder (eight channels, four streams at a time): its grid pages
+// through its channels, a double click on a cell through the window system shows that
+// channel full, which is then snapped, heard and recorded; a double click shows the grid
+// again. Every window shows one language.
+TEST_P(LiveE2E, TheDemoRecorderPagesAndShowsAChannelFull) {
+  const char *rec = "ORVN0001";
+  ASSERT_NO_FATAL_FAILURE(startProgram(e2e::locationEnv(), [&] {
+    ASSERT_TRUE(app.call({{"cmd", "audio_devices"}, {"mode", "record"}}).value("ok").toBool());
+  }));
+  ASSERT_NO_FATAL_FAILURE(signInDemo());
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return entries().contains(QLatin1String(rec)); }, 30000));
+  auto stats = [&] { return sim.call("camera.stats", std::string(R"({"id":")") + rec + "\"}"); };
+  auto chans = [&] {
+    QList<int> out;
+    const orvatest::SimReply st = stats();
+    for (size_t i = 0; i < st["chans"].size(); ++i) out << int(st["chans"].at(i).integer());
+    return out;
+  };
+  auto tileChannels = [&] {
+    QList<int> out;
+    for (const QJsonValue &v : tile().value("channels").toArray()) out << v.toInt();
+    return out;
+  };
+  auto oneLanguage = [&](const char *when) {
+    QStringList other;
+    for (const QJsonValue &v : app.call({{"cmd", "texts"}}).value("texts").toArray()) {
+      const QJsonObject t = v.toObject();
+      const QString text = t.value("text").toString();
+      static const QStringList qtButtons{"OK", "Cancel", "Yes", "No", "Close", "Apply"};
+      if (GetParam().name == std::string("en") ? screenshotkit::hasChinese(text)
+                                                : t.value("button").toBool() && qtButtons.contains(text))
+        other << t.value("widget").toString() + QLatin1Char('=') + text;
+    }
+    EXPECT_TRUE(other.isEmpty()) << when << ": " << other.join(QLatin1Char(' ')).toStdString();
+  };
+
+  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"name", QStringLiteral("OrvaDeviceInfo:%1").arg(QLatin1String(rec))},
+                        {"method", "doubleClicked"}})
+                  .value("ok")
+                  .toBool());
+  ASSERT_TRUE(ProgramDriver::waitFor([&] {
+    const QJsonObject t = tile();
+    return t.value("playing").toBool() && t.value("displayed").toDouble() >= 20;
+  }, 60000))
+      << QJsonDocument(tile()).toJson().toStdString() << app.modalText().toStdString();
+  EXPECT_EQ(tile().value("device").toString(), QLatin1String(rec));
+  EXPECT_EQ(tileChannels(), (QList<int>{1, 2, 3, 4}));
+  EXPECT_EQ(chans(), (QList<int>{1, 2, 3, 4}));
+  EXPECT_EQ(stats()["streams"].size(), 4u);
+  app.screenshot(shot("recorder_grid"));
+  oneLanguage("the grid");
+
+  // The pages: channels 5 to 8, and back.
+  ASSERT_TRUE(app.call({{"cmd", "hover"}, {"window", "workwindow"}, {"name", "playwidget_0"}}).value("ok").toBool());
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("playwidget_0", "toolButton_next"); }));
+  ASSERT_TRUE(app.click("playwidget_0", "toolButton_next"));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tileChannels() == QList<int>{5, 6, 7, 8}; }, 20000));
+  EXPECT_EQ(chans(), (QList<int>{5, 6, 7, 8})) << "the recorder was asked for the next page";
+  const double shown = tile().value("displayed").toDouble();
+  EXPECT_TRUE(ProgramDriver::waitFor([&] { return tile().value("displayed").toDouble() > shown + 20; }));
+  app.screenshot(shot("recorder_page_2"));
+  ASSERT_TRUE(app.click("playwidget_0", "toolButton_previous"));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tileChannels() == QList<int>{1, 2, 3, 4}; }, 20000));
+
+  // A double click on the top-right cell, as the mouse gives it: channel 2 full.
+  const QJsonArray g = app.find("workwindow", "playwidget_0").value("geometry").toArray();
+  const int w = g.at(2).toInt(), h = g.at(3).toInt();
+  ASSERT_TRUE(app.call({{"cmd", "mouse"}, {"window", "workwindow"}, {"name", "playwidget_0"}, {"action", "double"},
+                        {"x", w * 3 / 4}, {"y", h / 4}})
+                  .value("ok")
+                  .toBool());
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("full_view").toBool(); }, 20000))
+      << QJsonDocument(tile()).toJson().toStdString();
+  EXPECT_EQ(tile().value("full_view_channel").toInt(), 2);
+  EXPECT_EQ(chans(), (QList<int>{2}));
+  ASSERT_TRUE(app.call({{"cmd", "mouse"}, {"window", "workwindow"}, {"name", "playwidget_0"}, {"action", "move"},
+                        {"x", w / 2}, {"y", h / 2}})
+                  .value("ok")
+                  .toBool());
+  for (const char *b : {"toolButton_snapshot", "toolButton_record", "toolButton_sound", "toolButton_talk"})
+    EXPECT_TRUE(ProgramDriver::waitFor([&] { return app.visible("playwidget_0", b); })) << b;
+
+  // Snapshot, sound, recording.
+  ASSERT_TRUE(app.click("playwidget_0", "toolButton_snapshot"));
+  EXPECT_TRUE(ProgramDriver::waitFor([&] { return !app.call({{"cmd", "tooltip"}}).value("text").toString().isEmpty(); }));
+  EXPECT_EQ(app.call({{"cmd", "tooltip"}}).value("text").toString(), GetParam().pictureSaved);
+  ASSERT_TRUE(app.click("playwidget_0", "toolButton_sound"));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("sound_on").toBool(); }, 30000));
+  EXPECT_TRUE(ProgramDriver::waitFor([&] { return sound().value("loud_samples").toDouble() >= 2000; }, 30000))
+      << "the recorder's sound is heard";
+  ASSERT_TRUE(app.click("playwidget_0", "toolButton_record"));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("recording").toBool(); }, 20000));
+  const QString file = tile().value("recording_file").toString();
+  const double decoded = tile().value("decoded").toDouble();
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("decoded").toDouble() > decoded + 50; }, 30000));
+  app.screenshot(shot("recorder_channel_full"));
+  oneLanguage("a channel full");
+  ASSERT_TRUE(app.click("playwidget_0", "toolButton_record"));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return !tile().value("recording").toBool(); }));
+  EXPECT_GT(QFileInfo(file).size(), 10000) << file.toStdString();
+
+  // A double click anywhere: the grid again.
+  ASSERT_TRUE(app.call({{"cmd", "mouse"}, {"window", "workwindow"}, {"name", "playwidget_0"}, {"action", "double"},
+                        {"x", w / 2}, {"y", h / 2}})
+                  .value("ok")
+                  .toBool());
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return !tile().value("full_view").toBool(); }, 20000));
+  EXPECT_EQ(chans(), (QList<int>{1, 2, 3, 4}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, LiveE2E, ::testing::Values(kEnglish, kChinese),

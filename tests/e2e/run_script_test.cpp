@@ -1,13 +1,23 @@
-// scripts/run starts the program, and its first window comes up on a real X server.
+// scripts/run starts the program, and its first window comes up on a real X server; with
+// --english or --chinese the program starts in that language (its windows show no other)
+// and keeps it as its setting.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
 #include "apptestutil.h"
+#include "core/startup/appsettings.h"
+#include "screenshotkit.h"
 #include "testsupport.h"
 
 namespace {
@@ -104,6 +114,78 @@ TEST(RunScript, OpensTheFirstWindow) {
 
   run.kill();
   run.waitForFinished(10000);
+}
+
+// One command to the program's automation socket; "ok" false when it does not answer.
+QJsonObject callProgram(const QString &socket, const QJsonObject &command) {
+  QLocalSocket s;
+  s.connectToServer(socket);
+  if (!s.waitForConnected(2000)) return {{"ok", false}};
+  s.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+  s.flush();
+  QByteArray line;
+  QElapsedTimer clock;
+  clock.start();
+  while (!line.endsWith('\n') && clock.elapsed() < 10000) {
+    if (s.bytesAvailable() == 0 && !s.waitForReadyRead(200) && s.state() != QLocalSocket::ConnectedState) break;
+    line += s.readAll();
+  }
+  const QJsonDocument doc = QJsonDocument::fromJson(line);
+  return doc.isObject() ? doc.object() : QJsonObject{{"ok", false}};
+}
+
+TEST(RunScript, StartsInTheLanguageAskedFor) {
+  const QString top = QString::fromStdString(orvatest::sourceDir());
+  struct Case {
+    const char *option, *name;
+    bool chinese;
+  } cases[] = {{"--english", "en", false}, {"--chinese", "zh", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.option);
+    QTemporaryDir dir;
+    const QString socket = dir.filePath(QStringLiteral("automation.sock"));
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ORVA_BUILD_DIR"), QString::fromStdString(orvatest::binaryDir()));
+    env.insert(QStringLiteral("ORVA_RUN_PREBUILT"), QStringLiteral("1"));
+    env.insert(QStringLiteral("ORVA_RUN_STATE"), dir.filePath(QStringLiteral("world.json")));
+    env.insert(QStringLiteral("ORVA_AUTOMATION"), socket);
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::ForwardedChannels);
+    run.start(top + QStringLiteral("/scripts/run"), {QLatin1String(c.option)});
+    ASSERT_TRUE(run.waitForStarted(10000));
+
+    // The login window, once it shows its texts.
+    QJsonArray texts;
+    const bool up = apptest::waitFor(
+        [&] {
+          if (run.state() == QProcess::NotRunning) return true;
+          if (callProgram(socket, {{"cmd", "windows"}}).value("modal").toString() != QLatin1String("loginWindow"))
+            return false;
+          texts = callProgram(socket, {{"cmd", "texts"}, {"window", "loginWindow"}}).value("texts").toArray();
+          return !texts.isEmpty();
+        },
+        60000);
+    ASSERT_TRUE(up && run.state() == QProcess::Running) << "exit code " << run.exitCode();
+    QStringList other;
+    bool chineseSeen = false;
+    for (const QJsonValue &v : texts) {
+      const QString text = v.toObject().value("text").toString();
+      chineseSeen = chineseSeen || screenshotkit::hasChinese(text);
+      if (!c.chinese && screenshotkit::hasChinese(text)) other << text;
+    }
+    EXPECT_TRUE(other.isEmpty()) << other.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(chineseSeen, c.chinese);
+    const QString shot = QDir(QString::fromStdString(orvatest::artifactDir("run")))
+                             .filePath(QStringLiteral("login_%1.png").arg(QLatin1String(c.name)));
+    EXPECT_TRUE(callProgram(socket, {{"cmd", "screenshot"}, {"path", shot}}).value("ok").toBool());
+    EXPECT_EQ(appSettings().value(settingsKey::LanguageType).toString(),
+              QLatin1String(c.chinese ? settingsKey::ChineseValue : settingsKey::EnglishValue))
+        << "kept as the program's setting";
+
+    run.kill();
+    run.waitForFinished(10000);
+  }
 }
 
 }  // namespace

@@ -195,6 +195,41 @@ TEST_P(WorkArea, LocalLoginListsTheLanCamerasAndPlaysOne) {
   app.screenshot(shot("back_from_full_screen"));
 }
 
+// The recorder found on the LAN (its search answer says only "recorder") plays its four
+// channels in a grid, each channel its own stream, and a double click on a cell shows that
+// channel full.
+TEST_P(WorkArea, TheLanRecorderShowsItsChannels) {
+  startProgram(e2e::locationEnv());
+  ASSERT_TRUE(app.click("loginWindow", "label_6"));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("mainWindow", "mainWindow"); }));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return idle() && entries().contains(QStringLiteral("LANNVR1")); }));
+  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"name", "OrvaDeviceInfo:LANNVR1"}, {"method", "doubleClicked"}})
+                  .value("ok")
+                  .toBool());
+  ASSERT_TRUE(app.waitModal("getUserNameAndPasswordDialog"));
+  ASSERT_TRUE(app.call({{"cmd", "set_text"}, {"window", "@modal"}, {"name", "lineEdit_2"}, {"text", "secret"}}).value("ok").toBool());
+  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"window", "@modal"}, {"name", "getUserNameAndPasswordDialog"}, {"method", "accept"}})
+                  .value("ok")
+                  .toBool());
+  auto tile = [&] { return app.call({{"cmd", "tile"}, {"window", "workwindow"}, {"name", "playwidget_0"}}); };
+  auto streams = [&] { return lan->call("camera.stats", R"({"id":"LANNVR1"})")["streams"].size(); };
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("playing").toBool() && tile().value("displayed").toDouble() > 20; }, 30000));
+  EXPECT_EQ(tile().value("channels").toArray(), (QJsonArray{1, 2, 3, 4}));
+  EXPECT_EQ(streams(), 4u) << "each channel its own stream";
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return idle(); }));
+  app.screenshot(shot("lan_recorder"));
+
+  const QJsonArray g = app.find("workwindow", "playwidget_0").value("geometry").toArray();
+  ASSERT_TRUE(app.call({{"cmd", "mouse"}, {"window", "workwindow"}, {"name", "playwidget_0"}, {"action", "double"},
+                        {"x", g.at(2).toInt() / 4}, {"y", g.at(3).toInt() * 3 / 4}})
+                  .value("ok")
+                  .toBool());
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("full_view").toBool(); }, 20000));
+  EXPECT_EQ(tile().value("full_view_channel").toInt(), 3);
+  EXPECT_EQ(streams(), 1u);
+  app.screenshot(shot("lan_recorder_channel_3"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, WorkArea, ::testing::Values(kEnglish, kChinese),
                          [](const ::testing::TestParamInfo<language> &i) { return std::string(i.param.name); });
 

@@ -313,7 +313,11 @@ TEST_F(MediaPages, BadInputIsListedOrSkippedWithANotice) {
   EXPECT_EQ(tileTexts(videos.tileLayout()),
             QStringList({" |Odd names", "2024.04.01 10:00|thumb", "2024.04.01 09:00|", "2024.04.01 08:00|Truncated"}))
       << "a folder that is no date and a name that is no time give empty texts; a bad side file an empty name";
-  EXPECT_EQ(videos.notice()->problemCount(), 1) << videos.notice()->toolTip().toStdString();
+  // The bad side file, and the truncated recording, which is listed but marked damaged.
+  EXPECT_EQ(videos.notice()->problemCount(), 2) << videos.notice()->toolTip().toStdString();
+  EXPECT_TRUE(videos.notice()->toolTip().contains(QStringLiteral("08_00_00.mp4")));
+  EXPECT_TRUE(tileAt<movieBox>(videos.tileLayout(), 3)->isDamaged());
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(tileAt<movieBox>(videos.tileLayout(), i)->isDamaged()) << i;
 
   // An unreadable day folder is told, and the rest still listed.
   permissionsCount strict;
@@ -325,7 +329,7 @@ TEST_F(MediaPages, BadInputIsListedOrSkippedWithANotice) {
     manage.show();
     ::chmod(QFile::encodeName(locked).constData(), 0700);
     EXPECT_EQ(manage.grid()->count(), 4);
-    EXPECT_EQ(manage.notice()->problemCount(), 2);
+    EXPECT_EQ(manage.notice()->problemCount(), 3);
     EXPECT_TRUE(manage.notice()->toolTip().contains(QStringLiteral("2024-04-02")));
   }
 }

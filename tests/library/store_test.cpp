@@ -174,6 +174,39 @@ TEST(MediaStoreSideFiles, GarbageIsRefusedWithinBounds) {
   EXPECT_FALSE(mediaStore::readSideFile(dir.path(), nullptr)) << "a folder";
 }
 
+TEST(MediaStoreSideFiles, TheRecordersIndexMayFollowTheName) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("side"));
+  // An index header (version 1) and one record, as the recorder appends them.
+  const QByteArray index =
+      QByteArray("ORVMP4IX") + QByteArray::fromHex("00000001") + QByteArray(20, '\0') + QByteArray(16, '\1');
+  struct Case {
+    const char *what;
+    QByteArray bytes;
+    bool ok;
+    qint64 indexAt;
+    QString name;
+  } cases[] = {
+      {"a name alone", QByteArray::fromHex("000000020041"), true, -1, QStringLiteral("A")},
+      {"a name and the index", QByteArray::fromHex("000000020041") + index, true, 6, QStringLiteral("A")},
+      {"no name and the index", QByteArray::fromHex("ffffffff") + index, true, 4, QString()},
+      {"a name and the index's header only", QByteArray::fromHex("000000020041") + index.left(32), true, 6,
+       QStringLiteral("A")},
+      {"a name and half a header", QByteArray::fromHex("000000020041") + index.left(20), false, -1, QString()},
+      {"an index of another version", QByteArray::fromHex("000000020041") + index.left(11) + "\x02" + index.mid(12),
+       false, -1, QString()},
+  };
+  for (const Case &c : cases) {
+    ASSERT_TRUE(writeBytes(path, c.bytes));
+    QString name = QStringLiteral("unchanged");
+    qint64 at = 99;
+    EXPECT_EQ(mediaStore::readSideFile(path, &name, &at), c.ok) << c.what;
+    if (!c.ok) continue;
+    EXPECT_EQ(at, c.indexAt) << c.what;
+    EXPECT_EQ(name, c.name) << c.what;
+  }
+}
+
 // ---- writers ----
 
 class MediaStoreWriters : public ::testing::Test {

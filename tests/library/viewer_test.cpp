@@ -451,6 +451,24 @@ TEST_F(MediaTiles, ARecordingTileOpensThePlayerOnADoubleClick) {
   EXPECT_FALSE(tile->deleteButton()->isVisible());
 }
 
+TEST_F(MediaTiles, ADamagedRecordingTileSaysWhyInsteadOfPlaying) {
+  QWidget window;
+  const QString mp4 = vid(QStringLiteral("2024-03-05/Location/CAM-1/09_00_00.mp4"));
+  auto *tile = new movieBox(mediaStore::thumbnailOf(mp4), QStringLiteral("Front door"),
+                            QStringLiteral("2024.03.05 09:00"), mp4, &window);
+  tile->setFixedSize(tile->sizeHint());
+  tile->setDamaged(true);
+  window.show();
+  EXPECT_TRUE(tile->toolTip().contains(QStringLiteral("not finished")));
+  QString said;
+  answerNextBox(QMessageBox::Ok, &said);
+  apptest::mouse(tile, QEvent::MouseButtonDblClick, QPoint(20, 20), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_TRUE(said.contains(QStringLiteral("cannot be played"))) << said.toStdString();
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no player was opened";
+  tile->setDamaged(false);
+  EXPECT_EQ(tile->toolTip(), QStringLiteral("Front door"));
+}
+
 TEST_F(MediaTiles, ADayEntryReportsClicks) {
   mydevicelist e(QStringLiteral("2024-03-05"), nullptr);
   EXPECT_EQ(e.size(), QSize(200, 40));

@@ -2,7 +2,8 @@
 // off the GUI thread and painted (the test pattern's colours checked in the painted tile,
 // one channel per grid cell), pages and a failed SetChan, sound reaching a recording sink
 // in order, talk packets checked byte for byte by the camera, a PNG snapshot and an MP4
-// recording in the media folders, and stopping while frames still flow.
+// recording in the media folders (also of a device that leaves the key-frame flag clear),
+// and stopping while frames still flow.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -381,6 +382,42 @@ TEST_F(LiveSurface, SnapshotAndRecordingLandInTheMediaFolders) {
   EXPECT_GT(probe.audio.decoded, 0);
   EXPECT_TRUE(waitFor([&] { return QFile::exists(mediaStore::thumbnailOf(mp4)); })) << "the thumbnail";
   EXPECT_TRUE(QFile::exists(mediaStore::sideFileOf(mp4))) << "the side file";
+}
+
+// A recording starts at the first key frame, whether the device flags its key frames or
+// leaves the flag clear (the picture itself says what it is).
+TEST_F(LiveSurface, RecordingsStartAtAKeyFrameWithOrWithoutItsFlag) {
+  QTemporaryDir dir;
+  camsData hub(nullptr, false);
+  hub.m_picturePath = dir.filePath(QStringLiteral("pictures"));
+  hub.m_videoPath = dir.filePath(QStringLiteral("videos"));
+  login(kCam, kCamPort);
+  play(0, 1, QSize(320, 240), kCam);
+  orva_startvideo_rsp sv;
+  ASSERT_EQ(COrvaStartVideo(v, 1, 3, 50, 0, &sv), 0);
+  ASSERT_TRUE(waitDecoded(5));
+  const struct {
+    const char *name;
+    int keyflag;
+  } cases[] = {{"key frames flagged", 1}, {"the flag always clear", 0}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(sim->call("camera.set", std::string("{\"id\":\"") + kCam + "\",\"keyflag\":" + std::to_string(c.keyflag) + "}").ok);
+    const quint64 set = surface->stats().decoded;
+    ASSERT_TRUE(waitDecoded(set + 10));
+    QString why;
+    ASSERT_TRUE(surface->startRecord(&why)) << why.toStdString();
+    const QString mp4 = surface->recordingFile();
+    const quint64 start = surface->stats().decoded;
+    ASSERT_TRUE(waitDecoded(start + 50));
+    EXPECT_TRUE(surface->stopRecord());
+    const mediatest::ProbeResult probe = mediatest::probeFile(mp4.toStdString());
+    ASSERT_TRUE(probe.opened) << probe.error;
+    ASSERT_TRUE(probe.hasVideo);
+    EXPECT_GE(probe.video.packets, 30);
+    EXPECT_GE(probe.video.keyPackets, 1);
+    EXPECT_EQ(probe.video.decodeErrors, 0);
+  }
 }
 
 // A disk that fills up during a recording: the file size limit makes the writes fail as a

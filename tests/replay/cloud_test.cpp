@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <algorithm>
 #include <memory>
@@ -47,6 +48,8 @@ protected:
     orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, "127.0.0.20");
     orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, "127.0.0.20");
     orva_config(ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS, "1000");
+    orva_config(ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS, "600");
+    orva_config(ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES, "1024");
     sim = std::make_unique<orvatest::SimProcess>(std::vector<std::string>{"--objstore"});
     ASSERT_TRUE(sim->start()) << sim->error();
     ok("cloud.add_account", std::string("{\"user\":\"") + kUser + "\",\"password\":\"secret12\"}");
@@ -250,6 +253,7 @@ TEST_F(CloudReplayTest, AHostileStoreEndsPlaybackWithAMessage) {
       {"refused connections", "objstore.refuse", R"({"on":true})", 5, ORVA_CLOUD_ERR_CONNECT},
       {"a truncated object", "objstore.fault", R"({"mode":"truncate","after":3000})", 3, ORVA_CLOUD_ERR_ANSWER},
       {"a stalled store", "objstore.fault", R"({"mode":"stall","after":3000})", 5, ORVA_CLOUD_ERR_STALL},
+      {"a dripping store", "objstore.fault", R"({"mode":"drip","after":3000,"every_ms":50})", 3, ORVA_CLOUD_ERR_SLOW},
       {"a refused store kind", "", "", 2, ORVA_CLOUD_ERR_SITE},
   };
   int n = 0;
@@ -281,6 +285,43 @@ TEST_F(CloudReplayTest, RecordsOfBadLengthsAreSkipped) {
   EXPECT_TRUE(c->message().isEmpty()) << c->message().toStdString();
   c->stopPartPlay();
   EXPECT_FALSE(c->readerOpen());
+}
+
+// A click on the timeline where nothing was recorded says what happens: in a gap the next
+// recording plays from its start; after the last one the playback ends.
+TEST_F(CloudReplayTest, AClickWhereNothingWasRecordedSaysSo) {
+  cloudReplay *c = open(deviceWithRecords("CLD-GAP1", 3));  // 01:00, 01:20, 01:40, ten minutes each
+  ASSERT_TRUE(c->isPlaying()) << c->message().toStdString();
+  replaySlider *line = c->timeline();
+  auto click = [&](qint64 t) {
+    QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(line->xOf(t), 5));
+  };
+  const struct {
+    const char *name;
+    int h, m;
+    bool playing;
+    qint64 from;  // the play clock afterwards
+    const char *tip;
+  } cases[] = {
+      {"inside a recording", 1, 25, true, atMs(1, 25), ""},
+      {"in the gap before the third", 1, 33, true, atMs(1, 40), "No recording at %1; playing from 01:40"},
+      {"after the last", 3, 0, false, 0, "No recording after 01:50"},
+  };
+  for (const auto &c0 : cases) {
+    SCOPED_TRACE(c0.name);
+    click(atMs(c0.h, c0.m));
+    ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, 20000));
+    EXPECT_EQ(c->isPlaying(), c0.playing) << c->message().toStdString();
+    if (c0.playing) {
+      EXPECT_LE(std::llabs(c->playClock() - c0.from), 120000) << c->playClock();
+    }
+    // The time under the pointer, as the timeline's pixels give it.
+    const QString clicked = QDateTime::fromMSecsSinceEpoch(line->timeAt(line->xOf(atMs(c0.h, c0.m))))
+                                .toString(QStringLiteral("hh:mm"));
+    QString tip = QString::fromLatin1(c0.tip);
+    if (tip.contains(QLatin1String("%1"))) tip = tip.arg(clicked);
+    EXPECT_EQ(c->lastTip(), tip);
+  }
 }
 
 }  // namespace

@@ -245,9 +245,9 @@ TEST_F(SettingsPages, ParameterPageShowsWhatTheDeviceReportsSafely) {
   const struct {
     int flip, freq;
     const char *flipButton, *freqButton;
-  } cases[] = {{0, 0, "radioButton", "radioButton_5"},   {1, 1, "radioButton_2", "radioButton_6"},
-               {3, 2, "radioButton_4", "radioButton_6"}, {4, 0, "none", "radioButton_5"},
-               {7, 7, "none", "radioButton_6"}};
+  } cases[] = {{0, 0, "radioButton", "radioButton_5"}, {1, 1, "radioButton_2", "radioButton_6"},
+               {3, 2, "radioButton_4", "none"},        {4, 0, "none", "radioButton_5"},
+               {7, 7, "none", "none"}};
   for (auto c : cases) {
     SCOPED_TRACE(c.flip);
     setState("\"flip\":" + std::to_string(c.flip) + ",\"freq\":" + std::to_string(c.freq));
@@ -258,6 +258,7 @@ TEST_F(SettingsPages, ParameterPageShowsWhatTheDeviceReportsSafely) {
     EXPECT_EQ(checkedFreq(&page), QLatin1String(c.freqButton));
   }
   EXPECT_EQ(int(state()["flip"].num()), 7) << "a value the page has no choice for stays on the device";
+  EXPECT_EQ(int(state()["freq"].num()), 7);
 }
 
 TEST_F(SettingsPages, ParameterPageWritesFlipAndFrequency) {

@@ -64,7 +64,7 @@ TEST(SettingsPagesScreens, EveryPageAndDialogInBothLanguages) {
     appSettings().setValue(settingsKey::LanguageType, chinese ? QStringLiteral("Chinese_s") : QStringLiteral("English"));
     QTranslator app, qt;
     ASSERT_EQ(loadApplicationCatalogue(app, appSettings()), chinese);
-    ASSERT_TRUE(loadQtCatalogue(qt));
+    ASSERT_EQ(loadQtCatalogue(qt, appSettings()), chinese);
     QCoreApplication::installTranslator(&app);
     QCoreApplication::installTranslator(&qt);
 

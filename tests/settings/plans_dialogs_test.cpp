@@ -106,14 +106,15 @@ struct PercentCase {
   int percent, room, pixel, back;
 };
 
+// Positions are percentages of the picture's sides (384 x 202), as the camera draws them.
 TEST(OsdPreview, PercentPixelTable) {
-  const int rx = kOsdAreaWidth - kOsdBoxWidth, ry = kOsdAreaHeight - kOsdBoxHeight;
-  ASSERT_EQ(rx, 243);
-  ASSERT_EQ(ry, 171);
+  const int ex = kOsdAreaWidth, ey = kOsdAreaHeight;
+  ASSERT_EQ(ex, 384);
+  ASSERT_EQ(ey, 202);
   const PercentCase cases[] = {
-      {0, rx, 0, 0},       {1, rx, 2, 1},      {50, rx, 122, 50},  {62, rx, 151, 62}, {63, rx, 153, 63},
-      {99, rx, 241, 99},   {100, rx, 243, 100}, {101, rx, 243, 100}, {-4, rx, 0, 0},    {0, ry, 0, 0},
-      {50, ry, 86, 50},    {84, ry, 144, 84},  {100, ry, 171, 100}, {250, ry, 171, 100}, {50, 0, 0, 0},
+      {0, ex, 0, 0},       {1, ex, 4, 1},       {50, ex, 192, 50},   {62, ex, 238, 62},  {63, ex, 242, 63},
+      {99, ex, 380, 99},   {100, ex, 384, 100}, {101, ex, 384, 100}, {-4, ex, 0, 0},     {0, ey, 0, 0},
+      {50, ey, 101, 50},   {84, ey, 170, 84},   {100, ey, 202, 100}, {250, ey, 202, 100}, {50, 0, 0, 0},
   };
   for (const PercentCase &c : cases) {
     SCOPED_TRACE(testing::Message() << c.percent << "% of " << c.room);
@@ -122,11 +123,29 @@ TEST(OsdPreview, PercentPixelTable) {
   }
   // Every percentage survives the trip through pixels on both axes.
   for (int p = 0; p <= 100; ++p) {
-    EXPECT_EQ(osdPixelToPercent(osdPercentToPixel(p, rx), rx), p);
-    EXPECT_EQ(osdPixelToPercent(osdPercentToPixel(p, ry), ry), p);
+    EXPECT_EQ(osdPixelToPercent(osdPercentToPixel(p, ex), ex), p);
+    EXPECT_EQ(osdPixelToPercent(osdPercentToPixel(p, ey), ey), p);
   }
-  EXPECT_EQ(osdPixelToPercent(400, rx), 100);
-  EXPECT_EQ(osdPixelToPercent(-9, ry), 0);
+  EXPECT_EQ(osdPixelToPercent(400, ex), 100);
+  EXPECT_EQ(osdPixelToPercent(-9, ey), 0);
+}
+
+// Where a placed box is drawn: at its percentage of the picture, or against the far edge
+// when the box would not fit there (it keeps its percentage).
+TEST(OsdPreview, BoxesAreDrawnWhereTheCameraDrawsTheText) {
+  const struct {
+    QPoint percent, at;
+  } cases[] = {{{0, 0}, {0, 0}},       {{50, 50}, {192, 101}}, {{63, 84}, {242, 170}},
+               {{20, 20}, {77, 40}},   {{64, 85}, {243, 171}}, {{100, 100}, {243, 171}}};
+  setosdtimeandname_xy preview(QStringLiteral("Front Door"), QStringLiteral("yyyy-mm-dd"), nullptr);
+  preview.show();
+  preview.NameCtrlShowOrHide_xy(true);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.percent.x() << "," << c.percent.y());
+    preview.SetNameCtrlPos_xy(c.percent.x(), c.percent.y());
+    EXPECT_EQ(preview.nameBox()->pos(), c.at);
+    EXPECT_EQ(preview.namePercent(), c.percent);
+  }
 }
 
 struct DragCase {
@@ -144,13 +163,13 @@ struct DragCase {
 TEST(OsdPreview, DragTable) {
   const DragCase cases[] = {
       {"right to the edge and past it", true, true, {0, 0}, {50, 50}, {5, 5}, true, false, Qt::LeftButton,
-       {{100, 0}, {1000, 0}}, {100, 0}, {50, 50}, true, false},
+       {{100, 0}, {1000, 0}}, {63, 0}, {50, 50}, true, false},
       {"down and left past both edges", true, true, {50, 50}, {0, 0}, {5, 5}, true, false, Qt::LeftButton,
-       {{-1000, 1000}}, {0, 100}, {0, 0}, true, false},
+       {{-1000, 1000}}, {0, 85}, {0, 0}, true, false},
       {"a loaded 100 % box can be grabbed and pulled back", true, true, {100, 100}, {0, 0}, {10, 10}, true, false,
        Qt::LeftButton, {{-243, -171}}, {0, 0}, {0, 0}, true, false},
       {"the time box", true, true, {0, 0}, {20, 20}, {3, 3}, false, true, Qt::LeftButton, {{49, 0}}, {0, 0},
-       {40, 20}, false, true},
+       {33, 20}, false, true},
       {"right button starts nothing", true, true, {0, 0}, {50, 50}, {5, 5}, true, false, Qt::RightButton,
        {{100, 0}}, {0, 0}, {50, 50}, false, false},
       {"outside both boxes starts nothing", true, true, {0, 0}, {0, 100}, {300, 20}, false, false, Qt::LeftButton,
@@ -158,7 +177,7 @@ TEST(OsdPreview, DragTable) {
       {"a hidden box is not grabbed", false, true, {0, 0}, {50, 50}, {5, 5}, true, false, Qt::LeftButton,
        {{100, 0}}, {0, 0}, {50, 50}, false, false},
       {"the name box wins where both lie", true, true, {0, 0}, {0, 0}, {5, 5}, true, false, Qt::LeftButton,
-       {{0, 171}}, {0, 100}, {0, 0}, true, false},
+       {{0, 171}}, {0, 85}, {0, 0}, true, false},
   };
   for (const DragCase &c : cases) {
     SCOPED_TRACE(c.what);

@@ -68,10 +68,11 @@ TEST_F(PlansWorld, OsdPositionsAtTheEdgesRoundTrip) {
   QString message;
   save(d.get(), &message);
   const QJsonObject o = osd();
-  EXPECT_EQ(o.value("2").toInt(), 75);   // (243 - 61) / 243
-  EXPECT_EQ(o.value("3").toInt(), 100);
-  EXPECT_EQ(o.value("12").toInt(), 100) << "a drag reaches 100 %";
-  EXPECT_EQ(o.value("13").toInt(), 100);
+  EXPECT_EQ(o.value("2").toInt(), 47);  // (243 - 61) of 384
+  EXPECT_EQ(o.value("3").toInt(), 85) << "dragged: where the box now is (171 of 202)";
+  EXPECT_EQ(o.value("12").toInt(), 63) << "a drag to the far corner: what the edge is worth";
+  EXPECT_EQ(o.value("13").toInt(), 85);
+  EXPECT_EQ(p->pos(), QPoint(30, 285)) << "the preview where the form has it";
 }
 
 TEST_F(PlansWorld, OsdFormatWithoutANameIsKept) {

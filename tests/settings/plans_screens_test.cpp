@@ -48,7 +48,7 @@ TEST_P(PlanScreens, PlanEditorEntryAndOsd) {
   appSettings().setValue(settingsKey::LanguageType, chinese ? QStringLiteral("Chinese_s") : QStringLiteral("English"));
   QTranslator app, qt;
   ASSERT_EQ(loadApplicationCatalogue(app, appSettings()), chinese);
-  ASSERT_TRUE(loadQtCatalogue(qt));
+  ASSERT_EQ(loadQtCatalogue(qt, appSettings()), chinese);
   QCoreApplication::installTranslator(&app);
   QCoreApplication::installTranslator(&qt);
   const QDir out(QString::fromStdString(orvatest::artifactDir("settings/plans")));

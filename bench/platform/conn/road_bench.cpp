@@ -6,8 +6,9 @@
 //   behind a cone NAT), with the library's default budgets. Counters: the median, the
 //   budget the roads' rules allow that connect, and their ratio (goal: below 1).
 // - RudpThroughNat: 1 KiB messages from behind the cone NAT to an ENet host in the world,
-//   through the reliable-UDP session and through ENet used directly, in one run; the
-//   counter ratio is session / ENet (goal: at least 0.8).
+//   through the reliable-UDP session and through ENet used directly (serviced after every
+//   send or every 16 sends, the better is the anchor), interleaved with the order rotated
+//   each iteration; the counter ratio is session time / ENet time (goal: at most 1.25).
 #include <arpa/inet.h>
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
@@ -188,8 +189,10 @@ struct Sink {
   std::thread thread;
 };
 
-// Seconds to deliver kMessages through the reliable-UDP session (raw false) or ENet.
-double deliver(bool raw, Sink &sink, uint32_t local_ip) {
+// Seconds to deliver kMessages through the reliable-UDP session (every 0) or ENet serviced
+// after every `every` sends.
+double deliver(int every, Sink &sink, uint32_t local_ip) {
+  const bool raw = every > 0;
   std::vector<uint8_t> msg(kMessage, 0x5a), buf(4096);
   const long base = sink.received.load();
   const uint32_t peer_ip = 0xC6120028;
@@ -215,12 +218,18 @@ double deliver(bool raw, Sink &sink, uint32_t local_ip) {
     enet_host_destroy(client);
     return -1;
   }
+  // As a careful user would: a service after every few sends, a blocking wait on the
+  // socket to drain.
   const auto t0 = Clock::now();
   for (int i = 0; i < kMessages; ++i) {
     enet_peer_send(peer, 0, enet_packet_create(msg.data(), kMessage, ENET_PACKET_FLAG_RELIABLE));
-    if (i % 64 == 63) enet_host_service(client, &ev, 0);
+    if (i % every == every - 1) enet_host_service(client, &ev, 0);
   }
-  while (sink.received.load() < base + kMessages) enet_host_service(client, &ev, 1);
+  while (sink.received.load() < base + kMessages) {
+    enet_uint32 cond = ENET_SOCKET_WAIT_RECEIVE;
+    enet_socket_wait(client->socket, &cond, 5);
+    enet_host_service(client, &ev, 0);
+  }
   const double d = std::chrono::duration<double>(Clock::now() - t0).count();
   enet_peer_disconnect_now(peer, 0);
   enet_host_destroy(client);
@@ -241,22 +250,32 @@ void BM_RudpThroughNat(benchmark::State &state) {
     return;
   }
   const uint32_t local_ip = ntohl(inet_addr(w.net.addr("CAM").c_str()));
-  double session = 0, enet = 0;
+  // The session, ENet serviced after every send and after every 16 (the better of the two
+  // is the anchor), their order rotated every iteration.
+  const int every[3] = {0, 1, 16};
+  double t[3] = {0, 0, 0};
+  unsigned turn = 0;
   for (auto _ : state) {
-    const double a = deliver(false, sink, local_ip), b = deliver(true, sink, local_ip);
-    if (a < 0 || b < 0) {
-      state.SkipWithError("no connection through the NAT");
-      return;
+    double d[3];
+    for (unsigned k = 0; k < 3; ++k) {
+      const unsigned which = (turn + k) % 3;
+      d[which] = deliver(every[which], sink, local_ip);
+      if (d[which] < 0) {
+        state.SkipWithError("no connection through the NAT");
+        return;
+      }
+      t[which] += d[which];
     }
-    session += a;
-    enet += b;
-    state.SetIterationTime(a);
+    ++turn;
+    state.SetIterationTime(d[0]);
   }
+  const double mib = double(state.iterations()) * kMessages * kMessage / 1048576.0;
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kMessages * kMessage);
-  state.counters["session_MiBps"] = state.iterations() * kMessages * kMessage / session / 1048576.0;
-  state.counters["enet_MiBps"] = state.iterations() * kMessages * kMessage / enet / 1048576.0;
-  state.counters["ratio"] = enet / session;
+  state.counters["session_MiBps"] = mib / t[0];
+  state.counters["enet1_MiBps"] = mib / t[1];
+  state.counters["enet16_MiBps"] = mib / t[2];
+  state.counters["ratio"] = t[0] / std::min(t[1], t[2]);
 }
-BENCHMARK(BM_RudpThroughNat)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RudpThroughNat)->Iterations(30)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

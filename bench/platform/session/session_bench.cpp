@@ -1,5 +1,7 @@
-// Device-session figures: the round trip of one command, the frame rate from a device to
-// the client's video queue for a 1080p stream, and the resident memory of an idle session.
+// Device-session figures, each against an anchor in the same run (ratio = ours / anchor):
+// the round trip of one command (a bare loopback hand-off), the frame rate from a device to
+// the client's video queue for a 1080p stream (a bare reader joining fragments), and the
+// resident memory of an idle session (a TCP connection and four sleeping threads).
 // Every session runs over a TCP connection on 127.0.0.1 to an in-process device.
 #include <benchmark/benchmark.h>
 #include <sched.h>
@@ -8,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -15,8 +19,10 @@
 
 #include "orva/config.h"
 #include "orva/video.h"
+#include "runtime/sockets.h"
 #include "session/avpacket.h"
 #include "session/session.h"
+#include "handoff.h"
 #include "testpeer.h"
 
 using namespace orva::session;
@@ -40,21 +46,28 @@ struct Rig {
   orvavideo *v;
 };
 
+// A command and its answer against the bare loopback hand-off, one of each per iteration;
+// ratio = the medians' quotient (the writer thread's hop and the waiting caller).
 void BM_CommandRoundTrip(benchmark::State &st) {
   Rig rig;
-  std::vector<double> us;
+  sessionbench::Handoff handoff;
+  std::vector<double> us, anchor;
   for (auto _ : st) {
+    anchor.push_back(handoff.once());
     auto t0 = std::chrono::steady_clock::now();
-    if (OrvaStopVideo(rig.v, 0) != 0) {
+    if (OrvaStopVideo(rig.v, 0) != 0 || anchor.back() < 0) {
       st.SkipWithError("command failed");
       break;
     }
     us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
   }
   if (us.empty()) return;
+  const double a = sessionbench::median(anchor);
   std::sort(us.begin(), us.end());
   st.counters["median_us"] = us[us.size() / 2];
   st.counters["p99_us"] = us[us.size() * 99 / 100];
+  st.counters["handoff_median_us"] = a;
+  if (a > 0) st.counters["ratio"] = us[us.size() / 2] / a;
 }
 BENCHMARK(BM_CommandRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
@@ -87,8 +100,31 @@ std::vector<uint8_t> gopBytes(int *frames) {
   return out;
 }
 
+// The anchor's receiver: reads the stream packet by packet (length word, then the rest),
+// and joins each video frame's fragment payloads into one buffer, as a bare client would.
+int64_t bareReceive(int fd, int frames_wanted) {
+  std::vector<uint8_t> pkt(kRecvBufSize), frame;
+  int frames = 0;
+  while (frames < frames_wanted) {
+    if (!sessionbench::readAll(fd, pkt.data(), 4)) return -1;
+    const uint32_t len = orva_lenword_len(orva_lenword_get(pkt.data()));
+    if (len < kAvHeaderSize || len > kRecvBufSize || !sessionbench::readAll(fd, pkt.data() + 4, len - 4)) return -1;
+    AvHeader h;
+    if (!av_header_parse(pkt.data(), len, &h)) return -1;
+    if (h.frag_count == 0 || h.frag_index <= 1) frame.clear();
+    frame.insert(frame.end(), pkt.begin() + kAvHeaderSize, pkt.begin() + len);
+    if (h.frag_count == 0 || h.frag_index == h.frag_count) {
+      benchmark::DoNotOptimize(frame.data());
+      ++frames;
+    }
+  }
+  return frames;
+}
+
+// Ten seconds of the stream per iteration through the session (device thread, session
+// threads and the consumer) and through the bare receiver above on a plain TCP
+// connection, alternately, all on one core; ratio = session time / bare time.
 void BM_FrameThroughput1080p(benchmark::State &st) {
-  // Device, session threads and consumer share one core.
   cpu_set_t one, before;
   sched_getaffinity(0, sizeof before, &before);
   CPU_ZERO(&one);
@@ -96,34 +132,58 @@ void BM_FrameThroughput1080p(benchmark::State &st) {
   sched_setaffinity(0, sizeof one, &one);
   {
     Rig rig;
+    int bare_rx = -1, bare_tx = -1;
+    sessionbench::tcpPair(&bare_rx, &bare_tx);
     int per_gop = 0;
     const std::vector<uint8_t> gop = gopBytes(&per_gop);
-    std::atomic<bool> stop{false};
-    std::thread camera([&] {
-      while (!stop) rig.peer.sendRaw(gop);
-    });
+    const int gops = 10;
+    const int batch = gops * per_gop;  // ten seconds of video
     int64_t frames = 0;
-    const int batch = 250;  // ten seconds of video
-    auto t0 = std::chrono::steady_clock::now();
+    double ts = 0, tb = 0;
+    bool session_first = true;
     for (auto _ : st) {
-      for (int got = 0; got < batch;) {
-        if (orva_av_data *f = OrvaReadVideo_v2(rig.v)) {
-          OrvaDestroyAVData_v2(f);
-          ++got;
+      double d[2] = {0, 0};
+      for (int k = 0; k < 2; ++k) {
+        const bool session = (k == 0) == session_first;
+        const auto t0 = std::chrono::steady_clock::now();
+        if (session) {
+          // The camera sends on until the consumer has its frames: a full queue drops frames
+          // until the next key frame, as it would with a real camera.
+          std::atomic<bool> enough{false};
+          std::thread camera([&] {
+            while (!enough) rig.peer.sendRaw(gop);
+          });
+          for (int got = 0; got < batch;) {
+            if (orva_av_data *f = OrvaReadVideo_v2(rig.v)) {
+              OrvaDestroyAVData_v2(f);
+              ++got;
+            } else {
+              std::this_thread::yield();
+            }
+          }
+          enough = true;
+          camera.join();
         } else {
-          std::this_thread::yield();
+          std::thread camera([&] {
+            for (int g = 0; g < gops; ++g) sessionbench::writeAll(bare_tx, gop.data(), gop.size());
+          });
+          if (bareReceive(bare_rx, batch) != batch) st.SkipWithError("bare stream failed");
+          camera.join();
         }
+        d[session ? 0 : 1] = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
       }
+      session_first = !session_first;
+      ts += d[0];
+      tb += d[1];
       frames += batch;
     }
-    const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    st.counters["frames_per_s"] = double(frames) / secs;
-    st.counters["x_realtime"] = double(frames) / secs / 25.0;
+    st.counters["frames_per_s"] = double(frames) / ts;
+    st.counters["x_realtime"] = double(frames) / ts / 25.0;
+    st.counters["bare_frames_per_s"] = double(frames) / tb;
+    st.counters["ratio"] = ts / tb;
     st.counters["dropped_queue_full"] = double(rig.v->assembler.stats().queue_full.load());
-    stop = true;
-    OrvaClean(rig.v);  // unblocks the camera's writes
-    rig.v = nullptr;
-    camera.join();
+    ::close(bare_rx);
+    ::close(bare_tx);
   }
   sched_setaffinity(0, sizeof before, &before);
 }
@@ -139,19 +199,60 @@ long rssKb() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// The least a session of this layout holds, for the anchor: a TCP connection and four
+// threads asleep on a condition variable.
+struct Bare {
+  Bare() {
+    sessionbench::tcpPair(&fd[0], &fd[1]);
+    for (auto &t : threads)
+      t = std::thread([this] {
+        std::unique_lock<std::mutex> l(mu);
+        cv.wait(l, [this] { return stop; });
+      });
+  }
+  ~Bare() {
+    {
+      std::lock_guard<std::mutex> l(mu);
+      stop = true;
+    }
+    cv.notify_all();
+    for (auto &t : threads) t.join();
+    ::close(fd[0]);
+    ::close(fd[1]);
+  }
+  int fd[2];
+  std::thread threads[4];
+  std::mutex mu;
+  std::condition_variable cv;
+  bool stop = false;
+};
+
+// Resident memory of 100 idle sessions against 100 of the bare layout above, the order
+// swapped each iteration (freed stacks and heap are reused by whichever comes next);
+// ratio = the session's kB over the bare one's.
 void BM_IdleSessionMemory(benchmark::State &st) {
   const int n = 100;
+  double session_kb = 0, bare_kb = 0;
+  bool session_first = true;
   for (auto _ : st) {
-    const long before = rssKb();
-    std::vector<std::unique_ptr<Rig>> rigs;
-    for (int i = 0; i < n; ++i) rigs.emplace_back(new Rig(false));
-    const long after = rssKb();
-    st.counters["rss_kb_per_session"] = double(after - before) / n;
-    st.PauseTiming();
-    rigs.clear();
-    st.ResumeTiming();
+    for (int k = 0; k < 2; ++k) {
+      const long before = rssKb();
+      if ((k == 0) == session_first) {
+        std::vector<std::unique_ptr<Rig>> rigs;
+        for (int i = 0; i < n; ++i) rigs.emplace_back(new Rig(false));
+        session_kb += double(rssKb() - before) / n;
+      } else {
+        std::vector<std::unique_ptr<Bare>> bare;
+        for (int i = 0; i < n; ++i) bare.emplace_back(new Bare);
+        bare_kb += double(rssKb() - before) / n;
+      }
+    }
+    session_first = !session_first;
   }
+  st.counters["rss_kb_per_session"] = session_kb / double(st.iterations());
+  st.counters["bare_kb"] = bare_kb / double(st.iterations());
+  if (bare_kb > 0) st.counters["ratio"] = session_kb / bare_kb;
 }
-BENCHMARK(BM_IdleSessionMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IdleSessionMemory)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDebug>
 #include <QFile>
 #include <QFileDialog>
@@ -34,7 +35,11 @@
 #include "live/decodewidget.h"
 #include "live/playwidget.h"
 
-// QtGui's entry for key input as the window system delivers it (what QTest uses).
+// QtGui's entries for mouse and key input as the window system delivers them (what QTest
+// uses).
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow *window, const QPointF &local, const QPointF &global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
 Q_GUI_EXPORT void qt_handleKeyEvent(QWindow *w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
                                     const QString &text = QString(), bool autorep = false, ushort count = 1);
 
@@ -285,6 +290,38 @@ QJsonObject automationServer::handle(const QJsonObject &c) {
     return {{"ok", true}, {"clipped", list}, {"count", list.size()}};
   }
 
+  if (cmd == QLatin1String("texts")) {
+    // Every text shown now: of the visible widgets of every visible window (or of one).
+    QList<QWidget *> tops;
+    if (c.contains("name") || c.contains("window")) {
+      QString why;
+      QWidget *w = select(c, &why);
+      if (!w) return fail(why);
+      tops << w->window();
+    } else {
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible()) tops << w;
+    }
+    QJsonArray list;
+    for (QWidget *top : qAsConst(tops)) {
+      QList<QWidget *> all{top};
+      all += top->findChildren<QWidget *>();
+      for (QWidget *w : qAsConst(all)) {
+        if (!w->isVisible()) continue;
+        auto *e = qobject_cast<QLineEdit *>(w);
+        if (e && e->echoMode() != QLineEdit::Normal) continue;
+        const QString text = plainText(widgetText(w)).remove(QLatin1Char('&'));
+        if (text.trimmed().isEmpty() || (w->isWindow() && qobject_cast<QMessageBox *>(w))) continue;
+        list.append(QJsonObject{{"window", top->objectName()},
+                                {"widget", w->objectName()},
+                                {"class", QString::fromLatin1(w->metaObject()->className())},
+                                {"button", qobject_cast<QAbstractButton *>(w) != nullptr},
+                                {"text", text}});
+      }
+    }
+    return {{"ok", true}, {"texts", list}};
+  }
+
   if (cmd == QLatin1String("tooltip")) return {{"ok", true}, {"visible", QToolTip::isVisible()}, {"text", QToolTip::text()}};
 
   if (cmd == QLatin1String("session")) {
@@ -389,7 +426,16 @@ QJsonObject automationServer::handle(const QJsonObject &c) {
             {"decoded", double(st.decoded)},
             {"displayed", double(st.displayed)},
             {"dropped", double(st.dropped)},
-            {"output_open", surface->hasOutputDevice()}};
+            {"output_open", surface->hasOutputDevice()},
+            {"channels", QJsonArray::fromVariantList([surface] {
+               QVariantList l;
+               for (int ch : surface->channelList()) l << ch;
+               return l;
+             }())},
+            {"full_view", surface->isFullView()},
+            {"full_view_channel", surface->fullViewChannel()},
+            {"recording", surface->isRecording()},
+            {"recording_file", surface->recordingFile()}};
   }
   if (cmd == QLatin1String("find") || cmd == QLatin1String("read")) {
     if (!w) return {{"ok", true}, {"found", false}};
@@ -444,6 +490,35 @@ QJsonObject automationServer::handle(const QJsonObject &c) {
   if (cmd == QLatin1String("hover")) {
     QEvent e(c.value("leave").toBool() ? QEvent::Leave : QEvent::Enter);
     QApplication::sendEvent(w, &e);
+    return {{"ok", true}};
+  }
+
+  if (cmd == QLatin1String("mouse")) {
+    const QString action = c.value("action").toString();
+    if (action != QLatin1String("double") && action != QLatin1String("click") && action != QLatin1String("move"))
+      return fail(QStringLiteral("action: double, click or move"));
+    const QPoint at(c.value("x").toInt(w->width() / 2), c.value("y").toInt(w->height() / 2));
+    QPointer<QWidget> guard(w);
+    QTimer::singleShot(0, w, [guard, action, at] {
+      if (!guard || !guard->window()->windowHandle()) return;
+      QWindow *win = guard->window()->windowHandle();
+      const QPointF local = win->mapFromGlobal(guard->mapToGlobal(at));
+      const QPointF global = guard->mapToGlobal(at);
+      // Times a few milliseconds apart: two presses make a double click, as the window
+      // system's own would.
+      static ulong stamp = 0;
+      stamp = qMax<ulong>(stamp + 1000, ulong(QDateTime::currentMSecsSinceEpoch() & 0x3fffffff));
+      auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+        qt_handleMouseEvent(win, local, global, held, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, type,
+                            Qt::NoModifier, int(stamp += 10));
+      };
+      send(QEvent::MouseMove, Qt::NoButton);
+      if (action == QLatin1String("move")) return;
+      for (int i = action == QLatin1String("double") ? 2 : 1; i > 0; --i) {
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+      }
+    });
     return {{"ok", true}};
   }
 

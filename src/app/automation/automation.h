@@ -44,7 +44,16 @@
 //                                           "loud_samples"} of the counting sink
 //   {"cmd":"tile", <selector>}              -> a live tile's {"playing","starting","device",
 //                                           "sound_on","talking","frames","audio_frames",
-//                                           "decoded","displayed","dropped","output_open"}
+//                                           "decoded","displayed","dropped","output_open",
+//                                           "channels":[..],"full_view","full_view_channel",
+//                                           "recording","recording_file"}
+//   {"cmd":"texts", [<selector>]}           -> {"texts":[{window,widget,class,button,text}]}:
+//                                           every text shown in the selected widget's window,
+//                                           or in every visible window
+//   {"cmd":"mouse", <selector>, "action":"double"|"click"|"move", "x", "y"}  the left button
+//                                           through the window system at (x, y) of the widget
+//                                           (default: its middle), as a mouse gives it: the
+//                                           widget under the pointer gets it (queued)
 // Every answer has "ok"; failures carry "error".
 #pragma once
 

@@ -3,9 +3,11 @@
 #include <QDebug>
 #include <QMutex>
 #include <QWidget>
+#include <vector>
 
 #include "core/hub/camsdata.h"
 #include "core/kit/waiting.h"
+#include "device/devicekind.h"
 #include "device/devicethreads.h"
 #include "device/orvadevice.h"
 #include "device/recordchannel.h"
@@ -52,26 +54,13 @@ bool orvaDevice::startVideo(ClientType, VQ quality, VSTRM stream, decodeWidget *
     error = tr("The device has been in the preview.");
     return false;
   }
-  uint32_t channel = 1;
-  switch (m_deviceType) {
-  case 2:
-  case 3:
-  case 6:
-  case 7: {
-    const int32_t chans[4] = {1, 2, 3, 4};
-    COrvaSetChan(m_handle, 0, 4, chans);
-    channel = 0;
-    break;
+  // A recorder is told which channels to send first; its answer is not waited on.
+  const deviceKind kind = deviceKindOf(m_deviceType);
+  if (!kind.channels.isEmpty()) {
+    const std::vector<int32_t> chans(kind.channels.begin(), kind.channels.end());
+    COrvaSetChan(m_handle, 0, chans.size(), chans.data());
   }
-  case 4:
-  case 5: {
-    const int32_t chans[1] = {1};
-    COrvaSetChan(m_handle, 0, 1, chans);
-    channel = 0;
-    break;
-  }
-  default: break;
-  }
+  const uint32_t channel = kind.startChannel;
   orva_startvideo_rsp rsp{};
   const int r = COrvaStartVideo(m_handle, channel, 3, uint32_t(quality), uint32_t(stream), &rsp);
   if (r != 0) {

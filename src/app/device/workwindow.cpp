@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QStyleOptionComboBox>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -108,6 +110,34 @@ const char kComboStyle[] =
     "subcontrol-origin:padding;subcontrol-position:right;top:6px;left:-8px;}"
     "QComboBox QAbstractItemView{border:1px solid #D1D1D1;}";
 
+// The list-kind box shows its text in a read-only line edit (to centre it), which would
+// take the pointer's presses for itself: a press anywhere on the text is the box's, as a
+// press on its arrow (so the box opens its list as the arrow does, its own release
+// handling included).
+class openListOnPress : public QObject {
+public:
+  explicit openListOnPress(QComboBox *box) : QObject(box), m_box(box) {}
+  bool eventFilter(QObject *, QEvent *event) override {
+    if (event->type() == QEvent::MouseButtonDblClick) return true;
+    if (event->type() != QEvent::MouseButtonPress) return false;
+    auto *press = static_cast<QMouseEvent *>(event);
+    if (press->button() != Qt::LeftButton) return false;
+    QStyleOptionComboBox opt;
+    opt.initFrom(m_box);
+    opt.editable = true;
+    opt.subControls = QStyle::SC_All;
+    const QPoint arrow =
+        m_box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, m_box).center();
+    QMouseEvent onArrow(QEvent::MouseButtonPress, arrow, m_box->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                        press->modifiers());
+    QCoreApplication::sendEvent(m_box, &onArrow);
+    return true;
+  }
+
+private:
+  QComboBox *m_box;
+};
+
 }  // namespace
 
 workwindow::workwindow(camsData *data, QWidget *parent) : QFrame(parent), ui(new Ui::workwindow), m_data(data) {
@@ -129,6 +159,7 @@ workwindow::workwindow(camsData *data, QWidget *parent) : QFrame(parent), ui(new
   ui->comboBox->lineEdit()->setStyleSheet(QStringLiteral("QLineEdit{background:#D1D1D1;}"));
   ui->comboBox->setStyleSheet(QString::fromUtf8(kComboStyle));
   ui->comboBox->setFixedWidth(185);
+  ui->comboBox->lineEdit()->installEventFilter(new openListOnPress(ui->comboBox));
 
   // 3. The video decoder's one-time set-up.
   QH264decoder::init();

@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include "core/hub/camsdata.h"
+#include "core/kit/clicktip.h"
 #include "core/kit/applog.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/mymessagebox.h"
@@ -333,7 +334,11 @@ void workwindow::onInfoDoubleClicked() {
   auto *entry = qobject_cast<OrvaDeviceInfo *>(sender());
   if (!entry || !entry->m_device) return;
   orvaDevice *d = entry->m_device;
-  if (!d->m_isLocal && d->m_online == 0) return;
+  if (!d->m_isLocal && d->m_online == 0) {
+    // Nothing would happen: say why, over the entry.
+    showTipAfterClick(entry, entry->mapToGlobal(entry->rect().center()), tr("The device is not online"));
+    return;
+  }
   playwidget *t = m_selected;
   if (!t) return;
   if (!t->isPlaying()) {

@@ -55,19 +55,21 @@ QTime mediaFiles::recordingTime(const QString &fileName, int *suffix) {
   return t;
 }
 
-bool mediaFiles::parseSideFile(const QByteArray &bytes, QString *deviceName) {
-  if (bytes.size() < 4 || bytes.size() > MaxSideFileBytes) return false;
+bool mediaFiles::parseSideFile(const QByteArray &bytes, QString *deviceName, qint64 *nameEnd) {
+  if (bytes.size() < 4 || (!nameEnd && bytes.size() > MaxSideFileBytes)) return false;
   const quint32 count = qFromBigEndian<quint32>(bytes.constData());
+  const quint32 room = quint32(bytes.size() - 4);
   QString name;
   if (count == 0xFFFFFFFFu) {
-    if (bytes.size() != 4) return false;
+    if (!nameEnd && bytes.size() != 4) return false;
   } else {
-    if (count % 2 != 0 || count != quint32(bytes.size() - 4)) return false;
+    if (count % 2 != 0 || count > MaxSideFileBytes - 4 || (nameEnd ? count > room : count != room)) return false;
     name = QStringLiteral("");  // empty, not null
     name.resize(int(count / 2));
     const uchar *p = reinterpret_cast<const uchar *>(bytes.constData()) + 4;
     for (int i = 0; i < name.size(); ++i) name[i] = QChar(qFromBigEndian<quint16>(p + 2 * i));
   }
   if (deviceName) *deviceName = name;
+  if (nameEnd) *nameEnd = 4 + (count == 0xFFFFFFFFu ? 0 : qint64(count));
   return true;
 }

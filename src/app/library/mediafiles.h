@@ -27,6 +27,8 @@ public:
 
   // A side file's bytes: exactly one QDataStream QString (32-bit big-endian byte count,
   // UTF-16BE; 0xFFFFFFFF for a null string), at most MaxSideFileBytes. False for anything
-  // else (deviceName untouched).
-  static bool parseSideFile(const QByteArray &bytes, QString *deviceName);
+  // else (deviceName untouched). With nameEnd, more may follow the string (bytes may then
+  // be the file's first part only): *nameEnd is where it ends, and the caller decides what
+  // may stand behind it (the recorder's sample index, while a recording is open).
+  static bool parseSideFile(const QByteArray &bytes, QString *deviceName, qint64 *nameEnd = nullptr);
 };

@@ -130,6 +130,7 @@ QList<pictureBoxAll *> mediaPages::makeDayTiles(const mediaPlace &place, QWidget
 movieBox *mediaPages::makeMovieTile(const recordingEntry &entry, const QString &dateText, QWidget *parent) {
   auto *tile = new movieBox(entry.hasThumbnail ? entry.thumbnail : QString(), entry.deviceName, dateText,
                             entry.info.path, parent);
+  tile->setDamaged(entry.damaged);
   tile->setFixedSize(tile->sizeHint());
   return tile;
 }

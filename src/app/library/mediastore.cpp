@@ -18,6 +18,7 @@
 #include "core/kit/privatefiles.h"
 #include "core/startup/appsettings.h"
 #include "library/mediafiles.h"
+#include "orva/media/mp4_repair.h"
 
 namespace {
 
@@ -131,6 +132,7 @@ QString mediaProblem::text() const {
   case BadSideFile: return mediaStore::tr("The device name of %1 cannot be read").arg(name);
   case MissingSideFile: return mediaStore::tr("%1 has no device name file and is not listed").arg(name);
   case UnreadableThumbnail: return mediaStore::tr("The thumbnail %1 cannot be read").arg(name);
+  case Unfinished: return mediaStore::tr("The recording %1 was not finished and cannot be played").arg(name);
   }
   return name;
 }
@@ -325,6 +327,19 @@ bool mediaStore::isRecordingOpen(const QString &mp4Path) {
   return openRecordings().contains(cleanAbsolute(mp4Path));
 }
 
+bool mediaStore::claimRecording(const QString &mp4Path) {
+  const QString path = cleanAbsolute(mp4Path);
+  QMutexLocker lock(&g_openMutex);
+  if (openRecordings().contains(path)) return false;
+  openRecordings().insert(path);
+  return true;
+}
+
+void mediaStore::releaseRecording(const QString &mp4Path) {
+  QMutexLocker lock(&g_openMutex);
+  openRecordings().remove(cleanAbsolute(mp4Path));
+}
+
 bool mediaStore::writeSideFile(const QString &path, const QString &deviceName, QString *error) {
   QFile f(path);
   if (!privatefiles::openFile(&f, false, error)) return false;
@@ -337,12 +352,23 @@ bool mediaStore::writeSideFile(const QString &path, const QString &deviceName, Q
   return true;
 }
 
-bool mediaStore::readSideFile(const QString &path, QString *deviceName) {
+bool mediaStore::readSideFile(const QString &path, QString *deviceName, qint64 *indexAt) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return false;
-  // Read one byte more than allowed, so an oversized file is seen as one.
+  // Read one byte more than a name may take, so an oversized one is seen as one.
   const QByteArray bytes = f.read(MaxSideFileBytes + 1);
-  return mediaFiles::parseSideFile(bytes, deviceName);
+  QString name;
+  qint64 end = 0;
+  if (!mediaFiles::parseSideFile(bytes, &name, &end)) return false;
+  qint64 at = -1;
+  if (f.size() > end) {
+    // Behind the name only the recorder's sample index may stand.
+    if (!MP4HasIndex(QFile::encodeName(path).constData(), end)) return false;
+    at = end;
+  }
+  if (deviceName) *deviceName = name;
+  if (indexAt) *indexAt = at;
+  return true;
 }
 
 // ---- flags ----
@@ -469,8 +495,15 @@ recordingEntry mediaStore::readRecording(const videoInfo &info, QList<mediaProbl
     note(problems, info.path, mediaProblem::MissingSideFile);
     return e;
   }
-  e.sideFileOk = readSideFile(e.sideFile, &e.deviceName);
+  qint64 indexAt = -1;
+  e.sideFileOk = readSideFile(e.sideFile, &e.deviceName, &indexAt);
+  e.indexed = indexAt >= 0;
   if (!e.sideFileOk) note(problems, e.sideFile, mediaProblem::BadSideFile);
+  // A recording the program did not finish is never listed as if it were whole.
+  if (!e.writing && (e.indexed || MP4_FileState(QFile::encodeName(info.path).constData()) != MP4_FILE_COMPLETE)) {
+    e.damaged = true;
+    note(problems, info.path, mediaProblem::Unfinished);
+  }
   return e;
 }
 

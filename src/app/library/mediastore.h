@@ -62,7 +62,7 @@ struct videoInfo {
 
 // Something the listing could not use, for the page's notice and the log.
 struct mediaProblem {
-  enum Kind { UnreadableFolder, NotAPicture, BadSideFile, MissingSideFile, UnreadableThumbnail };
+  enum Kind { UnreadableFolder, NotAPicture, BadSideFile, MissingSideFile, UnreadableThumbnail, Unfinished };
   QString path;
   Kind kind;
   QString text() const;  // translated, for the user
@@ -76,14 +76,21 @@ struct recordingEntry {
   bool hasSideFile = false;
   bool sideFileOk = false;  // ... and it holds one bounded string
   bool hasThumbnail = false;
-  bool writing = false;  // open in this program's recorder right now
+  bool writing = false;  // open in this program's recorder (or its repair) right now
+  bool indexed = false;  // the side file still holds the recorder's sample index
+  // Not being written and not a finished MP4: the program ended while recording and the
+  // repair at the next start could not complete it. Listed, marked, never played.
+  bool damaged = false;
   // Listed on the pages: the side file is there (also when its content is bad, so the
   // user can still delete the recording), and either the thumbnail is there or the
   // recording is finished (it then shows a black picture).
   bool listable() const { return hasSideFile && (hasThumbnail || !writing); }
 };
 
-// The files of one recording a writer has opened.
+// The files of one recording a writer has opened. While the recording is open the side
+// file also holds the recorder's sample index after the name (see OrvaStartRecordIndexed);
+// the recorder cuts it off when the file is finished, and a repair when it completes one
+// the program could not finish.
 struct recordingFiles {
   QString base;  // path without extension; also the side file
   QString mp4, thumbnail;
@@ -157,10 +164,17 @@ public:
   static void abandonRecording(const recordingFiles &files);
   // Whether this program's recorder is writing that MP4 file now.
   static bool isRecordingOpen(const QString &mp4Path);
+  // Marks a recording as open while something else than the recorder rewrites it (the
+  // repair at start): it is not played, deleted or marked damaged meanwhile. False when it
+  // is open already (the recorder writes it); releaseRecording ends the claim.
+  static bool claimRecording(const QString &mp4Path);
+  static void releaseRecording(const QString &mp4Path);
 
-  // Side files. Reading takes at most MaxSideFileBytes and accepts exactly one string.
+  // Side files. Reading takes at most MaxSideFileBytes of name and accepts exactly one
+  // string, followed by nothing or by the recorder's sample index: *indexAt is where that
+  // begins (-1 without one).
   static bool writeSideFile(const QString &path, const QString &deviceName, QString *error = nullptr);
-  static bool readSideFile(const QString &path, QString *deviceName);
+  static bool readSideFile(const QString &path, QString *deviceName, qint64 *indexAt = nullptr);
 
   // ---- the pages' rebuild flags ("UpdataPicDataList", "UpdataVideoDataList") ----
   static void markRebuild(mediaKind kind, bool folderReady);

@@ -8,6 +8,7 @@
 #include <QStyleOption>
 #include <QToolButton>
 
+#include "core/kit/mymessagebox.h"
 #include "core/kit/plaintext.h"
 #include "library/mediastore.h"
 #include "library/mediathumbs.h"
@@ -270,7 +271,21 @@ void movieBox::resizeEvent(QResizeEvent *) {
   m_delete->setGeometry(QRect(QPoint(c.right() - 30, c.top()), QPoint(c.right() - 1, c.top() + 29)));
 }
 
+void movieBox::setDamaged(bool damaged) {
+  m_damaged = damaged;
+  // The device's name is on the tile; the tip says why it does not play.
+  setToolTip(damaged ? tr("This recording was not finished and cannot be played.") : plaintext::tip(m_deviceName));
+  update();
+}
+
 void movieBox::mouseDoubleClickEvent(QMouseEvent *) {
+  if (m_damaged) {
+    myMessageBox::warning(this, tr("Tip"),
+                          tr("This recording was not finished when the program ended and cannot be played. "
+                             "It is kept on the disk until you delete it."),
+                          QMessageBox::Ok);
+    return;
+  }
   viewMp4Dialog player(m_recording, nullptr);
   runOverTopLevel(&player, this);
 }
@@ -315,8 +330,16 @@ void movieBox::paintEvent(QPaintEvent *) {
   const int room = text.width() - p.fontMetrics().horizontalAdvance(m_dateTime) - 8;
   p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, p.fontMetrics().elidedText(m_deviceName, Qt::ElideRight, room));
 
-  // The play mark.
   const QPoint centre((picture.left() + picture.right()) / 2, (picture.top() + picture.bottom()) / 2);
+  if (m_damaged) {
+    // No play mark: a band that says the recording does not play.
+    const QRect band(picture.left(), centre.y() - 14, picture.width(), 28);
+    p.fillRect(band, QColor(179, 84, 30, 220));
+    p.setPen(Qt::white);
+    p.drawText(band, Qt::AlignCenter, tr("Damaged"));
+    return;
+  }
+  // The play mark.
   p.setPen(QColor(255, 255, 255, 0));
   p.setBrush(QColor(0, 0, 0, 120));
   p.drawEllipse(QRect(QPoint(centre.x() - 30, centre.y() - 30), QPoint(centre.x() + 29, centre.y() + 29)));

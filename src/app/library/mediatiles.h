@@ -102,6 +102,10 @@ public:
   QString dateTime() const { return m_dateTime; }
   QString recording() const { return m_recording; }
   QToolButton *deleteButton();
+  // A recording the program did not finish: marked "Damaged" instead of the play mark, and
+  // a double click says why it does not play instead of opening the player.
+  void setDamaged(bool damaged);
+  bool isDamaged() const { return m_damaged; }
 
 signals:
   void needDelete();
@@ -122,6 +126,7 @@ private:
   QPixmap m_thumbnail;
   QString m_thumbnailFile;
   QToolButton *m_delete = nullptr;
+  bool m_damaged = false;
 };
 
 // Runs a media window (viewer or player) over the whole of `from`'s top-level window.

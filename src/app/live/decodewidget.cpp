@@ -14,6 +14,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
+#include "device/devicekind.h"
 #include "live/audioio.h"
 #include "live/sendaudiothread.h"
 #include "live/showrecordstatewidget.h"
@@ -41,13 +42,9 @@ void decodeWidget::startStream(const streamInfo &info) {
   ++m_generation;
   m_frames.store(0);
   m_audioFrames.store(0);
-  const int type = info.deviceType & ~1;
-  m_multi = type == 6;
-  m_channels.clear();
-  if (type == 6 || type == 2)
-    m_channels = {1, 2, 3, 4};
-  else if (type == 4)
-    m_channels = {1};
+  const deviceKind kind = deviceKindOf(info.deviceType);
+  m_multi = kind.layout == deviceLayout::fourStreams;
+  m_channels = kind.channels;
   {
     QMutexLocker lock(&m_imageMutex);
     m_latestChannel = 0;
@@ -168,6 +165,9 @@ void decodeWidget::receiceData(orva_av_data *frame, int channel) {
   if (!frame || !frame->data || frame->len == 0 || frame->len > (64u << 20)) return;
   const int size = int(frame->len);
   m_frames.fetch_add(1, std::memory_order_relaxed);
+  // The picture says whether it is a key frame: some devices leave the flag clear.
+  const bool key = isKeyAccessUnit(QByteArray::fromRawData(reinterpret_cast<const char *>(frame->data), size),
+                                   frame->keyframe != 0);
   {
     QMutexLocker lock(&m_routeMutex);
     const int slot = slotOfChannel(channel);
@@ -175,7 +175,7 @@ void decodeWidget::receiceData(orva_av_data *frame, int channel) {
       codedFrame f;
       f.data = paddedPayload(frame->data, size);
       f.size = size;
-      f.key = isKeyAccessUnit(f.data, frame->keyframe != 0);
+      f.key = key;
       f.ts = frame->timestamp;
       f.channel = channel;
       m_received.fetch_add(1, std::memory_order_relaxed);
@@ -184,7 +184,7 @@ void decodeWidget::receiceData(orva_av_data *frame, int channel) {
   }
   emit timeStampChange(qlonglong(frame->timestamp));
   QMutexLocker lock(&m_recordMutex);
-  if (m_recording) recordVideoLocked(frame, channel);
+  if (m_recording) recordVideoLocked(frame, channel, key);
 }
 
 QSize decodeWidget::pictureSize(int slot) const {

@@ -9,11 +9,12 @@
 // size they are shown at, into a picture buffer it reuses, and the surface takes the
 // buffer by swapping (live/qh264decoder.h); paintEvent draws it unscaled.
 //
-// Layouts, chosen at start from the device type (its lowest bit cleared):
-//   6, 7  four decoder threads, slots 1 to 4 = channel list 1, 2, 3, 4 (a 2 x 2 grid, or
-//         one slot full after a double click);
-//   4, 5  one decoder, channel list {1};  2, 3  one decoder, channel list 1, 2, 3, 4;
-//   other one decoder, empty channel list. A single decoder takes every frame.
+// Layouts, chosen at start from the device type (device/devicekind.h):
+//   four streams (6, 7, a LAN recorder)  four decoder threads, slots 1 to 4 = channel
+//         list 1, 2, 3, 4 (a 2 x 2 grid, or one slot full after a double click);
+//   one channel (4, 5)  one decoder, channel list {1};  channel grid (2, 3)  one decoder,
+//         channel list 1, 2, 3, 4; camera (any other)  one decoder, empty channel list.
+//   A single decoder takes every frame.
 //
 // Threads and locks: every member is called on the GUI thread unless its comment says
 // otherwise. receiceData runs on the frame pump, receiveAudio, isPlaySound and
@@ -129,6 +130,11 @@ public:
   bool isFullView() const;
   int fullViewChannel() const;
   // The list a page change would ask for (pure; for the tile and tests).
+  // A double click at `pos` (in the surface) on a four-stream surface: in a cell's inner
+  // part it shows that channel full, anywhere while one is full it shows the grid again.
+  // False when the click is not the surface's (another layout, idle, outside the cells'
+  // inner parts): the tile's own double click applies.
+  bool doubleClickAt(const QPoint &pos);
   static QList<int> nextPageOf(const QList<int> &list, int channelCount);
   static QList<int> previousPageOf(const QList<int> &list, int channelCount);
 
@@ -235,7 +241,7 @@ private:
   void repaintBadges();
   void paintBadges(QPainter &p);
   // Recording (m_recordMutex held).
-  void recordVideoLocked(orva_av_data *frame, int channel);
+  void recordVideoLocked(orva_av_data *frame, int channel, bool key);
   bool openSegmentLocked(QString *error);
   void closeSegmentLocked();
   void stopRecordingLocked();

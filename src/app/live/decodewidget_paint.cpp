@@ -243,13 +243,14 @@ bool decodeWidget::setChannelFull(int channel, bool full) {
 }
 
 void decodeWidget::mouseDoubleClickEvent(QMouseEvent *event) {
-  if (event->button() != Qt::LeftButton || !m_playing || !m_multi) {
-    QWidget::mouseDoubleClickEvent(event);
-    return;
-  }
+  if (event->button() != Qt::LeftButton || !doubleClickAt(event->pos())) QWidget::mouseDoubleClickEvent(event);
+}
+
+bool decodeWidget::doubleClickAt(const QPoint &pos) {
+  if (!m_playing || !m_multi) return false;
   if (m_fullChannel) {
     // Back to the grid, only once the device sends every channel again.
-    if (!setChannelFull(0, false)) return;
+    if (!setChannelFull(0, false)) return true;
     {
       QMutexLocker lock(&m_imageMutex);
       m_fullView = false;
@@ -258,11 +259,10 @@ void decodeWidget::mouseDoubleClickEvent(QMouseEvent *event) {
     emit exitFullChno();
     if (isRecording()) emit RecordVideoStop();
     update();
-    return;
+    return true;
   }
   const QRect r = contentsRect();
   const int W = r.width(), H = r.height(), w6 = W / 6, h6 = H / 6;
-  const QPoint pos = event->pos();
   const int x = pos.x(), y = pos.y();
   int slot = -1;
   if (w6 < x && x < W - 4 * w6 && h6 < y && y < H - 4 * h6)
@@ -273,13 +273,10 @@ void decodeWidget::mouseDoubleClickEvent(QMouseEvent *event) {
     slot = 2;
   else if (4 * w6 < x && x < W - w6 && 4 * h6 < y && y < H - h6)
     slot = 3;
-  if (slot < 0 || slot >= m_channels.size()) {
-    QWidget::mouseDoubleClickEvent(event);
-    return;
-  }
+  if (slot < 0 || slot >= m_channels.size()) return false;
   const int channel = m_channels[slot];
   // Full view only when the device agreed to send that one channel.
-  if (!setChannelFull(channel, true)) return;
+  if (!setChannelFull(channel, true)) return true;
   {
     QMutexLocker lock(&m_imageMutex);
     m_fullView = true;
@@ -289,6 +286,7 @@ void decodeWidget::mouseDoubleClickEvent(QMouseEvent *event) {
   updateCellSizes();
   emit intoFullChno();
   update();
+  return true;
 }
 
 void decodeWidget::mouseMoveEvent(QMouseEvent *event) {

@@ -109,7 +109,10 @@ bool decodeWidget::openSegmentLocked(QString *error) {
     *error = tr("The recording could not be started: %1").arg(files.error);
     return false;
   }
-  void *handle = OrvaStartRecord(QFile::encodeName(files.mp4).constData());
+  // The side file also takes the sample index, so a recording the program cannot finish
+  // is completed at its next start.
+  void *handle =
+      OrvaStartRecordIndexed(QFile::encodeName(files.mp4).constData(), QFile::encodeName(files.base).constData());
   if (!handle) {
     mediaStore::abandonRecording(files);
     *error = tr("The recording could not be started: all four recorders are busy, or the file could not be made.");
@@ -140,8 +143,7 @@ void decodeWidget::closeSegmentLocked() {
   m_thumbFiles = recordingFiles{};
 }
 
-void decodeWidget::recordVideoLocked(orva_av_data *frame, int channel) {
-  const bool key = frame->keyframe != 0;
+void decodeWidget::recordVideoLocked(orva_av_data *frame, int channel, bool key) {
   if (m_recordChannel < 0) {
     if (!key) return;
     m_recordChannel = channel;

@@ -15,6 +15,7 @@
 #include "core/hub/globaldata.h"
 #include "core/kit/getusernameandpassworddialog.h"
 #include "core/kit/waiting.h"
+#include "device/devicekind.h"
 #include "device/devicethreads.h"
 #include "live/decodewidget.h"
 #include "live/imagebackgroundbutton.h"
@@ -190,7 +191,7 @@ void playwidget::onThreadFinishd() {
       m_ptz = new ptzQueue([handle](int command) { return COrvaPtzCtrl(handle, 0, uint32_t(command), 0, 0); });
       m_ptz->setProperty("handle", QVariant::fromValue(static_cast<void *>(handle)));
     }
-    if (device->m_deviceType >= 2 && device->m_deviceType <= 7) {
+    if (deviceKindOf(device->m_deviceType).recorder()) {
       m_picker = new selectChannelWidget(int(m_index), this);
       m_picker->setCursor(Qt::ArrowCursor);
       m_picker->setChannelNum(device->m_channelNum);

@@ -15,6 +15,7 @@
 
 #include "core/hub/camsdata.h"
 #include "core/kit/mymessagebox.h"
+#include "device/devicekind.h"
 #include "library/mediastore.h"
 #include "live/decodewidget.h"
 #include "live/imagebackgroundbutton.h"
@@ -175,13 +176,14 @@ tileControls playwidget::controlsFor(const tileFacts &f) {
   c.snapshot = c.record = c.sdReplay = show;
   c.cloudReplay = show && f.accountSignedIn;
   c.toolbar = show;
-  if (f.playing && (f.deviceType == 6 || f.deviceType == 7)) c.snapshot = c.record = show && f.oneChannelFull;
-  c.pagesKeep = f.playing && f.deviceType == 1;
-  c.pages = f.playing && !f.ptzActive && f.deviceType != 1 && show;
+  const deviceKind kind = deviceKindOf(f.deviceType);
+  if (f.playing && kind.layout == deviceLayout::fourStreams) c.snapshot = c.record = show && f.oneChannelFull;
+  c.pagesKeep = f.playing && kind.panTilt;
+  // Only a device with channels has pages to turn.
+  c.pages = f.playing && !f.ptzActive && kind.recorder() && show;
   c.picker = show;
   c.badges = f.playing && (f.hovered || f.dragOver);
-  const bool multi = f.deviceType == 2 || f.deviceType == 3 || f.deviceType == 6 || f.deviceType == 7;
-  c.soundTalk = f.playing && !(multi && !f.oneChannelFull) && mayOperate(f);
+  c.soundTalk = f.playing && !(kind.gridOfChannels() && !f.oneChannelFull) && mayOperate(f);
   return c;
 }
 
@@ -397,11 +399,11 @@ void playwidget::onNeedChangeVideoflap() {
 void playwidget::recvResNum(int quality) {
   if (!m_device || !m_device->m_connected || !m_device->m_previewing) return;
   m_quality = quality;
-  const int type = m_device->m_deviceType;
+  const deviceKind kind = deviceKindOf(m_device->m_deviceType);
   int channel = 0;
-  if (type == 2 || type == 3 || type == 6 || type == 7)
+  if (kind.gridOfChannels())
     channel = m_surface->selectedChannel();
-  else if ((type == 4 || type == 5) && m_picker)
+  else if (kind.layout == deviceLayout::oneChannel && m_picker)
     channel = m_picker->currentChannel();
   camsData *hub = camsData::m_currentData;
   orvaDevice *device = m_device;
@@ -565,10 +567,13 @@ void playwidget::mouseDoubleClickEvent(QMouseEvent *event) {
   const QRect c = contentsRect();
   const int W = c.width(), H = c.height();
   const int x = event->pos().x(), y = event->pos().y();
-  const int type = m_device ? m_device->m_deviceType : 0;
+  const deviceLayout layout = deviceKindOf(m_device ? m_device->m_deviceType : 0).layout;
   if (!m_playing) {
     emit doubleclicked();
-  } else if (type != 2 && type != 3) {
+  } else if (layout == deviceLayout::fourStreams && m_surface->doubleClickAt(m_surface->mapFrom(this, event->pos()))) {
+    // The surface's: one channel shown full, or the grid again (intoFullChno / exitFullChno
+    // bring the controls along).
+  } else if (layout != deviceLayout::channelGrid) {
     if (W / 8 < x && x < W - W / 8 && H / 8 < y && y < H - 70) emit doubleclicked();
   } else if (3 * (W / 8) < x && x < W - 3 * (W / 8) && 3 * (H / 8) < y && y < H - 3 * (H / 8)) {
     emit doubleclicked();

@@ -16,6 +16,7 @@
 #include "core/hub/camsdata.h"
 #include "core/kit/applog.h"
 #include "core/kit/waiting.h"
+#include "device/devicekind.h"
 #include "device/orvadevice.h"
 #include "live/decodewidget.h"
 #include "orva/cloud.h"
@@ -172,7 +173,7 @@ cloudReplay::cloudReplay(orvaDevice *device, const QDate &day, QWidget *parent)
   setStyleSheet(QStringLiteral("QToolButton{background:none; border: none; color:white;}"));
   connect(m_closeButton, &QToolButton::clicked, this, &cloudReplay::CloseCloudWin);
   // A recorder's recordings are those of one channel: say which.
-  if (m_device && m_device->m_deviceType == ORVA_DEVTYPE_NVR)
+  if (m_device && deviceKindOf(m_device->m_deviceType).recorder())
     m_nameLabel->setText(tr("%1 - Channel %2").arg(m_device->m_likeName).arg(m_channel));
 }
 
@@ -205,6 +206,8 @@ QString cloudReplay::endReasonText(int reason) {
     return tr("The cloud storage refused the recording");
   case ORVA_CLOUD_ERR_STALL:
     return tr("The cloud storage stopped answering");
+  case ORVA_CLOUD_ERR_SLOW:
+    return tr("The cloud storage is sending too slowly");
   case ORVA_CLOUD_ERR_ANSWER:
     return tr("The cloud storage sent a damaged recording");
   case ORVA_CLOUD_ERR_ARGS:

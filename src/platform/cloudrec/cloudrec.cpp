@@ -3,6 +3,8 @@
 #include "orva/cloudrec.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -22,7 +24,10 @@ struct orva_cloud_reader {
   std::string key_id, secret;
   orva_cloud_error_cb callback = nullptr;
   void *user = nullptr;
-  twofish_key *key = nullptr;  // this handle's media key
+  // This handle's media key, once for each reading thread (a cipher handle serves one
+  // thread at a time).
+  twofish_key *video_key = nullptr;
+  twofish_key *audio_key = nullptr;
   std::shared_ptr<cloudrec::Run> run;  // the current playback, if any
 };
 
@@ -47,48 +52,52 @@ int stop_wait_ms() {
   return setting_int(ORVA_CFG_CLOUDREC_STOP_WAIT_MS, ORVA_CFG_CLOUDREC_STOP_WAIT_MS_DEF, 0, 600000);
 }
 
+// The record comes out of the block the parser filled: the body is deciphered where it
+// lies and the record written into the room before it, so the payload is not copied.
 orva_cloud_av_data *read_record(orva_cloud_reader *h, bool video) {
   if (!h->run) return nullptr;
   message_queue *q = video ? &h->run->video : &h->run->audio;
   auto *slot = static_cast<cloudrec::RecordSlot *>(message_queue_message_get(q));
   if (!slot) return nullptr;
-  unsigned char *body = slot->data;
+  unsigned char *block = slot->block;
   const uint32_t len = static_cast<uint32_t>(slot->len);
   message_queue_message_free(q, slot);
+  (video ? h->run->queued_video : h->run->queued_audio).fetch_sub(1);
+  h->run->record_taken.wake();
+  unsigned char *body = block + cloudrec::kRecordHeadroom;
+  const uint8_t flag = len > 5 ? body[5] : 0;
   uint8_t type = 0;
   uint32_t ts = 0;
-  unsigned char *payload = nullptr;
+  size_t offset = 0;
   uint64_t payload_len = 0;
-  cloudrec::DecodeResult r = cloudrec::decode_record(body, len, h->key, &type, &ts, &payload, &payload_len);
-  const uint8_t flag = len > 5 ? body[5] : 0;
-  std::free(body);
+  cloudrec::DecodeResult r =
+      cloudrec::decode_in_place(body, len, video ? h->video_key : h->audio_key, &type, &ts, &offset, &payload_len);
   const char *who = video ? "orvacloudreadvideo" : "orvacloudreadaudio";
   switch (r) {
-    case cloudrec::DecodeResult::Ok:
-      break;
+    case cloudrec::DecodeResult::Ok: {
+      auto *d = reinterpret_cast<orva_cloud_av_data *>(block);
+      std::memset(d, 0, sizeof *d);
+      d->type = type;
+      d->timestamp = ts;
+      d->len = payload_len;
+      d->payload = body + offset;
+      return d;
+    }
     case cloudrec::DecodeResult::BadFlag:
       dbg("%s data encryptflag Unkown:%d\n", who, flag);
-      return nullptr;
+      break;
     case cloudrec::DecodeResult::BadPadding:
       dbg("%s data PKCS5UnPadding erro\n", who);
-      return nullptr;
+      break;
     case cloudrec::DecodeResult::BadCipherLength:
       dbg("%s enciphered length does not fit the record\n", who);
-      return nullptr;
+      break;
     default:
       dbg("%s record refused\n", who);
-      return nullptr;
+      break;
   }
-  auto *d = static_cast<orva_cloud_av_data *>(std::calloc(1, sizeof(orva_cloud_av_data)));
-  if (!d) {
-    std::free(payload);
-    return nullptr;
-  }
-  d->type = type;
-  d->timestamp = ts;
-  d->len = payload_len;
-  d->payload = payload;
-  return d;
+  std::free(block);
+  return nullptr;
 }
 
 }  // namespace
@@ -103,8 +112,11 @@ orva_cloud_reader *OrvaCloudInit(int32_t save_site, const char *access_key_id, c
   }
   auto *h = new (std::nothrow) orva_cloud_reader;
   if (!h) return nullptr;
-  h->key = make_media_key();
-  if (!h->key) {
+  h->video_key = make_media_key();
+  h->audio_key = make_media_key();
+  if (!h->video_key || !h->audio_key) {
+    twofish_key_free(h->video_key);
+    twofish_key_free(h->audio_key);
     delete h;
     return nullptr;
   }
@@ -143,6 +155,10 @@ int OrvaCloudPlay(orva_cloud_reader *reader, int32_t start_offset, const char *b
   run->user = reader->user;
   run->read_timeout_ms =
       setting_int(ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS, ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS_DEF, 10, 600000);
+  run->progress_window_ms = setting_int(ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS,
+                                        ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS_DEF, 10, 3600000);
+  run->progress_min_bytes = setting_int(ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES,
+                                        ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES_DEF, 0, 1L << 30);
   run->connect_budget_ms =
       setting_int(ORVA_CFG_CLOUDREC_CONNECT_BUDGET_MS, ORVA_CFG_CLOUDREC_CONNECT_BUDGET_MS_DEF, 10, 600000);
   run->max_record = static_cast<uint32_t>(setting_int(
@@ -177,8 +193,40 @@ void OrvaCloudDestroyAVData(orva_cloud_av_data *data) {
     dbg("OrvaCloudDestroyAVData Invalid param\n");
     return;
   }
-  std::free(data->payload);
+  // The payload lives in the record's own block.
   std::free(data);
+}
+
+int OrvaCloudWait(orva_cloud_reader *reader, int kinds, int timeout_ms) {
+  if (!reader || !(kinds & (ORVA_CLOUD_WAIT_VIDEO | ORVA_CLOUD_WAIT_AUDIO))) return -2;
+  if (!reader->run) return -1;
+  cloudrec::Run &r = *reader->run;
+  auto queued = [&r, kinds] {
+    int m = 0;
+    if ((kinds & ORVA_CLOUD_WAIT_VIDEO) && r.queued_video.load() > 0) m |= ORVA_CLOUD_WAIT_VIDEO;
+    if ((kinds & ORVA_CLOUD_WAIT_AUDIO) && r.queued_audio.load() > 0) m |= ORVA_CLOUD_WAIT_AUDIO;
+    return m;
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms < 0 ? 0 : timeout_ms);
+  cloudrec::Signal &sig = r.record_posted;
+  std::unique_lock<std::mutex> lock(sig.mu);
+  sig.waiting.fetch_add(1);
+  int m = 0;
+  for (;;) {
+    // The end is looked at first: every record is queued before it is set.
+    const bool ended = r.finished.load();
+    if ((m = queued()) != 0) break;
+    if (ended) {
+      m = -1;
+      break;
+    }
+    if (sig.cv.wait_until(lock, deadline) == std::cv_status::timeout) {
+      m = queued();
+      break;
+    }
+  }
+  sig.waiting.fetch_sub(1);
+  return m;
 }
 
 int OrvaCloudEndReason(orva_cloud_reader *reader) {
@@ -198,7 +246,8 @@ int OrvaCloudUninit(orva_cloud_reader *reader) {
   }
   if (reader->run) cloudrec::stop_run(reader->run, stop_wait_ms());
   reader->run.reset();
-  twofish_key_free(reader->key);
+  twofish_key_free(reader->video_key);
+  twofish_key_free(reader->audio_key);
   std::fill(reader->secret.begin(), reader->secret.end(), '\0');
   delete reader;
   dbg("orvaclouduninit  resouce free finish\n");

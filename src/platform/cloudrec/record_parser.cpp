@@ -24,28 +24,44 @@ unsigned long self_id() { return static_cast<unsigned long>(pthread_self()); }
 
 }  // namespace
 
-RecordParser::RecordParser(bool first_offset_nonzero, uint32_t max_record, Emit emit)
+RecordParser::RecordParser(bool first_offset_nonzero, uint32_t max_record, Emit emit, size_t headroom)
     : m_offset_first(first_offset_nonzero),
       m_max(max_record < ORVA_CLOUDREC_RECORD_HEAD ? ORVA_CLOUDREC_RECORD_HEAD : max_record),
-      m_emit(std::move(emit)) {}
+      m_emit(std::move(emit)),
+      m_headroom(headroom) {}
 
 RecordParser::~RecordParser() { reset_record(); }
 
 void RecordParser::reset_record() {
-  std::free(m_body);
+  std::free(m_block);
+  m_block = nullptr;
   m_body = nullptr;
   m_in_record = false;
   m_body_len = m_body_have = 0;
   m_head_have = 0;
 }
 
+bool RecordParser::continue_held() {
+  m_marker_pending = false;
+  ++m_stats.continued;
+  dbg("cloudparse:[%lu] this block the first eight bytes no equal zero so have prev block data\n", self_id());
+  return m_lost || walk(m_marker_buf, m_marker_have);
+}
+
+bool RecordParser::finish() {
+  // An object shorter than the marker cannot have opened with it: its bytes end the
+  // record the previous object left unfinished.
+  if (!m_marker_pending) return true;
+  if (m_marker_have == 0) {
+    m_marker_pending = false;
+    return true;
+  }
+  return continue_held();
+}
+
 bool RecordParser::feed(int seq, const unsigned char *p, size_t len) {
-  if (seq != m_seq) {
-    // The last object ended inside its marker: what came is a continuation.
-    if (m_marker_pending) {
-      m_marker_pending = false;
-      if (!m_lost && !walk(m_marker_buf, m_marker_have)) return false;
-    }
+  if (seq != m_seq || !m_seen_object) {
+    if (!finish()) return false;
     m_seq = seq;
     const bool check = m_seen_object || !m_offset_first;
     m_seen_object = true;
@@ -61,23 +77,23 @@ bool RecordParser::feed(int seq, const unsigned char *p, size_t len) {
   if (m_marker_pending) {
     size_t take = sizeof m_marker_buf - m_marker_have;
     if (take > len) take = len;
-    std::memcpy(m_marker_buf + m_marker_have, p, take);
+    if (take) std::memcpy(m_marker_buf + m_marker_have, p, take);
     m_marker_have += take;
     p += take;
     len -= take;
-    if (m_marker_have < sizeof m_marker_buf) return true;
-    m_marker_pending = false;
-    if (std::memcmp(m_marker_buf, ORVA_CLOUDREC_MARKER, ORVA_CLOUDREC_MARKER_LEN) == 0) {
+    if (std::memcmp(m_marker_buf, ORVA_CLOUDREC_MARKER, m_marker_have) != 0) {
+      // Not the marker: the object continues the record in progress, from its first byte.
+      if (!continue_held()) return false;
+    } else if (m_marker_have < sizeof m_marker_buf) {
+      return true;  // the marker so far; the next chunk (or the end) decides
+    } else {
+      m_marker_pending = false;
       if (m_in_record || m_head_have) {
         ++m_stats.dropped_partial;
         dbg("cloudparse:[%lu] object marker drops the record in progress\n", self_id());
       }
       reset_record();
       m_lost = false;
-    } else {
-      ++m_stats.continued;
-      dbg("cloudparse:[%lu] this block the first eight bytes no equal zero so have prev block data\n", self_id());
-      if (!m_lost && !walk(m_marker_buf, sizeof m_marker_buf)) return false;
     }
   }
   if (m_lost) return true;
@@ -91,9 +107,11 @@ bool RecordParser::finish_record() {
     return true;
   }
   RecordBody b;
+  b.block = m_block;
   b.data = m_body;
   b.len = m_body_len;
   b.type = m_type;
+  m_block = nullptr;
   m_body = nullptr;
   ++m_stats.records;
   return m_emit(b);
@@ -135,7 +153,8 @@ bool RecordParser::walk(const unsigned char *p, size_t len) {
     m_body_have = 1;
     m_in_record = true;
     if (m_type == ORVA_CLOUD_AV_AUDIO || m_type == ORVA_CLOUD_AV_VIDEO) {
-      m_body = static_cast<unsigned char *>(std::malloc(m_body_len));
+      m_block = static_cast<unsigned char *>(std::malloc(m_headroom + m_body_len));
+      m_body = m_block ? m_block + m_headroom : nullptr;
       if (m_body)
         m_body[0] = m_type;
       else
@@ -147,38 +166,52 @@ bool RecordParser::walk(const unsigned char *p, size_t len) {
   return true;
 }
 
-DecodeResult decode_record(const unsigned char *body, uint32_t len, twofish_key *key, uint8_t *type,
-                           uint32_t *timestamp, unsigned char **payload, uint64_t *payload_len) {
-  *payload = nullptr;
+DecodeResult decode_in_place(unsigned char *body, uint32_t len, twofish_key *key, uint8_t *type,
+                             uint32_t *timestamp, size_t *offset, uint64_t *payload_len) {
+  *offset = 0;
   *payload_len = 0;
   if (!body || len < ORVA_CLOUDREC_RECORD_HEAD - 4) return DecodeResult::BadHead;
   *type = body[0];
   *timestamp = le32(body + 1);
   const uint8_t flag = body[5];
   const uint32_t cipher = le32(body + 6);
-  const unsigned char *data = body + 10;
+  unsigned char *data = body + 10;
   const uint32_t data_len = len - 10;
   if (flag != 0 && flag != 1) return DecodeResult::BadFlag;
-  unsigned char *out = static_cast<unsigned char *>(std::malloc(data_len ? data_len : 1));
-  if (!out) return DecodeResult::NoMemory;
   if (flag == 0) {
-    std::memcpy(out, data, data_len);
-    *payload = out;
+    *offset = 10;
     *payload_len = data_len;
     return DecodeResult::Ok;
   }
-  if (cipher == 0 || cipher % ORVA_TWOFISH_BLOCK || cipher > data_len || !key) {
-    std::free(out);
-    return DecodeResult::BadCipherLength;
-  }
-  int plain = twofish_decrypt_blocks(data, out, static_cast<int>(cipher), ORVA_TWOFISH_BLOCK, key);
-  if (plain != static_cast<int>(cipher) || pkcs5_unpad(out, &plain) != 0) {
-    std::free(out);
-    return DecodeResult::BadPadding;
-  }
-  std::memcpy(out + plain, data + cipher, data_len - cipher);
-  *payload = out;
+  if (cipher == 0 || cipher % ORVA_TWOFISH_BLOCK || cipher > data_len || !key) return DecodeResult::BadCipherLength;
+  int plain = twofish_decrypt_blocks(data, data, static_cast<int>(cipher), ORVA_TWOFISH_BLOCK, key);
+  if (plain != static_cast<int>(cipher) || pkcs5_unpad(data, &plain) != 0) return DecodeResult::BadPadding;
+  // The padding goes: the deciphered bytes move up to meet the plain ones after them.
+  const uint32_t pad = cipher - static_cast<uint32_t>(plain);
+  std::memmove(data + pad, data, static_cast<size_t>(plain));
+  *offset = 10 + pad;
   *payload_len = static_cast<uint64_t>(plain) + (data_len - cipher);
+  return DecodeResult::Ok;
+}
+
+DecodeResult decode_record(const unsigned char *body, uint32_t len, twofish_key *key, uint8_t *type,
+                           uint32_t *timestamp, unsigned char **payload, uint64_t *payload_len) {
+  *payload = nullptr;
+  *payload_len = 0;
+  if (!body || len < ORVA_CLOUDREC_RECORD_HEAD - 4) return DecodeResult::BadHead;
+  auto *copy = static_cast<unsigned char *>(std::malloc(len));
+  if (!copy) return DecodeResult::NoMemory;
+  std::memcpy(copy, body, len);
+  size_t offset = 0;
+  uint64_t n = 0;
+  const DecodeResult r = decode_in_place(copy, len, key, type, timestamp, &offset, &n);
+  if (r != DecodeResult::Ok) {
+    std::free(copy);
+    return r;
+  }
+  std::memmove(copy, copy + offset, static_cast<size_t>(n));
+  *payload = copy;
+  *payload_len = n;
   return DecodeResult::Ok;
 }
 

@@ -32,6 +32,7 @@ void reset_usrconn(orvausrconn *c) {
   c->rudp.peer = nullptr;
   c->rudp.mutex = nullptr;
   c->rudp.in_use.store(0);
+  c->rudp.wake_fd = -1;
   c->close_userdata = 0;
   c->close_cb = nullptr;
 }
@@ -141,6 +142,10 @@ void orvausrconn_take(orvausrconn *dst, orvausrconn *src) {
   dst->rudp.peer = src->rudp.peer;
   dst->rudp.mutex = src->rudp.mutex;
   dst->rudp.in_use.store(src->rudp.in_use.load());
+  dst->rudp.queued = src->rudp.queued;
+  dst->rudp.wake_fd = src->rudp.wake_fd;
+  dst->rudp.waiting.store(0);
+  dst->rudp.interrupted.store(src->rudp.interrupted.load());
   dst->close_userdata = src->close_userdata;
   dst->close_cb = src->close_cb;
   dst->ready.store(src->ready.load());
@@ -150,13 +155,19 @@ void orvausrconn_take(orvausrconn *dst, orvausrconn *src) {
   src->rudp.peer = nullptr;
   src->rudp.mutex = nullptr;
   src->rudp.in_use.store(0);
+  src->rudp.wake_fd = -1;
   src->ready.store(0);
 }
 
 int orvausrconn_select(orvausrconn *c, uint32_t *budget_us) {
   if (!c || !budget_us) return -1;
-  // A reliable-UDP transport is read by polling receive, which also sends what is queued.
-  if (c->sock_type == ORVA_SOCK_RUDP) return c->rudp.in_use.load() ? 1 : -1;
+  // A reliable-UDP transport is ready when its host needs a service (which a receive does):
+  // a datagram, a send queued, or one of ENet's retransmit or ping deadlines.
+  if (c->sock_type == ORVA_SOCK_RUDP) {
+    const int r = orvarudp_wait(&c->rudp, *budget_us / 1000u);
+    if (r == 0) *budget_us = 0;
+    return r;
+  }
   if (c->sock < 0) return -1;
   return orvaselect(c->sock, budget_us);
 }

@@ -6,6 +6,14 @@
 // that feeds it (the reader stops reading, so the server is slowed by TCP), nothing is
 // dropped for lack of room. Every wait is on an event, with the step of the original
 // polling as its bound.
+//
+// The connection is an object (Conn) shared by the threads that use it: the read thread
+// makes it after a login and retires it when it fails; the write thread sends on the one
+// it took. Its descriptor is closed only when the last holder lets go, so the number is
+// never handed to a new socket while a send may still use it. A message is queued for
+// one connection (a heartbeat: a stale one is dropped, the new login sends its own) or for
+// whichever carries it (an acknowledgement: the server wants it on any login, so one that
+// could not go out on a failed connection goes out on the next).
 #include "orva/push.h"
 
 #include <arpa/inet.h>
@@ -18,10 +26,12 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 
+#include "conn/pushhooks.h"
 #include "conn/pushparse.h"
 #include "conn/pushwire.h"
 #include "conn/rpc.h"
@@ -45,13 +55,26 @@ constexpr auto kReconnectPause = std::chrono::seconds(3);
 constexpr uint32_t kReadWaitUs = 500000;
 constexpr auto kQueueStep = std::chrono::milliseconds(200);
 
-// A queue slot: the command, the length and a heap copy of the whole message.
+// A queue slot: the command, the length, a heap copy of the whole message and the
+// connection it is for (0: whichever is logged in when it goes out).
 struct Slot {
   uint32_t cmd;
   uint32_t len;
   unsigned char *data;
+  uint64_t conn;
 };
 static_assert(sizeof(Slot) <= kSlotSize, "slot");
+
+// One login's connection; the descriptor lives as long as the object.
+struct Conn {
+  Conn(int f, uint64_t g) : fd(f), gen(g) {}
+  ~Conn() { orvaclosesock(fd); }
+  Conn(const Conn &) = delete;
+  Conn &operator=(const Conn &) = delete;
+  const int fd;
+  const uint64_t gen;  // 1, 2, ... in the order of the logins
+};
+using ConnRef = std::shared_ptr<Conn>;
 
 struct Delivery {
   int cmd;
@@ -65,8 +88,10 @@ struct PushCore {
   std::atomic<bool> inited{false};
   std::atomic<bool> started{false};
 
-  std::mutex mu;  // guards the account, addresses, callback queue; cv announces changes
+  std::mutex mu;  // guards the account, addresses, callback queue, conn; cv announces changes
   std::condition_variable cv;
+  ConnRef conn;           // the logged-in connection; null while there is none
+  uint64_t conn_gen = 0;  // the last connection's number
   std::string user_id, user_pass;
   uint32_t lookup_ip = 0;
   uint32_t push_ip = 0;
@@ -74,8 +99,7 @@ struct PushCore {
   std::deque<Delivery> deliveries;
 
   std::atomic<bool> run{false};
-  std::atomic<bool> connected{false};
-  std::atomic<int> sock{-1};
+  std::atomic<bool> connected{false};  // conn is set (read without the lock)
   std::atomic<int> unanswered{0};
   std::atomic<int64_t> last_hb_ms{0};  // steady clock, ms; 0: none sent since the login
   std::atomic<uint32_t> hb_interval_ms{0};
@@ -92,6 +116,13 @@ struct PushCore {
 PushCore &core() {
   static PushCore *c = new PushCore;  // lives for the process
   return *c;
+}
+
+std::atomic<orva::internal::PushStepHook> g_hook{nullptr};
+std::atomic<void *> g_hook_user{nullptr};
+
+void step(orva::internal::PushStep s) {
+  if (auto h = g_hook.load()) h(s, g_hook_user.load());
 }
 
 unsigned long tid() { return static_cast<unsigned long>(pthread_self()); }
@@ -121,9 +152,27 @@ void wait_for(Clock::duration bound, Pred pred) {
   c.cv.wait_for(l, bound, [&] { return !c.run.load() || pred(); });
 }
 
-void set_connected(bool on) {
-  core().connected.store(on);
-  notify();
+ConnRef current() {
+  PushCore &c = core();
+  std::lock_guard<std::mutex> l(c.mu);
+  return c.conn;
+}
+
+// Ends connection k: when it is still the current one, the client is disconnected (the read
+// thread logs in again); its socket is shut down at once, so a send or a wait on it ends.
+// The descriptor itself closes when the last holder of k lets go.
+void retire(const ConnRef &k) {
+  if (!k) return;
+  PushCore &c = core();
+  {
+    std::lock_guard<std::mutex> l(c.mu);
+    if (c.conn == k) {
+      c.conn.reset();
+      c.connected.store(false);
+    }
+  }
+  ::shutdown(k->fd, SHUT_RDWR);
+  c.cv.notify_all();
 }
 
 void free_slots(message_queue *q) {
@@ -133,10 +182,10 @@ void free_slots(message_queue *q) {
   }
 }
 
-// Queues one whole message for the write thread. The ticket of the message (its place in
-// the order of sending), or 0 when it was not queued. With wait, a full queue is waited
-// for (until the stop); without, the message is dropped.
-uint64_t orvaeucpushwritecmd(const orva_push_msgbuf &msg, uint32_t cmd, bool wait) {
+// Queues one whole message for the write thread, for connection conn (0: any). The ticket
+// of the message (its place in the order of sending), or 0 when it was not queued. With
+// wait, a full queue is waited for (until the stop); without, the message is dropped.
+uint64_t orvaeucpushwritecmd(const orva_push_msgbuf &msg, uint32_t cmd, uint64_t conn, bool wait) {
   PushCore &c = core();
   void *slot = message_queue_message_alloc(&c.write_q);
   while (!slot && wait && c.run.load()) {
@@ -158,6 +207,7 @@ uint64_t orvaeucpushwritecmd(const orva_push_msgbuf &msg, uint32_t cmd, bool wai
   s->cmd = cmd;
   s->len = static_cast<uint32_t>(msg.len);
   s->data = copy;
+  s->conn = conn;
   const uint64_t ticket = c.queued.fetch_add(1) + 1;
   message_queue_message_put(&c.write_q, slot);
   notify();
@@ -186,6 +236,7 @@ int orvaecupushcreatesockandauth() {
     dbg("%s orvacreatetcpsock_timeout %s:%u failed:%s\n", fn, ipt, static_cast<unsigned>(port), strerror(errno));
     return -1;
   }
+  step(orva::internal::PushStep::SocketMade);
   orva_push_bodybuf body;
   std::memset(&body, 0, sizeof body);
   orva_push_msgbuf msg;
@@ -229,16 +280,16 @@ int orvaecupushcreatesockandauth() {
   return fd;
 }
 
-void close_sock() {
-  int fd = core().sock.exchange(-1);
-  if (fd >= 0) orvaclosesock(fd);
-}
-
 bool connect_once() {
   int fd = orvaecupushcreatesockandauth();
   if (fd < 0) return false;
-  core().sock.store(fd);
-  set_connected(true);
+  PushCore &c = core();
+  {
+    std::lock_guard<std::mutex> l(c.mu);
+    c.conn = std::make_shared<Conn>(fd, ++c.conn_gen);
+    c.connected.store(true);
+  }
+  c.cv.notify_all();
   return true;
 }
 
@@ -264,25 +315,24 @@ void th_push_read() {
   }
   connect_once();
   while (c.run.load()) {
-    if (!c.connected.load()) {
-      close_sock();
+    const ConnRef k = current();
+    if (!k) {
       dbg("th_push_read:[%lu] WARNING conn is unavalible access reconnect mode\n", tid());
       if (!connect_once()) wait_for(kReconnectPause, [] { return false; });
       continue;
     }
     uint32_t wait = kReadWaitUs;
-    int fd = c.sock.load();
-    int r = orvaselect(fd, &wait);
+    int r = orvaselect(k->fd, &wait);
     if (r == 0) continue;
     if (r < 0) {
       if (c.run.load()) dbg("th_push_read:[%lu] orvaselect failed:%s\n", tid(), strerror(errno));
-      set_connected(false);
+      retire(k);
       continue;
     }
-    int n = orvarecvtcpmsg(fd, buf, ORVA_PUSH_READ_MAX);
+    int n = orvarecvtcpmsg(k->fd, buf, ORVA_PUSH_READ_MAX);
     if (n <= 0) {
       if (c.run.load()) dbg("th_push_read:[%lu] orvarecvtcpmsg failed:%s\n", tid(), strerror(errno));
-      set_connected(false);
+      retire(k);
       continue;
     }
     if (n <= ORVA_LENWORD_SIZE || (buf[ORVA_LENWORD_SIZE] != 0 && buf[ORVA_LENWORD_SIZE] != 3)) continue;
@@ -329,7 +379,7 @@ void parse_one(const unsigned char *data, uint32_t len) {
   orva_push_msgbuf ack;
   uint64_t ticket = 0;
   if (orva_push_ack_encode(&ack, &in.ack_body, orva_next_trans_id()))
-    ticket = orvaeucpushwritecmd(ack, ORVA_PUSH_CMD_PUSHMSGADV, true);
+    ticket = orvaeucpushwritecmd(ack, ORVA_PUSH_CMD_PUSHMSGADV, 0, true);
   if (in.rec) deliver({ORVA_PUSH_CB_MESSAGE, in.rec, ticket});
 }
 
@@ -350,34 +400,59 @@ void th_push_parse() {
 
 void th_push_write() {
   PushCore &c = core();
+  Slot slot{};
+  bool holding = false;  // slot is taken and not yet sent
+  bool again = false;    // ... and its send failed once already
+  auto done = [&] {
+    std::free(slot.data);
+    holding = again = false;
+    c.handled.fetch_add(1);
+    notify();
+  };
   while (c.run.load()) {
-    if (!c.connected.load()) {
+    const ConnRef k = current();
+    if (!k) {
       wait_for(kQueueStep, [&] { return c.connected.load(); });
       continue;
     }
-    auto *s = static_cast<Slot *>(message_queue_message_get_timeout(&c.write_q, 100));
-    if (!s) continue;
-    Slot slot = *s;
-    message_queue_message_free(&c.write_q, s);
+    if (!holding) {
+      auto *s = static_cast<Slot *>(message_queue_message_get_timeout(&c.write_q, 100));
+      if (!s) continue;
+      slot = *s;
+      message_queue_message_free(&c.write_q, s);
+      holding = true;
+    }
     const char *name = orvarpcv2_cmd2method(slot.cmd);
-    int fd = c.sock.load();
-    if (orvasendtcpmsg(fd, slot.data, static_cast<int>(slot.len)) != 0) {
+    if (slot.conn != 0 && slot.conn != k->gen) {
+      dbg("th_push_write:[%lu] %s of an earlier connection dropped\n", tid(), name ? name : "?");
+      done();
+      continue;
+    }
+    step(orva::internal::PushStep::BeforeSend);
+    const int sent = orvasendtcpmsg(k->fd, slot.data, static_cast<int>(slot.len));
+    step(orva::internal::PushStep::AfterSend);
+    if (sent != 0) {
       dbg("th_push_write:[%lu] orvasendtcpmsg failed:%s\n", tid(), strerror(errno));
-      set_connected(false);
+      retire(k);
+      // A message for any connection is tried once more, on the next one.
+      if (slot.conn == 0 && !again) {
+        again = true;
+        continue;
+      }
     } else {
       dbg("th_push_write:[%lu] orvasendtcpmsg %s\n", tid(), name ? name : "?");
     }
-    std::free(slot.data);
-    c.handled.fetch_add(1);
-    notify();
+    done();
   }
+  if (holding) std::free(slot.data);
   dbg("th_push_write:[%lu] thread exit\n", tid());
 }
 
 void th_push_heartbeat() {
   PushCore &c = core();
   while (c.run.load()) {
-    if (!c.connected.load()) {
+    const ConnRef k = current();
+    if (!k) {
       wait_for(kQueueStep, [&] { return c.connected.load(); });
       continue;
     }
@@ -387,7 +462,7 @@ void th_push_heartbeat() {
     if (last == 0 || now - last >= every) {
       if (c.unanswered.fetch_add(1) > 3) {
         dbg("th_push_heartbeat:[%lu] three heartbeats not answered, reconnect\n", tid());
-        set_connected(false);
+        retire(k);
         continue;
       }
       orva_push_bodybuf body;
@@ -400,14 +475,13 @@ void th_push_heartbeat() {
         dbg("th_push_heartbeat:[%lu] ConnHb encode failed\n", tid());
         break;
       }
-      orvaeucpushwritecmd(msg, ORVA_PUSH_CMD_CONNHB, false);
+      orvaeucpushwritecmd(msg, ORVA_PUSH_CMD_CONNHB, k->gen, false);
       c.last_hb_ms.store(now == 0 ? 1 : now);
       continue;
     }
     // Until the next heartbeat is due, a new interval is set or the connection changes.
     wait_for(std::chrono::milliseconds(every - (now - last)), [&] {
-      return !c.connected.load() || c.last_hb_ms.load() != last ||
-             now_ms() - last >= static_cast<int64_t>(interval_ms());
+      return c.conn != k || c.last_hb_ms.load() != last || now_ms() - last >= static_cast<int64_t>(interval_ms());
     });
   }
   dbg("th_push_heartbeat:[%lu] thread exit\n", tid());
@@ -451,19 +525,26 @@ void join_all() {
 void stop_locked() {
   PushCore &c = core();
   c.run.store(false);
-  c.connected.store(false);
   // A reader waiting on the socket wakes at once.
-  int fd = c.sock.load();
-  if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+  retire(current());
   notify();
   join_all();
+  retire(current());  // one a login made while the stop began
   free_slots(&c.write_q);
   free_slots(&c.parse_q);
-  close_sock();
   c.started.store(false);
 }
 
 }  // namespace
+
+namespace orva {
+namespace internal {
+void push_set_step_hook(PushStepHook hook, void *user) {
+  g_hook_user.store(user);
+  g_hook.store(hook);
+}
+}  // namespace internal
+}  // namespace orva
 
 extern "C" {
 

@@ -2,7 +2,12 @@
 
 #include <arpa/inet.h>
 #include <enet/enet.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 
@@ -43,18 +48,74 @@ void resend_connect(ENetHost *host, ENetPeer *peer) {
   enet_peer_queue_outgoing_command(peer, &command, nullptr, 0, 0);
 }
 
+void close_wake(orvarudp *rudp) {
+  if (rudp->wake_fd >= 0) ::close(rudp->wake_fd);
+  rudp->wake_fd = -1;
+  rudp->waiting.store(0);
+  rudp->interrupted.store(0);
+}
+
+void wake(orvarudp *rudp) {
+  const uint64_t one = 1;
+  // The counter is drained by every wait; a full counter already wakes it.
+  ssize_t w = ::write(rudp->wake_fd, &one, sizeof one);
+  (void)w;
+}
+
 void drop_host(orvarudp *rudp) {
   if (rudp->host) enet_host_destroy(rudp->host);
   rudp->host = nullptr;
   rudp->peer = nullptr;
   delete rudp->mutex;
   rudp->mutex = nullptr;
+  close_wake(rudp);
+}
+
+// Milliseconds (at most cap) until ENet has work of its own for the host, as its service
+// would find it: 0 for an event to hand out, an acknowledgement to send, or queued
+// messages with nothing in flight; else the earliest retransmit time-out while reliable
+// messages are in flight (later queued ones wait for their acknowledgements), or the ping
+// of a quiet peer. *timer tells whether the result is ENet's deadline rather than cap.
+uint32_t next_due_locked(orvarudp *rudp, uint32_t cap, bool *timer) {
+  *timer = true;
+  ENetHost *host = rudp->host;
+  ENetPeer *peer = rudp->peer;
+  if (!enet_list_empty(&host->dispatchQueue)) return 0;
+  // Connect and disconnect handshakes keep the short step their callers expect.
+  if (!peer || peer->state != ENET_PEER_STATE_CONNECTED) return std::min<uint32_t>(cap, 5);
+  if (!enet_list_empty(&peer->acknowledgements)) return 0;
+  enet_uint32 due;
+  if (!enet_list_empty(&peer->sentReliableCommands)) {
+    due = peer->nextTimeout;
+  } else if (!enet_list_empty(&peer->outgoingCommands) || !enet_list_empty(&peer->sentUnreliableCommands)) {
+    return 0;
+  } else {
+    due = peer->lastReceiveTime + peer->pingInterval;
+  }
+  // ENet's clock wraps: a difference of a day or more means "already past".
+  const enet_uint32 left = due - enet_time_get();
+  if (left == 0 || left >= 86400000u) return 0;
+  if (left > cap) {
+    *timer = false;
+    return cap;
+  }
+  return left;
 }
 
 bool make_host(orvarudp *rudp, uint32_t local_ip, uint16_t local_port, uint32_t peer_ip,
                uint16_t peer_port, const char *fn) {
+  rudp->wake_fd = -1;
+  rudp->waiting.store(0);
+  rudp->interrupted.store(0);
   rudp->mutex = new (std::nothrow) std::mutex;
   if (!rudp->mutex) return false;
+  rudp->wake_fd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (rudp->wake_fd < 0) {
+    dbg("%s failed orvarudp_error_1\n", fn);
+    delete rudp->mutex;
+    rudp->mutex = nullptr;
+    return false;
+  }
   rudp->local_ip = htonl(local_ip);
   rudp->local_port = local_port;
   rudp->peer_ip = htonl(peer_ip);
@@ -68,6 +129,7 @@ bool make_host(orvarudp *rudp, uint32_t local_ip, uint16_t local_port, uint32_t 
     dbg("%s failed orvarudp_error_1\n", fn);
     delete rudp->mutex;
     rudp->mutex = nullptr;
+    close_wake(rudp);
     return false;
   }
   return true;
@@ -180,7 +242,44 @@ int orvarudp_send(orvarudp *rudp, const void *data, int len) {
   // A message after a quiet spell leaves at once instead of waiting for the reader's
   // next service; a burst queues behind it and leaves with the services.
   if (idle) enet_host_flush(rudp->host);
+  // A reader asleep until ENet's next deadline recomputes it: this message may need a
+  // service (queued behind others) or brings a retransmit time-out of its own.
+  if (rudp->waiting.load()) wake(rudp);
   return 0;
+}
+
+int orvarudp_wait(orvarudp *rudp, uint32_t max_ms) {
+  if (!rudp || !rudp->in_use.load() || !rudp->mutex) return -1;
+  ENetSocket sock;
+  uint32_t ms;
+  bool timer;
+  {
+    std::lock_guard<std::mutex> lock(*rudp->mutex);
+    if (!rudp->in_use.load() || !rudp->host || rudp->interrupted.load()) return -1;
+    ms = next_due_locked(rudp, max_ms, &timer);
+    if (ms == 0) return timer ? 1 : 0;
+    sock = rudp->host->socket;
+    rudp->waiting.store(1);  // under the lock: a send from here on wakes the poll below
+  }
+  pollfd p[2] = {{sock, POLLIN, 0}, {rudp->wake_fd, POLLIN, 0}};
+  int r = ::poll(p, 2, static_cast<int>(ms));
+  rudp->waiting.store(0);
+  if (r > 0 && (p[1].revents & POLLIN)) {
+    uint64_t n;
+    ssize_t got = ::read(rudp->wake_fd, &n, sizeof n);
+    (void)got;
+  }
+  if (rudp->interrupted.load() || !rudp->in_use.load()) return -1;
+  if (r > 0) return 1;
+  if (r < 0) return errno == EINTR ? 0 : -1;
+  return timer ? 1 : 0;
+}
+
+void orvarudp_interrupt(orvarudp *rudp) {
+  if (!rudp || !rudp->mutex) return;
+  std::lock_guard<std::mutex> lock(*rudp->mutex);
+  rudp->interrupted.store(1);
+  if (rudp->wake_fd >= 0) wake(rudp);
 }
 
 int orvarudp_recv(orvarudp *rudp, void *buf, int size) {
@@ -258,6 +357,7 @@ int orvarudp_disconnect(orvarudp *rudp) {
   }
   delete rudp->mutex;
   rudp->mutex = nullptr;
+  close_wake(rudp);
   return result;
 }
 

@@ -64,6 +64,7 @@ class ConnLink : public Link {
     // Wakes the reader out of its wait at once; the transport itself is closed later.
     orvausrconn *w = c_ ? lib_orvaeucconn_get_conn_identifer(c_) : nullptr;
     if (w && w->sock_type == ORVA_SOCK_TCP && w->sock >= 0) ::shutdown(w->sock, SHUT_RDWR);
+    if (w && w->sock_type == ORVA_SOCK_RUDP) orvarudp_interrupt(&w->rudp);
   }
   void close() override {
     if (c_) lib_orvaeucconn_close(c_);

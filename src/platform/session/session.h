@@ -31,7 +31,8 @@ constexpr uint32_t kRecvBufSize = 262160;  // the largest packet a session accep
 constexpr uint32_t kRpcMsgMax = 1200;      // the largest RPC message (word included)
 constexpr uint32_t kFlowAckEvery = 20;     // media packets per flow-control ack
 constexpr uint32_t kResponseListCap = 64;  // responses held for waiting callers
-constexpr size_t kExtendQueueCap = 16;     // extend-data packets waiting for the callback
+constexpr size_t kExtendQueueCap = 64;     // extend-data packets waiting for the callback: a burst of
+                                           // answers can be read before its thread first runs
 
 enum ThreadIndex { kRead = 0, kWrite = 1, kHeartbeat = 2, kFlow = 3 };
 
@@ -40,7 +41,7 @@ struct SessionTiming {
   uint32_t hb_interval_ms = 4000;
   uint32_t hb_max_missed = 4;
   uint32_t read_slice_ms = 500;
-  uint32_t write_idle_ms = 10;
+  uint32_t write_idle_ms = 4000;  // an upper bound: queueing and stops wake the writer
   uint32_t poll_step_us = 200000;
   static SessionTiming fromSettings();
 };
@@ -114,6 +115,9 @@ struct orvavideo {
   std::atomic<uint64_t> bytes_recv{0}, bytes_this_second{0};
   std::atomic<int32_t> hb_missed{0};
   uint32_t flow_ack_counter = 0;  // read thread alone
+  // Passes of the read and write threads' loops (each the one writer of its own); tests
+  // read them to see that an idle session does not wake on a short step.
+  std::atomic<uint64_t> read_passes{0}, write_passes{0};
 
   // Set at create, read-only afterwards.
   char user_name[60] = {};

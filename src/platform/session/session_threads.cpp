@@ -55,6 +55,8 @@ void thread_exit(orvavideo *v, ThreadIndex idx) {
   if (v->running.load() && v->lost_armed.exchange(false)) {
     for (auto &f : v->flags) f = false;
     wake_all(v);
+    // The reader sleeps on the transport without a short step: wake it too.
+    if (v->link) v->link->interrupt();
     dbg("orvavideoerrclean have erro to callback usr\n");
     void *user;
     const orvavideo_callback cb = v->callbacks(&user);
@@ -260,8 +262,18 @@ void video_read(orvavideo *v) {
     dbg("video_read [%lu] sock type %u cannot be read\n", tid(), st);
   } else {
     while (should_read(v)) {
+      v->read_passes.fetch_add(1, std::memory_order_relaxed);
       size_t size = 0;
       if (st == 2) {
+        // Sleeps until the transport needs a service (a datagram, a send, one of its
+        // retransmit or ping deadlines) or the clean interrupts it.
+        uint32_t budget = v->timing.read_slice_ms * 1000u;
+        int r = v->link->select(&budget);
+        if (r == 0) continue;
+        if (r < 0) {
+          if (should_read(v)) dbg("videoread:[%lu]  lib_orvaeucconn_select failed..\n", tid());
+          break;
+        }
         int n = v->link->recv(buf.get(), int(kRecvBufSize));
         if (n == -1 || n == -2) {
           dbg("videoread:[%lu] lib_orvaeucconn_recv Unavailable or Invalid recvbuf:%d\n", tid(), n);
@@ -296,6 +308,7 @@ void video_write(orvavideo *v) {
   unsigned counter = 0;
   OutPacket p;
   while (v->running.load() && v->flags[kWrite].load()) {
+    v->write_passes.fetch_add(1, std::memory_order_relaxed);
     if (v->cmd_out.pop(&p)) {
       int r = v->link->send(p.data, int(p.len));
       std::free(p.data);
@@ -307,6 +320,8 @@ void video_write(orvavideo *v) {
     }
     for (;;) {
       if (!v->data_out.pop(&p)) {
+        // Every queueing and every stop sets write_pending under wake_mu, so the wait needs
+        // no short step (write_idle_ms is only an upper bound).
         std::unique_lock<std::mutex> l(v->wake_mu);
         v->wake_cv.wait_for(l, std::chrono::milliseconds(v->timing.write_idle_ms), [&] {
           return v->write_pending || !v->running.load() || !v->flags[kWrite].load();

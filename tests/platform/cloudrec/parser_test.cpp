@@ -42,7 +42,7 @@ struct Got {
 };
 
 struct Scenario {
-  const char *name;
+  std::string name;
   std::vector<Bytes> objects;  // object bodies as the reader passes them (no trailer)
   std::vector<size_t> cuts;    // chunk sizes, cycled
   bool offset_first;
@@ -88,6 +88,29 @@ std::vector<Scenario> scenarios() {
                {10, 40},
                0, 1, 1, 0});
   s.push_back({"empty chunks", {kMarker + a}, {0, 3, 0, 50}, false, {10}, 0, 0, 0, 0});
+  // The last object holds only the end of the last record, shorter than the marker or not,
+  // whole or cut into chunks: the stream's end completes the record.
+  for (size_t tail : {1, 2, 4, 5, 15, 16, 17, 40}) {
+    for (size_t cut : {size_t(1) << 20, size_t(3)}) {
+      s.push_back({"last object of " + std::to_string(tail) + " bytes in chunks of " + std::to_string(cut),
+                   {kMarker + a + c.substr(0, c.size() - tail), c.substr(c.size() - tail)},
+                   {cut},
+                   false,
+                   {10, 30},
+                   0, 0, 1, 0});
+    }
+  }
+  // Bytes that read as the start of the marker until the object ends.
+  const Bytes z = rec(2, 50, 40, '\0');
+  s.push_back({"last object of zeros", {kMarker + a + z.substr(0, z.size() - 9), z.substr(z.size() - 9)}, {1 << 20},
+               false, {10, 50}, 0, 0, 1, 0});
+  s.push_back({"object of zeros, then a marker",
+               {kMarker + z.substr(0, z.size() - 9), z.substr(z.size() - 9), kMarker + d},
+               {4},
+               false,
+               {50, 40},
+               0, 0, 1, 0});
+  s.push_back({"offset start, then a short object", {b.substr(0, 40), b.substr(40)}, {1 << 20}, true, {20}, 0, 0, 1, 0});
   return s;
 }
 
@@ -111,6 +134,7 @@ void run(const Scenario &sc, std::vector<Got> *got, RecordParser::Stats *stats) 
       pos += n;
     }
   }
+  p.finish();
   *stats = p.stats();
 }
 

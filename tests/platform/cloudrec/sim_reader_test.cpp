@@ -15,6 +15,7 @@
 
 #include "orva/config.h"
 #include "orva/config_keys.h"
+#include "orva/protocol_constants.h"
 #include "runtime/crypto.h"
 #include "simprocess.h"
 
@@ -128,6 +129,8 @@ class CloudReaderSim : public ::testing::Test {
     }
     orva_config(ORVA_CFG_TLS_CA_FILE, nullptr);
     orva_config(ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS, nullptr);
+    orva_config(ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS, nullptr);
+    orva_config(ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES, nullptr);
   }
 
   // Adds a recording; extra is more JSON members ("objects":3,...).
@@ -267,6 +270,35 @@ TEST_F(CloudReaderSim, StoreKindsAndCipherMixes) {
   }
 }
 
+// The last object may hold only the last bytes of the last record, fewer than its marker
+// has: they still end that record, which reaches the reads like every other.
+TEST_F(CloudReaderSim, ShortLastObjectEndsTheLastRecord) {
+  struct Case {
+    int tail;  // record bytes in the last object
+    int objects, frames, site;
+  } cases[] = {
+      {1, 2, 2, ORVA_CLOUD_SITE_AWS},  {2, 2, 2, ORVA_CLOUD_SITE_OSS},   {4, 2, 2, ORVA_CLOUD_SITE_AWS},
+      {5, 2, 2, ORVA_CLOUD_SITE_AWS},  {15, 2, 2, ORVA_CLOUD_SITE_OSS},  {16, 2, 2, ORVA_CLOUD_SITE_AWS},
+      {17, 2, 2, ORVA_CLOUD_SITE_AWS}, {7, 3, 12, ORVA_CLOUD_SITE_OSS}, {120, 2, 2, ORVA_CLOUD_SITE_AWS},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE("tail " + std::to_string(c.tail) + ", " + std::to_string(c.objects) + " objects");
+    const std::string bucket = "tail-" + std::to_string(c.tail) + "-" + std::to_string(c.objects);
+    Recording rec = add(bucket, c.site, "t_",
+                        "\"objects\":" + std::to_string(c.objects) + ",\"frames\":" + std::to_string(c.frames) +
+                            ",\"audio_every\":0,\"tail\":" + std::to_string(c.tail));
+    ASSERT_EQ(rec.names.size(), size_t(c.objects));
+    ASSERT_EQ(rec.sizes.back(), c.tail + ORVA_CLOUDREC_TRAILER);
+    // The last record starts in the object before the last and ends in the last.
+    const SimJson &last = rec.records.at(rec.records.size() - 1);
+    ASSERT_TRUE(last["straddles"].boolean());
+    ASSERT_EQ(last["object"].integer(), c.objects - 2);
+    Outcome out = play(c.site, bucket, rec.names[0], 0);
+    expectWhole(out, rec);
+    EXPECT_EQ(requests().size(), rec.names.size() + 1);
+  }
+}
+
 TEST_F(CloudReaderSim, HostileRecordsCostOnlyThemselves) {
   const char *kinds[] = {"bad_length", "huge_length", "bad_cipher", "bad_pad", "unknown_type", "bad_flag"};
   for (const char *k : kinds) {
@@ -287,6 +319,7 @@ TEST_F(CloudReaderSim, StoreFaultsEndThePlaybackOnce) {
     const char *fault;  // objstore.fault arguments; the object is "00000002" unless named
     int reason;
     bool all;  // every record still arrives
+    const char *read_ms = "300";  // the read time-out
   } cases[] = {
       {"403 on the first object", "{\"mode\":\"status\",\"status\":403,\"object\":\"00000001\"}", ORVA_CLOUD_ERR_STATUS,
        false},
@@ -301,11 +334,20 @@ TEST_F(CloudReaderSim, StoreFaultsEndThePlaybackOnce) {
       {"no Content-Length", "{\"mode\":\"no_length\",\"object\":\"00000001\"}", ORVA_CLOUD_ERR_ANSWER, false},
       {"lower-case header names", "{\"mode\":\"lower_case\"}", ORVA_CLOUD_END, true},
       {"head in two writes", "{\"mode\":\"split_head\"}", ORVA_CLOUD_END, true},
+      // A byte well within every read time-out, but far fewer than a progress window needs.
+      {"dripping body", "{\"mode\":\"drip\",\"after\":3000,\"every_ms\":50,\"object\":\"00000002\"}",
+       ORVA_CLOUD_ERR_SLOW, false, "5000"},
+      {"dripping head", "{\"mode\":\"drip\",\"from_head\":true,\"every_ms\":50,\"object\":\"00000001\"}",
+       ORVA_CLOUD_ERR_SLOW, false, "5000"},
+      {"slow but steady", "{\"mode\":\"drip\",\"bytes\":2048,\"every_ms\":20,\"object\":\"00000002\"}",
+       ORVA_CLOUD_END, true, "5000"},
   };
-  orva_config(ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS, "300");
+  orva_config(ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS, "600");
+  orva_config(ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES, "1024");
   int n = 0;
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
+    orva_config(ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS, c.read_ms);
     const std::string bucket = "fault-" + std::to_string(n++);
     Recording rec = add(bucket, ORVA_CLOUD_SITE_AWS, "f_", "\"objects\":3,\"frames\":30");
     ASSERT_TRUE(sim.call("objstore.fault", c.fault).ok);
@@ -416,6 +458,47 @@ TEST_F(CloudReaderSim, ArgumentsAndUninitRightAfterInit) {
   EXPECT_EQ(OrvaCloudEndReason(h), ORVA_CLOUD_PLAYING);
   EXPECT_EQ(OrvaCloudUninit(h), 0);
   EXPECT_EQ(cb.count(), 0);
+}
+
+// Two reading threads that wait for their kind of record instead of polling, as the
+// program's pumps can: each gets all of its records, in order, and then the end.
+TEST_F(CloudReaderSim, WaitingReadsTakeEveryRecordThenTheEnd) {
+  Recording rec = add("waiting", ORVA_CLOUD_SITE_OSS, "w_", "\"objects\":3,\"frames\":60,\"enc\":\"mixed\"");
+  Callback cb;
+  orva_cloud_error_cb fn = &Callback::fn;
+  orva_cloud_reader *h = OrvaCloudInit(ORVA_CLOUD_SITE_OSS, "AKIDSIM", "sim-secret-of-waiting", &fn, &cb);
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(OrvaCloudWait(nullptr, ORVA_CLOUD_WAIT_VIDEO, 0), -2);
+  EXPECT_EQ(OrvaCloudWait(h, 0, 0), -2);
+  EXPECT_EQ(OrvaCloudWait(h, ORVA_CLOUD_WAIT_VIDEO, 0), -1);  // nothing plays yet
+  ASSERT_EQ(OrvaCloudPlay(h, 0, "waiting", kStore, rec.names[0].c_str()), 0);
+  auto pump = [h](bool video, std::vector<Rec> *got, int *ends) {
+    const int kind = video ? ORVA_CLOUD_WAIT_VIDEO : ORVA_CLOUD_WAIT_AUDIO;
+    for (int i = 0; i < 600; ++i) {  // at most 60 s
+      const int w = OrvaCloudWait(h, kind, 100);
+      if (w < 0) {
+        ++*ends;
+        break;
+      }
+      EXPECT_EQ(w & ~kind, 0);
+      while (orva_cloud_av_data *d = video ? OrvaCloudReadVideo(h) : OrvaCloudReadAudio(h)) {
+        got->push_back(toRec(d));
+        OrvaCloudDestroyAVData(d);
+      }
+    }
+  };
+  Outcome out;
+  int video_ends = 0, audio_ends = 0;
+  std::thread audio(pump, false, &out.audio, &audio_ends);
+  pump(true, &out.video, &video_ends);
+  audio.join();
+  EXPECT_EQ(video_ends, 1);
+  EXPECT_EQ(audio_ends, 1);
+  out.reason = OrvaCloudEndReason(h);
+  out.callbacks = cb.count();
+  expectWhole(out, rec);
+  EXPECT_EQ(OrvaCloudWait(h, ORVA_CLOUD_WAIT_VIDEO | ORVA_CLOUD_WAIT_AUDIO, 0), -1);
+  EXPECT_EQ(OrvaCloudUninit(h), 0);
 }
 
 // The callback runs on a reader thread: stopping or restarting its own handle from there

@@ -1,7 +1,7 @@
 // The push client against the simulated push server: login, heartbeats at the set
 // interval, the acknowledgement before the application hears of a message, a new login
-// after four unanswered heartbeats, and servers that flood, send junk or answer the login
-// wrongly.
+// after four unanswered heartbeats, servers that flood, send junk or answer the login
+// wrongly, and a send that meets a reconnect.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "conn/pushhooks.h"
 #include "conn/pushwire.h"
 #include "connsim.h"
 #include "orva/push.h"
@@ -212,6 +213,69 @@ TEST_F(Push, TheServerDroppingUsBringsANewLogin) {
   ASSERT_TRUE(eventually([] { return lib_eucpushstatus() == 0; }));
   ASSERT_EQ(sim_->call("push.send", R"({"count":1})").num("clients"), 1);
   EXPECT_TRUE(inbox.waitFor(1));
+}
+
+// Holds the write thread with a message taken for the current connection until the read
+// thread has made the socket of the next one, and holds that login until the send returned.
+struct SendMeetsReconnect {
+  std::mutex mu;
+  std::condition_variable cv;
+  bool armed = false, writerHeld = false, released = false, sent = false;
+
+  static void on(orva::internal::PushStep step, void *user) {
+    auto *h = static_cast<SendMeetsReconnect *>(user);
+    std::unique_lock<std::mutex> l(h->mu);
+    switch (step) {
+      case orva::internal::PushStep::BeforeSend:
+        if (!h->armed || h->writerHeld) return;
+        h->writerHeld = true;
+        h->cv.notify_all();
+        h->cv.wait_for(l, 30s, [&] { return h->released; });
+        return;
+      case orva::internal::PushStep::AfterSend:
+        if (!h->writerHeld || h->sent) return;
+        h->sent = true;
+        h->cv.notify_all();
+        return;
+      case orva::internal::PushStep::SocketMade:
+        if (!h->writerHeld || h->released) return;
+        h->released = true;
+        h->cv.notify_all();
+        h->cv.wait_for(l, 30s, [&] { return h->sent; });
+        return;
+    }
+  }
+  bool waitHeld() {
+    std::unique_lock<std::mutex> l(mu);
+    return cv.wait_for(l, 30s, [&] { return writerHeld; });
+  }
+};
+
+TEST_F(Push, AMessageTakenBeforeAReconnectNeverGoesOutAheadOfTheNewLogin) {
+  start(60000000);
+  ASSERT_TRUE(eventually([&] { return stats().num("heartbeats") >= 1; }));
+  SendMeetsReconnect hold;
+  struct Unhook {  // the threads are stopped before the hook's state goes
+    ~Unhook() {
+      lib_eucpushstop();
+      orva::internal::push_set_step_hook(nullptr, nullptr);
+    }
+  } unhook;
+  orva::internal::push_set_step_hook(&SendMeetsReconnect::on, &hold);
+  {
+    std::lock_guard<std::mutex> l(hold.mu);
+    hold.armed = true;
+  }
+  const double logins = stats().num("logins");
+  // The acknowledgement of this message is taken for the connection the server then drops.
+  ASSERT_EQ(sim_->call("push.send", R"({"count":1})").num("clients"), 1);
+  ASSERT_TRUE(hold.waitHeld());
+  ASSERT_EQ(sim_->call("push.drop").num("clients"), 1);
+  ASSERT_TRUE(inbox.waitFor(1));
+  ASSERT_TRUE(eventually([&] { return stats().num("logins") >= logins + 1; }));
+  // The acknowledgement reaches the server on the new connection, after its login.
+  EXPECT_TRUE(eventually([&] { return acked(inbox.ids[0]); }));
+  EXPECT_EQ(stats().num("early"), 0);
 }
 
 }  // namespace

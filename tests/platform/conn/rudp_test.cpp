@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -263,5 +264,64 @@ TEST_F(ReliableUdp, ConfirmationOverAReliableUdpWinner) {
       orvarudp_recv(&conn->winner->rudp, buf.data(), 16);
     EXPECT_EQ(device.received(), c.echo_tests) << c.what;
     lib_orvaeucconn_close(conn);
+  }
+}
+
+// A reader that waits for the host's next work (orvarudp_wait, then a receive) instead of
+// polling: what it must still be woken for.
+TEST_F(ReliableUdp, AWaitingReaderWakesForEveryKindOfWork) {
+  enum What { PeerMessage, SendFromAnotherThread, Interrupt, PeerVanishes };
+  const struct {
+    const char *what;
+    What kind;
+    int outcome;  // the receive that ends the loop: a length, or -1
+  } cases[] = {
+      {"a message from the peer", PeerMessage, 4},
+      {"a send from another thread, echoed", SendFromAnotherThread, 5},
+      {"an interrupt", Interrupt, -1},
+      {"a peer gone silent: ENet's retransmit time-outs still run", PeerVanishes, -1},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    uint16_t port = conntest::freeLoopbackPort(SOCK_DGRAM);
+    auto device = std::make_unique<EnetPeerHost>(
+        port, c.kind == SendFromAnotherThread ? EnetPeerHost::Echo : EnetPeerHost::Sink,
+        c.kind == PeerMessage ? std::vector<std::vector<uint8_t>>{{1, 2, 3, 4}} : std::vector<std::vector<uint8_t>>{});
+    ASSERT_TRUE(device->ok());
+    orvarudp r{};
+    ASSERT_EQ(orvarudp_client_create_and_connect(&r, kLo, 0, kLo, port, 3000), 0);
+    std::thread other;
+    if (c.kind == PeerVanishes) {
+      device.reset();  // no disconnect: the peer just stops answering
+      enet_peer_timeout(r.peer, 4, 300, 2000);
+      ASSERT_EQ(orvarudp_send(&r, "lost", 4), 0);
+    }
+    if (c.kind == SendFromAnotherThread || c.kind == Interrupt)
+      other = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // let the reader settle in its wait
+        if (c.kind == Interrupt)
+          orvarudp_interrupt(&r);
+        else
+          orvarudp_send(&r, "hello", 5);
+      });
+    // Every wait may be long: only the host's own work ends it early.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    int outcome = -3;
+    std::vector<uint8_t> buf(64);
+    while (std::chrono::steady_clock::now() < until) {
+      const int w = orvarudp_wait(&r, 60000);
+      if (w < 0) {
+        outcome = -1;
+        break;
+      }
+      if (w == 0) continue;
+      const int n = orvarudp_recv(&r, buf.data(), static_cast<int>(buf.size()));
+      if (n == -3 || n == -4) continue;
+      outcome = n;
+      break;
+    }
+    if (other.joinable()) other.join();
+    EXPECT_EQ(outcome, c.outcome);
+    orvarudp_disconnect(&r);
   }
 }

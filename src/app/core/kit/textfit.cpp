@@ -8,6 +8,7 @@
 #include <QStackedWidget>
 #include <QCheckBox>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMovie>
 #include <QPointer>
@@ -324,20 +325,25 @@ bool growOnce(QWidget *top, int widest) {
     bool wrapped = false;
     if (auto *b = qobject_cast<QAbstractButton *>(w)) wrapped = wrapButton(b);
     int target = 0;
+    // An editable combo box's text is its line edit's, which the box lays out in its edit
+    // field: the box grows, so the field (not the arrow beside it) takes the text.
+    QWidget *grow = w;
+    if (auto *box = qobject_cast<QComboBox *>(w->parentWidget()))
+      if (box->lineEdit() == w) grow = box;
     for (const textRoom &t : textRooms(w))
-      if (!t.vertical && t.needed > t.room) target = qMax(target, w->width() + t.needed - t.room);
+      if (!t.vertical && t.needed > t.room) target = qMax(target, grow->width() + t.needed - t.room);
     target = qMin(target, widest);
-    if (target <= w->minimumWidth() && target <= w->width()) {
+    if (target <= grow->minimumWidth() && target <= grow->width()) {
       if (wrapped) grown << w;
       continue;
     }
-    if (!w->property(kFormMaxWidth).isValid()) {
-      w->setProperty(kFormMaxWidth, w->maximumWidth());
-      w->setProperty(kFormMinWidth, w->minimumWidth());
+    if (!grow->property(kFormMaxWidth).isValid()) {
+      grow->setProperty(kFormMaxWidth, grow->maximumWidth());
+      grow->setProperty(kFormMinWidth, grow->minimumWidth());
     }
-    if (target > w->minimumWidth()) w->setMinimumWidth(target);
-    if (target > w->maximumWidth()) w->setMaximumWidth(target);
-    grown << w;
+    if (target > grow->minimumWidth()) grow->setMinimumWidth(target);
+    if (target > grow->maximumWidth()) grow->setMaximumWidth(target);
+    grown << grow;
   }
   if (grown.isEmpty()) return false;
   // Deepest first, so each ancestor sees what its children need now.

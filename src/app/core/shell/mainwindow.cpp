@@ -25,6 +25,7 @@
 #include "core/shell/windowhelpers.h"
 #include "core/startup/apprestart.h"
 #include "core/startup/appsettings.h"
+#include "core/startup/quitsignals.h"
 #include "device/workwindow.h"
 #include "discovery/localsearchwondow.h"
 #include "discovery/manualaddwindow.h"
@@ -190,7 +191,7 @@ void mainWindow::closeEvent(QCloseEvent *event) {
                                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
   if (answer == QMessageBox::Ok) {
     event->accept();
-    QCoreApplication::exit(0);
+    requestOrderlyQuit();
   } else {
     event->ignore();
   }

@@ -46,10 +46,26 @@ bool loadApplicationCatalogue(QTranslator &translator, const appSettings &settin
   return ok;
 }
 
-bool loadQtCatalogue(QTranslator &translator) {
+bool loadQtCatalogue(QTranslator &translator, const appSettings &settings) {
+  if (!settings.languageIsChinese()) return false;
   const bool ok = translator.load(QStringLiteral(":/qt_zh_CN.qm"));
   if (!ok) qCWarning(lcStartup) << "Qt's Chinese catalogue is missing";
   return ok;
+}
+
+bool applyStartLanguage(appSettings &settings, const QByteArray &asked) {
+  if (asked.isEmpty()) return false;
+  QString value;
+  if (asked == "English")
+    value = QLatin1String(settingsKey::EnglishValue);
+  else if (asked == "Chinese" || asked == settingsKey::ChineseValue)
+    value = QLatin1String(settingsKey::ChineseValue);
+  if (value.isEmpty()) {
+    qCWarning(lcStartup) << "ORVA_APP_LANGUAGE: English or Chinese expected, not" << asked;
+    return false;
+  }
+  settings.setValue(settingsKey::LanguageType, value);
+  return true;
 }
 
 int runLifecycle(const lifecycleSteps &steps, singleInstanceGuard *guard) {

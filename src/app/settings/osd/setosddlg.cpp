@@ -23,7 +23,7 @@ setosddlg::setosddlg(orvaDevice *device, QWidget *parent)
   const QString name = device ? (device->m_likeName.isEmpty() ? device->m_devID : device->m_likeName) : QString();
   preview = new setosdtimeandname_xy(name, tr("yyyy-mm-dd"), this);
   preview->show();
-  preview->move(30, 298);  // below the two-line hint
+  preview->move(30, 285);
   const QStringList formats = {tr("xxxx-xx-xx YMD"), tr("xx-xx-xxxx MDY"), tr("xxxxYxxMxxD"),
                                tr("xxMxxDxxxxY"),    tr("xx-xx-xxxx DMY"), tr("xxDxxMxxxxY")};
   for (int i = 0; i < formats.size(); ++i) ui->comboBox->addItem(formats.at(i), i);

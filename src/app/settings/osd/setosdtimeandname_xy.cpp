@@ -7,16 +7,16 @@
 
 #include "ui_setosdtimeandname_xy.h"
 
-int osdPercentToPixel(int percent, int room) {
-  if (room <= 0) return 0;
+int osdPercentToPixel(int percent, int extent) {
+  if (extent <= 0) return 0;
   const int p = qBound(0, percent, 100);
-  return int(std::lround(double(p) * room / 100.0));
+  return int(std::lround(double(p) * extent / 100.0));
 }
 
-int osdPixelToPercent(int pixel, int room) {
-  if (room <= 0) return 0;
-  const int px = qBound(0, pixel, room);
-  return int(std::lround(double(px) * 100.0 / room));
+int osdPixelToPercent(int pixel, int extent) {
+  if (extent <= 0) return 0;
+  const int px = qBound(0, pixel, extent);
+  return int(std::lround(double(px) * 100.0 / extent));
 }
 
 setosdtimeandname_xy::setosdtimeandname_xy(const QString &nameText, const QString &timeText, QWidget *parent)
@@ -35,10 +35,9 @@ setosdtimeandname_xy::setosdtimeandname_xy(const QString &nameText, const QStrin
   ui->label_5->setText(QFontMetrics(ui->label_5->font()).elidedText(timeText, Qt::ElideRight, inner));
   namePos = ui->frame->pos();
   timePos = ui->frame_2->pos();
-  m_namePercent = QPoint(osdPixelToPercent(namePos.x(), room(ui->frame).x()),
-                         osdPixelToPercent(namePos.y(), room(ui->frame).y()));
-  m_timePercent = QPoint(osdPixelToPercent(timePos.x(), room(ui->frame_2).x()),
-                         osdPixelToPercent(timePos.y(), room(ui->frame_2).y()));
+  const QPoint e = extent();
+  m_namePercent = QPoint(osdPixelToPercent(namePos.x(), e.x()), osdPixelToPercent(namePos.y(), e.y()));
+  m_timePercent = QPoint(osdPixelToPercent(timePos.x(), e.x()), osdPixelToPercent(timePos.y(), e.y()));
 }
 
 setosdtimeandname_xy::~setosdtimeandname_xy() { delete ui; }
@@ -54,12 +53,15 @@ QPoint setosdtimeandname_xy::room(QWidget *box) const {
   return QPoint(qMax(0, ui->widget->width() - box->width()), qMax(0, ui->widget->height() - box->height()));
 }
 
+QPoint setosdtimeandname_xy::extent() const { return QPoint(ui->widget->width(), ui->widget->height()); }
+
 void setosdtimeandname_xy::NameCtrlShowOrHide_xy(bool show) { ui->frame->setVisible(show); }
 void setosdtimeandname_xy::TimeCtrlShowOrHide_xy(bool show) { ui->frame_2->setVisible(show); }
 
 void setosdtimeandname_xy::place(QWidget *box, QPoint *pos, QPoint percent) {
-  const QPoint r = room(box);
-  *pos = QPoint(osdPercentToPixel(percent.x(), r.x()), osdPercentToPixel(percent.y(), r.y()));
+  const QPoint r = room(box), e = extent();
+  // Drawn inside the picture, where it can be grabbed, whatever the position.
+  *pos = QPoint(qMin(osdPercentToPixel(percent.x(), e.x()), r.x()), qMin(osdPercentToPixel(percent.y(), e.y()), r.y()));
   box->move(*pos);
 }
 
@@ -98,7 +100,7 @@ void setosdtimeandname_xy::mouseMoveEvent(QMouseEvent *e) {
   const QPoint grab = draggingName ? nameGrab : timeGrab;
   const QPoint n(qBound(0, p.x() - grab.x(), r.x()), qBound(0, p.y() - grab.y(), r.y()));
   box->move(n);
-  const QPoint percent(osdPixelToPercent(n.x(), r.x()), osdPixelToPercent(n.y(), r.y()));
+  const QPoint percent(osdPixelToPercent(n.x(), extent().x()), osdPixelToPercent(n.y(), extent().y()));
   if (draggingName) {
     namePos = n;
     m_namePercent = percent;

@@ -1,8 +1,10 @@
 // The OSD editor's drag preview: a black picture area with the name box and the time box,
-// each dragged with the left button. Positions are kept in percent of each box's travel
-// (the picture less the box), so 0 % puts a box at the left or top edge and 100 % against
-// the right or bottom edge, every loaded position can be grabbed and every drag can reach
-// 100 %; conversions round and clamp. GUI thread only.
+// each dragged with the left button. Positions are in percent of the picture's width and
+// height, as the camera draws them (50 % puts a box's corner in the middle). Conversions
+// round and clamp, so a position comes back as it went out. A box whose position would put
+// it (partly) outside the picture is drawn against the far edge, where it can be grabbed,
+// and keeps its position until it is dragged; a drag to the edge gives what the edge is
+// worth (63 % across, 85 % down for the designed picture). GUI thread only.
 #pragma once
 
 #include <QFrame>
@@ -17,10 +19,12 @@ class setosdtimeandname_xy;
 constexpr int kOsdAreaWidth = 384, kOsdAreaHeight = 202;
 constexpr int kOsdBoxWidth = 141, kOsdBoxHeight = 31;
 
-// A device percentage (clamped to 0..100) as a box position 0..room, rounded.
-int osdPercentToPixel(int percent, int room);
-// A box position (clamped to 0..room) as a percentage 0..100, rounded. room 0 gives 0.
-int osdPixelToPercent(int pixel, int room);
+// A device percentage (clamped to 0..100) of a picture side `extent` pixels long as a
+// pixel position 0..extent, rounded.
+int osdPercentToPixel(int percent, int extent);
+// A pixel position (clamped to 0..extent) as a percentage 0..100 of the side, rounded.
+// extent 0 gives 0.
+int osdPixelToPercent(int pixel, int extent);
 
 class setosdtimeandname_xy : public QFrame {
   Q_OBJECT
@@ -54,7 +58,8 @@ protected:
   void mouseMoveEvent(QMouseEvent *e) override;
 
 private:
-  QPoint room(QWidget *box) const;
+  QPoint room(QWidget *box) const;  // the farthest a box's corner may go
+  QPoint extent() const;            // the picture's width and height
   void place(QWidget *box, QPoint *pos, QPoint percent);
 
   QString m_nameText, m_timeText;

@@ -18,9 +18,9 @@
  *
  * The end: when the recording ends (the store answers the object after the last one with
  * an error status) or playback fails (refused store kind, TLS or connect failure, a non-2xx
- * answer, a stalled store, a malformed answer), both threads end and the error callback is
- * called exactly once, on one of the handle's threads, after every record that was parsed
- * is queued. The handle stays valid and reads drain what is queued; OrvaCloudEndReason
+ * answer, a stalled or dripping store, a malformed answer), both threads end and the error
+ * callback is called exactly once, on one of the handle's threads, after every record that
+ * was parsed is queued. The handle stays valid and reads drain what is queued; OrvaCloudEndReason
  * says why it ended. No callback comes after OrvaCloudUninit or a restarting
  * OrvaCloudPlay has begun.
  *
@@ -74,6 +74,8 @@ typedef void (*orva_cloud_error_cb)(void *user);
 #define ORVA_CLOUD_ERR_ARGS (-6)   /* a bucket, host or object name the reader refuses
                                       (control characters, spaces, no 8-digit number) */
 #define ORVA_CLOUD_ERR_MEMORY (-7)
+#define ORVA_CLOUD_ERR_SLOW (-8)   /* the store sent, but less than "cloudrec.progress_min_bytes"
+                                      in a window of "cloudrec.progress_window_ms" */
 
 /* save_site: the store kind; access_key_id, secret_key: the store credentials (copied; the
  * secret is never logged); callback: the address of a variable holding the error callback
@@ -100,6 +102,17 @@ orva_cloud_av_data *OrvaCloudReadAudio(orva_cloud_reader *reader);
 
 /* Frees a record and its payload (any thread). */
 void OrvaCloudDestroyAVData(orva_cloud_av_data *data);
+
+/* Kinds of records to wait for (OrvaCloudWait). */
+#define ORVA_CLOUD_WAIT_AUDIO 1
+#define ORVA_CLOUD_WAIT_VIDEO 2
+
+/* Waits until a record of one of the kinds is queued, at most timeout_ms, so a reading
+ * thread need not poll: the kinds queued (a mask), 0 when the time ran out, -1 when the
+ * playback has ended (its callback has returned) or never began and none of those kinds is
+ * left, -2 for a NULL handle or no kind. Called by the reading threads, under the same
+ * rules as the reads. */
+int OrvaCloudWait(orva_cloud_reader *reader, int kinds, int timeout_ms);
 
 /* ORVA_CLOUD_PLAYING while the playback runs (or before a play), else why it ended. */
 int OrvaCloudEndReason(orva_cloud_reader *reader);

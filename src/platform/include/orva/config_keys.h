@@ -145,6 +145,14 @@
  * answer head or the body); a store silent for longer ends the playback. */
 #define ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS "cloudrec.read_timeout_ms"
 #define ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS_DEF 3000
+/* "cloudrec.progress_window_ms" = 10000 and "cloudrec.progress_min_bytes" = 16384: while an
+ * object is read, every window of that many milliseconds (counted from its request) must
+ * bring at least that many bytes; a store that drips slower ends the playback even though
+ * each single wait gets a byte in time. */
+#define ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS "cloudrec.progress_window_ms"
+#define ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS_DEF 10000
+#define ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES "cloudrec.progress_min_bytes"
+#define ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES_DEF 16384
 /* "cloudrec.connect_budget_ms" = 10000: bound of one object's TCP connect and TLS
  * handshake together. */
 #define ORVA_CFG_CLOUDREC_CONNECT_BUDGET_MS "cloudrec.connect_budget_ms"

@@ -12,6 +12,12 @@ enum { ORVA_RECORD_SLOTS = 4 };
 // Opens a recording to a new file (an existing file is never replaced). Null when all
 // four slots are busy, another recording writes that name, or the file cannot be created.
 void *OrvaStartRecord(const char *path);
+// The same, and the place of every sample is also appended to indexPath (made with mode
+// 0600 when it does not exist) before the sample's bytes go to the file, so a recording the
+// program could not finish can be completed later (MP4Repair, orva/media/mp4_repair.h,
+// with the size indexPath had before). OrvaStopRecord cuts indexPath back to that size
+// once the file is finished. Null also when indexPath cannot be opened.
+void *OrvaStartRecordIndexed(const char *path, const char *indexPath);
 // Finishes the file (the sound still in the converter is written first) and frees the
 // slot. 0, or 1107 when the output failed during the recording (the file then holds what
 // reached the disk, completed where possible). An unknown handle gives 0 and does nothing.

@@ -1,0 +1,137 @@
+// What a user meets in the work area. The list chooser ("My Devices", shared, collection,
+// public) in both languages, with the program's texts growing their widgets: a click
+// anywhere on it opens its list (its middle, its left part, next to its arrow), and the text
+// it shows keeps clear of its arrow. A double click on an offline camera says why it does
+// not play (against the simulated cloud).
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QStyleOptionComboBox>
+#include <QTest>
+#include <QTranslator>
+#include <gtest/gtest.h>
+
+#include <QToolTip>
+
+#include "apptestutil.h"
+#include "cloudworld.h"
+#include "core/hub/camsdata.h"
+#include "device/orvadeviceinfo.h"
+#include "usercentre/getdevicelistthread.h"
+#include "live/playwidget.h"
+#include "core/kit/textfit.h"
+#include "device/workwindow.h"
+#include "screenshotkit.h"
+#include "ui_workwindow.h"
+
+namespace {
+
+class ListChooser : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ListChooser, AClickAnywhereOnItOpensItsList) {
+  const bool chinese = GetParam();
+  QTranslator app, qt;
+  ASSERT_NO_FATAL_FAILURE(screenshotkit::useLanguage(chinese, app, qt));
+  textFitFilter fit(nullptr);
+  qApp->installEventFilter(&fit);
+
+  camsData hub(nullptr, false);
+  workwindow work(&hub, nullptr);
+  work.setMode(3);
+  work.resize(1280, 760);
+  // The first list's load fails without a cloud and says so: closed at once.
+  apptest::whenModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+  work.show();
+  ASSERT_TRUE(apptest::waitFor([] { return !QApplication::activeModalWidget(); }));
+  QComboBox *box = work.form()->comboBox;
+  box->show();  // as for a signed-in account (this hub has none)
+  ASSERT_EQ(box->count(), 4);
+  QWindow *win = work.windowHandle();
+  ASSERT_TRUE(win);
+
+  for (int i = 0; i < box->count(); ++i) {
+    // As the lists show it, without loading one.
+    box->blockSignals(true);
+    box->setCurrentIndex(i);
+    box->blockSignals(false);
+    QCoreApplication::processEvents();
+    const QString text = box->itemText(i);
+    SCOPED_TRACE(text.toStdString());
+
+    QStyleOptionComboBox opt;
+    opt.initFrom(box);
+    opt.editable = true;
+    opt.subControls = QStyle::SC_All;
+    const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box);
+    EXPECT_LE(box->lineEdit()->geometry().right(), arrow.left())
+        << "the text reaches over the arrow: edit " << box->lineEdit()->geometry().right() << ", arrow "
+        << arrow.left();
+
+    const int w = box->width(), h = box->height();
+    for (QPoint at : {QPoint(w / 2, h / 2), QPoint(w / 5, h / 2), QPoint(arrow.center())}) {
+      SCOPED_TRACE(testing::Message() << "at " << at.x() << "," << at.y() << " of " << w << " x " << h);
+      QElapsedTimer held;
+      held.start();
+      QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, box->mapTo(&work, at));
+      EXPECT_TRUE(box->view()->isVisible()) << "the press opened the list";
+      const bool quick = held.elapsed() < QApplication::doubleClickInterval() / 2;
+      QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, box->mapTo(&work, at));
+      // A release right after the press leaves the list open (a late one over an item
+      // picks it, as in any list box).
+      if (quick) {
+        EXPECT_TRUE(box->view()->isVisible()) << "the release kept it open";
+      }
+      box->hidePopup();
+      ASSERT_TRUE(apptest::waitFor([&] { return !box->view()->isVisible(); }, 2000));
+    }
+    EXPECT_EQ(box->currentIndex(), i) << "opening the list chose nothing";
+  }
+  qApp->removeEventFilter(&fit);
+  QCoreApplication::removeTranslator(&qt);
+  QCoreApplication::removeTranslator(&app);
+}
+
+class WorkAreaTips : public cloudtest::CloudWorld {};
+
+// A double click that cannot play says why, where the user looked.
+TEST_F(WorkAreaTips, AnOfflineCameraSaysWhyItDoesNotPlay) {
+  addAccount("tips@orvane.test");
+  addDevice("ON1", "tips@orvane.test");
+  addDevice("OFF1", "tips@orvane.test", "\"online\":false");
+  ASSERT_TRUE(signIn("tips@orvane.test"));
+  workwindow work(hub.get(), nullptr);
+  work.resize(1280, 760);
+  work.show();
+  // The whole list, laid out.
+  OrvaDeviceInfo *off = nullptr;
+  ASSERT_TRUE(apptest::waitFor(
+      [&] {
+        off = nullptr;
+        for (OrvaDeviceInfo *e : work.entries())
+          if (e->m_device && e->m_device->m_devID == QLatin1String("OFF1")) off = e;
+        return off && work.entries().size() == 2 && !QApplication::activeModalWidget() &&
+               (!work.listThread() || !work.listThread()->isRunning()) && off->isVisible();
+      },
+      30000));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::processEvents();
+  const QPoint at = off->mapTo(&work, off->rect().center());
+  ASSERT_EQ(work.childAt(at) == off || off->isAncestorOf(work.childAt(at)), true) << "the pointer is over the entry";
+  QToolTip::hideText();
+  QTest::mouseDClick(work.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_TRUE(apptest::waitFor([] { return QToolTip::isVisible(); }, 5000));
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("The device is not online"));
+  for (playwidget *t : work.tiles()) {
+    if (t) {
+      EXPECT_FALSE(t->isPlaying());
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ListChooser, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Chinese" : "English"; });
+
+}  // namespace
