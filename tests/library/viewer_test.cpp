@@ -466,7 +466,7 @@ TEST_F(MediaTiles, ADamagedRecordingTileSaysWhyInsteadOfPlaying) {
   EXPECT_TRUE(said.contains(QStringLiteral("cannot be played"))) << said.toStdString();
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no player was opened";
   tile->setDamaged(false);
-  EXPECT_EQ(tile->toolTip(), QStringLiteral("Front door"));
+  EXPECT_EQ(apptest::shownText(tile->toolTip()), QStringLiteral("Front door"));
 }
 
 TEST_F(MediaTiles, ADayEntryReportsClicks) {

@@ -25,6 +25,7 @@
 #include "h264check.h"
 #include "mediacheck.h"
 #include "orva/device_api.h"
+#include "session/session.h"
 #include "simprocess.h"
 
 using namespace std::chrono_literals;
@@ -808,8 +809,8 @@ TEST_F(SimCommands, PlaybackStreamsTheRecordingFromTheAskedTime) {
 
 // Extend data from two threads at once: every call gets the answer to its own packet. The
 // device's own extend data reach the session's callback in order on one thread; while the
-// callback holds that thread, 16 packets wait and any more are dropped (a device cannot
-// make the session grow without bound).
+// callback holds that thread, kExtendQueueCap packets wait and any more are dropped (a
+// device cannot make the session grow without bound).
 TEST_F(SimCommands, ExtendDataFromTwoThreads) {
   struct Acks {
     std::mutex mu;
@@ -837,9 +838,12 @@ TEST_F(SimCommands, ExtendDataFromTwoThreads) {
   const uint8_t first[1] = {7};
   ASSERT_EQ(COrvaExtendMethod(v, 1, first, sizeof first), 0);
   ASSERT_TRUE(acks.waitFor(1));
-  auto worker = [v](size_t len) {
+  // Four more than can wait, half from each thread.
+  const size_t cap = orva::session::kExtendQueueCap;
+  const int each = int(cap + 4) / 2;
+  auto worker = [v, each](size_t len) {
     std::vector<uint8_t> data(len, uint8_t(len));
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < each; ++i)
       if (COrvaExtendMethod(v, 1, data.data(), data.size()) != 0) return false;
     return true;
   };
@@ -847,7 +851,7 @@ TEST_F(SimCommands, ExtendDataFromTwoThreads) {
   auto b = std::async(std::launch::async, worker, 3000);  // more than one RPC body holds
   EXPECT_TRUE(a.get());
   EXPECT_TRUE(b.get());
-  EXPECT_EQ(call("camera.stats", idArg(kCam) + "}").num("extend.packets"), 21);
+  EXPECT_EQ(call("camera.stats", idArg(kCam) + "}").num("extend.packets"), 1 + 2 * each);
   // The camera answers in order: once a command behind them came back, every
   // acknowledgement has reached the session.
   orva_gettime_rsp tm;
@@ -858,18 +862,18 @@ TEST_F(SimCommands, ExtendDataFromTwoThreads) {
     acks.hold = false;
   }
   acks.cv.notify_all();
-  ASSERT_TRUE(acks.waitFor(17));
+  ASSERT_TRUE(acks.waitFor(1 + cap));
   uint8_t one = 1;
   EXPECT_EQ(COrvaExtendMethod(v, 1, &one, 0), 3000);
   EXPECT_EQ(COrvaExtendMethod(v, 1, nullptr, 1), 3000);
-  // The clean joins the callback thread: nothing beyond the 16 that waited came.
+  // The clean joins the callback thread: nothing beyond those that waited came.
   COrvaClean(v);
   sessions.erase(std::find(sessions.begin(), sessions.end(), v));
   std::lock_guard<std::mutex> l(acks.mu);
-  EXPECT_EQ(acks.got.size(), 17u);
-  EXPECT_EQ(std::count(acks.got.begin(), acks.got.end(), "ack:10") +
-                std::count(acks.got.begin(), acks.got.end(), "ack:3000"),
-            16);
+  EXPECT_EQ(acks.got.size(), 1 + cap);
+  EXPECT_EQ(size_t(std::count(acks.got.begin(), acks.got.end(), "ack:10") +
+                   std::count(acks.got.begin(), acks.got.end(), "ack:3000")),
+            cap);
 }
 
 TEST_F(SimCommands, ACameraBehindTheRecorderStreams) {
