@@ -3093,6 +3093,14 @@
         <source>Share to video square</source>
         <translation>分享到视频广场</translation>
     </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Share this device to the video square? Everyone can watch it there.</source>
+        <translation>将此设备分享到视频广场？所有人都可以在那里观看。</translation>
+    </message>
 </context>
 <context>
     <name>showDevicePixmapWindow</name>
@@ -3428,6 +3436,10 @@
     <message>
         <source>Public Share</source>
         <translation>公开分享</translation>
+    </message>
+    <message>
+        <source>This account&apos;s name is too long: its share cannot be cancelled here</source>
+        <translation>此账号名称过长，无法在此取消其分享</translation>
     </message>
 </context>
 <context>

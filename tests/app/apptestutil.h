@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -16,6 +17,15 @@
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace apptest {
+
+// What a label, box or tool tip shows for a text: the markup read when the format (for
+// Qt::AutoText, Qt's guess) makes it rich text, the text itself otherwise.
+inline QString shownText(const QString &text, Qt::TextFormat format = Qt::AutoText) {
+  if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text))) return text;
+  QTextDocument doc;
+  doc.setHtml(text);
+  return doc.toPlainText();
+}
 
 // Calls fn with the modal dialog once one is up (from inside its exec()); fails the
 // test when none appears within 10 s.

@@ -9,6 +9,7 @@
 
 #include "core/hub/camsdata.h"
 #include "core/kit/applog.h"
+#include "core/kit/privatefiles.h"
 #include "device/devicelostregistry.h"
 #include "device/devicethreads.h"
 
@@ -151,11 +152,11 @@ void orvaDevice::setImage(const QImage &frame) {
   if (frame.isNull()) return;
   m_image = frame.scaled(400, 300, Qt::IgnoreAspectRatio, Qt::FastTransformation);
   const QString folder = deviceFolder();
-  if (!folder.isEmpty()) {
-    if (QDir(folder).exists() || QDir().mkpath(folder)) {
-      if (!m_image.save(folder + QStringLiteral("/shotcut.png"), "PNG"))
-        qCDebug(lcDevice) << "orvaDevice::setImage: the picture could not be saved in" << folder;
-    }
+  camsData *hub = camsData::m_currentData;
+  // The camera's last frame is the user's alone: an owner-only folder, a 0600 file.
+  if (!folder.isEmpty() && hub && privatefiles::makeFolder(folder, hub->getAppDataPath())) {
+    if (!privatefiles::saveImage(m_image, folder + QStringLiteral("/shotcut.png"), "PNG"))
+      qCDebug(lcDevice) << "orvaDevice::setImage: the picture could not be saved in" << folder;
   }
   emit pixmapUpdate();
 }

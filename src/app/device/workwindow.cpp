@@ -439,6 +439,7 @@ void workwindow::updateState() {
   m_selectedCollected = cloudPlaying && d->m_isLike != 0;
   ui->pushButton_2->setIcon(QIcon(m_selectedCollected ? QStringLiteral(":/images/star_share.png")
                                                       : QStringLiteral(":/images/star_unshare.png")));
+  ui->label_2->setTextFormat(Qt::PlainText);  // a device's name
   ui->label_2->setText(d ? d->m_likeName : QString());
   ui->toolButton_4->setEnabled(cloudPlaying || (d && d->m_isLocal));
 }

@@ -314,6 +314,9 @@ void messageListBase::onthreadFinidhed() {
   m_moreNotice->hide();
   m_retry->hide();
   const int n = buildFetchedPage();
+  // A page that shows nothing new (empty, or messages shown already) ends the paging: a
+  // cloud that repeats itself under a large total would otherwise be asked for ever.
+  if (n == 0) m_thread->m_exhausted = true;
   m_contents->updateGeometry();
   m_total += n;
   if (m_total == 0)
