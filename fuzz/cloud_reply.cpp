@@ -4,6 +4,7 @@
 // sent). The first byte picks the command, the second its page size; the rest is the reply.
 // Every record handed over must lie within its block, and every text must be terminated
 // within its field.
+#include <cstring>
 #include <string>
 
 #include "cloud/cloud_internal.h"
@@ -87,7 +88,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         touch(s, sizeof *s);
         FUZZ_CHECK(s->num >= 0 && s->num <= ORVA_SHARE_USERS_MAX);
         term(s->device_id);
-        for (int i = 0; i < s->num; ++i) term(s->user_name[i]);
+        for (int i = 0; i < s->num; ++i) {
+          term(s->user_name[i]);
+          // A whole name fits its entry; a cut one fills it up to a character boundary.
+          FUZZ_CHECK(s->user_cut[i] <= 1);
+          FUZZ_CHECK(!s->user_cut[i] || std::strlen(s->user_name[i]) + 4 >= ORVA_SHARE_USER_NAME_LEN - 1);
+        }
         COrvaFreeUserDevShareList(&s);
       }
       break;

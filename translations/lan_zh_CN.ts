@@ -2606,6 +2606,10 @@
         <source>Unknown</source>
         <translation>未知</translation>
     </message>
+    <message>
+        <source>The connection has been disconnected</source>
+        <translation>连接已断开</translation>
+    </message>
 </context>
 <context>
     <name>orvaHeadWidget</name>
@@ -3089,6 +3093,14 @@
         <source>Share to video square</source>
         <translation>分享到视频广场</translation>
     </message>
+    <message>
+        <source>Tip</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Share this device to the video square? Everyone can watch it there.</source>
+        <translation>将此设备分享到视频广场？所有人都可以在那里观看。</translation>
+    </message>
 </context>
 <context>
     <name>showDevicePixmapWindow</name>
@@ -3424,6 +3436,10 @@
     <message>
         <source>Public Share</source>
         <translation>公开分享</translation>
+    </message>
+    <message>
+        <source>This account&apos;s name is too long: its share cannot be cancelled here</source>
+        <translation>此账号名称过长，无法在此取消其分享</translation>
     </message>
 </context>
 <context>
@@ -4142,6 +4158,10 @@
         <source>The device could not start the replay (%1)</source>
         <translation>设备未能开始回放（%1）</translation>
     </message>
+    <message>
+        <source>The connection to the device has been lost</source>
+        <translation>与设备的连接已断开</translation>
+    </message>
 </context>
 <context>
     <name>cloudReplay</name>
@@ -4239,6 +4259,10 @@
     <message>
         <source>The record list could not be loaded (%1)</source>
         <translation>无法加载录像列表（%1）</translation>
+    </message>
+    <message>
+        <source>The connection to the device has been lost</source>
+        <translation>与设备的连接已断开</translation>
     </message>
 </context>
 </TS>

@@ -3,14 +3,21 @@
 // multicast search, the same devices, no window, no cloud).
 //  - LAN page: from opening the page to every row shown with its added/online state;
 //  - add dialog: from opening it to every card shown with its state and product information.
+// And a LAN flood: one host answers each search request with 2,000 forged answers of as
+// many devices; the LAN page from opening to every card shown, with the longest pause of the
+// window's event loop meanwhile and the resident memory, against the bare search of the
+// same flood.
 // Run by hand under the LAN namespace, with orva-sim built:
 //   scripts/netns-run --lan build/bench/app/discovery_bench
 // The widgets run offscreen; orva-sim's cloud runs in this namespace, the LAN devices in the
 // peer namespace (one orva-sim with as many devices as the case asks for).
 #include <benchmark/benchmark.h>
 
+#include <QTimer>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -158,5 +165,108 @@ BENCHMARK(BM_LanPageOpenToAllRowsWithState)->Arg(5)->Arg(50)->Unit(benchmark::kM
 
 void BM_AddDialogOpenToAllCardsWithStateAndProduct(benchmark::State &st) { openToFilled<adddevice>(st, "dialog"); }
 BENCHMARK(BM_AddDialogOpenToAllCardsWithStateAndProduct)->Arg(5)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- a flooding host ----
+
+// The flooding host of the LAN: one answer per forged device, `forged` devices per request.
+orvatest::SimProcess *floodLan(int forged) {
+  static std::unique_ptr<orvatest::SimProcess> sim;
+  if (sim) return sim.get();
+  orvatest::SimProcess::Options o;
+  o.args = {"--no-cloud", "--platform-device",
+            "id=FLOOD,responder=1,search=flood,flood=" + std::to_string(forged) + ",lan=" + orvatest::peerAddr() +
+                ":9390"};
+  if (const char *ns = std::getenv("ORVA_PEER_NETNS")) o.netns = ns;
+  sim.reset(new orvatest::SimProcess(o));
+  if (!sim->start()) {
+    std::fprintf(stderr, "orva-sim (flood): %s\n", sim->error().c_str());
+    sim.reset();
+  }
+  return sim.get();
+}
+
+// Resident memory of this process, MiB.
+double residentMiB() {
+  std::ifstream f("/proc/self/statm");
+  long pages = 0, resident = 0;
+  f >> pages >> resident;
+  return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The longest gap between two ticks of a 10 ms timer on the GUI thread while it lives.
+struct stallWatch {
+  QTimer timer;
+  Clock::time_point last = Clock::now();
+  double longest = 0;
+  stallWatch() {
+    QObject::connect(&timer, &QTimer::timeout, [this] { tick(); });
+    timer.start(10);
+  }
+  void tick() {
+    const auto now = Clock::now();
+    longest = std::max(longest, ms(last, now));
+    last = now;
+  }
+};
+
+void BM_LanFloodPageOpenToAllCards(benchmark::State &st) {
+  const int forged = int(st.range(0));
+  app("discovery_bench");
+  if (!orvatest::hasLanPeer()) {
+    st.SkipWithError("run under scripts/netns-run --lan");
+    return;
+  }
+  if (!floodLan(forged)) {
+    st.SkipWithError("orva-sim did not start");
+    return;
+  }
+  camsData hub(nullptr, false);
+  hub.loadData();
+  std::vector<double> full, anchor, stalls, open, after;
+  int cards = 0, kept = 0;
+  const double before = residentMiB();
+  for (auto _ : st) {
+    const auto a0 = Clock::now();
+    kept = bareSearch();
+    anchor.push_back(ms(a0, Clock::now()));
+    stallWatch watch;
+    std::unique_ptr<localSearchWondow> page;
+    const auto t0 = Clock::now();
+    QTimer::singleShot(0, [&] {
+      page.reset(new localSearchWondow(&hub, nullptr));
+      page->resize(702, 600);
+      page->show();
+    });
+    // Every card of the search up: the search ended and the page holds a row for every
+    // device it kept.
+    if (!waitFor(
+            [&] {
+              return page && !page->isSearching() && page->searchThread()->isFinished() &&
+                     page->rows().size() == page->searchThread()->results.size();
+            },
+            kWaitMs)) {
+      st.SkipWithError("the page did not fill");
+      break;
+    }
+    full.push_back(ms(t0, Clock::now()));
+    watch.tick();
+    stalls.push_back(watch.longest);
+    cards = page->rows().size();
+    open.push_back(residentMiB());
+    page.reset();
+    waitFor([] { return false; }, 200);  // deferred deletes
+    after.push_back(residentMiB());
+  }
+  st.counters["forged_per_request"] = forged;
+  st.counters["devices_kept_bare"] = kept;
+  st.counters["cards"] = cards;
+  st.counters["stall_ms"] = median(stalls);
+  st.counters["stall_max_ms"] = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
+  st.counters["rss_before_mib"] = before;
+  st.counters["rss_open_mib"] = median(open);
+  st.counters["rss_after_mib"] = median(after);
+  setFigures(st, full, anchor);
+}
+BENCHMARK(BM_LanFloodPageOpenToAllCards)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

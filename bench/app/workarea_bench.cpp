@@ -176,7 +176,7 @@ void BM_DoubleClickToLanLogin(benchmark::State &st) {
     answer->start(0);
     const auto t0 = Clock::now();
     emit entry->doubleClicked();
-    if (!waitFor([&] { return device->m_connected; })) {
+    if (!waitFor([&] { return device->m_connected.load(); })) {
       st.SkipWithError("no LAN login");
       break;
     }

@@ -12,6 +12,7 @@
 #include "core/kit/loadingwidget.h"
 #include "core/kit/textfit.h"
 #include "core/shell/mainwindow.h"
+#include "core/shell/programend.h"
 #include "core/shell/windowhelpers.h"
 #include "core/startup/appinfo.h"
 #include "core/startup/apprestart.h"
@@ -85,11 +86,17 @@ int main(int argc, char **argv) {
   lifecycleSteps steps;
   steps.runLogin = [&] { return login.exec(); };
   steps.runMain = [&] {
-    mainWindow window(hub);
-    shown = &window;
-    window.show();
-    const int result = app.exec();
-    shown = nullptr;
+    int result = 0;
+    {
+      mainWindow window(hub);
+      shown = &window;
+      window.show();
+      result = app.exec();
+      shown = nullptr;
+    }
+    // The screens are gone (their streams stopped first): the sessions are cleaned before
+    // the process ends.
+    endSessions(hub);
     return result;
   };
   return runLifecycle(steps, &guard);

@@ -1,9 +1,12 @@
 #include "orva/media/mp4_stream.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <new>
@@ -35,11 +38,21 @@ FILE *c_file(void *h) { return h ? static_cast<CFile *>(h)->f : nullptr; }
 
 void *c_open(const char *path, int mode) {
   if (!path) return nullptr;
-  const char *m = mode == MP4_OPEN_WRITE        ? "wb"
-                  : mode == MP4_OPEN_UPDATE     ? "rb+"
-                  : mode == MP4_OPEN_CREATE_NEW ? "wbx"
-                                                : "rb";
-  FILE *f = fopen(path, m);
+  FILE *f = nullptr;
+  if (mode == MP4_OPEN_WRITE || mode == MP4_OPEN_CREATE_NEW) {
+    // Recordings are camera media: made for the owner alone (0600), whatever the umask; a
+    // file written over is made so too.
+    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | (mode == MP4_OPEN_WRITE ? O_TRUNC : O_EXCL), 0600);
+    if (fd < 0) return nullptr;
+    if (mode == MP4_OPEN_WRITE) fchmod(fd, 0600);
+    f = fdopen(fd, "wb");
+    if (!f) {
+      close(fd);
+      return nullptr;
+    }
+  } else {
+    f = fopen(path, mode == MP4_OPEN_UPDATE ? "rb+" : "rb");
+  }
   if (!f) return nullptr;
   void *h = c_wrap(f, mode == MP4_OPEN_WRITE || mode == MP4_OPEN_UPDATE || mode == MP4_OPEN_CREATE_NEW);
   if (!h) fclose(f);

@@ -5,8 +5,10 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <ostream>
 #include <gtest/gtest.h>
@@ -15,6 +17,15 @@
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
 namespace apptest {
+
+// What a label, box or tool tip shows for a text: the markup read when the format (for
+// Qt::AutoText, Qt's guess) makes it rich text, the text itself otherwise.
+inline QString shownText(const QString &text, Qt::TextFormat format = Qt::AutoText) {
+  if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(text))) return text;
+  QTextDocument doc;
+  doc.setHtml(text);
+  return doc.toPlainText();
+}
 
 // Calls fn with the modal dialog once one is up (from inside its exec()); fails the
 // test when none appears within 10 s.
@@ -56,5 +67,39 @@ inline bool waitFor(std::function<bool()> pred, int ms = 10000) {
   }
   return pred();
 }
+
+// The GUI thread's watchdog: a timer that ticks every 5 ms on the GUI thread and notes the
+// longest time between two ticks, i.e. the longest time the event loop (or a nested one)
+// did not run. A step done directly by the test counts too: read the figure right after it.
+class guiWatchdog : public QObject {
+public:
+  guiWatchdog() {
+    m_timer.setInterval(5);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+  }
+  // Starts (again) from now.
+  void start() {
+    m_clock.start();
+    m_last = 0;
+    m_longest = 0;
+    m_timer.start();
+  }
+  // The longest stall since start(), in ms, including the time since the last tick.
+  qint64 longestStallMs() {
+    tick();
+    return m_longest;
+  }
+
+private:
+  void tick() {
+    const qint64 now = m_clock.elapsed();
+    m_longest = std::max(m_longest, now - m_last);
+    m_last = now;
+  }
+  QTimer m_timer;
+  QElapsedTimer m_clock;
+  qint64 m_last = 0, m_longest = 0;
+};
 
 }  // namespace apptest

@@ -2,6 +2,7 @@
 // LAN peer namespace, logout with the stops still owed, lost sessions, the frame pump and
 // the stops recorded while disconnected, and a device let go while its login runs.
 #include <QDataStream>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include "core/hub/camsdata.h"
 #include "device/devicethreads.h"
 #include "device/orvadevice.h"
+#include "device/recordchannel.h"
 #include "lanworld.h"
 #include "live/decodewidget.h"
 #include "orva/device_api.h"
@@ -360,6 +362,30 @@ TEST_F(DeviceLan, ALostSessionLogsTheDeviceOut) {
   ASSERT_TRUE(apptest::waitFor([&] { return !d->m_connected; }, 30000)) << "the lost report logs out";
   ASSERT_EQ(logins.count(), 1);
   EXPECT_FALSE(logins.at(0).at(0).toBool());
+}
+
+// A replay's frame and sound pumps are the device's, whoever started them: a lost session
+// stops both before its record goes to the clean (nothing reads a freed record), though
+// nobody who started them heard of the loss.
+TEST_F(DeviceLan, ALostSessionStopsEveryPumpBeforeTheClean) {
+  orvaDevice *d = device("LANCAM1");
+  loginOn(d, QStringLiteral("admin"), QStringLiteral("secret"));
+  ASSERT_TRUE(d->m_connected);
+  decodeWidget surface(nullptr);
+  QString error;
+  const qint64 yesterday = QDateTime(QDate::currentDate().addDays(-1), QTime(10, 0)).toSecsSinceEpoch();
+  ASSERT_TRUE(d->startReplay(yesterday, recordChannelFor(d), &surface, error)) << error.toStdString();
+  ASSERT_TRUE(d->startAudio(&surface, false));
+  ASSERT_TRUE(apptest::waitFor([&] { return surface.frames() > 0; })) << "the replay reaches the surface";
+  ASSERT_TRUE(lan.call("camera.fault", R"({"id":"LANCAM1","fault":"drop"})").ok);
+  ASSERT_TRUE(apptest::waitFor([&] { return !d->m_connected; }, 30000));
+  EXPECT_EQ(d->m_frameThread, nullptr) << "the frame pump was stopped";
+  EXPECT_EQ(d->m_audioThread, nullptr) << "the sound pump was stopped";
+  EXPECT_FALSE(d->m_previewing);
+  const quint64 frames = surface.frames();
+  apptest::waitFor([] { return false; }, 300);
+  EXPECT_EQ(surface.frames(), frames) << "nothing reads the session any more";
+  hub.freeDevice(d);
 }
 
 TEST_F(DeviceLan, ALostReportAfterTheDeviceWentReachesNothing) {

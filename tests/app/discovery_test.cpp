@@ -8,10 +8,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
@@ -20,6 +24,7 @@
 #include "device/devicethreads.h"
 #include "core/kit/myhintwindlg.h"
 #include "core/kit/textfit.h"
+#include "device/workwindow.h"
 #include "discovery/adddevice.h"
 #include "discovery/devbasicinfo.h"
 #include "discovery/showdevicestatedialog.h"
@@ -71,6 +76,58 @@ TEST(OwnerMask, FollowsTheThreeRules) {
   // A long name that nearly matches the e-mail form is decided at once.
   const QString nearly = QString(120, QLatin1Char('a')) + QStringLiteral("-@");
   EXPECT_EQ(localSearchResultWidget::maskOwner(nearly), nearly.left(nearly.size() - 2) + QStringLiteral("**"));
+}
+
+// The e-mail form is the pattern's language exactly (compared with the pattern itself on
+// every short text over the characters that matter), decided in one pass: hostile owner
+// names on a page of cards do not stall the window (the pattern took about 20 ms each).
+TEST(OwnerMask, TheMailFormIsThePatternsDecidedInOnePass) {
+  const QRegularExpression pattern(
+      QStringLiteral("^[a-z0-9]+([._\\-]*[a-z0-9])*@([a-z0-9]+[-a-z0-9]*[a-z0-9]+.){1,63}[a-z0-9]+$"));
+  const QString alphabet = QStringLiteral("a-.@!\n");
+  int forms = 0, texts = 0;
+  std::function<void(QString)> walk = [&](QString s) {
+    if (s.contains(QLatin1Char('@'))) {
+      ++texts;
+      const bool want = pattern.match(s).hasMatch();
+      forms += want;
+      ASSERT_EQ(localSearchResultWidget::hasMailForm(s), want) << s.toStdString();
+    }
+    if (s.size() == 9) return;
+    for (QChar c : alphabet) {
+      if (s.isEmpty() && c != QLatin1Char('a')) continue;  // every form starts like this
+      walk(s + c);
+      if (HasFatalFailure()) return;
+    }
+  };
+  walk(QString());
+  EXPECT_GT(forms, 100);
+  EXPECT_GT(texts, 100000);
+
+  QMap<QString, localSearchResultWidget *> cards;
+  QVector<DevAddedInf> states;
+  QWidget page;
+  for (int i = 0; i < 256; ++i) {
+    const QString id = QStringLiteral("CAM%1").arg(i);
+    cards.insert(id, new localSearchResultWidget(id, &page));
+    DevAddedInf r{};
+    std::strcpy(r.device_id, id.toUtf8().constData());
+    r.is_added = 2;
+    r.online = 1;
+    const std::string owner = "a@" + std::string(120, 'a') + (i % 2 ? "!" : "-");
+    std::strcpy(r.owner_name, owner.c_str());
+    states.append(r);
+  }
+  apptest::guiWatchdog watch;
+  watch.start();
+  bool done = false;
+  QTimer::singleShot(0, [&] {
+    discovery::applyStates(states, cards);
+    done = true;
+  });
+  ASSERT_TRUE(apptest::waitFor([&] { return done; }));
+  EXPECT_LT(watch.longestStallMs(), 1000);
+  EXPECT_EQ(cards.first()->form()->label_5->text().size(), 123);
 }
 
 TEST(SearchCard, TurnsStateAndProductIntoTexts) {
@@ -499,6 +556,72 @@ TEST_F(LanPage, AddDialogClosedWithoutAnAddAsksForNoReload) {
 }
 
 // ---- the information dialog of other devices ----
+
+// A host of the LAN floods the search with forged answers of 5,000 devices per request: the
+// search keeps at most 1,024 of them, and each page that shows the results (the LAN page,
+// the add dialog, the work area's LAN list) makes its cards a slice at a time without
+// holding the window. A stall watch far above normal stands for the user's eye.
+class LanFlood : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(orvatest::hasLanPeer());
+    SimProcess::Options o;
+    o.args = {"--no-cloud", "--platform-device",
+              "id=FLOOD,responder=1,search=flood,flood=5000,lan=" + orvatest::peerAddr() + ":9301"};
+    if (const char *ns = std::getenv("ORVA_PEER_NETNS")) o.netns = ns;
+    lan.reset(new SimProcess(o));
+    ASSERT_TRUE(lan->start()) << lan->error();
+    ASSERT_TRUE(hub.loadData());
+  }
+  std::unique_ptr<SimProcess> lan;
+  camsData hub{nullptr, false};
+};
+
+TEST_F(LanFlood, PagesMakeTheirCardsWithoutHoldingTheWindow) {
+  struct Place {
+    const char *what;
+    std::function<QWidget *()> open;
+    std::function<bool(QWidget *)> done;
+    std::function<int(QWidget *)> cards;
+  } places[] = {
+      {"the LAN page", [&] { return new localSearchWondow(&hub, nullptr); },
+       [](QWidget *w) {
+         auto *p = static_cast<localSearchWondow *>(w);
+         return p->searchThread()->isFinished() && !p->isSearching() && !p->isBuilding();
+       },
+       [](QWidget *w) { return int(static_cast<localSearchWondow *>(w)->rows().size()); }},
+      {"the add dialog", [&] { return new adddevice(&hub, nullptr); },
+       [](QWidget *w) {
+         auto *d = static_cast<adddevice *>(w);
+         return !d->isSearching() && !d->isBuilding() && !d->cards().isEmpty();
+       },
+       [](QWidget *w) { return int(static_cast<adddevice *>(w)->cards().size()); }},
+      {"the work area's LAN list", [&] { return new workwindow(&hub, nullptr); },
+       [](QWidget *w) {
+         auto *k = static_cast<workwindow *>(w);
+         return k->listKind() == 6 && !k->localListBuilding() && !k->entries().isEmpty() &&
+                QApplication::activeModalWidget() == nullptr;
+       },
+       [](QWidget *w) { return int(static_cast<workwindow *>(w)->entries().size()); }},
+  };
+  for (const Place &p : places) {
+    SCOPED_TRACE(p.what);
+    apptest::guiWatchdog watch;
+  watch.start();
+    std::unique_ptr<QWidget> w;
+    QTimer::singleShot(0, [&] {
+      w.reset(p.open());
+      w->resize(1280, 760);
+      w->show();
+    });
+    ASSERT_TRUE(apptest::waitFor([&] { return w && p.done(w.get()); }, 60000));
+    EXPECT_LT(watch.longestStallMs(), 1000);
+    EXPECT_LE(p.cards(w.get()), 1024) << "no more devices than a search keeps";
+    EXPECT_GT(p.cards(w.get()), 512) << "the flood came";
+    w.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
 
 TEST(OtherDeviceInfo, OwnerAndSourceFollowTheListKind) {
   struct Case {

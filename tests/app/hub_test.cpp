@@ -1,6 +1,7 @@
 // The session hub's own bookkeeping, without a cloud: the device registry's identity rules
 // and use counts, lost-device reports, the handle counts, path components built from
-// names, the round avatar and pictures that come from the network.
+// names, the round avatar and pictures that come from the network, and the certificates
+// its HTTPS fetches accept.
 #include <QBuffer>
 #include <QDataStream>
 #include <QtEndian>
@@ -11,16 +12,26 @@
 #include <QNetworkReply>
 #include <QPainter>
 #include <QPointer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTimer>
 #include <cstring>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "device/orvadevice.h"
+#include "orva/config.h"
+#include "orva/config_keys.h"
 #include "orva/device_api.h"
+#include "simprocess.h"
 
 namespace {
 
@@ -258,6 +269,32 @@ TEST(NetworkPictures, SizeIsCheckedBeforeDecoding) {
   }
 }
 
+// A device's last picture is the owner's alone whatever the umask: its folders 0700 (also
+// one an earlier version left 0755), the picture 0600.
+TEST_F(Hub, ADevicesLastPictureIsTheOwnersAlone) {
+  const mode_t before = umask(022);
+  const QString devices = hub.getAppDataPath() + QStringLiteral("/Devices");
+  ASSERT_TRUE(QDir().mkpath(devices));
+  ASSERT_EQ(::chmod(QFile::encodeName(devices).constData(), 0755), 0);
+  orvaDevice *d = hub.getDevice(record("ORVCLAST", 1));
+  QImage frame(64, 48, QImage::Format_RGB32);
+  frame.fill(Qt::green);
+  d->setImage(frame);
+  const QString folder = hub.deviceFolder(QStringLiteral("ORVCLAST"));
+  struct Case {
+    QString path;
+    int mode;
+  } cases[] = {{devices, 0700}, {folder, 0700}, {folder + QStringLiteral("/shotcut.png"), 0600}};
+  for (const Case &c : cases) {
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(c.path).constData(), &st), 0) << c.path.toStdString();
+    EXPECT_EQ(int(st.st_mode & 0777), c.mode) << c.path.toStdString();
+  }
+  EXPECT_FALSE(QImage(folder + QStringLiteral("/shotcut.png")).isNull());
+  hub.freeDevice(d);
+  umask(before);
+}
+
 TEST(RequestUrl, OnlyHttpAndHttpsAreFetched) {
   camsData hub(nullptr, false);
   for (const char *url : {"file:///etc/passwd", "qrc:/images/10_26.png", "ftp://127.0.0.1/x", "data:,hello",
@@ -267,6 +304,102 @@ TEST(RequestUrl, OnlyHttpAndHttpsAreFetched) {
     ASSERT_TRUE(apptest::waitFor([reply] { return reply->isFinished(); }, 5000)) << url;
     EXPECT_NE(reply->error(), QNetworkReply::NoError) << url;
     EXPECT_TRUE(reply->readAll().isEmpty()) << url;
+    reply->deleteLater();
+  }
+}
+
+// A one-answer HTTPS server on this namespace's loopback, with the certificate it is given.
+class tinyHttps : public QTcpServer {
+public:
+  tinyHttps(const QSslCertificate &cert, const QSslKey &key) : m_cert(cert), m_key(key) {
+    listen(QHostAddress::Any, 0);
+  }
+  int served = 0;
+
+protected:
+  void incomingConnection(qintptr fd) override {
+    auto *s = new QSslSocket(this);
+    s->setSocketDescriptor(fd);
+    s->setLocalCertificate(m_cert);
+    s->setPrivateKey(m_key);
+    s->setPeerVerifyMode(QSslSocket::VerifyNone);
+    connect(s, &QSslSocket::readyRead, s, [this, s] {
+      if (!s->readAll().contains("\r\n\r\n")) return;
+      ++served;
+      s->write("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
+      s->disconnectFromHost();
+    });
+    connect(s, &QSslSocket::disconnected, s, &QObject::deleteLater);
+    s->startServerEncryption();
+  }
+
+private:
+  QSslCertificate m_cert;
+  QSslKey m_key;
+};
+
+// A server certificate made now with openssl, signed by the test CA the program trusts.
+bool makeCertificate(const QString &dir, const QString &name, const QString &subject, const QString &sans,
+                     QSslCertificate *cert, QSslKey *key) {
+  auto run = [](const QStringList &args) {
+    QProcess p;
+    p.start(QStringLiteral("openssl"), args);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  };
+  const QString base = dir + QLatin1Char('/') + name;
+  QFile ext(base + QStringLiteral(".ext"));
+  if (!ext.open(QIODevice::WriteOnly)) return false;
+  ext.write("basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n");
+  if (!sans.isEmpty()) ext.write("subjectAltName=" + sans.toLatin1() + "\n");
+  ext.close();
+  if (!run({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", base + ".key",
+            "-out", base + ".csr", "-subj", subject}) ||
+      !run({"x509", "-req", "-sha256", "-days", "2", "-in", base + ".csr", "-CA",
+            QString::fromStdString(orvatest::testCaFile("ca.pem")), "-CAkey",
+            QString::fromStdString(orvatest::testCaFile("ca.key")), "-set_serial",
+            QString::number(QRandomGenerator::global()->bounded(1 << 30)), "-extfile", base + ".ext", "-out",
+            base + ".pem"}))
+    return false;
+  QFile c(base + ".pem"), k(base + ".key");
+  if (!c.open(QIODevice::ReadOnly) || !k.open(QIODevice::ReadOnly)) return false;
+  *cert = QSslCertificate(&c, QSsl::Pem);
+  *key = QSslKey(&k, QSsl::Ec, QSsl::Pem);
+  return !cert->isNull() && !key->isNull();
+}
+
+// The program's own HTTPS fetches take a host given by address only from a certificate
+// that names the address in its subjectAltName; a host name keeps the usual check.
+TEST(RequestUrl, AnAddressMustBeAnAddressEntryOfTheCertificate) {
+  orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  camsData hub(nullptr, false);
+  struct Case {
+    const char *name, *subject, *sans, *host;
+    bool fetched;
+  } cases[] = {
+      {"address entry", "/CN=pictures", "IP:127.0.0.1", "127.0.0.1", true},
+      {"address in the common name only", "/CN=127.0.0.1", "", "127.0.0.1", false},
+      {"address in the common name, a name entry", "/CN=127.0.0.1", "DNS:pictures.orvane.test", "127.0.0.1", false},
+      {"address in the common name, another address entry", "/CN=127.0.0.1", "IP:127.0.0.2", "127.0.0.1", false},
+      {"a host name and its name entry", "/CN=pictures", "DNS:localhost", "localhost", true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QSslCertificate cert;
+    QSslKey key;
+    ASSERT_TRUE(makeCertificate(dir.path(), QString::fromLatin1(c.name).replace(' ', '_'),
+                                QString::fromLatin1(c.subject), QString::fromLatin1(c.sans), &cert, &key));
+    tinyHttps server(cert, key);
+    ASSERT_TRUE(server.isListening());
+    const QString url = QStringLiteral("https://%1:%2/picture.png").arg(QLatin1String(c.host)).arg(server.serverPort());
+    QNetworkReply *reply = hub.requestUrl(url, true);
+    ASSERT_TRUE(apptest::waitFor([reply] { return reply->isFinished(); }, 20000));
+    EXPECT_EQ(reply->error() == QNetworkReply::NoError, c.fetched) << reply->errorString().toStdString();
+    EXPECT_EQ(reply->readAll() == "hello", c.fetched);
+    if (!c.fetched) {
+      EXPECT_EQ(server.served, 0) << "no request reaches a server the certificate does not name";
+    }
     reply->deleteLater();
   }
 }

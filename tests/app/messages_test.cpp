@@ -305,6 +305,45 @@ TEST_F(Messages, BadPagesGiveNoDuplicatesNoMarkupAndNoCrash) {
   }
 }
 
+// A cloud whose total is larger than what it gives never keeps the list asking: a page
+// that shows nothing new (empty, or the message shown already) ends the paging, also while
+// the messages do not fill the view.
+TEST_F(Messages, AHostileTotalEndsThePagingAtThePageThatShowsNothingNew) {
+  ASSERT_TRUE(signIn(kAnn));
+  const std::string one = "{\"msg_id\":77,\"device_id\":\"CAM-1\",\"msg_title\":\"again\",\"create_time\":" +
+                          num(localMs(2024, 3, 11, 12, 0)) + ",\"is_read\":1,\"msg_type\":1}";
+  struct Case {
+    const char *what;
+    std::string reply;
+    int pages;
+    int shown;
+  } cases[] = {
+      {"empty pages under a total of 1,000,000", R"({"code":0,"count":1000000,"body":[]})", 1, 0},
+      {"one message again and again under 2^31-1", R"({"code":0,"count":2147483647,"body":[)" + one + "]}", 2, 1},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    sim.call("cloud.clear_faults");
+    fault("{\"server\":\"account\",\"mode\":\"reply\",\"cmd\":\"GetPushList\",\"count\":-1,\"reply\":" +
+          jsonQuote(c.reply) + "}");
+    clearRequests();
+    {
+      MsgList_alarm list(nullptr, &window);
+      list.setGeometry(0, 0, 700, 420);
+      window.show();
+      auto asked = [&] { return int(requests("GetPushList").size()); };
+      ASSERT_TRUE(apptest::waitFor([&] { return asked() >= c.pages && !list.isFetching(); }, 20000));
+      // Nothing more is asked for, however long one waits.
+      EXPECT_FALSE(apptest::waitFor([&] { return asked() > c.pages; }, 1500)) << asked();
+      EXPECT_EQ(asked(), c.pages);
+      EXPECT_EQ(list.total(), c.shown);
+      EXPECT_FALSE(list.pageThread()->hasMore());
+    }
+    window.hide();
+  }
+  sim.call("cloud.clear_faults");
+}
+
 TEST_F(Messages, DaysFollowLocalMidnightAndTheDialogListsOneDevice) {
   ok("cloud.add_alarms", "{\"device_id\":\"CAM-2\",\"count\":1,\"create_time\":" + num(localMs(2024, 3, 10, 23, 59, 59, 999)) + "}");
   ok("cloud.add_alarms", "{\"device_id\":\"CAM-2\",\"count\":1,\"create_time\":" + num(localMs(2024, 3, 11, 0, 0)) + "}");

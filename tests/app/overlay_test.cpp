@@ -5,6 +5,7 @@
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QProgressBar>
 #include <QSemaphore>
 #include <QTest>
@@ -372,6 +373,49 @@ TEST(WaitDialog, EndlessBarWithoutCloseButton) {
   MyEventFilter native;
   long result = 0;
   EXPECT_FALSE(native.nativeEventFilter("xcb_generic_event_t", nullptr, &result));
+}
+
+}  // namespace
+
+namespace {
+
+// Letting a worker go: whatever state it is in (never started, running, ending just as it
+// is let go, already finished), it ends up deleted and out of its parent, and an end that
+// comes after it was let go no longer reaches the receiver that let it go.
+TEST(ReleaseWhenDone, EveryWorkerIsDeletedAndReachesNoOneAfterwards) {
+  struct Case {
+    const char *name;
+    bool start;
+    int workMs;     // how long its call takes
+    int releaseMs;  // when it is let go, after its start
+    bool endsAfter; // its end comes after it was let go
+  } cases[] = {
+      {"never started", false, 0, 0, true},
+      {"finished before", true, 0, 100, false},
+      {"ends while it is let go", true, 20, 20, false},
+      {"still running", true, 200, 0, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QObject owner;
+    QObject receiver;
+    auto *t = new workerThread([&c] {
+      QThread::msleep(ulong(c.workMs));
+      return 0;
+    });
+    t->setParent(&owner);
+    int heard = 0;
+    QObject::connect(t, &QThread::finished, &receiver, [&heard] { ++heard; });
+    QPointer<QThread> watch(t);
+    if (c.start) t->start();
+    QThread::msleep(ulong(c.releaseMs));
+    releaseWhenDone(t, &receiver);
+    EXPECT_EQ(t->parent(), nullptr);
+    EXPECT_TRUE(apptest::waitFor([&] { return watch.isNull(); }, 5000)) << "deleted";
+    if (c.endsAfter) {
+      EXPECT_EQ(heard, 0) << "the receiver hears nothing more";
+    }
+  }
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "usercentre/myshareoutdevicelistdlg.h"
 #include "usercentre/sharetootherbubble.h"
 #include "usercentre/topmenu.h"
+#include "usercentre/myshares.h"
 #include "usercentre/userconfig.h"
 #include "usercentre/userconfig_mycollection.h"
 #include "usercentre/userconfig_mydevice.h"
@@ -60,6 +61,8 @@ public:
   }
   QStringList boxes;
   int bubbles = 0;
+  // The account is typed even when it is the square's value.
+  bool typed = false;
 
 private:
   void look() {
@@ -67,7 +70,7 @@ private:
       auto *bubble = qobject_cast<shareToOtherBubble *>(w);
       if (!bubble || !bubble->isVisible()) continue;
       ++bubbles;
-      if (m_account == QLatin1String("xxxx")) {
+      if (m_account == QLatin1String("xxxx") && !typed) {
         bubble->squareButton()->click();
       } else {
         bubble->accountLine()->setText(m_account);
@@ -106,7 +109,7 @@ protected:
   // Scrolls to the end until the pager has nothing more to bring.
   static void scrollThrough(deviceCardPage *page, QScrollArea *area) {
     QScrollBar *bar = area->verticalScrollBar();
-    for (int guard = 0; guard < 50 && page->pager()->loadedCount < page->pager()->totalCount; ++guard) {
+    for (int guard = 0; guard < 50 && page->pager()->hasMore(); ++guard) {
       bar->setValue(bar->maximum());
       ASSERT_TRUE(apptest::waitFor([&] { return !page->isFetching(); }));
       for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
@@ -154,6 +157,56 @@ TEST_F(UserCentre, TwentyFiveDevicesPageInOnScrollOnceEach) {
   area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
   QCoreApplication::processEvents();
   EXPECT_EQ(pagesAsked(1), (std::vector<int>{1, 2, 3}));
+}
+
+// A cloud whose total is larger than what it gives never keeps the device pages asking: a
+// page that brings no new device ends the paging, on the device cards and on the
+// my-shares page, which fetches every page itself.
+TEST_F(UserCentre, AHostileTotalEndsThePagingAtThePageThatBringsNothingNew) {
+  ASSERT_TRUE(signIn(kAnn));
+  const std::string one = R"({"device_id":"DUP-1","like_name":"again","owner_name":"ann@orvane.test","online":1,)"
+                          R"("share_type":2,"get_type":1,"channel_num":1,"device_type":1})";
+  struct Case {
+    const char *what;
+    std::string reply;
+    int pages;  // asked for, all told
+    int shown;
+  } replies[] = {
+      {"empty pages under a total of 1,000,000", R"({"code":0,"count":1000000,"body":[]})", 1, 0},
+      {"one record again and again under 2^31-1", R"({"code":0,"count":2147483647,"body":[)" + one + "]}", 2, 1},
+  };
+  for (const Case &c : replies) {
+    for (int place = 0; place < 2; ++place) {
+      SCOPED_TRACE(std::string(c.what) + (place ? " (my shares)" : " (my devices)"));
+      sim.call("cloud.clear_faults");
+      fault("{\"server\":\"account\",\"mode\":\"reply\",\"cmd\":\"UserDeviceList\",\"count\":-1,\"reply\":" +
+            jsonQuote(c.reply) + "}");
+      clearRequests();
+      std::unique_ptr<QWidget> page;
+      std::function<int()> shown;
+      if (place == 0) {
+        auto *mine = new UserConfig_myDevice(&window);
+        page.reset(mine);
+        shown = [mine] { return int(mine->boxes().size()); };
+      } else {
+        auto *shares = new userConfig_shareConfig_myShare(&window);
+        page.reset(shares);
+        shown = [shares] { return int(shares->boxes().size()); };
+      }
+      page->setGeometry(0, 0, 800, 560);
+      window.show();
+      page->show();
+      auto asked = [&] { return int(requests("UserDeviceList").size()); };
+      ASSERT_TRUE(apptest::waitFor([&] { return asked() >= c.pages && !QApplication::activeModalWidget(); }, 20000));
+      // Nothing more is asked for, however long one waits.
+      EXPECT_FALSE(apptest::waitFor([&] { return asked() > c.pages; }, 1500)) << asked();
+      EXPECT_EQ(asked(), c.pages);
+      EXPECT_EQ(shown(), c.shown);
+      page.reset();
+      window.hide();
+    }
+  }
+  sim.call("cloud.clear_faults");
 }
 
 TEST_F(UserCentre, AnEmptyAccountShowsEmptyPagesAndHostileNamesStayText) {
@@ -287,6 +340,48 @@ TEST_F(UserCentre, SharingToAnAccountGivesUpThePublicShareFirstAndTheOtherAccoun
   EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"CAM-1"})")["device.shares"].size(), 0u);
 }
 
+// The share bubble hands on an account without the blanks around it, and asks before it
+// makes a device public, also when the square's value is typed as an account.
+TEST_F(UserCentre, TheShareBubbleTrimsAccountsAndAsksBeforePublishing) {
+  addDevice("CAM-1", kAnn, R"("like_name":"Porch")");
+  ASSERT_TRUE(signIn(kAnn));
+  UserConfig_myDevice mine(&window);
+  mine.setGeometry(0, 0, 800, 560);
+  window.show();
+  ASSERT_TRUE(waitLoaded(&mine));
+  ASSERT_EQ(mine.boxes().size(), 1);
+  UserConfig_myDeviceBox *box = mine.boxes().first();
+  const QString question = shareToOtherBubble::tr("Share this device to the video square? Everyone can watch it there.");
+  struct Case {
+    const char *name;
+    QString answer;
+    bool typed, confirm;
+    std::vector<std::string> sent;
+    bool asked;
+  } cases[] = {
+      {"blanks around an account", "  " + QString::fromStdString(kBob) + " ", true, true, {kBob + ":1"}, false},
+      {"the square's value typed, not confirmed", QStringLiteral("xxxx"), true, false, {}, true},
+      {"the square's value typed with blanks, confirmed", QStringLiteral(" xxxx "), true, true, {"xxxx:1"}, true},
+      {"the square button, not confirmed", QStringLiteral("xxxx"), false, false, {}, true},
+      {"the square button, confirmed", QStringLiteral("xxxx"), false, true, {"xxxx:1"}, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ok("cloud.add_device", R"({"device_id":"CAM-1","public":false})");
+    box->device()->m_shareType = 0;
+    clearRequests();
+    {
+      Answers answers(c.answer, c.confirm);
+      answers.typed = c.typed;
+      box->onButtonClicked(UserConfig_myDeviceBox::ShareAction);
+      EXPECT_EQ(answers.bubbles, 1);
+      EXPECT_EQ(!answers.boxes.isEmpty() && answers.boxes.first() == question, c.asked)
+          << answers.boxes.join('|').toStdString();
+    }
+    EXPECT_EQ(shareCalls(), c.sent);
+  }
+}
+
 TEST_F(UserCentre, TheShareListShowsEveryEntryUnquotedAndCancelsRows) {
   const std::string quoted = "o\"brien@orvane.test";
   addAccount(quoted);
@@ -311,6 +406,53 @@ TEST_F(UserCentre, TheShareListShowsEveryEntryUnquotedAndCancelsRows) {
   ASSERT_TRUE(apptest::waitFor([&] { return dialog.rows().size() == 1; }));
   EXPECT_EQ(shareCalls(), (std::vector<std::string>{kBob + ":2", "xxxx:2"}));
   EXPECT_EQ(dialog.rows().first()->user(), QString::fromStdString(quoted));
+}
+
+// Long account names in the share list: kept whole and cancelled by their whole name (two
+// names that begin alike are two shares); a name longer than an entry holds is shown cut,
+// marked, and never sent back.
+TEST_F(UserCentre, ShareListNamesAreWholeOrMarkedAndNeverSentCut) {
+  const std::string sixty = std::string(48, 'a') + "@orvane.test";
+  const std::string twin = std::string(48, 'a') + "@orvane.tesu";  // the same first 59 bytes
+  const std::string huge = std::string(140, 'h') + "@orvane.test";
+  for (const std::string &u : {sixty, twin, huge}) addAccount(u);
+  addDevice("CAM-1", kAnn);
+  for (const std::string &u : {sixty, twin, huge})
+    ok("cloud.share", "{\"device_id\":\"CAM-1\",\"user\":" + jsonQuote(u) + "}");
+  ASSERT_TRUE(signIn(kAnn));
+  MyShareOutDeviceListDlg dialog(QStringLiteral("CAM-1"), 2, &window);
+  dialog.show();
+  ASSERT_TRUE(apptest::waitFor([&] { return dialog.loads() >= 1 && dialog.rows().size() == 3; }));
+  struct Row {
+    std::string user;
+    bool cut;
+  } want[] = {{sixty, false}, {twin, false}, {huge.substr(0, 127), true}};
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    auto *row = dialog.rows()[i];
+    EXPECT_EQ(row->user().toStdString(), want[i].user);
+    EXPECT_EQ(row->isCut(), want[i].cut);
+    EXPECT_EQ(row->form()->toolButton->isEnabled(), !want[i].cut);
+    EXPECT_EQ(row->form()->label->text().endsWith(QChar(0x2026)), want[i].cut);
+  }
+  auto shares = [&] {
+    std::vector<std::string> out;
+    const SimJson list = sim.call("cloud.device", R"({"device_id":"CAM-1"})")["device.shares"];
+    for (size_t i = 0; i < list.size(); ++i) out.push_back(list.at(i).str());
+    return out;
+  };
+  clearRequests();
+  Answers yes(QString{});
+  emit dialog.rows()[2]->needDelete();  // the cut one: nothing goes out
+  emit dialog.rows()[1]->needDelete();
+  ASSERT_TRUE(apptest::waitFor([&] { return dialog.rows().size() == 2; }));
+  EXPECT_EQ(shareCalls(), (std::vector<std::string>{twin + ":2"}));
+  EXPECT_EQ(shares(), (std::vector<std::string>{sixty, huge}));
+  emit dialog.rows()[0]->needDelete();
+  ASSERT_TRUE(apptest::waitFor([&] { return dialog.rows().size() == 1; }));
+  EXPECT_EQ(shareCalls(), (std::vector<std::string>{twin + ":2", sixty + ":2"}));
+  EXPECT_EQ(shares(), (std::vector<std::string>{huge}));
+  EXPECT_TRUE(yes.boxes.isEmpty()) << yes.boxes.join('|').toStdString();
 }
 
 TEST_F(UserCentre, RemovingADeviceReloadsTheList) {

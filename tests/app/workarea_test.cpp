@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QLineEdit>
 #include <QWheelEvent>
+#include <functional>
 #include <memory>
 #include <QGridLayout>
 #include <QLabel>
@@ -116,6 +117,16 @@ DevInf record(const char *id, int getType, int online, const char *owner, int li
   r.channel_num = 1;
   r.device_type = 1;
   return r;
+}
+
+// Answers the next modal dialog: a message box with `button`, keeping its text as shown.
+void answerBox(QMessageBox::StandardButton button, QString *text = nullptr) {
+  apptest::whenModal([button, text](QWidget *w) {
+    auto *box = qobject_cast<QMessageBox *>(w);
+    ASSERT_NE(box, nullptr) << w->metaObject()->className();
+    if (text) *text = apptest::shownText(box->text(), box->textFormat());
+    box->button(button)->click();
+  });
 }
 
 // ---- grid ----
@@ -270,6 +281,50 @@ TEST_F(Grid, SelectedDeviceBar) {
     EXPECT_FALSE(work.form()->pushButton_2->isEnabled());
     EXPECT_TRUE(work.form()->label_2->text().isEmpty());
   }
+}
+
+// Names from the cloud or the LAN that hold markup are shown as written wherever the work
+// area puts them: the selected device's name, an entry's tool tip (a LAN device's id) and
+// the two delete questions.
+TEST_F(Grid, OutsideNamesAreShownAsWritten) {
+  hub.m_logined = true;
+  hub.m_userName = QStringLiteral("me@orvane.test");
+  const QString markup = QStringLiteral("<b>Porch</b><img src=\"x.png\">&amp;");
+  DevInf r = record("ORVCMARK", 1, 0, "me@orvane.test");
+  std::strncpy(r.like_name, markup.toUtf8().constData(), sizeof r.like_name - 1);
+  orvaDevice *cloud = hub.getDevice(r);
+  orvaDevice *lan = hub.getDevice(markup, QString(), 1, 1, QStringLiteral("10.0.0.9"), 9000);
+  playwidget *tile = work.getView(0);
+  tile->m_device = cloud;  // as a start leaves it
+  work.setCurrentSelection(tile);
+  work.updateState();
+  QWidget strip;
+  auto *lanEntry = new OrvaDeviceInfo(6, lan, &strip);
+  auto *cloudEntry = new OrvaDeviceInfo(1, hub.getDevice(cloud), &strip);
+  auto asked = [](std::function<void()> act) {
+    QString text;
+    answerBox(QMessageBox::Cancel, &text);
+    act();
+    return text;
+  };
+  struct Case {
+    const char *place;
+    QString shown, want;
+  } cases[] = {
+      {"the selected device's name",
+       apptest::shownText(work.form()->label_2->text(), work.form()->label_2->textFormat()), markup},
+      {"a LAN entry's tool tip", apptest::shownText(lanEntry->toolTip()), markup},
+      {"the selected device's delete question", asked([&] { work.onDeleteDevice(); }),
+       QStringLiteral("Sure to delete device \"%1\"").arg(markup)},
+      {"an entry's delete question", asked([&] { work.onDeleteDevice_del(cloudEntry, 1); }),
+       QStringLiteral("Sure to delete device \"%1\" ?").arg(markup)},
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.shown, c.want) << c.place;
+  delete lanEntry;
+  delete cloudEntry;
+  tile->m_device = nullptr;
+  hub.freeDevice(cloud);
+  work.updateState();
 }
 
 // The user panel's signature line fits the panel: smaller type first, then elided with the
@@ -450,16 +505,6 @@ TEST(LanAnswers, OneRecordPerDeviceAndBadAnswersLeftOut) {
 
 // ---- lists against the simulated cloud ----
 
-// Answers the next modal dialog: a message box with `button`, keeping its text.
-void answerBox(QMessageBox::StandardButton button, QString *text = nullptr) {
-  apptest::whenModal([button, text](QWidget *w) {
-    auto *box = qobject_cast<QMessageBox *>(w);
-    ASSERT_NE(box, nullptr) << w->metaObject()->className();
-    if (text) *text = box->text();
-    box->button(button)->click();
-  });
-}
-
 class Lists : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -618,6 +663,51 @@ TEST_F(Lists, PagesThatAreShortEmptyOversizedOrIncomplete) {
   }
 }
 
+// A cloud whose total is larger than what it gives never keeps the strip asking: a page that
+// brings no new device ends the paging (the strip fills by itself, and a public list pulls
+// its next page while its pages show few devices); the busy overlay goes and the strip
+// shows what came. A reload asks again.
+TEST_F(Lists, AHostileTotalEndsThePagingAtThePageThatBringsNothingNew) {
+  auto record = [](const char *id, int getType, int online) {
+    return std::string("{\"device_id\":\"") + id + "\",\"like_name\":\"again\",\"online\":" +
+           std::to_string(online) + ",\"get_type\":" + std::to_string(getType) + ",\"channel_num\":1}";
+  };
+  struct Case {
+    const char *what;
+    std::string reply;
+    bool publicList;
+    int pages;
+    QStringList shown;
+  } cases[] = {
+      {"empty pages under a total of 1,000,000", R"({"code":0,"count":1000000,"body":[]})", false, 1, {}},
+      {"one device again and again under 2^31-1",
+       R"({"code":0,"count":2147483647,"body":[)" + record("DUP1", 1, 1) + "]}", false, 2, {"DUP1"}},
+      {"the public list, one offline device again under 2^31-1",
+       R"({"code":0,"count":2147483647,"body":[)" + record("PUB1", 3, 0) + "]}", true, 2, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    sim.call("cloud.clear_faults");
+    ASSERT_TRUE(sim.call("cloud.fault", "{\"server\":\"account\",\"mode\":\"reply\",\"cmd\":\"UserDeviceList\","
+                                        "\"count\":-1,\"reply\":" + orvatest::jsonQuote(c.reply) + "}")
+                    .ok);
+    sim.call("cloud.requests", R"({"clear":true})");
+    if (!work)
+      open();
+    else if (c.publicList)
+      work->MyCollectDevice();
+    else
+      work->onUpdateList();
+    ASSERT_TRUE(apptest::waitFor([&] { return listRequests() >= c.pages && idle(); }, 20000));
+    // Nothing more is asked for, however long one waits.
+    EXPECT_FALSE(apptest::waitFor([&] { return listRequests() > c.pages; }, 1500)) << listRequests();
+    EXPECT_EQ(listRequests(), c.pages);
+    EXPECT_EQ(ids(), c.shown);
+    EXPECT_EQ(work->listThread(), nullptr) << "the paging ended";
+  }
+  sim.call("cloud.clear_faults");
+}
+
 TEST_F(Lists, ThePublicListPullsItsNextPageAndSwitchesCleanly) {
   char id[8];
   for (int i = 0; i < 12; ++i) {
@@ -684,7 +774,7 @@ TEST_F(Lists, CollectAndRemoveReachTheCloudAndReloadTheList) {
   answerBox(QMessageBox::Ok);
   apptest::whenModal([&](QWidget *w) {
     auto *box = qobject_cast<QMessageBox *>(w);
-    second = box->text();
+    second = apptest::shownText(box->text(), box->textFormat());
     box->button(QMessageBox::Ok)->click();
   });
   QMetaObject::invokeMethod(entry(QStringLiteral("OFF1")), "onDelete", Qt::QueuedConnection);
@@ -695,7 +785,7 @@ TEST_F(Lists, CollectAndRemoveReachTheCloudAndReloadTheList) {
   answerBox(QMessageBox::Ok);
   apptest::whenModal([&](QWidget *w) {
     auto *box = qobject_cast<QMessageBox *>(w);
-    second = box->text();
+    second = apptest::shownText(box->text(), box->textFormat());
     box->button(QMessageBox::Ok)->click();
   });
   QMetaObject::invokeMethod(entry(QStringLiteral("OFF1")), "onDelete", Qt::QueuedConnection);
@@ -712,7 +802,7 @@ TEST_F(Lists, CollectAndRemoveReachTheCloudAndReloadTheList) {
   answerBox(QMessageBox::Ok);
   apptest::whenModal([&](QWidget *w) {
     auto *box = qobject_cast<QMessageBox *>(w);
-    second = box->text();
+    second = apptest::shownText(box->text(), box->textFormat());
     box->button(QMessageBox::Ok)->click();
   });
   QMetaObject::invokeMethod(entry(QStringLiteral("FR1")), "onDelShareDevice", Qt::QueuedConnection);
@@ -735,6 +825,7 @@ TEST_F(PlayingRemoval, AsksWithTheTileNumberClosesTheTileAndReloads) {
   ASSERT_TRUE(orvatest::hasLanPeer());
   ASSERT_TRUE(lan.start()) << lan.error();
   addDevice("LANCAM1", "pager@orvane.test");
+  ASSERT_TRUE(sim.call("cloud.add_device", R"({"device_id":"LANCAM1","like_name":"<i>Gate</i> &lt;1&gt;"})").ok);
   addDevice("OWN2", "pager@orvane.test");
   open();
   QStringList shown = ids();
@@ -761,13 +852,13 @@ TEST_F(PlayingRemoval, AsksWithTheTileNumberClosesTheTileAndReloads) {
   answerBox(QMessageBox::Ok, &question);
   apptest::whenModal([&](QWidget *w) {
     auto *box = qobject_cast<QMessageBox *>(w);
-    outcome = box->text();
+    outcome = apptest::shownText(box->text(), box->textFormat());
     box->button(QMessageBox::Ok)->click();
   });
   QMetaObject::invokeMethod(entry(QStringLiteral("LANCAM1")), "onDelete", Qt::QueuedConnection);
   ASSERT_TRUE(apptest::waitFor([&] { return !outcome.isEmpty() && idle() && ids() == QStringList{"OWN2"}; }, 20000))
       << ids().join(',').toStdString();
-  EXPECT_EQ(question, QStringLiteral("Sure to delete device \"LANCAM1\", At window number 3 !"));
+  EXPECT_EQ(question, QStringLiteral("Sure to delete device \"<i>Gate</i> &lt;1&gt;\", At window number 3 !"));
   EXPECT_EQ(outcome, QStringLiteral("Delete device success"));
   EXPECT_FALSE(tile->isPlaying()) << "the tile was closed first";
   EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"LANCAM1"})").str("device.owner_name"), "");

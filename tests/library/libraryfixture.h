@@ -21,12 +21,12 @@
 
 namespace librarytest {
 
-// The next modal message box gets `button` clicked; its text is kept in *text.
+// The next modal message box gets `button` clicked; its text as shown is kept in *text.
 inline void answerNextBox(QMessageBox::StandardButton button, QString *text = nullptr) {
   apptest::whenModal([button, text](QWidget *w) {
     auto *box = qobject_cast<QMessageBox *>(w);
     ASSERT_NE(box, nullptr) << w->metaObject()->className();
-    if (text) *text = box->text();
+    if (text) *text = apptest::shownText(box->text(), box->textFormat());
     QAbstractButton *b = box->button(button);
     ASSERT_NE(b, nullptr);
     b->click();
@@ -34,7 +34,7 @@ inline void answerNextBox(QMessageBox::StandardButton button, QString *text = nu
 }
 
 // The next modal message boxes, one after the other, get these buttons clicked; their
-// texts are appended to *texts.
+// texts as shown are appended to *texts.
 inline void answerBoxes(QList<QMessageBox::StandardButton> buttons, QStringList *texts, QWidget *after = nullptr) {
   if (buttons.isEmpty()) return;
   const QMessageBox::StandardButton button = buttons.takeFirst();
@@ -42,7 +42,7 @@ inline void answerBoxes(QList<QMessageBox::StandardButton> buttons, QStringList 
       [buttons, texts, button](QWidget *w) {
         auto *box = qobject_cast<QMessageBox *>(w);
         ASSERT_NE(box, nullptr) << w->metaObject()->className();
-        if (texts) *texts << box->text();
+        if (texts) *texts << apptest::shownText(box->text(), box->textFormat());
         answerBoxes(buttons, texts, box);
         box->button(button)->click();
       },

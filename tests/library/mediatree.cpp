@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <zlib.h>
 
 #include "ffmpeg_util.h"
 #include "library/mediastore.h"
@@ -77,6 +78,46 @@ bool writeBytes(const QString &path, const QByteArray &bytes) {
 bool writePng(const QString &path, QColor colour, QSize size) {
   QDir().mkpath(QFileInfo(path).absolutePath());
   return testPicture(size, colour, QFileInfo(path).completeBaseName().left(6)).save(path, "PNG");
+}
+
+bool writeLargePng(const QString &path, int width, int height) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  auto chunk = [&f](const char *type, const QByteArray &data) {
+    QByteArray c;
+    const quint32 n = quint32(data.size());
+    c.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
+    c.append(type, 4).append(data);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef *>(c.constData() + 4), uInt(c.size() - 4));
+    c.append(char(crc >> 24)).append(char(crc >> 16)).append(char(crc >> 8)).append(char(crc));
+    return f.write(c) == c.size();
+  };
+  QByteArray head("\x89PNG\r\n\x1a\n", 8);
+  QByteArray ihdr;
+  for (quint32 v : {quint32(width), quint32(height)})
+    ihdr.append(char(v >> 24)).append(char(v >> 16)).append(char(v >> 8)).append(char(v));
+  ihdr.append(char(1)).append(char(0)).append(char(0)).append(char(0)).append(char(0));  // 1-bit grey
+  if (f.write(head) != head.size() || !chunk("IHDR", ihdr)) return false;
+  z_stream z{};
+  if (deflateInit(&z, 6) != Z_OK) return false;
+  QByteArray row(1 + (width + 7) / 8, char(0x0f));
+  row[0] = 0;  // no filter
+  QByteArray out(1 << 16, 0);
+  bool ok = true;
+  for (int y = 0; y <= height && ok; ++y) {
+    const bool last = y == height;
+    z.next_in = reinterpret_cast<Bytef *>(last ? nullptr : row.data());
+    z.avail_in = last ? 0 : uInt(row.size());
+    do {
+      z.next_out = reinterpret_cast<Bytef *>(out.data());
+      z.avail_out = uInt(out.size());
+      deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+      const int n = out.size() - int(z.avail_out);
+      if (n > 0) ok = ok && chunk("IDAT", out.left(n));
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  return ok && chunk("IEND", QByteArray());
 }
 
 void writeRecording(const QString &folder, const QString &base, const QString &deviceName, QColor thumbnail,

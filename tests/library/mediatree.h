@@ -18,6 +18,9 @@ QImage testPicture(QSize size, QColor colour, const QString &label = QString());
 bool writeBytes(const QString &path, const QByteArray &bytes);
 // A PNG of `colour` (parent folders are made).
 bool writePng(const QString &path, QColor colour, QSize size = QSize(320, 180));
+// A black-and-white PNG of width x height pixels, written row by row (a picture far larger
+// than memory would hold decoded takes only its compressed size): vertical stripes.
+bool writeLargePng(const QString &path, int width, int height);
 // <folder>/<base>.mp4, its side file naming `deviceName` and (with a colour) its thumbnail.
 void writeRecording(const QString &folder, const QString &base, const QString &deviceName,
                     QColor thumbnail = QColor(40, 90, 160), const QByteArray &mp4 = QByteArray());

@@ -109,7 +109,11 @@ TEST_P(LibraryScreenshots, EveryPageRendersAndFitsItsText) {
       ASSERT_TRUE(apptest::waitFor(
           [&] { return player->failed() || (player->player()->state() == QMediaPlayer::PausedState); }, 20000));
     }
-    // The tiles ask for their pictures when first painted; the shot waits until they came.
+    // The tiles ask for their pictures when first painted, the viewer decodes its picture
+    // on a worker; the shot waits until they came.
+    if (auto *viewer = qobject_cast<viewPictureDialog *>(w.get())) {
+      ASSERT_TRUE(apptest::waitFor([&] { return !viewer->isLoading(); }, 20000));
+    }
     apptest::waitFor([&] { return w->windowHandle() && w->windowHandle()->isExposed(); });
     apptest::waitFor([] { return false; }, 100);
     EXPECT_TRUE(mediaThumbnails::instance()->waitIdle(10000));

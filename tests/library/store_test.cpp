@@ -6,9 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/startup/appsettings.h"
 #include "core/hub/camsdata.h"
@@ -281,6 +283,60 @@ TEST_F(MediaStoreWriters, RecordingsOfOneSecondGetTheirOwnBase) {
   EXPECT_TRUE(QFileInfo::exists(a.base));
   EXPECT_EQ(namesIn(QFileInfo(a.mp4).absolutePath()),
             QStringList({"09_30_05", "09_30_05.mp4", "09_30_05.png", "09_30_05_2.png"}));
+}
+
+// What the program writes under the media folders is the owner's alone whatever the umask:
+// its folders 0700 (one an earlier version left 0755 too), its files 0600. Another local
+// user, where the test may become one, reads none of them.
+TEST_F(MediaStoreWriters, WhatTheProgramWritesIsTheOwnersAlone) {
+  const mode_t before = umask(022);
+  ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);  // others may pass
+  const mediaPlace p = placeIn(dir.path(), QStringLiteral("ann"));
+  ASSERT_TRUE(QDir().mkpath(p.videoRoot + QStringLiteral("/Orva Video")));
+  ASSERT_EQ(chmod(QFile::encodeName(p.videoRoot + QStringLiteral("/Orva Video")).constData(), 0755), 0);
+  const QString snapshot = mediaStore::saveSnapshot(p, testPicture(QSize(64, 48), Qt::red), when, true);
+  ASSERT_FALSE(snapshot.isEmpty());
+  const recordingFiles r = mediaStore::beginRecording(p, QStringLiteral("CAM-1"), QStringLiteral("Front"), when);
+  ASSERT_TRUE(r.ok()) << r.error.toStdString();
+  ASSERT_TRUE(mediaStore::saveThumbnail(r, testPicture(QSize(32, 18), Qt::blue)));
+  const QString side = r.base + QStringLiteral("_side");
+  ASSERT_TRUE(mediaStore::writeSideFile(side, QStringLiteral("Front")));
+  const QString videoDay = p.videoRoot + QStringLiteral("/Orva Video/2024-03-07");
+  const QString pictureDay = p.pictureRoot + QStringLiteral("/Orva Picture/2024-03-07");
+  struct Case {
+    QString path;
+    int mode;
+  } cases[] = {
+      {p.pictureRoot + QStringLiteral("/Orva Picture"), 0700},
+      {pictureDay, 0700},
+      {pictureDay + QStringLiteral("/ann"), 0700},
+      {snapshot, 0600},
+      {p.videoRoot + QStringLiteral("/Orva Video"), 0700},
+      {videoDay, 0700},
+      {videoDay + QStringLiteral("/ann"), 0700},
+      {videoDay + QStringLiteral("/ann/CAM-1"), 0700},
+      {r.base, 0600},
+      {r.thumbnail, 0600},
+      {side, 0600},
+  };
+  for (const Case &c : cases) {
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(c.path).constData(), &st), 0) << c.path.toStdString();
+    EXPECT_EQ(int(st.st_mode & 0777), c.mode) << c.path.toStdString();
+  }
+  umask(before);
+  if (geteuid() != 0) return;  // becoming another user needs root
+  // Another user reads nothing of it; a file left open to others shows the check reads.
+  const QString open = dir.filePath(QStringLiteral("open.txt"));
+  ASSERT_TRUE(writeBytes(open, "anyone"));
+  ASSERT_EQ(chmod(QFile::encodeName(open).constData(), 0644), 0);
+  auto asNobody = [](const QString &path) {
+    QProcess p;
+    p.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups", "cat", path});
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  };
+  EXPECT_TRUE(asNobody(open));
+  for (const QString &file : {snapshot, r.base, r.thumbnail, side}) EXPECT_FALSE(asNobody(file)) << file.toStdString();
 }
 
 TEST_F(MediaStoreWriters, AFolderThatCannotBeMadeSaysNot) {

@@ -8,8 +8,12 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
+#include <functional>
+#include <memory>
 
+#include "library/mediapagekit.h"
 #include "library/mediastore.h"
 #include "library/mediathumbs.h"
 #include "library/viewmp4dialog.h"
@@ -34,6 +38,11 @@ protected:
   static QString c() { return QStringLiteral("090000000.png"); }
   QTemporaryDir dir;
 };
+
+// Pictures are decoded on a worker: waits until the one on show came.
+bool loaded(const viewPictureDialog &viewer) {
+  return apptest::waitFor([&] { return !viewer.isLoading(); }, 30000);
+}
 
 struct step {
   enum Key { Left, Right, None } key;
@@ -66,6 +75,7 @@ TEST_F(PictureViewer, StepsAsItsTableSays) {
     EXPECT_EQ(viewer.currentName(), QLatin1String(s.shown));
     EXPECT_EQ(viewer.previousAction()->isEnabled(), s.previous) << s.shown;
     EXPECT_EQ(viewer.nextAction()->isEnabled(), s.next) << s.shown;
+    ASSERT_TRUE(loaded(viewer));
     EXPECT_FALSE(viewer.showsPlaceholder());
   }
   EXPECT_EQ(viewer.nextAction()->shortcut(), QKeySequence(Qt::Key_Right));
@@ -157,15 +167,57 @@ TEST_F(PictureViewer, AFileThatCannotBeDeletedStays) {
   EXPECT_EQ(viewer.fileNames().size(), 3) << "the name is not dropped on a failure";
 }
 
+// File and device names that hold markup are shown as written in the library: the
+// viewer's and the picture page's delete questions, the reason a deletion failed, the
+// recording tile's tool tip and the notice of files that could not be shown.
+TEST(MarkupNames, AreShownAsWritten) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString name = QStringLiteral("<b>bold<img src=a.png>&amp;.png");
+  ASSERT_TRUE(writePng(dir.filePath(name), Qt::red));
+  viewPictureDialog viewer(dir.path(), nullptr);
+  ASSERT_EQ(viewer.currentName(), name);
+  QWidget page;
+  const QString device = QStringLiteral("<i>Front</i> <a href=\"x\">door</a>");
+  movieBox tile(QString(), device, QStringLiteral("2024.03.05 09:00"), dir.filePath(QStringLiteral("x.mp4")), &page);
+  mediaNotice notice(&page);
+  notice.setProblems({mediaProblem{dir.filePath(name), mediaProblem::NotAPicture}});
+  auto asked = [](QList<QMessageBox::StandardButton> buttons, std::function<void()> act) {
+    QStringList texts;
+    answerBoxes(buttons, &texts);
+    act();
+    return texts.join(QLatin1Char('|'));
+  };
+  const QString gone = QStringLiteral("<u>gone<br>.png");  // not there: the deletion fails
+  struct Case {
+    const char *place;
+    QString shown;
+    QString want;
+    int times;  // the name is shown this often
+  } cases[] = {
+      {"the viewer's question", asked({QMessageBox::Cancel}, [&] { viewer.deleteAction()->trigger(); }), name, 1},
+      {"the page's question and the failure",
+       asked({QMessageBox::Ok, QMessageBox::Ok},
+             [&] { mediaPages::confirmRemoveSnapshot(&page, dir.filePath(gone)); }),
+       gone, 2},
+      {"the recording tile's tool tip", apptest::shownText(tile.toolTip()), device, 1},
+      {"the notice's tool tip", apptest::shownText(notice.toolTip()), name, 1},
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.shown.count(c.want), c.times) << c.place << ": " << c.shown.toStdString();
+}
+
 TEST_F(PictureViewer, DamagedAndMissingPicturesShowThePlaceholder) {
   writeBytes(dir.filePath(QStringLiteral("085000000.png")), "damaged");
   viewPictureDialog viewer(dir.path(), nullptr);
+  ASSERT_TRUE(loaded(viewer));
   EXPECT_FALSE(viewer.showsPlaceholder());
   viewer.nextAction()->trigger();
   EXPECT_EQ(viewer.currentName(), QStringLiteral("085000000.png"));
+  ASSERT_TRUE(loaded(viewer));
   EXPECT_TRUE(viewer.showsPlaceholder());
   viewer.nextAction()->trigger();
   EXPECT_EQ(viewer.currentName(), b());
+  ASSERT_TRUE(loaded(viewer));
   EXPECT_FALSE(viewer.showsPlaceholder());
 
   QTemporaryDir empty;
@@ -176,6 +228,45 @@ TEST_F(PictureViewer, DamagedAndMissingPicturesShowThePlaceholder) {
   EXPECT_FALSE(none.deleteAction()->isEnabled()) << "nothing to name or remove";
   viewPictureDialog missing(dir.filePath(QStringLiteral("nowhere")), nullptr);
   EXPECT_TRUE(missing.fileNames().isEmpty());
+}
+
+// Pictures are decoded on a worker: the window keeps serving its events while a large one
+// decodes, and one beyond 16,384 x 16,384 pixels is not decoded at all (the placeholder
+// shows and it stays listed). A stall watch far above normal stands for the user's eye.
+TEST(PictureViewerLarge, LargePicturesNeverHoldTheWindow) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct Case {
+    const char *what;
+    int width, height;
+    bool shown;
+  } cases[] = {
+      {"40,000 x 40,000: refused", 40000, 40000, false},
+      {"16,000 x 12,000: decoded on a worker", 16000, 12000, true},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString name = QStringLiteral("%1x%2.png").arg(c.width).arg(c.height);
+    ASSERT_TRUE(writeLargePng(dir.filePath(name), c.width, c.height));
+    apptest::guiWatchdog watch;
+  watch.start();
+    std::unique_ptr<viewPictureDialog> viewer;
+    // Opened from the event loop, as a tile does.
+    QTimer::singleShot(0, [&] {
+      viewer.reset(new viewPictureDialog(dir.path(), nullptr));
+      viewer->resize(800, 600);
+      viewer->show();
+    });
+    ASSERT_TRUE(apptest::waitFor([&] { return viewer && !viewer->isLoading(); }, 120000));
+    EXPECT_LT(watch.longestStallMs(), 1000);
+    EXPECT_EQ(viewer->currentName(), name);
+    EXPECT_EQ(viewer->showsPlaceholder(), !c.shown);
+    if (c.shown) {
+      EXPECT_EQ(viewer->pictureSize(), QSize(4096, 3072)) << "a scaled decode";
+    }
+    viewer.reset();
+    QFile::remove(dir.filePath(name));
+  }
 }
 
 TEST_F(PictureViewer, TheTitleStripMovesAndResizes) {
@@ -376,7 +467,7 @@ TEST_F(MediaTiles, ADamagedRecordingTileSaysWhyInsteadOfPlaying) {
   EXPECT_TRUE(said.contains(QStringLiteral("cannot be played"))) << said.toStdString();
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no player was opened";
   tile->setDamaged(false);
-  EXPECT_EQ(tile->toolTip(), QStringLiteral("Front door"));
+  EXPECT_EQ(apptest::shownText(tile->toolTip()), QStringLiteral("Front door"));
 }
 
 TEST_F(MediaTiles, ADayEntryReportsClicks) {

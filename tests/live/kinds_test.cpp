@@ -292,7 +292,8 @@ TEST_F(KindsLive, EachKindStartsAndPagesAsItsTypeSays) {
       EXPECT_TRUE(waitFor([&] { return paints(t->surface(), c.nextPainted); }, 30000)) << "the page's channels painted";
     }
     t->closePlay(true);
-    EXPECT_TRUE(streams(c.id).empty()) << "stopped";
+    // The stop goes out on the session's lane without the GUI thread waiting for it.
+    EXPECT_TRUE(waitFor([&] { return streams(c.id).empty(); }, 10000)) << "stopped";
   }
 }
 

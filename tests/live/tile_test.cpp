@@ -302,6 +302,40 @@ TEST_F(LiveTile, ADroppedCameraPlaysAndRecordsAgainAndClosingWipesTheLanLogin) {
   EXPECT_EQ(hub->deviceUseCount(cam), 1) << "only the test's own use is left";
 }
 
+// The link stays down for a while after the session dropped: the reconnect's logins fail,
+// and the tile keeps trying every 2000 ms, saying the device went away, until the device
+// takes logins again and it plays (and records) by itself.
+TEST_F(LiveTile, AReconnectKeepsTryingUntilTheDeviceIsBack) {
+  orvaDevice *cam = device("CAM-A", kPortA);
+  playwidget *a = play(cam);
+  button(a, "toolButton_record")->click();
+  ASSERT_TRUE(a->surface()->isRecording());
+  auto authSeen = [&] { return int(sim->call("platform.device.info", R"({"id":"CAM-A"})").num("authSeen")); };
+  ASSERT_TRUE(sim->call("platform.device.set", R"({"id":"CAM-A","auth":"refuse"})").ok);
+  const int before = authSeen();
+  drop("CAM-A");
+  ASSERT_TRUE(waitFor([&] { return a->reconnectPending() && !a->isPlaying(); }, 20000));
+  EXPECT_FALSE(a->surface()->isRecording()) << "the recording was finished";
+  ASSERT_TRUE(waitFor([&] { return authSeen() >= before + 3; }, 30000)) << "three refused logins";
+  EXPECT_TRUE(a->reconnectPending()) << "still trying";
+  EXPECT_FALSE(a->isPlaying());
+  EXPECT_EQ(a->surface()->status(), QStringLiteral("The connection has been disconnected"));
+
+  ASSERT_TRUE(sim->call("platform.device.set", R"({"id":"CAM-A","auth":""})").ok);
+  ASSERT_TRUE(waitFor([&] { return a->isPlaying() && !a->isStarting(); }, 30000)) << "it came back by itself";
+  EXPECT_FALSE(a->reconnectPending());
+  EXPECT_TRUE(a->surface()->status().isEmpty());
+  EXPECT_TRUE(waitFor([&] { return a->surface()->isRecording(); })) << "and records again";
+
+  // Closing a tile that is still trying ends the tries.
+  ASSERT_TRUE(sim->call("platform.device.set", R"({"id":"CAM-A","auth":"refuse"})").ok);
+  drop("CAM-A");
+  ASSERT_TRUE(waitFor([&] { return a->reconnectPending(); }, 20000));
+  a->closePlay(false);
+  EXPECT_FALSE(a->reconnectPending());
+  EXPECT_EQ(hub->deviceUseCount(cam), 1) << "only the test's own use is left";
+}
+
 TEST_F(LiveTile, ATileDestroyedDuringAReconnectLeavesNoDeviceUse) {
   orvaDevice *cam = device("CAM-A", kPortA);
   playwidget *a = play(cam);
@@ -382,6 +416,27 @@ TEST_F(LiveTile, ClosingWithPanAndTiltQueuedAgainstASilentCameraDoesNotWait) {
   EXPECT_EQ(hub->deviceUseCount(cam), 1);
 }
 
+
+// The flip query waits behind an overlay for a camera that does not answer, and the widget
+// it was asked for goes meanwhile: the wait ends as a failure (0, code -1), the worker goes
+// by itself once the device's answer is given up, and nothing is freed twice.
+TEST_F(LiveTile, AFlipQueryWhoseWidgetGoesDuringTheWaitEndsCleanly) {
+  orvaDevice *cam = device("CAM-A", kPortA);
+  playwidget *a = play(cam);
+  ASSERT_TRUE(sim->call("camera.fault", R"({"id":"CAM-A","fault":"cmd-silent","method":"GetFlip"})").ok);
+  auto *asker = new QWidget;
+  asker->resize(200, 100);
+  asker->show();
+  QTimer::singleShot(300, asker, [asker] { delete asker; });
+  int code = 0;
+  EXPECT_EQ(cam->getFlip(asker, &code), 0);
+  EXPECT_EQ(code, -1) << "a wait that ended early is a failure";
+  EXPECT_TRUE(a->isPlaying());
+  ASSERT_TRUE(sim->call("camera.fault", R"({"id":"CAM-A","fault":"cmd-answer"})").ok);
+  a->closePlay(false);
+  cam->unLogin();  // the waiting query ends with the clean; its worker lets the handle go
+  EXPECT_TRUE(waitFor([&] { return handles.handleCount() == 0; }, 30000));
+}
 
 // ---- the tile's own buttons and pointer, against the simulated cameras ----
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "orva/media/audio_codec.h"
 #include "orva/media/codec_ids.h"
 #include "orva/media/mp4_reader.h"
+#include "orva/media/mp4_stream.h"
 #include "orva/media/mp4_writer.h"
 #include "orva/media/recorder.h"
 #include "orva/video.h"
@@ -129,6 +131,47 @@ TEST(Recorder, NeverReplacesAFileAndReportsUnopenablePaths) {
     EXPECT_NE(x, nullptr);
     OrvaStopRecord(x);
   }
+}
+
+// Recordings are camera media: every file the writer opens for writing is the owner's
+// alone (0600) whatever the umask, also one it writes over.
+TEST(Recorder, RecordingsAreTheOwnersAlone) {
+  const mode_t before = umask(022);
+  auto modeOf = [](const std::string &path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+  };
+  const std::string over = tempPath("over.mp4");
+  FILE *f = fopen(over.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  fclose(f);
+  chmod(over.c_str(), 0644);
+  struct Case {
+    const char *what;
+    std::string path;
+    std::function<bool(const std::string &)> write;
+  } cases[] = {
+      {"a recording", tempPath("owner.mp4"),
+       [](const std::string &p) {
+         void *h = OrvaStartRecord(p.c_str());
+         return h && OrvaStopRecord(h) == 0;
+       }},
+      {"a new file", tempPath("new.mp4"),
+       [](const std::string &p) {
+         void *h = c_open(p.c_str(), MP4_OPEN_CREATE_NEW);
+         return h && c_ops.close(h) == 0;
+       }},
+      {"a file written over", over,
+       [](const std::string &p) {
+         void *h = c_open(p.c_str(), MP4_OPEN_WRITE);
+         return h && c_ops.close(h) == 0;
+       }},
+  };
+  for (const Case &c : cases) {
+    ASSERT_TRUE(c.write(c.path)) << c.what;
+    EXPECT_EQ(modeOf(c.path), 0600) << c.what;
+  }
+  umask(before);
 }
 
 // A recording with A-law sound: the sound becomes an AAC track that lasts as long as the

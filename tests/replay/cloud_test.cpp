@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <memory>
@@ -22,6 +23,7 @@
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
+#include "core/kit/loadingwidget.h"
 #include "device/orvadevice.h"
 #include "live/decodewidget.h"
 #include "live/qh264decoder.h"
@@ -270,6 +272,36 @@ TEST_F(CloudReplayTest, AHostileStoreEndsPlaybackWithAMessage) {
     dialog.reset();
     ok("objstore.clear_faults");
   }
+}
+
+// A segment start whose wait was cut short (the program's loops ended, the overlay closed)
+// is let go, not waited for: a reader it still opens is closed, nothing plays, and the
+// store hears nothing more from it.
+TEST_F(CloudReplayTest, AStartCutShortLeavesNoReaderOpen) {
+  orvaDevice *d = deviceWithRecords("CLD-CUT1", 2);
+  cloudReplay *c = open(d);
+  ASSERT_TRUE(c->isPlaying()) << c->message().toStdString();
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    c->stopPartPlay();
+    QTimer::singleShot(0, [] {
+      for (QWidget *w : QApplication::allWidgets())
+        if (auto *overlay = qobject_cast<loadingWidget *>(w))
+          if (overlay->isVisible()) overlay->close();
+    });
+    emit c->timeline()->clicked(atMs(1, 1));
+    EXPECT_TRUE(cloudReplay::waitClosers(20000));
+    if (c->isPlaying()) continue;  // the start won the race: an ordinary start
+    EXPECT_FALSE(c->readerOpen());
+    EXPECT_FALSE(c->surface()->isPlaying());
+  }
+  c->stopPartPlay();
+  ASSERT_TRUE(cloudReplay::waitClosers(20000));
+  // Whatever was opened is closed: the store sees no more reads.
+  waitFor([] { return false; }, 1500);
+  const size_t reads = sim->call("objstore.requests")["requests"].size();
+  waitFor([] { return false; }, 1000);
+  EXPECT_EQ(sim->call("objstore.requests")["requests"].size(), reads);
 }
 
 // Records whose length words lie are skipped; the good ones still play and nothing fails.

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <atomic>
 #include <memory>
@@ -20,10 +21,13 @@
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
+#include "core/kit/loadingwidget.h"
 #include "device/orvadevice.h"
 #include "live/audioio.h"
 #include "live/decodewidget.h"
 #include "live/qh264decoder.h"
+#include "orva/config.h"
+#include "orva/config_keys.h"
 #include "orva/device_api.h"
 #include "replay/sdcardreplay.h"
 #include "simprocess.h"
@@ -60,6 +64,9 @@ protected:
               "--camera", std::string("id=") + kId + ",width=160,height=96,fps=25,gop=5"};
     sim = std::make_unique<orvatest::SimProcess>(o);
     ASSERT_TRUE(sim->start()) << sim->error() << "\n" << sim->output();
+    // A cleaned session's record is freed soon (read when the library starts): a read of a
+    // freed record shows in the sanitizer build within the tests' time.
+    orva_config(ORVA_CFG_SESSION_FREE_DELAY_MS, "100");
     ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
     hub = std::make_unique<camsData>(nullptr, false);
     hub->m_picturePath = dir.filePath(QStringLiteral("pictures"));
@@ -74,6 +81,7 @@ protected:
     if (device) hub->freeDevice(device);
     hub.reset();
     COrvaLIB_OrvaVideoUnInit();
+    orva_config(ORVA_CFG_SESSION_FREE_DELAY_MS, nullptr);
   }
 
   // Local time of the shown day.
@@ -231,6 +239,58 @@ TEST_F(SDReplay, SnapshotsLandInThePictureFolder) {
   d->stopPartPlay();
   EXPECT_FALSE(snap->isVisible());
   EXPECT_TRUE(waitFor([&] { return !stats()["playback"]["playing"].boolean(); })) << "the stop reached the camera";
+}
+
+// The device's session is lost while a recording plays: the dialog stops reading before
+// the session goes and says so; nothing of the device reads the session any more.
+TEST_F(SDReplay, ALostSessionStopsTheReplayAndSaysSo) {
+  // The session's record is freed soon after its clean (see SetUp): nothing may read it
+  // afterwards.
+  audioDevices::setSinkFactory([](QObject *) { return std::unique_ptr<audioSink>(new nullSink); });
+  card({{at(10, 0), 300, 1}});
+  SDCardReplay *d = open();
+  ASSERT_TRUE(waitFor([&] { return d->recordList().size() == 1; }));
+  d->findChild<QToolButton *>(QStringLiteral("toolButton_sound"))->click();
+  emit d->timeline()->clicked(at(10, 1));
+  ASSERT_TRUE(d->isPlaying());
+  ASSERT_TRUE(device->m_audioThread != nullptr);
+  ASSERT_TRUE(waitFor([&] { return d->surface()->stats().decoded > 3; }, 20000));
+  ASSERT_TRUE(sim->call("camera.fault", std::string("{\"id\":\"") + kId + "\",\"fault\":\"drop\"}").ok);
+  ASSERT_TRUE(waitFor([&] { return !device->m_connected; }, 30000));
+  waitFor([] { return false; }, 1000);  // well past the record's free
+  EXPECT_FALSE(d->isPlaying());
+  EXPECT_FALSE(d->surface()->isPlaying());
+  EXPECT_EQ(d->message(), QStringLiteral("The connection to the device has been lost"));
+  EXPECT_TRUE(device->m_frameThread == nullptr);
+  EXPECT_TRUE(device->m_audioThread == nullptr);
+  EXPECT_FALSE(device->m_previewing);
+}
+
+// A start whose wait was cut short (the program's loops ended, the overlay closed) may
+// still succeed on the device: it then feeds no surface. A pump runs exactly while the
+// dialog plays, and none once the dialog is gone.
+TEST_F(SDReplay, AStartCutShortFeedsNoSurface) {
+  card({{at(10, 0), 300, 1}});
+  SDCardReplay *d = open();
+  ASSERT_TRUE(waitFor([&] { return d->recordList().size() == 1; }));
+  for (int i = 0; i < 10; ++i) {
+    SCOPED_TRACE(i);
+    // Closed as soon as it is up, before the device's answer can come.
+    QTimer::singleShot(0, [] {
+      for (QWidget *w : QApplication::allWidgets())
+        if (auto *overlay = qobject_cast<loadingWidget *>(w))
+          if (overlay->isVisible()) overlay->close();
+    });
+    emit d->timeline()->clicked(at(10, 1));
+    // The start settles (its answer or its drop).
+    waitFor([] { return false; }, 300);
+    EXPECT_EQ(device->m_previewing, d->isPlaying());
+    EXPECT_EQ(device->m_frameThread != nullptr, d->isPlaying());
+    d->stopPartPlay();
+  }
+  dialog.reset();
+  EXPECT_FALSE(device->m_previewing);
+  EXPECT_TRUE(device->m_frameThread == nullptr);
 }
 
 // Sound wanted before playing comes with the next segment and stays wanted across stops;

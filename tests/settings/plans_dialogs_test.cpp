@@ -3,6 +3,7 @@
 // offscreen, no device.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QToolButton>
@@ -203,6 +204,16 @@ TEST(OsdPreview, DragTable) {
     for (QWidget *box : {preview.nameBox(), preview.timeBox()})
       EXPECT_TRUE(area->rect().contains(box->geometry())) << box->objectName().toStdString();
   }
+}
+
+// The device's name in the preview's name box and its tool tip is shown as written.
+TEST(OsdPreview, TheDevicesNameIsShownAsWritten) {
+  const QString name = QStringLiteral("<i>G</i>&lt;");  // short: the box shows it whole
+  setosdtimeandname_xy preview(name, QStringLiteral("yyyy-mm-dd"), nullptr);
+  auto *label = preview.findChild<QLabel *>(QStringLiteral("label_4"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(apptest::shownText(label->text(), label->textFormat()), name);
+  EXPECT_EQ(apptest::shownText(label->toolTip()), name);
 }
 
 TEST(RecordChannel, OneRulePerDeviceType) {

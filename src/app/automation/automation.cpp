@@ -435,7 +435,9 @@ QJsonObject automationServer::handle(const QJsonObject &c) {
             {"full_view", surface->isFullView()},
             {"full_view_channel", surface->fullViewChannel()},
             {"recording", surface->isRecording()},
-            {"recording_file", surface->recordingFile()}};
+            {"recording_file", surface->recordingFile()},
+            {"status", surface->status()},
+            {"reconnecting", tile->reconnectPending()}};
   }
   if (cmd == QLatin1String("find") || cmd == QLatin1String("read")) {
     if (!w) return {{"ok", true}, {"found", false}};

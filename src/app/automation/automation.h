@@ -46,7 +46,8 @@
 //                                           "sound_on","talking","frames","audio_frames",
 //                                           "decoded","displayed","dropped","output_open",
 //                                           "channels":[..],"full_view","full_view_channel",
-//                                           "recording","recording_file"}
+//                                           "recording","recording_file","status" (the line
+//                                           over its picture),"reconnecting"}
 //   {"cmd":"texts", [<selector>]}           -> {"texts":[{window,widget,class,button,text}]}:
 //                                           every text shown in the selected widget's window,
 //                                           or in every visible window

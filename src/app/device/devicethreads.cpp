@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QWaitCondition>
 
+#include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "live/decodewidget.h"
 #include "orva/device_api.h"
@@ -19,40 +20,16 @@ connectThread::~connectThread() { wait(); }
 
 void connectThread::run() { m_device->loginFun(m_user, m_password); }
 
-// ---- orvaUnloginThread ----
+// ---- deviceUse ----
 
-namespace {
-// Logouts made and not yet done with their session.
-QMutex g_logoutMutex;
-QWaitCondition g_logoutDone;
-int g_logouts = 0;  // guarded by g_logoutMutex
-}  // namespace
-
-orvaUnloginThread::orvaUnloginThread(orvavideo *handle, unsigned int stops, QObject *parent)
-    : QThread(parent), m_handle(handle), m_stops(stops) {
-  connect(this, &QThread::finished, this, &QObject::deleteLater);
-  QMutexLocker lock(&g_logoutMutex);
-  ++g_logouts;
+deviceUse::deviceUse(orvaDevice *device) {
+  camsData *hub = camsData::m_currentData;
+  // Only a device of the registry is counted (tests also make devices of their own).
+  if (hub && device && hub->deviceUseCount(device) > 0) m_device = hub->getDevice(device);
 }
 
-bool orvaUnloginThread::waitAll(int ms) {
-  QDeadlineTimer deadline(ms);
-  QMutexLocker lock(&g_logoutMutex);
-  while (g_logouts > 0)
-    if (!g_logoutDone.wait(&g_logoutMutex, deadline)) break;
-  return g_logouts == 0;
-}
-
-orvaUnloginThread::~orvaUnloginThread() { wait(); }
-
-void orvaUnloginThread::run() {
-  if (m_stops & orvaDevice::StopTalk) COrvaStopTalkback(m_handle, 0);
-  if (m_stops & orvaDevice::StopAudio) COrvaStopAudio(m_handle, 0);
-  if (m_stops & orvaDevice::StopVideo) COrvaStopVideo(m_handle, 0);
-  COrvaClean(m_handle);
-  QMutexLocker lock(&g_logoutMutex);
-  --g_logouts;
-  g_logoutDone.wakeAll();
+deviceUse::~deviceUse() {
+  if (m_device && camsData::m_currentData) camsData::m_currentData->freeDevice(m_device);
 }
 
 // ---- getFrameThread ----
@@ -85,54 +62,35 @@ void getFrameThread::run() {
   }
 }
 
-// ---- stopViewPlayThread, startAudioThread ----
-
-stopViewPlayThread::stopViewPlayThread(orvaDevice *device, QObject *parent) : QThread(parent), m_device(device) {}
-
-stopViewPlayThread::~stopViewPlayThread() { wait(); }
-
-void stopViewPlayThread::run() { m_result = m_device->stopVideo(); }
+// ---- startAudioThread ----
 
 startAudioThread::startAudioThread(decodeWidget *surface, orvaDevice *device, bool startDevice, QObject *parent)
-    : QThread(parent), m_widget(surface), m_device(device), m_startDevice(startDevice) {}
+    : QThread(parent), m_widget(surface), m_device(device), m_startDevice(startDevice), m_use(device) {}
 
-void startAudioThread::run() { m_result = m_device->startAudio(m_widget, m_startDevice); }
+startAudioThread::~startAudioThread() { wait(); }
+
+void startAudioThread::run() { m_result = m_device->startAudio(m_widget, m_startDevice, m_cancel); }
 
 // ---- pan/tilt and flip ----
 
 ptzThread::ptzThread(orvavideo *handle, int command, QObject *parent)
-    : QThread(parent), m_command(command), m_handle(handle) {
-  connect(this, &QThread::finished, this, &QObject::deleteLater);
-}
+    : deviceCallThread(handle, parent), m_command(command) {}
 
-void ptzThread::run() { COrvaPtzCtrl(m_handle, 0, uint32_t(m_command), 0, 0); }
+int ptzThread::call() { return COrvaPtzCtrl(m_handle, 0, uint32_t(m_command), 0, 0); }
 
-getFlipThread::getFlipThread(orvavideo *handle, QObject *parent) : QThread(parent), m_handle(handle) {}
+getFlipThread::getFlipThread(orvavideo *handle, QObject *parent) : deviceCallThread(handle, parent) {}
 
-getFlipThread::~getFlipThread() { wait(); }
-
-void getFlipThread::run() {
+int getFlipThread::call() {
   uint32_t value = 0;
-#if __has_include("orva/mslive_dev.h")  // TEMPORARY until the device commands land
-  m_result = COrvaGetFlip(m_handle, 0, &value);
-#else
-  m_result = -1;
-#endif
-  m_value = m_result == 0 ? int(value) : 0;
+  const int r = COrvaGetFlip(m_handle, 0, &value);
+  m_value = r == 0 ? int(value) : 0;
+  return r;
 }
 
 setflapthread::setflapthread(orvavideo *handle, int value, QObject *parent)
-    : QThread(parent), m_handle(handle), m_value(value) {}
+    : deviceCallThread(handle, parent), m_value(value) {}
 
-setflapthread::~setflapthread() { wait(); }
-
-void setflapthread::run() {
-#if __has_include("orva/mslive_dev.h")  // TEMPORARY until the device commands land
-  m_ok = COrvaSetFlip(m_handle, 0, uint32_t(m_value)) == 0;
-#else
-  m_ok = false;
-#endif
-}
+int setflapthread::call() { return COrvaSetFlip(m_handle, 0, uint32_t(m_value)); }
 
 // ---- one-call device commands ----
 
@@ -147,12 +105,11 @@ deviceCallThread::~deviceCallThread() {
 
 void deviceCallThread::run() { m_result = call(); }
 
-COrvaSetVideo_Multi_Thread::COrvaSetVideo_Multi_Thread(orvavideo *handle, int channel, int quality,
-                                                       orva_setvideo_rsp *rsp, QObject *parent)
-    : deviceCallThread(handle, parent), m_channel(channel), m_quality(quality), m_rsp(rsp) {}
+COrvaSetVideo_Multi_Thread::COrvaSetVideo_Multi_Thread(orvavideo *handle, int channel, int quality, QObject *parent)
+    : deviceCallThread(handle, parent), m_channel(channel), m_quality(quality) {}
 
 int COrvaSetVideo_Multi_Thread::call() {
-  return COrvaSetVideo(m_handle, uint32_t(m_channel), uint32_t(m_quality), m_rsp);
+  return COrvaSetVideo(m_handle, uint32_t(m_channel), uint32_t(m_quality), &m_rsp);
 }
 
 COrvaStopTalkback_Multi_Thread::COrvaStopTalkback_Multi_Thread(orvavideo *handle, int channel, QObject *parent)

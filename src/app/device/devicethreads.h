@@ -1,7 +1,8 @@
-// The worker threads of a device: its login and logout, the frame pump, the one-call
-// workers of its media commands and their base, deviceCallThread. Each is created and
-// deleted on the GUI thread; run() makes its call on the worker, and its outcome is read
-// only after it finished. A destructor that "waits" waits for a run still in progress.
+// The worker threads of a device: its login, the frame pump, the one-call workers of its
+// media commands and their base, deviceCallThread. Each is created and deleted on the GUI
+// thread; run() makes its call on the worker, and its outcome is read only after it
+// finished. A destructor that "waits" waits for a run still in progress. The logout (the
+// owed stops, then the clean) runs on the session's lane (device/sessionlane.h).
 #pragma once
 
 #include <QString>
@@ -29,23 +30,17 @@ protected:
   void run() override;
 };
 
-// One logout: sends the stops the device was still owed (talk, audio, video, in this
-// order), then cleans the session, and deletes itself on the GUI thread. Created without a
-// parent; it holds the handle value only, never the device.
-class orvaUnloginThread : public QThread {
-  Q_OBJECT
+// One use of a registered device for as long as a worker may touch it (GUI thread at both
+// ends): a worker let go while it still runs keeps its device alive until it ended.
+class deviceUse {
 public:
-  orvaUnloginThread(orvavideo *handle, unsigned int stops, QObject *parent);
-  ~orvaUnloginThread() override;
-  // Waits until no logout runs any more, at most `ms`; true when none runs. Any thread; the
-  // session hub calls it before it takes the device library down.
-  static bool waitAll(int ms);
+  explicit deviceUse(orvaDevice *device);
+  ~deviceUse();
+  deviceUse(const deviceUse &) = delete;
+  deviceUse &operator=(const deviceUse &) = delete;
 
-  orvavideo *m_handle;
-  unsigned int m_stops;
-
-protected:
-  void run() override;
+private:
+  orvaDevice *m_device = nullptr;
 };
 
 // The frame pump of a live view or an SD-card replay: hands every frame with a payload to
@@ -75,79 +70,34 @@ private:
   std::atomic<quint64> m_delivered{0}, m_dropped{0};
 };
 
-// The live tile's stop: run() calls orvaDevice::stopVideo.
-class stopViewPlayThread : public QThread {
-  Q_OBJECT
-public:
-  stopViewPlayThread(orvaDevice *device, QObject *parent);
-  ~stopViewPlayThread() override;
-  orvaDevice *m_device;
-  bool m_result = false;
-
-protected:
-  void run() override;
-};
-
-// orvaDevice::startAudio (surface, startDevice) on a worker.
+// orvaDevice::startAudio (surface, startDevice) on a worker; it holds a use of the device
+// while it lives.
 class startAudioThread : public QThread {
   Q_OBJECT
 public:
   startAudioThread(decodeWidget *surface, orvaDevice *device, bool startDevice, QObject *parent);
+  ~startAudioThread() override;
   decodeWidget *m_widget;
   orvaDevice *m_device;
   bool m_startDevice;
   bool m_result = false;
+  // Set when the caller gave up waiting.
+  orvaDevice::startCancel m_cancel = orvaDevice::newStartCancel();
 
 protected:
   void run() override;
-};
 
-// One pan/tilt command; deletes itself when it finished.
-class ptzThread : public QThread {
-  Q_OBJECT
-public:
-  ptzThread(orvavideo *handle, int command, QObject *parent);
-  int m_command;
-  orvavideo *m_handle;
-
-protected:
-  void run() override;
-};
-
-// "GetFlip" on channel 0: the value, 0 when the command failed (m_result holds its code).
-class getFlipThread : public QThread {
-  Q_OBJECT
-public:
-  getFlipThread(orvavideo *handle, QObject *parent);
-  ~getFlipThread() override;
-  int m_value = 0;
-  int m_result = -1;
-  orvavideo *m_handle;
-
-protected:
-  void run() override;
-};
-
-// "SetFlip" on channel 0.
-class setflapthread : public QThread {
-  Q_OBJECT
-public:
-  setflapthread(orvavideo *handle, int value, QObject *parent);
-  ~setflapthread() override;
-  orvavideo *m_handle;
-  int m_value;
-  bool m_ok = false;
-
-protected:
-  void run() override;
+private:
+  deviceUse m_use;
 };
 
 // The base of every one-call device worker (media commands here, the settings pages, the
 // plan and OSD editors, the device information dialog): run() makes call() once on the
 // worker and keeps what it returned in m_result, -1 until then. The handle is counted with
-// globalData from construction to destruction, so the session is not cleaned under a call;
-// the destructor waits for the call before it lets the handle go. Built and deleted on the
-// GUI thread.
+// globalData from construction to destruction (who holds a session can be told, and tests
+// see every holder let go); a clean of the session while the call waits ends that wait at
+// once. The destructor waits for the call before it lets the handle go. Built and deleted
+// on the GUI thread; a worker whose wait ended early is let go with releaseWhenDone.
 class deviceCallThread : public QThread {
 public:
   deviceCallThread(orvavideo *handle, QObject *parent);
@@ -160,11 +110,43 @@ protected:
   virtual int call() = 0;
 };
 
+// "SetVideo": the device's answer is the worker's own (a worker let go writes nothing of
+// its caller's).
 class COrvaSetVideo_Multi_Thread : public deviceCallThread {
 public:
-  COrvaSetVideo_Multi_Thread(orvavideo *handle, int channel, int quality, orva_setvideo_rsp *rsp, QObject *parent);
+  COrvaSetVideo_Multi_Thread(orvavideo *handle, int channel, int quality, QObject *parent);
   int m_channel, m_quality;
-  orva_setvideo_rsp *m_rsp;
+  orva_setvideo_rsp m_rsp{};
+
+protected:
+  int call() override;
+};
+
+// One pan/tilt command; started and let go (releaseWhenDone), it deletes itself when done.
+class ptzThread : public deviceCallThread {
+public:
+  ptzThread(orvavideo *handle, int command, QObject *parent);
+  int m_command;
+
+protected:
+  int call() override;
+};
+
+// "GetFlip" on channel 0: the value, 0 when the command failed (m_result holds its code).
+class getFlipThread : public deviceCallThread {
+public:
+  getFlipThread(orvavideo *handle, QObject *parent);
+  int m_value = 0;
+
+protected:
+  int call() override;
+};
+
+// "SetFlip" on channel 0; m_result 0 when the device took it.
+class setflapthread : public deviceCallThread {
+public:
+  setflapthread(orvavideo *handle, int value, QObject *parent);
+  int m_value;
 
 protected:
   int call() override;

@@ -9,6 +9,7 @@
 
 #include "core/hub/camsdata.h"
 #include "core/kit/applog.h"
+#include "core/kit/privatefiles.h"
 #include "device/devicelostregistry.h"
 #include "device/devicethreads.h"
 
@@ -90,10 +91,6 @@ orvaDevice::~orvaDevice() {
     reply->abort();
     reply->deleteLater();
   }
-  // Every user stops the pumps it started before it lets go; what still runs is stopped
-  // here, cooperatively, before the session it reads goes.
-  stopFramePump();
-  stopReadAudioData();
   // A login still on its way must finish before the mutex it holds goes away (the
   // registry normally waits for it, see disposeWhenIdle()).
   const auto logins = findChildren<connectThread *>(QString(), Qt::FindDirectChildrenOnly);
@@ -102,11 +99,9 @@ orvaDevice::~orvaDevice() {
     t->wait();
   }
   unloginFun();
-  // A session that a failed-late login left unconnected (media-server road) is cleaned too.
-  if (m_handle) {
-    (new orvaUnloginThread(m_handle, 0, nullptr))->start(QThread::LowPriority);
-    m_handle = nullptr;
-  }
+  // A session never flagged connected (media-server road) and pumps of a disconnected
+  // device are ended too.
+  retireSession();
   qDeleteAll(logins);
   delete m_loginMutex;
   delete m_videoMutex;
@@ -157,11 +152,11 @@ void orvaDevice::setImage(const QImage &frame) {
   if (frame.isNull()) return;
   m_image = frame.scaled(400, 300, Qt::IgnoreAspectRatio, Qt::FastTransformation);
   const QString folder = deviceFolder();
-  if (!folder.isEmpty()) {
-    if (QDir(folder).exists() || QDir().mkpath(folder)) {
-      if (!m_image.save(folder + QStringLiteral("/shotcut.png"), "PNG"))
-        qCDebug(lcDevice) << "orvaDevice::setImage: the picture could not be saved in" << folder;
-    }
+  camsData *hub = camsData::m_currentData;
+  // The camera's last frame is the user's alone: an owner-only folder, a 0600 file.
+  if (!folder.isEmpty() && hub && privatefiles::makeFolder(folder, hub->getAppDataPath())) {
+    if (!privatefiles::saveImage(m_image, folder + QStringLiteral("/shotcut.png"), "PNG"))
+      qCDebug(lcDevice) << "orvaDevice::setImage: the picture could not be saved in" << folder;
   }
   emit pixmapUpdate();
 }

@@ -7,12 +7,22 @@
 // hold one use and release it when they close; nobody deletes a device directly.
 //
 // Threads: the object lives on the GUI thread; every member function is called there
-// unless its comment names a worker (loginFun, startVideo, startReplay, stopVideo,
-// startAudio without a parent). The public fields are read by the entries, tiles and
-// dialogs; only this class writes them (the login routine on its login thread while
-// holding m_loginMutex), except m_startAbandoned, which the live tile sets. Fields the
-// login thread writes (m_handle, m_connected, m_lastError) are read on the GUI thread only
-// after that thread finished.
+// unless its comment names a worker (loginFun, startVideo, startReplay, startAudio without
+// a parent). The public fields are read by the entries, tiles and dialogs; only this class
+// writes them, except m_startAbandoned, which the live tile sets. m_handle and
+// m_connected are atomics: the login routine publishes a new session on its login thread
+// (holding m_loginMutex, and m_sessionMutex for the moment of publishing), the GUI thread
+// retires it at logout; m_lastError is read after the login thread finished.
+//
+// Ownership of the session (the rule of docs/ARCHITECTURE.md, "Lifetimes"): the device
+// alone holds its session handle. Workers get the value for one call and count it with
+// globalData while they may use it. The device runs the pumps that read the session (the
+// frame pump of a live view or an SD-card replay, the audio pump), whoever asked for
+// them, and stops every one of them before the handle goes to its clean. Its own stream
+// commands (starts, stops, the clean) go in order through the session's lane
+// (device/sessionlane.h); the GUI thread never waits for one of them. A screen that shows
+// the device's media stops reading (detachSurface) before its surface goes, and listens to
+// logined(false).
 //
 // Files (under camsData's data folder, the id made a safe path component):
 // "Devices/<id>/shotcut.png" the picture (400 x 300 PNG), "Devices/<id>/info.text" a LAN
@@ -24,7 +34,10 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QMutex>
 #include <QString>
+#include <atomic>
+#include <memory>
 
 #include "orva/cloud.h"
 #include "orva/video.h"
@@ -34,6 +47,7 @@ class QUrlQuery;
 class QWidget;
 class connectThread;
 class decodeWidget;
+class sessionLane;
 class getAudioThread;
 class getFrameThread;
 
@@ -58,7 +72,7 @@ public:
   // upDateLocationStr()).
   orvaDevice(const DevInf &record, QObject *parent);
   // Called by camsData::freeDevice at the last use. Stops what still runs (pumps, a login
-  // thread: waited for) and hands a live session to the logout thread.
+  // thread: waited for) and hands a session to its lane's clean.
   ~orvaDevice() override;
 
   // ---- the object (device/orvadevice.cpp) ----
@@ -95,36 +109,54 @@ public:
   // The session library's on-lost callback (a library thread): `user` is the device's
   // registry key, so a report for a device that is gone is dropped.
   static void lostfunc(void *user);
-  // Logout (GUI thread): clears the connected flag, emits logined(false) (direct receivers
-  // record the stops they still owe) and hands the session with those stops to an
-  // orvaUnloginThread, which sends them and cleans the session.
+  // Logout (GUI thread, never waits): clears the connected flag, emits logined(false)
+  // (the screens stop reading; direct receivers record the stops they still owe), stops
+  // every pump still running and closes the session's lane, which sends those stops and
+  // then cleans the session.
   void unloginFun();
+  // The session's command lane (any thread); null while no session is held.
+  std::shared_ptr<sessionLane> lane() const;
 
   // ---- media (device/orvadevice_media.cpp) ----
+  // Set by whoever gave up waiting for a start (any thread): the start, whenever it comes,
+  // starts no pump (and is not sent when it has not been yet).
+  using startCancel = std::shared_ptr<std::atomic<bool>>;
+  static startCancel newStartCancel() { return std::make_shared<std::atomic<bool>>(false); }
+
   // Live video into `surface` (worker thread): channel selection by device type, then
-  // "StartVideo", then the frame pump. False with the reason in `error`.
+  // "StartVideo" on the session's lane, then the frame pump. False with the reason in
+  // `error`; a start given up meanwhile (`cancel`, detachSurface) or whose session ended
+  // starts no pump.
   bool startVideo(ClientType client, VQ quality, VSTRM stream, decodeWidget *surface, bool &flag,
-                  QString &error);
-  // Stops the frame pump and, when connected, the device's video (else owed); false when
-  // no pump ran. Worker thread or GUI thread.
+                  QString &error, startCancel cancel = {});
+  // Stops the frame pump (a short join) and, when connected, sends the device's video
+  // stop on the lane without waiting (else owed); false when no pump ran. GUI thread.
   bool stopVideo();
-  // SD-card replay from `time` (Unix seconds) into `surface` (worker thread).
-  bool startReplay(qint64 time, int channel, decodeWidget *surface, QString &error);
+  // SD-card replay from `time` (Unix seconds) into `surface` (worker thread), as startVideo.
+  bool startReplay(qint64 time, int channel, decodeWidget *surface, QString &error, startCancel cancel = {});
+  // Stops the frame pump and sends "RecStop" on the lane without waiting. GUI thread.
   void stopReplay();
   // Stops and deletes the frame pump only.
   void stopReadVideoData();
-  // Audio pump (calling thread) after "StartAudio" when startDevice.
-  bool startAudio(decodeWidget *surface, bool startDevice);
+  // Audio pump (calling thread) after "StartAudio" (on the lane) when startDevice.
+  bool startAudio(decodeWidget *surface, bool startDevice, startCancel cancel = {});
   // The same on a startAudioThread behind the busy overlay over `parent` (GUI thread).
   bool startAudio(decodeWidget *surface, QWidget *parent, bool startDevice);
   void stopReadAudioData();
-  // Stops the audio pump and, with stopDevice, the device's audio (behind the overlay over
-  // `parent` when given; owed when not connected). False when no pump ran.
+  // Stops the audio pump and, with stopDevice, sends the device's audio stop on the lane
+  // without waiting (owed when not connected). False when no pump ran. `parent` is not used.
   bool stopAudio(QWidget *parent, bool stopDevice);
   bool startAudioPlay();
   bool stopAudioPlay();
-  // Ends the device's talkback behind the overlay over `parent` (owed when not connected).
+  // Sends the device's talkback stop on the lane without waiting (owed when not
+  // connected); true. `parent` is not used.
   bool stopTalk(QWidget *parent);
+  // "StartTalkback" on the lane (worker thread): the device's result, 3001 when the
+  // session ended first.
+  int startTalkback();
+  // The screen showing `surface` stops reading (GUI thread, before the surface goes): the
+  // pumps writing into it stop, and starts for it still on their way start none.
+  void detachSurface(decodeWidget *surface);
   bool setVideoQuality(VQ quality, QWidget *parent);
   bool setVideoQuality_2(int channel, int quality, QWidget *parent);
   bool setFlip(int value, QWidget *parent);
@@ -151,8 +183,8 @@ public:
   // ---- fields (see the class comment for who writes and reads them) ----
   bool m_isLocal = false;       // found on the LAN, reached directly
   bool m_previewing = false;    // a frame pump runs (live or SD-card replay)
-  bool m_connected = false;     // the session is logged in (implies m_handle)
-  orvavideo *m_handle = nullptr;
+  std::atomic<bool> m_connected{false};      // the session is logged in (implies m_handle)
+  std::atomic<orvavideo *> m_handle{nullptr};
   connectThread *m_connectThread = nullptr;  // the background login while one runs
   int m_lastError = 0;          // result of the last login; -1 while one runs
   orvavideo_callback m_callback{};
@@ -174,7 +206,7 @@ public:
   int m_getType = 0;            // 1 own, 2 shared to the account, 3 public, 4 collected
   int m_isLike = 0;
   QMutex *m_loginMutex = nullptr;   // owned; login and logout
-  QMutex *m_videoMutex = nullptr;   // owned; frame pump start and stop
+  QMutex *m_videoMutex = nullptr;   // owned; the pumps and the starts on their way (held briefly)
   getFrameThread *m_frameThread = nullptr;
   getAudioThread *m_audioThread = nullptr;
   unsigned int m_pendingStops = 0;  // StopTalk | StopAudio | StopVideo owed by a logout
@@ -210,17 +242,49 @@ private:
   void loginLan(const QByteArray &user, const QByteArray &password);
   // The media-server road; false when the product record sends the device the cloud road.
   bool loginMediaServer(const QByteArray &user, const QByteArray &password);
-  void startFramePump(decodeWidget *surface);
+  // A start on its way to a surface (m_videoMutex); cancelled by detachSurface and logout.
+  struct pendingStart {
+    decodeWidget *surface;
+    bool audio;
+    bool cancelled = false;
+    // Also read by the lane and set by whoever gave up waiting: a start not sent yet is not
+    // sent once it is set.
+    startCancel cancel;
+    void setCancelled() {
+      cancelled = true;
+      cancel->store(true);
+    }
+  };
+  pendingStart *beginStart(decodeWidget *surface, bool audio, startCancel cancel);
+  // detachSurface for the sound alone (a sound start given up).
+  void detachSound(decodeWidget *surface);
+  // Ends a start under m_videoMutex: true when its pump may run (not cancelled, the lane
+  // still the session's).
+  bool endStart(pendingStart *start, const std::shared_ptr<sessionLane> &lane);
+  void startFramePump(orvavideo *handle, decodeWidget *surface);
   void stopFramePump();
+  // Stops every pump and start, takes the session and closes its lane with the owed stops.
+  void retireSession();
+  // The login routine's new session: published with its lane (login thread).
+  void publishSession(orvavideo *handle, bool connected);
   // The location text came: kept, announced and cached under m_ipaddr.
   void takeLocation(const QString &text, bool cache);
   // Sends one location request (https only); false when the service is not configured.
   bool requestLocation(const QString &service, const QString &path, const QUrlQuery &query, bool google);
   // The GUI-thread end of a background login.
   void finishLogin(bool emitFound);
+  // A login thread ended (GUI thread): deleted, its outcome announced.
+  void loginThreadEnded(connectThread *t);
 
   // Registry key of lostfunc (never reused).
   quintptr m_lostKey = 0;
+  // The session's lane while a session is held; guarded by m_sessionMutex (held briefly).
+  mutable QMutex m_sessionMutex;
+  std::shared_ptr<sessionLane> m_lane;
+  // Starts on their way (m_videoMutex).
+  QList<pendingStart *> m_starts;
+  bool m_videoStarting = false;  // m_videoMutex: a live or replay start is on its way
+  bool m_audioStarting = false;  // m_videoMutex
   // The registry let go while a login ran: delete once it finished.
   bool m_disposing = false;
   // The reverse-geocoding request was asked for already (one per object).

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QPointer>
 #include <cstring>
 
 #include "core/hub/camsdata.h"
@@ -12,6 +13,8 @@
 #include "device/devicelostregistry.h"
 #include "device/devicethreads.h"
 #include "device/orvadevice.h"
+#include "device/sessionlane.h"
+#include "live/getaudiothread.h"
 #include "orva/device_api.h"
 #include "orva/protocol_constants.h"
 
@@ -21,11 +24,6 @@ namespace {
 // ("Invalid access parameter"): they are refused, never cut to something else.
 constexpr int kRefusedArgument = 8000;
 
-#if __has_include("orva/mslive_dev.h")  // TEMPORARY until the device commands land
-#define ORVA_HAVE_MSLIVE 1
-#endif
-
-#ifdef ORVA_HAVE_MSLIVE
 void copyText(char *to, size_t size, const QByteArray &text) {
   std::memset(to, 0, size);
   std::memcpy(to, text.constData(), size_t(qMin<qsizetype>(text.size(), qsizetype(size) - 1)));
@@ -40,9 +38,6 @@ void setDeviceList(const QByteArray &id, bool media, const QByteArray &user, con
   copyText(dev.user_pass, sizeof dev.user_pass, password);
   COrvaSetDeviceList(1, &dev);
 }
-#else
-void setDeviceList(const QByteArray &, bool, const QByteArray &, const QByteArray &) {}
-#endif
 
 }  // namespace
 
@@ -58,7 +53,9 @@ void orvaDevice::loginFun(QString user, QString password) {
   }
   QMutexLocker lock(m_loginMutex);
   m_lastError = -1;
-  if (m_connected) {
+  // One session per device: a login that finds one (a second login at the same time, or a
+  // media-server session whose flag the GUI thread has yet to set) makes none of its own.
+  if (m_handle) {
     m_lastError = 0;
     return;
   }
@@ -86,19 +83,31 @@ void orvaDevice::loginLan(const QByteArray &user, const QByteArray &password) {
     return;
   }
   const QByteArray id = m_devID.toUtf8();
-  m_handle = COrvaLocalInit(reinterpret_cast<void *>(m_lostKey), id.constData(), user.constData(),
-                            password.constData(), &m_callback, 0, 8000000);
-  if (!m_handle) return;
+  orvavideo *h = COrvaLocalInit(reinterpret_cast<void *>(m_lostKey), id.constData(), user.constData(),
+                                password.constData(), &m_callback, 0, 8000000);
+  if (!h) return;
   const QByteArray ip = m_ip.toUtf8();
-  const int r = COrvaStartLocalConn(m_handle, ip.constData(), static_cast<unsigned short>(m_port));
+  const int r = COrvaStartLocalConn(h, ip.constData(), static_cast<unsigned short>(m_port));
   if (r != 0) {
     m_lastError = r;
-    COrvaClean(m_handle);
-    m_handle = nullptr;
+    COrvaClean(h);
     return;
   }
-  m_connected = true;
   m_lastError = 0;
+  publishSession(h, true);
+}
+
+void orvaDevice::publishSession(orvavideo *handle, bool connected) {
+  std::shared_ptr<sessionLane> lane = sessionLane::open(handle);
+  QMutexLocker lock(&m_sessionMutex);
+  m_lane = std::move(lane);
+  m_handle = handle;
+  if (connected) m_connected = true;
+}
+
+std::shared_ptr<sessionLane> orvaDevice::lane() const {
+  QMutexLocker lock(&m_sessionMutex);
+  return m_lane;
 }
 
 bool orvaDevice::loginMediaServer(const QByteArray &user, const QByteArray &password) {
@@ -110,25 +119,22 @@ bool orvaDevice::loginMediaServer(const QByteArray &user, const QByteArray &pass
   if (list) COrvaFreeDeviceProductInfo(&list);
   if (!media) return false;
 
-#ifndef ORVA_HAVE_MSLIVE
-  return false;
-#else
   setDeviceList(id, true, user, password);
   orvavideo_mslive result;
   std::memset(&result, 0, sizeof result);
-  const int c = COrvaMsLiveStarConn(nullptr, id.constData(), user.constData(), password.constData(), &m_callback,
-                                    128, &result);
+  // The loss of this session is reported like a LAN one (the key, never the address).
+  const int c = COrvaMsLiveStarConn(reinterpret_cast<void *>(m_lostKey), id.constData(), user.constData(),
+                                    password.constData(), &m_callback, 128, &result);
   if (c != 0) {
     m_lastError = c;
   } else if (result.status != 0) {
     // No session: the library leaves nothing behind on a refused start.
   } else {
     // Connected is set by the caller on the GUI thread (login, onLoginThreadFinished).
-    m_handle = result.session;
     m_lastError = 0;
+    publishSession(result.session, false);
   }
   return true;
-#endif
 }
 
 void orvaDevice::PlayisMedia(QString user, QString password) {
@@ -136,26 +142,33 @@ void orvaDevice::PlayisMedia(QString user, QString password) {
   const QByteArray u = user.toUtf8();
   const QByteArray p = password.toUtf8();
   setDeviceList(id, false, u, p);
-  m_handle = COrvaInit(nullptr, id.constData(), u.constData(), p.constData(), &m_callback, 0);
-  if (!m_handle) return;
-  const int r = COrvaStartConn(m_handle);
+  // The loss of this session is reported like a LAN one (the key, never the address).
+  orvavideo *h = COrvaInit(reinterpret_cast<void *>(m_lostKey), id.constData(), u.constData(), p.constData(),
+                           &m_callback, 0);
+  if (!h) return;
+  const int r = COrvaStartConn(h);
   if (r != 0) {
     m_lastError = r;
-    COrvaClean(m_handle);
-    m_handle = nullptr;
+    COrvaClean(h);
     return;
   }
-  m_connected = true;
   m_lastError = 0;
+  publishSession(h, true);
 }
 
 bool orvaDevice::login(QString user, QString password, QWidget *parent, bool showError) {
   auto *t = new connectThread(user, password, this, false, this);
   if (!runBlocking(t, parent)) {
-    // The wait ended before the login did: its outcome is not read; the thread goes when
-    // it ends (or with the device, which waits for it).
-    connect(t, &QThread::finished, t, &QObject::deleteLater);
-    if (t->isFinished()) t->deleteLater();
+    // The wait ended before the login did: it ends like a background login (a session it
+    // makes is the device's, announced then), and the device, its parent, waits for it
+    // only if it goes first.
+    connect(t, &QThread::finished, this, &orvaDevice::onLoginThreadFinished);
+    if (t->isFinished()) {
+      QPointer<connectThread> ended(t);
+      QMetaObject::invokeMethod(this, [this, ended] {
+        if (ended) loginThreadEnded(ended);
+      }, Qt::QueuedConnection);
+    }
     return false;
   }
   delete t;
@@ -183,8 +196,11 @@ void orvaDevice::loginBackground(QString user, QString password, bool emitFound)
 }
 
 void orvaDevice::onLoginThreadFinished() {
-  auto *t = qobject_cast<connectThread *>(sender());
-  if (!t) return;
+  if (auto *t = qobject_cast<connectThread *>(sender())) loginThreadEnded(t);
+}
+
+void orvaDevice::loginThreadEnded(connectThread *t) {
+  t->wait();  // finished() comes from the thread's last moments
   const bool emitFound = t->m_emitFound;
   if (t == m_connectThread) m_connectThread = nullptr;
   delete t;
@@ -207,15 +223,49 @@ void orvaDevice::finishLogin(bool emitFound) {
 void orvaDevice::unLogin() { unloginFun(); }
 
 void orvaDevice::unloginFun() {
-  QMutexLocker lock(m_loginMutex);
-  if (!m_connected) return;
+  // Never waits: not for a login on its way (it holds m_loginMutex across the connect and
+  // finds the device logged out, or publishes a session of its own), nor for the device.
+  if (!m_connected) {
+    // A media-server session not yet announced (its login just ended) that is lost
+    // already: nobody reads it yet, it goes at once.
+    if (m_handle) retireSession();
+    return;
+  }
   m_connected = false;
   m_pendingStops = 0;
-  // Receivers connected directly (the live tile) stop their streams inside this emission;
-  // finding the device disconnected, the stops are recorded as owed.
+  // The screens stop reading inside this emission; the stops they find owed (the device
+  // being disconnected) are recorded and go out before the clean.
   emit logined(false);
-  auto *t = new orvaUnloginThread(m_handle, m_pendingStops, nullptr);
-  t->start(QThread::LowPriority);
-  m_handle = nullptr;
+  retireSession();
+}
+
+void orvaDevice::retireSession() {
+  // Whatever still reads the session stops first, whoever started it; starts on their way
+  // start no pump.
+  getFrameThread *frames = nullptr;
+  getAudioThread *sound = nullptr;
+  {
+    QMutexLocker lock(m_videoMutex);
+    for (pendingStart *s : qAsConst(m_starts)) s->setCancelled();
+    frames = m_frameThread;
+    sound = m_audioThread;
+    m_frameThread = nullptr;
+    m_audioThread = nullptr;
+    m_previewing = false;
+  }
+  if (frames) frames->setStop(true);
+  if (sound) sound->setStop(true);
+  delete frames;  // each waits for its loop, which ends within one frame
+  delete sound;
+  std::shared_ptr<sessionLane> lane;
+  {
+    QMutexLocker lock(&m_sessionMutex);
+    lane = std::move(m_lane);
+    m_lane.reset();
+    m_handle = nullptr;
+    m_connected = false;
+  }
+  // The owed stops, then the clean, on the lane's thread.
+  if (lane) lane->close(m_pendingStops);
   m_pendingStops = 0;
 }

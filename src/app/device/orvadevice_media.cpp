@@ -1,5 +1,7 @@
 // Device media operations: live video and SD-card replay with the frame pump, the audio
-// pump, talk, quality, flip and pan/tilt.
+// pump, talk, quality, flip and pan/tilt. The stream commands go through the session's
+// lane (device/sessionlane.h); the pumps are the device's, and m_videoMutex is only ever
+// held for a moment, never across a call to the device.
 #include <QDebug>
 #include <QMutex>
 #include <QWidget>
@@ -11,140 +13,258 @@
 #include "device/devicethreads.h"
 #include "device/orvadevice.h"
 #include "device/recordchannel.h"
+#include "device/sessionlane.h"
 #include "live/getaudiothread.h"
 #include "orva/device_api.h"
 
 namespace {
 // Runs a one-call device command behind the overlay; the worker counts the handle until
-// it is deleted.
+// it is deleted. A wait that ended early lets the worker go (nothing waits for it).
 template <class T>
 int runCounted(T *thread, QWidget *parent) {
-  const int r = runBlocking(thread, parent) ? thread->m_result : -1;
-  delete thread;  // waits, then lets the handle go
+  if (!runBlocking(thread, parent)) {
+    releaseWhenDone(thread);
+    return -1;
+  }
+  const int r = thread->m_result;
+  delete thread;
   return r;
+}
+
+// Stops a pump cooperatively: its loop looks at the flag between frames and never blocks
+// in the library, so the join is short.
+template <class Pump>
+void endPump(Pump *pump) {
+  if (!pump) return;
+  pump->setStop(true);
+  pump->wait();
+  delete pump;
 }
 }  // namespace
 
-void orvaDevice::startFramePump(decodeWidget *surface) {
-  m_frameThread = new getFrameThread(m_handle, this, surface);
+orvaDevice::pendingStart *orvaDevice::beginStart(decodeWidget *surface, bool audio, startCancel cancel) {
+  auto *start = new pendingStart{surface, audio, false, cancel ? std::move(cancel) : newStartCancel()};
+  m_starts.append(start);
+  return start;
+}
+
+bool orvaDevice::endStart(pendingStart *start, const std::shared_ptr<sessionLane> &lane) {
+  m_starts.removeOne(start);
+  const bool cancelled = start->cancelled || start->cancel->load();
+  delete start;
+  if (cancelled) return false;
+  QMutexLocker session(&m_sessionMutex);
+  return lane && m_lane == lane && !lane->isClosed();
+}
+
+void orvaDevice::startFramePump(orvavideo *handle, decodeWidget *surface) {
+  m_frameThread = new getFrameThread(handle, this, surface);
   m_frameThread->start(QThread::InheritPriority);
   m_previewing = true;
 }
 
 void orvaDevice::stopFramePump() {
-  if (!m_frameThread) return;
-  m_frameThread->setStop(true);
-  m_frameThread->wait();
-  delete m_frameThread;
-  m_frameThread = nullptr;
+  getFrameThread *pump = nullptr;
+  {
+    QMutexLocker lock(m_videoMutex);
+    pump = m_frameThread;
+    m_frameThread = nullptr;
+  }
+  endPump(pump);
+}
+
+void orvaDevice::detachSurface(decodeWidget *surface) {
+  if (!surface) return;
+  getFrameThread *frames = nullptr;
+  getAudioThread *sound = nullptr;
+  bool previewing = false;
+  {
+    QMutexLocker lock(m_videoMutex);
+    for (pendingStart *s : qAsConst(m_starts))
+      if (s->surface == surface) s->setCancelled();
+    if (m_frameThread && m_frameThread->m_widget == surface) {
+      frames = m_frameThread;
+      m_frameThread = nullptr;
+      previewing = m_previewing;
+      m_previewing = false;
+    }
+    if (m_audioThread && m_audioThread->surface() == surface) {
+      sound = m_audioThread;
+      m_audioThread = nullptr;
+    }
+  }
+  endPump(frames);
+  endPump(sound);
+  // Starts for it not sent yet give up at once.
+  if (std::shared_ptr<sessionLane> l = lane()) l->dropCancelled();
+  // A stream the screen left running: the device is told without waiting.
+  if (previewing && m_connected) {
+    if (std::shared_ptr<sessionLane> l = lane()) l->post([](orvavideo *h) { COrvaStopVideo(h, 0); });
+  }
+}
+
+void orvaDevice::detachSound(decodeWidget *surface) {
+  getAudioThread *sound = nullptr;
+  {
+    QMutexLocker lock(m_videoMutex);
+    for (pendingStart *s : qAsConst(m_starts))
+      if (s->surface == surface && s->audio) s->setCancelled();
+    if (m_audioThread && m_audioThread->surface() == surface) {
+      sound = m_audioThread;
+      m_audioThread = nullptr;
+    }
+  }
+  endPump(sound);
+  if (std::shared_ptr<sessionLane> l = lane()) l->dropCancelled();
 }
 
 bool orvaDevice::startVideo(ClientType, VQ quality, VSTRM stream, decodeWidget *surface, bool &flag,
-                            QString &error) {
-  if (!m_handle) {
+                            QString &error, startCancel cancelled) {
+  const std::shared_ptr<sessionLane> l = lane();
+  if (!l) {
     error = tr("The device is not logined");
     return false;
   }
-  if (!m_videoMutex->tryLock()) {
-    error = tr("Operation failure");
-    return false;
+  pendingStart *start = nullptr;
+  {
+    QMutexLocker lock(m_videoMutex);
+    if (m_videoStarting) {
+      error = tr("Operation failure");
+      return false;
+    }
+    if (m_previewing) {
+      error = tr("The device has been in the preview.");
+      return false;
+    }
+    m_videoStarting = true;
+    start = beginStart(surface, false, std::move(cancelled));
   }
-  if (m_previewing) {
-    m_videoMutex->unlock();
-    error = tr("The device has been in the preview.");
-    return false;
-  }
-  // A recorder is told which channels to send first; its answer is not waited on.
   const deviceKind kind = deviceKindOf(m_deviceType);
-  if (!kind.channels.isEmpty()) {
-    const std::vector<int32_t> chans(kind.channels.begin(), kind.channels.end());
-    COrvaSetChan(m_handle, 0, chans.size(), chans.data());
-  }
-  const uint32_t channel = kind.startChannel;
-  orva_startvideo_rsp rsp{};
-  const int r = COrvaStartVideo(m_handle, channel, 3, uint32_t(quality), uint32_t(stream), &rsp);
+  const sessionLane::cancelFlag cancel = start->cancel;
+  const int r = l->call([kind, quality, stream](orvavideo *h) {
+    // A recorder is told which channels to send first; its answer is not waited on.
+    if (!kind.channels.isEmpty()) {
+      const std::vector<int32_t> chans(kind.channels.begin(), kind.channels.end());
+      COrvaSetChan(h, 0, chans.size(), chans.data());
+    }
+    orva_startvideo_rsp rsp{};
+    return COrvaStartVideo(h, kind.startChannel, 3, uint32_t(quality), uint32_t(stream), &rsp);
+  }, 3001, cancel);
+  QMutexLocker lock(m_videoMutex);
+  m_videoStarting = false;
+  const bool wanted = endStart(start, l);
   if (r != 0) {
     error = tr("Failed to start view play(%1)").arg(camsData::getErrorCode(r));
-    m_videoMutex->unlock();
     return false;
   }
-  startFramePump(surface);
-  m_videoMutex->unlock();
+  if (!wanted) {
+    // Given up meanwhile, or the session ended: no pump; a live session stops the stream.
+    l->post([](orvavideo *h) { COrvaStopVideo(h, 0); });
+    error = tr("The connection has been disconnected");
+    return false;
+  }
+  startFramePump(l->handle(), surface);
   if (!m_startAbandoned) flag = false;
   return true;
 }
 
 bool orvaDevice::stopVideo() {
-  m_videoMutex->lock();
-  if (!m_previewing) {
-    m_videoMutex->unlock();
-    return false;
+  getFrameThread *pump = nullptr;
+  {
+    QMutexLocker lock(m_videoMutex);
+    if (!m_previewing) return false;
+    pump = m_frameThread;
+    m_frameThread = nullptr;
+    m_previewing = false;
   }
-  stopFramePump();
-  if (m_connected)
-    COrvaStopVideo(m_handle, 0);
-  else
+  endPump(pump);
+  if (m_connected) {
+    if (std::shared_ptr<sessionLane> l = lane()) l->post([](orvavideo *h) { COrvaStopVideo(h, 0); });
+  } else {
     m_pendingStops |= StopVideo;
-  m_previewing = false;
-  m_videoMutex->unlock();
+  }
   return true;
 }
 
-bool orvaDevice::startReplay(qint64 time, int channel, decodeWidget *surface, QString &error) {
-  if (!m_handle) return false;
-  if (!m_videoMutex->tryLock()) return false;
-  if (m_previewing) {
-    m_videoMutex->unlock();
-    return false;
+bool orvaDevice::startReplay(qint64 time, int channel, decodeWidget *surface, QString &error,
+                             startCancel cancelled) {
+  const std::shared_ptr<sessionLane> l = lane();
+  if (!l) return false;
+  pendingStart *start = nullptr;
+  {
+    QMutexLocker lock(m_videoMutex);
+    if (m_videoStarting || m_previewing) return false;
+    m_videoStarting = true;
+    start = beginStart(surface, false, std::move(cancelled));
   }
-#if __has_include("orva/mslive_dev.h")  // TEMPORARY until the device commands land
-  const int r = COrvaRecPlay(m_handle, uint32_t(channel), time);
-#else
-  const int r = -1;
-  Q_UNUSED(channel) Q_UNUSED(time)
-#endif
+  const sessionLane::cancelFlag cancel = start->cancel;
+  const int r = l->call([channel, time](orvavideo *h) { return COrvaRecPlay(h, uint32_t(channel), time); }, 3001,
+                        cancel);
+  QMutexLocker lock(m_videoMutex);
+  m_videoStarting = false;
+  const bool wanted = endStart(start, l);
   if (r != 0) {
     // The device's own answer, not a fixed code.
     error = camsData::getErrorCode(r);
-    m_videoMutex->unlock();
     return false;
   }
-  startFramePump(surface);
-  m_videoMutex->unlock();
+  if (!wanted) {
+    l->post([channel](orvavideo *h) { COrvaRecStop(h, uint32_t(channel)); });
+    error = tr("The connection has been disconnected");
+    return false;
+  }
+  startFramePump(l->handle(), surface);
   return true;
 }
 
 void orvaDevice::stopReplay() {
-  m_videoMutex->lock();
-  if (!m_previewing) {
-    m_videoMutex->unlock();
-    return;
+  getFrameThread *pump = nullptr;
+  {
+    QMutexLocker lock(m_videoMutex);
+    if (!m_previewing) return;
+    pump = m_frameThread;
+    m_frameThread = nullptr;
+    m_previewing = false;
   }
-  stopFramePump();
-#if __has_include("orva/mslive_dev.h")  // TEMPORARY until the device commands land
-  if (m_handle) COrvaRecStop(m_handle, uint32_t(recordChannelFor(this)));
-#endif
-  m_previewing = false;
-  m_videoMutex->unlock();
+  endPump(pump);
+  const int channel = recordChannelFor(this);
+  if (std::shared_ptr<sessionLane> l = lane()) l->post([channel](orvavideo *h) { COrvaRecStop(h, uint32_t(channel)); });
 }
 
 void orvaDevice::stopReadVideoData() { stopFramePump(); }
 
-bool orvaDevice::startAudio(decodeWidget *surface, bool startDevice) {
-  if (m_audioThread) return false;
-  if (!m_handle) return false;
-  if (startDevice && COrvaStartAudio(m_handle, 0, 0) != 0) return false;
-  m_audioThread = new getAudioThread(m_handle, this, surface, nullptr);
+bool orvaDevice::startAudio(decodeWidget *surface, bool startDevice, startCancel cancelled) {
+  const std::shared_ptr<sessionLane> l = lane();
+  if (!l) return false;
+  pendingStart *start = nullptr;
+  {
+    QMutexLocker lock(m_videoMutex);
+    if (m_audioThread || m_audioStarting) return false;
+    m_audioStarting = true;
+    start = beginStart(surface, true, std::move(cancelled));
+  }
+  const sessionLane::cancelFlag cancel = start->cancel;
+  const int r = startDevice ? l->call([](orvavideo *h) { return COrvaStartAudio(h, 0, 0); }, 3001, cancel) : 0;
+  QMutexLocker lock(m_videoMutex);
+  m_audioStarting = false;
+  const bool wanted = endStart(start, l);
+  if (r != 0) return false;
+  if (!wanted) {
+    if (startDevice) l->post([](orvavideo *h) { COrvaStopAudio(h, 0); });
+    return false;
+  }
+  m_audioThread = new getAudioThread(l->handle(), this, surface, nullptr);
   m_audioThread->start(QThread::InheritPriority);
   return true;
 }
 
 bool orvaDevice::startAudio(decodeWidget *surface, QWidget *parent, bool startDevice) {
-  auto *t = new startAudioThread(surface, this, startDevice, parent);
-  const bool done = runBlocking(t, parent);
-  if (!done) {
-    connect(t, &QThread::finished, t, &QObject::deleteLater);
-    if (t->isFinished()) t->deleteLater();
+  auto *t = new startAudioThread(surface, this, startDevice, nullptr);
+  if (!runBlocking(t, parent)) {
+    // Given up: a pump it still starts would write into a surface that may go.
+    t->m_cancel->store(true);
+    detachSound(surface);
+    releaseWhenDone(t);
     return false;
   }
   const bool ok = t->m_result;
@@ -153,22 +273,24 @@ bool orvaDevice::startAudio(decodeWidget *surface, QWidget *parent, bool startDe
 }
 
 void orvaDevice::stopReadAudioData() {
-  if (!m_audioThread) return;
-  m_audioThread->setStop(true);
-  m_audioThread->wait();
-  delete m_audioThread;
-  m_audioThread = nullptr;
+  getAudioThread *pump = nullptr;
+  {
+    QMutexLocker lock(m_videoMutex);
+    pump = m_audioThread;
+    m_audioThread = nullptr;
+  }
+  endPump(pump);
 }
 
-bool orvaDevice::stopAudio(QWidget *parent, bool stopDevice) {
-  if (!m_audioThread) return false;
+bool orvaDevice::stopAudio(QWidget *, bool stopDevice) {
+  {
+    QMutexLocker lock(m_videoMutex);
+    if (!m_audioThread) return false;
+  }
   stopReadAudioData();
   if (!stopDevice) return true;
   if (m_connected) {
-    if (parent)
-      runCounted(new COrvaStopAudio_Multi_Thread(m_handle, 0, parent), parent);
-    else
-      COrvaStopAudio(m_handle, 0);
+    if (std::shared_ptr<sessionLane> l = lane()) l->post([](orvavideo *h) { COrvaStopAudio(h, 0); });
   } else {
     m_pendingStops |= StopAudio;
   }
@@ -179,34 +301,50 @@ bool orvaDevice::startAudioPlay() { return false; }
 
 bool orvaDevice::stopAudioPlay() { return !m_connected; }
 
-bool orvaDevice::stopTalk(QWidget *parent) {
+bool orvaDevice::stopTalk(QWidget *) {
   if (!m_connected) {
     m_pendingStops |= StopTalk;
     return true;
   }
-  return runCounted(new COrvaStopTalkback_Multi_Thread(m_handle, 0, parent), parent) == 0;
+  if (std::shared_ptr<sessionLane> l = lane()) l->post([](orvavideo *h) { COrvaStopTalkback(h, 0); });
+  return true;
+}
+
+int orvaDevice::startTalkback() {
+  const std::shared_ptr<sessionLane> l = lane();
+  if (!l) return 3001;
+  return l->call([](orvavideo *h) {
+    orva_starttalkback_rsp rsp{};
+    return COrvaStartTalkback(h, 0, &rsp);
+  });
 }
 
 bool orvaDevice::setVideoQuality(VQ quality, QWidget *parent) { return setVideoQuality_2(0, int(quality), parent); }
 
 bool orvaDevice::setVideoQuality_2(int channel, int quality, QWidget *parent) {
-  orva_setvideo_rsp rsp{};
-  return runCounted(new COrvaSetVideo_Multi_Thread(m_handle, channel, quality, &rsp, parent), parent) == 0;
+  return runCounted(new COrvaSetVideo_Multi_Thread(m_handle, channel, quality, nullptr), parent) == 0;
 }
 
 bool orvaDevice::setFlip(int value, QWidget *parent) {
-  setflapthread t(m_handle, value, parent);
-  return runBlocking(&t, parent) && t.m_ok;
+  // On the heap and without a parent: the parent may go during the overlay's loop.
+  return runCounted(new setflapthread(m_handle, value, nullptr), parent) == 0;
 }
 
 int orvaDevice::getFlip(QWidget *parent, int *code) {
-  getFlipThread t(m_handle, parent);
-  const bool done = runBlocking(&t, parent);
-  if (code) *code = done ? t.m_result : -1;
-  return done ? t.m_value : 0;
+  auto *t = new getFlipThread(m_handle, nullptr);
+  if (!runBlocking(t, parent)) {
+    releaseWhenDone(t);
+    if (code) *code = -1;
+    return 0;
+  }
+  if (code) *code = t->m_result;
+  const int value = t->m_value;
+  delete t;
+  return value;
 }
 
 void orvaDevice::startPtz(int command) {
   auto *t = new ptzThread(m_handle, command, nullptr);
   t->start(QThread::LowestPriority);
+  releaseWhenDone(t);
 }

@@ -14,6 +14,7 @@
 #include "core/hub/cloudcalls.h"
 #include "core/kit/getusernameandpassworddialog.h"
 #include "core/kit/mymessagebox.h"
+#include "core/kit/plaintext.h"
 #include "core/kit/waiting.h"
 #include "device/orvadevice.h"
 #include "discovery/devbasicinfo.h"
@@ -89,7 +90,7 @@ OrvaDeviceInfo::OrvaDeviceInfo(int kind, orvaDevice *device, QWidget *parent)
   setFocusPolicy(Qt::ClickFocus);
   setContextMenuPolicy(Qt::CustomContextMenu);
   // Several LAN devices may share an address as their name: the id tells them apart.
-  setToolTip(device->m_devID);
+  setToolTip(plaintext::tip(device->m_devID));  // a LAN device names itself
 
   m_pixmap = new showDevicePixmapWindow(this);
   m_pixmap->setObjectName(QStringLiteral("showDevicePixmapWindow"));

@@ -20,6 +20,7 @@
 #include "core/hub/camsdata.h"
 #include "core/kit/applog.h"
 #include "core/kit/flowlayout.h"
+#include "core/kit/waiting.h"
 #include "device/orvadevice.h"
 #include "device/orvadeviceinfo.h"
 #include "library/localpicturepage.h"
@@ -238,11 +239,22 @@ workwindow::workwindow(camsData *data, QWidget *parent) : QFrame(parent), ui(new
 }
 
 workwindow::~workwindow() {
-  // The list thread is waited for before anything it may touch goes.
-  delete m_listThread;
+  // The tiles go first, while the form they report to still exists: each stops reading
+  // and closes (its recording finished, its stream's stop sent without waiting), then is
+  // deleted; nothing they announce reaches the work area any more.
+  if (m_selected) disconnect(m_selected, nullptr, this, nullptr);
+  m_selected = nullptr;
+  for (playwidget *t : qAsConst(m_tiles)) {
+    if (!t) continue;
+    disconnect(t, nullptr, this, nullptr);
+    t->closePlay(false);
+    delete t;
+  }
+  m_tiles.clear();
+  // A list page still on its way fills only its own list: it goes by itself.
+  releaseWhenDone(m_listThread, this);
   m_listThread = nullptr;
   delete ui;
-  m_tiles.clear();
   m_entries.clear();
 }
 
@@ -427,6 +439,7 @@ void workwindow::updateState() {
   m_selectedCollected = cloudPlaying && d->m_isLike != 0;
   ui->pushButton_2->setIcon(QIcon(m_selectedCollected ? QStringLiteral(":/images/star_share.png")
                                                       : QStringLiteral(":/images/star_unshare.png")));
+  ui->label_2->setTextFormat(Qt::PlainText);  // a device's name
   ui->label_2->setText(d ? d->m_likeName : QString());
   ui->toolButton_4->setEnabled(cloudPlaying || (d && d->m_isLocal));
 }

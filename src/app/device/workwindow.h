@@ -33,6 +33,7 @@ class QWidget;
 class adddevice;
 class localPicturePage;
 class localVideoPage;
+class slicedBuild;
 class camsData;
 class getDeviceListThread;
 class orvaDevice;
@@ -117,6 +118,8 @@ public:
   const QList<OrvaDeviceInfo *> &entries() const { return m_entries; }
   int listKind() const { return m_listKind; }
   getDeviceListThread *listThread() const { return m_listThread; }
+  // The LAN list's entries are still being made (a slice at a time).
+  bool localListBuilding() const;
   QAction *alarmAction() const { return m_alarmAction; }
   QAction *deleteAction() const { return m_deleteAction; }
   QAction *stateAction() const { return m_stateAction; }
@@ -205,11 +208,18 @@ private:
   orvaDevice *selectedDevice() const;
   // The list kind shown at a combo index (-1 when it names none).
   int kindOfIndex(int index) const;
+  // Arms the next page the last one asked for, once no page's busy loop runs.
+  void armNextPage();
 
   int m_delWindowNumber = 0;
   playwidget *m_playing_Win = nullptr;
   QString m_selectedDateFolder;
   getDeviceListThread *m_listThread = nullptr;
+  // Makes the LAN list's entries a slice at a time; the next list load deletes it.
+  QPointer<slicedBuild> m_localBuild;
+  // A cloud page is being fetched (its busy loop runs); the next page that the last one
+  // asks for by itself (a short public page pulls, a narrow strip fills), armed after it.
+  bool m_inPage = false, m_pullNext = false, m_fillNext = false;
   Ui::workwindow *ui;
   camsData *m_data;
   QList<OrvaDeviceInfo *> m_entries;

@@ -14,6 +14,8 @@
 #include "core/kit/applog.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/mymessagebox.h"
+#include "core/kit/slicedbuild.h"
+#include "core/kit/waiting.h"
 #include "device/orvadevice.h"
 #include "device/orvadeviceinfo.h"
 #include "device/workwindow.h"
@@ -57,8 +59,11 @@ int workwindow::kindOfIndex(int index) const {
 }
 
 void workwindow::clearStrip() {
+  delete m_localBuild;
+  m_pullNext = m_fillNext = false;
   m_entries.clear();
-  delete m_listThread;
+  // A page still on its way fills only its own list: it goes by itself, unwaited for.
+  releaseWhenDone(m_listThread, this);
   m_listThread = nullptr;
   QLayout *strip = ui->horizontalLayout_4;
   while (strip->count() > 1) {
@@ -104,14 +109,25 @@ void workwindow::loadList(int index) {
   search->start(QThread::InheritPriority);
   overlay->exec();
   search->wait();
-  camsData *hub = camsData::m_currentData;
-  if (hub) {
-    for (const deviceInfo &d : qAsConst(search->results))
-      addEntry(6, hub->getDevice(d.deviceId, d.sn, d.deviceType, d.channelNum, d.ip, d.port));
-  }
+  // A LAN may answer with up to a thousand devices: their entries are made a slice at a
+  // time, so the window keeps painting (the next list load stops it).
+  const QList<deviceInfo> results = search->results;
   delete search;
   delete overlay;
+  if (!camsData::m_currentData) return;
+  m_localBuild = new slicedBuild(
+      results.size(),
+      [this, results](int i) {
+        camsData *hub = camsData::m_currentData;
+        const deviceInfo &d = results.at(i);
+        // Shown (polished) within the slice, not all at once by the layout.
+        if (hub) addEntry(6, hub->getDevice(d.deviceId, d.sn, d.deviceType, d.channelNum, d.ip, d.port))->show();
+      },
+      this);
+  m_localBuild->start();
 }
+
+bool workwindow::localListBuilding() const { return m_localBuild && !m_localBuild->isDone(); }
 
 OrvaDeviceInfo *workwindow::addEntry(int kind, orvaDevice *device) {
   auto *entry = new OrvaDeviceInfo(kind, device, ui->scrollAreaWidgetContents);
@@ -127,17 +143,48 @@ OrvaDeviceInfo *workwindow::addEntry(int kind, orvaDevice *device) {
 
 void workwindow::updateData() {
   getDeviceListThread *t = m_listThread;
-  if (!t || t->isRunning()) return;
+  // Not before the last page was taken (its finished() may still be on its way).
+  if (!t || t->isRunning() || t->pageUnread) return;
   loadingWidget overlay(ui->scrollArea);
   overlay.setGeometry(ui->scrollArea->contentsRect());
   connect(t, &QThread::finished, &overlay, &loadingWidget::onThreadFinished);
+  t->pageUnread = true;
   t->start(QThread::InheritPriority);
+  m_inPage = true;
   overlay.exec();
+  m_inPage = false;
+  armNextPage();
+}
+
+void workwindow::armNextPage() {
+  // Armed once the page's busy loop has ended, never inside it: whatever the caller does
+  // right after (another list, say) comes first.
+  if (m_inPage || !(m_pullNext || m_fillNext)) return;
+  QPointer<getDeviceListThread> pager(m_listThread);
+  if (m_pullNext) {
+    // A short public page (offline devices are not shown) pulls the next one, unless
+    // another list was loaded meanwhile.
+    QTimer::singleShot(1, this, [this, pager] {
+      if (pager && pager == m_listThread) updateData();
+    });
+  } else {
+    // A strip wide enough for every entry has no end to scroll to: the next page comes at
+    // once.
+    QTimer::singleShot(0, this, [this, pager] {
+      if (pager && pager == m_listThread && ui->scrollArea->isVisible() &&
+          ui->horizontalLayout_4->sizeHint().width() <= ui->scrollArea->viewport()->width())
+        updateData();
+    });
+  }
+  m_pullNext = m_fillNext = false;
 }
 
 void workwindow::onThreadFinished() {
   getDeviceListThread *t = m_listThread;
-  if (!t || (sender() && sender() != t) || t->isRunning()) return;
+  if (!t || (sender() && sender() != t)) return;
+  // finished() is sent while the thread still counts as running: from the signal it is
+  // only finishing, and the wait is short. A direct call never waits for a page.
+  if (!sender() && t->isRunning()) return;
   t->wait();
   camsData *hub = camsData::m_currentData;
   const int n = t->devList.size();
@@ -145,14 +192,7 @@ void workwindow::onThreadFinished() {
   for (const DevInf &r : qAsConst(t->devList)) {
     if (r.get_type == 3) {
       ++publicSeen;
-      if (publicSeen == n && ui->horizontalLayout_4->count() < 6 && t->loadedCount < t->totalCount) {
-        // A short public page (offline devices are not shown) pulls the next one, unless
-        // another list was loaded meanwhile.
-        QPointer<getDeviceListThread> pager(t);
-        QTimer::singleShot(1, this, [this, pager] {
-          if (pager && pager == m_listThread) updateData();
-        });
-      }
+      if (publicSeen == n && ui->horizontalLayout_4->count() < 6 && t->hasMore()) m_pullNext = true;
       if (!r.online) continue;
     }
     // A record without a device id names no device: it is left out.
@@ -164,7 +204,7 @@ void workwindow::onThreadFinished() {
   }
   t->clearList();
   ui->scrollAreaWidgetContents->updateGeometry();
-  if (!(t->loadedCount < t->totalCount)) {
+  if (!t->hasMore()) {
     const bool failed = t->totalCount < 0;
     const int code = t->lastError;
     m_listThread = nullptr;
@@ -175,14 +215,9 @@ void workwindow::onThreadFinished() {
                                 tr("The device list could not be loaded: %1").arg(camsData::getErrorCode(code)),
                                 QMessageBox::Ok);
   } else {
-    // A strip wide enough for every entry has no end to scroll to: the next page comes at
-    // once.
-    QTimer::singleShot(0, this, [this, pager = QPointer<getDeviceListThread>(t)] {
-      if (pager && pager == m_listThread && ui->scrollArea->isVisible() &&
-          ui->horizontalLayout_4->sizeHint().width() <= ui->scrollArea->viewport()->width())
-        updateData();
-    });
+    m_fillNext = true;
   }
+  armNextPage();
   qCDebug(lcDevice) << "chang m_BlUpdataList = true";
 }
 
@@ -219,8 +254,7 @@ void workwindow::maybeFetchNextPage() {
   QScrollBar *bar = ui->scrollArea->horizontalScrollBar();
   const int pos = bar->value(), max = bar->maximum();
   getDeviceListThread *t = m_listThread;
-  if (pos < max || pos <= m_lastPagePos || max <= m_lastPageMax || !t || t->isRunning() ||
-      t->loadedCount >= t->totalCount)
+  if (pos < max || pos <= m_lastPagePos || max <= m_lastPageMax || !t || t->isRunning() || !t->hasMore())
     return;
   m_lastPagePos = pos;
   m_lastPageMax = max;

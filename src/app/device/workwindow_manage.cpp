@@ -14,6 +14,7 @@
 #include "core/kit/applog.h"
 #include "core/kit/myhintwindlg.h"
 #include "core/kit/mymessagebox.h"
+#include "core/kit/plaintext.h"
 #include "core/kit/waiting.h"
 #include "core/startup/appsettings.h"
 #include "device/orvadevice.h"
@@ -216,12 +217,13 @@ bool workwindow::onDeleteDevice_del(OrvaDeviceInfo *entry, int k) {
   const QString name = d->m_likeName;
   bool removed = false;
   if ((!d->m_isLocal && d->m_online == 0) || !checkHasPlayed_Del(entry, false)) {
-    const auto answer = myMessageBox::information(this, tr("Tip"), tr("Sure to delete device \"%1\" ?").arg(name),
+    const auto answer = myMessageBox::information(this, tr("Tip"), plaintext::box(tr("Sure to delete device \"%1\" ?").arg(name)),
                                                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     removed = answer == QMessageBox::Ok && DelDevice(id, k);
   } else {
     const auto answer = myMessageBox::information(
-        this, tr("Tip"), tr("Sure to delete device \"%1\", At window number %2 !").arg(name).arg(m_delWindowNumber),
+        this, tr("Tip"),
+        plaintext::box(tr("Sure to delete device \"%1\", At window number %2 !").arg(name).arg(m_delWindowNumber)),
         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     if (answer == QMessageBox::Ok) {
       playwidget *tile = m_playing_Win;
@@ -317,7 +319,8 @@ void workwindow::onDeleteDevice() {
   }
   if (d->m_getType != 1) return;
   d = hub->getDevice(d);
-  const auto answer = myMessageBox::information(this, tr("Tip"), tr("Sure to delete device \"%1\"").arg(d->m_likeName),
+  const auto answer = myMessageBox::information(this, tr("Tip"),
+                                                plaintext::box(tr("Sure to delete device \"%1\"").arg(d->m_likeName)),
                                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
   if (answer == QMessageBox::Ok) {
     // The tile that shows it closes first, and the list that shows it comes again.

@@ -12,6 +12,7 @@
 #include "core/kit/loadingwidget.h"
 #include "core/kit/myhintwindlg.h"
 #include "core/kit/mymessagebox.h"
+#include "core/kit/slicedbuild.h"
 #include "core/kit/waiting.h"
 #include "discovery/getdevicestatethread.h"
 #include "discovery/localsearchresultwidget.h"
@@ -21,14 +22,6 @@
 namespace {
 
 QString text(const char *field, size_t size) { return QString::fromUtf8(field, int(qstrnlen(field, size))); }
-
-// A worker still running when the dialog goes deletes itself once done.
-void releaseWhenDone(QThread *t) {
-  if (!t || !t->isRunning()) return;
-  t->setParent(nullptr);
-  QObject::disconnect(t, &QThread::finished, nullptr, nullptr);
-  QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
-}
 
 // The window's shape: rounded top corners, square bottom ones.
 QBitmap roundTopMask(const QSize &size) {
@@ -75,7 +68,8 @@ adddevice::adddevice(camsData *data, QWidget *parent)
 }
 
 adddevice::~adddevice() {
-  for (QThread *t : findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly)) releaseWhenDone(t);
+  // A worker still running deletes itself once done; nobody waits for it.
+  for (QThread *t : findChildren<QThread *>(QString(), Qt::FindDirectChildrenOnly)) releaseWhenDone(t, this);
   delete ui;
 }
 
@@ -106,25 +100,39 @@ void adddevice::onSearchFinished() {
   m_layout = new FlowLayout(ui->scrollAreaWidgetContents, -1, -1, -1);
   m_layout->setContentsMargins(20, 20, 20, 20);
   m_ids.clear();
+  // The worker keeps one record per id. A LAN may answer with up to a thousand devices:
+  // their cards are made a slice at a time, and their states are asked for once all are up.
   const QList<deviceInfo> results = m_thread->results;
-  for (const deviceInfo &d : results) {
-    if (m_cards.contains(d.deviceId)) continue;
-    m_ids.append(d.deviceId);
-    auto *card = new localSearchResultWidget(d.deviceId, ui->scrollAreaWidgetContents);
-    connect(card, &localSearchResultWidget::needAdd, this, &adddevice::onNeedAdd);
-    m_cards.insert(d.deviceId, card);
-    m_layout->addWidget(card);
-  }
+  for (const deviceInfo &d : results) m_ids.append(d.deviceId);
   // Product pages of an earlier search are no longer wanted.
+  releaseWhenDone(m_factory, this);
   m_factory.clear();
-  if (m_data && m_data->isLogined() && !m_ids.isEmpty()) {
-    auto *state = new getDeviceStateThread(m_ids, this);
-    connect(state, &QThread::finished, this, &adddevice::onStateFinished);
-    state->start(QThread::InheritPriority);
-  }
+  delete m_build;
+  m_build = new slicedBuild(
+      results.size(),
+      [this, results](int i) {
+        const QString &id = results.at(i).deviceId;
+        if (m_cards.contains(id)) return;
+        auto *card = new localSearchResultWidget(id, ui->scrollAreaWidgetContents);
+        connect(card, &localSearchResultWidget::needAdd, this, &adddevice::onNeedAdd);
+        m_cards.insert(id, card);
+        m_layout->addWidget(card);
+        card->show();  // polished within the slice, not all at once by the layout
+      },
+      this);
+  connect(m_build, &slicedBuild::finished, this, [this] {
+    if (m_data && m_data->isLogined() && !m_ids.isEmpty()) {
+      auto *state = new getDeviceStateThread(m_ids, this);
+      connect(state, &QThread::finished, this, &adddevice::onStateFinished);
+      state->start(QThread::InheritPriority);
+    }
+  });
   delete m_loading;
   m_loading = nullptr;
+  m_build->start();
 }
+
+bool adddevice::isBuilding() const { return m_build && !m_build->isDone(); }
 
 void adddevice::onStateFinished() {
   auto *state = qobject_cast<getDeviceStateThread *>(sender());
@@ -143,6 +151,7 @@ void adddevice::RunNextThread() {
   m_productsDue = false;
   if (m_ids.isEmpty()) return;
   auto *t = new getFactoryThread(m_ids, this);
+  releaseWhenDone(m_factory, this);  // a replaced one, finished or not, goes by itself
   m_factory = t;
   connect(t, &QThread::finished, this, &adddevice::onFactoryThreadFinished);
   t->start(QThread::InheritPriority);

@@ -17,6 +17,7 @@ class getFactoryThread;
 class loadingWidget;
 class localSearchResultWidget;
 class localSearchThread;
+class slicedBuild;
 
 namespace Ui {
 class adddevice;
@@ -32,6 +33,8 @@ public:
   Ui::adddevice *form() const { return ui; }
   const QMap<QString, localSearchResultWidget *> &cards() const { return m_cards; }
   bool isSearching() const { return m_loading != nullptr; }
+  // The cards of the last search are still being made (a slice at a time).
+  bool isBuilding() const;
   // Product pages received since construction, and whether product pages are still due.
   int productPages() const { return m_productPages; }
   bool productsPending() const { return m_productsDue || !m_factory.isNull(); }
@@ -77,6 +80,7 @@ private:
   QMap<QString, localSearchResultWidget *> m_cards;
   localSearchThread *m_thread;
   loadingWidget *m_loading = nullptr;
+  QPointer<slicedBuild> m_build;
   bool m_dragging = false;
   QString m_chosenId;
   bool m_typed = false;

@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 #include <QRegularExpression>
+#include <vector>
 
 #include "core/hub/camsdata.h"
 #include "discovery/getdevicestatethread.h"
@@ -23,14 +24,66 @@ localSearchResultWidget::localSearchResultWidget(const QString &deviceId, QWidge
 
 localSearchResultWidget::~localSearchResultWidget() { delete ui; }
 
+namespace {
+
+bool lowerAlnum(QChar c) {
+  return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+bool labelChar(QChar c) { return lowerAlnum(c) || c == QLatin1Char('-'); }
+
+}  // namespace
+
+// The language of
+//   ^[a-z0-9]+([._\-]*[a-z0-9])*@([a-z0-9]+[-a-z0-9]*[a-z0-9]+.){1,63}[a-z0-9]+$
+// ("." any character but a line feed; "$" also before a last line feed), decided in one
+// pass: a backtracking match of that pattern takes tens of milliseconds on a hostile name.
+bool localSearchResultWidget::hasMailForm(const QString &s) {
+  const int at = s.indexOf(QLatin1Char('@'));
+  if (at < 1 || !lowerAlnum(s.at(0)) || !lowerAlnum(s.at(at - 1))) return false;
+  for (int i = 0; i < at; ++i)
+    if (!labelChar(s.at(i)) && s.at(i) != QLatin1Char('.') && s.at(i) != QLatin1Char('_')) return false;
+  // The domain d = s[at+1..]: reach[p] holds bit k when d[0..p) splits into k groups (a
+  // label of two or more of [-a-z0-9] that begins and ends with [a-z0-9], then any one
+  // character); bit 63 is the last a group count may reach.
+  const int from = at + 1;
+  const int n = s.size() - from;
+  auto ch = [&](int p) { return s.at(from + p); };
+  std::vector<quint64> reach(size_t(n) + 2, 0);
+  reach[0] = 1;
+  quint64 acc = 0;  // the reach of every label start in the current run, up to two before p
+  bool inRun = false;
+  int runStart = 0;
+  for (int p = 0; p <= n; ++p) {
+    // A label ends before p (at least two characters of the run): one more group when a
+    // character follows.
+    if (p >= 2 && inRun && lowerAlnum(ch(p - 1)) && acc != 0 && p < n && ch(p) != QLatin1Char('\n'))
+      reach[size_t(p) + 1] |= acc << 1;
+    if (p == n) break;
+    if (labelChar(ch(p))) {
+      if (!inRun) {
+        inRun = true;
+        runStart = p;
+        acc = 0;
+      } else if (p - 1 >= runStart && lowerAlnum(ch(p - 1))) {
+        acc |= reach[size_t(p) - 1];
+      }
+    } else {
+      inRun = false;
+      acc = 0;
+    }
+  }
+  // The last part: [a-z0-9]+ up to the end (or a last line feed), after one group or more.
+  int end = n;
+  if (end > 0 && ch(end - 1) == QLatin1Char('\n')) --end;
+  for (int p = end - 1; p >= 0 && lowerAlnum(ch(p)); --p)
+    if (reach[size_t(p)] & ~quint64(1)) return true;
+  return false;
+}
+
 QString localSearchResultWidget::maskOwner(const QString &owner) {
-  // The local part is written without nested repetition (same language as
-  // [a-z0-9]+([._\-]*[a-z0-9])*), so that a long name cannot make the match backtrack for long.
-  static const QRegularExpression mail(QStringLiteral(
-      "^[a-z0-9](?:[a-z0-9._\\-]*[a-z0-9])?@([a-z0-9]+[-a-z0-9]*[a-z0-9]+.){1,63}[a-z0-9]+$"));
   static const QRegularExpression mobile(QStringLiteral("^1[3|4|5|8][0-9]\\d{8}$"));
   QString s = owner;
-  if (mail.match(s).hasMatch()) {
+  if (hasMailForm(s)) {
     const int at = s.indexOf(QLatin1Char('@'));
     const int dot = s.indexOf(QLatin1Char('.'), at + 1);
     if (dot > at)

@@ -29,6 +29,8 @@ public:
 
   // The owner's name as the card shows it for a device bound to another account.
   static QString maskOwner(const QString &owner);
+  // Whether an owner name has the e-mail form of the masking (linear in its length).
+  static bool hasMailForm(const QString &owner);
 
   const QString m_deviceId;
   QString m_picUrl;

@@ -5,21 +5,12 @@
 
 #include "core/hub/camsdata.h"
 #include "core/kit/loadingwidget.h"
+#include "core/kit/slicedbuild.h"
+#include "core/kit/waiting.h"
 #include "discovery/getdevicestatethread.h"
 #include "discovery/localsearchresultwidget.h"
 #include "discovery/localsearchthread.h"
 #include "ui_localsearchwondow.h"
-
-namespace {
-// A worker still running when its owner goes deletes itself once done, so that nobody
-// waits for it on the GUI thread.
-void releaseWhenDone(QThread *t) {
-  if (!t->isRunning()) return;
-  t->setParent(nullptr);
-  QObject::disconnect(t, &QThread::finished, nullptr, nullptr);
-  QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
-}
-}  // namespace
 
 localSearchWondow::localSearchWondow(camsData *data, QWidget *parent)
     : QFrame(parent), ui(new Ui::localSearchWondow), m_data(data) {
@@ -32,9 +23,10 @@ localSearchWondow::localSearchWondow(camsData *data, QWidget *parent)
 }
 
 localSearchWondow::~localSearchWondow() {
+  // Workers still running delete themselves once done, so nobody waits for them here.
   for (getDeviceStateThread *t : findChildren<getDeviceStateThread *>(QString(), Qt::FindDirectChildrenOnly))
-    releaseWhenDone(t);
-  releaseWhenDone(m_thread);
+    releaseWhenDone(t, this);
+  releaseWhenDone(m_thread, this);
   delete ui;
 }
 
@@ -65,24 +57,35 @@ void localSearchWondow::onSearchFinished() {
   m_layout = new QBoxLayout(QBoxLayout::TopToBottom, ui->scrollAreaWidgetContents);
   m_layout->setContentsMargins(0, 0, 0, 0);
   m_layout->setSpacing(10);
-  QStringList ids;
-  const QList<deviceInfo> results = m_thread->results;
-  for (const deviceInfo &d : results) {
-    if (m_rows.contains(d.deviceId)) continue;  // the worker already keeps one per id
-    ids.append(d.deviceId);
-    auto *row = new localSearchResultWidget(d.deviceId, ui->scrollAreaWidgetContents);
-    connect(row, &localSearchResultWidget::needAdd, this, &localSearchWondow::onNeedAdd);
-    m_rows.insert(d.deviceId, row);
-    m_layout->addWidget(row);
-  }
   m_layout->addStretch();
-  if (m_data && m_data->isLogined() && !ids.isEmpty()) {
-    auto *state = new getDeviceStateThread(ids, this);
-    connect(state, &QThread::finished, this, &localSearchWondow::onStateFinished);
-    state->start(QThread::InheritPriority);
-  }
+  // The worker keeps one record per id. A LAN may answer with up to a thousand devices:
+  // their rows are made a slice at a time, and their states are asked for once all are up.
+  const QList<deviceInfo> results = m_thread->results;
+  QStringList ids;
+  for (const deviceInfo &d : results) ids.append(d.deviceId);
+  delete m_build;
+  m_build = new slicedBuild(
+      results.size(),
+      [this, results](int i) {
+        const QString &id = results.at(i).deviceId;
+        if (m_rows.contains(id)) return;
+        auto *row = new localSearchResultWidget(id, ui->scrollAreaWidgetContents);
+        connect(row, &localSearchResultWidget::needAdd, this, &localSearchWondow::onNeedAdd);
+        m_rows.insert(id, row);
+        m_layout->insertWidget(m_layout->count() - 1, row);
+        row->show();  // polished within the slice, not all at once by the layout
+      },
+      this);
+  connect(m_build, &slicedBuild::finished, this, [this, ids] {
+    if (m_data && m_data->isLogined() && !ids.isEmpty()) {
+      auto *state = new getDeviceStateThread(ids, this);
+      connect(state, &QThread::finished, this, &localSearchWondow::onStateFinished);
+      state->start(QThread::InheritPriority);
+    }
+  });
   delete m_loading;
   m_loading = nullptr;
+  m_build->start();
 }
 
 void localSearchWondow::onStateFinished() {

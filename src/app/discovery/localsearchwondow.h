@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "core/kit/slicedbuild.h"
+
 class QBoxLayout;
 class camsData;
 class loadingWidget;
@@ -31,6 +33,8 @@ public:
   const QMap<QString, localSearchResultWidget *> &rows() const { return m_rows; }
   localSearchThread *searchThread() const { return m_thread; }
   bool isSearching() const { return m_loading != nullptr; }
+  // The rows of the last search are still being made (a slice at a time).
+  bool isBuilding() const { return m_build && !m_build->isDone(); }
   // State look-ups finished since construction.
   int stateResults() const { return m_stateResults; }
   Ui::localSearchWondow *form() const { return ui; }
@@ -55,5 +59,6 @@ private:
   QMap<QString, localSearchResultWidget *> m_rows;
   localSearchThread *m_thread;
   loadingWidget *m_loading = nullptr;
+  QPointer<slicedBuild> m_build;
   int m_stateResults = 0;
 };

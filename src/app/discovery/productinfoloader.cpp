@@ -1,5 +1,6 @@
 #include "discovery/productinfoloader.h"
 #include "core/kit/applog.h"
+#include "core/kit/waiting.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -24,12 +25,8 @@ productInfoLoader::~productInfoLoader() {
     r->abort();
     r->deleteLater();
   }
-  for (getFactoryThread *t : findChildren<getFactoryThread *>(QString(), Qt::FindDirectChildrenOnly)) {
-    if (!t->isRunning()) continue;
-    t->setParent(nullptr);
-    t->disconnect(this);
-    connect(t, &QThread::finished, t, &QObject::deleteLater);
-  }
+  for (getFactoryThread *t : findChildren<getFactoryThread *>(QString(), Qt::FindDirectChildrenOnly))
+    releaseWhenDone(t, this);
 }
 
 void productInfoLoader::start() {

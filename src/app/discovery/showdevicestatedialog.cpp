@@ -6,6 +6,7 @@
 
 #include "core/hub/camsdata.h"
 #include "core/kit/applog.h"
+#include "core/kit/waiting.h"
 #include "device/orvadevice.h"
 #include "discovery/baseinfothread.h"
 #include "discovery/productinfoloader.h"
@@ -58,9 +59,7 @@ showDeviceStateDialog::~showDeviceStateDialog() {
     // Closed before the device answered: the read ends by itself (within the session's
     // reply time-out) and the worker then deletes itself, keeping the handle registered
     // until then. Closing never waits for the device.
-    t->disconnect(this);
-    connect(t, &QThread::finished, t, &QObject::deleteLater);
-    if (t->isFinished()) t->deleteLater();
+    releaseWhenDone(t, this);
   }
   delete m_products;  // before the fields it writes
   delete ui;

@@ -12,6 +12,7 @@
 
 #include "core/kit/flowlayout.h"
 #include "core/kit/mymessagebox.h"
+#include "core/kit/plaintext.h"
 #include "library/mediatiles.h"
 
 QString mediaPages::chooseFolder(QWidget *parent, const QString &start) {
@@ -135,11 +136,12 @@ movieBox *mediaPages::makeMovieTile(const recordingEntry &entry, const QString &
 }
 
 bool mediaPages::confirmRemoveSnapshot(QWidget *page, const QString &path) {
-  if (myMessageBox::information(page, tr("Tip"), tr("Sure to delete picure %1 ?").arg(QFileInfo(path).fileName()),
+  if (myMessageBox::information(page, tr("Tip"),
+                                plaintext::box(tr("Sure to delete picure %1 ?").arg(QFileInfo(path).fileName())),
                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
     return false;
   const removeResult r = mediaStore::removeSnapshot(path);
-  if (!r.removed) myMessageBox::warning(page, tr("Error"), r.error, QMessageBox::Ok);
+  if (!r.removed) myMessageBox::warning(page, tr("Error"), plaintext::box(r.error), QMessageBox::Ok);
   return r.removed;
 }
 
@@ -148,7 +150,7 @@ bool mediaPages::confirmRemoveRecording(QWidget *page, const QString &mp4Path) {
                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
     return false;
   const removeResult r = mediaStore::removeRecording(mp4Path);
-  if (!r.removed) myMessageBox::warning(page, tr("Error"), r.error, QMessageBox::Ok);
+  if (!r.removed) myMessageBox::warning(page, tr("Error"), plaintext::box(r.error), QMessageBox::Ok);
   return r.removed;
 }
 
@@ -173,6 +175,6 @@ void mediaNotice::setProblems(const QList<mediaProblem> &problems) {
   QStringList lines;
   for (int i = 0; i < problems.size() && i < 20; ++i) lines << problems.at(i).text();
   if (problems.size() > 20) lines << tr("... and %1 more").arg(problems.size() - 20);
-  setToolTip(lines.join(QLatin1Char('\n')));
+  setToolTip(plaintext::tip(lines.join(QLatin1Char('\n'))));
   show();
 }

@@ -15,6 +15,7 @@
 
 #include "core/hub/camsdata.h"
 #include "core/kit/applog.h"
+#include "core/kit/privatefiles.h"
 #include "core/startup/appsettings.h"
 #include "library/mediafiles.h"
 #include "orva/media/mp4_repair.h"
@@ -70,14 +71,16 @@ void note(QList<mediaProblem> *problems, const QString &path, mediaProblem::Kind
   if (problems) problems->append(p);
 }
 
-// Makes `folder` if needed; with mark, the kind's flag says whether it is there now.
-// `always`: the flag is set also when the folder existed (the recording's rule).
-bool ensureFolder(const QString &folder, mediaKind kind, bool mark, bool always) {
-  if (QFileInfo(folder).isDir()) {
+// Makes `folder` if needed, owner-only like every folder of ours below the media root
+// `root`; with mark, the kind's flag says whether it is there now. `always`: the flag is
+// set also when the folder existed (the recording's rule).
+bool ensureFolder(const QString &folder, const QString &root, mediaKind kind, bool mark, bool always) {
+  const bool existed = QFileInfo(folder).isDir();
+  const bool made = privatefiles::makeFolder(folder, root);
+  if (existed) {
     if (mark && always) mediaStore::markRebuild(kind, true);
     return true;
   }
-  const bool made = QDir().mkpath(folder);
   if (mark) mediaStore::markRebuild(kind, made);
   return made;
 }
@@ -204,15 +207,16 @@ QString mediaStore::reserveSnapshot(const mediaPlace &place, const QDateTime &wh
   };
   const QString folder = pictureFolder(place, dayName(when.date()));
   if (folder.isEmpty()) return fail(tr("No picture folder is set"));
-  if (!ensureFolder(folder, mediaKind::Picture, markRebuild, false))
+  if (!ensureFolder(folder, place.pictureRoot, mediaKind::Picture, markRebuild, false))
     return fail(tr("The folder %1 could not be created").arg(QDir::toNativeSeparators(folder)));
   QString lastError;
   const QString path =
       firstFree([&](int n) { return QStringLiteral("%1/%2").arg(folder, snapshotName(when.time(), n)); },
                 [&](const QString &p) {
                   QFile f(p);
-                  if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return true;
-                  if (!f.exists()) lastError = f.errorString();
+                  QString why;
+                  if (privatefiles::openFile(&f, true, &why)) return true;
+                  if (!f.exists()) lastError = why;
                   return false;
                 });
   if (path.isEmpty())
@@ -258,7 +262,7 @@ recordingFiles mediaStore::beginRecording(const mediaPlace &place, const QString
   };
   const QString folder = videoDeviceFolder(place, dayName(when.date()), deviceId);
   if (folder.isEmpty()) return fail(tr("No video folder is set"));
-  if (!ensureFolder(folder, mediaKind::Video, true, true))
+  if (!ensureFolder(folder, place.videoRoot, mediaKind::Video, true, true))
     return fail(tr("The folder %1 could not be created").arg(QDir::toNativeSeparators(folder)));
   // The side file is made first and exclusively: it claims the base name, so a second
   // recording of the same second takes the next suffix instead of replacing this one.
@@ -269,8 +273,9 @@ recordingFiles mediaStore::beginRecording(const mediaPlace &place, const QString
                   if (QFileInfo::exists(b + QStringLiteral(".mp4")) || QFileInfo::exists(b + QStringLiteral(".png")))
                     return false;
                   QFile f(b);
-                  if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-                    if (!f.exists()) writeError = f.errorString();
+                  QString why;
+                  if (!privatefiles::openFile(&f, true, &why)) {
+                    if (!f.exists()) writeError = why;
                     return false;
                   }
                   QDataStream out(&f);
@@ -295,9 +300,9 @@ recordingFiles mediaStore::beginRecording(const mediaPlace &place, const QString
 
 bool mediaStore::saveThumbnail(const recordingFiles &files, const QImage &picture) {
   if (!files.ok() || picture.isNull()) return false;
-  QImageWriter writer(files.thumbnail, "png");
-  if (writer.write(picture)) return true;
-  qCWarning(lcLibrary).noquote() << "media library: thumbnail" << files.thumbnail << writer.errorString();
+  QString why;
+  if (privatefiles::saveImage(picture, files.thumbnail, "png", &why)) return true;
+  qCWarning(lcLibrary).noquote() << "media library: thumbnail" << files.thumbnail << why;
   return false;
 }
 
@@ -337,10 +342,7 @@ void mediaStore::releaseRecording(const QString &mp4Path) {
 
 bool mediaStore::writeSideFile(const QString &path, const QString &deviceName, QString *error) {
   QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    if (error) *error = f.errorString();
-    return false;
-  }
+  if (!privatefiles::openFile(&f, false, error)) return false;
   QDataStream out(&f);
   out << deviceName;
   if (out.status() != QDataStream::Ok || !f.flush()) {

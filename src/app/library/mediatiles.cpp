@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "core/kit/mymessagebox.h"
+#include "core/kit/plaintext.h"
 #include "library/mediastore.h"
 #include "library/mediathumbs.h"
 #include "library/viewmp4dialog.h"
@@ -252,7 +253,7 @@ movieBox::movieBox(const QString &thumbnailFile, const QString &name, const QStr
 
 void movieBox::init() {
   setContentsMargins(3, 3, 3, 3);
-  if (!m_deviceName.isEmpty()) setToolTip(m_deviceName);
+  if (!m_deviceName.isEmpty()) setToolTip(plaintext::tip(m_deviceName));
 }
 
 QToolButton *movieBox::deleteButton() {
@@ -273,7 +274,7 @@ void movieBox::resizeEvent(QResizeEvent *) {
 void movieBox::setDamaged(bool damaged) {
   m_damaged = damaged;
   // The device's name is on the tile; the tip says why it does not play.
-  setToolTip(damaged ? tr("This recording was not finished and cannot be played.") : m_deviceName);
+  setToolTip(damaged ? tr("This recording was not finished and cannot be played.") : plaintext::tip(m_deviceName));
   update();
 }
 

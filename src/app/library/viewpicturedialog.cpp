@@ -1,16 +1,21 @@
 #include "library/viewpicturedialog.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QRunnable>
 #include <QScreen>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
+#include <QThreadPool>
 
 #include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
+#include "core/kit/plaintext.h"
 #include "library/mediastore.h"
 #include "library/mediawindow.h"
 #include "live/videoflaptoolbutton.h"
@@ -22,6 +27,8 @@ const char kButtonStyle[] = "QToolButton{border:none;background:none;}";
 // A picture larger than this is shown from a scaled decode (it is drawn stretched over the
 // window anyway), so a huge file cannot take the machine's memory.
 constexpr qint64 kMaxShownPixels = qint64(4096) * 4096;
+// Larger pictures are not ours (the tiles refuse them too): they are not decoded at all.
+constexpr qint64 kMaxSourcePixels = qint64(16384) * 16384;
 
 QPixmap greyPlaceholder() {
   QPixmap p(100, 100);
@@ -29,13 +36,19 @@ QPixmap greyPlaceholder() {
   return p;
 }
 
-QPixmap loadPicture(const QString &path) {
+// Any thread: the picture of a file, or a null one when it is none or too large.
+QImage loadPicture(const QString &path) {
   QImageReader reader(path);
   const QSize size = reader.size();
-  if (!size.isValid()) return QPixmap();
-  if (qint64(size.width()) * size.height() > kMaxShownPixels)
-    reader.setScaledSize(size.scaled(4096, 4096, Qt::KeepAspectRatio));
-  return QPixmap::fromImage(reader.read());
+  if (!size.isValid()) return QImage();
+  const qint64 pixels = qint64(size.width()) * size.height();
+  if (pixels > kMaxSourcePixels) {
+    qCWarning(lcLibrary).noquote() << "picture viewer:" << path << "is" << size.width() << "x" << size.height()
+                                   << "pixels, not shown";
+    return QImage();
+  }
+  if (pixels > kMaxShownPixels) reader.setScaledSize(size.scaled(4096, 4096, Qt::KeepAspectRatio));
+  return reader.read();
 }
 
 }  // namespace
@@ -62,13 +75,7 @@ viewPictureDialog::viewPictureDialog(const QString &folder, QWidget *parent)
   ui->setupUi(this);
   m_names = mediaStore::pictureNames(folder, true);
   m_picture = greyPlaceholder();
-  if (!m_names.isEmpty()) {
-    const QPixmap first = loadPicture(QStringLiteral("%1/%2").arg(m_folder, m_names.first()));
-    if (!first.isNull()) {
-      m_picture = first;
-      m_placeholder = false;
-    }
-  }
+  loadCurrent();
   setStyleSheet(
       QStringLiteral("QToolButton{background:none; border: none; color:white;}"
                      "QMessageBox QToolButton{background: none;}"));
@@ -127,10 +134,36 @@ void viewPictureDialog::showAt(int index) {
   m_previous->setEnabled(m_index > 0);
   m_next->setEnabled(m_index < m_names.size() - 1);
   m_delete->setEnabled(!m_names.isEmpty());
-  const QPixmap picture =
-      m_names.isEmpty() ? QPixmap() : loadPicture(QStringLiteral("%1/%2").arg(m_folder, m_names.at(m_index)));
+  loadCurrent();
+}
+
+void viewPictureDialog::loadCurrent() {
+  // The placeholder shows until the picture is decoded on a worker (a large one takes
+  // seconds); a picture of an earlier step that comes late is dropped.
+  const int generation = ++m_generation;
+  m_placeholder = true;
+  m_picture = greyPlaceholder();
+  m_loading = m_index >= 0 && m_index < m_names.size();
+  update();
+  if (!m_loading) return;
+  const QString path = QStringLiteral("%1/%2").arg(m_folder, m_names.at(m_index));
+  QPointer<viewPictureDialog> self(this);
+  QThreadPool::globalInstance()->start(QRunnable::create([self, path, generation] {
+    const QImage picture = loadPicture(path);
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, generation, picture] {
+          if (self) self->pictureLoaded(generation, picture);
+        },
+        Qt::QueuedConnection);
+  }));
+}
+
+void viewPictureDialog::pictureLoaded(int generation, const QImage &picture) {
+  if (generation != m_generation) return;
+  m_loading = false;
   m_placeholder = picture.isNull();
-  m_picture = m_placeholder ? greyPlaceholder() : picture;
+  m_picture = m_placeholder ? greyPlaceholder() : QPixmap::fromImage(picture);
   update();
 }
 
@@ -147,13 +180,13 @@ void viewPictureDialog::Previous() {
 void viewPictureDialog::Delete() {
   if (m_index < 0 || m_index >= m_names.size()) return;
   const QString name = m_names.at(m_index);
-  if (myMessageBox::information(this, tr("Tip"), tr("Sure to delete picure %1 ?").arg(name),
+  if (myMessageBox::information(this, tr("Tip"), plaintext::box(tr("Sure to delete picure %1 ?").arg(name)),
                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
     return;
   const removeResult r = mediaStore::removeSnapshot(QStringLiteral("%1/%2").arg(m_folder, name));
   if (!r.removed) {
     // The picture stays listed and on show: it is still there.
-    myMessageBox::warning(this, tr("Error"), r.error, QMessageBox::Ok);
+    myMessageBox::warning(this, tr("Error"), plaintext::box(r.error), QMessageBox::Ok);
     return;
   }
   m_names.removeAt(m_index);

@@ -1,7 +1,9 @@
 // The "Photo View" window: the PNG snapshots of one folder one at a time, newest first,
 // stepped with Previous/Next (buttons, Left/Right) and deleted (button, Delete key).
 // Built on the caller's stack and run with exec(); it ends with reject() (close button,
-// Esc, or the deletion of the last picture). GUI thread only.
+// Esc, or the deletion of the last picture). GUI thread only, but each picture is decoded
+// on the global thread pool (pictures above 16,384 x 16,384 pixels are not decoded) and
+// handed back queued; the grey placeholder shows meanwhile.
 #pragma once
 
 #include <QDialog>
@@ -12,6 +14,7 @@
 #include "library/mediawindow.h"
 
 class QAction;
+class QImage;
 class videoFlapToolButton;
 
 namespace Ui {
@@ -45,8 +48,13 @@ public:
   QStringList fileNames() const { return m_names; }
   int currentIndex() const { return m_index; }
   QString currentName() const { return m_names.value(m_index); }
-  // True while the grey placeholder is on show (no picture, or it did not load).
+  // True while the grey placeholder is on show (no picture, it did not load, or it is still
+  // being decoded).
   bool showsPlaceholder() const { return m_placeholder; }
+  // The current picture is being decoded (on a worker).
+  bool isLoading() const { return m_loading; }
+  // The size of what is on show.
+  QSize pictureSize() const { return m_picture.size(); }
   QAction *previousAction() const { return m_previous; }
   QAction *nextAction() const { return m_next; }
   QAction *deleteAction() const { return m_delete; }
@@ -68,6 +76,8 @@ protected:
 
 private:
   void showAt(int index);
+  void loadCurrent();
+  void pictureLoaded(int generation, const QImage &picture);
 
   titleDrag m_drag;  // the drag offset and dragging state
   Ui::viewPictureDialog *ui;
@@ -84,4 +94,6 @@ private:
   imageBackgroundbutton2 *m_close;
   bool m_toggle = true;
   bool m_placeholder = true;
+  bool m_loading = false;
+  int m_generation = 0;
 };

@@ -117,6 +117,7 @@ public:
   quint64 audioFrames() const { return m_audioFrames.load(); }
   // A line shown over the surface (the tile's state, e.g. while it connects); empty: none.
   void setStatus(const QString &text);
+  QString status() const { return m_status; }
 
   // ---- channels (live/decodewidget_paint.cpp) ----
   // Asks the device for these channels (behind the busy overlay); the list changes only

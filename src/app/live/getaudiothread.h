@@ -45,6 +45,7 @@ public:
   // true: ends the thread within one poll (at most 10 ms plus one frame). Any thread.
   void setStop(bool stop) { m_stop.store(stop); }
   quint64 frames() const { return m_frames.load(); }
+  decodeWidget *surface() const { return m_widget; }
 
 signals:
   // Decoded samples (8000 Hz mono 16-bit), queued to decodeWidget::dealData.

@@ -15,8 +15,10 @@
 #include "core/hub/globaldata.h"
 #include "core/kit/getusernameandpassworddialog.h"
 #include "core/kit/waiting.h"
+#include "core/shell/programend.h"
 #include "device/devicekind.h"
 #include "device/devicethreads.h"
+#include "device/sessionlane.h"
 #include "live/decodewidget.h"
 #include "live/imagebackgroundbutton.h"
 #include "live/ptzcontrol.h"
@@ -36,30 +38,28 @@ startViewPlayThread::startViewPlayThread(orvaDevice *device, decodeWidget *surfa
 startViewPlayThread::~startViewPlayThread() { wait(); }
 
 void startViewPlayThread::run() {
-  m_result = m_device->startVideo(m_client, m_quality, m_stream, m_widget, m_flag, m_error);
+  m_result = m_device->startVideo(m_client, m_quality, m_stream, m_widget, m_flag, m_error, m_cancel);
 }
 
 namespace {
 
-// The talkback start on a worker; the handle is registered by the creator and let go by
-// the destructor after the thread ended.
-class startTalkThread : public QThread {
+// The talkback start on a worker, in its turn on the session's lane (after a stop given
+// before it); it counts the handle like every device worker.
+class startTalkThread : public deviceCallThread {
 public:
-  startTalkThread(orvavideo *handle, QObject *parent) : QThread(parent), m_handle(handle) {
-    if (globalData::m_data) globalData::m_data->appendLock(m_handle);
-  }
-  ~startTalkThread() override {
-    wait();
-    if (globalData::m_data) globalData::m_data->removeLock(m_handle);
-  }
-  orvavideo *m_handle;
-  int m_result = -1;
+  startTalkThread(std::shared_ptr<sessionLane> lane, QObject *parent)
+      : deviceCallThread(lane->handle(), parent), m_lane(std::move(lane)) {}
 
 protected:
-  void run() override {
-    orva_starttalkback_rsp rsp{};
-    m_result = COrvaStartTalkback(m_handle, 0, &rsp);
+  int call() override {
+    return m_lane->call([](orvavideo *h) {
+      orva_starttalkback_rsp rsp{};
+      return COrvaStartTalkback(h, 0, &rsp);
+    });
   }
+
+private:
+  std::shared_ptr<sessionLane> m_lane;
 };
 
 }  // namespace
@@ -84,6 +84,9 @@ playwidget::playwidget(QWidget *owner, unsigned int index, const int &dense, QAc
 }
 
 playwidget::~playwidget() {
+  // Whoever listened may be going too (the work area's own teardown): nothing is announced
+  // from here on.
+  blockSignals(true);
   dropPending();
   abandonStart();
   closePlay(true);
@@ -120,7 +123,8 @@ void playwidget::dropPending() {
 
 bool playwidget::startPlay(orvaDevice *device, bool reconnect, bool record) {
   camsData *hub = camsData::m_currentData;
-  if (m_device || !device || !hub) return false;
+  // Nothing starts while the program ends.
+  if (m_device || !device || !hub || programEnding()) return false;
   m_quality = 51;
   m_device = hub->getDevice(device);
   m_surface->setStatus(tr("Connecting..."));
@@ -187,9 +191,8 @@ void playwidget::onThreadFinishd() {
     connect(m_surface, &decodeWidget::imageReady, this, &playwidget::onUpdateImage, Qt::UniqueConnection);
     if (device->m_deviceType == 1 && device->m_handle) {
       orvavideo *handle = device->m_handle;
-      if (globalData::m_data) globalData::m_data->appendLock(handle);
-      m_ptz = new ptzQueue([handle](int command) { return COrvaPtzCtrl(handle, 0, uint32_t(command), 0, 0); });
-      m_ptz->setProperty("handle", QVariant::fromValue(static_cast<void *>(handle)));
+      // The queue counts the handle it sends on until it is gone.
+      m_ptz = new ptzQueue([handle](int command) { return COrvaPtzCtrl(handle, 0, uint32_t(command), 0, 0); }, handle);
     }
     if (deviceKindOf(device->m_deviceType).recorder()) {
       m_picker = new selectChannelWidget(int(m_index), this);
@@ -216,6 +219,7 @@ void playwidget::onThreadFinishd() {
   }
   m_surface->stopPlay();
   m_surface->setStatus(QString());
+  if (m_pendingDevice) showLost();
   unsetCursor();
   m_zone = 4;
   if (!m_pendingDevice) wipeLanLogin();
@@ -246,32 +250,30 @@ void playwidget::abandonStart() {
   disconnect(t, &QThread::finished, this, &playwidget::onThreadFinishd);
   orvaDevice *device = t->m_device;
   device->m_startAbandoned = true;
-  // The thread keeps the device alive until it ended; a stream it did start is stopped
-  // (the device being logged out, that only stops the pump and records the owed stop).
+  t->m_cancel->store(true);
+  // The start finds its surface detached and starts no pump (a stream it got is stopped
+  // on the lane); the thread keeps the device alive until it ended.
+  device->detachSurface(m_surface);
   camsData *hub = camsData::m_currentData;
   if (hub) hub->getDevice(device);
-  t->setParent(nullptr);
   auto settled = std::make_shared<bool>(false);
-  auto settle = [t, device, settled] {
+  connect(t, &QThread::finished, t, [device, settled] {
     if (*settled) return;
     *settled = true;
-    t->wait();
-    if (t->m_result) device->stopVideo();
     if (camsData::m_currentData) camsData::m_currentData->freeDevice(device);
-    t->deleteLater();
-  };
-  connect(t, &QThread::finished, t, settle);
-  if (t->isFinished()) settle();
+  });
+  if (t->isFinished()) {
+    *settled = true;
+    if (hub) hub->freeDevice(device);
+  }
+  releaseWhenDone(t, this);
 }
 
 void playwidget::endPtz() {
   if (!m_ptz) return;
-  void *handle = m_ptz->property("handle").value<void *>();
   // Never waits here: a command stuck on a silent camera ends on the queue's own thread,
-  // which keeps the handle counted until then.
-  m_ptz->retire([handle] {
-    if (globalData::m_data) globalData::m_data->removeLock(handle);
-  });
+  // and the queue keeps the handle counted until it is gone.
+  m_ptz->retire({});
   m_ptz = nullptr;
 }
 
@@ -279,6 +281,12 @@ void playwidget::endPtz() {
 
 bool playwidget::closePlay(bool isauto) {
   unsetCursor();
+  // A user's (or the work area's) close also ends a reconnection still trying.
+  if (!isauto && m_pendingDevice) {
+    dropPending();
+    m_surface->setStatus(QString());
+    if (!m_device) wipeLanLogin();
+  }
   if (!m_device) return false;
   orvaDevice *device = m_device;
   disconnect(device, &orvaDevice::likeChanged, this, &playwidget::stateChanged);
@@ -289,6 +297,7 @@ bool playwidget::closePlay(bool isauto) {
   abandonStart();
   stopTalk();
   stopSound();
+  // The recording is finished before the stream goes.
   setRecordChecked(false);
   m_playing = false;
   delete m_picker;
@@ -299,14 +308,12 @@ bool playwidget::closePlay(bool isauto) {
   m_ptzActive = false;
   m_oneChannelFull = false;
   updateToolButtons();
+  // The tile stops reading first: the pump ends (a short join) and the device is told
+  // without waiting, in order with what it was sent before.
+  device->stopVideo();
+  device->detachSurface(m_surface);
   m_surface->stopPlay();
   m_surface->setStatus(QString());
-  if (isauto) {
-    device->stopVideo();
-  } else {
-    stopViewPlayThread t(device, this);
-    if (!runBlocking(&t, this)) t.wait();
-  }
   unsetCursor();
   m_zone = 4;
   if (m_sdAction) {
@@ -327,14 +334,10 @@ bool playwidget::closePlay(bool isauto) {
 // ---- lost session and reconnect ----
 
 void playwidget::onCamLoginOut(bool login) {
+  // Connected while playing only; it runs inside the device's logout, before the session
+  // goes: the tile stops reading here and never waits.
   if (login || !m_device) return;
-  if (m_startThread) {
-    startViewPlayThread *t = m_startThread;
-    disconnect(t, &QThread::finished, this, &playwidget::onThreadFinishd);
-    t->wait();
-    onThreadFinishd();
-  }
-  if (m_playing && m_device) {
+  if (m_playing && !programEnding()) {
     orvaDevice *device = m_device;
     if (m_pendingDevice) {
       dropPending();
@@ -345,6 +348,7 @@ void playwidget::onCamLoginOut(bool login) {
     m_pendingDevice = device;
     m_pendingRecord = m_recordButton->isChecked() || m_surface->isRecording();
     closePlay(true);
+    showLost();
     QTimer::singleShot(2000, this, &playwidget::doreconnect);
   } else {
     closePlay(true);
@@ -352,11 +356,16 @@ void playwidget::onCamLoginOut(bool login) {
   showNotice(tr("The connection has been disconnected"));
 }
 
+void playwidget::showLost() {
+  // Said over the picture for as long as the tile tries again.
+  m_surface->setStatus(tr("The connection has been disconnected"));
+}
+
 void playwidget::doreconnect() {
   orvaDevice *device = m_pendingDevice;
   camsData *hub = camsData::m_currentData;
   if (!device || !hub) return;
-  if (m_device) {
+  if (m_device || programEnding()) {
     dropPending();
     return;
   }
@@ -373,6 +382,12 @@ void playwidget::onLoginFinished(bool login) {
   if (!device) return;
   disconnect(device, &orvaDevice::loginFinished, this, &playwidget::onLoginFinished);
   if (device != m_pendingDevice) return;
+  if (!login && !m_device && !programEnding()) {
+    // The link is still down: try again in 2000 ms, for as long as the tile is not closed.
+    showLost();
+    QTimer::singleShot(2000, this, &playwidget::doreconnect);
+    return;
+  }
   if (login && !m_device) startPlay(device, true, m_pendingRecord);
   // startPlay held its own reference; a failed start re-armed with that one.
   if (m_pendingDevice == device) {
@@ -422,12 +437,14 @@ void playwidget::stopSound() {
 }
 
 void playwidget::startTalk() {
-  if (m_talking || !m_device || !m_playing || !m_device->m_handle) return;
+  if (m_talking || !m_device || !m_playing) return;
   orvaDevice *device = m_device;
+  std::shared_ptr<sessionLane> lane = device->lane();
+  if (!lane) return;
   if (camsData::m_currentData) camsData::m_currentData->requestTalk();
   camsData *hub = camsData::m_currentData;
   if (hub) hub->getDevice(device);
-  auto *t = new startTalkThread(device->m_handle, nullptr);
+  auto *t = new startTalkThread(std::move(lane), nullptr);
   const bool done = runBlocking(t, this);
   int result = -1;
   if (done) {
@@ -435,8 +452,7 @@ void playwidget::startTalk() {
     delete t;
   } else {
     // Still running: it lets its handle go when it ends.
-    QObject::connect(t, &QThread::finished, t, &QObject::deleteLater);
-    if (t->isFinished()) t->deleteLater();
+    releaseWhenDone(t);
   }
   const bool kept = stillHas(device) && m_playing;
   if (result == 0 && !kept) device->stopTalk(this);

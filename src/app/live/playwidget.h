@@ -5,9 +5,10 @@
 // pointer zones and channel drops.
 //
 // Life of a stream: startPlay (login when needed, the start worker) -> playing; a lost
-// session closes the tile and reconnects 2000 ms later with the same device and whether it
-// was recording, again after every failed reconnect start; closePlay or the destructor
-// ends it. At most one tile (or other view) plays sound and at most one talks
+// session closes the tile (recording finished) and reconnects 2000 ms later with the same
+// device and whether it was recording, again every 2000 ms after a failed login or start,
+// until the tile is closed (closePlay by the user or the work area, or the destructor).
+// Nothing here waits for the device: stops go out on the device's lane. At most one tile (or other view) plays sound and at most one talks
 // (camsData::requestSound / requestTalk).
 //
 // GUI thread only. The tile holds one counted device reference (camsData::getDevice)
@@ -52,6 +53,8 @@ public:
   QString m_error;
   bool m_flag;
   bool m_result = false;
+  // Set when the tile gave up waiting (the start then feeds no surface).
+  orvaDevice::startCancel m_cancel = orvaDevice::newStartCancel();
 
 protected:
   void run() override;
@@ -90,8 +93,9 @@ public:
   // attached. `record` starts recording once the stream plays. Always false (callers
   // ignore it).
   bool startPlay(orvaDevice *device, bool reconnect, bool record);
-  // Stops everything of the tile, drops its device and emits stateChanged(); false when no
-  // device was attached. isauto false stops the stream behind the busy overlay.
+  // Stops everything of the tile (the recording finished, the stream's stop sent without
+  // waiting), drops its device and emits stateChanged(); false when no device was attached.
+  // isauto false (the user, the work area) also ends a reconnection still trying.
   bool closePlay(bool isauto);
   // A device is attached (starting or playing).
   bool isPlaying() const { return m_device != nullptr; }
@@ -182,6 +186,8 @@ private:
   // own (a stream it did start is stopped) and holds its own device reference meanwhile.
   void abandonStart();
   void armReconnect(orvaDevice *device, bool record);
+  // The surface says the device went away while a reconnect is armed.
+  void showLost();
   void dropPending();
   // Overwrites and clears the typed LAN credentials.
   void wipeLanLogin();

@@ -2,6 +2,8 @@
 
 #include <QDeadlineTimer>
 
+#include "core/hub/globaldata.h"
+
 namespace ptz {
 
 int zoneAt(const QRect &contents, int bandHeight, const QPoint &p) {
@@ -50,7 +52,9 @@ QWaitCondition g_retiredDone;
 int g_retired = 0;  // guarded by g_retiredMutex
 }  // namespace
 
-ptzQueue::ptzQueue(std::function<int(int)> send, QObject *parent) : QThread(parent), m_send(std::move(send)) {
+ptzQueue::ptzQueue(std::function<int(int)> send, void *handle, QObject *parent)
+    : QThread(parent), m_send(std::move(send)), m_handle(handle) {
+  if (m_handle && globalData::m_data) globalData::m_data->appendLock(m_handle);
   start(QThread::LowestPriority);
 }
 
@@ -61,6 +65,7 @@ ptzQueue::~ptzQueue() {
     m_ready.wakeAll();
   }
   wait();
+  if (m_handle && globalData::m_data) globalData::m_data->removeLock(m_handle);
 }
 
 void ptzQueue::post(int command) {

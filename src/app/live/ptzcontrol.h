@@ -39,7 +39,9 @@ QList<int> listAfterDrop(const QList<int> &list, int channel, const QSize &size,
 
 // One device's pan and tilt commands, sent one after another on a thread of their own in
 // the order they were given (a stop never overtakes the move it ends). `send` runs on that
-// thread and returns the device's result. Any thread may post.
+// thread and returns the device's result. Any thread may post. Like every device worker it
+// counts the session handle it sends on (`handle`, when given) with globalData from its
+// construction to its deletion (GUI thread at both ends).
 //
 // Two ways to end it: the destructor sends what is still queued, then joins (it may wait
 // for the device); retire() never waits, for the GUI thread, where a command stuck on a
@@ -47,7 +49,7 @@ QList<int> listAfterDrop(const QList<int> &list, int channel, const QSize &size,
 class ptzQueue : public QThread {
   Q_OBJECT
 public:
-  explicit ptzQueue(std::function<int(int command)> send, QObject *parent = nullptr);
+  explicit ptzQueue(std::function<int(int command)> send, void *handle = nullptr, QObject *parent = nullptr);
   ~ptzQueue() override;
   void post(int command);
   // Ends the queue without waiting. Commands not yet taken are dropped; when the last
@@ -66,6 +68,7 @@ protected:
 
 private:
   std::function<int(int)> m_send;
+  void *m_handle;
   mutable QMutex m_mutex;
   QWaitCondition m_ready;
   std::deque<int> m_commands;  // guarded by m_mutex, like the four below

@@ -91,8 +91,8 @@ void messageEntryBase::timerEvent(QTimerEvent *event) {
   // while the entry lives (the connection goes with it).
   messageReadThread *t = makeReadThread(m_id);
   connect(t, &QThread::finished, this, [this, t] { readDone(t->result == 0); });
-  connect(t, &QThread::finished, t, &QObject::deleteLater);
   t->start(QThread::LowPriority);
+  releaseWhenDone(t);
 }
 
 void messageEntryBase::readDone(bool ok) {
@@ -158,10 +158,7 @@ messageListBase::~messageListBase() {
   // A page still on its way is not waited for: the thread goes on alone and deletes itself
   // when its call returned.
   if (m_thread && m_thread->isRunning()) {
-    disconnect(m_thread, nullptr, this, nullptr);
-    m_thread->setParent(nullptr);
-    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
-    if (m_thread->isFinished()) m_thread->deleteLater();
+    releaseWhenDone(m_thread, this);
     m_thread = nullptr;
   }
 }
@@ -317,6 +314,9 @@ void messageListBase::onthreadFinidhed() {
   m_moreNotice->hide();
   m_retry->hide();
   const int n = buildFetchedPage();
+  // A page that shows nothing new (empty, or messages shown already) ends the paging: a
+  // cloud that repeats itself under a large total would otherwise be asked for ever.
+  if (n == 0) m_thread->m_exhausted = true;
   m_contents->updateGeometry();
   m_total += n;
   if (m_total == 0)

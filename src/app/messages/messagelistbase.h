@@ -34,10 +34,15 @@ class QDateTime;
 QDateTime messageLocalTime(double createTimeMs);
 
 // One run fetches the page after the last good one; the counters move only when a page
-// came, so a failed page is asked for again by the next run.
+// came, so a failed page is asked for again by the next run. The cloud's total does not
+// keep the paging going alone: a good page that shows nothing new ends it (the list says
+// so after building it), and no total takes it past kMaxMessages messages.
 class messagePageThread : public QThread {
   Q_OBJECT
 public:
+  // The most messages one list shows; pages beyond them are never asked for.
+  static constexpr int kMaxMessages = 2000;
+
   ~messagePageThread() override;
 
   int pageSize() const { return m_pageSize; }
@@ -49,13 +54,17 @@ public:
   int m_getCount = 0;
   // The code of the last run: 0 when its page came.
   int m_lastResult = 0;
-  // A good page without records: the cloud has nothing more, whatever its total said.
+  // A good page without records (or, as the list found, without a message not shown
+  // already): the cloud has nothing more, whatever its total said.
   bool m_exhausted = false;
   // Runs started (for tests: a page is never fetched twice).
   int m_runs = 0;
 
   // More pages to ask for.
-  bool hasMore() const { return !m_exhausted && m_totalNum >= 0 && m_getCount < m_totalNum; }
+  bool hasMore() const {
+    return !m_exhausted && m_totalNum >= 0 && m_getCount < qMin(m_totalNum, kMaxMessages) &&
+           m_page * m_pageSize < kMaxMessages;
+  }
 
 protected:
   messagePageThread(int pageSize, QObject *parent);

@@ -12,6 +12,8 @@
 #include <thread>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QWaitCondition>
 
 #include "core/hub/camsdata.h"
 #include "core/kit/applog.h"
@@ -98,12 +100,37 @@ void getCloudRecordListThread::run() {
 
 // ---- startCloudReplayThread ----
 
-startCloudReplayThread::startCloudReplayThread(cloudReplay *dialog, qint64 time, QObject *parent)
-    : QThread(parent), m_dialog(dialog), m_time(time) {}
+startCloudReplayThread::startCloudReplayThread(cloudReplay *dialog, const QString &deviceId, int channel, qint64 time,
+                                               QObject *parent)
+    : QThread(parent), m_dialog(dialog), m_deviceId(deviceId.toUtf8()), m_channel(channel), m_time(time) {}
 
 startCloudReplayThread::~startCloudReplayThread() { wait(); }
 
-void startCloudReplayThread::run() { m_result = m_dialog->startColodReplay(m_time); }
+bool startCloudReplayThread::abandon() {
+  QMutexLocker lock(&m_mutex);
+  m_abandoned = true;
+  return !m_done;
+}
+
+void startCloudReplayThread::run() {
+  orva_cloud_reader *reader = nullptr;
+  cloudReaderTicket *ticket = nullptr;
+  QString error;
+  const bool ok = cloudReplay::startColodReplay(m_dialog, m_deviceId, m_channel, m_time, &reader, &ticket, &error);
+  QMutexLocker lock(&m_mutex);
+  m_done = true;
+  if (m_abandoned) {
+    // Nobody takes it any more.
+    lock.unlock();
+    if (reader) OrvaCloudUninit(reader);
+    delete ticket;
+    return;
+  }
+  m_result = ok;
+  m_error = error;
+  m_reader = reader;
+  m_ticket = ticket;
+}
 
 // ---- pacing and pumps ----
 
@@ -235,20 +262,29 @@ bool cloudReplay::startSegment(qint64 time, QString *error) {
   info.deviceId = m_device->m_devID;
   info.deviceName = m_device->m_likeName;
   m_surface->startStream(info);
-  m_startError.clear();
-  startCloudReplayThread worker(this, time, nullptr);
-  const bool done = runBlocking(&worker, m_surface);
-  worker.wait();
+  auto *worker = new startCloudReplayThread(this, m_device->m_devID, m_channel, time, nullptr);
+  if (!runBlocking(worker, m_surface)) {
+    // The wait was cut short: nothing waits for the cloud here. A reader the worker still
+    // opens it closes itself; one it opened already is closed aside.
+    if (!worker->abandon()) {
+      closeAside(worker->m_reader, worker->m_ticket);
+      worker->m_reader = nullptr;
+      worker->m_ticket = nullptr;
+    }
+    releaseWhenDone(worker);
+    m_surface->stopPlay();
+    return false;
+  }
   // The start thread has ended: what it opened is the GUI thread's from now on.
-  m_reader = m_startedReader;
-  m_ticket = m_startedTicket;
-  m_startedReader = nullptr;
-  m_startedTicket = nullptr;
-  if (!done || !worker.m_result) {
-    // The start thread may have opened the reader after the wait ended.
+  m_reader = worker->m_reader;
+  m_ticket = worker->m_ticket;
+  const bool ok = worker->m_result;
+  const QString reason = worker->m_error;
+  delete worker;
+  if (!ok) {
     if (m_reader) stopColodReplay();
     m_surface->stopPlay();
-    *error = m_startError.isEmpty() ? tr("The recording could not be played") : m_startError;
+    *error = reason.isEmpty() ? tr("The recording could not be played") : reason;
     return false;
   }
   m_framePump = new cloudGetFrameThread(m_reader, m_surface, nullptr, m_channel);
@@ -263,24 +299,27 @@ bool cloudReplay::startSegment(qint64 time, QString *error) {
   return true;
 }
 
-bool cloudReplay::startColodReplay(qint64 time) {
+bool cloudReplay::startColodReplay(const QPointer<cloudReplay> &dialog, const QByteArray &id, int channel, qint64 time,
+                                   orva_cloud_reader **readerOut, cloudReaderTicket **ticketOut, QString *error) {
+  *readerOut = nullptr;
+  *ticketOut = nullptr;
   CloudRecDetailInf detail{};
-  const QByteArray id = m_device->m_devID.toUtf8();
-  const int r = COrvaDeviceCloudRecDetailInf(id.constData(), m_channel, &detail, double(time));
+  const int r = COrvaDeviceCloudRecDetailInf(id.constData(), channel, &detail, double(time));
   if (r != 0) {
-    m_startError = tr("The cloud did not give the recording (%1)").arg(camsData::getErrorCode(r));
+    *error = tr("The cloud did not give the recording (%1)").arg(camsData::getErrorCode(r));
     return false;
   }
   const QByteArray keyId = fieldText(detail.secret_id, sizeof detail.secret_id);
   const QByteArray secret = fieldText(detail.secret_key, sizeof detail.secret_key);
   const QByteArray bucket = fieldText(detail.bucket, sizeof detail.bucket);
   const QByteArray object = fieldText(detail.save_path, sizeof detail.save_path);
-  auto *ticket = new readerTicket;
-  ticket->dialog = this;
-  orva_cloud_reader *reader = OrvaCloudInit(detail.save_site, keyId.constData(), secret.constData(), &m_callback, ticket);
+  auto *ticket = new cloudReaderTicket;
+  ticket->dialog = dialog;
+  static orva_cloud_error_cb callback = &cloudReplay::cb;
+  orva_cloud_reader *reader = OrvaCloudInit(detail.save_site, keyId.constData(), secret.constData(), &callback, ticket);
   if (!reader) {
     delete ticket;
-    m_startError = tr("The recording could not be opened");
+    *error = tr("The recording could not be opened");
     return false;
   }
   ticket->reader = reader;
@@ -288,12 +327,56 @@ bool cloudReplay::startColodReplay(qint64 time) {
   if (OrvaCloudPlay(reader, detail.pos_offset, bucket.constData(), host.constData(), object.constData()) != 0) {
     OrvaCloudUninit(reader);
     delete ticket;
-    m_startError = tr("The recording could not be opened");
+    *error = tr("The recording could not be opened");
     return false;
   }
-  m_startedReader = reader;
-  m_startedTicket = ticket;
+  *readerOut = reader;
+  *ticketOut = ticket;
   return true;
+}
+
+namespace {
+// Closers still running.
+QMutex g_closerMutex;
+QWaitCondition g_closerDone;
+int g_closers = 0;  // g_closerMutex
+}  // namespace
+
+void cloudReplay::closeAside(orva_cloud_reader *reader, cloudReaderTicket *ticket, cloudPumpThread *framePump,
+                             cloudPumpThread *audioPump) {
+  if (!reader && !ticket && !framePump && !audioPump) return;
+  {
+    QMutexLocker lock(&g_closerMutex);
+    ++g_closers;
+  }
+  std::thread([reader, ticket, framePump, audioPump] {
+    // Pumps still reading end first (they look at their stop flag within a slice).
+    for (cloudPumpThread *p : {framePump, audioPump})
+      if (p) p->wait();
+    if (reader) OrvaCloudUninit(reader);
+    delete ticket;
+    if (framePump || audioPump)
+      QMetaObject::invokeMethod(qApp, [framePump, audioPump] {
+        delete framePump;
+        delete audioPump;
+      }, Qt::QueuedConnection);
+    QMutexLocker lock(&g_closerMutex);
+    --g_closers;
+    g_closerDone.wakeAll();
+  }).detach();
+}
+
+int cloudReplay::closersRunning() {
+  QMutexLocker lock(&g_closerMutex);
+  return g_closers;
+}
+
+bool cloudReplay::waitClosers(int ms) {
+  QDeadlineTimer deadline(ms);
+  QMutexLocker lock(&g_closerMutex);
+  while (g_closers > 0)
+    if (!g_closerDone.wait(&g_closerMutex, deadline)) break;
+  return g_closers == 0;
 }
 
 void cloudReplay::stopColodReplay() {
@@ -305,34 +388,24 @@ void cloudReplay::stopColodReplay() {
     if (p) stopped = p->wait(kPumpStopMs) && stopped;
   if (m_framePump) m_handedBefore = m_framePump->handedOn();
   orva_cloud_reader *reader = m_reader;
-  readerTicket *ticket = m_ticket;
+  cloudReaderTicket *ticket = m_ticket;
   m_reader = nullptr;
   m_ticket = nullptr;
   if (!stopped) {
     // Not seen so far (a pump only sleeps in short slices); rather than wait on the GUI
-    // thread, a helper waits for the pumps and then closes the reader.
+    // thread, the closer waits for the pumps before it closes the reader.
     qCWarning(lcReplay) << "a cloud replay pump did not stop in time; the reader closes when it ends";
-    cloudPumpThread *frame = m_framePump, *audio = m_audioPump;
+    closeAside(reader, ticket, m_framePump, m_audioPump);
     m_framePump = nullptr;
     m_audioPump = nullptr;
-    std::thread([frame, audio, reader, ticket] {
-      for (cloudPumpThread *p : {static_cast<cloudPumpThread *>(frame), static_cast<cloudPumpThread *>(audio)})
-        if (p) p->wait();
-      if (reader) OrvaCloudUninit(reader);
-      delete ticket;
-      QMetaObject::invokeMethod(qApp, [frame, audio] {
-        delete frame;
-        delete audio;
-      }, Qt::QueuedConnection);
-    }).detach();
     return;
   }
   delete m_framePump;
   delete m_audioPump;
   m_framePump = nullptr;
   m_audioPump = nullptr;
-  if (reader) OrvaCloudUninit(reader);
-  delete ticket;
+  // The reader's close may wait for the store: never on this thread.
+  closeAside(reader, ticket);
 }
 
 void cloudReplay::stopSegment() {
@@ -350,7 +423,7 @@ void cloudReplay::stopSegmentSound() { m_surface->stopSound(); }
 
 void cloudReplay::cb(void *userdata) {
   qCDebug(lcReplay) << "error cb(void *userdata)";
-  auto *ticket = static_cast<readerTicket *>(userdata);
+  auto *ticket = static_cast<cloudReaderTicket *>(userdata);
   if (!ticket) return;
   orva_cloud_reader *reader = ticket->reader;
   const int reason = OrvaCloudEndReason(reader);

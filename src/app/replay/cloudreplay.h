@@ -10,10 +10,14 @@
 //
 // Threads: the dialog lives on the GUI thread; the list and start threads run behind the
 // busy overlay; the pumps run while a segment plays and are stopped within a bounded time
-// (their pacing sleeps in short slices and never holds a record across a timestamp jump).
+// (their pacing sleeps in short slices and never holds a record across a timestamp jump);
+// a reader is closed on a closer thread of its own, so the window never waits for the
+// store.
 #pragma once
 
+#include <QByteArray>
 #include <QDate>
+#include <QMutex>
 #include <QPointer>
 #include <QString>
 #include <QThread>
@@ -45,19 +49,39 @@ private:
   qint64 m_dayStart;
 };
 
-// Runs cloudReplay::startColodReplay for a play time.
+// Passed to the reader as its callback's user data: which dialog and which reader.
+struct cloudReaderTicket {
+  QPointer<cloudReplay> dialog;
+  orva_cloud_reader *reader = nullptr;
+};
+
+// Opens the reader for a play time (cloudReplay::startColodReplay) on its own: it touches
+// nothing of the dialog and keeps what it opened until the dialog takes it. A dialog that
+// stops waiting abandons it; a reader it still opens is then closed by the thread itself.
 class startCloudReplayThread : public QThread {
 public:
-  startCloudReplayThread(cloudReplay *dialog, qint64 time, QObject *parent);
+  startCloudReplayThread(cloudReplay *dialog, const QString &deviceId, int channel, qint64 time, QObject *parent);
   ~startCloudReplayThread() override;
+  // GUI thread, after a wait that ended early. True: the thread closes what it opens.
+  // False: it had finished, what it opened is in the fields below for the caller to close.
+  bool abandon();
+
+  // Read after the thread finished (and, once abandoned, only when abandon() was false).
   bool m_result = false;
+  QString m_error;
+  orva_cloud_reader *m_reader = nullptr;
+  cloudReaderTicket *m_ticket = nullptr;
 
 protected:
   void run() override;
 
 private:
-  cloudReplay *m_dialog;
+  QPointer<cloudReplay> m_dialog;
+  QByteArray m_deviceId;
+  int m_channel;
   qint64 m_time;
+  QMutex m_mutex;
+  bool m_abandoned = false, m_done = false;  // m_mutex
 };
 
 // The pacing rule of the pumps, on its own for tests: a record is held until its timestamp
@@ -119,12 +143,18 @@ public:
   cloudReplay(orvaDevice *device, const QDate &day, QWidget *parent);
   ~cloudReplay() override;
 
-  // Asks the cloud for the storage of `time` and opens the reader on it (start thread).
-  // True when the reader plays (the GUI thread takes it over once the thread finished);
-  // otherwise the reason is kept for the GUI thread.
-  bool startColodReplay(qint64 time);
-  // Stops the pumps (bounded) and closes the reader (GUI thread).
+  // Asks the cloud for the storage of `time` and opens the reader on it (start thread,
+  // touching nothing of the dialog): the reader and its ticket, or false with the reason.
+  static bool startColodReplay(const QPointer<cloudReplay> &dialog, const QByteArray &deviceId, int channel,
+                               qint64 time, orva_cloud_reader **reader, cloudReaderTicket **ticket, QString *error);
+  // Stops the pumps (bounded) and hands the reader to a closer thread (GUI thread; the
+  // reader's close may wait for the store, the window does not).
   void stopColodReplay();
+  // A reader closed (and its ticket freed) on a thread of its own; closers still running.
+  static void closeAside(orva_cloud_reader *reader, cloudReaderTicket *ticket, cloudPumpThread *framePump = nullptr,
+                         cloudPumpThread *audioPump = nullptr);
+  static int closersRunning();
+  static bool waitClosers(int ms);
   // The endpoint host of a store kind (settings "app.cloudrec_endpoint_aws" / "_oss").
   static QString endpointFor(int saveSite);
   // The text shown when a playback ends with `reason` (OrvaCloudEndReason).
@@ -152,22 +182,11 @@ private:
   void DrawRoundWin();
   void sdkError(void *) {}
 
-  // Passed to the reader as its callback's user data: which dialog and which reader.
-  struct readerTicket {
-    QPointer<cloudReplay> dialog;
-    orva_cloud_reader *reader = nullptr;
-  };
-
   // GUI thread: the open reader and its callback ticket.
   orva_cloud_reader *m_reader = nullptr;
-  // Written by the start thread, taken over by the GUI thread once it finished.
-  orva_cloud_reader *m_startedReader = nullptr;
-  readerTicket *m_startedTicket = nullptr;
   cloudGetFrameThread *m_framePump = nullptr;
   cloudGetAudioThread *m_audioPump = nullptr;
-  readerTicket *m_ticket = nullptr;
-  orva_cloud_error_cb m_callback = &cloudReplay::cb;
-  QString m_startError;  // written by the start thread, read after it finished
+  cloudReaderTicket *m_ticket = nullptr;
   int m_channel = 1;
   quint64 m_handedBefore = 0;
 };

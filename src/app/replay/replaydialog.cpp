@@ -15,6 +15,7 @@
 
 #include "core/hub/camsdata.h"
 #include "core/kit/applog.h"
+#include "core/kit/waiting.h"
 #include "core/kit/loadingwidget.h"
 #include "device/orvadevice.h"
 #include "library/mediastore.h"
@@ -40,6 +41,17 @@ replayDialog::replayDialog(orvaDevice *device, const QDate &day, QWidget *parent
     : QDialog(parent, Qt::FramelessWindowHint), m_device(device), m_day(day), m_timeline(timeline),
       m_hub(camsData::m_currentData), m_unitsPerSecond(unitsPerSecond) {
   m_timeline->setParent(this);
+  // Every screen of a device's media hears of its loss.
+  if (m_device)
+    connect(m_device, &orvaDevice::logined, this, [this](bool on) {
+      if (!on) onDeviceLost();
+    });
+}
+
+void replayDialog::onDeviceLost() {
+  // Recordings kept elsewhere play on; the user is told all the same.
+  m_message = tr("The connection to the device has been lost");
+  onShowText(m_message);
 }
 
 replayDialog::~replayDialog() = default;
@@ -164,8 +176,7 @@ void replayDialog::updateList() {
   m_loading = false;
   if (!thread->isFinished()) {
     // The wait ended early (the program is closing): the thread goes when it is done.
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->setParent(nullptr);
+    releaseWhenDone(thread, this);
     return;
   }
   thread->wait();

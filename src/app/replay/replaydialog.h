@@ -94,6 +94,9 @@ protected:
   virtual void stopSegmentSound() = 0;
   // The tip's font (the SD dialog measures in the tool-tip font, the cloud dialog in its own).
   virtual QFont tipFont() const;
+  // The device's session was lost (inside its logout, before the session goes). The
+  // dialog says so; the SD-card dialog also stops reading.
+  virtual void onDeviceLost();
 
   void startPartPlay(qint64 time);
   void startSound();

@@ -23,7 +23,8 @@ constexpr size_t kShortPage = 10;  // a page with fewer records is the last
 // ---- getRecordListThread ----
 
 getRecordListThread::getRecordListThread(orvaDevice *device, const QDate &day, QObject *parent)
-    : recordListThread(parent), m_handle(device ? device->m_handle : nullptr), m_channel(recordChannelFor(device)),
+    : recordListThread(parent), m_handle(device ? device->m_handle.load() : nullptr),
+      m_channel(recordChannelFor(device)),
       m_day(day), m_nextStart(QDateTime(day, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch()) {
   if (m_handle && globalData::m_data) globalData::m_data->appendLock(m_handle);
 }
@@ -74,14 +75,13 @@ void getRecordListThread::run() {
 
 // ---- startReplayThread ----
 
-startReplayThread::startReplayThread(orvaDevice *device, qint64 start, decodeWidget *surface, QString &error,
-                                     QObject *parent)
-    : QThread(parent), m_device(device), m_start(start), m_surface(surface), m_error(error) {}
+startReplayThread::startReplayThread(orvaDevice *device, qint64 start, decodeWidget *surface, QObject *parent)
+    : QThread(parent), m_device(device), m_start(start), m_surface(surface), m_use(device) {}
 
 startReplayThread::~startReplayThread() { wait(); }
 
 void startReplayThread::run() {
-  m_result = m_device->startReplay(m_start, recordChannelFor(m_device), m_surface, m_error);
+  m_result = m_device->startReplay(m_start, recordChannelFor(m_device), m_surface, m_error, m_cancel);
 }
 
 // ---- SDCardReplay ----
@@ -93,7 +93,19 @@ SDCardReplay::SDCardReplay(orvaDevice *device, const QDate &day, QWidget *parent
   connect(m_closeButton, &QToolButton::clicked, this, &QDialog::reject);
 }
 
-SDCardReplay::~SDCardReplay() { stopPartPlay(); }
+SDCardReplay::~SDCardReplay() {
+  stopPartPlay();
+  // Nothing writes into the surface once it goes: a start still on its way starts no pump.
+  if (m_device) m_device->detachSurface(m_surface);
+}
+
+void SDCardReplay::onDeviceLost() {
+  // Inside the device's logout: stop reading before the session goes, and say so.
+  const bool was = isPlaying();
+  stopPartPlay();
+  if (m_device) m_device->detachSurface(m_surface);
+  if (was || m_loading) showMessage(tr("The connection to the device has been lost"));
+}
 
 bool SDCardReplay::ensureConnected() {
   if (!m_device || !m_hub) return false;
@@ -114,10 +126,20 @@ recordListThread *SDCardReplay::makeListThread() {
 bool SDCardReplay::startSegment(qint64 time, QString *error) {
   if (!ensureConnected()) return false;  // the login said why
   m_surface->startPlay(m_device);
-  QString reason;
-  startReplayThread worker(m_device, time, m_surface, reason, nullptr);
-  if (!runBlocking(&worker, m_surface) || !worker.m_result) {
-    worker.wait();
+  auto *worker = new startReplayThread(m_device, time, m_surface, nullptr);
+  if (!runBlocking(worker, m_surface)) {
+    // The wait was cut short: a start that still succeeds must not feed this surface, and
+    // nothing waits for the device here.
+    worker->m_cancel->store(true);
+    m_device->detachSurface(m_surface);
+    releaseWhenDone(worker);
+    m_surface->stopPlay();
+    return false;
+  }
+  const bool ok = worker->m_result;
+  const QString reason = worker->m_error;
+  delete worker;
+  if (!ok) {
     m_surface->stopPlay();
     *error = reason.isEmpty() ? tr("The device could not start the replay") : tr("The device could not start the replay (%1)").arg(reason);
     return false;
@@ -126,6 +148,8 @@ bool SDCardReplay::startSegment(qint64 time, QString *error) {
 }
 
 void SDCardReplay::stopSegment() {
+  // The pump ends (a short join); "RecStop" goes out on the device's lane, in order before
+  // a next segment's start, without waiting.
   if (m_device) m_device->stopReplay();
   m_surface->stopPlay();
 }

@@ -2,12 +2,16 @@
 // device (RecList), a segment plays by asking the device to replay from a time (RecPlay)
 // into the dialog's own video surface through the device's frame pump, RecStop ends it.
 // All times are seconds since the epoch. The opener holds a use of the device for the
-// dialog's life, runs it modally and calls stopPartPlay() when it returns.
+// dialog's life, runs it modally and calls stopPartPlay() when it returns. The device runs
+// the pumps; the dialog stops them before its surface goes and when the device's session
+// is lost (it says so), and never waits for the device.
 #pragma once
 
 #include <QDate>
 #include <QString>
 
+#include "device/devicethreads.h"
+#include "device/orvadevice.h"
 #include "replay/replaydialog.h"
 
 class decodeWidget;
@@ -37,12 +41,17 @@ private:
   qint64 m_nextStart;
 };
 
-// Starts the device's replay at a time into the surface (orvaDevice::startReplay).
+// Starts the device's replay at a time into the surface (orvaDevice::startReplay). It
+// keeps its own outcome and a use of the device while it lives, so a dialog that stops
+// waiting for it lets it go (the device then starts no pump into the dialog's surface).
 class startReplayThread : public QThread {
 public:
-  startReplayThread(orvaDevice *device, qint64 start, decodeWidget *surface, QString &error, QObject *parent);
+  startReplayThread(orvaDevice *device, qint64 start, decodeWidget *surface, QObject *parent);
   ~startReplayThread() override;
   bool m_result = false;
+  QString m_error;
+  // Set when the dialog gave up waiting.
+  orvaDevice::startCancel m_cancel = orvaDevice::newStartCancel();
 
 protected:
   void run() override;
@@ -51,7 +60,7 @@ private:
   orvaDevice *m_device;
   qint64 m_start;
   decodeWidget *m_surface;
-  QString &m_error;
+  deviceUse m_use;
 };
 
 class SDCardReplay : public replayDialog {
@@ -68,4 +77,5 @@ protected:
   void stopSegment() override;
   bool startSegmentSound() override;
   void stopSegmentSound() override;
+  void onDeviceLost() override;
 };

@@ -72,7 +72,7 @@ void deviceTimeCFG::timerEvent(QTimerEvent *event) {
 void deviceTimeCFG::loadData() {
   m_loaded = false;
   const auto worker = settingsActions::loadForDialog(
-      this, ui->frame, new getDeviceTimeCFGThread(m_device ? m_device->m_handle : nullptr), tr("Error"),
+      this, ui->frame, new getDeviceTimeCFGThread(m_device ? m_device->m_handle.load() : nullptr), tr("Error"),
       tr("Failed to load time config"));
   if (!worker) return;
   *m_record = worker->m_rsp;
@@ -124,7 +124,7 @@ int deviceTimeCFG::writeTime(uint32_t first, qint64 time, const QByteArray &zone
                              bool has2, const QByteArray &s2, bool *interrupted) {
   *interrupted = false;
   std::unique_ptr<COrvaSetTime_Multi_Thread> worker = runSettingsCallOwned(
-      new COrvaSetTime_Multi_Thread(m_device ? m_device->m_handle : nullptr, first, time, zone, has1, s1, has2, s2),
+      new COrvaSetTime_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, first, time, zone, has1, s1, has2, s2),
       this);
   if (!worker) {
     *interrupted = true;

@@ -133,7 +133,7 @@ void lanSet::onLogined(bool login) {
 
 void lanSet::loadData() {
   const auto worker =
-      settingsActions::loadForDialog(this, ui->frame, new getLanSetThread(m_device ? m_device->m_handle : nullptr),
+      settingsActions::loadForDialog(this, ui->frame, new getLanSetThread(m_device ? m_device->m_handle.load() : nullptr),
                                      tr("Error"), tr("Failed to load lan config"));
   if (!worker) return;
   const orva_getnetinfo_rsp &r = worker->m_rsp;
@@ -182,7 +182,7 @@ void lanSet::on_pushButton_clicked() {
   m_lastRefusal.clear();
   QPointer<lanSet> self(this);
   std::unique_ptr<COrvaSetNetinfo_Multi_Thread> worker =
-      runSettingsCallOwned(new COrvaSetNetinfo_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, record), this);
+      runSettingsCallOwned(new COrvaSetNetinfo_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, 0, record), this);
   if (!worker) {
     return;
   }

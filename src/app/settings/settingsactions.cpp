@@ -23,7 +23,7 @@ int run(orvaDevice *device, QWidget *page, action what, const texts &t) {
   QPointer<QWidget> alive(page);
   // The handle is read now: a device that logged out meanwhile has none, and the command
   // answers 3000 without sending anything.
-  orvavideo *handle = device ? device->m_handle : nullptr;
+  orvavideo *handle = device ? device->m_handle.load() : nullptr;
   deviceCallThread *worker = nullptr;
   switch (what) {
   case action::Restart: worker = new COrvaDevReboot_Multi_Thread(handle, 0); break;
@@ -45,7 +45,7 @@ void writeChoice(orvaDevice *device, QWidget *page, choice what, int value, QBut
   if (busy && *busy) return;
   QPointer<QWidget> alive(page);
   if (busy) *busy = true;
-  orvavideo *handle = device ? device->m_handle : nullptr;
+  orvavideo *handle = device ? device->m_handle.load() : nullptr;
   deviceCallThread *worker = nullptr;
   switch (what) {
   case choice::Flip: worker = new COrvaSetFlip_Multi_Thread(handle, 0, value); break;

@@ -5,14 +5,6 @@
 #include "core/kit/waiting.h"
 #include "orva/device_api.h"
 
-void releaseWhenDone(QThread *worker) {
-  if (!worker) return;
-  worker->setParent(nullptr);
-  QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-  // Finished before the connection: nobody would post the deletion. Posting it twice is harmless.
-  if (worker->isFinished()) worker->deleteLater();
-}
-
 bool runSettingsCall(QThread *worker, QWidget *parent, settingsWait how) {
   if (!worker) return false;
   const bool done = how == settingsWait::Dialog ? runBlockingDialog(worker, parent) : runBlocking(worker, parent);

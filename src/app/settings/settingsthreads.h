@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/hub/cloudcalls.h"
+#include "core/kit/waiting.h"
 #include "device/devicethreads.h"
 #include "orva/cloud.h"
 #include "orva/video.h"
@@ -35,9 +36,6 @@ bool runSettingsCall(QThread *worker, QWidget *parent, settingsWait how = settin
 // returned; `interrupted` when the wait ended first (the worker then goes by itself).
 int runSettingsCallAndDelete(deviceCallThread *worker, QWidget *parent, const std::function<void()> &read = {},
                              int interrupted = -1);
-
-// Lets a worker go: it deletes itself (on the GUI thread) once it finished. GUI thread.
-void releaseWhenDone(QThread *worker);
 
 // runSettingsCall for a worker made with new and handed over: the finished worker, the
 // caller's to read and delete; null when the wait ended first (the worker goes by itself).

@@ -89,7 +89,7 @@ void setWifiCFG::loadData() {
   QPointer<setWifiCFG> self(this);
   ui->treeWidget->clear();
   m_current = nullptr;
-  orvavideo *handle = m_device ? m_device->m_handle : nullptr;
+  orvavideo *handle = m_device ? m_device->m_handle.load() : nullptr;
   std::unique_ptr<getWifiDataThread> list(new getWifiDataThread(handle));
   if (!runSettingsCall(list.get(), this)) {
     list.release();  // deletes itself when done
@@ -155,7 +155,7 @@ void setWifiCFG::on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, int) {
   }
   const uint32_t enc = item->data(1, Qt::UserRole).toUInt();
   std::unique_ptr<COrvaSetWifi_Multi_Thread> join(
-      new COrvaSetWifi_Multi_Thread(m_device ? m_device->m_handle : nullptr, 0, essid, keyBytes, enc));
+      new COrvaSetWifi_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, 0, essid, keyBytes, enc));
   wipe(keyBytes);
   const bool finished = runSettingsCall(join.get(), this);
   if (!finished) {

@@ -58,7 +58,7 @@ void flipScreenSetting::loadData() {
   QPointer<flipScreenSetting> self(this);
   m_busy = true;
   std::unique_ptr<getFlipCFGThread> worker =
-      runSettingsCallOwned(new getFlipCFGThread(m_device ? m_device->m_handle : nullptr), this);
+      runSettingsCallOwned(new getFlipCFGThread(m_device ? m_device->m_handle.load() : nullptr), this);
   if (!worker) {
     if (self) m_busy = false;
     return;
@@ -99,7 +99,7 @@ void powerfrequencySet::showEvent(QShowEvent *event) {
 void powerfrequencySet::loadData() {
   QPointer<powerfrequencySet> self(this);
   std::unique_ptr<getPowerCFGThread> worker =
-      runSettingsCallOwned(new getPowerCFGThread(m_device ? m_device->m_handle : nullptr), this);
+      runSettingsCallOwned(new getPowerCFGThread(m_device ? m_device->m_handle.load() : nullptr), this);
   if (!worker) {
     return;
   }

@@ -49,7 +49,7 @@ void someSettingCFG::showEvent(QShowEvent *event) {
 void someSettingCFG::loadData() {
   QPointer<someSettingCFG> self(this);
   m_busy = true;
-  orvavideo *handle = m_device ? m_device->m_handle : nullptr;
+  orvavideo *handle = m_device ? m_device->m_handle.load() : nullptr;
   std::unique_ptr<getFlipCFGThread> flip = runSettingsCallOwned(new getFlipCFGThread(handle), this);
   if (!flip) {
     if (self) m_busy = false;

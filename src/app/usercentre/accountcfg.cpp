@@ -13,6 +13,7 @@
 #include "core/hub/cloudcalls.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
+#include "core/shell/programend.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/passwordvault.h"
 #include "ui_accountcfg.h"
@@ -181,5 +182,5 @@ void AccountCFg::on_pushButton_2_clicked() {
     logOutThread t(this);
     runCloudCall(&t, this);
   }
-  QCoreApplication::exit(kLogoutStatus);
+  endProgram(kLogoutStatus);
 }

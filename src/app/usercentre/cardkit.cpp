@@ -1,4 +1,5 @@
 #include "usercentre/cardkit.h"
+#include "core/kit/plaintext.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -11,10 +12,7 @@
 
 namespace cardkit {
 
-QString boxText(const QString &text) {
-  // A leading paragraph makes the box take the text as markup, so the escapes are read.
-  return QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped());
-}
+QString boxText(const QString &text) { return plaintext::box(text); }
 
 bool showDevicePicture(QLabel *label, const orvaDevice *device) {
   if (!label || !device || device->m_image.isNull()) return false;

@@ -80,7 +80,7 @@ void deviceCardPage::updateData() {
 void deviceCardPage::onScrollAreaValueChange(int value) {
   if (value + 10 < m_area->verticalScrollBar()->maximum()) return;
   if (!listThread || listThread->isRunning() || m_fetching) return;
-  if (listThread->loadedCount >= listThread->totalCount) return;
+  if (!listThread->hasMore()) return;
   updateData();
 }
 
@@ -88,7 +88,7 @@ void deviceCardPage::fillView() {
   // Cards that do not fill the view leave nothing to scroll: the next page comes by itself.
   if (!isVisible() || !listThread || listThread->isRunning() || m_fetching) return;
   if (m_area->verticalScrollBar()->maximum() > 0 || listThread->lastError != 0) return;
-  if (listThread->loadedCount >= listThread->totalCount) return;
+  if (!listThread->hasMore()) return;
   updateData();
 }
 

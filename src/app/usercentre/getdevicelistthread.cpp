@@ -10,7 +10,10 @@ getDeviceListThread::getDeviceListThread(int type, QObject *parent) : QThread(pa
 
 getDeviceListThread::~getDeviceListThread() { wait(); }
 
-void getDeviceListThread::clearList() { devList.clear(); }
+void getDeviceListThread::clearList() {
+  devList.clear();
+  pageUnread = false;
+}
 
 void getDeviceListThread::run() {
   // Without the service addresses the command would go nowhere.
@@ -38,6 +41,24 @@ void getDeviceListThread::run() {
   ++nextPage;
   lastError = 0;
   const DevInf *records = ORVA_INFLIST_RECORDS(list, DevInf);
-  for (int i = 0; i < n; ++i) devList.append(records[i]);
+  int fresh = 0;
+  for (int i = 0; i < n; ++i) {
+    const QString id = QString::fromUtf8(records[i].device_id, int(qstrnlen(records[i].device_id, sizeof records[i].device_id)));
+    // Records without an id name no device; those are left to the owner as before.
+    if (!id.isEmpty()) {
+      if (m_seen.contains(id)) continue;
+      m_seen.insert(id);
+      ++fresh;
+    }
+    devList.append(records[i]);
+  }
   COrvaFreeUserDevList(&list);
+  if (fresh == 0) {
+    exhausted = true;
+    qCDebug(lcUserCentre) << "getDeviceListThread: page" << nextPage - 1 << "of list" << getType
+                          << "brought no new device; paging ends (the cloud said" << totalCount << ")";
+  }
+  if (nextPage > 1 && !hasMore() && !exhausted && loadedCount < totalCount)
+    qCDebug(lcUserCentre) << "getDeviceListThread: list" << getType << "shows its first" << kMaxDevices << "of"
+                          << totalCount << "devices";
 }

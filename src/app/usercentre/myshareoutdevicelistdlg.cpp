@@ -23,14 +23,14 @@ int COrvaUserDevShareList_Multi_Thread::call() { return COrvaUserDevShareList(m_
 
 namespace sharelist {
 
-QStringList users(const ShareUserList &list) {
-  QStringList out;
+QList<entry> entries(const ShareUserList &list) {
+  QList<entry> out;
   const int n = qBound(0, int(list.num), ORVA_SHARE_USERS_MAX);
   for (int i = 0; i < n; ++i) {
     const char *e = list.user_name[i];
     // Each entry is the account's name as the cloud wrote it ("0" the public square).
     const QString user = QString::fromUtf8(e, int(qstrnlen(e, sizeof list.user_name[i])));
-    if (!user.isEmpty()) out << user;
+    if (!user.isEmpty()) out.append({user, list.user_cut[i] != 0});
   }
   return out;
 }
@@ -41,10 +41,18 @@ QStringList users(const ShareUserList &list) {
 
 userConfig_shareConfig_myShareBox_listBox::userConfig_shareConfig_myShareBox_listBox(const QString &displayName,
                                                                                      const QString &user,
-                                                                                     QWidget *parent)
-    : QFrame(parent), m_user(user), ui(new Ui::userConfig_shareConfig_myShareBox_listBox) {
+                                                                                     QWidget *parent, bool cut)
+    : QFrame(parent), m_user(user), m_cut(cut), ui(new Ui::userConfig_shareConfig_myShareBox_listBox) {
   ui->setupUi(this);
-  ui->label->setText(displayName == QLatin1String("0") ? tr("Public Share") : displayName);
+  ui->label->setText(displayName == QLatin1String("0") ? tr("Public Share")
+                     : cut                             ? displayName + QChar(0x2026)
+                                                       : displayName);
+  if (cut) {
+    // Sending the cut name would cancel nothing, or the share of another account whose
+    // name begins the same.
+    ui->toolButton->setEnabled(false);
+    ui->toolButton->setToolTip(tr("This account's name is too long: its share cannot be cancelled here"));
+  }
   connect(ui->toolButton, &QToolButton::clicked, this, &userConfig_shareConfig_myShareBox_listBox::needDelete);
 }
 
@@ -102,15 +110,15 @@ void MyShareOutDeviceListDlg::loadData() {
     ui->stackedWidget->setCurrentIndex(1);
     return;
   }
-  const QStringList users = sharelist::users(*list);
+  const QList<sharelist::entry> users = sharelist::entries(*list);
   COrvaFreeUserDevShareList(&list);
   if (users.isEmpty()) {
     ui->stackedWidget->setCurrentIndex(1);
     return;
   }
   ui->stackedWidget->setCurrentIndex(0);
-  for (const QString &user : users) {
-    auto *row = new userConfig_shareConfig_myShareBox_listBox(user, user, ui->scrollAreaWidgetContents);
+  for (const sharelist::entry &e : users) {
+    auto *row = new userConfig_shareConfig_myShareBox_listBox(e.user, e.user, ui->scrollAreaWidgetContents, e.cut);
     connect(row, &userConfig_shareConfig_myShareBox_listBox::needDelete, this, &MyShareOutDeviceListDlg::onDelShareUser);
     m_list->insertWidget(m_list->count() - 1, row);
   }
@@ -118,7 +126,7 @@ void MyShareOutDeviceListDlg::loadData() {
 
 void MyShareOutDeviceListDlg::onDelShareUser() {
   auto *row = qobject_cast<userConfig_shareConfig_myShareBox_listBox *>(sender());
-  if (!row || !m_list) return;
+  if (!row || !m_list || row->isCut()) return;
   // The public row ends the public share; every other row the share to its own account.
   const QString account = row->user() == QLatin1String("0") ? QStringLiteral("xxxx") : row->user();
   qCDebug(lcUserCentre) << "MyShareOutDeviceListDlg: cancelling" << m_deviceId << "for" << account << "share type" << m_shareType;

@@ -37,18 +37,28 @@ private:
 };
 
 namespace sharelist {
-// The accounts of a fetched list, in its order, without empty ones.
-QStringList users(const ShareUserList &list);
+// One entry of a fetched list: the account's name, and whether the list had to cut it (a
+// cut name names no account: it is shown marked and never sent back).
+struct entry {
+  QString user;
+  bool cut = false;
+};
+// The entries of a fetched list, in its order, without empty ones.
+QList<entry> entries(const ShareUserList &list);
 }  // namespace sharelist
 
-// One recipient: its name (or "Public Share" for "0") and the cancel button.
+// One recipient: its name (or "Public Share" for "0") and the cancel button, which a row of
+// a cut name does not offer.
 class userConfig_shareConfig_myShareBox_listBox : public QFrame {
   Q_OBJECT
 public:
-  userConfig_shareConfig_myShareBox_listBox(const QString &displayName, const QString &user, QWidget *parent);
+  userConfig_shareConfig_myShareBox_listBox(const QString &displayName, const QString &user, QWidget *parent,
+                                            bool cut = false);
   ~userConfig_shareConfig_myShareBox_listBox() override;
 
   const QString &user() const { return m_user; }
+  // The name is not whole: the share cannot be cancelled by it.
+  bool isCut() const { return m_cut; }
   Ui::userConfig_shareConfig_myShareBox_listBox *form() const { return ui; }
 
 signals:
@@ -56,6 +66,7 @@ signals:
 
 private:
   QString m_user;
+  bool m_cut;
   Ui::userConfig_shareConfig_myShareBox_listBox *ui;
 };
 

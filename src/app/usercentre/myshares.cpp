@@ -113,8 +113,8 @@ QList<userConfig_shareConfig_myShareBox_listBox *> userConfig_shareConfig_myShar
   return out;
 }
 
-void userConfig_shareConfig_myShareBox::addRow(const QString &name, const QString &user) {
-  auto *row = new userConfig_shareConfig_myShareBox_listBox(name, user, this);
+void userConfig_shareConfig_myShareBox::addRow(const QString &name, const QString &user, bool cut) {
+  auto *row = new userConfig_shareConfig_myShareBox_listBox(name, user, this, cut);
   connect(row, &userConfig_shareConfig_myShareBox_listBox::needDelete, this,
           &userConfig_shareConfig_myShareBox::onBoxNeedDelete);
   m_rows->addWidget(row);
@@ -144,8 +144,8 @@ void userConfig_shareConfig_myShareBox::loadRecipients() {
     if (list) COrvaFreeUserDevShareList(&list);
     return;
   }
-  for (const QString &user : sharelist::users(*list))
-    addRow(user == QLatin1String("0") ? tr("All users") : user, user);
+  for (const sharelist::entry &e : sharelist::entries(*list))
+    addRow(e.user == QLatin1String("0") ? tr("All users") : e.user, e.user, e.cut);
   COrvaFreeUserDevShareList(&list);
 }
 
@@ -200,7 +200,7 @@ void userConfig_shareConfig_myShareBox::on_toolButton_clicked() {
 
 void userConfig_shareConfig_myShareBox::onBoxNeedDelete() {
   auto *row = qobject_cast<userConfig_shareConfig_myShareBox_listBox *>(sender());
-  if (!row) return;
+  if (!row || row->isCut()) return;
   if (row->user() != QLatin1String("0")) {
     COrvaUserDevShare_Multi_Thread t(m_device->m_devID, row->user(), 2, this);
     if (runCloudCall(&t, this) != 0) {
@@ -274,7 +274,7 @@ void userConfig_shareConfig_myShare::loadData() {
   while (runBlocking(&pages, this) && pages.lastError == 0) {
     records += pages.devList;
     pages.clearList();
-    if (pages.loadedCount >= pages.totalCount) break;
+    if (!pages.hasMore()) break;
   }
   QList<DevInf> ordered;
   for (const DevInf &r : records)

@@ -42,7 +42,7 @@ private slots:
   void onBoxNeedDelete();
 
 private:
-  void addRow(const QString &name, const QString &user);
+  void addRow(const QString &name, const QString &user, bool cut = false);
   void removeRows();
 
   orvaDevice *m_device;

@@ -103,14 +103,33 @@ shareToOtherBubble::shareToOtherBubble(QString &account, QWidget *parent)
   layout->addLayout(row);
 }
 
+const QString &shareToOtherBubble::publicSquare() {
+  static const QString square = QStringLiteral("xxxx");
+  return square;
+}
+
+int shareToOtherBubble::exec(QPoint anchor) {
+  if (bubbleDialog::exec(anchor) != 1) return -1;
+  // The cloud takes its value for the square from a typed account as well: whichever way
+  // it came, the device goes public only when the user says so.
+  if (m_answer == publicSquare() &&
+      myMessageBox::information(parentWidget(), tr("Tip"),
+                                tr("Share this device to the video square? Everyone can watch it there."),
+                                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
+    return -1;
+  *m_account = m_answer;
+  return 1;
+}
+
 void shareToOtherBubble::onButtonClicked() {
-  *m_account = QStringLiteral("xxxx");
+  m_answer = publicSquare();
   exitLoop(1);
 }
 
 void shareToOtherBubble::onLineEditEntered() {
-  const QString text = m_line->text();
+  // Blanks around an account are no part of it.
+  const QString text = m_line->text().trimmed();
   if (text.isEmpty()) return;
-  *m_account = text;
+  m_answer = text;
   exitLoop(1);
 }

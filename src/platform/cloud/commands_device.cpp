@@ -51,20 +51,26 @@ void fill_added(DevAddedInf *a, const cJSON *e) {
 }
 
 // One share entry: a user name as the text itself; an element that is not a text (the
-// server has sent bare numbers) keeps its JSON form.
-void copy_user(char *dst, size_t cap, const cJSON *u) {
-  if (cJSON_IsString(u))
+// server has sent bare numbers) keeps its JSON form. True when it had to be cut.
+bool copy_user(char *dst, size_t cap, const cJSON *u) {
+  if (cJSON_IsString(u)) {
     copy_raw(dst, cap, u->valuestring);
-  else
-    copy_json_text(dst, cap, u);
+    return std::strlen(u->valuestring) >= cap;
+  }
+  copy_json_text(dst, cap, u);
+  char *p = cJSON_PrintUnformatted(u);
+  const bool cut = p && std::strlen(p) >= cap;
+  cJSON_free(p);
+  return cut;
 }
 
-// Appends the entries of an element's "share_users" array to users[n..max); returns the new
-// count.
-int32_t add_users(char (*users)[48], int32_t n, int32_t max, const cJSON *element) {
+// Appends the entries of an element's "share_users" array to users[n..max) (marking the cut
+// ones); returns the new count.
+int32_t add_users(char (*users)[ORVA_SHARE_USER_NAME_LEN], uint8_t *cut, int32_t n, int32_t max, const cJSON *element) {
   const cJSON *arr = cJSON_GetObjectItem(element, "share_users");
   if (!cJSON_IsArray(arr)) return n;
-  for (const cJSON *u = arr->child; u && n < max; u = u->next) copy_user(users[n++], 48, u);
+  for (const cJSON *u = arr->child; u && n < max; u = u->next, ++n)
+    cut[n] = copy_user(users[n], ORVA_SHARE_USER_NAME_LEN, u) ? 1 : 0;
   return n;
 }
 
@@ -116,13 +122,13 @@ int OrvaUserDevShareList(const char *device_id, ShareUserList **list) {
   Json j;
   int rc = exchange(env, &j);
   if (rc != 0) return rc;
-  auto *block = static_cast<ShareUserList *>(alloc_block(0, 0, 0, 4096));
+  auto *block = static_cast<ShareUserList *>(alloc_block(sizeof(ShareUserList), 0, 0, 4096));
   if (!block) return -1;
   const cJSON *body = body_array(j.get());
   // The server may spread one device's users over several elements: every one counts.
   for (const cJSON *e = body ? body->child : nullptr; e; e = e->next) {
     if (!block->device_id[0]) copy_text(block->device_id, sizeof block->device_id, e, "device_id");
-    block->num = add_users(block->user_name, block->num, ORVA_SHARE_USERS_MAX, e);
+    block->num = add_users(block->user_name, block->user_cut, block->num, ORVA_SHARE_USERS_MAX, e);
   }
   return hand_over(list, block);
 }
@@ -137,7 +143,7 @@ int OrvaUserDevAllShareList(const char *const *ids, int count, AllShareUserList 
   const cJSON *body = body_array(j.get());
   return hand_over_block(list, body, leading(body, ORVA_ALL_SHARE_DEVICES_MAX), [](DevShareUserInf *r, const cJSON *e) {
     copy_text(r->device_id, sizeof r->device_id, e, "device_id");
-    r->num = add_users(r->user_name, 0, ORVA_DEV_SHARE_USERS_MAX, e);
+    r->num = add_users(r->user_name, r->user_cut, 0, ORVA_DEV_SHARE_USERS_MAX, e);
   });
 }
 

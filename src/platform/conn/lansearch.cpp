@@ -14,6 +14,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <unordered_set>
 
 #include "conn/platmsg.h"
 #include "orva/config.h"
@@ -30,6 +31,12 @@ constexpr uint32_t kSlice = 200000;           // responders check their run flag
 constexpr int kMaxReadFailures = 64;          // a socket that keeps failing ends a collection
 
 uint32_t mcast_group() { return orva_ip_from_text(ORVA_LANSEARCH_MCAST_GROUP); }
+
+// The most devices one search keeps.
+size_t search_bound() {
+  const long n = orva::config_get_int(ORVA_CFG_LANSEARCH_MAX_DEVICES, ORVA_CFG_LANSEARCH_MAX_DEVICES_DEF);
+  return n < 1 ? 1 : static_cast<size_t>(n);
+}
 
 // The port the searches send from: the one the system would pick toward a routable
 // address (nothing is sent), else a random one.
@@ -138,14 +145,18 @@ int open_and_ask(bool multicast, const orva_localsearch_arg *a, const char *devi
   return fd;
 }
 
-void *search_thread(void *arg, bool multicast) {
+// One search thread: its list holds one node per device id (the first answer of each, in
+// order of arrival) and at most `bound` of them; the rest is counted.
+orva_localsearch_data *search_thread(const orva_localsearch_arg *a, bool multicast, size_t bound,
+                                     orva_localsearch_counts *counts) {
   const char *fn = multicast ? "local_multicast_search" : "local_broad_search";
-  auto *a = static_cast<orva_localsearch_arg *>(arg);
   int fd = open_and_ask(multicast, a, nullptr, fn);
   if (fd < 0) return nullptr;
   orva_localsearch_data *head = nullptr, **tail = &head;
+  std::unordered_set<std::string> kept;
   uint32_t left = static_cast<uint32_t>(a->timeout > 0 ? a->timeout : 0);
   int failures = 0;
+  SearchDevice_RpcResponse rec;
   for (;;) {
     int r = orvaselect(fd, &left);
     if (r == 0) break;
@@ -162,12 +173,23 @@ void *search_thread(void *arg, bool multicast) {
       if (++failures > kMaxReadFailures) break;
       continue;
     }
-    auto *node = static_cast<orva_localsearch_data *>(std::calloc(1, sizeof(orva_localsearch_data)));
-    if (!node) break;
-    if (!decode_answer(in, a->device_type, src_ip, node, fn)) {
-      std::free(node);
+    if (!decode_answer(in, a->device_type, src_ip, &rec, fn)) continue;
+    ++counts->answers;
+    // The protocol gives answers no tie to the request (a device answers with a
+    // transaction id of its own), so any host can answer: a device is kept once, and no
+    // more than the bound of them.
+    if (kept.count(rec.device_id)) {
+      ++counts->repeated;
       continue;
     }
+    if (kept.size() >= bound) {
+      ++counts->over;
+      continue;
+    }
+    auto *node = static_cast<orva_localsearch_data *>(std::calloc(1, sizeof(orva_localsearch_data)));
+    if (!node) break;
+    static_cast<SearchDevice_RpcResponse &>(*node) = rec;
+    kept.insert(rec.device_id);
     *tail = node;
     tail = &node->next;
   }
@@ -176,15 +198,53 @@ void *search_thread(void *arg, bool multicast) {
   return head;
 }
 
+struct SearchThreadArg {
+  const orva_localsearch_arg *arg;
+  bool multicast;
+  size_t bound;
+  orva_localsearch_counts counts;
+};
+
+void *search_thread_entry(void *p) {
+  auto *t = static_cast<SearchThreadArg *>(p);
+  return search_thread(t->arg, t->multicast, t->bound, &t->counts);
+}
+
+// The merge with the counts of what it dropped.
+orva_localsearch_data *merge_counted(orva_localsearch_data *bcast, orva_localsearch_data *mcast, size_t bound,
+                                     orva_localsearch_counts *counts) {
+  orva_localsearch_data *head = nullptr, **tail = &head;
+  std::unordered_set<std::string> kept;
+  for (orva_localsearch_data *list : {bcast, mcast}) {
+    while (list) {
+      orva_localsearch_data *n = list;
+      list = list->next;
+      n->next = nullptr;
+      const bool repeated = kept.count(n->device_id) != 0;
+      if (repeated || kept.size() >= bound) {
+        ++(repeated ? counts->repeated : counts->over);
+        std::free(n);
+        continue;
+      }
+      kept.insert(n->device_id);
+      *tail = n;
+      tail = &n->next;
+    }
+  }
+  return head;
+}
+
 orva_localsearch_data *search(int device_type, int port, int encrypt_flag, int timeout_us, const char *fn,
-                              bool log_empty) {
+                              bool log_empty, orva_localsearch_counts *counts) {
   orva_localsearch_arg a{port, encrypt_flag, timeout_us, device_type};
+  const size_t bound = search_bound();
+  SearchThreadArg bt{&a, false, bound, {}}, mt{&a, true, bound, {}};
   pthread_t tb, tm;
-  if (!platform_thread_create(&tb, local_broad_search, &a)) {
+  if (!platform_thread_create(&tb, search_thread_entry, &bt)) {
     dbg("%s pthread_create broadcast failed: %s\n", fn, strerror(errno));
     return nullptr;
   }
-  if (!platform_thread_create(&tm, local_multicast_search, &a)) {
+  if (!platform_thread_create(&tm, search_thread_entry, &mt)) {
     // The broadcast thread reads the parameters on this stack: it must end first.
     dbg("%s pthread_create multicast failed: %s\n", fn, strerror(errno));
     orva_localsearch_free(static_cast<orva_localsearch_data *>(platform_thread_join(tb)));
@@ -192,14 +252,22 @@ orva_localsearch_data *search(int device_type, int port, int encrypt_flag, int t
   }
   auto *b = static_cast<orva_localsearch_data *>(platform_thread_join(tb));
   auto *m = static_cast<orva_localsearch_data *>(platform_thread_join(tm));
+  orva_localsearch_counts c{bt.counts.answers + mt.counts.answers, bt.counts.repeated + mt.counts.repeated,
+                            bt.counts.over + mt.counts.over};
+  orva_localsearch_data *list = nullptr;
   if (!b && !m) {
     if (log_empty) dbg("orvaeuclocalsearcyh not find any device\n");
-    return nullptr;
+  } else {
+    if (!m) dbg("%s muiltcast search is null, but broadcast not null\n", fn);
+    else if (!b) dbg("%s broadcast search is null, but muiltcast not null\n", fn);
+    else dbg("%s broadcast search not null, but muiltcast not null\n", fn);
+    list = merge_counted(b, m, bound, &c);
   }
-  if (!m) dbg("%s muiltcast search is null, but broadcast not null\n", fn);
-  else if (!b) dbg("%s broadcast search is null, but muiltcast not null\n", fn);
-  else dbg("%s broadcast search not null, but muiltcast not null\n", fn);
-  return orva_localsearch_merge(b, m);
+  if (c.over > 0)
+    dbg("%s %d answers of devices beyond the bound of %zu dropped (%d answers, %d repeated)\n", fn, c.over, bound,
+        c.answers, c.repeated);
+  if (counts) *counts = c;
+  return list;
 }
 
 }  // namespace
@@ -209,29 +277,23 @@ bool orva_localsearch_decode_answer(const orva_rpc_msgbuf *in, int device_type, 
   return in && rec && decode_answer(*in, device_type, src_ip, rec, "orva_localsearch_decode_answer");
 }
 
-void *local_broad_search(void *arg) { return search_thread(arg, false); }
-void *local_multicast_search(void *arg) { return search_thread(arg, true); }
+void *local_broad_search(void *arg) {
+  orva_localsearch_counts c{};
+  return search_thread(static_cast<orva_localsearch_arg *>(arg), false, search_bound(), &c);
+}
+void *local_multicast_search(void *arg) {
+  orva_localsearch_counts c{};
+  return search_thread(static_cast<orva_localsearch_arg *>(arg), true, search_bound(), &c);
+}
 
 orva_localsearch_data *orva_localsearch_merge(orva_localsearch_data *bcast, orva_localsearch_data *mcast) {
-  orva_localsearch_data *head = bcast ? bcast : mcast;
-  if (bcast) {
-    orva_localsearch_data *last = bcast;
-    while (last->next) last = last->next;
-    last->next = mcast;
-  }
-  for (orva_localsearch_data *n = head; n; n = n->next) {
-    orva_localsearch_data *prev = n;
-    while (prev->next) {
-      if (std::strcmp(prev->next->device_id, n->device_id) == 0) {
-        orva_localsearch_data *dup = prev->next;
-        prev->next = dup->next;
-        std::free(dup);
-      } else {
-        prev = prev->next;
-      }
-    }
-  }
-  return head;
+  orva_localsearch_counts c{};
+  return merge_counted(bcast, mcast, search_bound(), &c);
+}
+
+orva_localsearch_data *orva_localsearch_counted(int device_type, int port, int encrypt_flag, int timeout_us,
+                                                orva_localsearch_counts *counts) {
+  return search(device_type, port, encrypt_flag, timeout_us, "orvaeuclocalsearch_v2", false, counts);
 }
 
 void orva_localsearch_free(orva_localsearch_data *list) {
@@ -243,7 +305,8 @@ void orva_localsearch_free(orva_localsearch_data *list) {
 }
 
 orva_localsearch_data *orvaeuclocalsearch(int port, int encrypt_flag, int timeout_us) {
-  orva_localsearch_data *r = search(ORVA_DEVTYPE_ANY, port, encrypt_flag, timeout_us, "orvaeuclocalsearch", true);
+  orva_localsearch_data *r =
+      search(ORVA_DEVTYPE_ANY, port, encrypt_flag, timeout_us, "orvaeuclocalsearch", true, nullptr);
   if (r) dbg("orvaeuclocalsearch search over now back to user\n");
   return r;
 }
@@ -253,7 +316,7 @@ orva_localsearch_data *OrvaLocalSearch(int port, int encrypt_flag, int timeout_u
 }
 
 orva_localsearch_data *orvaeuclocalsearch_v2(int device_type, int port, int encrypt_flag, int timeout_us) {
-  return search(device_type, port, encrypt_flag, timeout_us, "orvaeuclocalsearch_v2", false);
+  return search(device_type, port, encrypt_flag, timeout_us, "orvaeuclocalsearch_v2", false, nullptr);
 }
 
 orva_localsearch_data *OrvaLocalSearch_v2(int device_type, int port, int encrypt_flag, int timeout_us) {

@@ -17,6 +17,13 @@ struct orva_localsearch_data : SearchDevice_RpcResponse {
   orva_localsearch_data *next;
 };
 
+// What a search did with the answers it decoded (both threads together).
+struct orva_localsearch_counts {
+  int32_t answers;   // answers of a wanted device type that decoded
+  int32_t repeated;  // answers of a device kept already (its first answer wins): dropped
+  int32_t over;      // answers of further devices beyond the search's bound: dropped
+};
+
 // Parameters of one search (read by both search threads).
 struct orva_localsearch_arg {
   int32_t port;          // broadcast destination port
@@ -31,11 +38,16 @@ orva_localsearch_data *orvaeuclocalsearch(int port, int encrypt_flag, int timeou
 // The same for one device type (0, 1 or 100).
 orva_localsearch_data *OrvaLocalSearch_v2(int device_type, int port, int encrypt_flag, int timeout_us);
 orva_localsearch_data *orvaeuclocalsearch_v2(int device_type, int port, int encrypt_flag, int timeout_us);
-// Search threads (argument orva_localsearch_arg*, result the thread's list).
+// The search of orvaeuclocalsearch_v2 that also tells what it did with the answers (counts
+// may be NULL). A search keeps at most the setting "lansearch.max_devices" devices.
+orva_localsearch_data *orva_localsearch_counted(int device_type, int port, int encrypt_flag, int timeout_us,
+                                                orva_localsearch_counts *counts);
+// Search threads (argument orva_localsearch_arg*, result the thread's list: one node per
+// device id, in order of arrival, at most the search's bound).
 void *local_broad_search(void *arg);
 void *local_multicast_search(void *arg);
 // Appends the multicast list to the broadcast list and keeps the first node of every
-// device id.
+// device id, at most the search's bound of them (a hashed pass, whatever the lengths).
 orva_localsearch_data *orva_localsearch_merge(orva_localsearch_data *bcast, orva_localsearch_data *mcast);
 // What every search does with one received datagram (in->len bytes, at most
 // ORVA_LANSEARCH_RECV_MAX): true when it is an answer of a wanted device type (0, 1 or

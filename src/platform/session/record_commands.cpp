@@ -98,15 +98,20 @@ const CommandSpec kTable[] = {
 static_assert(sizeof kTable / sizeof kTable[0] == size_t(Cmd::RecPlanGet) - size_t(Cmd::RecList) + 1,
               "one entry per record command");
 
-// "HH:MM:SS" into seconds of the day; false after the line that says why.
+// "HH:MM:SS" into seconds of the day; false after the line that says why. Only two
+// digits each: a sign or a blank before a number (which a number scan would take) is no
+// time the device reads the same way.
 bool plan_time(const char *text, const char *name, long *seconds) {
-  unsigned h = 0, m = 0, s = 0;
-  char tail = 0;
-  if (std::sscanf(text, "%u:%u:%u%c", &h, &m, &s, &tail) != 3 || text[2] != ':' || text[5] != ':') {
+  auto digit = [text](int i) { return text[i] >= '0' && text[i] <= '9'; };
+  auto two = [text](int i) { return unsigned(text[i] - '0') * 10 + unsigned(text[i + 1] - '0'); };
+  const bool form = text[2] == ':' && text[5] == ':' && digit(1) && digit(3) && digit(4) && digit(6) && digit(7);
+  // "-1:00:00" has the form of an hour out of range: the overflow line says so.
+  const bool negative = form && text[0] == '-';
+  if (!form || !(digit(0) || negative)) {
     dbg("orvacmdcheckstrisinvalid %s should be like 'HH:MM:SS'\n", name);
     return false;
   }
-  // Read as unsigned numbers: "-1" is a huge hour, refused as an overflow.
+  const unsigned h = negative ? 100 : two(0), m = two(3), s = two(6);
   if (h > 23 || m > 59 || s > 59) {
     dbg("orvacmdcheckstrisinvalid %s overflow\n", name);
     return false;

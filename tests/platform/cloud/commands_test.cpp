@@ -308,8 +308,37 @@ TEST_F(Commands, ShareLists) {
   EXPECT_STREQ(one->user_name[2], "0") << "the public share";
   EXPECT_STREQ(one->user_name[3], "7");
   EXPECT_STREQ(one->user_name[4], "a \"quoted\" one");
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(one->user_cut[i], 0) << i;
   COrvaFreeUserDevShareList(&one);
   EXPECT_EQ(one, nullptr);
+
+  // Account names are kept whole up to 127 bytes; a longer one keeps its first whole
+  // characters and is marked as cut.
+  const std::string sixty = std::string(48, 'a') + "@orvane.test";
+  const std::string whole = std::string(114, 'b') + "@orvane.test" + "x";  // 127 bytes
+  std::string han;
+  for (int i = 0; i < 43; ++i) han += "\xE4\xB8\xAD";  // 129 bytes of three-byte characters
+  struct NameCase {
+    std::string name, kept;
+    bool cut;
+  } names[] = {
+      {sixty, sixty, false},
+      {whole, whole, false},
+      {whole + "y", whole, true},
+      {han, han.substr(0, 126), true},
+  };
+  std::string list = "[";
+  for (const NameCase &n : names) list += (list.size() > 1 ? ",\"" : "\"") + n.name + "\"";
+  list += "]";
+  run({"user", "UserDeviceShareList", 105, true, "{\"device_id\":\"CAM-1\"}", 1, 50, false},
+      "{\"code\":0,\"body\":[{\"device_id\":\"CAM-1\",\"share_users\":" + list + "}]}", 0,
+      [&] { return COrvaUserDevShareList("CAM-1", &one); });
+  ASSERT_EQ(one->num, 4);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(std::string(one->user_name[i]), names[i].kept) << i;
+    EXPECT_EQ(one->user_cut[i] != 0, names[i].cut) << i;
+  }
+  COrvaFreeUserDevShareList(&one);
 
   // The block's entries fill up across elements.
   std::string half = "[";
@@ -346,6 +375,7 @@ TEST_F(Commands, ShareLists) {
   ASSERT_EQ(all->num, 2);
   EXPECT_EQ(all->records[0].num, 1);
   EXPECT_STREQ(all->records[0].user_name[0], "bob");
+  EXPECT_EQ(all->records[0].user_cut[0], 0);
   EXPECT_STREQ(all->records[1].device_id, "CAM-2");
   EXPECT_EQ(all->records[1].num, 0);
   COrvaFreeUserDevAllShareList(&all);

@@ -8,12 +8,15 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "conn/lansearch.h"
 #include "connsim.h"
 #include "netns.h"
+#include "orva/config.h"
+#include "orva/config_keys.h"
 #include "orva/protocol_constants.h"
 
 using namespace conntest;
@@ -185,6 +188,45 @@ TEST_F(LanSearch, WifiSettingsByBroadcast) {
     EXPECT_EQ(got["enc_type"].integer(), 4);
   }
   EXPECT_EQ(wifi("172.16.0.1", 0, 54199, 300000), -1) << "nobody listens on that port";
+}
+
+// A host of the LAN that floods the search with forged answers (the protocol ties no
+// answer to its request: devices answer with transaction ids of their own) makes it keep
+// at most its bound of devices, each once; what it drops is counted. A real device
+// answers beside it.
+TEST(LanSearchFlood, KeepsAtMostItsBoundOfDevicesEachOnce) {
+  ASSERT_TRUE(orvatest::hasLanPeer()) << "run under scripts/netns-run --lan";
+  const uint16_t port = 54121;
+  const std::string bound = "64";
+  orva_config(ORVA_CFG_LANSEARCH_MAX_DEVICES, bound.c_str());
+  struct Case {
+    const char *what, *fault;
+    size_t kept;     // devices in the list
+    bool dropsOver;  // answers beyond the bound were dropped
+  } cases[] = {
+      {"300 forged devices per request", "flood", 64, true},
+      {"one device answering 300 times per request", "repeat", 2, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    auto sim = startPlatform(
+        {"--platform-device", "id=REAL1,responder=1,searchport=" + std::to_string(port), "--platform-device",
+         std::string("id=FORGE,responder=1,flood=300,search=") + c.fault + ",searchport=" + std::to_string(port)},
+        std::getenv("ORVA_PEER_NETNS"));
+    orva_localsearch_counts counts{};
+    orva_localsearch_data *list = orva_localsearch_counted(ORVA_DEVTYPE_ANY, port, 0, 1500000, &counts);
+    std::set<std::string> ids;
+    size_t n = 0;
+    for (auto *d = list; d; d = d->next, ++n) ids.insert(d->device_id);
+    orva_localsearch_free(list);
+    EXPECT_EQ(ids.size(), n) << "no device twice";
+    EXPECT_EQ(n, c.kept);
+    EXPECT_EQ(counts.answers, int(n) + counts.repeated + counts.over) << "every answer is kept or counted";
+    EXPECT_EQ(counts.over > 0, c.dropsOver);
+    EXPECT_GT(counts.repeated, c.dropsOver ? -1 : 100);
+    EXPECT_GE(sim->call("platform.stats").num("searchForged"), 600) << "both requests were flooded";
+  }
+  orva_config(ORVA_CFG_LANSEARCH_MAX_DEVICES, std::to_string(ORVA_CFG_LANSEARCH_MAX_DEVICES_DEF).c_str());
 }
 
 TEST(LanSearchAlone, NothingOnTheNetwork) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -24,6 +25,7 @@
 #include "h264check.h"
 #include "mediacheck.h"
 #include "orva/device_api.h"
+#include "session/session.h"
 #include "simprocess.h"
 
 using namespace std::chrono_literals;
@@ -611,6 +613,10 @@ TEST_F(SimCommands, RecPlanSetChecksItsTimesBeforeSending) {
       {"not numbers", "ab:cd:ef", "09:00:00", 1, 3000},
       {"other separators", "08-00-00", "09:00:00", 1, 3000},
       {"nine characters", "08:00:000", "09:00:00", 1, 3000},
+      {"a plus sign", "+1:00:00", "09:00:00", 1, 3000},
+      {"a leading blank", " 1:00:00", "09:00:00", 1, 3000},
+      {"a sign in the seconds", "08:00:+1", "09:00:00", 1, 3000},
+      {"a blank in the end's minutes", "08:00:00", "09: 1:00", 1, 3000},
       {"eight weekdays", "08:00:00", "09:00:00", 8, 3000},
   };
   for (const Case &c : cases) {
@@ -681,6 +687,40 @@ TEST_F(SimCommands, SetOsdChecksItsValuesBeforeSending) {
   EXPECT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent["1"].num(), 0);
   EXPECT_EQ(COrvaSetOsd(v, 1, nullptr), 3000);
+}
+
+// A display text the camera holds cut at its 44th byte (as some firmware cuts it) may end
+// inside a character: the record keeps the whole characters only, so it is valid UTF-8.
+TEST_F(SimCommands, GetOsdTextsEndOnAWholeCharacter) {
+  orvavideo *v = login(kCam, kCamPort);
+  ASSERT_NE(v, nullptr);
+  const std::string han = "\xE4\xB8\xAD";       // a three-byte character
+  const std::string face = "\xF0\x9F\x98\x80";  // a four-byte one
+  std::string fourteen;
+  for (int i = 0; i < 14; ++i) fourteen += han;  // 42 bytes
+  struct Case {
+    const char *name;
+    std::string held, got;
+  } cases[] = {
+      {"whole characters up to 44 bytes", fourteen + "ab", fourteen + "ab"},
+      {"cut after two bytes of three", fourteen + "\xE4\xB8", fourteen},
+      {"cut after two bytes of four", std::string(42, 'x') + face.substr(0, 2), std::string(42, 'x')},
+      {"cut after three bytes of four", std::string(41, 'x') + face.substr(0, 3), std::string(41, 'x')},
+      {"a four-byte character ends the text", std::string(40, 'x') + face, std::string(40, 'x') + face},
+      {"plain ASCII", std::string(44, 'a'), std::string(44, 'a')},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LE(c.held.size(), 44u);
+    orva_getosd_rsp set{};
+    set.custom1_show = 1;
+    set.show_custom1_x = set.show_custom1_y = 10;
+    std::memcpy(set.show_custom1_str, c.held.data(), c.held.size());
+    ASSERT_EQ(COrvaSetOsd(v, 1, &set), 0);
+    orva_getosd_rsp got;
+    ASSERT_EQ(COrvaGetOsd(v, 1, &got), 0);
+    EXPECT_EQ(std::string(got.show_custom1_str), c.got);
+  }
 }
 
 TEST_F(SimCommands, FunctionListNames) {
@@ -767,16 +807,26 @@ TEST_F(SimCommands, PlaybackStreamsTheRecordingFromTheAskedTime) {
   EXPECT_EQ(COrvaRecPlay(v, 1, int64_t(std::time(nullptr)) + 86400), 2);
 }
 
-// Extend data from two threads at once: every call gets the answer to its own packet, and
-// the device's own extend data reaches the session's callback.
+// Extend data from two threads at once: every call gets the answer to its own packet. The
+// device's own extend data reach the session's callback in order on one thread; while the
+// callback holds that thread, kExtendQueueCap packets wait and any more are dropped (a
+// device cannot make the session grow without bound).
 TEST_F(SimCommands, ExtendDataFromTwoThreads) {
   struct Acks {
     std::mutex mu;
+    std::condition_variable cv;
     std::vector<std::string> got;
+    bool hold = true;  // the first delivery waits until released
     static void on(void *u, const void *data, uint32_t len) {
       auto *a = static_cast<Acks *>(u);
-      std::lock_guard<std::mutex> l(a->mu);
+      std::unique_lock<std::mutex> l(a->mu);
       a->got.emplace_back(static_cast<const char *>(data), len);
+      a->cv.notify_all();
+      a->cv.wait(l, [a] { return !a->hold; });
+    }
+    bool waitFor(size_t n) {
+      std::unique_lock<std::mutex> l(mu);
+      return cv.wait_for(l, 30s, [&] { return got.size() >= n; });
     }
   } acks;
   orvavideo_callback cb{&Lost::on, &Acks::on};
@@ -784,9 +834,16 @@ TEST_F(SimCommands, ExtendDataFromTwoThreads) {
   ASSERT_NE(v, nullptr);
   sessions.push_back(v);
   ASSERT_EQ(COrvaStartLocalConn(v, "127.0.0.1", kCamPort), 0);
-  auto worker = [v](size_t len) {
+  // One packet first: its acknowledgement holds the callback thread.
+  const uint8_t first[1] = {7};
+  ASSERT_EQ(COrvaExtendMethod(v, 1, first, sizeof first), 0);
+  ASSERT_TRUE(acks.waitFor(1));
+  // Four more than can wait, half from each thread.
+  const size_t cap = orva::session::kExtendQueueCap;
+  const int each = int(cap + 4) / 2;
+  auto worker = [v, each](size_t len) {
     std::vector<uint8_t> data(len, uint8_t(len));
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < each; ++i)
       if (COrvaExtendMethod(v, 1, data.data(), data.size()) != 0) return false;
     return true;
   };
@@ -794,22 +851,29 @@ TEST_F(SimCommands, ExtendDataFromTwoThreads) {
   auto b = std::async(std::launch::async, worker, 3000);  // more than one RPC body holds
   EXPECT_TRUE(a.get());
   EXPECT_TRUE(b.get());
-  EXPECT_EQ(call("camera.stats", idArg(kCam) + "}").num("extend.packets"), 20);
-  auto until = std::chrono::steady_clock::now() + 30s;
-  while (std::chrono::steady_clock::now() < until) {
-    {
-      std::lock_guard<std::mutex> l(acks.mu);
-      if (acks.got.size() >= 20) break;
-    }
-    std::this_thread::sleep_for(5ms);
+  EXPECT_EQ(call("camera.stats", idArg(kCam) + "}").num("extend.packets"), 1 + 2 * each);
+  // The camera answers in order: once a command behind them came back, every
+  // acknowledgement has reached the session.
+  orva_gettime_rsp tm;
+  ASSERT_EQ(COrvaGetTime(v, 0, &tm), 0);
+  {
+    std::lock_guard<std::mutex> l(acks.mu);
+    EXPECT_EQ(acks.got, std::vector<std::string>{"ack:1"});
+    acks.hold = false;
   }
-  std::lock_guard<std::mutex> l(acks.mu);
-  ASSERT_EQ(acks.got.size(), 20u);
-  EXPECT_EQ(std::count(acks.got.begin(), acks.got.end(), "ack:10"), 10);
-  EXPECT_EQ(std::count(acks.got.begin(), acks.got.end(), "ack:3000"), 10);
+  acks.cv.notify_all();
+  ASSERT_TRUE(acks.waitFor(1 + cap));
   uint8_t one = 1;
   EXPECT_EQ(COrvaExtendMethod(v, 1, &one, 0), 3000);
   EXPECT_EQ(COrvaExtendMethod(v, 1, nullptr, 1), 3000);
+  // The clean joins the callback thread: nothing beyond those that waited came.
+  COrvaClean(v);
+  sessions.erase(std::find(sessions.begin(), sessions.end(), v));
+  std::lock_guard<std::mutex> l(acks.mu);
+  EXPECT_EQ(acks.got.size(), 1 + cap);
+  EXPECT_EQ(size_t(std::count(acks.got.begin(), acks.got.end(), "ack:10") +
+                   std::count(acks.got.begin(), acks.got.end(), "ack:3000")),
+            cap);
 }
 
 TEST_F(SimCommands, ACameraBehindTheRecorderStreams) {

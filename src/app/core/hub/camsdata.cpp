@@ -10,6 +10,8 @@
 #include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
+#include <QHostAddress>
+#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QTimer>
@@ -24,6 +26,7 @@
 #include "core/startup/appsettings.h"
 #include "orva/device_api.h"
 #include "device/devicethreads.h"
+#include "device/sessionlane.h"
 #include "device/orvadevice.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
@@ -139,7 +142,7 @@ camsData::~camsData() {
   // The devices go first, and their sessions are cleaned before the library goes down.
   m_deviceMap.clear();
   qDeleteAll(findChildren<orvaDevice *>(QString(), Qt::FindDirectChildrenOnly));
-  orvaUnloginThread::waitAll(15000);
+  sessionLane::waitAll(15000);
   if (m_logined) COrvaLogOut();
   if (m_videoInited) {
     COrvaLIB_OrvaVideoUnInit();
@@ -268,8 +271,7 @@ bool camsData::login(QString user, QString password, QString &error, QWidget *pa
     // The stop ends the worker's exchange at once and the library undoes what the login
     // did; the worker's outcome is dropped. Deleted once it ended.
     m_abandonedLogin = t;
-    connect(t, &QThread::finished, t, &QObject::deleteLater);
-    if (t->isFinished()) t->deleteLater();
+    releaseWhenDone(t);
     switch (how) {
     case waitEnd::Cancelled:
       m_lastLoginCancelled = true;
@@ -465,6 +467,14 @@ void camsData::setPicturePath(QString path) {
 
 qint64 camsData::maxReplyBytes() { return 8 * 1024 * 1024; }
 
+bool camsData::certificateNamesAddress(const QSslCertificate &cert, const QHostAddress &address) {
+  const auto names = cert.subjectAlternativeNames();
+  for (auto it = names.constFind(QSsl::IpAddressEntry); it != names.constEnd() && it.key() == QSsl::IpAddressEntry;
+       ++it)
+    if (QHostAddress(it.value()).isEqual(address, QHostAddress::StrictConversion)) return true;
+  return false;
+}
+
 QNetworkReply *camsData::requestUrl(QString url, bool ssl) {
   Q_UNUSED(ssl)  // the address's own scheme decides
   const QUrl u(url, QUrl::StrictMode);
@@ -484,6 +494,17 @@ QNetworkReply *camsData::requestUrl(QString url, bool ssl) {
     request.setSslConfiguration(tls);
   }
   QNetworkReply *reply = m_manager->get(request);
+  // Qt takes an address in the certificate's common name for the host; hosts given by
+  // address must be named by an address entry of its subjectAltName (as the library's own
+  // TLS requires), DNS entries or not. The check runs before the request goes out.
+  const QHostAddress address(u.host());
+  if (scheme == QLatin1String("https") && !address.isNull()) {
+    connect(reply, &QNetworkReply::encrypted, reply, [reply, address] {
+      if (certificateNamesAddress(reply->sslConfiguration().peerCertificate(), address)) return;
+      qCWarning(lcHub) << "requestUrl: the certificate of" << address.toString() << "does not name that address";
+      reply->abort();
+    });
+  }
   // A body above the cap is given up as it arrives.
   connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64 total) {
     if (received > maxReplyBytes() || total > maxReplyBytes()) {
@@ -622,6 +643,17 @@ void camsData::freeDevice(orvaDevice *device) {
     return;
   }
   delete device;
+}
+
+void camsData::freeAllDevices() {
+  const QList<orvaDevice *> devices = m_deviceMap.keys();
+  m_deviceMap.clear();
+  for (orvaDevice *d : devices) {
+    if (d->loginRunning())
+      d->disposeWhenIdle();
+    else
+      delete d;
+  }
 }
 
 void camsData::onDeviceLost(bool found) {

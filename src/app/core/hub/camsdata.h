@@ -18,7 +18,9 @@
 
 #include "orva/cloud.h"
 
+class QHostAddress;
 class QNetworkAccessManager;
+class QSslCertificate;
 class QWidget;
 class orvaDevice;
 class camsData;
@@ -109,11 +111,13 @@ public:
 
   // ---- web requests ----
   // A GET request; only http and https are fetched (https verified, TLS 1.2 or later,
-  // with the "tls.ca_file" setting's CAs), other addresses give a reply that fails at
-  // once. The body is capped (maxReplyBytes). The caller connects the reply and releases
+  // with the "tls.ca_file" setting's CAs; a host given by address must be an address entry
+  // of the certificate), other addresses give a reply that fails at once. The body is capped (maxReplyBytes). The caller connects the reply and releases
   // it with deleteLater().
   QNetworkReply *requestUrl(QString url, bool ssl);
   static qint64 maxReplyBytes();
+  // Whether an address entry of the certificate's subjectAltName is this address.
+  static bool certificateNamesAddress(const QSslCertificate &cert, const QHostAddress &address);
   // Decodes a picture that came from the network, refusing bodies and picture sizes above
   // the caps before anything is decoded.
   static bool decodeNetworkPicture(const QByteArray &data, QImage *out, QString *why = nullptr);
@@ -148,6 +152,9 @@ public:
   orvaDevice *getDevice(QString deviceId, QString sn, int deviceType, int channelNum, QString address,
                         unsigned port);
   void freeDevice(orvaDevice *device);
+  // Lets go of every registered device at once (the program ends): each is deleted, or
+  // deletes itself once its login ended; their sessions go to their cleans.
+  void freeAllDevices();
   int deviceUseCount(orvaDevice *device) const { return m_deviceMap.value(device, 0); }
   int deviceCount() const { return m_deviceMap.size(); }
   bool addDevice(QString deviceId, QString likeName, QWidget *parent, QString &error);

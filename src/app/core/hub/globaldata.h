@@ -28,6 +28,8 @@ public:
 
   int useCount(void *handle) const { return m_handleMap.value(handle).count; }
   bool hasHandle(void *handle) const { return m_handleMap.contains(handle); }
+  // Handles counted now (none once every holder let go).
+  int handleCount() const { return m_handleMap.size(); }
 
   static globalData *m_data;
 

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
@@ -39,12 +40,16 @@ void oneCallThread::run() { m_result = m_call ? m_call() : 0; }
 
 bool runBlocking(QThread *worker, QWidget *overlayParent) {
   if (!worker) return false;
-  loadingWidget overlay(overlayParent);
-  if (overlayParent) overlay.setGeometry(overlayParent->contentsRect());
-  QObject::connect(worker, &QThread::finished, &overlay, &loadingWidget::onThreadFinished);
+  // On the heap: the parent may go during the loop and take its overlay with it, which
+  // ends the wait (a failure) instead of freeing a stack object twice.
+  QPointer<loadingWidget> overlay = new loadingWidget(overlayParent);
+  if (overlayParent) overlay->setGeometry(overlayParent->contentsRect());
+  QObject::connect(worker, &QThread::finished, overlay.data(), &loadingWidget::onThreadFinished);
   worker->start(QThread::InheritPriority);
-  overlay.exec();
-  if (!overlay.finishedByThread() || !worker->isFinished()) return false;
+  overlay->exec();
+  const bool byThread = overlay && overlay->finishedByThread();
+  delete overlay.data();
+  if (!byThread || !worker->isFinished()) return false;
   // finished() is emitted from the worker's last moments; wait for them to pass.
   worker->wait();
   return true;
@@ -70,6 +75,16 @@ bool runBlockingDialog(QThread *worker, QWidget *parent) {
   if (!ended || !worker->isFinished()) return false;
   worker->wait();
   return true;
+}
+
+void releaseWhenDone(QThread *worker, QObject *receiver) {
+  if (!worker) return;
+  worker->setParent(nullptr);
+  if (receiver) QObject::disconnect(worker, nullptr, receiver, nullptr);
+  // Connected before the look at its state: a worker that ends in between still posts
+  // its deletion; one that ended before is deleted here (posting it twice is harmless).
+  QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+  if (!worker->isRunning()) worker->deleteLater();
 }
 
 waitEnd runCancellable(QThread *worker, QWidget *parent, int boundMs) {

@@ -12,6 +12,7 @@
 
 #include <functional>
 
+class QObject;
 class QThread;
 class QWidget;
 class cloudCallThread;
@@ -41,3 +42,10 @@ enum class waitEnd { Finished, Cancelled, TimedOut, Interrupted };
 // `boundMs` passed (TimedOut) or the program's loops were ended (Interrupted). On anything
 // but Finished the worker still runs and stays the caller's to release once it ends.
 waitEnd runCancellable(QThread *worker, QWidget *parent, int boundMs);
+
+// Lets a worker go: it leaves its parent, no longer signals `receiver` (when given), and
+// deletes itself on the thread it belongs to (the GUI thread) once it finished; a worker
+// that finished already, or never started, goes at once. Nothing waits for it. The caller
+// must not touch it afterwards. Whatever the worker still uses (a device, a handle) it
+// holds itself (deviceCallThread counts its handle). GUI thread.
+void releaseWhenDone(QThread *worker, QObject *receiver = nullptr);

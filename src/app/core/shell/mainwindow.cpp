@@ -21,6 +21,7 @@
 #include "core/kit/loadingwidget.h"
 #include "core/kit/mymessagebox.h"
 #include "core/shell/orvaheadwidget.h"
+#include "core/shell/programend.h"
 #include "core/shell/welecomframe.h"
 #include "core/shell/windowhelpers.h"
 #include "core/startup/apprestart.h"
@@ -47,6 +48,7 @@ QRect availableGeometry() {
 mainWindow::mainWindow(camsData *data, QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint), m_data(data) {
   setObjectName(QStringLiteral("mainWindow"));
+  programEndReset();
   const QRect desk = screenGeometry();
   move((desk.width() - width()) / 2, (desk.height() - height()) / 2);
   setWindowIcon(QIcon(QStringLiteral(":/images/mobile_me.png")));
@@ -191,7 +193,7 @@ void mainWindow::closeEvent(QCloseEvent *event) {
                                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
   if (answer == QMessageBox::Ok) {
     event->accept();
-    requestOrderlyQuit();
+    endProgram(0);
   } else {
     event->ignore();
   }

@@ -6,6 +6,7 @@
 #include <QProcessEnvironment>
 
 #include "core/kit/applog.h"
+#include "core/shell/programend.h"
 
 namespace {
 restartLauncher &currentLauncher() {
@@ -14,7 +15,7 @@ restartLauncher &currentLauncher() {
 }
 }  // namespace
 
-void requestRestart() { QCoreApplication::exit(orva::app::kRestartStatus); }
+void requestRestart() { endProgram(orva::app::kRestartStatus); }
 
 bool defaultRestartLauncher(const QString &program) {
   QProcess process;

@@ -12,6 +12,7 @@
 #include <atomic>
 
 #include "core/kit/applog.h"
+#include "core/shell/programend.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void takeSignals() {
 
 }  // namespace
 
-void requestOrderlyQuit() { QCoreApplication::exit(0); }
+void requestOrderlyQuit() { endProgram(0); }
 
 bool installQuitSignals(QObject *app) {
   if (g_notifier) {

@@ -13,7 +13,8 @@
 
 class QObject;
 
-// The close button's OK: ends every running event loop of the program with status 0.
+// The close button's OK without the question: endProgram(0), tiles and replays closed
+// first, then every running event loop ends with status 0.
 void requestOrderlyQuit();
 
 // Installs the handlers of SIGTERM, SIGINT and SIGHUP once; the notifier is a child of

@@ -53,7 +53,7 @@ void setOsdDialog::showEvent(QShowEvent *e) {
 }
 
 void setOsdDialog::loadData() {
-  auto *worker = new COrvaGetOsd_Multi_Thread(m_device ? m_device->m_handle : nullptr, kOsdChannel, this);
+  auto *worker = new COrvaGetOsd_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, kOsdChannel, this);
   orva_getosd_rsp o{};
   const int r = runSettingsCallAndDelete(worker, this, [&] { o = worker->m_osd; });
   m_loadDone = true;
@@ -127,7 +127,7 @@ void setOsdDialog::on_pushButton_2_clicked() {
                           QMessageBox::NoButton);
     return;
   }
-  auto *worker = new COrvaSetOsd_Multi_Thread(m_device ? m_device->m_handle : nullptr, kOsdChannel, o, this);
+  auto *worker = new COrvaSetOsd_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, kOsdChannel, o, this);
   if (runSettingsCallAndDelete(worker, this) != 0) {
     myMessageBox::warning(this, tr("Error"), tr("Failed to save osd settings"), QMessageBox::Ok,
                           QMessageBox::NoButton);

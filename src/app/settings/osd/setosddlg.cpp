@@ -42,7 +42,7 @@ void setosddlg::NameCtrlShowOrHide() { preview->NameCtrlShowOrHide_xy(ui->checkB
 void setosddlg::TimeCtrlShowOrHide() { preview->TimeCtrlShowOrHide_xy(ui->checkBox_2->isChecked()); }
 
 void setosddlg::loadData() {
-  auto *worker = new COrvaGetOsd_Multi_Thread(m_device ? m_device->m_handle : nullptr, kOsdChannel, this);
+  auto *worker = new COrvaGetOsd_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, kOsdChannel, this);
   orva_getosd_rsp osd{};
   const int r = runSettingsCallAndDelete(worker, this, [&] { osd = worker->m_osd; });
   ++m_loads;
@@ -102,7 +102,7 @@ void setosddlg::on_pushButton_clicked() {
                           QMessageBox::NoButton);
     return;
   }
-  auto *worker = new COrvaSetOsd_Multi_Thread(m_device ? m_device->m_handle : nullptr, kOsdChannel, osd, this);
+  auto *worker = new COrvaSetOsd_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, kOsdChannel, osd, this);
   if (runSettingsCallAndDelete(worker, this) != 0) {
     myMessageBox::warning(this, tr("Error"), tr("Settings OSD Info failed!"), QMessageBox::Ok, QMessageBox::NoButton);
     return;

@@ -45,7 +45,7 @@ void setRecordPlanDialog::showEvent(QShowEvent *e) {
 }
 
 void setRecordPlanDialog::loadData() {
-  auto *worker = new getRecordPlanThread(m_device ? m_device->m_handle : nullptr, recordChannelFor(m_device), this);
+  auto *worker = new getRecordPlanThread(m_device ? m_device->m_handle.load() : nullptr, recordChannelFor(m_device), this);
   orva_recplanget_rsp rsp{};
   bool ok = false;
   runSettingsCallAndDelete(worker, this, [&] {
@@ -101,7 +101,7 @@ void setRecordPlanDialog::showTip(const QString &text, QPoint at) { QToolTip::sh
 
 int setRecordPlanDialog::savePlan(int planNo, const QList<int> &days, const QTime &start, const QTime &end,
                                   int status) {
-  auto *worker = new COrvaRecPlanSet_Multi_Thread(m_device ? m_device->m_handle : nullptr, recordChannelFor(m_device),
+  auto *worker = new COrvaRecPlanSet_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, recordChannelFor(m_device),
                                                   planNo, days, start.toString(kTimeFormat).toUtf8(),
                                                   end.toString(kTimeFormat).toUtf8(), status, this);
   const int r = runSettingsCallAndDelete(worker, this);

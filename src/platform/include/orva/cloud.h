@@ -62,19 +62,25 @@ typedef struct DevInf {
 
 /* The users one device is shared with ("UserDeviceShareList"): the "share_users" of every
  * element of the reply, in order, each entry the user name itself ("0" is the public
- * share); an element that is not a text keeps its JSON form. */
+ * share); an element that is not a text keeps its JSON form. An entry holds an account
+ * name whole up to ORVA_SHARE_USER_NAME_LEN - 1 bytes (as DevInf.owner_name does); a longer
+ * one keeps its first whole characters and has user_cut set: it names no account and must
+ * never be sent back as one. */
 #define ORVA_SHARE_USERS_MAX 83
+#define ORVA_SHARE_USER_NAME_LEN 128
 typedef struct ShareUserList {
   int32_t num;
   char device_id[64];
-  char user_name[ORVA_SHARE_USERS_MAX][48];
+  char user_name[ORVA_SHARE_USERS_MAX][ORVA_SHARE_USER_NAME_LEN];
+  uint8_t user_cut[ORVA_SHARE_USERS_MAX]; /* 1: the entry's name was cut */
 } ShareUserList;
 
 #define ORVA_DEV_SHARE_USERS_MAX 10
 typedef struct DevShareUserInf {
   int32_t num;
   char device_id[64];
-  char user_name[ORVA_DEV_SHARE_USERS_MAX][48];
+  char user_name[ORVA_DEV_SHARE_USERS_MAX][ORVA_SHARE_USER_NAME_LEN];
+  uint8_t user_cut[ORVA_DEV_SHARE_USERS_MAX];
 } DevShareUserInf;
 
 /* The users several devices are shared with ("UserDevicesShareList"), one record per

@@ -99,6 +99,11 @@
  * unanswered heartbeats make the client log in again (lib_eucpushsethbinterval overrides). */
 #define ORVA_CFG_PUSH_HB_INTERVAL_MS        "push.hb_interval_ms"
 #define ORVA_CFG_PUSH_HB_INTERVAL_MS_DEF    30000
+/* "lansearch.max_devices" = 1024: the most devices one LAN search keeps (far above any real
+ * LAN); answers of further devices are counted, logged and dropped, so a host that floods
+ * the search with forged answers cannot make it grow. */
+#define ORVA_CFG_LANSEARCH_MAX_DEVICES      "lansearch.max_devices"
+#define ORVA_CFG_LANSEARCH_MAX_DEVICES_DEF  1024
 
 /* ---- session ---- */
 /* "session.hb_interval_ms" = 4000: time between two heartbeats of a device session; four

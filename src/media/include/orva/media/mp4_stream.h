@@ -16,7 +16,7 @@ struct MP4StreamOps {
 };
 
 // File open modes of c_open: 2 "wb", 3 "rb+", 4 create a new file only (fails when the
-// name exists), anything else "rb".
+// name exists), anything else "rb". Files opened for writing get mode 0600.
 enum { MP4_OPEN_READ = 0, MP4_OPEN_WRITE = 2, MP4_OPEN_UPDATE = 3, MP4_OPEN_CREATE_NEW = 4 };
 
 extern const MP4StreamOps c_ops;
