@@ -428,9 +428,9 @@ TEST(PanTilt, RetiringNeverWaitsForTheDevice) {
 
 // ---- picture buffers across streams ----
 
-// A stream that ends leaves its two picture buffers (the shown one and the decoder's) to
-// the surface, and the next stream of the same size takes exactly those: no fresh memory
-// at a restart. Spares of a size no longer shown are let go.
+// A stream that ends leaves its one picture buffer (the decoder converts into the shown
+// one in place) to the surface, and the next stream of the same size takes exactly that
+// one: no fresh memory at a restart. Spares of a size no longer shown are let go.
 TEST(VideoSurface, ARestartedStreamTakesTheBuffersTheLastOneLeft) {
   QH264decoder::init();
   mediatest::H264Options o;
@@ -475,9 +475,9 @@ TEST(VideoSurface, ARestartedStreamTakesTheBuffersTheLastOneLeft) {
 
   playClip();
   const std::vector<const uchar *> first = spares();
-  EXPECT_EQ(first.size(), 2u) << "the shown picture and the decoder's buffer";
+  EXPECT_EQ(first.size(), 1u) << "the shown picture, which is also the one the decoder fills";
   playClip();
-  EXPECT_EQ(spares(), first) << "the second stream used the same two buffers";
+  EXPECT_EQ(spares(), first) << "the second stream used the same buffer";
 
   EXPECT_TRUE(surface.sparePicture(QSize(80, 60)).isNull());
   EXPECT_TRUE(surface.sparePicture(cell).isNull()) << "spares of another size are let go";

@@ -116,7 +116,7 @@ void decodeWidget::stopPlay() {
 }
 
 QImage decodeWidget::sparePicture(const QSize &size) {
-  QMutexLocker lock(&m_imageMutex);
+  QMutexLocker lock(&m_spareMutex);
   QImage out;
   for (QImage &spare : m_spares)
     if (spare.size() == size && spare.isDetached()) {
@@ -131,18 +131,37 @@ QImage decodeWidget::sparePicture(const QSize &size) {
 }
 
 void decodeWidget::keepSpare(QImage &picture) {
-  QMutexLocker lock(&m_imageMutex);
-  if (picture.isNull() || int(m_spares.size()) >= 2 * Slots) return;
+  QMutexLocker lock(&m_spareMutex);
+  if (picture.isNull() || int(m_spares.size()) >= Slots) return;
   m_spares.emplace_back();
   m_spares.back().swap(picture);
+}
+
+qint64 decodeWidget::pictureBytes() const {
+  qint64 bytes = 0;
+  {
+    QMutexLocker lock(&m_imageMutex);
+    for (const auto &s : m_stores) {
+      QMutexLocker pictureLock(&s.pictureMutex);
+      bytes += s.picture.sizeInBytes() + s.painter.heldBytes();
+    }
+  }
+  QMutexLocker lock(&m_spareMutex);
+  for (const QImage &i : m_spares) bytes += i.sizeInBytes();
+  return bytes;
 }
 
 void decodeWidget::clearStores() {
   QMutexLocker lock(&m_imageMutex);
   for (auto &s : m_stores) {
-    if (!s.picture.isNull() && int(m_spares.size()) < 2 * Slots) m_spares.push_back(s.picture);
-    s.picture = QImage();
+    {
+      QMutexLocker pictureLock(&s.pictureMutex);
+      keepSpare(s.picture);
+      s.picture = QImage();
+    }
     av_frame_unref(s.decoded);
+    s.shown = slotStore::shows::nothing;
+    s.painter.release();
     s.width = s.height = 0;
     s.ts = 0;
     s.channel = 0;
@@ -193,19 +212,44 @@ QSize decodeWidget::pictureSize(int slot) const {
   return QSize(int(v >> 16), int(v & 0xffff));
 }
 
-void decodeWidget::takePicture(int slot, QImage &picture, const AVFrame *decoded, uint32_t ts, int channel) {
-  if (slot < 0 || slot >= Slots) return;
+QImage *decodeWidget::lockPicture(int slot, const QSize &size) {
+  if (slot < 0 || slot >= Slots || size.isEmpty()) return nullptr;
+  slotStore &s = m_stores[slot];
+  s.pictureMutex.lock();
+  if (s.picture.size() != size || !s.picture.isDetached()) {
+    s.picture = sparePicture(size);
+    if (s.picture.isNull()) s.picture = makeAlignedPicture(size);
+    if (s.picture.isNull()) {
+      s.pictureMutex.unlock();
+      return nullptr;
+    }
+  }
+  return &s.picture;
+}
+
+void decodeWidget::unlockPicture(int slot) {
+  if (slot >= 0 && slot < Slots) m_stores[slot].pictureMutex.unlock();
+}
+
+void decodeWidget::takePicture(int slot, const AVFrame *decoded, bool converted, uint32_t ts, int channel) {
+  if (slot < 0 || slot >= Slots || (!converted && !decoded)) return;
   AVFrame *thumbFrame = nullptr;
   QImage thumb;
   recordingFiles thumbFiles;
   {
     QMutexLocker lock(&m_imageMutex);
     slotStore &s = m_stores[slot];
-    s.picture.swap(picture);
     av_frame_unref(s.decoded);
     if (decoded) av_frame_ref(s.decoded, decoded);
-    s.width = decoded ? decoded->width : s.picture.width();
-    s.height = decoded ? decoded->height : s.picture.height();
+    s.shown = converted ? slotStore::shows::picture : slotStore::shows::decoded;
+    if (decoded) {
+      s.width = decoded->width;
+      s.height = decoded->height;
+    } else {
+      QMutexLocker pictureLock(&s.pictureMutex);
+      s.width = s.picture.width();
+      s.height = s.picture.height();
+    }
     s.ts = ts;
     s.channel = channel;
     ++s.seq;
@@ -213,10 +257,12 @@ void decodeWidget::takePicture(int slot, QImage &picture, const AVFrame *decoded
     if (m_thumbPending && (m_thumbChannel < 0 || m_thumbChannel == channel)) {
       m_thumbPending = false;
       thumbFiles = m_thumbFiles;
-      if (decoded)
+      if (decoded) {
         thumbFrame = av_frame_clone(decoded);
-      else
+      } else {
+        QMutexLocker pictureLock(&s.pictureMutex);
         thumb = s.picture.copy();
+      }
     }
   }
   if (thumbFiles.ok()) {
@@ -247,17 +293,23 @@ void decodeWidget::setImage(const QByteArray &rgb, int width, int height, int ch
   if (slot < 0) return;
   const QImage source(reinterpret_cast<const uchar *>(rgb.constData()), width, height, width * 3,
                       QImage::Format_RGB888);
-  const QSize cell = pictureSize(slot);
-  QImage picture = source.convertToFormat(QImage::Format_RGB32);
-  if (!cell.isEmpty() && cell != picture.size())
-    picture = picture.scaled(cell, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  takePicture(slot, picture, nullptr, 0, channel);
+  QSize cell = pictureSize(slot);
+  if (cell.isEmpty()) cell = source.size();
+  QImage converted = source.convertToFormat(QImage::Format_RGB32);
+  if (cell != converted.size()) converted = converted.scaled(cell, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QImage *picture = lockPicture(slot, cell);
+  if (!picture) return;
+  for (int y = 0; y < cell.height(); ++y)
+    std::memcpy(picture->scanLine(y), converted.constScanLine(y), size_t(cell.width()) * 4);
+  unlockPicture(slot);
+  takePicture(slot, nullptr, true, 0, channel);
 }
 
 QImage decodeWidget::getImage() {
   QMutexLocker lock(&m_imageMutex);
   const slotStore &s = m_stores[0];
   if (s.decoded && s.decoded->width > 0) return decodedToImage(s.decoded);
+  QMutexLocker pictureLock(&s.pictureMutex);
   if (!s.picture.isNull()) return s.picture.convertToFormat(QImage::Format_RGB888);
   QImage black(400, 300, QImage::Format_RGB888);
   black.fill(Qt::black);

@@ -5,9 +5,11 @@
 // Frame path: a frame pump calls receiceData for every compressed frame; the surface
 // copies it and routes it by channel to one of its decoder threads (one, or four for the
 // four-stream recorders) through a bounded queue that drops whole frames up to the next
-// key frame when decoding falls behind. Each decoder converts its pictures straight to the
-// size they are shown at, into a picture buffer it reuses, and the surface takes the
-// buffer by swapping (live/qh264decoder.h); paintEvent draws it unscaled.
+// key frame when decoding falls behind. Each decoder converts pictures shown smaller or
+// larger than the stream straight to the size they are shown at, in place into the one
+// picture buffer its slot keeps (live/qh264decoder.h); paintEvent draws it unscaled. A
+// picture shown at the stream's own size is kept as decoded and paintEvent converts it
+// straight into the window (live/decodedpainter.h).
 //
 // Layouts, chosen at start from the device type (device/devicekind.h):
 //   four streams (6, 7, a LAN recorder)  four decoder threads, slots 1 to 4 = channel
@@ -18,11 +20,14 @@
 //
 // Threads and locks: every member is called on the GUI thread unless its comment says
 // otherwise. receiceData runs on the frame pump, receiveAudio, isPlaySound and
-// isTalkActive on the audio pump, pictureSize/takePicture on the decoder threads.
+// isTalkActive on the audio pump, the pictureTarget calls on the decoder threads.
 //   m_routeMutex  guards the decoder threads and the routing channels (pump vs GUI);
 //   m_recordMutex guards the recording state; taken before m_imageMutex when both are;
 //   m_imageMutex  guards the picture stores, the latest-frame channel, the full-view state,
-//                 the selected channel and the pending thumbnail (decoders vs GUI).
+//                 the selected channel and the pending thumbnail (decoders vs GUI);
+//   a store's pictureMutex guards its picture buffer (a decoder fills it in place); taken
+//                 alone, or after m_imageMutex;
+//   m_spareMutex  guards the spare buffers; taken last, nothing taken under it.
 // stopPlay joins the decoder threads before it returns; frames the pump still delivers
 // afterwards find no decoder and no recording and are dropped.
 #pragma once
@@ -39,6 +44,7 @@
 #include <vector>
 
 #include "library/mediastore.h"
+#include "live/decodedpainter.h"
 #include "live/qh264decoder.h"
 #include "orva/video.h"
 
@@ -186,9 +192,16 @@ public:
 
   // ---- decoder side (pictureTarget; decoder threads) ----
   QSize pictureSize(int slot) const override;
-  void takePicture(int slot, QImage &picture, const AVFrame *decoded, uint32_t ts, int channel) override;
-  QImage sparePicture(const QSize &size) override;
-  void keepSpare(QImage &picture) override;
+  QImage *lockPicture(int slot, const QSize &size) override;
+  void unlockPicture(int slot) override;
+  void takePicture(int slot, const AVFrame *decoded, bool converted, uint32_t ts, int channel) override;
+  // Picture buffers of ended streams, kept for the next one (any thread): a buffer of
+  // `size`, or a null image (spares of other sizes are let go); and one to keep. Saves
+  // touching fresh memory (a page fault per 4 KiB) each time a stream starts.
+  QImage sparePicture(const QSize &size);
+  void keepSpare(QImage &picture);
+  // Bytes of converted pictures the surface holds now, spares included (tests, benches).
+  qint64 pictureBytes() const;
 
 signals:
   void timeStampChange(qlonglong time);
@@ -218,10 +231,14 @@ private slots:
   void onRecordFailed(QString text);
 
 private:
-  // One shown stream's latest picture (guarded by m_imageMutex).
+  // One shown stream's latest picture (guarded by m_imageMutex, its buffer by pictureMutex).
   struct slotStore {
-    QImage picture;             // RGB32 at its cell's size
+    mutable QMutex pictureMutex;
+    QImage picture;             // RGB32 at its cell's size (pictureMutex)
     AVFrame *decoded = nullptr; // the decoded picture it came from (own resolution)
+    enum class shows { nothing, picture, decoded };
+    shows shown = shows::nothing;  // what paintEvent draws (decoded: at its own size)
+    decodedPainter painter;     // paints `decoded` (GUI thread)
     int width = 0, height = 0;  // the stream's own size
     uint32_t ts = 0;
     int channel = 0;
@@ -269,8 +286,9 @@ private:
   // ---- pictures (m_imageMutex) ----
   mutable QMutex m_imageMutex;
   slotStore m_stores[Slots];
-  // Picture buffers of ended streams, for the next stream's decoders (at most 2 * Slots,
-  // all of one size).
+  // Picture buffers of ended streams, for the next stream's decoders (at most one per
+  // slot, all of one size; m_spareMutex).
+  mutable QMutex m_spareMutex;
   std::vector<QImage> m_spares;
   int m_latestChannel = 0;
   bool m_fullView = false;

@@ -4,6 +4,10 @@
 #include <QPainter>
 #include <vector>
 
+extern "C" {
+#include <libavutil/frame.h>
+}
+
 #include "core/hub/globaldata.h"
 #include "core/kit/waiting.h"
 #include "live/decodewidget.h"
@@ -27,16 +31,43 @@ void decodeWidget::paintEvent(QPaintEvent *) {
   {
     QMutexLocker lock(&m_imageMutex);
     auto draw = [&](slotStore &s, const QRect &cell) {
-      if (s.picture.isNull()) {
+      if (s.shown == slotStore::shows::nothing) {
         p.fillRect(cell, Qt::black);
         return;
       }
-      // Pictures come at their cell's size: a plain copy. Only right after a resize, until
-      // the next picture, is one drawn scaled.
-      if (s.picture.size() == cell.size())
-        p.drawImage(cell.topLeft(), s.picture);
-      else
-        p.drawImage(cell, s.picture);
+      // A converted picture, unless the decoder is refilling its buffer right now: then the
+      // paint does not wait for it but converts the decoded frame the buffer held itself.
+      bool converted = false;
+      if (s.shown == slotStore::shows::picture) {
+        if (s.decoded && s.decoded->width > 0) {
+          converted = s.pictureMutex.tryLock();
+        } else {
+          s.pictureMutex.lock();
+          converted = true;
+        }
+      }
+      if (converted) {
+        s.painter.release();
+        const bool none = s.picture.isNull();
+        if (none)
+          p.fillRect(cell, Qt::black);
+        else if (s.picture.size() == cell.size())
+          p.drawImage(cell.topLeft(), s.picture);
+        else
+          p.drawImage(cell, s.picture);  // only right after a resize, until the next picture
+        s.pictureMutex.unlock();
+        if (none) return;
+      } else {
+        // The decoded frame itself: at the stream's own size straight into the window,
+        // else through a picture of the painter's own, kept only while it may be painted
+        // again (a covered cell), not beside a converted picture.
+        const bool ok = s.painter.paint(p, cell, s.decoded, s.seq);
+        if (s.shown == slotStore::shows::picture) s.painter.release();
+        if (!ok) {
+          p.fillRect(cell, Qt::black);
+          return;
+        }
+      }
       if (s.seq == s.paintedSeq) return;
       s.paintedSeq = s.seq;
       m_displayed.fetch_add(1, std::memory_order_relaxed);
@@ -138,8 +169,7 @@ int decodeWidget::sendChannels(const QList<int> &channels) {
   if (!handle || channels.isEmpty()) return 3000;
   const std::vector<int32_t> list(channels.begin(), channels.end());
   if (globalData::m_data) globalData::m_data->appendLock(handle);
-  const int r =
-      runBlockingCall([handle, list] { return COrvaSetChan(handle, 0, list.size(), list.data()); }, this, -1);
+  const int r = runBlockingCall([handle, list] { return COrvaSetChan(handle, 0, list.size(), list.data()); }, this, -1);
   if (globalData::m_data) globalData::m_data->removeLock(handle);
   return r;
 }
@@ -165,7 +195,7 @@ bool decodeWidget::setChannel(QList<int> &channels) {
     // A slot that now shows another channel must not show the old one's picture.
     QMutexLocker lock(&m_imageMutex);
     for (int i = 0; i < Slots; ++i)
-      if (changed[i]) m_stores[i].picture = QImage();
+      if (changed[i]) m_stores[i].shown = slotStore::shows::nothing;
   }
   repaintBadges();
   return true;

@@ -24,6 +24,7 @@ QImage decodeWidget::snapshotImage(bool *ok) {
   }
   const slotStore &s = m_stores[slot];
   QImage out;
+  QMutexLocker pictureLock(&s.pictureMutex);
   if (s.decoded && s.decoded->width > 0) {
     out = decodedToImage(s.decoded);
   } else if (!s.picture.isNull()) {

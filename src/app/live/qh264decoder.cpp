@@ -87,7 +87,6 @@ QH264decoder::QH264decoder(QObject *parent) : QObject(parent) {
 }
 
 QH264decoder::~QH264decoder() {
-  if (m_target && !m_back.isNull()) m_target->keepSpare(m_back);
   sws_freeContext(m_sws);
   av_packet_free(&m_packet);
   av_frame_free(&m_frame);
@@ -126,23 +125,24 @@ void QH264decoder::inputData(const QByteArray &data, int size, bool iskey, uint3
 
 void QH264decoder::convert(const AVFrame *frame, uint32_t ts, int channel) {
   if (frame->width <= 0 || frame->height <= 0) return;
-  QSize size = m_target->pictureSize(m_slot);
-  if (size.isEmpty()) size = QSize(frame->width, frame->height);
+  const QSize size = m_target->pictureSize(m_slot);
+  if (size.isEmpty() || size == QSize(frame->width, frame->height)) {
+    // Shown at its own size: the painter converts the decoded picture straight into the
+    // window, so no picture of its own is made here.
+    m_target->takePicture(m_slot, frame, false, ts, channel);
+    return;
+  }
   // One converter per stream, rebuilt only when the picture or the shown size changes.
   m_sws = sws_getCachedContext(m_sws, frame->width, frame->height, AVPixelFormat(frame->format), size.width(),
                                size.height(), AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
   if (!m_sws) return;
-  // The buffer handed back by the surface is refilled; a new one only when the size
-  // changed (or someone still holds the old one).
-  if (m_back.size() != size || !m_back.isDetached()) {
-    m_back = m_target->sparePicture(size);
-    if (m_back.isNull()) m_back = makeAlignedPicture(size);
-  }
-  if (m_back.isNull()) return;
-  uint8_t *dst[4] = {m_back.bits(), nullptr, nullptr, nullptr};
-  int dstStride[4] = {int(m_back.bytesPerLine()), 0, 0, 0};
+  QImage *picture = m_target->lockPicture(m_slot, size);
+  if (!picture) return;
+  uint8_t *dst[4] = {picture->bits(), nullptr, nullptr, nullptr};
+  int dstStride[4] = {int(picture->bytesPerLine()), 0, 0, 0};
   sws_scale(m_sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
-  m_target->takePicture(m_slot, m_back, frame, ts, channel);
+  m_target->unlockPicture(m_slot);
+  m_target->takePicture(m_slot, frame, true, ts, channel);
 }
 
 // ---- QH264DecoderThreaad ----

@@ -1,11 +1,13 @@
 // H.264 decoding for the video surface: one decoder per shown stream, on a thread of its
 // own, fed through a bounded queue (live/codedframequeue.h).
 //
-// A decoded picture is converted once, straight to the size it is shown at, into a picture
-// buffer the decoder keeps and reuses; the surface takes it by swapping buffers, so no
-// picture is allocated or copied per frame and painting needs no second scale. The
-// decoded picture itself is handed over too (as a new reference), so snapshots and
-// thumbnails can still be made at the stream's own resolution.
+// A decoded picture shown smaller or larger than its own size is converted once, straight
+// to the size it is shown at, in place into the one picture buffer the surface keeps for
+// that slot (locked while it is filled), so no picture is allocated or copied per frame
+// and painting needs no second scale. A picture shown at its own size is not converted
+// here at all: the painter converts it straight into the window (live/decodedpainter.h).
+// The decoded picture itself is always handed over (as a new reference), for that painting
+// and for snapshots and thumbnails at the stream's own resolution.
 #pragma once
 
 #include <QByteArray>
@@ -27,22 +29,19 @@ struct SwsContext;
 class pictureTarget {
 public:
   virtual ~pictureTarget() = default;
-  // The size to convert slot `slot`'s pictures to; empty: the picture's own size. Called
-  // on the decoder thread for every picture.
+  // The size to convert slot `slot`'s pictures to; empty or the picture's own size: not
+  // converted (the target paints the decoded picture itself). Called on the decoder
+  // thread for every picture.
   virtual QSize pictureSize(int slot) const = 0;
-  // Takes a converted picture (RGB32) by swapping it with one it held before, so the
-  // decoder gets a buffer back to fill next time; `decoded` is the decoded picture, which
-  // the target may reference (av_frame_ref) and must not change. Decoder thread.
-  virtual void takePicture(int slot, QImage &picture, const AVFrame *decoded, uint32_t ts, int channel) = 0;
-  // A picture buffer of `size` left over from an earlier stream, or a null image; spares
-  // of other sizes may be let go. Decoder thread. Saves touching fresh memory (a page
-  // fault per 4 KiB) each time a stream starts.
-  virtual QImage sparePicture(const QSize &size) {
-    Q_UNUSED(size);
-    return QImage();
-  }
-  // A picture buffer a decoder that ends no longer needs (the thread that ends it).
-  virtual void keepSpare(QImage &picture) { Q_UNUSED(picture); }
+  // Slot `slot`'s picture buffer, made `size` (RGB32, rows on 64-byte boundaries), for the
+  // decoder to convert into in place; it stays locked until unlockPicture. Null (and not
+  // locked) when no buffer can be had. Decoder thread.
+  virtual QImage *lockPicture(int slot, const QSize &size) = 0;
+  virtual void unlockPicture(int slot) = 0;
+  // A new picture of slot `slot`: converted into its buffer (`converted`), or else to be
+  // painted from `decoded` itself. `decoded` may be referenced (av_frame_ref), never
+  // changed. Decoder thread.
+  virtual void takePicture(int slot, const AVFrame *decoded, bool converted, uint32_t ts, int channel) = 0;
 };
 
 // A picture buffer whose rows start on 64-byte boundaries (what the converter's fast
@@ -87,7 +86,6 @@ private:
   AVFrame *m_frame = nullptr;
   AVPacket *m_packet = nullptr;
   SwsContext *m_sws = nullptr;
-  QImage m_back;  // the picture buffer the next conversion fills
   pictureTarget *m_target = nullptr;
   int m_slot = 0;
   std::atomic<quint64> m_decoded{0}, m_errors{0};
