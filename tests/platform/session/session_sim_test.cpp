@@ -341,7 +341,10 @@ TEST_F(SimSession, SilentHeartbeatsGiveExactlyOneLossReport) {
 }
 
 TEST_F(SimSession, AnsweredHeartbeatsKeepTheSession) {
-  orva_config("session.hb_interval_ms", "50");
+  // Four unanswered beats end a session: at 300 ms a loaded machine (sanitizers, tests in
+  // parallel) must stall 1.2 s to end it, while an answer that clears nothing still ends it
+  // after five beats, well before the twelfth.
+  orva_config("session.hb_interval_ms", "300");
   login(kCam, kCamPort);
   auto until = std::chrono::steady_clock::now() + 30s;
   while (stats(kCam).num("heartbeats") < 12 && std::chrono::steady_clock::now() < until)
