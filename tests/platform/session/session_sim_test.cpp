@@ -1,7 +1,6 @@
 // The device session end to end against the simulated camera and recorder of orva-sim:
 // LAN login, live H.264 that FFmpeg decodes, A-law sound, talkback checked by the camera,
 // a four-channel recorder, the camera's faults, and the whole cycle a hundred times.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -26,6 +25,7 @@ extern "C" {
 #include "orva/device_api.h"
 #include "h264check.h"
 #include "simprocess.h"
+#include "testsupport.h"
 
 using namespace std::chrono_literals;
 
@@ -39,15 +39,7 @@ using orvatest::camworld::kNvrPort;
 using orvatest::camworld::kPass;
 using orvatest::camworld::kUser;
 
-int countEntries(const char *dir) {
-  int n = 0;
-  if (DIR *d = opendir(dir)) {
-    while (dirent *e = readdir(d))
-      if (e->d_name[0] != '.') ++n;
-    closedir(d);
-  }
-  return n;
-}
+using orvatest::countEntries;
 
 // Decodes G.711 A-law; the number of samples that came out.
 long decodeAlaw(const orva_av_data *f) {
