@@ -29,6 +29,7 @@
 #include "live/qh264decoder.h"
 #include "orva/device_api.h"
 #include "simprocess.h"
+#include "silentaudio.h"
 #include "testpattern.h"
 
 using apptest::waitFor;
@@ -117,20 +118,8 @@ unsigned short portOf(const char *id) {
   return 0;
 }
 
-class nullSink : public audioSink {
- public:
-  bool open(QString *) override { return true; }
-  void write(const QByteArray &) override {}
-  void close() override {}
-};
-
-class quietSource : public audioSource {
- public:
-  using audioSource::audioSource;
-  bool start(QString *) override { return true; }
-  QByteArray readAll() override { return {}; }
-  void stop() override {}
-};
+using apptest::nullSink;
+using apptest::quietSource;
 
 class KindsLive : public ::testing::Test {
  protected:

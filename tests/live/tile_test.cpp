@@ -34,6 +34,7 @@
 #include "live/videoflapsetting.h"
 #include "orva/device_api.h"
 #include "simprocess.h"
+#include "silentaudio.h"
 
 using apptest::waitFor;
 
@@ -144,20 +145,8 @@ TEST(TileControls, RightsComeFromTheSignedInAccount) {
 
 constexpr unsigned short kPortA = 9110, kPortB = 9111, kPortR = 9112;
 
-class nullSink : public audioSink {
-public:
-  bool open(QString *) override { return true; }
-  void write(const QByteArray &) override {}
-  void close() override {}
-};
-
-class quietSource : public audioSource {
-public:
-  using audioSource::audioSource;
-  bool start(QString *) override { return true; }
-  QByteArray readAll() override { return {}; }
-  void stop() override {}
-};
+using apptest::nullSink;
+using apptest::quietSource;
 
 class LiveTile : public ::testing::Test {
 protected:
