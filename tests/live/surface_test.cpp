@@ -44,13 +44,7 @@ using apptest::waitFor;
 
 namespace {
 
-using orvatest::camworld::kCam;
-using orvatest::camworld::kCamPort;
-using orvatest::camworld::kHost;
-using orvatest::camworld::kNvr;
-using orvatest::camworld::kNvrPort;
-using orvatest::camworld::kPass;
-using orvatest::camworld::kUser;
+using namespace orvatest::camworld;  // kCam, kNvr, their ports, kHost, kUser, kPass
 
 using testpattern::Chroma;
 using testpattern::paintedChroma;

@@ -34,13 +34,7 @@ using orvatest::SimJson;
 
 namespace {
 
-using orvatest::camworld::kCam;
-using orvatest::camworld::kCamPort;
-using orvatest::camworld::kHost;
-using orvatest::camworld::kNvr;
-using orvatest::camworld::kNvrPort;
-using orvatest::camworld::kPass;
-using orvatest::camworld::kUser;
+using namespace orvatest::camworld;  // kCam, kNvr, their ports, kHost, kUser, kPass
 
 std::string idArg(const char *id) { return std::string("{\"id\":\"") + id + "\""; }
 

@@ -31,13 +31,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-using orvatest::camworld::kCam;
-using orvatest::camworld::kCamPort;
-using orvatest::camworld::kHost;
-using orvatest::camworld::kNvr;
-using orvatest::camworld::kNvrPort;
-using orvatest::camworld::kPass;
-using orvatest::camworld::kUser;
+using namespace orvatest::camworld;  // kCam, kNvr, their ports, kHost, kUser, kPass
 
 using orvatest::countEntries;
 
