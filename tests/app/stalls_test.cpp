@@ -39,6 +39,7 @@
 #include "replay/cloudreplay.h"
 #include "replay/sdcardreplay.h"
 #include "simprocess.h"
+#include "silentaudio.h"
 
 using apptest::waitFor;
 using orvatest::jsonQuote;
@@ -52,12 +53,7 @@ constexpr unsigned short kFirstPort = 9140;
 
 std::string cameraId(int i) { return "CAM-S" + std::to_string(i + 1); }
 
-class nullSink : public audioSink {
- public:
-  bool open(QString *) override { return true; }
-  void write(const QByteArray &) override {}
-  void close() override {}
-};
+using apptest::nullSink;
 
 // One step of a table: the screen up and playing with its fault in place, the step whose
 // stall is measured, what must hold afterwards.

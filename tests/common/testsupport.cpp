@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include <dirent.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -56,6 +58,16 @@ std::string artifactDir(const std::string &name) {
   fs::path p = fs::path(binaryDir()) / "test-artifacts" / name;
   fs::create_directories(p);
   return p.string();
+}
+
+int countEntries(const char *dir) {
+  int n = 0;
+  if (DIR *d = opendir(dir)) {
+    while (dirent *e = readdir(d))
+      if (e->d_name[0] != '.') ++n;
+    closedir(d);
+  }
+  return n;
 }
 
 }  // namespace orvatest

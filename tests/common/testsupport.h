@@ -14,4 +14,8 @@ std::string binaryDir();   // the build tree
 // A folder kept after the run for screenshots and logs: <build>/test-artifacts/<name>.
 std::string artifactDir(const std::string &name);
 
+// The entries of a folder, dot files left out: with /proc/self/task the threads of this
+// process, with /proc/self/fd its open descriptors.
+int countEntries(const char *dir);
+
 }  // namespace orvatest

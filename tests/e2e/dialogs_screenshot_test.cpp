@@ -246,21 +246,11 @@ class DialogScreenshots : public ::testing::TestWithParam<bool> {};
 TEST_P(DialogScreenshots, EveryKindRendersItsText) {
   const bool chinese = GetParam();
   const char *lang = chinese ? "zh" : "en";
-  installFontSubstitutions();
-  QApplication::setFont(applicationFont(QApplication::font()));
-  qApp->setStyleSheet(applicationStyleSheet());
+  QTranslator app, qt;
+  ASSERT_NO_FATAL_FAILURE(useLanguage(chinese, app, qt));
   // As the program does: texts too wide for their widget widen it.
   textFitFilter fit(nullptr);
   qApp->installEventFilter(&fit);
-  {
-    appSettings s;
-    s.setValue(settingsKey::LanguageType, chinese ? QStringLiteral("Chinese_s") : QStringLiteral("English"));
-  }
-  QTranslator app, qt;
-  ASSERT_EQ(loadApplicationCatalogue(app, appSettings()), chinese);
-  ASSERT_EQ(loadQtCatalogue(qt, appSettings()), chinese);
-  QCoreApplication::installTranslator(&app);
-  QCoreApplication::installTranslator(&qt);
 
   const QDir out(QString::fromStdString(orvatest::artifactDir("dialogs")));
   for (const Kind &k : kinds()) {

@@ -63,9 +63,7 @@ class Endings : public e2e::ProgramTest<language> {
     signInDemo();
     if (HasFatalFailure()) return {};
     if (!ProgramDriver::waitFor([&] { return entries().contains(QLatin1String(kCamera)); }, 30000)) return {};
-    app.call({{"cmd", "invoke"},
-              {"name", QStringLiteral("OrvaDeviceInfo:%1").arg(QLatin1String(kCamera))},
-              {"method", "doubleClicked"}});
+    app.doubleClickEntry(QLatin1String(kCamera));
     if (!ProgramDriver::waitFor([&] { return tile().value("playing").toBool(); }, 60000)) {
       ADD_FAILURE() << QJsonDocument(tile()).toJson().toStdString();
       return {};

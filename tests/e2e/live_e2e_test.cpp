@@ -71,10 +71,7 @@ TEST_P(LiveE2E, TheDemoAccountsCameraPlaysWithSoundAfterADoubleClick) {
       << QStringList(entries().values()).join(',').toStdString();
 
   // Double-click the camera: it plays on the first tile.
-  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"name", QStringLiteral("OrvaDeviceInfo:%1").arg(QLatin1String(kCamera))},
-                        {"method", "doubleClicked"}})
-                  .value("ok")
-                  .toBool());
+  ASSERT_TRUE(app.doubleClickEntry(QLatin1String(kCamera)));
   ASSERT_TRUE(ProgramDriver::waitFor([&] {
     const QJsonObject t = tile();
     return t.value("playing").toBool() && t.value("displayed").toDouble() >= 10;
@@ -157,10 +154,7 @@ TEST_P(LiveE2E, TheDemoRecorderPagesAndShowsAChannelFull) {
     EXPECT_TRUE(other.isEmpty()) << when << ": " << other.join(QLatin1Char(' ')).toStdString();
   };
 
-  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"name", QStringLiteral("OrvaDeviceInfo:%1").arg(QLatin1String(rec))},
-                        {"method", "doubleClicked"}})
-                  .value("ok")
-                  .toBool());
+  ASSERT_TRUE(app.doubleClickEntry(QLatin1String(rec)));
   ASSERT_TRUE(ProgramDriver::waitFor([&] {
     const QJsonObject t = tile();
     return t.value("playing").toBool() && t.value("displayed").toDouble() >= 20;

@@ -132,6 +132,21 @@ bool ProgramDriver::clickModal(const QString &caption) {
   return call({{"cmd", "answer"}, {"button", button}}).value("ok").toBool();
 }
 
+bool ProgramDriver::doubleClickEntry(const QString &deviceId) {
+  return call({{"cmd", "invoke"}, {"name", QStringLiteral("OrvaDeviceInfo:") + deviceId}, {"method", "doubleClicked"}})
+      .value("ok")
+      .toBool();
+}
+
+bool ProgramDriver::answerLanLogin(const QString &password) {
+  return call({{"cmd", "set_text"}, {"window", "@modal"}, {"name", "lineEdit_2"}, {"text", password}})
+             .value("ok")
+             .toBool() &&
+         call({{"cmd", "invoke"}, {"window", "@modal"}, {"name", "getUserNameAndPasswordDialog"}, {"method", "accept"}})
+             .value("ok")
+             .toBool();
+}
+
 QJsonObject ProgramDriver::windows() { return call({{"cmd", "windows"}}); }
 
 QJsonObject ProgramDriver::session() { return call({{"cmd", "session"}}); }

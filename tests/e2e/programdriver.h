@@ -34,6 +34,10 @@ public:
   bool click(const QString &window, const QString &name);
   // Clicks the button with this caption in the active modal window.
   bool clickModal(const QString &caption);
+  // Double-clicks the work area's entry of a device.
+  bool doubleClickEntry(const QString &deviceId);
+  // Types the password into the LAN login dialog that is up and accepts it.
+  bool answerLanLogin(const QString &password);
   QJsonObject windows();
   QJsonObject session();
   QString modalText();

@@ -81,11 +81,7 @@ class TeardownE2E : public e2e::ProgramTest<language> {
                     .value("ok")
                     .toBool());
     ASSERT_TRUE(ProgramDriver::waitFor([&] { return entries().contains(QLatin1String(id)); }, 30000)) << id;
-    ASSERT_TRUE(app.call({{"cmd", "invoke"},
-                          {"name", QStringLiteral("OrvaDeviceInfo:%1").arg(QLatin1String(id))},
-                          {"method", "doubleClicked"}})
-                    .value("ok")
-                    .toBool());
+    ASSERT_TRUE(app.doubleClickEntry(QLatin1String(id)));
     ASSERT_TRUE(ProgramDriver::waitFor([&] { return playing(i); }, 60000))
         << id << " " << QJsonDocument(tile(i)).toJson().toStdString() << app.modalText().toStdString();
   }

@@ -141,14 +141,9 @@ TEST_P(WorkArea, LocalLoginListsTheLanCamerasAndPlaysOne) {
   ASSERT_TRUE(showsExactly(all));
 
   // A device that refuses: the login says so and the tile stays idle.
-  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"name", "OrvaDeviceInfo:LANREFUSE"}, {"method", "doubleClicked"}})
-                  .value("ok")
-                  .toBool());
+  ASSERT_TRUE(app.doubleClickEntry(QStringLiteral("LANREFUSE")));
   ASSERT_TRUE(app.waitModal("getUserNameAndPasswordDialog"));
-  ASSERT_TRUE(app.call({{"cmd", "set_text"}, {"window", "@modal"}, {"name", "lineEdit_2"}, {"text", "secret"}}).value("ok").toBool());
-  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"window", "@modal"}, {"name", "getUserNameAndPasswordDialog"}, {"method", "accept"}})
-                  .value("ok")
-                  .toBool());
+  ASSERT_TRUE(app.answerLanLogin(QStringLiteral("secret")));
   QString refused;
   ASSERT_TRUE(app.waitModal("myMessageBox", &refused));
   EXPECT_FALSE(refused.isEmpty());
@@ -157,15 +152,10 @@ TEST_P(WorkArea, LocalLoginListsTheLanCamerasAndPlaysOne) {
 
   // A double click plays a camera on the selected tile after asking for its login.
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return idle(); }));
-  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"name", "OrvaDeviceInfo:LANCAM1"}, {"method", "doubleClicked"}})
-                  .value("ok")
-                  .toBool());
+  ASSERT_TRUE(app.doubleClickEntry(QStringLiteral("LANCAM1")));
   ASSERT_TRUE(app.waitModal("getUserNameAndPasswordDialog"));
   app.screenshot(shot("lan_login"));
-  ASSERT_TRUE(app.call({{"cmd", "set_text"}, {"window", "@modal"}, {"name", "lineEdit_2"}, {"text", "secret"}}).value("ok").toBool());
-  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"window", "@modal"}, {"name", "getUserNameAndPasswordDialog"}, {"method", "accept"}})
-                  .value("ok")
-                  .toBool());
+  ASSERT_TRUE(app.answerLanLogin(QStringLiteral("secret")));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return lan->call("camera.stats", R"({"id":"LANCAM1"})").num("frames") > 30; }));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return idle(); }));
   app.screenshot(shot("lan_playing"));
@@ -203,14 +193,9 @@ TEST_P(WorkArea, TheLanRecorderShowsItsChannels) {
   ASSERT_TRUE(app.click("loginWindow", "label_6"));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("mainWindow", "mainWindow"); }));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return idle() && entries().contains(QStringLiteral("LANNVR1")); }));
-  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"name", "OrvaDeviceInfo:LANNVR1"}, {"method", "doubleClicked"}})
-                  .value("ok")
-                  .toBool());
+  ASSERT_TRUE(app.doubleClickEntry(QStringLiteral("LANNVR1")));
   ASSERT_TRUE(app.waitModal("getUserNameAndPasswordDialog"));
-  ASSERT_TRUE(app.call({{"cmd", "set_text"}, {"window", "@modal"}, {"name", "lineEdit_2"}, {"text", "secret"}}).value("ok").toBool());
-  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"window", "@modal"}, {"name", "getUserNameAndPasswordDialog"}, {"method", "accept"}})
-                  .value("ok")
-                  .toBool());
+  ASSERT_TRUE(app.answerLanLogin(QStringLiteral("secret")));
   auto tile = [&] { return app.call({{"cmd", "tile"}, {"window", "workwindow"}, {"name", "playwidget_0"}}); };
   auto streams = [&] { return lan->call("camera.stats", R"({"id":"LANNVR1"})")["streams"].size(); };
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("playing").toBool() && tile().value("displayed").toDouble() > 20; }, 30000));

@@ -23,6 +23,7 @@
 #include "orva/media/mp4_repair.h"
 #include "orva/media/recorder.h"
 #include "orva/video.h"
+#include "recordfeed.h"
 
 using namespace librarytest;
 
@@ -32,36 +33,8 @@ mediaPlace placeIn(const QString &top) {
   return {top + QStringLiteral("/Pictures"), top + QStringLiteral("/Videos"), QStringLiteral("Location")};
 }
 
-orva_av_data frameOf(int codec, const mediatest::VideoFrame &f) {
-  orva_av_data d{};
-  d.datatype = mediaCodecIsVideo(codec) ? 2 : 1;
-  d.codec_id = uint8_t(codec);
-  d.keyframe = f.key ? 1 : 0;
-  d.timestamp = f.ts;
-  d.len = f.data.size();
-  d.data = const_cast<uint8_t *>(f.data.data());
-  return d;
-}
-
 // Feeds `frames` pictures and the sound between them to a recording.
-void feed(void *h, int frames) {
-  mediatest::H264Options o;
-  o.width = 320;
-  o.height = 180;
-  o.frames = frames;
-  o.gop = 25;
-  const auto video = mediatest::makeH264(o, 1000);
-  const auto audio = mediatest::makeAlawTone(frames * 2, 1010);
-  size_t a = 0;
-  for (const auto &f : video) {
-    while (a < audio.size() && audio[a].ts < f.ts) {
-      orva_av_data d = frameOf(MEDIA_CODEC_G711A, audio[a++]);
-      OrvaHandAudio(h, &d);
-    }
-    orva_av_data d = frameOf(MEDIA_CODEC_H264, f);
-    OrvaHandVideo(h, &d);
-  }
-}
+void feed(void *h, int frames) { mediatest::feedAll(h, mediatest::makeFeed(frames, 1000, 25, 320, 180)); }
 
 // A recording opened as the live view opens one (side file, index, thumbnail), whose
 // process is then killed while it records.

@@ -25,6 +25,7 @@
 #include "ffmpeg_util.h"
 #include "live/audioio.h"
 #include "live/decodewidget.h"
+#include "livefixture.h"
 #include "live/playwidget.h"
 #include "live/qh264decoder.h"
 #include "orva/device_api.h"
@@ -117,25 +118,8 @@ unsigned short portOf(const char *id) {
   return 0;
 }
 
-class nullSink : public audioSink {
- public:
-  bool open(QString *) override { return true; }
-  void write(const QByteArray &) override {}
-  void close() override {}
-};
-
-class quietSource : public audioSource {
- public:
-  using audioSource::audioSource;
-  bool start(QString *) override { return true; }
-  QByteArray readAll() override { return {}; }
-  void stop() override {}
-};
-
-class KindsLive : public ::testing::Test {
+class KindsLive : public livetest::LiveFixture {
  protected:
-  static void SetUpTestSuite() { QH264decoder::init(); }
-
   void SetUp() override {
     orvatest::SimProcess::Options o;
     o.args = {"--no-cloud"};
@@ -146,24 +130,12 @@ class KindsLive : public ::testing::Test {
       o.args.push_back("--camera");
       o.args.push_back(std::string("id=") + d.id + ",width=160,height=120,fps=25,gop=5" + d.camera);
     }
-    sim = std::make_unique<orvatest::SimProcess>(o);
-    ASSERT_TRUE(sim->start()) << sim->error() << "\n" << sim->output();
-    ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
-    hub = std::make_unique<camsData>(nullptr, false);
-    hub->m_picturePath = dir.filePath(QStringLiteral("pictures"));
-    hub->m_videoPath = dir.filePath(QStringLiteral("videos"));
-    audioDevices::setSinkFactory([](QObject *) { return std::unique_ptr<audioSink>(new nullSink); });
-    audioDevices::setSourceFactory([](QObject *parent) { return new quietSource(parent); });
+    ASSERT_NO_FATAL_FAILURE(startWorld(o));
   }
 
   void TearDown() override {
     tile.reset();
-    for (orvaDevice *d : devices) hub->freeDevice(d);
-    devices.clear();
-    hub.reset();
-    COrvaLIB_OrvaVideoUnInit();
-    audioDevices::setSinkFactory({});
-    audioDevices::setSourceFactory({});
+    LiveFixture::TearDown();
   }
 
   // A shown 480 x 360 tile playing the simulated device `id` as a device of `type`.
@@ -174,11 +146,7 @@ class KindsLive : public ::testing::Test {
     tile.reset(new playwidget(nullptr, 0, dense, nullptr, nullptr, nullptr));
     tile->resize(480, 360);
     tile->show();
-    apptest::whenModal([](QWidget *w) {
-      w->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(QStringLiteral("admin"));
-      w->findChild<QLineEdit *>(QStringLiteral("lineEdit_2"))->setText(QStringLiteral("secret"));
-      static_cast<QDialog *>(w)->accept();
-    });
+    answerLogin();
     tile->startPlay(d, false, false);
     EXPECT_TRUE(waitFor([&] { return tile->isPlaying() && !tile->isStarting(); }, 30000));
     return tile.get();
@@ -219,12 +187,6 @@ class KindsLive : public ::testing::Test {
     return t->findChild<QToolButton *>(QLatin1String(name));
   }
 
-  QTemporaryDir dir;
-  int dense = 0;
-  globalData handles;
-  std::unique_ptr<orvatest::SimProcess> sim;
-  std::unique_ptr<camsData> hub;
-  std::vector<orvaDevice *> devices;
   std::unique_ptr<playwidget> tile;
 };
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "camworld.h"
 #include "core/hub/camsdata.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
@@ -73,11 +74,11 @@ TEST_P(LiveScreens, PlayingTilesAndThePopup) {
   ASSERT_NO_FATAL_FAILURE(useLanguage(chinese, app, qt));
   const QDir out(QString::fromStdString(orvatest::artifactDir("live")));
 
-  orvatest::SimProcess sim({"--no-cloud", "--platform-device", "id=CAM-0001,lan=127.0.0.1:9100,user=admin,pass=secret",
-                            "--platform-device",
-                            "id=NVR-0001,lan=127.0.0.1:9101,user=admin,pass=secret,type=nvr,channels=8", "--camera",
-                            "id=CAM-0001,width=640,height=360,fps=25,gop=25", "--camera",
-                            "id=NVR-0001,width=320,height=180,fps=25,gop=25,channels=8"});
+  orvatest::camworld::Options world;
+  world.camera = {640, 360, 25, 25};
+  world.recorder = {320, 180, 25, 25, 8};
+  world.recorderChannels = 8;
+  orvatest::SimProcess sim(orvatest::camworld::options(world));
   ASSERT_TRUE(sim.start()) << sim.error();
   ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
   QH264decoder::init();

@@ -28,6 +28,7 @@ extern "C" {
 }
 
 #include "apptestutil.h"
+#include "camworld.h"
 #include "testpattern.h"
 #include "core/hub/camsdata.h"
 #include "ffmpeg_util.h"
@@ -43,9 +44,7 @@ using apptest::waitFor;
 
 namespace {
 
-constexpr const char *kCam = "CAM-0001";
-constexpr const char *kNvr = "NVR-0001";
-constexpr unsigned short kCamPort = 9100, kNvrPort = 9101;
+using namespace orvatest::camworld;  // kCam, kNvr, their ports, kHost, kUser, kPass
 
 using testpattern::Chroma;
 using testpattern::paintedChroma;
@@ -136,18 +135,11 @@ protected:
   static void SetUpTestSuite() { QH264decoder::init(); }
 
   void SetUp() override {
-    orvatest::SimProcess::Options o;
-    o.args = {"--no-cloud",
-              "--platform-device",
-              std::string("id=") + kCam + ",lan=127.0.0.1:" + std::to_string(kCamPort) + ",user=admin,pass=secret",
-              "--platform-device",
-              std::string("id=") + kNvr + ",lan=127.0.0.1:" + std::to_string(kNvrPort) +
-                  ",user=admin,pass=secret,type=nvr,channels=8",
-              "--camera",
-              std::string("id=") + kCam + ",width=320,height=240,fps=50,gop=10",
-              "--camera",
-              std::string("id=") + kNvr + ",width=160,height=120,fps=25,gop=5,channels=8"};
-    sim = std::make_unique<orvatest::SimProcess>(o);
+    // The recorder streams all eight channels of a page.
+    orvatest::camworld::Options w;
+    w.recorder = {160, 120, 25, 5, 8};
+    w.recorderChannels = 8;
+    sim = std::make_unique<orvatest::SimProcess>(orvatest::camworld::options(w));
     ASSERT_TRUE(sim->start()) << sim->error() << "\n" << sim->output();
     ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
     g_played.clear();
@@ -167,9 +159,9 @@ protected:
 
   void login(const char *id, unsigned short port) {
     orvavideo_callback cb{nullptr, nullptr};
-    v = COrvaLocalInit(nullptr, id, "admin", "secret", &cb, 0, 3000000);
+    v = COrvaLocalInit(nullptr, id, kUser, kPass, &cb, 0, 3000000);
     ASSERT_NE(v, nullptr);
-    ASSERT_EQ(COrvaStartLocalConn(v, "127.0.0.1", port), 0);
+    ASSERT_EQ(COrvaStartLocalConn(v, kHost, port), 0);
   }
 
   // A shown surface playing the session (single stream, or the recorder's four).

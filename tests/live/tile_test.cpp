@@ -27,6 +27,7 @@
 #include "core/hub/globaldata.h"
 #include "live/audioio.h"
 #include "live/decodewidget.h"
+#include "livefixture.h"
 #include "live/playwidget.h"
 #include "live/ptzcontrol.h"
 #include "live/qh264decoder.h"
@@ -144,25 +145,8 @@ TEST(TileControls, RightsComeFromTheSignedInAccount) {
 
 constexpr unsigned short kPortA = 9110, kPortB = 9111, kPortR = 9112;
 
-class nullSink : public audioSink {
-public:
-  bool open(QString *) override { return true; }
-  void write(const QByteArray &) override {}
-  void close() override {}
-};
-
-class quietSource : public audioSource {
-public:
-  using audioSource::audioSource;
-  bool start(QString *) override { return true; }
-  QByteArray readAll() override { return {}; }
-  void stop() override {}
-};
-
-class LiveTile : public ::testing::Test {
-protected:
-  static void SetUpTestSuite() { QH264decoder::init(); }
-
+class LiveTile : public livetest::LiveFixture {
+ protected:
   void SetUp() override {
     orvatest::SimProcess::Options o;
     for (auto [id, port] : {std::pair<const char *, int>{"CAM-A", kPortA}, {"CAM-B", kPortB}}) {
@@ -177,24 +161,12 @@ protected:
     o.args.push_back("--camera");
     o.args.push_back("id=REC-A,width=160,height=120,fps=25,gop=5,channels=4");
     o.args.insert(o.args.begin(), "--no-cloud");
-    sim = std::make_unique<orvatest::SimProcess>(o);
-    ASSERT_TRUE(sim->start()) << sim->error() << "\n" << sim->output();
-    ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
-    hub = std::make_unique<camsData>(nullptr, false);
-    hub->m_picturePath = dir.filePath(QStringLiteral("pictures"));
-    hub->m_videoPath = dir.filePath(QStringLiteral("videos"));
-    audioDevices::setSinkFactory([](QObject *) { return std::unique_ptr<audioSink>(new nullSink); });
-    audioDevices::setSourceFactory([](QObject *parent) { return new quietSource(parent); });
+    ASSERT_NO_FATAL_FAILURE(startWorld(o));
   }
 
   void TearDown() override {
     tiles.clear();
-    for (orvaDevice *d : devices) hub->freeDevice(d);
-    devices.clear();
-    hub.reset();
-    COrvaLIB_OrvaVideoUnInit();
-    audioDevices::setSinkFactory({});
-    audioDevices::setSourceFactory({});
+    LiveFixture::TearDown();
   }
 
   orvaDevice *device(const char *id, unsigned short port, int type = 1, int channels = 1) {
@@ -209,11 +181,7 @@ protected:
     playwidget *t = tiles.back().get();
     t->resize(480, 360);
     t->show();
-    apptest::whenModal([](QWidget *w) {
-      w->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(QStringLiteral("admin"));
-      w->findChild<QLineEdit *>(QStringLiteral("lineEdit_2"))->setText(QStringLiteral("secret"));
-      static_cast<QDialog *>(w)->accept();
-    });
+    answerLogin();
     t->startPlay(d, false, false);
     EXPECT_TRUE(waitFor([&] { return t->isPlaying() && !t->isStarting(); }, 30000));
     return t;
@@ -229,12 +197,6 @@ protected:
     ASSERT_TRUE(sim->call("camera.fault", std::string(R"({"id":")") + id + R"(","fault":"drop"})").ok);
   }
 
-  QTemporaryDir dir;
-  int dense = 0;
-  globalData handles;
-  std::unique_ptr<orvatest::SimProcess> sim;
-  std::unique_ptr<camsData> hub;
-  std::vector<orvaDevice *> devices;
   std::vector<std::unique_ptr<playwidget>> tiles;
 };
 

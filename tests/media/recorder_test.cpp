@@ -21,6 +21,7 @@
 #include "orva/media/mp4_writer.h"
 #include "orva/media/recorder.h"
 #include "orva/video.h"
+#include "recordfeed.h"
 #include "testsupport.h"
 
 using namespace mediatest;
@@ -28,49 +29,6 @@ using namespace mediatest;
 namespace {
 
 std::string tempPath(const std::string &name) { return orvatest::privateHome() + "/" + name; }
-
-orva_av_data frameOf(int codec, const VideoFrame &f) {
-  orva_av_data d{};
-  d.datatype = mediaCodecIsVideo(codec) ? 2 : 1;
-  d.codec_id = uint8_t(codec);
-  d.keyframe = f.key ? 1 : 0;
-  d.timestamp = f.ts;
-  d.len = f.data.size();
-  d.data = const_cast<uint8_t *>(f.data.data());
-  return d;
-}
-
-// Video and 160-byte A-law frames in time order, fed to one recording.
-struct Feed {
-  std::vector<VideoFrame> video, audio;
-};
-Feed makeFeed(int frames, uint32_t start, int gop = 10, int w = 640, int h = 360) {
-  Feed f;
-  H264Options o;
-  o.width = w;
-  o.height = h;
-  o.frames = frames;
-  o.gop = gop;
-  f.video = makeH264(o, start);
-  f.audio = makeAlawTone(frames * 2, start + 10);  // 20 ms each: the same span
-  return f;
-}
-
-int feedAll(void *h, const Feed &f, size_t from = 0, size_t to = SIZE_MAX) {
-  int rc = 0;
-  size_t a = 0;
-  to = std::min(to, f.video.size());
-  while (a < f.audio.size() && f.audio[a].ts < f.video[from].ts) ++a;
-  for (size_t i = from; i < to; ++i) {
-    while (a < f.audio.size() && f.audio[a].ts < f.video[i].ts) {
-      orva_av_data d = frameOf(MEDIA_CODEC_G711A, f.audio[a++]);
-      rc = rc ? rc : OrvaHandAudio(h, &d);
-    }
-    orva_av_data d = frameOf(MEDIA_CODEC_H264, f.video[i]);
-    rc = rc ? rc : OrvaHandVideo(h, &d);
-  }
-  return rc;
-}
 
 void expectGoodFile(const std::string &path, int frames, bool audio = true) {
   const ProbeResult p = probeFile(path);

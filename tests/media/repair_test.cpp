@@ -24,6 +24,7 @@
 #include "orva/media/mp4_writer.h"
 #include "orva/media/recorder.h"
 #include "orva/video.h"
+#include "recordfeed.h"
 
 using namespace mediatest;
 namespace idx = orva::media::mp4index;
@@ -340,42 +341,17 @@ TEST(Mp4Repair, WhatCannotBeTrustedIsLeftAlone) {
 
 namespace {
 
-orva_av_data frameOf(int codec, const VideoFrame &f) {
-  orva_av_data d{};
-  d.datatype = mediaCodecIsVideo(codec) ? 2 : 1;
-  d.codec_id = uint8_t(codec);
-  d.keyframe = f.key ? 1 : 0;
-  d.timestamp = f.ts;
-  d.len = f.data.size();
-  d.data = const_cast<uint8_t *>(f.data.data());
-  return d;
-}
-
 // Records video and A-law sound through the real recorder with its index in the side
 // file; with kill, the recording process is killed (SIGKILL) before it stops recording.
 void recordInChild(const std::string &mp4, const std::string &side, int frames, bool kill) {
-  H264Options o;
-  o.width = 640;
-  o.height = 360;
-  o.frames = frames;
-  o.gop = 10;
-  const std::vector<VideoFrame> video = makeH264(o, 5000);
-  const std::vector<VideoFrame> audio = makeAlawTone(frames * 2, 5010);
+  const Feed feed = makeFeed(frames, 5000);
   writeBytes(side, kSideName);
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
     void *h = OrvaStartRecordIndexed(mp4.c_str(), side.c_str());
     if (!h) _exit(3);
-    size_t a = 0;
-    for (const VideoFrame &f : video) {
-      while (a < audio.size() && audio[a].ts < f.ts) {
-        orva_av_data d = frameOf(MEDIA_CODEC_G711A, audio[a++]);
-        OrvaHandAudio(h, &d);
-      }
-      orva_av_data d = frameOf(MEDIA_CODEC_H264, f);
-      OrvaHandVideo(h, &d);
-    }
+    feedAll(h, feed);
     if (kill) raise(SIGKILL);
     _exit(OrvaStopRecord(h) == 0 ? 0 : 4);
   }

@@ -54,19 +54,12 @@ TEST(SettingsPagesScreens, EveryPageAndDialogInBothLanguages) {
     ASSERT_TRUE(dev->login(QStringLiteral("admin"), QStringLiteral("secret"), &host, false));
   }
   const QDir out(QString::fromStdString(orvatest::artifactDir("settings/pages")));
-  installFontSubstitutions();
-  QApplication::setFont(applicationFont(QApplication::font()));
-  qApp->setStyleSheet(applicationStyleSheet());
 
   for (bool chinese : {false, true}) {
     SCOPED_TRACE(chinese ? "Chinese" : "English");
     const QString lang = QLatin1String(chinese ? "zh" : "en");
-    appSettings().setValue(settingsKey::LanguageType, chinese ? QStringLiteral("Chinese_s") : QStringLiteral("English"));
     QTranslator app, qt;
-    ASSERT_EQ(loadApplicationCatalogue(app, appSettings()), chinese);
-    ASSERT_EQ(loadQtCatalogue(qt, appSettings()), chinese);
-    QCoreApplication::installTranslator(&app);
-    QCoreApplication::installTranslator(&qt);
+    ASSERT_NO_FATAL_FAILURE(useLanguage(chinese, app, qt));
 
     auto shot = [&](QWidget *w, const char *name) {
       w->show();

@@ -36,21 +36,14 @@ class PlanScreens : public ::testing::TestWithParam<bool> {};
 TEST_P(PlanScreens, PlanEditorEntryAndOsd) {
   const bool chinese = GetParam();
   const QString lang = QLatin1String(chinese ? "zh" : "en");
-  installFontSubstitutions();
-  QApplication::setFont(applicationFont(QApplication::font()));
-  qApp->setStyleSheet(applicationStyleSheet());
+  QTranslator app, qt;
+  ASSERT_NO_FATAL_FAILURE(useLanguage(chinese, app, qt));
   static textFitFilter *fit = [] {
     auto *f = new textFitFilter(qApp);
     qApp->installEventFilter(f);
     return f;
   }();
   Q_UNUSED(fit)
-  appSettings().setValue(settingsKey::LanguageType, chinese ? QStringLiteral("Chinese_s") : QStringLiteral("English"));
-  QTranslator app, qt;
-  ASSERT_EQ(loadApplicationCatalogue(app, appSettings()), chinese);
-  ASSERT_EQ(loadQtCatalogue(qt, appSettings()), chinese);
-  QCoreApplication::installTranslator(&app);
-  QCoreApplication::installTranslator(&qt);
   const QDir out(QString::fromStdString(orvatest::artifactDir("settings/plans")));
 
   orvatest::SimProcess sim({"--no-cloud", "--platform-device", "id=CAM-SHOT,lan=127.0.0.1:9100,user=admin,pass=secret",

@@ -42,10 +42,7 @@ TEST_P(SettingsE2e, SecurityRenameAndADroppedSession) {
   // The entry's configuration asks for the camera's login first.
   ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"name", "OrvaDeviceInfo:LANCAM1"}, {"method", "onConfig"}}).value("ok").toBool());
   ASSERT_TRUE(app.waitModal("getUserNameAndPasswordDialog"));
-  ASSERT_TRUE(app.call({{"cmd", "set_text"}, {"window", "@modal"}, {"name", "lineEdit_2"}, {"text", "secret"}}).value("ok").toBool());
-  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"window", "@modal"}, {"name", "getUserNameAndPasswordDialog"}, {"method", "accept"}})
-                  .value("ok")
-                  .toBool());
+  ASSERT_TRUE(app.answerLanLogin(QStringLiteral("secret")));
   ASSERT_TRUE(app.waitModal("configDeviceDialog2"));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return !busy() && app.windows().value("modal_class").toString() == "configDeviceDialog2"; }));
   app.screenshot(shot("security"));

@@ -14,7 +14,7 @@
 
 #include "conn/remote.h"
 #include "connsim.h"
-#include "nattopology.h"
+#include "natworld.h"
 #include "orva/config_keys.h"
 #include "orva/protocol_constants.h"
 #include "runtime/log.h"
@@ -30,7 +30,7 @@ const char *kPass = "acct-pass";
 const std::vector<std::string> kSites = {"ccone=cone", "csym=symmetric", "cfull=fullcone", "copen=open",
                                          "home=cone:2", "dcone=cone",    "dsym=symmetric"};
 
-class Nat : public ::testing::Test {
+class Nat : public orvatest::NatWorldTest {
  protected:
   static void SetUpTestSuite() {
     if (std::getenv("ORVA_TEST_DEBUG")) dbg_on();
@@ -49,17 +49,6 @@ class Nat : public ::testing::Test {
                          net_->ns("WORLD"))
                .release();
   }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-    delete net_;
-    net_ = nullptr;
-  }
-  void SetUp() override {
-    if (net_->unusable()) GTEST_SKIP() << net_->error();
-    ASSERT_TRUE(net_->error().empty()) << net_->error();
-    ASSERT_TRUE(sim_ && sim_->running());
-  }
 
   // Starts the library in the client's site and waits for its NAT verdict. Where the LAN
   // road is to win, the listener that holds the punched road back waits long enough for it
@@ -71,12 +60,7 @@ class Nat : public ::testing::Test {
     ASSERT_TRUE(orvaconn_nat_wait_valid(30000)) << "no NAT verdict";
   }
   static double stat(const std::string &path) { return sim_->call("platform.stats").num(path); }
-
-  static orvatest::NatTopology *net_;
-  static orvatest::SimProcess *sim_;
 };
-orvatest::NatTopology *Nat::net_ = nullptr;
-orvatest::SimProcess *Nat::sim_ = nullptr;
 
 struct NatCase {
   const char *name;

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "camworld.h"
 #include "h264check.h"
 #include "mediacheck.h"
 #include "orva/device_api.h"
@@ -33,9 +34,7 @@ using orvatest::SimJson;
 
 namespace {
 
-constexpr const char *kCam = "CAM-0001";
-constexpr const char *kNvr = "NVR-0001";
-constexpr unsigned short kCamPort = 9100, kNvrPort = 9101;
+using namespace orvatest::camworld;  // kCam, kNvr, their ports, kHost, kUser, kPass
 
 std::string idArg(const char *id) { return std::string("{\"id\":\"") + id + "\""; }
 
@@ -76,18 +75,7 @@ struct Lost {
 class SimCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    orvatest::SimProcess::Options o;
-    o.args = {"--no-cloud",
-              "--platform-device",
-              std::string("id=") + kCam + ",lan=127.0.0.1:" + std::to_string(kCamPort) + ",user=admin,pass=secret",
-              "--platform-device",
-              std::string("id=") + kNvr + ",lan=127.0.0.1:" + std::to_string(kNvrPort) +
-                  ",user=admin,pass=secret,type=nvr,channels=4",
-              "--camera",
-              std::string("id=") + kCam + ",width=320,height=240,fps=50,gop=10",
-              "--camera",
-              std::string("id=") + kNvr + ",width=160,height=120,fps=50,gop=5"};
-    sim = std::make_unique<orvatest::SimProcess>(o);
+    sim = std::make_unique<orvatest::SimProcess>(orvatest::camworld::options());
     ASSERT_TRUE(sim->start()) << sim->error() << "\n" << sim->output();
     ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
   }
@@ -99,11 +87,11 @@ class SimCommands : public ::testing::Test {
 
   orvavideo *login(const char *id, unsigned short port, uint32_t reply_timeout_us = 3000000) {
     orvavideo_callback cb{&Lost::on, nullptr};
-    orvavideo *s = COrvaLocalInit(nullptr, id, "admin", "secret", &cb, 0, reply_timeout_us);
+    orvavideo *s = COrvaLocalInit(nullptr, id, kUser, kPass, &cb, 0, reply_timeout_us);
     EXPECT_NE(s, nullptr);
     if (!s) return nullptr;
     sessions.push_back(s);
-    EXPECT_EQ(COrvaStartLocalConn(s, "127.0.0.1", port), 0);
+    EXPECT_EQ(COrvaStartLocalConn(s, kHost, port), 0);
     return s;
   }
 
@@ -830,10 +818,10 @@ TEST_F(SimCommands, ExtendDataFromTwoThreads) {
     }
   } acks;
   orvavideo_callback cb{&Lost::on, &Acks::on};
-  orvavideo *v = COrvaLocalInit(&acks, kCam, "admin", "secret", &cb, 0, 3000000);
+  orvavideo *v = COrvaLocalInit(&acks, kCam, kUser, kPass, &cb, 0, 3000000);
   ASSERT_NE(v, nullptr);
   sessions.push_back(v);
-  ASSERT_EQ(COrvaStartLocalConn(v, "127.0.0.1", kCamPort), 0);
+  ASSERT_EQ(COrvaStartLocalConn(v, kHost, kCamPort), 0);
   // One packet first: its acknowledgement holds the callback thread.
   const uint8_t first[1] = {7};
   ASSERT_EQ(COrvaExtendMethod(v, 1, first, sizeof first), 0);

@@ -1,7 +1,6 @@
 // The media-server road against orva-sim's video-policy server (GetMsInfo), media server
 // (MsInit) and a camera behind it: background lookups in batches, a start from the table,
 // every way a lookup can fail, and starts that fail leaving nothing behind.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,6 +17,7 @@
 #include "session/mslive.h"
 #include "session/videolib.h"
 #include "simprocess.h"
+#include "testsupport.h"
 
 using namespace std::chrono_literals;
 
@@ -25,15 +25,7 @@ namespace {
 
 constexpr const char *kCam = "MSCAM-1";
 
-int countEntries(const char *dir) {
-  int n = 0;
-  if (DIR *d = opendir(dir)) {
-    while (dirent *e = readdir(d))
-      if (e->d_name[0] != '.') ++n;
-    closedir(d);
-  }
-  return n;
-}
+using orvatest::countEntries;
 
 mslive_dev dev(const std::string &id, uint32_t flag, const std::string &user = "acct", const std::string &pass = "pw") {
   mslive_dev d{};

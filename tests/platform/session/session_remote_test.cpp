@@ -18,7 +18,7 @@
 
 #include "conn/remote.h"
 #include "h264check.h"
-#include "nattopology.h"
+#include "natworld.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/device_api.h"
@@ -47,7 +47,7 @@ struct Pushes {
   }
 };
 
-class RemoteSession : public ::testing::Test {
+class RemoteSession : public orvatest::NatWorldTest {
  protected:
   static void SetUpTestSuite() {
     if (std::getenv("ORVA_TEST_DEBUG")) dbg_on();
@@ -70,17 +70,6 @@ class RemoteSession : public ::testing::Test {
     o.netns = net_->ns("WORLD");
     sim_ = new orvatest::SimProcess(o);
     EXPECT_TRUE(sim_->start()) << sim_->error() << "\n" << sim_->output();
-  }
-  static void TearDownTestSuite() {
-    delete sim_;
-    sim_ = nullptr;
-    delete net_;
-    net_ = nullptr;
-  }
-  void SetUp() override {
-    if (net_->unusable()) GTEST_SKIP() << net_->error();
-    ASSERT_TRUE(net_->error().empty()) << net_->error();
-    ASSERT_TRUE(sim_ && sim_->running());
   }
 
   // Logs in to the camera through the cloud road, streams frames and cleans up.
@@ -115,12 +104,7 @@ class RemoteSession : public ::testing::Test {
     EXPECT_EQ(COrvaStopVideo(v, 1), 0);
     COrvaClean(v);
   }
-
-  static orvatest::NatTopology *net_;
-  static orvatest::SimProcess *sim_;
 };
-orvatest::NatTopology *RemoteSession::net_ = nullptr;
-orvatest::SimProcess *RemoteSession::sim_ = nullptr;
 
 TEST_F(RemoteSession, CloudDevicesStreamThroughTheNatsAndPushArrives) {
   orvatest::runInNetns(net_->ns("HOME"), [&] {

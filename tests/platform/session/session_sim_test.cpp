@@ -1,7 +1,6 @@
 // The device session end to end against the simulated camera and recorder of orva-sim:
 // LAN login, live H.264 that FFmpeg decodes, A-law sound, talkback checked by the camera,
 // a four-channel recorder, the camera's faults, and the whole cycle a hundred times.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -21,28 +20,20 @@ extern "C" {
 #include <libavutil/sha.h>
 }
 
+#include "camworld.h"
 #include "orva/config.h"
 #include "orva/device_api.h"
 #include "h264check.h"
 #include "simprocess.h"
+#include "testsupport.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-constexpr const char *kCam = "CAM-0001";
-constexpr const char *kNvr = "NVR-0001";
-constexpr unsigned short kCamPort = 9100, kNvrPort = 9101;
+using namespace orvatest::camworld;  // kCam, kNvr, their ports, kHost, kUser, kPass
 
-int countEntries(const char *dir) {
-  int n = 0;
-  if (DIR *d = opendir(dir)) {
-    while (dirent *e = readdir(d))
-      if (e->d_name[0] != '.') ++n;
-    closedir(d);
-  }
-  return n;
-}
+using orvatest::countEntries;
 
 // Decodes G.711 A-law; the number of samples that came out.
 long decodeAlaw(const orva_av_data *f) {
@@ -98,19 +89,10 @@ struct Lost {
 };
 
 std::unique_ptr<orvatest::SimProcess> startSim(std::vector<std::string> extra = {}) {
-  orvatest::SimProcess::Options o;
-  o.args = {"--no-cloud",
-            "--platform-device",
-            std::string("id=") + kCam + ",lan=127.0.0.1:" + std::to_string(kCamPort) + ",user=admin,pass=secret",
-            "--platform-device",
-            std::string("id=") + kNvr + ",lan=127.0.0.1:" + std::to_string(kNvrPort) +
-                ",user=admin,pass=secret,type=nvr,channels=4",
-            "--camera",
-            std::string("id=") + kCam + ",width=320,height=240,fps=100,gop=10",
-            "--camera",
-            std::string("id=") + kNvr + ",width=160,height=120,fps=50,gop=5"};
-  o.args.insert(o.args.end(), extra.begin(), extra.end());
-  auto sim = std::make_unique<orvatest::SimProcess>(o);
+  orvatest::camworld::Options w;
+  w.camera.fps = 100;
+  w.extra = std::move(extra);
+  auto sim = std::make_unique<orvatest::SimProcess>(orvatest::camworld::options(w));
   EXPECT_TRUE(sim->start()) << sim->error() << "\n" << sim->output();
   return sim;
 }
@@ -131,9 +113,9 @@ class SimSession : public ::testing::Test {
 
   orvavideo *login(const char *id, unsigned short port, uint32_t reply_timeout_us = 3000000) {
     orvavideo_callback cb{&Lost::on, nullptr};
-    v = COrvaLocalInit(&lost, id, "admin", "secret", &cb, 0, reply_timeout_us);
+    v = COrvaLocalInit(&lost, id, kUser, kPass, &cb, 0, reply_timeout_us);
     EXPECT_NE(v, nullptr);
-    EXPECT_EQ(COrvaStartLocalConn(v, "127.0.0.1", port), 0);
+    EXPECT_EQ(COrvaStartLocalConn(v, kHost, port), 0);
     return v;
   }
 
@@ -426,12 +408,12 @@ TEST_F(SimSession, FailedLoginsReportTheConnectionErrorAndFreeTheirRecords) {
     const char *pass;
     unsigned short port;
     int result;
-  } cases[] = {{"wrong password", "wrong", kCamPort, 8016}, {"nobody listening", "secret", 9199, 8005}};
+  } cases[] = {{"wrong password", "wrong", kCamPort, 8016}, {"nobody listening", kPass, 9199, 8005}};
   for (const auto &c : cases) {
     for (int i = 0; i < 20; ++i) {
-      orvavideo *s = COrvaLocalInit(&lost, kCam, "admin", c.pass, &cb, 0, 1);
+      orvavideo *s = COrvaLocalInit(&lost, kCam, kUser, c.pass, &cb, 0, 1);
       ASSERT_NE(s, nullptr);
-      EXPECT_EQ(COrvaStartLocalConn(s, "127.0.0.1", c.port), c.result) << c.name;
+      EXPECT_EQ(COrvaStartLocalConn(s, kHost, c.port), c.result) << c.name;
       if (i == 0) {
         orva_startvideo_rsp sv;
         EXPECT_EQ(COrvaStartVideo(s, 1, 3, 50, 0, &sv), 3001) << c.name;  // nobody sends it
@@ -458,9 +440,9 @@ TEST(SimSessionCycles, HundredLoginsLeaveNothingBehind) {
     ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
     Lost lost;
     orvavideo_callback cb{&Lost::on, nullptr};
-    orvavideo *v = COrvaLocalInit(&lost, kCam, "admin", "secret", &cb, 0, 3000000);
+    orvavideo *v = COrvaLocalInit(&lost, kCam, kUser, kPass, &cb, 0, 3000000);
     ASSERT_NE(v, nullptr);
-    ASSERT_EQ(COrvaStartLocalConn(v, "127.0.0.1", kCamPort), 0) << cycle;
+    ASSERT_EQ(COrvaStartLocalConn(v, kHost, kCamPort), 0) << cycle;
     orva_startvideo_rsp sv;
     ASSERT_EQ(COrvaStartVideo(v, 1, 3, 50, 0, &sv), 0);
     H264Check dec;
