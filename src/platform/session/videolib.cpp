@@ -33,20 +33,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Parts of the library that later modules add. Each joins init and uninit here when it
-// exists; until then init goes on without it.
-struct OptionalPart {
-  const char *name;
-  bool (*start)();
-  void (*stop)();
-};
-bool push_start() { return lib_eucpushinit() == 0; }
-void push_stop() { lib_eucpushdeinit(); }
-const OptionalPart kOptionalParts[] = {
-    {"media-server pretreatment", mslive_start, mslive_stop},
-    {"push client", push_start, push_stop},
-};
-
 struct Registered {
   orvavideo *v;
   Clock::time_point cleaned_at;
@@ -218,10 +204,9 @@ int LIB_OrvaVideoInit(void) {
     orvasrvport_initvideopolicyports(ORVA_PORT_VIDEOPOLICY_BASE);
     L.video_policy_port = orvasrvport_getvideopolicyport();
   }
-  for (const OptionalPart &p : kOptionalParts) {
-    if (!p.start) continue;
-    if (!p.start()) dbg("LIB_OrvaVideoInit %s did not start, going on without it\n", p.name);
-  }
+  // Sessions work without the media-server road and without push: init goes on without them.
+  if (!mslive_start()) dbg("LIB_OrvaVideoInit media-server pretreatment did not start, going on without it\n");
+  if (lib_eucpushinit() != 0) dbg("LIB_OrvaVideoInit push client did not start, going on without it\n");
   L.inited = true;
   dbg("***********LIB_OrvaVideoInit init suc*************\n");
   return 0;
@@ -233,8 +218,8 @@ void LIB_OrvaVideoUnInit(void) {
   std::lock_guard<std::mutex> guard(L.init_mu);
   if (!L.inited) return;
   L.core = false;
-  for (auto it = std::rbegin(kOptionalParts); it != std::rend(kOptionalParts); ++it)
-    if (it->stop) it->stop();
+  lib_eucpushdeinit();
+  mslive_stop();
   orvasrvport_deinitvideopolicyports();
   {
     std::lock_guard<std::mutex> l(L.reg_mu);
