@@ -54,6 +54,8 @@ constexpr size_t kCallbackQueue = 64;
 constexpr auto kReconnectPause = std::chrono::seconds(3);
 constexpr uint32_t kReadWaitUs = 500000;
 constexpr auto kQueueStep = std::chrono::milliseconds(200);
+// Heartbeats that may go unanswered: the next one due after these reconnects instead.
+constexpr int kHbMaxMissed = 4;
 
 // A queue slot: the command, the length, a heap copy of the whole message and the
 // connection it is for (0: whichever is logged in when it goes out).
@@ -460,8 +462,8 @@ void th_push_heartbeat() {
     const int64_t last = c.last_hb_ms.load();
     const int64_t every = interval_ms();
     if (last == 0 || now - last >= every) {
-      if (c.unanswered.fetch_add(1) > 3) {
-        dbg("th_push_heartbeat:[%lu] three heartbeats not answered, reconnect\n", tid());
+      if (c.unanswered.fetch_add(1) >= kHbMaxMissed) {
+        dbg("th_push_heartbeat:[%lu] %d heartbeats not answered, reconnect\n", tid(), kHbMaxMissed);
         retire(k);
         continue;
       }
