@@ -55,22 +55,22 @@ void orvaconn_wake(orvaconn *conn) {
   conn->wake_cv.notify_all();
 }
 
-bool orvaconn_start_road(orvaconn *conn, char which) {
+bool orvaconn_start_road(orvaconn *conn, Road which) {
   if (!conn) return false;
   pthread_t *th;
   bool *has;
   platform_thread_fn fn;
   switch (which) {
-    case 'r': th = &conn->th_relay, has = &conn->has_relay, fn = waking<conn_relay>; break;
-    case 'u': th = &conn->th_upnp, has = &conn->has_upnp, fn = waking<conn_upnp>; break;
-    case 'l': th = &conn->th_local, has = &conn->has_local, fn = waking<conn_local>; break;
-    case 't': th = &conn->th_tcplisten, has = &conn->has_tcplisten, fn = waking<conn_tcp_listen>; break;
-    case 'p': th = &conn->th_p2p, has = &conn->has_p2p, fn = waking<conn_natp2p>; break;
+    case Road::Relay: th = &conn->th_relay, has = &conn->has_relay, fn = waking<conn_relay>; break;
+    case Road::Upnp: th = &conn->th_upnp, has = &conn->has_upnp, fn = waking<conn_upnp>; break;
+    case Road::Local: th = &conn->th_local, has = &conn->has_local, fn = waking<conn_local>; break;
+    case Road::TcpListen: th = &conn->th_tcplisten, has = &conn->has_tcplisten, fn = waking<conn_tcp_listen>; break;
+    case Road::P2p: th = &conn->th_p2p, has = &conn->has_p2p, fn = waking<conn_natp2p>; break;
     default: return false;
   }
   if (*has) return false;
   if (!platform_thread_create(th, fn, conn)) {
-    dbg("orvaconn_start_road pthread_create %c failed\n", which);
+    dbg("orvaconn_start_road pthread_create %c failed\n", static_cast<char>(which));
     return false;
   }
   *has = true;
@@ -182,7 +182,7 @@ P2pNegoResult orvaconn_p2p_negotiate(orvaconn *conn, P2pNegoMode mode) {
     close_punch();
     return res;
   }
-  if (!orvaconn_start_road(conn, 't')) {
+  if (!orvaconn_start_road(conn, Road::TcpListen)) {
     dbg("%s the TCP-outside listener did not start\n", fn);
     res.start_failed = true;
     close_punch();
@@ -195,9 +195,9 @@ P2pNegoResult orvaconn_p2p_negotiate(orvaconn *conn, P2pNegoMode mode) {
     add_known(conn, conn->p2pinit.local_ip);
     add_known(conn, conn->p2pinit.upnp_ipaddr);
     if (!race) return;
-    if (!orvaconn_start_road(conn, 'u')) res.start_failed = true;
+    if (!orvaconn_start_road(conn, Road::Upnp)) res.start_failed = true;
     if (orva_version_compare(conn->p2pinit.device_ver, "0.0.5") > 0) {
-      if (!orvaconn_start_road(conn, 'l')) res.start_failed = true;
+      if (!orvaconn_start_road(conn, Road::Local)) res.start_failed = true;
     } else {
       dbg("%s device ver len than 0.0.5 or not in subnet so local fail\n", fn);
       conn->local_failed.store(1);
@@ -277,7 +277,7 @@ P2pNegoResult orvaconn_p2p_negotiate(orvaconn *conn, P2pNegoMode mode) {
         add_known(conn, conn->p2pinfo.p2p_info.p2p_ipaddr);
         add_known(conn, conn->p2pinfo.p2p_info.local_ip);
         conn->punch_owner.store(1);  // before the worker runs: it reads the socket from now on
-        if (!orvaconn_start_road(conn, 'p')) {
+        if (!orvaconn_start_road(conn, Road::P2p)) {
           conn->punch_owner.store(0);
           res.start_failed = true;
         }
@@ -338,7 +338,7 @@ orvaconn *orvaconnconect(const char *device_id, const char *user_name, const cha
   }
 
   bool relay_started = false;
-  if (orva_version_compare(conn->device_ver, "0.0.3") >= 0) relay_started = orvaconn_start_road(conn, 'r');
+  if (orva_version_compare(conn->device_ver, "0.0.3") >= 0) relay_started = orvaconn_start_road(conn, Road::Relay);
 
   const P2pNegoResult nego = orvaconn_p2p_negotiate(conn, P2pNegoMode::Race);
   if (nego.waited && !nego.start_failed) {
