@@ -121,6 +121,20 @@ int recv_datagram(int fd, orva_rpc_msgbuf *in, uint32_t *src_ip, uint16_t *src_p
   return n;
 }
 
+// One datagram of a collection and where it came from.
+struct Datagram {
+  orva_rpc_msgbuf msg;
+  uint32_t ip;
+  uint16_t port;
+};
+enum class Got { Message, Stray, GiveUp };
+// Reads one datagram into d. A stray or oversize one does not end a collection; a socket
+// that keeps failing does (GiveUp).
+Got read_datagram(int fd, Datagram *d, int *failures) {
+  if (recv_datagram(fd, &d->msg, &d->ip, &d->port) > 0) return Got::Message;
+  return ++*failures > kMaxReadFailures ? Got::GiveUp : Got::Stray;
+}
+
 // Opens a search socket and sends the requests; -1 on failure.
 int open_and_ask(bool multicast, const orva_localsearch_arg *a, const char *device_id, const char *fn) {
   uint16_t port = search_local_port(fn);
@@ -164,16 +178,14 @@ orva_localsearch_data *search_thread(const orva_localsearch_arg *a, bool multica
       dbg("%s orvaselect erro\n", fn);
       break;
     }
-    orva_rpc_msgbuf in;
-    uint32_t src_ip;
-    uint16_t src_port;
-    if (recv_datagram(fd, &in, &src_ip, &src_port) <= 0) {
-      // One stray or oversize datagram does not end the collection.
+    Datagram d;
+    const Got got = read_datagram(fd, &d, &failures);
+    if (got != Got::Message) {
       dbg("%s orvarecvudpmsg erro\n", fn);
-      if (++failures > kMaxReadFailures) break;
+      if (got == Got::GiveUp) break;
       continue;
     }
-    if (!decode_answer(in, a->device_type, src_ip, &rec, fn)) continue;
+    if (!decode_answer(d.msg, a->device_type, d.ip, &rec, fn)) continue;
     ++counts->answers;
     // The protocol gives answers no tie to the request (a device answers with a
     // transaction id of its own), so any host can answer: a device is kept once, and no
@@ -357,15 +369,12 @@ void *special_thread(void *p) {
       int r = orvaselect(fd, &left);
       if (r == 0) continue;
       if (r < 0) break;
-      orva_rpc_msgbuf in;
-      uint32_t src_ip;
-      uint16_t src_port;
-      if (recv_datagram(fd, &in, &src_ip, &src_port) <= 0) {
-        if (++failures > kMaxReadFailures) break;
-        continue;
-      }
+      Datagram d;
+      const Got got = read_datagram(fd, &d, &failures);
+      if (got == Got::GiveUp) break;
+      if (got == Got::Stray) continue;
       SearchDevice_RpcResponse rec;
-      if (!decode_answer(in, s->arg.device_type, src_ip, &rec, fn)) continue;
+      if (!decode_answer(d.msg, s->arg.device_type, d.ip, &rec, fn)) continue;
       bool type_ok = s->arg.device_type == ORVA_DEVTYPE_ANY ||
                      rec.device_type == static_cast<uint32_t>(s->arg.device_type);
       if (type_ok && std::strcmp(rec.device_id, s->device_id) == 0) {
@@ -636,16 +645,12 @@ int orvaeuclocalsetwifiap(uint16_t port, uint32_t ch_no, uint32_t tag2, const ch
     for (;;) {
       int r = orvaselect(fd, &left);
       if (r <= 0) break;
-      orva_rpc_msgbuf in;
-      uint32_t src_ip;
-      uint16_t src_port;
-      if (recv_datagram(fd, &in, &src_ip, &src_port) <= 0) {
-        // A stray datagram does not end the wait for the device's answer.
-        if (++failures > kMaxReadFailures) break;
-        continue;
-      }
+      Datagram d;
+      const Got got = read_datagram(fd, &d, &failures);
+      if (got == Got::GiveUp) break;
+      if (got == Got::Stray) continue;
       orva_rpc_RpcHeader h;
-      if (!orva_rpc_RpcHeader_decode(&h, &in)) continue;
+      if (!orva_rpc_RpcHeader_decode(&h, &d.msg)) continue;
       if (h.rpc_type == ORVA_RPC_RESPONSE && std::strcmp(h.method, "SetWifiAp") == 0) {
         dbg("%s recive SetWifi response\n", fn);
         result = 0;

@@ -62,13 +62,22 @@ void wake(orvarudp *rudp) {
   (void)w;
 }
 
-void drop_host(orvarudp *rudp) {
+void destroy_host(orvarudp *rudp) {
   if (rudp->host) enet_host_destroy(rudp->host);
   rudp->host = nullptr;
   rudp->peer = nullptr;
+}
+
+// The record's lock and wake counter: last, once nobody holds the lock.
+void release_record(orvarudp *rudp) {
   delete rudp->mutex;
   rudp->mutex = nullptr;
   close_wake(rudp);
+}
+
+void drop_host(orvarudp *rudp) {
+  destroy_host(rudp);
+  release_record(rudp);
 }
 
 // Milliseconds (at most cap) until ENet has work of its own for the host, as its service
@@ -351,13 +360,9 @@ int orvarudp_disconnect(orvarudp *rudp) {
         dbg("orvarudp_disconnect event[%d]\n", static_cast<int>(ev.type));
       }
     }
-    if (rudp->host) enet_host_destroy(rudp->host);
-    rudp->host = nullptr;
-    rudp->peer = nullptr;
+    destroy_host(rudp);
   }
-  delete rudp->mutex;
-  rudp->mutex = nullptr;
-  close_wake(rudp);
+  release_record(rudp);
   return result;
 }
 
