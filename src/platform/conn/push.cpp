@@ -218,7 +218,7 @@ uint64_t orvaeucpushwritecmd(const orva_push_msgbuf &msg, uint32_t cmd, uint64_t
 
 int orvaecupushcreatesockandauth() {
   PushCore &c = core();
-  const char *fn = "orvaecupushcreatesockandauth";
+  const char *fn = __func__;
   std::string user, pass;
   uint32_t ip;
   uint16_t port;
@@ -519,7 +519,7 @@ void join_all() {
   for (std::thread *t : {&c.parse, &c.read, &c.write, &c.hb, &c.cb}) {
     if (t->joinable()) {
       t->join();
-      dbg("lib_eucpushstop thread joined\n");
+      dbg("join_all thread joined\n");
     }
   }
 }
@@ -589,7 +589,7 @@ int lib_eucpushsetaccount(const char *user_id, const char *user_pass) {
 int lib_eucpushsetserverip(const char *ipv4) {
   uint32_t ip = 0;
   if (orva_ipv4_setting(ipv4, &ip) != 0) return -1;
-  dbg("\"%s\" is a valid IPv4 address\n", ipv4);
+  dbg("lib_eucpushsetserverip \"%s\" is a valid IPv4 address\n", ipv4);
   PushCore &c = core();
   std::lock_guard<std::mutex> l(c.mu);
   c.lookup_ip = ip;

@@ -152,7 +152,7 @@ void orvarudp_deinit(void) { enet_deinitialize(); }
 
 int orvarudp_client_create_and_connect(orvarudp *rudp, uint32_t local_ip, uint16_t local_port,
                                        uint32_t peer_ip, uint16_t peer_port, uint32_t timeout_ms) {
-  const char *fn = "orvarudp_client_create_and_connect";
+  const char *fn = __func__;
   if (!rudp) return -1;
   if (rudp->in_use.load()) return 0;
   if (!make_host(rudp, local_ip, local_port, peer_ip, peer_port, fn)) return -1;
@@ -200,7 +200,7 @@ int orvarudp_client_create_and_connect(orvarudp *rudp, uint32_t local_ip, uint16
 
 int orvarudp_server_create_and_accept(orvarudp *rudp, uint32_t local_ip, uint16_t local_port,
                                       uint32_t peer_ip, uint16_t peer_port, uint32_t timeout_ms) {
-  const char *fn = "orvarudp_server_create_and_accept";
+  const char *fn = __func__;
   if (!rudp) return -1;
   if (rudp->in_use.load()) return 0;
   if (!make_host(rudp, local_ip, local_port, peer_ip, peer_port, fn)) return -1;

@@ -75,7 +75,7 @@ void video_manager() {
   Library &L = lib();
   const auto delay = free_delay();
   const auto period = std::chrono::milliseconds(300);
-  dbg("videomanager:[%lu] thread start\n", (unsigned long)pthread_self());
+  dbg("video_manager:[%lu] thread start\n", (unsigned long)pthread_self());
   std::unique_lock<std::mutex> l(L.reg_mu);
   while (L.mgr_run && L.core) {
     const auto now = Clock::now();
@@ -100,7 +100,7 @@ void video_manager() {
     L.passes++;
     L.mgr_cv.wait_for(l, period);
   }
-  dbg("videomanager:[%lu] thread exit...\n", (unsigned long)pthread_self());
+  dbg("video_manager:[%lu] thread exit...\n", (unsigned long)pthread_self());
 }
 
 }  // namespace
@@ -208,7 +208,7 @@ int LIB_OrvaVideoInit(void) {
   if (!mslive_start()) dbg("LIB_OrvaVideoInit media-server pretreatment did not start, going on without it\n");
   if (lib_eucpushinit() != 0) dbg("LIB_OrvaVideoInit push client did not start, going on without it\n");
   L.inited = true;
-  dbg("***********LIB_OrvaVideoInit init suc*************\n");
+  dbg("LIB_OrvaVideoInit init suc\n");
   return 0;
 }
 
@@ -227,7 +227,7 @@ void LIB_OrvaVideoUnInit(void) {
   }
   L.mgr_cv.notify_all();
   if (L.manager.joinable()) L.manager.join();
-  dbg("liborvavideodeint manager thread resource finish\n");
+  dbg("LIB_OrvaVideoUnInit manager thread resource finish\n");
   std::list<Registered> rest;
   {
     std::lock_guard<std::mutex> l(L.reg_mu);
@@ -269,7 +269,7 @@ int LIB_OrvaVideo_SetConnPolicy(const char *ip) {
 int LIB_OrvaVideo_SetVideoPolicy(const char *ip) {
   uint32_t addr = 0;
   if (orva_ipv4_setting(ip, &addr) != 0) return -1;
-  dbg("\"%s\" is a valid IPv4 address\n", ip);
+  dbg("LIB_OrvaVideo_SetVideoPolicy \"%s\" is a valid IPv4 address\n", ip);
   Library &L = lib();
   {
     std::lock_guard<std::mutex> l(L.policy_mu);
@@ -280,7 +280,7 @@ int LIB_OrvaVideo_SetVideoPolicy(const char *ip) {
 
 int OrvaSetNoDropFrame(int action) {
   if (action != 0 && action != 1) {
-    dbg("orvavideosetnodrop unkown action\n");
+    dbg("OrvaSetNoDropFrame unkown action\n");
     return -1;
   }
   lib().no_drop_frame = action == 1;
