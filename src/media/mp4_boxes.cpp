@@ -66,13 +66,11 @@ void finalizeTrack(Track &t) {
   t.finalized = true;
 }
 
-void writeTrak(Track &t, const VideoFormat &format, MemStream *m) {
-  const bool v = t.video;
-  const uint32_t dur = uint32_t(std::min<uint64_t>(t.total, 0xFFFFFFFF));
-  const uint32_t skip = t.mediaSkip();
-  const uint32_t pres = uint32_t(std::min<uint64_t>(t.presentation(), 0xFFFFFFFF));
-  const uint32_t trak = boxBegin(m, "trak");
+// One writer per box below: each appends its whole box to m.
 
+// Track header: enabled, the codec id as track ID, the presentation length.
+void writeTkhd(const Track &t, const VideoFormat &format, MemStream *m) {
+  const bool v = t.video;
   w32(m, 92);
   wtype(m, "tkhd");
   w32(m, 1);  // version 0, flags: enabled
@@ -80,7 +78,7 @@ void writeTrak(Track &t, const VideoFormat &format, MemStream *m) {
   w32(m, t.creation);
   w32(m, uint32_t(t.codec));  // track ID = codec id
   w32(m, 0);
-  w32(m, pres);
+  w32(m, uint32_t(std::min<uint64_t>(t.presentation(), 0xFFFFFFFF)));
   wzero(m, 8);
   w16(m, 0);
   w16(m, 0);
@@ -89,10 +87,13 @@ void writeTrak(Track &t, const VideoFormat &format, MemStream *m) {
   wbytes(m, kMatrix, 36);
   w32(m, v ? uint32_t(format.width) << 16 : 0);
   w32(m, v ? uint32_t(format.height) << 16 : 0);
+}
 
-  // Edit list: a track that starts after the time base begins with an empty edit, so it
-  // plays in step with the video; sound that starts with encoder priming is presented from
-  // the end of the priming on (the standard form: the frames stay for the decoder).
+// Edit list: a track that starts after the time base begins with an empty edit, so it
+// plays in step with the video; sound that starts with encoder priming is presented from
+// the end of the priming on (the standard form: the frames stay for the decoder).
+void writeEdts(const Track &t, uint32_t dur, MemStream *m) {
+  const uint32_t skip = t.mediaSkip();
   const uint32_t empty = t.emptyEdit();
   w32(m, empty ? 48 : 36);
   wtype(m, "edts");
@@ -108,8 +109,9 @@ void writeTrak(Track &t, const VideoFormat &format, MemStream *m) {
   w32(m, dur - skip);
   w32(m, skip);
   w32(m, 0x00010000);
+}
 
-  const uint32_t mdia = boxBegin(m, "mdia");
+void writeMdhd(const Track &t, uint32_t dur, MemStream *m) {
   w32(m, 32);
   wtype(m, "mdhd");
   w32(m, 0);
@@ -118,17 +120,21 @@ void writeTrak(Track &t, const VideoFormat &format, MemStream *m) {
   w32(m, 1000);
   w32(m, dur);
   w32(m, 0);  // language and pre-defined
+}
 
+void writeHdlr(const Track &t, MemStream *m) {
   w32(m, 45);
   wtype(m, "hdlr");
   w32(m, 0);
   w32(m, 0);
-  wtype(m, v ? "vide" : "soun");
+  wtype(m, t.video ? "vide" : "soun");
   wzero(m, 12);
-  wbytes(m, v ? "VideoHandler" : "SoundHandler", 13);
+  wbytes(m, t.video ? "VideoHandler" : "SoundHandler", 13);
+}
 
-  const uint32_t minf = boxBegin(m, "minf");
-  if (v) {
+// The video or sound media header.
+void writeMediaHeader(const Track &t, MemStream *m) {
+  if (t.video) {
     w32(m, 20);
     wtype(m, "vmhd");
     w32(m, 1);
@@ -138,6 +144,10 @@ void writeTrak(Track &t, const VideoFormat &format, MemStream *m) {
     wtype(m, "smhd");
     wzero(m, 8);
   }
+}
+
+// The data is in this file: one self-contained "url " entry.
+void writeDinf(MemStream *m) {
   w32(m, 36);
   wtype(m, "dinf");
   w32(m, 28);
@@ -147,118 +157,157 @@ void writeTrak(Track &t, const VideoFormat &format, MemStream *m) {
   w32(m, 12);
   wtype(m, "url ");
   w32(m, 1);
+}
 
-  const uint32_t stbl = boxBegin(m, "stbl");
+// The H.264 decoder configuration from the first parameter sets; High profiles add the
+// chroma format and bit depths.
+void writeAvcC(const VideoFormat &format, MemStream *m) {
+  const uint32_t avcc = boxBegin(m, "avcC");
+  w8(m, 1);
+  if (format.sps.size() >= 4) {
+    w8(m, format.sps[1]);
+    w8(m, format.sps[2]);
+    w8(m, format.sps[3]);
+  } else {
+    wzero(m, 3);
+  }
+  w8(m, 0xFF);
+  if (!format.sps.empty()) {
+    w8(m, 0xE1);
+    w16(m, uint16_t(format.sps.size()));
+    wbytes(m, format.sps.data(), uint32_t(format.sps.size()));
+  } else {
+    w8(m, 0xE0);
+  }
+  if (!format.pps.empty()) {
+    w8(m, 1);
+    w16(m, uint16_t(format.pps.size()));
+    wbytes(m, format.pps.data(), uint32_t(format.pps.size()));
+  } else {
+    w8(m, 0);
+  }
+  const int p = format.spsInfo.profile;
+  if (!format.sps.empty() && p != 66 && p != 77 && p != 88) {
+    w8(m, uint8_t(0xFC | (format.spsInfo.chromaFormat & 3)));
+    w8(m, uint8_t(0xF8 | ((format.spsInfo.bitDepthLuma - 8) & 7)));
+    w8(m, uint8_t(0xF8 | ((format.spsInfo.bitDepthChroma - 8) & 7)));
+    w8(m, 0);
+  }
+  boxEnd(m, avcc);
+}
+
+// The visual sample entry: "avc1" with its avcC, or "jpeg".
+void writeVideoEntry(const Track &t, const VideoFormat &format, MemStream *m) {
+  const uint32_t entry = boxBegin(m, t.codec == MEDIA_CODEC_H264 ? "avc1" : "jpeg");
+  wzero(m, 6);
+  w16(m, 1);
+  wzero(m, 16);
+  w16(m, uint16_t(format.width));
+  w16(m, uint16_t(format.height));
+  w32(m, 0x00480000);
+  w32(m, 0x00480000);
+  w32(m, 0);
+  w16(m, 1);
+  wzero(m, 32);
+  w16(m, 0x0018);  // depth: colour without alpha
+  w16(m, 0xFFFF);
+  if (t.codec == MEDIA_CODEC_H264) writeAvcC(format, m);
+  boxEnd(m, entry);
+}
+
+// The sound sample entry (8000 Hz mono): "mp4a" with its esds, "alaw" or "ulaw".
+void writeAudioEntry(const Track &t, MemStream *m) {
+  const char *type = t.codec == MEDIA_CODEC_AAC ? "mp4a" : t.codec == MEDIA_CODEC_G711A ? "alaw" : "ulaw";
+  const uint32_t entry = boxBegin(m, type);
+  wzero(m, 6);
+  w16(m, 1);
+  wzero(m, 8);
+  w16(m, 1);   // channels
+  w16(m, 16);  // sample size
+  w16(m, 0);
+  w16(m, 0);
+  w32(m, 8000u << 16);
+  if (t.codec == MEDIA_CODEC_AAC) {
+    w32(m, 51);
+    wtype(m, "esds");
+    wbytes(m, kEsdsBody, 43);
+  }
+  boxEnd(m, entry);
+}
+
+void writeStsd(const Track &t, const VideoFormat &format, MemStream *m) {
   const uint32_t stsd = boxBegin(m, "stsd");
   w32(m, 0);
   w32(m, 1);
-  if (v) {
-    const uint32_t entry = boxBegin(m, t.codec == MEDIA_CODEC_H264 ? "avc1" : "jpeg");
-    wzero(m, 6);
-    w16(m, 1);
-    wzero(m, 16);
-    w16(m, uint16_t(format.width));
-    w16(m, uint16_t(format.height));
-    w32(m, 0x00480000);
-    w32(m, 0x00480000);
-    w32(m, 0);
-    w16(m, 1);
-    wzero(m, 32);
-    w16(m, 0x0018);  // depth: colour without alpha
-    w16(m, 0xFFFF);
-    if (t.codec == MEDIA_CODEC_H264) {
-      const uint32_t avcc = boxBegin(m, "avcC");
-      w8(m, 1);
-      if (format.sps.size() >= 4) {
-        w8(m, format.sps[1]);
-        w8(m, format.sps[2]);
-        w8(m, format.sps[3]);
-      } else {
-        wzero(m, 3);
-      }
-      w8(m, 0xFF);
-      if (!format.sps.empty()) {
-        w8(m, 0xE1);
-        w16(m, uint16_t(format.sps.size()));
-        wbytes(m, format.sps.data(), uint32_t(format.sps.size()));
-      } else {
-        w8(m, 0xE0);
-      }
-      if (!format.pps.empty()) {
-        w8(m, 1);
-        w16(m, uint16_t(format.pps.size()));
-        wbytes(m, format.pps.data(), uint32_t(format.pps.size()));
-      } else {
-        w8(m, 0);
-      }
-      const int p = format.spsInfo.profile;
-      if (!format.sps.empty() && p != 66 && p != 77 && p != 88) {
-        w8(m, uint8_t(0xFC | (format.spsInfo.chromaFormat & 3)));
-        w8(m, uint8_t(0xF8 | ((format.spsInfo.bitDepthLuma - 8) & 7)));
-        w8(m, uint8_t(0xF8 | ((format.spsInfo.bitDepthChroma - 8) & 7)));
-        w8(m, 0);
-      }
-      boxEnd(m, avcc);
-    }
-    boxEnd(m, entry);
-  } else {
-    const char *type = t.codec == MEDIA_CODEC_AAC ? "mp4a" : t.codec == MEDIA_CODEC_G711A ? "alaw" : "ulaw";
-    const uint32_t entry = boxBegin(m, type);
-    wzero(m, 6);
-    w16(m, 1);
-    wzero(m, 8);
-    w16(m, 1);   // channels
-    w16(m, 16);  // sample size
-    w16(m, 0);
-    w16(m, 0);
-    w32(m, 8000u << 16);
-    if (t.codec == MEDIA_CODEC_AAC) {
-      w32(m, 51);
-      wtype(m, "esds");
-      wbytes(m, kEsdsBody, 43);
-    }
-    boxEnd(m, entry);
-  }
+  if (t.video)
+    writeVideoEntry(t, format, m);
+  else
+    writeAudioEntry(t, m);
   boxEnd(m, stsd);
+}
 
-  w32(m, 16 + t.stts.size);
-  wtype(m, "stts");
+// A full box that holds a table: version and flags, then the entry count and the entries.
+void writeTable(MemStream *m, const char *type, uint32_t count, const MemStream &entries) {
+  w32(m, 16 + entries.size);
+  wtype(m, type);
   w32(m, 0);
-  w32(m, t.stts.size / 8);
-  wbytes(m, t.stts.data, t.stts.size);
+  w32(m, count);
+  wbytes(m, entries.data, entries.size);
+}
 
-  // Motion JPEG pictures are all sync samples: no table says so.
-  if (t.codec == MEDIA_CODEC_H264) {
-    w32(m, 16 + t.stss.size);
-    wtype(m, "stss");
-    w32(m, 0);
-    w32(m, t.stss.size / 4);
-    wbytes(m, t.stss.data, t.stss.size);
-  }
-
-  w32(m, 16 + t.stsc.size);
-  wtype(m, "stsc");
-  w32(m, 0);
-  w32(m, t.stsc.size / 12);
-  wbytes(m, t.stsc.data, t.stsc.size);
-
+void writeStsz(const Track &t, MemStream *m) {
   w32(m, 20 + t.stsz.size);
   wtype(m, "stsz");
   w32(m, 0);
   w32(m, 0);
   w32(m, t.samples);
   wbytes(m, t.stsz.data, t.stsz.size);
+}
 
+// The chunk offsets; their place is kept so they can be shifted once the box has moved.
+void writeStco(Track &t, MemStream *m) {
   w32(m, 16 + t.stco.size);
   wtype(m, "stco");
   w32(m, 0);
   w32(m, t.chunks);
   t.stcoAt = m->size;
   wbytes(m, t.stco.data, t.stco.size);
+}
 
+void writeStbl(Track &t, const VideoFormat &format, MemStream *m) {
+  const uint32_t stbl = boxBegin(m, "stbl");
+  writeStsd(t, format, m);
+  writeTable(m, "stts", t.stts.size / 8, t.stts);
+  // Motion JPEG pictures are all sync samples: no table says so.
+  if (t.codec == MEDIA_CODEC_H264) writeTable(m, "stss", t.stss.size / 4, t.stss);
+  writeTable(m, "stsc", t.stsc.size / 12, t.stsc);
+  writeStsz(t, m);
+  writeStco(t, m);
   boxEnd(m, stbl);
+}
+
+void writeMinf(Track &t, const VideoFormat &format, MemStream *m) {
+  const uint32_t minf = boxBegin(m, "minf");
+  writeMediaHeader(t, m);
+  writeDinf(m);
+  writeStbl(t, format, m);
   boxEnd(m, minf);
+}
+
+void writeMdia(Track &t, const VideoFormat &format, uint32_t dur, MemStream *m) {
+  const uint32_t mdia = boxBegin(m, "mdia");
+  writeMdhd(t, dur, m);
+  writeHdlr(t, m);
+  writeMinf(t, format, m);
   boxEnd(m, mdia);
+}
+
+void writeTrak(Track &t, const VideoFormat &format, MemStream *m) {
+  const uint32_t dur = uint32_t(std::min<uint64_t>(t.total, 0xFFFFFFFF));
+  const uint32_t trak = boxBegin(m, "trak");
+  writeTkhd(t, format, m);
+  writeEdts(t, dur, m);
+  writeMdia(t, format, dur, m);
   boxEnd(m, trak);
 }
 

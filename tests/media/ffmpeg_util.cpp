@@ -482,6 +482,12 @@ std::vector<uint8_t> readFile(const std::string &path) {
   return d;
 }
 
+const Box *findBox(const std::vector<Box> &boxes, const std::string &path, int nth) {
+  for (const Box &b : boxes)
+    if (b.path == path && nth-- == 0) return &b;
+  return nullptr;
+}
+
 std::vector<uint8_t> withoutWallClock(std::vector<uint8_t> file) {
   // Version 0 headers: flags word, then creation and modification time.
   for (const Box &b : walkBoxes(file)) {

@@ -85,6 +85,8 @@ struct Box {
   size_t body = 0, size = 0;  // body offset and body size
 };
 std::vector<Box> walkBoxes(const std::vector<uint8_t> &file);
+// The nth box with that type path, or null.
+const Box *findBox(const std::vector<Box> &boxes, const std::string &path, int nth = 0);
 std::vector<uint8_t> readFile(const std::string &path);
 // The file with the wall-clock creation and modification times of its movie, track and
 // media headers zeroed: two writes of the same samples compare equal across a second tick.

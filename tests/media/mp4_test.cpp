@@ -180,17 +180,6 @@ INSTANTIATE_TEST_SUITE_P(
                       StreamCase{"mjpeg_aac", true, 640, 480, false, true, 20}),
     [](const ::testing::TestParamInfo<StreamCase> &i) { return std::string(i.param.name); });
 
-namespace {
-
-const Box *find(const std::vector<Box> &boxes, const std::string &path, int nth = 0) {
-  for (const Box &b : boxes)
-    if (b.path == path && nth-- == 0) return &b;
-  return nullptr;
-}
-
-
-}  // namespace
-
 // The box layout of a recording: fixed file type, movie box at the end, track IDs from
 // the codec ids, tables that cover every sample, sync samples at the key frames.
 TEST(Mp4Layout, BoxesAndTables) {
@@ -209,7 +198,7 @@ TEST(Mp4Layout, BoxesAndTables) {
     if (b.path.find('/') == std::string::npos) top.push_back(b.path);
   EXPECT_EQ(top, (std::vector<std::string>{"ftyp", "mdat", "moov"}));
 
-  const Box *mvhd = find(boxes, "moov/mvhd");
+  const Box *mvhd = findBox(boxes, "moov/mvhd");
   ASSERT_NE(mvhd, nullptr);
   EXPECT_EQ(mvhd->size + 8, 108u);
   EXPECT_EQ(be32At(d, mvhd->body + 12), 1000u);
@@ -226,15 +215,15 @@ TEST(Mp4Layout, BoxesAndTables) {
   const TrackWant want[2] = {{1, 0, 854, 478, uint32_t(frames.size())},
                              {112, 0x0100, 0, 0, uint32_t(audioSamples)}};
   for (int t = 0; t < 2; ++t) {
-    const Box *tkhd = find(boxes, "moov/trak/tkhd", t);
+    const Box *tkhd = findBox(boxes, "moov/trak/tkhd", t);
     ASSERT_NE(tkhd, nullptr);
     EXPECT_EQ(tkhd->size + 8, 92u);
     EXPECT_EQ(be32At(d, tkhd->body + 12), want[t].id);
     EXPECT_EQ(uint16_t(d[tkhd->body + 36] << 8 | d[tkhd->body + 37]), want[t].volume);
     EXPECT_EQ(be32At(d, tkhd->body + 76), want[t].width << 16);
     EXPECT_EQ(be32At(d, tkhd->body + 80), want[t].height << 16);
-    const Box *stsz = find(boxes, "moov/trak/mdia/minf/stbl/stsz", t);
-    const Box *stts = find(boxes, "moov/trak/mdia/minf/stbl/stts", t);
+    const Box *stsz = findBox(boxes, "moov/trak/mdia/minf/stbl/stsz", t);
+    const Box *stts = findBox(boxes, "moov/trak/mdia/minf/stbl/stts", t);
     ASSERT_TRUE(stsz && stts);
     EXPECT_EQ(be32At(d, stsz->body + 8), want[t].samples);
     uint32_t covered = 0;
@@ -245,7 +234,7 @@ TEST(Mp4Layout, BoxesAndTables) {
     EXPECT_EQ(covered, want[t].samples) << "track " << t;
   }
   // Sync samples are the key frames.
-  const Box *stss = find(boxes, "moov/trak/mdia/minf/stbl/stss");
+  const Box *stss = findBox(boxes, "moov/trak/mdia/minf/stbl/stss");
   ASSERT_NE(stss, nullptr);
   std::vector<uint32_t> sync, keys;
   for (uint32_t e = 0; e < be32At(d, stss->body + 4); ++e) sync.push_back(be32At(d, stss->body + 8 + e * 4));
@@ -253,7 +242,7 @@ TEST(Mp4Layout, BoxesAndTables) {
     if (frames[i].key) keys.push_back(uint32_t(i + 1));
   EXPECT_EQ(sync, keys);
   // avcC of a High profile stream carries the chroma and bit depth fields.
-  const Box *avcc = find(boxes, "moov/trak/mdia/minf/stbl/stsd/avc1");
+  const Box *avcc = findBox(boxes, "moov/trak/mdia/minf/stbl/stsd/avc1");
   ASSERT_NE(avcc, nullptr);
   const size_t c = avcc->body + 78 + 8;  // the avcC body after the 86-byte entry
   EXPECT_EQ(d[c], 1);
@@ -266,7 +255,7 @@ TEST(Mp4Layout, BoxesAndTables) {
   EXPECT_EQ(d[ext], 0xFD);  // 4:2:0
   EXPECT_EQ(d[ext + 1], 0xF8);
   // The AAC sample entry: 8000 Hz and the fixed decoder description.
-  const Box *mp4a = find(boxes, "moov/trak/mdia/minf/stbl/stsd/mp4a");
+  const Box *mp4a = findBox(boxes, "moov/trak/mdia/minf/stbl/stsd/mp4a");
   ASSERT_NE(mp4a, nullptr);
   EXPECT_EQ(be32At(d, mp4a->body + 24), 8000u << 16);
   EXPECT_EQ(be32At(d, mp4a->body + 28), 51u);
@@ -277,7 +266,7 @@ TEST(Mp4Layout, BoxesAndTables) {
   EXPECT_EQ(std::vector<uint8_t>(d.begin() + long(mp4a->body + 36), d.begin() + long(mp4a->body + 79)),
             std::vector<uint8_t>(esds, esds + 43));
   // The audio track starts 60 ms after the video: an empty edit of 60 ms.
-  const Box *elst = find(boxes, "moov/trak/edts/elst", 1);
+  const Box *elst = findBox(boxes, "moov/trak/edts/elst", 1);
   ASSERT_NE(elst, nullptr);
   EXPECT_EQ(be32At(d, elst->body + 4), 2u);
   EXPECT_EQ(be32At(d, elst->body + 8), 60u);
@@ -309,9 +298,9 @@ TEST(Mp4Layout, ParameterSetsJoinTheNextPicture) {
   ASSERT_EQ(MP4Writer_EndWriting(w), 0);
   const auto f = readFile(path);
   const auto boxes = walkBoxes(f);
-  const Box *stsz = find(boxes, "moov/trak/mdia/minf/stbl/stsz");
-  const Box *stts = find(boxes, "moov/trak/mdia/minf/stbl/stts");
-  const Box *stss = find(boxes, "moov/trak/mdia/minf/stbl/stss");
+  const Box *stsz = findBox(boxes, "moov/trak/mdia/minf/stbl/stsz");
+  const Box *stts = findBox(boxes, "moov/trak/mdia/minf/stbl/stts");
+  const Box *stss = findBox(boxes, "moov/trak/mdia/minf/stbl/stss");
   ASSERT_TRUE(stsz && stts && stss);
   EXPECT_EQ(be32At(f, stsz->body + 8), 2u);
   EXPECT_EQ(be32At(f, stsz->body + 12), uint32_t(total));
@@ -381,7 +370,7 @@ TEST(Mp4Layout, EdgeCasesOfTheFirstSamples) {
     }
     const auto boxes = walkBoxes(readFile(path));
     const auto d = readFile(path);
-    EXPECT_EQ(be32At(d, find(boxes, "moov/mvhd")->body + 96), c.ffCodec ? uint32_t(c.codec + 1) : 2u) << c.name;
+    EXPECT_EQ(be32At(d, findBox(boxes, "moov/mvhd")->body + 96), c.ffCodec ? uint32_t(c.codec + 1) : 2u) << c.name;
   }
 }
 
@@ -433,10 +422,10 @@ TEST(Mp4Layout, PrimedSoundKeepsTheFrameThatPrimesTheDecoder) {
 
     const auto d = readFile(path);
     const auto boxes = walkBoxes(d);
-    const Box *stsz = find(boxes, "moov/trak/mdia/minf/stbl/stsz", 1);
-    const Box *elst = find(boxes, "moov/trak/edts/elst", 1);
-    const Box *tkhd = find(boxes, "moov/trak/tkhd", 1);
-    const Box *mdhd = find(boxes, "moov/trak/mdia/mdhd", 1);
+    const Box *stsz = findBox(boxes, "moov/trak/mdia/minf/stbl/stsz", 1);
+    const Box *elst = findBox(boxes, "moov/trak/edts/elst", 1);
+    const Box *tkhd = findBox(boxes, "moov/trak/tkhd", 1);
+    const Box *mdhd = findBox(boxes, "moov/trak/mdia/mdhd", 1);
     ASSERT_TRUE(stsz && elst && tkhd && mdhd);
     const uint32_t n = be32At(d, stsz->body + 8);
     EXPECT_EQ(n, c.wantSamples);
@@ -580,7 +569,7 @@ TEST(Mp4Robustness, ParameterSetCroppingPastThePictureIsNotTaken) {
     ASSERT_EQ(MP4Writer_Write(MEDIA_CODEC_H264, f.ts, f.data.data(), uint32_t(f.data.size()), f.key, w), 0);
   ASSERT_EQ(MP4Writer_EndWriting(w), 0);
   const auto boxes = walkBoxes(readFile(path));
-  const Box *tkhd = find(boxes, "moov/trak/tkhd");
+  const Box *tkhd = findBox(boxes, "moov/trak/tkhd");
   ASSERT_NE(tkhd, nullptr);
   const auto d = readFile(path);
   EXPECT_EQ(be32At(d, tkhd->body + 76), 854u << 16) << "the track takes the first parameter set that describes a picture";
@@ -615,7 +604,7 @@ TEST(Mp4Robustness, ReaderSurvivesDamagedFiles) {
   };
   for (size_t cut = 0; cut < orig.size(); cut += std::max<size_t>(1, orig.size() / 97))
     tryRead(std::vector<uint8_t>(orig.begin(), orig.begin() + long(cut)));
-  const size_t moovAt = orig.size() - find(walkBoxes(orig), "moov")->size - 8;
+  const size_t moovAt = orig.size() - findBox(walkBoxes(orig), "moov")->size - 8;
   for (size_t at = moovAt; at < orig.size(); at += 7) {
     for (uint8_t v : {uint8_t(0x00), uint8_t(0xFF), uint8_t(0x7F)}) {
       auto bytes = orig;

@@ -73,21 +73,21 @@ int reply_code(const std::string &reply) {
   Json j(cJSON_ParseWithLengthOpts(reply.data(), reply.size(), &end, 0));
   if (!j) {
     size_t at = end ? static_cast<size_t>(end - reply.data()) : 0;
-    dbg("GetCode error before: [%.32s]\n", at < reply.size() ? reply.c_str() + at : "");
+    dbg("reply_code error before: [%.32s]\n", at < reply.size() ? reply.c_str() + at : "");
     return -1;
   }
   const cJSON *code = cJSON_IsObject(j.get()) ? cJSON_GetObjectItem(j.get(), "code") : nullptr;
   if (!code) {
-    dbg("GetCode get cloud_type failed 1\n");
+    dbg("reply_code get cloud_type failed 1\n");
     return -1;
   }
   if (!cJSON_IsNumber(code)) {
-    dbg("GetCode get cloud_type failed 2\n");
+    dbg("reply_code get cloud_type failed 2\n");
     return -1;
   }
   int value = code->valueint;
   if (value == 307 || value == 331 || value == 1005) {
-    dbg("GetCode get cloud_type failed 10 cloud_type->valueint:%d\n", value);
+    dbg("reply_code get cloud_type failed 10 cloud_type->valueint:%d\n", value);
     stop_heart_beat(value);
   }
   return value;
@@ -95,7 +95,7 @@ int reply_code(const std::string &reply) {
 
 int exchange(const Envelope &env, std::string *reply) {
   std::string text = env.text();
-  dbg("%s\n", env.log_text().c_str());
+  dbg("exchange %s\n", env.log_text().c_str());
   *reply = send_my_data(text, env.command().host);
   return reply_code(*reply);
 }

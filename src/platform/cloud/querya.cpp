@@ -34,12 +34,12 @@ uint32_t query_budget_us() {
 bool send_my_data2(const char *server, const std::string &request, std::string *json) {
   uint32_t ip = orva_ip_from_text(server);
   if (ip == 0) {
-    dbg("SendMyData2 name server address invalid\n");
+    dbg("send_my_data2 name server address invalid\n");
     return false;
   }
   const uint64_t deadline = orva::sys::now_us() + query_budget_us();
   uint32_t budget = query_budget_us();
-  int fd = orva::sys::tcp_connect_budget("SendMyData2", ip, ORVA_QUERYA_PORT, nullptr, nullptr, &budget, dbg);
+  int fd = orva::sys::tcp_connect_budget(__func__, ip, ORVA_QUERYA_PORT, nullptr, nullptr, &budget, dbg);
   if (fd < 0) return false;
   std::string text = "POST " ORVA_QUERYA_PATH " HTTP/1.1\nHost: ";
   text += server;
@@ -70,7 +70,7 @@ bool send_my_data2(const char *server, const std::string &request, std::string *
     uint32_t left = now >= deadline ? 0 : static_cast<uint32_t>(deadline - now);
     int r = left == 0 ? 0 : orva::sys::wait_fd(fd, POLLIN, &left);
     if (r <= 0) {
-      dbg("SendMyData2 no answer from %s in time\n", server);
+      dbg("send_my_data2 no answer from %s in time\n", server);
       break;
     }
     char buf[4096];
@@ -83,7 +83,7 @@ bool send_my_data2(const char *server, const std::string &request, std::string *
     }
     reply.append(buf, static_cast<size_t>(n));
     if (reply.size() > kQueryAReplyMax) {
-      dbg("SendMyData2 answer too long\n");
+      dbg("send_my_data2 answer too long\n");
       break;
     }
     done = querya_complete_json(reply, json);
@@ -170,7 +170,7 @@ int COrvaFreeGetMyIP(HostAddrInf **records) {
 }
 
 int COrvaGetMyIP2(void) {
-  dbg("OrvaGetMyIP2==========:\n%d\n", 3);
+  dbg("COrvaGetMyIP2==========:\n%d\n", 3);
   return -1;
 }
 

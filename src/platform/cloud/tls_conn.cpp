@@ -62,9 +62,9 @@ WOLFSSL_CTX *make_context(orva_cloud_log_fn log) {
     if (wolfSSL_CTX_load_verify_locations(ctx, ca_file.c_str(), nullptr) == WOLFSSL_SUCCESS)
       any = true;
     else
-      log("orva_cloud_conn_init cannot load CA file %s\n", ca_file.c_str());
+      log("make_context cannot load CA file %s\n", ca_file.c_str());
   }
-  if (!any) log("orva_cloud_conn_init no trusted CA loaded; every peer will be refused\n");
+  if (!any) log("make_context no trusted CA loaded; every peer will be refused\n");
   return ctx;
 }
 
@@ -78,8 +78,7 @@ void free_session(orva_cloud_conn *c, bool shutdown) {
 }
 
 void close_socket(orva_cloud_conn *c) {
-  if (c->fd >= 0 && ::close(c->fd) != 0)
-    c->log("orva_cloud_conn_util_closesock close(fd)[%s]\n", orva::sys::errtext(errno));
+  if (c->fd >= 0 && ::close(c->fd) != 0) c->log("close_socket close(fd)[%s]\n", orva::sys::errtext(errno));
   c->fd = -1;
 }
 
@@ -92,11 +91,11 @@ std::string ssl_error_text(WOLFSSL *ssl, int ret) {
 
 int lookup(const char *host, uint32_t *addr, orva_cloud_log_fn log) {
   if (!host) {
-    log("orva_cloud_conn_util_dr dn is invalid\n");
+    log("lookup dn is invalid\n");
     return -1;
   }
   if (!*host) {
-    log("orva_cloud_conn_util_dr dn is not inited\n");
+    log("lookup dn is not inited\n");
     return -1;
   }
   addrinfo hints{};
@@ -105,7 +104,7 @@ int lookup(const char *host, uint32_t *addr, orva_cloud_log_fn log) {
   addrinfo *res = nullptr;
   int rc = ::getaddrinfo(host, nullptr, &hints, &res);
   if (rc != 0 || !res) {
-    log("orva_cloud_conn_util_dr gethostbyname for host: %s failed\n", host);
+    log("lookup gethostbyname for host: %s failed\n", host);
     if (res) ::freeaddrinfo(res);
     return -1;
   }
@@ -115,7 +114,7 @@ int lookup(const char *host, uint32_t *addr, orva_cloud_log_fn log) {
       uint32_t a = ntohl(reinterpret_cast<sockaddr_in *>(ai->ai_addr)->sin_addr.s_addr);
       char text[16];
       orva_ip_to_text(a, text);
-      log("orva_cloud_conn_util_dr %s ip: %s\n", host, text);
+      log("lookup %s ip: %s\n", host, text);
       *addr = a;  // the last IPv4 address listed wins
       found = true;
     } else if (ai->ai_family == AF_INET6) {
@@ -125,9 +124,9 @@ int lookup(const char *host, uint32_t *addr, orva_cloud_log_fn log) {
   ::freeaddrinfo(res);
   if (found) return 0;
   if (v6)
-    log("orva_cloud_conn_util_dr: %s At present we are only support IPV4\n", host);
+    log("lookup: %s At present we are only support IPV4\n", host);
   else
-    log("orva_cloud_conn_util_dr Unkonwn address type\n");
+    log("lookup Unkonwn address type\n");
   return -1;
 }
 
@@ -140,7 +139,7 @@ int resolve(orva_cloud_conn *c, const char *host) {
     c->host = host;
     c->has_host = true;
     if (lookup(host, &a, c->log) != 0) {
-      c->log(first ? "orva_cloud_conn_connect dr failed 2\n" : "orva_cloud_conn_connect dr failed 4\n");
+      c->log(first ? "resolve dr failed 2\n" : "resolve dr failed 4\n");
       c->has_host = false;
       c->host.clear();
       return -1;
@@ -152,7 +151,7 @@ int resolve(orva_cloud_conn *c, const char *host) {
   if (c->lookup_time == 0 || now - c->lookup_time > kLookupMaxAge) {
     if (lookup(host, &a, c->log) != 0) {
       if (c->lookup_time == 0) return -1;  // no usable old address
-      c->log("orva_cloud_conn_connect waring dr not succeeded, using old value\n");
+      c->log("resolve waring dr not succeeded, using old value\n");
     } else {
       c->addr = a;
       c->lookup_time = now;
@@ -214,7 +213,7 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
     if (g_ctx) ssl = wolfSSL_new(g_ctx);
   }
   if (!ssl) {
-    c->log("orva_cloud_conn_connect CyaSSL_new failed\n");
+    c->log("do_connect CyaSSL_new failed\n");
     return -1;
   }
   if (resolve(c, host) != 0) {
@@ -223,12 +222,11 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
   }
   int fd;
   if (budget)
-    fd = orva::sys::tcp_connect_budget("orva_cloud_conn_util_createtcpsock", c->addr, port, nullptr, nullptr, budget,
-                                       c->log);
+    fd = orva::sys::tcp_connect_budget(__func__, c->addr, port, nullptr, nullptr, budget, c->log);
   else
-    fd = orva::sys::tcp_connect_tries("orva_cloud_conn_util_createtcpsock", c->addr, port, nullptr, nullptr, c->log);
+    fd = orva::sys::tcp_connect_tries(__func__, c->addr, port, nullptr, nullptr, c->log);
   if (fd < 0) {
-    c->log("orva_cloud_conn_connect orva_cloud_conn_util_createtcpsock failed\n");
+    c->log("do_connect orva_cloud_conn_util_createtcpsock failed\n");
     c->lookup_time = 0;
     wolfSSL_free(ssl);
     return -1;
@@ -240,7 +238,7 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
     return -1;
   };
   if (wolfSSL_set_fd(ssl, fd) != WOLFSSL_SUCCESS) {
-    c->log("orva_cloud_conn_connect CyaSSL_set_fd failed\n");
+    c->log("do_connect CyaSSL_set_fd failed\n");
     return fail();
   }
   wolfSSL_set_using_nonblock(ssl, 1);
@@ -262,19 +260,19 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
     if (ret == WOLFSSL_SUCCESS) break;
     int err = wolfSSL_get_error(ssl, ret);
     if (err != WOLFSSL_ERROR_WANT_READ && err != WOLFSSL_ERROR_WANT_WRITE) {
-      c->log("orva_cloud_conn_connect CyaSSL_connect failed %s\n", ssl_error_text(ssl, ret).c_str());
+      c->log("do_connect CyaSSL_connect failed %s\n", ssl_error_text(ssl, ret).c_str());
       return fail();
     }
     uint64_t spent = orva::sys::now_us() - hs_start;
     uint32_t wait = spent >= limit ? 0 : static_cast<uint32_t>(limit - spent < kWaitUs ? limit - spent : kWaitUs);
     int r = wait == 0 ? 0 : orva::sys::wait_fd(fd, err == WOLFSSL_ERROR_WANT_READ ? POLLIN : POLLOUT, &wait);
     if (r <= 0) {
-      c->log("orva_cloud_conn_connect in 6000ms, the orvacloudconn is not ready for send msg\n");
+      c->log("do_connect in 6000ms, the orvacloudconn is not ready for send msg\n");
       return fail();
     }
   }
   if (is_ip && !peer_matches_ip(ssl, host)) {
-    c->log("orva_cloud_conn_connect peer certificate does not name %s\n", host);
+    c->log("do_connect peer certificate does not name %s\n", host);
     return fail();
   }
   {
@@ -295,7 +293,7 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
                        orva::sys::now_us() + kWaitUs);
     }
     if (rc != 0) {
-      c->log("orva_cloud_conn_connect orva_cloud_conn_send header failed\n");
+      c->log("do_connect orva_cloud_conn_send header failed\n");
       c->state = -1;
       free_session(c, true);
       close_socket(c);
@@ -318,20 +316,20 @@ int send_locked(orva_cloud_conn *c, const unsigned char *p, int len, uint64_t de
     }
     int err = wolfSSL_get_error(c->ssl, ret);
     if (err != WOLFSSL_ERROR_WANT_WRITE && err != WOLFSSL_ERROR_WANT_READ && errno != EINTR) {
-      c->log("orva_cloud_conn_send CyaSSL_send failed[%s]\n", ssl_error_text(c->ssl, ret).c_str());
+      c->log("send_locked CyaSSL_send failed[%s]\n", ssl_error_text(c->ssl, ret).c_str());
       c->state = -1;
       return -1;
     }
     uint64_t now = orva::sys::now_us();
     if (now >= deadline) {
-      c->log("orva_cloud_conn_send in 6000ms, the orvacloudconn is not ready for send msg 1\n");
+      c->log("send_locked in 6000ms, the orvacloudconn is not ready for send msg 1\n");
       c->state = -1;
       return -1;
     }
     uint32_t wait = static_cast<uint32_t>(deadline - now);
     int r = orva::sys::wait_fd(c->fd, err == WOLFSSL_ERROR_WANT_READ ? POLLIN : POLLOUT, &wait);
     if (r <= 0) {
-      c->log("orva_cloud_conn_send in 6000ms, the orvacloudconn is not ready for send msg 2\n");
+      c->log("send_locked in 6000ms, the orvacloudconn is not ready for send msg 2\n");
       c->state = -1;
       return -1;
     }
@@ -401,15 +399,15 @@ void orva_cloud_conn_destory(orva_cloud_conn *conn) {
 static int checked_connect(orva_cloud_conn *conn, const char *host, const char *header, bool header_needed,
                            unsigned short port, uint32_t *budget) {
   if (!conn) {
-    platform_log("orva_cloud_conn_connect orvacloudconn is invalid\n");
+    platform_log("checked_connect orvacloudconn is invalid\n");
     return -1;
   }
   if (!host) {
-    conn->log("orva_cloud_conn_connect url is invalid\n");
+    conn->log("checked_connect url is invalid\n");
     return -1;
   }
   if (header_needed && !header) {
-    conn->log("orva_cloud_conn_connect header is invalid\n");
+    conn->log("checked_connect header is invalid\n");
     return -1;
   }
   return do_connect(conn, host, header, port, budget);
@@ -472,15 +470,15 @@ int orva_cloud_conn_select_for_send(orva_cloud_conn *conn, uint32_t *budget_us) 
 
 static int send_impl(orva_cloud_conn *conn, const void *buf, int len, uint32_t *budget) {
   if (!conn) {
-    platform_log("orva_cloud_conn_send orvacloudconn is invalid\n");
+    platform_log("send_impl orvacloudconn is invalid\n");
     return -1;
   }
   if (conn->state != 0) {
-    conn->log("orva_cloud_conn_send orvacloudconn is not available\n");
+    conn->log("send_impl orvacloudconn is not available\n");
     return -1;
   }
   if (!buf || len < 0) {
-    conn->log("orva_cloud_conn_send sendbuf is invalid\n");
+    conn->log("send_impl sendbuf is invalid\n");
     return -1;
   }
   std::lock_guard<std::mutex> lock(conn->mutex);
@@ -500,15 +498,15 @@ int orva_cloud_conn_send_budget(orva_cloud_conn *conn, const void *buf, int len,
 
 static int recv_impl(orva_cloud_conn *conn, void *buf, int len, uint32_t *budget) {
   if (!conn) {
-    platform_log("orva_cloud_conn_recv orvacloudconn is invalid\n");
+    platform_log("recv_impl orvacloudconn is invalid\n");
     return -1;
   }
   if (conn->state != 0) {
-    conn->log("orva_cloud_conn_recv orvacloudconn is not available\n");
+    conn->log("recv_impl orvacloudconn is not available\n");
     return -1;
   }
   if (!buf || len <= 0) {
-    conn->log("orva_cloud_conn_recv recvbuf is invalid\n");
+    conn->log("recv_impl recvbuf is invalid\n");
     return -1;
   }
   std::lock_guard<std::mutex> lock(conn->mutex);
@@ -523,7 +521,7 @@ static int recv_impl(orva_cloud_conn *conn, void *buf, int len, uint32_t *budget
     }
     int err = wolfSSL_get_error(conn->ssl, ret);
     if (ret == 0 || err == WOLFSSL_ERROR_ZERO_RETURN) {
-      conn->log("orva_cloud_conn_recv CyaSSL_recv indicate the conn is closed 1\n");
+      conn->log("recv_impl CyaSSL_recv indicate the conn is closed 1\n");
       break;
     }
     if (err == WOLFSSL_ERROR_WANT_READ || err == WOLFSSL_ERROR_WANT_WRITE) {
@@ -544,11 +542,11 @@ static int recv_impl(orva_cloud_conn *conn, void *buf, int len, uint32_t *budget
         *budget = 0;
         return 0;
       }
-      conn->log("orva_cloud_conn_recv in 6000ms, the orvacloudconn is not ready for send msg\n");
+      conn->log("recv_impl in 6000ms, the orvacloudconn is not ready for send msg\n");
     } else if (errno == EINTR) {
       continue;
     }
-    conn->log("orva_cloud_conn_recv CyaSSL_recv indicate the conn is closed 2\n");
+    conn->log("recv_impl CyaSSL_recv indicate the conn is closed 2\n");
     break;
   }
   conn->state = -1;

@@ -54,7 +54,8 @@ int stop_wait_ms() {
 
 // The record comes out of the block the parser filled: the body is deciphered where it
 // lies and the record written into the room before it, so the payload is not copied.
-orva_cloud_av_data *read_record(orva_cloud_reader *h, bool video) {
+// fn: the caller's name, for its log lines.
+orva_cloud_av_data *read_record(orva_cloud_reader *h, bool video, const char *fn) {
   if (!h->run) return nullptr;
   message_queue *q = video ? &h->run->video : &h->run->audio;
   auto *slot = static_cast<cloudrec::RecordSlot *>(message_queue_message_get(q));
@@ -72,7 +73,6 @@ orva_cloud_av_data *read_record(orva_cloud_reader *h, bool video) {
   uint64_t payload_len = 0;
   cloudrec::DecodeResult r =
       cloudrec::decode_in_place(body, len, video ? h->video_key : h->audio_key, &type, &ts, &offset, &payload_len);
-  const char *who = video ? "orvacloudreadvideo" : "orvacloudreadaudio";
   switch (r) {
     case cloudrec::DecodeResult::Ok: {
       auto *d = reinterpret_cast<orva_cloud_av_data *>(block);
@@ -83,18 +83,10 @@ orva_cloud_av_data *read_record(orva_cloud_reader *h, bool video) {
       d->payload = body + offset;
       return d;
     }
-    case cloudrec::DecodeResult::BadFlag:
-      dbg("%s data encryptflag Unkown:%d\n", who, flag);
-      break;
-    case cloudrec::DecodeResult::BadPadding:
-      dbg("%s data PKCS5UnPadding erro\n", who);
-      break;
-    case cloudrec::DecodeResult::BadCipherLength:
-      dbg("%s enciphered length does not fit the record\n", who);
-      break;
-    default:
-      dbg("%s record refused\n", who);
-      break;
+    case cloudrec::DecodeResult::BadFlag: dbg("%s data encryptflag Unkown:%d\n", fn, flag); break;
+    case cloudrec::DecodeResult::BadPadding: dbg("%s data PKCS5UnPadding erro\n", fn); break;
+    case cloudrec::DecodeResult::BadCipherLength: dbg("%s enciphered length does not fit the record\n", fn); break;
+    default: dbg("%s record refused\n", fn); break;
   }
   std::free(block);
   return nullptr;
@@ -163,12 +155,12 @@ int OrvaCloudPlay(orva_cloud_reader *reader, int32_t start_offset, const char *b
       setting_int(ORVA_CFG_CLOUDREC_CONNECT_BUDGET_MS, ORVA_CFG_CLOUDREC_CONNECT_BUDGET_MS_DEF, 10, 600000);
   run->max_record = static_cast<uint32_t>(setting_int(
       ORVA_CFG_CLOUDREC_MAX_RECORD_BYTES, ORVA_CFG_CLOUDREC_MAX_RECORD_BYTES_DEF, 64, 256L * 1024 * 1024));
-  dbg("cloud->bucketname :%s\n", run->bucket.c_str());
-  dbg("cloud->hostname :%s\n", run->host.c_str());
-  dbg("cloud->filename :%s\n", run->object.c_str());
+  dbg("OrvaCloudPlay cloud->bucketname :%s\n", run->bucket.c_str());
+  dbg("OrvaCloudPlay cloud->hostname :%s\n", run->host.c_str());
+  dbg("OrvaCloudPlay cloud->filename :%s\n", run->object.c_str());
   if (!cloudrec::start_run(run)) return -1;
   reader->run = std::move(run);
-  dbg("orvacloudplay open suc\n");
+  dbg("OrvaCloudPlay open suc\n");
   return 0;
 }
 
@@ -177,7 +169,7 @@ orva_cloud_av_data *OrvaCloudReadVideo(orva_cloud_reader *reader) {
     dbg("OrvaCloudReadVideo Invalid param\n");
     return nullptr;
   }
-  return read_record(reader, true);
+  return read_record(reader, true, __func__);
 }
 
 orva_cloud_av_data *OrvaCloudReadAudio(orva_cloud_reader *reader) {
@@ -185,7 +177,7 @@ orva_cloud_av_data *OrvaCloudReadAudio(orva_cloud_reader *reader) {
     dbg("OrvaCloudReadAudio Invalid param\n");
     return nullptr;
   }
-  return read_record(reader, false);
+  return read_record(reader, false, __func__);
 }
 
 void OrvaCloudDestroyAVData(orva_cloud_av_data *data) {
@@ -250,7 +242,7 @@ int OrvaCloudUninit(orva_cloud_reader *reader) {
   twofish_key_free(reader->audio_key);
   std::fill(reader->secret.begin(), reader->secret.end(), '\0');
   delete reader;
-  dbg("orvaclouduninit  resouce free finish\n");
+  dbg("OrvaCloudUninit  resouce free finish\n");
   return 0;
 }
 

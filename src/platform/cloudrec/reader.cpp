@@ -95,7 +95,7 @@ bool post_chunk(Run &r, unsigned char *buf, int len, int seq) {
       r.chunk_taken, [&r] { return message_queue_message_alloc(&r.raw); }, [&r] { return r.reading.load(); },
       [&r] {
         r.chunk_posted.wake();  // whatever was not told yet
-        dbg("cloudread:[%lu] raw queue full, waiting\n", self_id());
+        dbg("post_chunk:[%lu] raw queue full, waiting\n", self_id());
       }));
   if (slot && !r.reading.load()) {
     message_queue_message_free(&r.raw, slot);
@@ -186,20 +186,21 @@ bool receive_or_end(Run &r, orva_cloud_conn *conn, Progress &pg, unsigned char *
   const Got g = receive(r, conn, pg, buf, cap, n, unsent);
   if (g == Got::Data) return true;
   if (g == Got::Stopped) {
-    dbg("cloudread:[%lu] lib erro so External control it quit\n", self_id());
+    dbg("receive_or_end:[%lu] lib erro so External control it quit\n", self_id());
     return false;
   }
   if (g == Got::Stalled) {
-    dbg(head ? "cloudread:[%lu] 5m header orva_cloud_conn_select timeout\n"
-             : "cloudread:[%lu] 5m body orva_cloud_conn_select timeout\n",
+    dbg(head ? "receive_or_end:[%lu] 5m header orva_cloud_conn_select timeout\n"
+             : "receive_or_end:[%lu] 5m body orva_cloud_conn_select timeout\n",
         self_id());
     set_reason(r, ORVA_CLOUD_ERR_STALL);
   } else if (g == Got::Slow) {
-    dbg("cloudread:[%lu] %s: fewer than %lld bytes in %d ms, the store is too slow\n", self_id(),
+    dbg("receive_or_end:[%lu] %s: fewer than %lld bytes in %d ms, the store is too slow\n", self_id(),
         head ? "5m header" : "5m body", static_cast<long long>(r.progress_min_bytes), r.progress_window_ms);
     set_reason(r, ORVA_CLOUD_ERR_SLOW);
   } else {
-    dbg(head ? "cloudread:[%lu] 5m header  orva_cloud_conn_recv erro\n" : "cloudread:[%lu] 5k body orva_cloud_conn_recv fail\n",
+    dbg(head ? "receive_or_end:[%lu] 5m header  orva_cloud_conn_recv erro\n"
+             : "receive_or_end:[%lu] 5k body orva_cloud_conn_recv fail\n",
         self_id());
     set_reason(r, ORVA_CLOUD_ERR_ANSWER);
   }
@@ -222,7 +223,7 @@ void end_thread(Run &r) {
       std::lock_guard<std::mutex> lock(r.cb_mu);
       if (!r.stopping && r.armed) {
         r.armed = false;
-        dbg("___orvaeuccloudcallback have erro to callback usr func\n");
+        dbg("end_thread have erro to callback usr func\n");
         if (r.callback) r.callback(r.user);
       }
     }
@@ -250,15 +251,15 @@ bool read_object(Run &r, orva_cloud_conn *conn, const std::string &name, int64_t
   std::string why;
   std::string request = build_request(in, &err, &why);
   if (request.empty()) {
-    dbg("%s", why.c_str());
-    dbg("cloudread:[%lu] ___orvaeuccloudurl fail\n", self_id());
+    dbg("read_object %s", why.c_str());
+    dbg("read_object:[%lu] ___orvaeuccloudurl fail\n", self_id());
     set_reason(r, err == RequestError::Site ? ORVA_CLOUD_ERR_SITE : ORVA_CLOUD_ERR_ARGS);
     return false;
   }
   if (!r.reading.load()) return false;
   uint32_t budget = static_cast<uint32_t>(r.connect_budget_ms) * 1000u;
   if (orva_cloud_conn_connect_budget(conn, r.host.c_str(), request.c_str(), ORVA_CLOUDREC_PORT, &budget) != 0) {
-    dbg("cloudread:[%lu] orva_cloud_conn_connect fail\n", self_id());
+    dbg("read_object:[%lu] orva_cloud_conn_connect fail\n", self_id());
     set_reason(r, ORVA_CLOUD_ERR_CONNECT);
     return false;
   }
@@ -275,22 +276,24 @@ bool read_object(Run &r, orva_cloud_conn *conn, const std::string &name, int64_t
                                      kChunkMax, &head);
     if (h == HeadResult::Incomplete) continue;
     if (h == HeadResult::Ok) break;
-    static const char *const kWhy[] = {"", "", "cloudread:[%lu] 5m header  HTTP version erro\n",
-                                       "cloudread:[%lu] 5m header Content-Length not find\n",
-                                       "cloudread:[%lu] 5m header content-Length end postion not find\n",
-                                       "cloudread:[%lu] 5m header body postion not find\n"};
-    dbg(kWhy[static_cast<int>(h)], self_id());
+    static const char *const kWhy[] = {"",
+                                       "",
+                                       " HTTP version erro",
+                                       " Content-Length not find",
+                                       " content-Length end postion not find",
+                                       " body postion not find"};
+    dbg("read_object:[%lu] 5m header%s\n", self_id(), kWhy[static_cast<int>(h)]);
     set_reason(r, ORVA_CLOUD_ERR_ANSWER);
     return false;
   }
   if (head.status < 200 || head.status > 299) {
-    dbg("cloudread:[%lu] 5m header status greater than 300\n", self_id());
+    dbg("read_object:[%lu] 5m header status greater than 300\n", self_id());
     // The object after the last one is missing: the recording is over.
     set_reason(r, !first && head.status == 404 ? ORVA_CLOUD_END : ORVA_CLOUD_ERR_STATUS);
     return false;
   }
   if (head.content_length <= ORVA_CLOUDREC_TRAILER || head.content_length > ORVA_CLOUDREC_OBJECT_MAX) {
-    dbg("cloudread:[%lu] 5m header Content-Length %lld refused\n", self_id(),
+    dbg("read_object:[%lu] 5m header Content-Length %lld refused\n", self_id(),
         static_cast<long long>(head.content_length));
     set_reason(r, ORVA_CLOUD_ERR_ANSWER);
     return false;
@@ -348,10 +351,10 @@ void *cloud_read(void *arg) {
   } else {
     orva_cloud_conn *conn = orva_cloud_conn_create();
     if (!conn) {
-      dbg("cloudread[%lu] orva_cloud_create fail\n", self_id());
+      dbg("cloud_read[%lu] orva_cloud_create fail\n", self_id());
       set_reason(r, ORVA_CLOUD_ERR_MEMORY);
     } else if (!has_object_number(name)) {
-      dbg("cloudread:[%lu] object name without its 8-digit number\n", self_id());
+      dbg("cloud_read:[%lu] object name without its 8-digit number\n", self_id());
       set_reason(r, ORVA_CLOUD_ERR_ARGS);
     } else {
       orva_cloud_conn_set_log(conn, dbg);
@@ -365,19 +368,19 @@ void *cloud_read(void *arg) {
         if (!r.reading.load()) break;
         std::string next;
         if (!next_object_name(name, &next)) {
-          dbg("cloudread:[%lu] no object number after the last\n", self_id());
+          dbg("cloud_read:[%lu] no object number after the last\n", self_id());
           set_reason(r, ORVA_CLOUD_END);
           break;
         }
         name = next;
         offset = 0;
-        dbg("cloudread:[%lu] next object %s\n", self_id(), name.c_str());
+        dbg("cloud_read:[%lu] next object %s\n", self_id(), name.c_str());
       }
     }
     if (conn) orva_cloud_conn_destory(conn);
     orva_cloud_conn_deinit();
   }
-  dbg("cloudread:[%lu] read data thread will be quit\n", self_id());
+  dbg("cloud_read:[%lu] read data thread will be quit\n", self_id());
   post_end(r);
   end_thread(r);
   t_run = nullptr;
@@ -392,7 +395,7 @@ bool post_record(Run &r, RecordBody b) {
       [&r, audio] {
         // What was posted and not told yet is what the reads must take first.
         r.record_posted.wake();
-        dbg("cloudparse:[%lu] %s queue full, waiting\n", self_id(), audio ? "audio" : "video");
+        dbg("post_record:[%lu] %s queue full, waiting\n", self_id(), audio ? "audio" : "video");
       }));
   if (!slot) {
     std::free(b.block);
@@ -436,13 +439,13 @@ void *cloud_parse(void *arg) {
       r.record_posted.wake();
     }
     const auto &st = parser.stats();
-    dbg("cloudparse:[%lu] records %llu, unknown types skipped %llu, bad lengths %llu\n", self_id(),
+    dbg("cloud_parse:[%lu] records %llu, unknown types skipped %llu, bad lengths %llu\n", self_id(),
         static_cast<unsigned long long>(st.records), static_cast<unsigned long long>(st.skipped_types),
         static_cast<unsigned long long>(st.bad_lengths));
   }
   // The reader has nobody to hand to any more.
   r.reading.store(false);
-  dbg("cloudparse:[%lu] parse data thread will be quit\n", self_id());
+  dbg("cloud_parse:[%lu] parse data thread will be quit\n", self_id());
   end_thread(r);
   t_run = nullptr;
   return nullptr;
@@ -496,7 +499,7 @@ bool start_run(const std::shared_ptr<Run> &run) {
   auto *a = new std::shared_ptr<Run>(run);
   if (!run_on_thread(cloud_read, a)) {
     delete a;
-    dbg("orvacloudplay pthread_create cloudread erro..\n");
+    dbg("start_run pthread_create cloudread erro..\n");
     std::lock_guard<std::mutex> lock(r.done_mu);
     r.running = 0;
     return false;
@@ -504,7 +507,7 @@ bool start_run(const std::shared_ptr<Run> &run) {
   auto *b = new std::shared_ptr<Run>(run);
   if (!run_on_thread(cloud_parse, b)) {
     delete b;
-    dbg("orvacloudplay pthread_create cloudparse erro..\n");
+    dbg("start_run pthread_create cloudparse erro..\n");
     {
       std::lock_guard<std::mutex> lock(r.done_mu);
       --r.running;
@@ -530,7 +533,7 @@ void stop_run(const std::shared_ptr<Run> &run, int wait_ms) {
     done = r.done_cv.wait_for(lock, std::chrono::milliseconds(wait_ms < 0 ? 0 : wait_ms),
                               [&r] { return r.running == 0; });
   }
-  if (!done) dbg("cloud reader threads still busy after %d ms; they end alone\n", wait_ms);
+  if (!done) dbg("stop_run cloud reader threads still busy after %d ms; they end alone\n", wait_ms);
 }
 
 }  // namespace cloudrec

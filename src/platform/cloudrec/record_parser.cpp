@@ -44,7 +44,8 @@ void RecordParser::reset_record() {
 bool RecordParser::continue_held() {
   m_marker_pending = false;
   ++m_stats.continued;
-  dbg("cloudparse:[%lu] this block the first eight bytes no equal zero so have prev block data\n", self_id());
+  dbg("RecordParser::continue_held:[%lu] this block the first eight bytes no equal zero so have prev block data\n",
+      self_id());
   return m_lost || walk(m_marker_buf, m_marker_have);
 }
 
@@ -90,7 +91,7 @@ bool RecordParser::feed(int seq, const unsigned char *p, size_t len) {
       m_marker_pending = false;
       if (m_in_record || m_head_have) {
         ++m_stats.dropped_partial;
-        dbg("cloudparse:[%lu] object marker drops the record in progress\n", self_id());
+        dbg("RecordParser::feed:[%lu] object marker drops the record in progress\n", self_id());
       }
       reset_record();
       m_lost = false;
@@ -136,7 +137,7 @@ bool RecordParser::walk(const unsigned char *p, size_t len) {
     p += take;
     len -= take;
     if (m_head_have < sizeof m_head) {
-      dbg("cloudparse:[%lu] this block last enough four bytes:%d\n", self_id(), static_cast<int>(m_head_have));
+      dbg("RecordParser::walk:[%lu] this block last enough four bytes:%d\n", self_id(), static_cast<int>(m_head_have));
       return true;
     }
     m_head_have = 0;
@@ -145,7 +146,7 @@ bool RecordParser::walk(const unsigned char *p, size_t len) {
       // The stream cannot be framed past a bad length: wait for the next object's marker.
       ++m_stats.bad_lengths;
       m_lost = true;
-      dbg("cloudparse:[%lu] record length %u refused; skipping to the next object\n", self_id(), total);
+      dbg("RecordParser::walk:[%lu] record length %u refused; skipping to the next object\n", self_id(), total);
       return true;
     }
     m_type = m_head[4];
@@ -158,9 +159,9 @@ bool RecordParser::walk(const unsigned char *p, size_t len) {
       if (m_body)
         m_body[0] = m_type;
       else
-        dbg("cloudparse:[%lu] no memory for a record of %u bytes; skipped\n", self_id(), total);
+        dbg("RecordParser::walk:[%lu] no memory for a record of %u bytes; skipped\n", self_id(), total);
     } else {
-      dbg("cloudparse:[%lu] hello baby this data unkown:%d\n", self_id(), m_type);
+      dbg("RecordParser::walk:[%lu] hello baby this data unkown:%d\n", self_id(), m_type);
     }
   }
   return true;

@@ -109,30 +109,29 @@ std::string build_request(const RequestInput &in, RequestError *err, std::string
       (in.site != ORVA_CLOUD_SITE_AWS && in.site != ORVA_CLOUD_SITE_OSS)) {
     *err = RequestError::Site;
     if (in.site == ORVA_CLOUD_SITE_HUAWEI)
-      *why = "___orvaeuccloudurl current cloud is huawei cloud\n";
+      *why = "current cloud is huawei cloud\n";
     else if (in.site == ORVA_CLOUD_SITE_GOOGLE)
-      *why = "___orvaeuccloudurl current cloud is google cloud\n";
+      *why = "current cloud is google cloud\n";
     else
-      *why = "___orvaeuccloudurlresult cloud save_site UNkown type:" + std::to_string(static_cast<uint32_t>(in.site)) +
-             "\n";
+      *why = "cloud save_site UNkown type:" + std::to_string(static_cast<uint32_t>(in.site)) + "\n";
     return {};
   }
   if (!plain_name(in.bucket) || !plain_name(in.host) || in.object.empty() || in.object.size() > 1024 ||
       has_control(in.object) || !printable_token(in.key_id) || in.offset < 0 || in.offset >= ORVA_CLOUDREC_OBJECT_MAX) {
     *err = RequestError::Args;
-    *why = "cloudread bucket, host, object name or key id refused\n";
+    *why = "bucket, host, object name or key id refused\n";
     return {};
   }
   char date[64];
   if (orva_cloud_gmt_date(date, in.now) < 0) {
     *err = RequestError::Args;
-    *why = "cloudread date refused\n";
+    *why = "date refused\n";
     return {};
   }
   std::string sig = sign(in.secret, date, in.bucket, in.object);
   if (sig.empty()) {
     *err = RequestError::Args;
-    *why = "cloudread signature failed\n";
+    *why = "signature failed\n";
     return {};
   }
   const std::string path = percent_encode_path(in.object);

@@ -21,7 +21,7 @@ constexpr size_t kIdleMax = 4;
 constexpr auto kIdleFor = std::chrono::seconds(30);
 
 struct Job {
-  WorkFn fn = nullptr;
+  WorkFn work = nullptr;
   void *arg = nullptr;
   WorkFn last = nullptr;  // what the waiting thread ran before
 };
@@ -43,13 +43,13 @@ void *worker(void *first) {
   delete static_cast<Job *>(first);
   Pool &p = pool();
   for (;;) {
-    job.fn(job.arg);
+    job.work(job.arg);
     Job next;
-    next.last = job.fn;
+    next.last = job.work;
     std::unique_lock<std::mutex> lock(p.mu);
     if (p.idle.size() >= kIdleMax) break;
     p.idle.push_back(&next);
-    if (!p.cv.wait_for(lock, kIdleFor, [&next] { return next.fn != nullptr; })) {
+    if (!p.cv.wait_for(lock, kIdleFor, [&next] { return next.work != nullptr; })) {
       p.idle.erase(std::find(p.idle.begin(), p.idle.end(), &next));
       break;
     }
@@ -60,23 +60,23 @@ void *worker(void *first) {
 
 }  // namespace
 
-bool run_on_thread(WorkFn fn, void *arg) {
+bool run_on_thread(WorkFn work, void *arg) {
   Pool &p = pool();
   {
     std::lock_guard<std::mutex> lock(p.mu);
     if (!p.idle.empty()) {
       // A thread that ran the same work before has the warmest state for it (a reader's
       // TLS tables).
-      auto it = std::find_if(p.idle.rbegin(), p.idle.rend(), [fn](const Job *j) { return j->last == fn; });
+      auto it = std::find_if(p.idle.rbegin(), p.idle.rend(), [work](const Job *j) { return j->last == work; });
       Job *slot = it != p.idle.rend() ? *it : p.idle.back();
       p.idle.erase(std::find(p.idle.begin(), p.idle.end(), slot));
-      slot->fn = fn;
+      slot->work = work;
       slot->arg = arg;
       p.cv.notify_all();
       return true;
     }
   }
-  auto *job = new (std::nothrow) Job{fn, arg};
+  auto *job = new (std::nothrow) Job{work, arg};
   if (!job) return false;
   pthread_attr_t attr;
   pthread_attr_init(&attr);

@@ -9,8 +9,8 @@ namespace cloudrec {
 
 using WorkFn = void *(*)(void *);
 
-// Runs fn(arg) on a waiting thread, or on a new (detached) one; false when no thread can
+// Runs work(arg) on a waiting thread, or on a new (detached) one; false when no thread can
 // be started. Nobody joins: a run's end is told by the run itself.
-bool run_on_thread(WorkFn fn, void *arg);
+bool run_on_thread(WorkFn work, void *arg);
 
 }  // namespace cloudrec

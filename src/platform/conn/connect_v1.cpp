@@ -55,22 +55,22 @@ void orvaconn_wake(orvaconn *conn) {
   conn->wake_cv.notify_all();
 }
 
-bool orvaconn_start_road(orvaconn *conn, char which) {
+bool orvaconn_start_road(orvaconn *conn, Road which) {
   if (!conn) return false;
   pthread_t *th;
   bool *has;
   platform_thread_fn fn;
   switch (which) {
-    case 'r': th = &conn->th_relay, has = &conn->has_relay, fn = waking<conn_relay>; break;
-    case 'u': th = &conn->th_upnp, has = &conn->has_upnp, fn = waking<conn_upnp>; break;
-    case 'l': th = &conn->th_local, has = &conn->has_local, fn = waking<conn_local>; break;
-    case 't': th = &conn->th_tcplisten, has = &conn->has_tcplisten, fn = waking<conn_tcp_listen>; break;
-    case 'p': th = &conn->th_p2p, has = &conn->has_p2p, fn = waking<conn_natp2p>; break;
+    case Road::Relay: th = &conn->th_relay, has = &conn->has_relay, fn = waking<conn_relay>; break;
+    case Road::Upnp: th = &conn->th_upnp, has = &conn->has_upnp, fn = waking<conn_upnp>; break;
+    case Road::Local: th = &conn->th_local, has = &conn->has_local, fn = waking<conn_local>; break;
+    case Road::TcpListen: th = &conn->th_tcplisten, has = &conn->has_tcplisten, fn = waking<conn_tcp_listen>; break;
+    case Road::P2p: th = &conn->th_p2p, has = &conn->has_p2p, fn = waking<conn_natp2p>; break;
     default: return false;
   }
   if (*has) return false;
   if (!platform_thread_create(th, fn, conn)) {
-    dbg("orvaconn_start_road pthread_create %c failed\n", which);
+    dbg("orvaconn_start_road pthread_create %c failed\n", static_cast<char>(which));
     return false;
   }
   *has = true;
@@ -131,35 +131,54 @@ bool orvaconn_v1_better_pending(const orvaconn *c, OrvaPick pick) {
   }
 }
 
-P2pNegoResult orvaconn_p2p_negotiate(orvaconn *conn, P2pNegoMode mode) {
-  const char *fn = "orvaeucconninitbyp2p";
-  const bool race = mode == P2pNegoMode::Race;
+namespace {
+
+// One P2P negotiation: what its steps share.
+struct P2pNego {
+  orvaconn *conn;
+  bool race;
+  uint16_t srv_port;
+  int fd = -1;
+  orva_rpc_msgbuf msg{};  // the P2pInit request
+  int sends = 0;
+  Clock::time_point next_send{};
   P2pNegoResult res;
-  const uint16_t srv_port = static_cast<uint16_t>(conn->p2p_srv_port);
-  if (conn->p2p_srv_ip == 0 || srv_port == 0 || conn->p2p_srv_port > 65535) {
-    dbg("%s no P2P server\n", fn);
-    return res;
+
+  P2pNego(orvaconn *c, P2pNegoMode mode)
+      : conn(c), race(mode == P2pNegoMode::Race), srv_port(static_cast<uint16_t>(c->p2p_srv_port)) {}
+  void close_punch() {
+    orvaclosesock(fd);
+    conn->punch_sock = -1;
+  }
+};
+
+// Opens the punch socket (its port is the one the request names and the listener takes),
+// encodes the P2pInit and starts the TCP-outside listener. False ends the negotiation.
+bool p2p_nego_open(P2pNego &n) {
+  orvaconn *conn = n.conn;
+  if (conn->p2p_srv_ip == 0 || n.srv_port == 0 || conn->p2p_srv_port > 65535) {
+    dbg("%s no P2P server\n", __func__);
+    return false;
   }
   conn->p2pinit_trans = orva_next_trans_id();
   uint32_t lip = 0;
   uint16_t lport = 0;
-  if (!orvagetlocaladdr(&lip, &lport, conn->p2p_srv_ip, srv_port)) {
-    dbg("%s orvagetlocaladdr failed\n", fn);
-    return res;
+  if (!orvagetlocaladdr(&lip, &lport, conn->p2p_srv_ip, n.srv_port)) {
+    dbg("%s orvagetlocaladdr failed\n", __func__);
+    return false;
   }
-  // The punch socket: its port is the one the request names and the listener takes.
-  int fd = orvacreateudpsock(lip, 0);
-  if (fd < 0) return res;
+  n.fd = orvacreateudpsock(lip, 0);
+  if (n.fd < 0) return false;
   sockaddr_in sa{};
   socklen_t sl = sizeof sa;
-  if (::getsockname(fd, reinterpret_cast<sockaddr *>(&sa), &sl) != 0) {
-    orvaclosesock(fd);
-    return res;
+  if (::getsockname(n.fd, reinterpret_cast<sockaddr *>(&sa), &sl) != 0) {
+    orvaclosesock(n.fd);
+    return false;
   }
   lport = ntohs(sa.sin_port);
   conn->local_ip = lip;
   conn->local_port = lport;
-  conn->punch_sock = fd;
+  conn->punch_sock = n.fd;
   conn->punch_owner.store(0);
 
   const orva_natinfo nat = orvaconn_nat_info();
@@ -168,136 +187,160 @@ P2pNegoResult orvaconn_p2p_negotiate(orvaconn *conn, P2pNegoMode mode) {
   orva_ip_to_text(nat.outside_ip, oipt);
   orva_rpc_bodybuf body;
   std::memset(&body, 0, sizeof body);
-  orva_rpc_msgbuf msg;
-  std::memset(&msg, 0, sizeof msg);
-  auto close_punch = [&] {
-    orvaclosesock(fd);
-    conn->punch_sock = -1;
-  };
-  if (!P2pInit_RpcRequest_encode(&body, ORVA_AUTH_USER, "", "", conn->user_name, conn->user_pass, conn->device_id,
-                                 lipt, lport, 1, 0, "", static_cast<uint32_t>(nat.nat_type), oipt) ||
-      !orva_rpc_RpcHeader_encode(&msg, ORVA_RPC_VERSION, "P2pInit", ORVA_RPC_REQUEST, 0, "", &body,
+  if (!P2pInit_RpcRequest_encode(&body, ORVA_AUTH_USER, "", "", conn->user_name, conn->user_pass, conn->device_id, lipt,
+                                 lport, 1, 0, "", static_cast<uint32_t>(nat.nat_type), oipt) ||
+      !orva_rpc_RpcHeader_encode(&n.msg, ORVA_RPC_VERSION, "P2pInit", ORVA_RPC_REQUEST, 0, "", &body,
                                  conn->p2pinit_trans, orvaconn_encrypt_flag())) {
-    dbg("%s P2pInit encode failed\n", fn);
-    close_punch();
-    return res;
+    dbg("%s P2pInit encode failed\n", __func__);
+    n.close_punch();
+    return false;
   }
-  if (!orvaconn_start_road(conn, 't')) {
-    dbg("%s the TCP-outside listener did not start\n", fn);
-    res.start_failed = true;
-    close_punch();
-    return res;
+  if (!orvaconn_start_road(conn, Road::TcpListen)) {
+    dbg("%s the TCP-outside listener did not start\n", __func__);
+    n.res.start_failed = true;
+    n.close_punch();
+    return false;
   }
+  return true;
+}
 
-  // The answer names the device's other addresses: UPnP and LAN workers (race only).
-  auto on_init = [&] {
-    res.got_init = true;
-    add_known(conn, conn->p2pinit.local_ip);
-    add_known(conn, conn->p2pinit.upnp_ipaddr);
-    if (!race) return;
-    if (!orvaconn_start_road(conn, 'u')) res.start_failed = true;
-    if (orva_version_compare(conn->p2pinit.device_ver, "0.0.5") > 0) {
-      if (!orvaconn_start_road(conn, 'l')) res.start_failed = true;
-    } else {
-      dbg("%s device ver len than 0.0.5 or not in subnet so local fail\n", fn);
-      conn->local_failed.store(1);
-      orvaconn_wake(conn);
+// The send step: the P2pInit when the next of its three sends is due. False on a socket
+// error.
+bool p2p_nego_send(P2pNego &n, Clock::time_point now) {
+  if (n.sends >= kInitSends || now < n.next_send) return true;
+  if (orvasendudpmsg(n.fd, n.msg.buf, static_cast<int>(n.msg.len), n.conn->p2p_srv_ip, n.srv_port) != 0) {
+    dbg("%s orvasendudpmsg P2pInit failed\n", __func__);
+    return false;
+  }
+  ++n.sends;
+  n.next_send = now + kInitGap;
+  return true;
+}
+
+// The server's answer names the device's other addresses: UPnP and LAN workers (race
+// only).
+void p2p_nego_on_init(P2pNego &n) {
+  orvaconn *conn = n.conn;
+  n.res.got_init = true;
+  add_known(conn, conn->p2pinit.local_ip);
+  add_known(conn, conn->p2pinit.upnp_ipaddr);
+  if (!n.race) return;
+  if (!orvaconn_start_road(conn, Road::Upnp)) n.res.start_failed = true;
+  if (orva_version_compare(conn->p2pinit.device_ver, "0.0.5") > 0) {
+    if (!orvaconn_start_road(conn, Road::Local)) n.res.start_failed = true;
+  } else {
+    dbg("%s device ver len than 0.0.5 or not in subnet so local fail\n", __func__);
+    conn->local_failed.store(1);
+    orvaconn_wake(conn);
+  }
+}
+
+// The device's P2pInfo: its addresses, then the P2P worker, which owns the punch socket
+// from here on.
+void p2p_nego_on_info(P2pNego &n, const orva_rpc_RpcHeader &h) {
+  orvaconn *conn = n.conn;
+  n.res.got_info = true;
+  std::memset(&conn->p2pinfo, 0, sizeof conn->p2pinfo);
+  orva_rpc_bodybuf b;
+  bool decoded = orva_rpc_body_open(&h, &b) == ORVA_BODY_OK && P2pInfo_RpcRequest_decode(&conn->p2pinfo, &b);
+  if (!decoded) {
+    dbg("%s P2pInfo does not decode\n", __func__);
+    conn->p2p_failed.store(1);
+  } else if (n.race && !orvaconn_nat_valid()) {
+    dbg("%s orvaconnnatcheck invalid\n", __func__);
+    conn->p2p_failed.store(1);
+  } else {
+    add_known(conn, conn->p2pinfo.p2p_info.p2p_ipaddr);
+    add_known(conn, conn->p2pinfo.p2p_info.local_ip);
+    conn->punch_owner.store(1);  // before the worker runs: it reads the socket from now on
+    if (!orvaconn_start_road(conn, Road::P2p)) {
+      conn->punch_owner.store(0);
+      n.res.start_failed = true;
     }
-  };
+  }
+  orvaconn_wake(conn);
+}
 
-  res.waited = true;
+// The receive step: waits until `until` (at most 200 ms) for one datagram and takes it if
+// it is the server's, about our request. False on a socket error.
+bool p2p_nego_receive(P2pNego &n, Clock::time_point now, Clock::time_point until) {
+  orvaconn *conn = n.conn;
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
+  pollfd p{n.fd, POLLIN, 0};
+  int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(ms, 200)));
+  if (r < 0) {
+    if (errno == EINTR) return true;
+    dbg("%s poll failed\n", __func__);
+    return false;
+  }
+  if (r == 0) return true;
+  orva_rpc_msgbuf in;
+  uint32_t from_ip = 0;
+  uint16_t from_port = 0;
+  int len = orvaconn_recv_datagram(n.fd, &in, &from_ip, &from_port);
+  if (len <= 0) return len == 0;
+  orva_rpc_RpcHeader h;
+  if (!orva_rpc_RpcHeader_decode(&h, &in)) return true;
+  // Only the P2P server speaks here, and only about our request.
+  if (from_ip != conn->p2p_srv_ip || from_port != n.srv_port || h.trans_id != conn->p2pinit_trans) {
+    char ft[16];
+    orva_ip_to_text(from_ip, ft);
+    dbg("%s ignores %s from %s:%u\n", __func__, h.method, ft, static_cast<unsigned>(from_port));
+    return true;
+  }
+  if (h.has_code && h.code != 0) {
+    dbg("%s %s refused code[%u] msg[%s]\n", __func__, h.method, h.code, h.code_msg);
+    return true;
+  }
+  if (!n.res.got_info && std::strcmp(h.method, "P2pInfo") == 0 && h.rpc_type == ORVA_RPC_REQUEST) {
+    p2p_nego_on_info(n, h);
+  } else if (!n.res.got_init && std::strcmp(h.method, "P2pInit") == 0 && h.rpc_type == ORVA_RPC_RESPONSE) {
+    std::memset(&conn->p2pinit, 0, sizeof conn->p2pinit);
+    orva_rpc_bodybuf b;
+    if (orva_rpc_body_open(&h, &b) != ORVA_BODY_OK || !P2pInit_RpcResponse_decode(&conn->p2pinit, &b)) {
+      dbg("%s P2pInit answer does not decode\n", __func__);
+      return true;
+    }
+    conn->p2pinit_received.store(1);
+    p2p_nego_on_init(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+P2pNegoResult orvaconn_p2p_negotiate(orvaconn *conn, P2pNegoMode mode) {
+  P2pNego n(conn, mode);
+  if (!p2p_nego_open(n)) return n.res;
+  n.res.waited = true;
   bool broken = false;
   const uint32_t polls = (orvaconn_time_budget() + 200000) / 200000;
   const auto deadline = Clock::now() + polls * kStep;
-  int sends = 0;
-  auto next_send = Clock::now();
-  while (!orvaconn_stopping() && !broken && !res.start_failed) {
+  n.next_send = Clock::now();
+  while (!orvaconn_stopping() && !broken && !n.res.start_failed) {
     if (conn->punch_owner.load() != 0) {
       // The P2P worker reads the socket now; a late answer reaches the record through it.
       orvaconn_wait_until(conn, deadline, [&] { return conn->p2pinit_received.load() || conn->punch_owner.load() == 2; });
-      if (conn->p2pinit_received.load() && !res.got_init) on_init();
+      if (conn->p2pinit_received.load() && !n.res.got_init) p2p_nego_on_init(n);
       break;
     }
-    auto now = Clock::now();
-    if (sends < kInitSends && now >= next_send) {
-      if (orvasendudpmsg(fd, msg.buf, static_cast<int>(msg.len), conn->p2p_srv_ip, srv_port) != 0) {
-        dbg("%s orvasendudpmsg P2pInit failed\n", fn);
-        broken = true;
-        break;
-      }
-      ++sends;
-      next_send = now + kInitGap;
+    const auto now = Clock::now();
+    if (!p2p_nego_send(n, now)) {
+      broken = true;
+      break;
     }
     if (now >= deadline) break;
-    auto until = sends < kInitSends ? std::min(deadline, next_send) : deadline;
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
-    pollfd p{fd, POLLIN, 0};
-    int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(ms, 200)));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      dbg("%s poll failed\n", fn);
+    const auto until = n.sends < kInitSends ? std::min(deadline, n.next_send) : deadline;
+    if (!p2p_nego_receive(n, now, until)) {
       broken = true;
       break;
     }
-    if (r == 0) continue;
-    orva_rpc_msgbuf in;
-    uint32_t from_ip = 0;
-    uint16_t from_port = 0;
-    int n = orvaconn_recv_datagram(fd, &in, &from_ip, &from_port);
-    if (n < 0) {
-      broken = true;
-      break;
-    }
-    if (n == 0) continue;
-    orva_rpc_RpcHeader h;
-    if (!orva_rpc_RpcHeader_decode(&h, &in)) continue;
-    // Only the P2P server speaks here, and only about our request.
-    if (from_ip != conn->p2p_srv_ip || from_port != srv_port || h.trans_id != conn->p2pinit_trans) {
-      char ft[16];
-      orva_ip_to_text(from_ip, ft);
-      dbg("%s ignores %s from %s:%u\n", fn, h.method, ft, static_cast<unsigned>(from_port));
-      continue;
-    }
-    if (h.has_code && h.code != 0) {
-      dbg("%s %s refused code[%u] msg[%s]\n", fn, h.method, h.code, h.code_msg);
-      continue;
-    }
-    orva_rpc_bodybuf b;
-    if (!res.got_info && std::strcmp(h.method, "P2pInfo") == 0 && h.rpc_type == ORVA_RPC_REQUEST) {
-      res.got_info = true;
-      std::memset(&conn->p2pinfo, 0, sizeof conn->p2pinfo);
-      bool decoded = orva_rpc_body_open(&h, &b) == ORVA_BODY_OK && P2pInfo_RpcRequest_decode(&conn->p2pinfo, &b);
-      if (!decoded) {
-        dbg("%s P2pInfo does not decode\n", fn);
-        conn->p2p_failed.store(1);
-      } else if (race && !orvaconn_nat_valid()) {
-        dbg("%s orvaconnnatcheck invalid\n", fn);
-        conn->p2p_failed.store(1);
-      } else {
-        add_known(conn, conn->p2pinfo.p2p_info.p2p_ipaddr);
-        add_known(conn, conn->p2pinfo.p2p_info.local_ip);
-        conn->punch_owner.store(1);  // before the worker runs: it reads the socket from now on
-        if (!orvaconn_start_road(conn, 'p')) {
-          conn->punch_owner.store(0);
-          res.start_failed = true;
-        }
-      }
-      orvaconn_wake(conn);
-    } else if (!res.got_init && std::strcmp(h.method, "P2pInit") == 0 && h.rpc_type == ORVA_RPC_RESPONSE) {
-      std::memset(&conn->p2pinit, 0, sizeof conn->p2pinit);
-      if (orva_rpc_body_open(&h, &b) != ORVA_BODY_OK || !P2pInit_RpcResponse_decode(&conn->p2pinit, &b)) {
-        dbg("%s P2pInit answer does not decode\n", fn);
-        continue;
-      }
-      conn->p2pinit_received.store(1);
-      on_init();
-    }
-    if (res.got_info && res.got_init) break;
+    if (n.res.got_info && n.res.got_init) break;
   }
   // Nobody punches from the socket: it is not needed any more.
-  if (conn->punch_owner.load() == 0) close_punch();
-  if (broken) res.waited = false;
-  return res;
+  if (conn->punch_owner.load() == 0) n.close_punch();
+  if (broken) n.res.waited = false;
+  return n.res;
 }
 
 orvaconn *orvaconnconect(const char *device_id, const char *user_name, const char *user_pass) {
@@ -338,7 +381,7 @@ orvaconn *orvaconnconect(const char *device_id, const char *user_name, const cha
   }
 
   bool relay_started = false;
-  if (orva_version_compare(conn->device_ver, "0.0.3") >= 0) relay_started = orvaconn_start_road(conn, 'r');
+  if (orva_version_compare(conn->device_ver, "0.0.3") >= 0) relay_started = orvaconn_start_road(conn, Road::Relay);
 
   const P2pNegoResult nego = orvaconn_p2p_negotiate(conn, P2pNegoMode::Race);
   if (nego.waited && !nego.start_failed) {

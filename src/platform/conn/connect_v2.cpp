@@ -80,7 +80,7 @@ uint32_t key_hash(const void *key) {
 }
 bool key_compare(const void *stored, const void *key) {
   if (!stored || !key) {
-    dbg("orva_conn_hash_compare key missing\n");
+    dbg("key_compare key missing\n");
     return false;
   }
   return std::strcmp(static_cast<const char *>(stored), static_cast<const char *>(key)) == 0;
@@ -172,7 +172,7 @@ void treat_batch(const std::vector<mslive_dev> &batch) {
   GetConnHelp_RpcResponse rsp;
   if (!orvagetconnhelp_once(orvaconn_connpolicy_ip(), orvaconn_connpolicy_port(), orvaconn_time_budget(),
                             user.c_str(), pass.c_str(), static_cast<uint32_t>(batch.size()), ids, &rsp)) {
-    dbg("orvaconngetconnhelp orvagetnetinfo_once failed\n");
+    dbg("treat_batch orvagetnetinfo_once failed\n");
     return;
   }
   const uint32_t outside = orva_ip_from_text(rsp.outside_ip);
@@ -181,7 +181,7 @@ void treat_batch(const std::vector<mslive_dev> &batch) {
     char a[16], b[16];
     orva_ip_to_text(outside, a);
     orva_ip_to_text(last, b);
-    dbg("orvaconngetconnhelp found outside_ip change [%s] vs [%s]\n", a, b);
+    dbg("treat_batch found outside_ip change [%s] vs [%s]\n", a, b);
     orvaconn_nat_invalidate();
   }
   std::vector<std::thread> probes;
@@ -192,33 +192,33 @@ void treat_batch(const std::vector<mslive_dev> &batch) {
     for (const mslive_dev &d : batch)
       if (std::strcmp(d.device_id, info.device_id) == 0) dev = &d;
     if (!dev) {
-      dbg("orvaconngetconnhelp answer for %s that was not asked for, ignored\n", info.device_id);
+      dbg("treat_batch answer for %s that was not asked for, ignored\n", info.device_id);
       continue;
     }
     auto *rec = new (std::nothrow) orvaconnhelp();
     if (!rec) {
-      dbg("orvaconngetconnhelp calloc orvaconnhelp failed\n");
+      dbg("treat_batch calloc orvaconnhelp failed\n");
       continue;
     }
     rec->info = info;
     copy_text(rec->user_name, sizeof rec->user_name, dev->user_name);
     copy_text(rec->user_pass, sizeof rec->user_pass, dev->user_pass);
-    dbg("orvaconngetconnhelp %s nat[%u] ver[%s] upnp[%u]\n", info.device_id, info.nat_type,
+    dbg("treat_batch %s nat[%u] ver[%s] upnp[%u]\n", info.device_id, info.nat_type,
         info.has_device_ver ? info.device_ver : "", info.upnp_status);
     try {
       probes.emplace_back(th_checkconnhelp, rec);
     } catch (const std::exception &) {
-      dbg("orvaconngetconnhelp pthread_create th_checkconnhelp failed\n");
+      dbg("treat_batch pthread_create th_checkconnhelp failed\n");
       delete rec;
     }
   }
   for (std::thread &t : probes) t.join();
-  dbg("GETCONNHELPINFO SUCCESS\n");
+  dbg("treat_batch GETCONNHELPINFO SUCCESS\n");
 }
 
 void th_pretreatment() {
   Pretreatment &p = pt();
-  dbg("thpretreatment:[%lu] thread start\n", static_cast<unsigned long>(pthread_self()));
+  dbg("th_pretreatment:[%lu] thread start\n", static_cast<unsigned long>(pthread_self()));
   std::unique_lock<std::mutex> l(p.list_mu);
   while (p.run) {
     p.list_cv.wait(l, [&] { return !p.run || !p.pending.empty(); });
@@ -237,7 +237,7 @@ void th_pretreatment() {
     p.list_cv.notify_all();
     p.list_cv.wait_for(l, kPassPause, [&] { return !p.run; });
   }
-  dbg("thpretreatment:[%lu] thread exit\n", static_cast<unsigned long>(pthread_self()));
+  dbg("th_pretreatment:[%lu] thread exit\n", static_cast<unsigned long>(pthread_self()));
 }
 
 // Queues copies of devices that are neither known nor already waiting, all at once, so
@@ -259,7 +259,7 @@ bool queue_devices(const mslive_dev *devs, int count) {
     c.is_media = devs[i].is_media;
     if (!c.device_id[0]) continue;
     if (table_find(make_key(c.device_id, c.user_name, c.user_pass), nullptr)) {
-      dbg("orvaconnsetdevicelist device_id: %s already exist\n", c.device_id);
+      dbg("queue_devices device_id: %s already exist\n", c.device_id);
       continue;
     }
     fresh.push_back(c);
@@ -315,7 +315,7 @@ bool orvaconn_pretreatment_start(void) {
   p.table.delete_rec = rec_delete;
   p.table.bucket_count = kBuckets;
   if (orva_hash_init(&p.table) != ORVA_HASH_OK) {
-    dbg("orvaconninit orva_hash_init failed, no pretreatment\n");
+    dbg("orvaconn_pretreatment_start orva_hash_init failed, no pretreatment\n");
     p.table_ok.store(false);
     return false;
   }
@@ -329,7 +329,7 @@ bool orvaconn_pretreatment_start(void) {
   try {
     p.th = std::thread(th_pretreatment);
   } catch (const std::exception &e) {
-    dbg("orvaconninit pthread_create th_pretreatment failed: %s\n", e.what());
+    dbg("orvaconn_pretreatment_start pthread_create th_pretreatment failed: %s\n", e.what());
     std::lock_guard<std::mutex> l(p.list_mu);
     p.run = false;
   }
@@ -376,7 +376,7 @@ bool orvaconn_table_get(const char *device_id, const char *user_name, const char
 }
 
 orvaconn *orvaconnconect_v2(const char *device_id, const char *user_name, const char *user_pass) {
-  const char *fn = "orvaconnconect_v2";
+  const char *fn = __func__;
   if (!device_id || !*device_id || strnlen(device_id, ORVA_DEVICE_ID_MAX + 1) > ORVA_DEVICE_ID_MAX || !user_name ||
       !user_pass)
     return orvaconnconect(device_id, user_name, user_pass);  // refuses them (3000)
@@ -440,7 +440,7 @@ orvaconn *orvaconnconect_v2(const char *device_id, const char *user_name, const 
     const int32_t dev_nat = static_cast<int32_t>(h.info.nat_type);
     if (orva_ip_from_text(h.info.outside_ip) != own.outside_ip &&
         (!orvaconn_nat_valid() || orvaconn_nat_pair_refused(own.nat_type, dev_nat))) {
-      dbg("orvaconnchecknatinvalid srcnat and dstnat between  can not punch ...!\n");
+      dbg("orvaconnconect_v2 srcnat and dstnat between  can not punch ...!\n");
       next = Next::Relay;
     } else {
       conn->p2p_srv_ip = orva_ip_from_text(h.info.p2p_ip);
@@ -479,7 +479,7 @@ orvaconn *orvaconnconect_v2(const char *device_id, const char *user_name, const 
   if (next == Next::Fallback) {
     // What the table said did not hold: learn the device anew.
     if (table_remove(key)) {
-      dbg("orvaconndelrecfromtbl del key success\n");
+      dbg("orvaconnconect_v2 del key success\n");
       queue_one(device_id, user_name, user_pass);
     }
     conn->err_code.store(0);

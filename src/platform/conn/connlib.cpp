@@ -53,11 +53,11 @@ uint16_t orvaconn_connpolicy_next_port(void) {
 int lib_orvaeucconn_init(void) {
   std::lock_guard<std::mutex> lock(g_init_lock);
   if (g_inited.load()) {
-    dbg("orvaconninit already init\n");
+    dbg("lib_orvaeucconn_init already init\n");
     return 0;
   }
   if (orvarudp_init() != 0) {
-    dbg("orvaconninit orvarudp_init failed\n");
+    dbg("lib_orvaeucconn_init orvarudp_init failed\n");
     return -1;
   }
   g_stopping.store(false);
@@ -67,8 +67,8 @@ int lib_orvaeucconn_init(void) {
   orvasrvport_initrelayports(ORVA_PORT_RELAY_BASE);
   orvasrvport_initp2pports(ORVA_PORT_P2P_BASE);
   // Both threads are optional: connects go on without them (v1 for every device, no P2P).
-  if (!orvaconn_natcheck_start()) dbg("orvaconninit the NAT check did not start\n");
-  if (!orvaconn_pretreatment_start()) dbg("orvaconninit no connection table, no pretreatment\n");
+  if (!orvaconn_natcheck_start()) dbg("lib_orvaeucconn_init the NAT check did not start\n");
+  if (!orvaconn_pretreatment_start()) dbg("lib_orvaeucconn_init no connection table, no pretreatment\n");
   g_inited.store(true);
   return 0;
 }

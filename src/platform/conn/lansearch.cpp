@@ -121,6 +121,20 @@ int recv_datagram(int fd, orva_rpc_msgbuf *in, uint32_t *src_ip, uint16_t *src_p
   return n;
 }
 
+// One datagram of a collection and where it came from.
+struct Datagram {
+  orva_rpc_msgbuf msg;
+  uint32_t ip;
+  uint16_t port;
+};
+enum class Got { Message, Stray, GiveUp };
+// Reads one datagram into d. A stray or oversize one does not end a collection; a socket
+// that keeps failing does (GiveUp).
+Got read_datagram(int fd, Datagram *d, int *failures) {
+  if (recv_datagram(fd, &d->msg, &d->ip, &d->port) > 0) return Got::Message;
+  return ++*failures > kMaxReadFailures ? Got::GiveUp : Got::Stray;
+}
+
 // Opens a search socket and sends the requests; -1 on failure.
 int open_and_ask(bool multicast, const orva_localsearch_arg *a, const char *device_id, const char *fn) {
   uint16_t port = search_local_port(fn);
@@ -149,7 +163,7 @@ int open_and_ask(bool multicast, const orva_localsearch_arg *a, const char *devi
 // order of arrival) and at most `bound` of them; the rest is counted.
 orva_localsearch_data *search_thread(const orva_localsearch_arg *a, bool multicast, size_t bound,
                                      orva_localsearch_counts *counts) {
-  const char *fn = multicast ? "local_multicast_search" : "local_broad_search";
+  const char *fn = __func__;
   int fd = open_and_ask(multicast, a, nullptr, fn);
   if (fd < 0) return nullptr;
   orva_localsearch_data *head = nullptr, **tail = &head;
@@ -164,16 +178,14 @@ orva_localsearch_data *search_thread(const orva_localsearch_arg *a, bool multica
       dbg("%s orvaselect erro\n", fn);
       break;
     }
-    orva_rpc_msgbuf in;
-    uint32_t src_ip;
-    uint16_t src_port;
-    if (recv_datagram(fd, &in, &src_ip, &src_port) <= 0) {
-      // One stray or oversize datagram does not end the collection.
+    Datagram d;
+    const Got got = read_datagram(fd, &d, &failures);
+    if (got != Got::Message) {
       dbg("%s orvarecvudpmsg erro\n", fn);
-      if (++failures > kMaxReadFailures) break;
+      if (got == Got::GiveUp) break;
       continue;
     }
-    if (!decode_answer(in, a->device_type, src_ip, &rec, fn)) continue;
+    if (!decode_answer(d.msg, a->device_type, d.ip, &rec, fn)) continue;
     ++counts->answers;
     // The protocol gives answers no tie to the request (a device answers with a
     // transaction id of its own), so any host can answer: a device is kept once, and no
@@ -256,7 +268,7 @@ orva_localsearch_data *search(int device_type, int port, int encrypt_flag, int t
                             bt.counts.over + mt.counts.over};
   orva_localsearch_data *list = nullptr;
   if (!b && !m) {
-    if (log_empty) dbg("orvaeuclocalsearcyh not find any device\n");
+    if (log_empty) dbg("search not find any device\n");
   } else {
     if (!m) dbg("%s muiltcast search is null, but broadcast not null\n", fn);
     else if (!b) dbg("%s broadcast search is null, but muiltcast not null\n", fn);
@@ -293,7 +305,7 @@ orva_localsearch_data *orva_localsearch_merge(orva_localsearch_data *bcast, orva
 
 orva_localsearch_data *orva_localsearch_counted(int device_type, int port, int encrypt_flag, int timeout_us,
                                                 orva_localsearch_counts *counts) {
-  return search(device_type, port, encrypt_flag, timeout_us, "orvaeuclocalsearch_v2", false, counts);
+  return search(device_type, port, encrypt_flag, timeout_us, __func__, false, counts);
 }
 
 void orva_localsearch_free(orva_localsearch_data *list) {
@@ -346,7 +358,7 @@ void *special_thread(void *p) {
   auto *ta = static_cast<SpecialThreadArg *>(p);
   SpecialSearch *s = ta->s;
   const int w = ta->which;
-  const char *fn = w ? "local_multicast_search_special_device" : "local_broad_search_special_device";
+  const char *fn = __func__;
   int status = 2;
   int fd = open_and_ask(w == 1, &s->arg, s->device_id, fn);
   if (fd >= 0) {
@@ -357,15 +369,12 @@ void *special_thread(void *p) {
       int r = orvaselect(fd, &left);
       if (r == 0) continue;
       if (r < 0) break;
-      orva_rpc_msgbuf in;
-      uint32_t src_ip;
-      uint16_t src_port;
-      if (recv_datagram(fd, &in, &src_ip, &src_port) <= 0) {
-        if (++failures > kMaxReadFailures) break;
-        continue;
-      }
+      Datagram d;
+      const Got got = read_datagram(fd, &d, &failures);
+      if (got == Got::GiveUp) break;
+      if (got == Got::Stray) continue;
       SearchDevice_RpcResponse rec;
-      if (!decode_answer(in, s->arg.device_type, src_ip, &rec, fn)) continue;
+      if (!decode_answer(d.msg, s->arg.device_type, d.ip, &rec, fn)) continue;
       bool type_ok = s->arg.device_type == ORVA_DEVTYPE_ANY ||
                      rec.device_type == static_cast<uint32_t>(s->arg.device_type);
       if (type_ok && std::strcmp(rec.device_id, s->device_id) == 0) {
@@ -388,7 +397,7 @@ void *special_thread(void *p) {
 
 int orvaeuclocalsearchspecialdevice(int device_type, const char *device_id, int port, int encrypt_flag,
                                     int timeout_us, SearchDevice_RpcResponse *out) {
-  const char *fn = "orvaeuclocalsearchspecialdevice";
+  const char *fn = __func__;
   if (!device_id || !out) {
     dbg("%s Invalid param\n", fn);
     return -1;
@@ -437,8 +446,7 @@ int OrvaLocalSearchSpecialDevice(int device_type, const char *device_id, int por
 namespace {
 
 struct Responder {
-  Responder(const char *n, const char *m) : name(n), method(m) {}
-  const char *name;     // "orvaipclocalsearch" or "orvanvrlocalsearch"
+  explicit Responder(const char *m) : method(m) {}
   const char *method;   // the requests it answers
   std::mutex lock;
   bool running = false;
@@ -450,8 +458,8 @@ struct Responder {
   SearchDevice_RpcResponse answer{};
 };
 
-Responder g_ipc{"orvaipclocalsearch", "SearchDevice"};
-Responder g_nvr{"orvanvrlocalsearch", "SearchNVR"};
+Responder g_ipc{"SearchDevice"};
+Responder g_nvr{"SearchNVR"};
 
 struct ResponderThread {
   Responder *r;
@@ -490,12 +498,12 @@ bool decode_request(const orva_rpc_msgbuf &in, const char *method, SearchDevice_
   return true;
 }
 
-void answer_one(Responder *r, int fd, const orva_rpc_msgbuf &in, uint32_t src_ip, uint16_t src_port,
-                const std::string &fn, bool *reopen) {
+void answer_one(Responder *r, int fd, const orva_rpc_msgbuf &in, uint32_t src_ip, uint16_t src_port, const char *fn,
+                bool *reopen) {
   SearchDevice_RpcRequest req;
-  if (!decode_request(in, r->method, &req, fn.c_str())) return;
+  if (!decode_request(in, r->method, &req, fn)) return;
   if (req.has_device_id && req.device_id[0] && std::strcmp(req.device_id, r->answer.device_id) != 0) {
-    dbg("%s Not only did the search me did not search all\n", fn.c_str());
+    dbg("%s Not only did the search me did not search all\n", fn);
     return;
   }
   orva_rpc_bodybuf out;
@@ -510,7 +518,7 @@ void answer_one(Responder *r, int fd, const orva_rpc_msgbuf &in, uint32_t src_ip
 void *responder_thread(void *p) {
   auto *t = static_cast<ResponderThread *>(p);
   Responder *r = t->r;
-  const std::string fn = std::string(r->name) + (t->multicast ? "_muiltcast" : "_broadcast");
+  const char *fn = __func__;
   const bool multicast = t->multicast;
   int fd = t->fd;
   delete t;
@@ -518,7 +526,7 @@ void *responder_thread(void *p) {
     if (fd < 0) {
       fd = responder_socket(r, multicast);
       if (fd < 0) {
-        dbg("%s orvacreateudpsock erro\n", fn.c_str());
+        dbg("%s orvacreateudpsock erro\n", fn);
         break;
       }
     }
@@ -555,11 +563,13 @@ void responder_stop(Responder *r) {
   r->running = false;
 }
 
-bool responder_start(Responder *r, const SearchDevice_RpcResponse *answer, uint16_t port, int encrypt_flag) {
+// fn: the caller's name, for the log lines.
+bool responder_start(Responder *r, const SearchDevice_RpcResponse *answer, uint16_t port, int encrypt_flag,
+                     const char *fn) {
   if (!answer) return false;
   std::unique_lock<std::mutex> lock(r->lock);
   if (r->running) {
-    dbg("%sstart is already running\n", r->name);
+    dbg("%s is already running\n", fn);
     return true;
   }
   r->answer = *answer;
@@ -573,7 +583,7 @@ bool responder_start(Responder *r, const SearchDevice_RpcResponse *answer, uint1
   auto *bt = new ResponderThread{r, false, bfd};
   r->has_bcast = platform_thread_create(&r->bcast, responder_thread, bt);
   if (!r->has_bcast) {
-    dbg("%sstart pthread_create  broadcast failed: %s\n", r->name, strerror(errno));
+    dbg("%s pthread_create  broadcast failed: %s\n", fn, strerror(errno));
     delete bt;
     orvaclosesock(bfd);
     orvaclosesock(mfd);
@@ -583,7 +593,7 @@ bool responder_start(Responder *r, const SearchDevice_RpcResponse *answer, uint1
   auto *mt = new ResponderThread{r, true, mfd};
   r->has_mcast = platform_thread_create(&r->mcast, responder_thread, mt);
   if (!r->has_mcast) {
-    dbg("%sstart pthread_create muiltcast failed: %s\n", r->name, strerror(errno));
+    dbg("%s pthread_create muiltcast failed: %s\n", fn, strerror(errno));
     delete mt;
     orvaclosesock(mfd);
     r->run.store(false);
@@ -602,11 +612,11 @@ bool orva_localsearch_decode_request(const orva_rpc_msgbuf *in, const char *meth
 }
 
 bool orvaipclocalsearchstart(const SearchDevice_RpcResponse *answer, uint16_t port, int encrypt_flag) {
-  return responder_start(&g_ipc, answer, port, encrypt_flag);
+  return responder_start(&g_ipc, answer, port, encrypt_flag, __func__);
 }
 void orvaipclocalsearchstop(void) { responder_stop(&g_ipc); }
 bool orvanvrlocalsearchstart(const SearchDevice_RpcResponse *answer, uint16_t port, int encrypt_flag) {
-  return responder_start(&g_nvr, answer, port, encrypt_flag);
+  return responder_start(&g_nvr, answer, port, encrypt_flag, __func__);
 }
 void orvanvrlocalsearchstop(void) { responder_stop(&g_nvr); }
 
@@ -616,7 +626,7 @@ int orvaeuclocalsetwifiap(uint16_t port, uint32_t ch_no, uint32_t tag2, const ch
                           const char *netmask, const char *gateway, const char *dns_name1,
                           const char *dns_name2, const char *essid, const char *auth_key,
                           uint32_t enc_type, int encrypt_flag, int timeout_us) {
-  const char *fn = "orvaeuclocalsetwifiap";
+  const char *fn = __func__;
   orva_rpc_bodybuf body;
   std::memset(&body, 0, sizeof body);
   orva_rpc_msgbuf m;
@@ -636,16 +646,12 @@ int orvaeuclocalsetwifiap(uint16_t port, uint32_t ch_no, uint32_t tag2, const ch
     for (;;) {
       int r = orvaselect(fd, &left);
       if (r <= 0) break;
-      orva_rpc_msgbuf in;
-      uint32_t src_ip;
-      uint16_t src_port;
-      if (recv_datagram(fd, &in, &src_ip, &src_port) <= 0) {
-        // A stray datagram does not end the wait for the device's answer.
-        if (++failures > kMaxReadFailures) break;
-        continue;
-      }
+      Datagram d;
+      const Got got = read_datagram(fd, &d, &failures);
+      if (got == Got::GiveUp) break;
+      if (got == Got::Stray) continue;
       orva_rpc_RpcHeader h;
-      if (!orva_rpc_RpcHeader_decode(&h, &in)) continue;
+      if (!orva_rpc_RpcHeader_decode(&h, &d.msg)) continue;
       if (h.rpc_type == ORVA_RPC_RESPONSE && std::strcmp(h.method, "SetWifiAp") == 0) {
         dbg("%s recive SetWifi response\n", fn);
         result = 0;
@@ -679,7 +685,7 @@ int OrvaEucLocalSetWifiAp(uint16_t port, uint32_t ch_no, uint32_t tag2, const ch
 // ---- app search ----
 
 bool orvaipclocalsearchapp(uint16_t port, const char *device_id, const char *check, int encrypt_flag) {
-  const char *fn = "orvaipclocalsearchapp";
+  const char *fn = __func__;
   orva_rpc_bodybuf body;
   std::memset(&body, 0, sizeof body);
   orva_rpc_msgbuf m;
@@ -700,16 +706,12 @@ bool orvaipclocalsearchapp(uint16_t port, const char *device_id, const char *che
   return sent;
 }
 
-namespace {
-
-}  // namespace
-
 bool orva_searchapp_decode(const orva_rpc_msgbuf *in, SearchApp_RpcRequest *req) {
   if (!in || !req) return false;
   orva_rpc_RpcHeader h;
   if (!orva_rpc_RpcHeader_decode(&h, in) || h.rpc_type != ORVA_RPC_REQUEST || std::strcmp(h.method, "SearchApp") != 0)
     return false;
-  dbg("orvaeucsrvlocalsearch recive SearchApp request\n");
+  dbg("orva_searchapp_decode recive SearchApp request\n");
   orva_rpc_bodybuf body;
   return orva_rpc_body_open(&h, &body) == ORVA_BODY_OK && SearchApp_RpcRequest_decode(req, &body);
 }
@@ -730,7 +732,7 @@ struct AppServer {
 AppServer g_app;
 
 void *app_server_thread(void *arg) {
-  const char *fn = "orvaeucsrvlocalsearch";
+  const char *fn = __func__;
   int fd = static_cast<int>(reinterpret_cast<intptr_t>(arg)), times = 0;
   while (g_app.run.load()) {
     if (fd < 0) {

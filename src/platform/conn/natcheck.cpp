@@ -90,7 +90,7 @@ bool run_test(uint32_t nat_ip, uint16_t nat_port, orva_natinfo *out) {
 
 void th_natcheck_v2() {
   NatCheck &n = nc();
-  dbg("thnatcheckv2:[%lu] thread start\n", static_cast<unsigned long>(pthread_self()));
+  dbg("th_natcheck_v2:[%lu] thread start\n", static_cast<unsigned long>(pthread_self()));
   uint32_t nat_ip = 0;
   uint16_t nat_port = 0;
   bool have_server = false;
@@ -135,7 +135,7 @@ void th_natcheck_v2() {
     l.lock();
     if (!n.run) break;
     if (ok && info.nat_type >= ORVA_NAT_OPEN_IP && info.nat_type <= ORVA_NAT_DYNAMIC_IP) {
-      dbg("thnatcheckv2 nat type %s\n", orva_nat_type_name(info.nat_type));
+      dbg("th_natcheck_v2 nat type %s\n", orva_nat_type_name(info.nat_type));
       n.info = info;
       n.failed_tests = 0;
       n.valid = true;
@@ -144,13 +144,13 @@ void th_natcheck_v2() {
       upload_pending = orvaconnputnatinfo(nat_ip, nat_port) != 0;
       l.lock();
     } else {
-      dbg("thnatcheckv2 %s\n", ok && info.nat_type == ORVA_NAT_UNKNOWN ? "UnKnown_NAT_TYPE   NatCheck failed"
-                                                                        : orva_nat_type_name(info.nat_type));
+      dbg("th_natcheck_v2 %s\n", ok && info.nat_type == ORVA_NAT_UNKNOWN ? "UnKnown_NAT_TYPE   NatCheck failed"
+                                                                         : orva_nat_type_name(info.nat_type));
       if (ok) n.info = info;
       pause(l, kTestRetryTicks, [] { return false; });
     }
   }
-  dbg("thnatcheckv2:[%lu] thread exit\n", static_cast<unsigned long>(pthread_self()));
+  dbg("th_natcheck_v2:[%lu] thread exit\n", static_cast<unsigned long>(pthread_self()));
 }
 
 }  // namespace
@@ -167,7 +167,7 @@ bool orvaconn_natcheck_start(void) {
   try {
     n.th = std::thread(th_natcheck_v2);
   } catch (const std::exception &e) {
-    dbg("orvaconninit pthread_create th_natcheck_v2 failed: %s\n", e.what());
+    dbg("orvaconn_natcheck_start pthread_create th_natcheck_v2 failed: %s\n", e.what());
     n.run = false;
     return false;
   }
@@ -242,7 +242,7 @@ int orvaconngetnatsrv(uint32_t *ip, uint16_t *port) {
       return found && *ip && *port ? 0 : -1;
     }
     const uint16_t next = orvaconn_connpolicy_next_port();
-    dbg("orvaconnnatcheck orvagetsrv [%u] port failed try next port[%u]\n", static_cast<unsigned>(p),
+    dbg("orvaconngetnatsrv orvagetsrv [%u] port failed try next port[%u]\n", static_cast<unsigned>(p),
         static_cast<unsigned>(next));
   }
   return -1;

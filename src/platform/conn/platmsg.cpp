@@ -70,21 +70,19 @@ bool put_credentials(T &r, uint32_t auth_type, const char *device_id, const char
     std::fprintf(stderr, "%s\n", unknown_line);
     return false;
   }
-  if (std::strlen(nz(device_id)) > ORVA_DEVICE_ID_MAX) {
-    std::fprintf(stderr, "deiveId  overflow!\n");
-    return false;
-  }
-  if (std::strlen(nz(device_hid)) > ORVA_DEVICE_ID_MAX) {
-    std::fprintf(stderr, "deiveHid  overflow!\n");
-    return false;
-  }
-  if (std::strlen(nz(user_name)) > ORVA_USER_MAX) {
-    std::fprintf(stderr, "userName  overflow!\n");
-    return false;
-  }
-  if (std::strlen(nz(user_pass)) > ORVA_USER_MAX) {
-    std::fprintf(stderr, "userPass  overflow!\n");
-    return false;
+  const struct {
+    const char *text;
+    size_t max;
+    const char *line;
+  } limits[] = {{device_id, ORVA_DEVICE_ID_MAX, "deiveId  overflow!"},
+                {device_hid, ORVA_DEVICE_ID_MAX, "deiveHid  overflow!"},
+                {user_name, ORVA_USER_MAX, "userName  overflow!"},
+                {user_pass, ORVA_USER_MAX, "userPass  overflow!"}};
+  for (const auto &l : limits) {
+    if (std::strlen(nz(l.text)) > l.max) {
+      std::fprintf(stderr, "%s\n", l.line);
+      return false;
+    }
   }
   r.auth_type = auth_type;
   if (auth_type == ORVA_AUTH_DEVICE) {

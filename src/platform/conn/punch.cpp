@@ -90,13 +90,13 @@ void *th_p2ppunrecv(void *arg) {
       continue;
     }
     if (std::strcmp(h.method, ORVA_METHOD_P2PCONN) != 0) {
-      dbg("recv unknown method: %s[%u]\n", h.method, h.rpc_type);
+      dbg("th_p2ppunrecv recv unknown method: %s[%u]\n", h.method, h.rpc_type);
       continue;
     }
     char ipt[16];
     orva_ip_to_text(ip, ipt);
     if (!from_device(p, ip)) {
-      dbg("p2ppunrecv P2pConn from %s:%u is not the device, ignored\n", ipt, static_cast<unsigned>(port));
+      dbg("th_p2ppunrecv P2pConn from %s:%u is not the device, ignored\n", ipt, static_cast<unsigned>(port));
       continue;
     }
     if (h.rpc_type == ORVA_RPC_REQUEST) {
@@ -106,11 +106,11 @@ void *th_p2ppunrecv(void *arg) {
       std::memset(&req, 0, sizeof req);
       if (orva_rpc_body_open(&h, &b) != ORVA_BODY_OK || !P2pConn_RpcRequest_decode(&req, &b)) continue;
       if (std::strcmp(req.security_key, p->security_key) != 0) {
-        dbg("peer's security_key not matched, ignored\n");  // neither key is logged
+        dbg("th_p2ppunrecv peer's security_key not matched, ignored\n");  // neither key is logged
         continue;
       }
       if (pack(ip, port) != p->peer.load()) {
-        dbg("recvdata from unknown host(port) %s:%u\n", ipt, static_cast<unsigned>(port));
+        dbg("th_p2ppunrecv recvdata from unknown host(port) %s:%u\n", ipt, static_cast<unsigned>(port));
         p->peer.store(pack(ip, port));
       }
       orva_rpc_bodybuf empty;
@@ -128,22 +128,22 @@ void *th_p2ppunrecv(void *arg) {
       }
       if (last_ok) p->answers_sent = true;
       if (p->answers_sent && p->answer_received) {
-        dbg("p2p connection is ready\n");
+        dbg("th_p2ppunrecv p2p connection is ready\n");
         finish(p, true);
         return nullptr;
       }
     } else if (h.rpc_type == ORVA_RPC_RESPONSE) {
       if (h.trans_id != p->trans_id || h.encrypt_flag != p->encrypt_flag) {
-        dbg("p2ppunrecv P2pConn answer with trans_id[%u] flag[%u] not ours, ignored\n", h.trans_id, h.encrypt_flag);
+        dbg("th_p2ppunrecv P2pConn answer with trans_id[%u] flag[%u] not ours, ignored\n", h.trans_id, h.encrypt_flag);
         continue;
       }
       p->answer_received = true;
       if (pack(ip, port) != p->peer.load()) {
-        dbg("recvdata from unknown host(port) %s:%u\n", ipt, static_cast<unsigned>(port));
+        dbg("th_p2ppunrecv recvdata from unknown host(port) %s:%u\n", ipt, static_cast<unsigned>(port));
         p->peer.store(pack(ip, port));
       }
       if (p->answers_sent) {
-        dbg("p2p connection is ready\n");
+        dbg("th_p2ppunrecv p2p connection is ready\n");
         finish(p, true);
         return nullptr;
       }
@@ -190,7 +190,7 @@ uint8_t orvap2ptrypeer(orvap2ppunch *p) {
 
 void *conn_natp2p(void *arg) {
   auto *conn = static_cast<orvaconn *>(arg);
-  const char *fn = "connnatp2p";
+  const char *fn = __func__;
   dbg("%s:[%lu] start\n", fn, static_cast<unsigned long>(pthread_self()));
   orvausrconn *cand = &conn->cand_p2p;
   const orva_natinfo own = orvaconn_nat_info();
@@ -238,7 +238,7 @@ void *conn_natp2p(void *arg) {
       conn_type = ORVA_CONN_P2P_LAN;
     }
   } else if (orvaconn_nat_pair_refused(own.nat_type, static_cast<int32_t>(conn->p2pinfo.nat_info.nat_type))) {
-    dbg("srcNat and dstNat between  can not punch ...!\n");
+    dbg("conn_natp2p srcNat and dstNat between  can not punch ...!\n");
     release();
     return fail();
   }
@@ -249,7 +249,7 @@ void *conn_natp2p(void *arg) {
     conn_type = ORVA_CONN_P2P_OUTSIDE;
   }
   if (!ok) {
-    dbg("tryoutsideIp failed\n");
+    dbg("conn_natp2p tryoutsideIp failed\n");
     release();
     return fail();
   }

@@ -54,6 +54,8 @@ constexpr size_t kCallbackQueue = 64;
 constexpr auto kReconnectPause = std::chrono::seconds(3);
 constexpr uint32_t kReadWaitUs = 500000;
 constexpr auto kQueueStep = std::chrono::milliseconds(200);
+// Heartbeats that may go unanswered: the next one due after these reconnects instead.
+constexpr int kHbMaxMissed = 4;
 
 // A queue slot: the command, the length, a heap copy of the whole message and the
 // connection it is for (0: whichever is logged in when it goes out).
@@ -216,7 +218,7 @@ uint64_t orvaeucpushwritecmd(const orva_push_msgbuf &msg, uint32_t cmd, uint64_t
 
 int orvaecupushcreatesockandauth() {
   PushCore &c = core();
-  const char *fn = "orvaecupushcreatesockandauth";
+  const char *fn = __func__;
   std::string user, pass;
   uint32_t ip;
   uint16_t port;
@@ -460,8 +462,8 @@ void th_push_heartbeat() {
     const int64_t last = c.last_hb_ms.load();
     const int64_t every = interval_ms();
     if (last == 0 || now - last >= every) {
-      if (c.unanswered.fetch_add(1) > 3) {
-        dbg("th_push_heartbeat:[%lu] three heartbeats not answered, reconnect\n", tid());
+      if (c.unanswered.fetch_add(1) >= kHbMaxMissed) {
+        dbg("th_push_heartbeat:[%lu] %d heartbeats not answered, reconnect\n", tid(), kHbMaxMissed);
         retire(k);
         continue;
       }
@@ -517,7 +519,7 @@ void join_all() {
   for (std::thread *t : {&c.parse, &c.read, &c.write, &c.hb, &c.cb}) {
     if (t->joinable()) {
       t->join();
-      dbg("lib_eucpushstop thread joined\n");
+      dbg("join_all thread joined\n");
     }
   }
 }
@@ -587,7 +589,7 @@ int lib_eucpushsetaccount(const char *user_id, const char *user_pass) {
 int lib_eucpushsetserverip(const char *ipv4) {
   uint32_t ip = 0;
   if (orva_ipv4_setting(ipv4, &ip) != 0) return -1;
-  dbg("\"%s\" is a valid IPv4 address\n", ipv4);
+  dbg("lib_eucpushsetserverip \"%s\" is a valid IPv4 address\n", ipv4);
   PushCore &c = core();
   std::lock_guard<std::mutex> l(c.mu);
   c.lookup_ip = ip;

@@ -36,9 +36,8 @@ bool orvaconn_wait_until(orvaconn *conn, std::chrono::steady_clock::time_point d
   }
 }
 // Starts a road worker that wakes the connecting thread when it ends and keeps its thread
-// id in the record: 'r' relay, 'u' UPnP, 'l' LAN, 't' TCP-outside listener, 'p' P2P.
-// False when the thread cannot be created (or that worker already runs).
-bool orvaconn_start_road(orvaconn *conn, char which);
+// id in the record. False when the thread cannot be created (or that worker already runs).
+bool orvaconn_start_road(orvaconn *conn, Road which);
 // Moves the library's current connection-policy port to the next one of its list (after
 // a failed lookup) and returns it.
 uint16_t orvaconn_connpolicy_next_port(void);

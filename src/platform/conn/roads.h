@@ -26,9 +26,12 @@ void *conn_upnp(void *conn);
 // accepts callers from the device's known addresses only.
 void *conn_tcp_listen(void *conn);
 
-// Starts a worker and keeps its thread id in the record (which: 'r' relay, 'u' UPnP,
-// 'l' LAN, 't' TCP-outside listener). False when the thread cannot be created.
-bool orvaconn_start_worker(orvaconn *conn, char which);
+// The road workers a connect starts. The value is the road's letter in the log.
+enum class Road : char { Relay = 'r', Upnp = 'u', Local = 'l', TcpListen = 't', P2p = 'p' };
+
+// Starts a worker other than P2P and keeps its thread id in the record. False when the
+// thread cannot be created.
+bool orvaconn_start_worker(orvaconn *conn, Road which);
 
 // Direct LAN connect with the caller's LAN login, confirmed by the device's notice.
 orvaconn *orvalocalconnconect(const char *device_id, const char *user_name, const char *user_pass,

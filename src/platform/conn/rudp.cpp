@@ -62,13 +62,22 @@ void wake(orvarudp *rudp) {
   (void)w;
 }
 
-void drop_host(orvarudp *rudp) {
+void destroy_host(orvarudp *rudp) {
   if (rudp->host) enet_host_destroy(rudp->host);
   rudp->host = nullptr;
   rudp->peer = nullptr;
+}
+
+// The record's lock and wake counter: last, once nobody holds the lock.
+void release_record(orvarudp *rudp) {
   delete rudp->mutex;
   rudp->mutex = nullptr;
   close_wake(rudp);
+}
+
+void drop_host(orvarudp *rudp) {
+  destroy_host(rudp);
+  release_record(rudp);
 }
 
 // Milliseconds (at most cap) until ENet has work of its own for the host, as its service
@@ -143,7 +152,7 @@ void orvarudp_deinit(void) { enet_deinitialize(); }
 
 int orvarudp_client_create_and_connect(orvarudp *rudp, uint32_t local_ip, uint16_t local_port,
                                        uint32_t peer_ip, uint16_t peer_port, uint32_t timeout_ms) {
-  const char *fn = "orvarudp_client_create_and_connect";
+  const char *fn = __func__;
   if (!rudp) return -1;
   if (rudp->in_use.load()) return 0;
   if (!make_host(rudp, local_ip, local_port, peer_ip, peer_port, fn)) return -1;
@@ -191,7 +200,7 @@ int orvarudp_client_create_and_connect(orvarudp *rudp, uint32_t local_ip, uint16
 
 int orvarudp_server_create_and_accept(orvarudp *rudp, uint32_t local_ip, uint16_t local_port,
                                       uint32_t peer_ip, uint16_t peer_port, uint32_t timeout_ms) {
-  const char *fn = "orvarudp_server_create_and_accept";
+  const char *fn = __func__;
   if (!rudp) return -1;
   if (rudp->in_use.load()) return 0;
   if (!make_host(rudp, local_ip, local_port, peer_ip, peer_port, fn)) return -1;
@@ -351,13 +360,9 @@ int orvarudp_disconnect(orvarudp *rudp) {
         dbg("orvarudp_disconnect event[%d]\n", static_cast<int>(ev.type));
       }
     }
-    if (rudp->host) enet_host_destroy(rudp->host);
-    rudp->host = nullptr;
-    rudp->peer = nullptr;
+    destroy_host(rudp);
   }
-  delete rudp->mutex;
-  rudp->mutex = nullptr;
-  close_wake(rudp);
+  release_record(rudp);
   return result;
 }
 

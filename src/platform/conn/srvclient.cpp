@@ -148,7 +148,7 @@ bool getsrv(const char *fn, uint32_t ip, uint16_t port, uint32_t budget, uint32_
   }
   if (!auth_ok(fn, auth_type, device_id, device_hid, user_name, user_pass)) return false;
   if (count > 6) {
-    dbg("orvagetsrv_once only support get 6 srvs info [%zd]\n", static_cast<ssize_t>(count));
+    dbg("getsrv only support get 6 srvs info [%zd]\n", static_cast<ssize_t>(count));
     return false;
   }
   orva_rpc_bodybuf req;
@@ -234,7 +234,7 @@ bool orvagetrelaysrv_once(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us
                           uint32_t encrypt_flag, GetRelayServs_RpcResponse *out,
                           uint32_t auth_type, const char *device_id, const char *device_hid,
                           const char *user_name, const char *user_pass) {
-  const char *fn = "orvagetrelaysrv_once";
+  const char *fn = __func__;
   if (!out || !auth_ok(fn, auth_type, device_id, device_hid, user_name, user_pass)) return false;
   orva_rpc_bodybuf req;
   std::memset(&req, 0, sizeof req);
@@ -298,7 +298,7 @@ int orvaputnatinfo(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us, uint3
                    uint32_t upnp_proto, uint32_t upnp_port, const char *upnp_ipaddr,
                    int32_t nat_type, uint32_t local_ip, uint32_t local_port, uint32_t outside_ip,
                    uint32_t outside_port) {
-  const char *fn = "orvaputnatinfo";
+  const char *fn = __func__;
   if (!auth_ok(fn, auth_type, device_id, device_hid, user_name, user_pass)) return 10;
   char lip[16], oip[16];
   orva_ip_to_text(local_ip, lip);
@@ -328,7 +328,7 @@ int orvaputnatinfo(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us, uint3
 bool orvachecksecuritykey(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us,
                           uint32_t auth_type, const char *device_id, const char *device_hid,
                           const char *user_name, const char *user_pass, const char *security_key) {
-  const char *fn = "orvachecksecuritykey";
+  const char *fn = __func__;
   if (!auth_ok(fn, auth_type, device_id, device_hid, user_name, user_pass)) return false;
   orva_rpc_bodybuf req;
   std::memset(&req, 0, sizeof req);
@@ -352,7 +352,7 @@ bool orvachecksecuritykey(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us
 bool orvagetconnhelp_once(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us,
                           const char *user_name, const char *user_pass, uint32_t count,
                           const orva_devid_slot *device_ids, GetConnHelp_RpcResponse *out) {
-  const char *fn = "orvagetconnhelp_once";
+  const char *fn = __func__;
   if (!out || !user_name || !user_pass || count > 4) {
     dbg("%s Invalid param\n", fn);
     return false;
@@ -402,28 +402,28 @@ Rx read_nat_datagram(int sock, uint32_t *left, uint32_t trans, uint32_t flag, or
   int r = orvaselect(sock, left);
   if (r == 0) return Rx::Timeout;
   if (r < 0) {
-    dbg("orvanatcheck orvaselect failed\n");
+    dbg("read_nat_datagram orvaselect failed\n");
     return Rx::Fail;
   }
   orva_rpc_msgbuf in;
   std::memset(&in, 0, sizeof in);
   int n = orvarecvudpmsg(sock, in.buf, sizeof in.buf, from_ip, from_port);
   if (n <= 0) {
-    dbg("orvanatcheck orvarecvudpmsg failed\n");
+    dbg("read_nat_datagram orvarecvudpmsg failed\n");
     return Rx::Fail;
   }
   in.len = static_cast<uint64_t>(n);
   if (!orva_rpc_RpcHeader_decode(hdr, &in)) {
-    dbg("orvanatcheck orva_rpc_RpcHeader_decode failed\n");
+    dbg("read_nat_datagram orva_rpc_RpcHeader_decode failed\n");
     return Rx::Fail;
   }
   if (hdr->trans_id != trans || hdr->encrypt_flag != flag) return Rx::Ignore;
   if (hdr->has_code && hdr->code != 0) {
-    dbg("orvanatcheck server error code[%u]\n", hdr->code);
+    dbg("read_nat_datagram server error code[%u]\n", hdr->code);
     return Rx::Fail;
   }
   if (orva_rpc_body_open(hdr, body) != ORVA_BODY_OK) {
-    dbg("orvanatcheck body could not be deciphered\n");
+    dbg("read_nat_datagram body could not be deciphered\n");
     return Rx::Fail;
   }
   return Rx::Data;

@@ -9,12 +9,10 @@
 
 #include <gcrypt.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <string>
-#include <vector>
 
 struct twofish_key {
   gcry_cipher_hd_t hd = nullptr;
@@ -124,94 +122,6 @@ int twofish_encrypt_blocks(const unsigned char *in, unsigned char *out, int len,
 
 int twofish_decrypt_blocks(const unsigned char *in, unsigned char *out, int len, int block_len, twofish_key *key) {
   return run_blocks(in, out, len, block_len, key, false);
-}
-
-int twofish_bytes_to_hex(unsigned char *buf, int len, int cap) {
-  static const char digits[] = "0123456789abcdef";
-  if (!buf || len < 0 || len > cap / 2) return -1;
-  for (int i = len - 1; i >= 0; --i) {  // from the end, so nothing is overwritten unread
-    unsigned char b = buf[i];
-    buf[2 * i] = static_cast<unsigned char>(digits[b >> 4]);
-    buf[2 * i + 1] = static_cast<unsigned char>(digits[b & 15]);
-  }
-  return 2 * len;
-}
-
-int twofish_hex_to_bytes(unsigned char *buf, int len) {
-  if (!buf || len < 0 || len % 2) return -1;
-  auto nibble = [](unsigned char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  for (int i = 0; i < len; ++i)
-    if (nibble(buf[i]) < 0) return -1;
-  for (int i = 0; i < len / 2; ++i)
-    buf[i] = static_cast<unsigned char>(nibble(buf[2 * i]) << 4 | nibble(buf[2 * i + 1]));
-  return len / 2;
-}
-
-void twofish_stream_free(unsigned char *out) { std::free(out); }
-
-int twofish_stream_encrypt(twofish_key *key, const unsigned char *in, int len, int as_hex, unsigned char **out,
-                           int *out_len) {
-  if (!out || !out_len) return -1;
-  *out = nullptr;
-  *out_len = 0;
-  if (!key || (!in && len > 0) || len < 0 || len > (1 << 28)) return -1;
-  size_t body = (static_cast<size_t>(len) + 15) & ~size_t(15);
-  size_t total = 16 + body;
-  auto *buf = static_cast<unsigned char *>(std::calloc(1, as_hex ? total * 2 : total));
-  if (!buf) return -1;
-  uint32_t r = 0;
-  gcry_create_nonce(&r, sizeof r);
-  std::memcpy(buf, &r, 4);
-  for (int i = 0; i < 4; ++i) buf[4 + i] = static_cast<unsigned char>(static_cast<uint32_t>(len) >> (8 * i));
-  std::memcpy(buf + 8, "TwoFish", 8);
-  if (len > 0) std::memcpy(buf + 16, in, static_cast<size_t>(len));
-  for (size_t off = 0; off < total; off += 16) {
-    if (off > 0)
-      for (int i = 0; i < 16; ++i) buf[off + i] ^= buf[off - 16 + i];
-    if (twofish_encrypt_blocks(buf + off, buf + off, 16, 16, key) != 16) {
-      std::free(buf);  // never hand out a buffer that was not enciphered
-      return -1;
-    }
-  }
-  int n = static_cast<int>(total);
-  if (as_hex) n = twofish_bytes_to_hex(buf, n, n * 2);
-  *out = buf;
-  *out_len = n;
-  return 0;
-}
-
-int twofish_stream_decrypt(twofish_key *key, const unsigned char *in, int len, int is_hex, unsigned char **out,
-                           int *out_len) {
-  if (!out || !out_len) return -1;
-  *out = nullptr;
-  *out_len = 0;
-  if (!key || !in || len < 0) return -1;
-  std::vector<unsigned char> data(in, in + len);
-  int n = len;
-  if (is_hex && (n = twofish_hex_to_bytes(data.data(), len)) < 0) return -1;
-  if (n < 16 || n % 16) return -1;
-  std::vector<unsigned char> plain(static_cast<size_t>(n));
-  for (int off = 0; off < n; off += 16) {
-    if (twofish_decrypt_blocks(data.data() + off, plain.data() + off, 16, 16, key) != 16) return -1;
-    if (off > 0)
-      for (int i = 0; i < 16; ++i) plain[static_cast<size_t>(off + i)] ^= data[static_cast<size_t>(off - 16 + i)];
-  }
-  if (std::memcmp(plain.data() + 8, "TwoFish", 8) != 0) return -1;
-  uint32_t stored = 0;
-  for (int i = 0; i < 4; ++i) stored |= static_cast<uint32_t>(plain[static_cast<size_t>(4 + i)]) << (8 * i);
-  uint32_t avail = static_cast<uint32_t>(n - 16);
-  uint32_t take = stored < avail ? stored : avail;
-  auto *buf = static_cast<unsigned char *>(std::malloc(take ? take : 1));
-  if (!buf) return -1;
-  std::memcpy(buf, plain.data() + 16, take);
-  *out = buf;
-  *out_len = static_cast<int>(take);
-  return 0;
 }
 
 }  // extern "C"

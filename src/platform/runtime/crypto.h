@@ -43,24 +43,6 @@ int twofish_encrypt_blocks(const unsigned char *in, unsigned char *out, int len,
 int twofish_decrypt_blocks(const unsigned char *in, unsigned char *out, int len, int block_len,
                            twofish_key *key);
 
-/* Whole-buffer form (nothing in the program uses it yet): a 16-byte header (a random 32-bit
- * value, the plain length as 32-bit little-endian, the tag "TwoFish" and a zero) followed
- * by the data padded with zeros to whole blocks, all enciphered with the blocks chained
- * (each block XORed with the previous cipher block first). With as_hex the result is
- * lowercase hexadecimal text of twice the length. *out is allocated (release it with
- * twofish_stream_free); the result is 0, or -1 with *out NULL. */
-int twofish_stream_encrypt(twofish_key *key, const unsigned char *in, int len, int as_hex, unsigned char **out,
-                           int *out_len);
-/* The inverse: checks the size, the hexadecimal text when is_hex, and the tag; gives at
- * most the stored length. 0, or -1 with *out NULL. */
-int twofish_stream_decrypt(twofish_key *key, const unsigned char *in, int len, int is_hex, unsigned char **out,
-                           int *out_len);
-void twofish_stream_free(unsigned char *out);
-/* Conversions in place: bytes to lowercase hex (the buffer holds cap bytes; needs 2*len),
- * and hex back to bytes. The new length, or -1 (no room, odd length, not hex). */
-int twofish_bytes_to_hex(unsigned char *buf, int len, int cap);
-int twofish_hex_to_bytes(unsigned char *buf, int len);
-
 #ifdef __cplusplus
 }
 #endif

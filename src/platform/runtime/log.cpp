@@ -159,7 +159,7 @@ void sender_main() {
     message_queue_message_free(&g_queue, slot);
   }
   close_all_clients(c);
-  dbg("th_logtail_send[%lu] exit\n", static_cast<unsigned long>(pthread_self()));
+  dbg("sender_main[%lu] exit\n", static_cast<unsigned long>(pthread_self()));
 }
 
 bool stopping(Core &c) { return !c.listening.load(); }
@@ -247,7 +247,7 @@ void listener_main(uint32_t bind_ip, int ls, std::string constant) {
   while (ls < 0 && c.listening) {
     ls = orvacreatetcpsrvsock_bind(bind_ip, c.port);
     if (ls >= 0) break;
-    dbg("th_logtail_listen[%lu] create listen_sock failed, try again\n", self);
+    dbg("listener_main[%lu] create listen_sock failed, try again\n", self);
     uint32_t pause = 5000000;
     orva::sys::wait_fd(c.wake_fd, POLLIN, &pause);
   }
@@ -257,13 +257,13 @@ void listener_main(uint32_t bind_ip, int ls, std::string constant) {
     if (r == 0) continue;
     if (r == 2) break;
     if (r < 0) {
-      dbg("th_logtail_listen[%lu] orvaselect error[%s]\n", self, orva::sys::errtext(errno));
+      dbg("listener_main[%lu] orvaselect error[%s]\n", self, orva::sys::errtext(errno));
       break;
     }
-    dbg("th_logtail_listen[%lu] select indicate fd[%d] is readable, time not slept: %u\n", self, ls, budget);
+    dbg("listener_main[%lu] select indicate fd[%d] is readable, time not slept: %u\n", self, ls, budget);
     int fd = ::accept4(ls, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
-      dbg("th_logtail_listen accept error: %s\n", orva::sys::errtext(errno));
+      dbg("listener_main accept error: %s\n", orva::sys::errtext(errno));
       continue;
     }
     {
@@ -273,14 +273,14 @@ void listener_main(uint32_t bind_ip, int ls, std::string constant) {
     try {
       std::thread(handle_newconn, fd, constant).detach();
     } catch (...) {
-      dbg("th_logtail_listen[%lu] pthread_create th_handle_newconn failed\n", self);
+      dbg("listener_main[%lu] pthread_create th_handle_newconn failed\n", self);
       orvaclosesock(fd);
       std::lock_guard<std::mutex> lock(c.handlers_lock);
       --c.handlers;
       c.handlers_cv.notify_all();
     }
   }
-  dbg("th_logtail_listen[%lu] exit\n", self);
+  dbg("listener_main[%lu] exit\n", self);
   orvaclosesock(ls);
 }
 

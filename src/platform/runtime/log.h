@@ -4,6 +4,9 @@
  * formatted message (at most 1019 characters in all). The line goes to standard output
  * when console printing is on (dbg_on) and to every admitted log-tail client. With both
  * off, dbg() formats nothing. Never pass passwords, keys or signatures to dbg().
+ * A message begins with the name of the function that writes it (a lambda's with its
+ * enclosing function's; a helper that logs for its caller takes the caller's __func__), so
+ * a line in the log leads to its code.
  *
  * Log-tail protocol (TCP, each message a length-word record: 4-byte big-endian total size
  * including the word, then the text without a terminating zero):

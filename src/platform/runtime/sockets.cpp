@@ -107,10 +107,10 @@ void close_logged(int fd) { orvaclosesock(fd); }
 
 using LogFn = void (*)(const char *, ...);
 
-// The failure end of a socket set-up step: logs fmt with the caller's name and the error
-// text, closes fd and gives -1.
-int close_failed(int fd, const char *fmt, const char *name, LogFn log = dbg) {
-  log(fmt, name, errtext(errno));
+// The failure end of a socket set-up step: logs what failed under the caller's name with
+// the error text, closes fd and gives -1.
+int close_failed(int fd, const char *what, const char *name, LogFn log = dbg) {
+  log("%s %s[%s]\n", name, what, errtext(errno));
   close_logged(fd);
   return -1;
 }
@@ -155,7 +155,7 @@ int finish_tcp(int fd, const char *name, uint32_t peer_ip, uint32_t peer_port, u
                uint16_t *local_port, LogFn log) {
   int one = 1;
   if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0)
-    return close_failed(fd, "%s setsockopt[%s]\n", name, log);
+    return close_failed(fd, "setsockopt", name, log);
   sockaddr_in la{};
   socklen_t ll = sizeof la;
   uint32_t lip = 0;
@@ -185,7 +185,7 @@ int new_tcp(const char *name, LogFn log) {
     log("%s socket failed[%s]\n", name, errtext(errno));
     return -1;
   }
-  if (!set_nonblock(fd)) return close_failed(fd, "%s fcntl non-blocking[%s]\n", name, log);
+  if (!set_nonblock(fd)) return close_failed(fd, "fcntl non-blocking", name, log);
   return fd;
 }
 
@@ -219,9 +219,9 @@ int tcp_connect_tries(const char *name, uint32_t peer_ip, uint32_t peer_port, ui
         connected = true;
         break;
       }
-      if (r < 0 && soerr != 0) log("orvaselect connect errno[%s]\n", errtext(soerr));
+      if (r < 0 && soerr != 0) log("tcp_connect_tries orvaselect connect errno[%s]\n", errtext(soerr));
     } else {
-      log("orvaselect connect errno[%s]\n", errtext(cerr));
+      log("tcp_connect_tries orvaselect connect errno[%s]\n", errtext(cerr));
     }
     if (attempt == 4) break;
     log("%s connect try again [%d]\n", name, attempt);
@@ -322,11 +322,11 @@ int orva_ipv4_setting(const char *text, uint32_t *ip) {
   in_addr a{};
   int r = ::inet_pton(AF_INET, text ? text : "", &a);
   if (r < 0) {
-    dbg("EAFNOSUPPORT: %s\n", errtext(errno));
+    dbg("orva_ipv4_setting EAFNOSUPPORT: %s\n", errtext(errno));
     return -1;
   }
   if (r == 0) {
-    dbg("\"%s\" is not a valid IPv4 address\n", text ? text : "(null)");
+    dbg("orva_ipv4_setting \"%s\" is not a valid IPv4 address\n", text ? text : "(null)");
     return -1;
   }
   *ip = ntohl(a.s_addr);
@@ -381,7 +381,7 @@ int orvaselect(int fd, uint32_t *budget_us) {
   if (fd < 0) return -1;
   uint32_t zero = 0;
   int r = orva::sys::wait_fd(fd, POLLIN, budget_us ? budget_us : &zero);
-  if (r < 0) dbg("select error[%s]\n", errtext(errno));
+  if (r < 0) dbg("orvaselect select error[%s]\n", errtext(errno));
   return r;
 }
 
@@ -468,25 +468,23 @@ int orvarecvtcpmsg(int fd, void *buf, int size) {
   dbg("orvarecvtcpmsg recv msg_len [%d]\n", 4);
   unsigned char *p = static_cast<unsigned char *>(buf);
   int err = 0;
-  static const char *const word_texts[] = {"", "orvarecvtcpmsg recv(peer3)[%s]\n", "orvarecvtcpmsg recv(peer1)[%s]\n",
-                                           "orvarecvtcpmsg recv(peer4)[%s]\n", "orvarecvtcpmsg recv(peer2)[%s]\n"};
+  // Which failure it was, as the peer numbers of the log lines say it: word, then body.
+  static const int word_peer[] = {0, 3, 1, 4, 2}, body_peer[] = {0, 7, 5, 8, 6};
   ReadFail f = read_exact(fd, p, 4, false, &err);
   if (f != kReadOk) {
-    dbg(word_texts[f], errtext(err));
+    dbg("orvarecvtcpmsg recv(peer%d)[%s]\n", word_peer[f], errtext(err));
     return -1;
   }
   int32_t total = static_cast<int32_t>(orva_lenword_get(p));
   dbg("orvarecvtcpmsg msg_total: %d\n", total);
   if (total < 4 || total > size) {
-    dbg("msg_total %d[%d] overflow\n", total, size);
+    dbg("orvarecvtcpmsg msg_total %d[%d] overflow\n", total, size);
     return -1;
   }
   dbg("orvarecvtcpmsg recv msg [%d]\n", total - 4);
-  static const char *const body_texts[] = {"", "orvarecvtcpmsg recv(peer7)[%s]\n", "orvarecvtcpmsg recv(peer5)[%s]\n",
-                                           "orvarecvtcpmsg recv(peer8)[%s]\n", "orvarecvtcpmsg recv(peer6)[%s]\n"};
   f = read_exact(fd, p + 4, static_cast<size_t>(total - 4), true, &err);
   if (f != kReadOk) {
-    dbg(body_texts[f], errtext(err));
+    dbg("orvarecvtcpmsg recv(peer%d)[%s]\n", body_peer[f], errtext(err));
     return -1;
   }
   return total;
@@ -497,11 +495,10 @@ int orvacreateudpsock(uint32_t local_ip, uint16_t port) {
   int fd = new_udp(name);
   if (fd < 0) return -1;
   int one = 1;
-  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0)
-    return close_failed(fd, "%s setsockopt[%s]\n", name);
+  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) return close_failed(fd, "setsockopt", name);
   sockaddr_in a = make_addr(any_if_local(local_ip), port);
-  if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) return close_failed(fd, "%s bind[%s]\n", name);
-  if (!set_nonblock(fd)) return close_failed(fd, "%s fcntl non-blocking[%s]\n", name);
+  if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) return close_failed(fd, "bind", name);
+  if (!set_nonblock(fd)) return close_failed(fd, "fcntl non-blocking", name);
   char t[16];
   orva_ip_to_text(local_ip, t);
   dbg("\33[36morvacreateudpsock New Udp Socket %d, Bind to %s:%u\33[0m\n", fd, t, static_cast<unsigned>(port));
@@ -512,7 +509,7 @@ int orvacreateudpsock_nobind(void) {
   static const char *const name = "orvacreateudpsock_nobind";
   int fd = new_udp(name);
   if (fd < 0) return -1;
-  if (!set_nonblock(fd)) return close_failed(fd, "%s fcntl non-blocking[%s]\n", name);
+  if (!set_nonblock(fd)) return close_failed(fd, "fcntl non-blocking", name);
   dbg("\33[36morvacreateudpsock_nobind New Udp Socket %d\33[0m\n", fd);
   return fd;
 }
@@ -594,11 +591,11 @@ static int make_listener(const char *name, uint32_t bind_ip, uint16_t port) {
   if (fd < 0) return -1;
   int one = 1;
   if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0)
-    return close_failed(fd, "%s setsockopt SO_REUSEADDR[%s]\n", name);
-  if (!set_nonblock(fd)) return close_failed(fd, "%s fcntl non-blocking[%s]\n", name);
+    return close_failed(fd, "setsockopt SO_REUSEADDR", name);
+  if (!set_nonblock(fd)) return close_failed(fd, "fcntl non-blocking", name);
   sockaddr_in a = make_addr(bind_ip, port);
-  if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) return close_failed(fd, "%s bind[%s]\n", name);
-  if (::listen(fd, 20) != 0) return close_failed(fd, "%s listen[%s]\n", name);
+  if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) return close_failed(fd, "bind", name);
+  if (::listen(fd, 20) != 0) return close_failed(fd, "listen", name);
   char t[16];
   orva_ip_to_text(bind_ip, t);
   dbg("\33[36m%s New TCP Socket %d, Bind to %s:%u\33[0m\n", name, fd, t, static_cast<unsigned>(port));
@@ -634,14 +631,14 @@ static int multicast_request(const char *name, uint32_t local_ip, uint16_t port,
   if (fd < 0) return -1;
   unsigned char loop = 0;
   if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop) != 0)
-    return close_failed(fd, "%s setting IP_MULTICAST_LOOP error[%s]\n", name);
+    return close_failed(fd, "setting IP_MULTICAST_LOOP error", name);
   if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0)
-    return close_failed(fd, "%s setting IP_MULTICAST_TTL error[%s]\n", name);
+    return close_failed(fd, "setting IP_MULTICAST_TTL error", name);
   in_addr iface{};
   iface.s_addr = htonl(any_if_local(local_ip));
   if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &iface, sizeof iface) != 0)
-    return close_failed(fd, "%s setting IP_MULTICAST_IF error[%s]\n", name);
-  if (!set_nonblock(fd)) return close_failed(fd, "%s fcntl non-blocking[%s]\n", name);
+    return close_failed(fd, "setting IP_MULTICAST_IF error", name);
+  if (!set_nonblock(fd)) return close_failed(fd, "fcntl non-blocking", name);
   char lt[16], gt[16];
   orva_ip_to_text(local_ip, lt);
   orva_ip_to_text(group, gt);
@@ -666,17 +663,17 @@ int orvacreateudpsock_multicast_response(uint32_t local_ip, uint32_t group_ip, u
   if (fd < 0) return -1;
   int one = 1;
   if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0)
-    return close_failed(fd, "%s setting SO_REUSEADDR error[%s]\n", name);
+    return close_failed(fd, "setting SO_REUSEADDR error", name);
   // Bound to every address: a socket bound to a unicast address never sees datagrams sent
   // to the group. The interface is chosen by the membership below.
   sockaddr_in a = make_addr(INADDR_ANY, port);
-  if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) return close_failed(fd, "%s bind[%s]\n", name);
+  if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) return close_failed(fd, "bind", name);
   ip_mreq mreq{};
   mreq.imr_multiaddr.s_addr = htonl(group_ip);
   mreq.imr_interface.s_addr = htonl(any_if_local(local_ip));
   if (::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &mreq, sizeof mreq) != 0)
-    return close_failed(fd, "%s setting IP_ADD_MEMBERSHIP error[%s]\n", name);
-  if (!set_nonblock(fd)) return close_failed(fd, "%s fcntl non-blocking[%s]\n", name);
+    return close_failed(fd, "setting IP_ADD_MEMBERSHIP error", name);
+  if (!set_nonblock(fd)) return close_failed(fd, "fcntl non-blocking", name);
   char gt[16], lt[16];
   orva_ip_to_text(group_ip, gt);
   orva_ip_to_text(local_ip, lt);

@@ -73,7 +73,7 @@ void MediaAssembler::reset() {
 MediaAssembler::Outcome MediaAssembler::handle(Stream s, const uint8_t *pkt, size_t len, twofish_key *key) {
   AvHeader h;
   if (!av_header_parse(pkt, len, &h)) {
-    dbg("handle_orvavideorecv_data media packet of %zu bytes shorter than its header, dropped\n", len);
+    dbg("MediaAssembler::handle media packet of %zu bytes shorter than its header, dropped\n", len);
     stats_.short_packet++;
     return Outcome::Dropped;
   }
@@ -89,8 +89,7 @@ MediaAssembler::Outcome MediaAssembler::take_fragment(Stream s, Channel &c, cons
                                                       const uint8_t *payload, size_t plen, twofish_key *key) {
   const uint32_t i = h.frag_index;
   if (i != c.expected + 1) {
-    dbg("handle_orvavideorecv_data WARNING recv %s seq: [%u] but expect [%u]\n", stream_name(s), i,
-        c.expected + 1);
+    dbg("MediaAssembler::take_fragment WARNING recv %s seq: [%u] but expect [%u]\n", stream_name(s), i, c.expected + 1);
     stats_.out_of_sequence++;
     lose(s, c);
     return Outcome::Dropped;
@@ -105,7 +104,7 @@ MediaAssembler::Outcome MediaAssembler::take_fragment(Stream s, Channel &c, cons
     if (ncap > max_frame_) ncap = max_frame_;
     auto *nb = static_cast<uint8_t *>(std::realloc(c.buf, ncap));
     if (!nb) {
-      dbg("handle_orvavideorecv_data realloc fragment failed mem size:%zu\n", ncap);
+      dbg("MediaAssembler::take_fragment realloc fragment failed mem size:%zu\n", ncap);
       lose(s, c);
       return Outcome::NoMemory;
     }
@@ -156,7 +155,7 @@ MediaAssembler::Outcome MediaAssembler::take_whole(Stream s, Channel &c, const A
   FrameQueue &q = *queues_[int(s)];
   auto *data = static_cast<uint8_t *>(std::malloc(plen ? plen : 1));
   if (!data) {
-    dbg("orvavideo_decrypt_av_data calloc failed mem size:%zu\n", plen);
+    dbg("MediaAssembler::take_whole calloc failed mem size:%zu\n", plen);
     q.release(slot);
     return Outcome::NoMemory;
   }
@@ -172,14 +171,14 @@ MediaAssembler::Outcome MediaAssembler::take_whole(Stream s, Channel &c, const A
 
 bool MediaAssembler::skip_until_key(Stream s, const Channel &c, const AvHeader &h) {
   if (!keyed(s) || !c.drop || h.keyframe != 0) return false;
-  dbg("handle_orvavideorecv_data drop %s P frame of channel %u\n", stream_name(s), h.channel);
+  dbg("MediaAssembler::skip_until_key drop %s P frame of channel %u\n", stream_name(s), h.channel);
   stats_.pframe_skipped++;
   return true;
 }
 
 bool MediaAssembler::over_cap(Stream s, const AvHeader &h, size_t bytes) {
   if (bytes <= max_frame_) return false;
-  dbg("handle_orvavideorecv_data %s frame on channel %u over %zu bytes, dropped\n", stream_name(s), h.channel,
+  dbg("MediaAssembler::over_cap %s frame on channel %u over %zu bytes, dropped\n", stream_name(s), h.channel,
       max_frame_);
   stats_.oversize++;
   return true;
@@ -190,8 +189,8 @@ long MediaAssembler::decode(const AvHeader &h, const uint8_t *payload, size_t pl
   AvDecodeError err;
   const long n = av_decode_payload(h, payload, plen, key, out, &err);
   if (n < 0) {
-    dbg("orvavideo_decrypt_av_data %s (flag %u, length %u), dropped\n", av_decode_error_text(err),
-        h.encrypt_flag, h.encrypt_len);
+    dbg("MediaAssembler::decode %s (flag %u, length %u), dropped\n", av_decode_error_text(err), h.encrypt_flag,
+        h.encrypt_len);
     stats_.undecodable++;
   }
   return n;
@@ -200,7 +199,7 @@ long MediaAssembler::decode(const AvHeader &h, const uint8_t *payload, size_t pl
 orva_av_data *MediaAssembler::slot_for(Stream s) {
   orva_av_data *slot = queues_[int(s)]->alloc();
   if (!slot) {
-    dbg("handle_orvavideorecv_data %s queue full, frame dropped\n", stream_name(s));
+    dbg("MediaAssembler::slot_for %s queue full, frame dropped\n", stream_name(s));
     stats_.queue_full++;
   }
   return slot;

@@ -30,7 +30,7 @@ ExtendDispatcher::Posted ExtendDispatcher::post(const uint8_t *data, size_t len)
         }
       }
     } catch (const std::system_error &e) {
-      dbg("handle_orvavideorecv_data pthread_create video_do_callback failed: %s\n", e.what());
+      dbg("ExtendDispatcher::post pthread_create video_do_callback failed: %s\n", e.what());
       queue_.clear();
       return Posted::NoThread;
     } catch (const std::bad_alloc &) {

@@ -95,7 +95,7 @@ uint32_t lookup2(const uint8_t *k, size_t length, uint32_t initval) {
 // Keys are device ids of at most 48 characters, held in 49-character fields.
 uint32_t key_hash(const void *key) {
   if (!key) {
-    dbg("orva_video_hash_hash key invalid\n");
+    dbg("key_hash key invalid\n");
     return 0;
   }
   auto *k = static_cast<const char *>(key);
@@ -103,7 +103,7 @@ uint32_t key_hash(const void *key) {
 }
 bool key_compare(const void *stored, const void *key) {
   if (!stored) {
-    dbg("orva_video_hash_compare key1 invalid\n");
+    dbg("key_compare key1 invalid\n");
     return false;
   }
   return key && std::strncmp(static_cast<const char *>(stored), static_cast<const char *>(key),
@@ -111,12 +111,12 @@ bool key_compare(const void *stored, const void *key) {
 }
 void *key_copy(const void *key) {
   if (!key) {
-    dbg("orva_video_hash_copy_key key invalid\n");
+    dbg("key_copy key invalid\n");
     return nullptr;
   }
   auto *copy = new (std::nothrow) char[ORVA_DEVICE_ID_MAX + 1]();
   if (!copy) {
-    dbg("orva_video_hash_copy_key calloc failed\n");
+    dbg("key_copy calloc failed\n");
     return nullptr;
   }
   std::strncpy(copy, static_cast<const char *>(key), ORVA_DEVICE_ID_MAX);
@@ -152,7 +152,7 @@ struct VideoTable {
   void put(const Key &k, const MsInfo &e) {
     auto *rec = new (std::nothrow) MsInfo(e);
     if (!rec) {
-      dbg("orvavideogetmsinfo_handle calloc rec failed mem size:%zu\n", sizeof(MsInfo));
+      dbg("VideoTable::put calloc rec failed mem size:%zu\n", sizeof(MsInfo));
       return;
     }
     std::lock_guard<std::mutex> l(stripe(k));
@@ -217,7 +217,7 @@ void enqueue(const mslive_dev &d) {
   try {
     enqueue(std::list<mslive_dev>{d});
   } catch (const std::bad_alloc &) {
-    dbg("orvavideoaddrectolist calloc mslive_dev failed mem size:%zu\n", sizeof d);
+    dbg("enqueue calloc mslive_dev failed mem size:%zu\n", sizeof d);
   }
 }
 
@@ -313,7 +313,7 @@ bool asked_for(const char *id, size_t count, const char (*ids)[49]) {
 // A batch of the pretreatment: the answers go into the table (only for the ids asked).
 void batch_lookup(const mslive_dev *devs, size_t count) {
   if (count > 10 || !devs) {
-    dbg("orvavideogetmsinfo_handle %s invalid\n", devs ? "dev_count" : "devs");
+    dbg("batch_lookup %s invalid\n", devs ? "dev_count" : "devs");
     return;
   }
   char ids[10][49] = {};
@@ -322,17 +322,17 @@ void batch_lookup(const mslive_dev *devs, size_t count) {
   copy_field(user, devs[0].user_name);
   copy_field(pass, devs[0].user_pass);
   GetMsInfo_RpcResponse rsp = GetMsInfo_RpcResponse_init_zero;
-  if (ms_lookup("orvavideoconn_getmsinfo_v2", user, pass, count, ids, &rsp) != 0) {
-    dbg("orvavideogetmsinfo_handle orvavideoconn_getmsinfo failed\n");
+  if (ms_lookup(__func__, user, pass, count, ids, &rsp) != 0) {
+    dbg("batch_lookup orvavideoconn_getmsinfo failed\n");
     return;
   }
   const size_t n = size_t(bounded_count(rsp.infos_count, rsp.infos));
   for (size_t i = 0; i < n; ++i) {
     const MsInfo &e = rsp.infos[i];
-    dbg("orvavideogetmsinfo_handle device_id: %s ms_status: %u ms_ipaddr: %s:%u\n", e.device_id, e.ms_status,
+    dbg("batch_lookup device_id: %s ms_status: %u ms_ipaddr: %s:%u\n", e.device_id, e.ms_status,
         e.has_ms_ipaddr ? e.ms_ipaddr : "", e.has_ms_port ? e.ms_port : 0u);
     if (!asked_for(e.device_id, count, ids)) {
-      dbg("orvavideogetmsinfo_handle device_id: %s was not asked for, ignored\n", e.device_id);
+      dbg("batch_lookup device_id: %s was not asked for, ignored\n", e.device_id);
       continue;
     }
     table().put(Key(e.device_id), e);
@@ -341,7 +341,7 @@ void batch_lookup(const mslive_dev *devs, size_t count) {
 
 void pretreatment() {
   Pretreatment &P = pre();
-  dbg("th_video_pretreatment:[%lu] thread start\n", (unsigned long)pthread_self());
+  dbg("pretreatment:[%lu] thread start\n", (unsigned long)pthread_self());
   std::unique_lock<std::mutex> l(P.mu);
   while (P.run && video_core_running()) {
     if (P.pending.empty()) {
@@ -357,7 +357,7 @@ void pretreatment() {
       batch_lookup(&all[i], std::min(kBatch, all.size() - i));
     l.lock();
   }
-  dbg("th_video_pretreatment:[%lu] thread exit\n", (unsigned long)pthread_self());
+  dbg("pretreatment:[%lu] thread exit\n", (unsigned long)pthread_self());
 }
 
 // An entry a session can be started with: an open server at a usable address.
@@ -374,7 +374,7 @@ bool usable(const MsInfo &e, uint32_t *ip, uint16_t *port) {
 // Connects through the media server and starts a session over it: 0 with *out, or a code.
 int start_through(void *user, const char *id, const char *name, const char *pass, const orvavideo_callback *cb,
                   uint32_t capacity, uint32_t ip, uint16_t port, orvavideo **out) {
-  const char *fn = "orvavideomslivestartconn";
+  const char *fn = __func__;
   const auto t0 = std::chrono::steady_clock::now();
   orvaconn_msresult res{};
   int r = orvaconnconect_mslive(ip, port, id, name, pass, &res);
@@ -392,7 +392,7 @@ int start_through(void *user, const char *id, const char *name, const char *pass
     return r;
   }
   // The record exists only once the connection does, so a failed start leaves none.
-  orvavideo *v = session_create("OrvaMsLiveStarConn", user, id, name, pass, cb, 3000000, capacity);
+  orvavideo *v = session_create(fn, user, id, name, pass, cb, 3000000, capacity);
   if (!v) {
     conn_close(res.conn);
     return -1;
@@ -471,7 +471,7 @@ bool mslive_start() {
   try {
     P.thread = std::thread(pretreatment);
   } catch (const std::system_error &e) {
-    dbg("LIB_OrvaVideoInit pthread_create th_video_pretreatment failed: %s\n", e.what());
+    dbg("mslive_start pthread_create th_video_pretreatment failed: %s\n", e.what());
     P.run = false;
     return false;
   }
@@ -572,7 +572,7 @@ int OrvaSetDeviceList(size_t count, const mslive_dev *devs) {
 
 int OrvaMsLiveStarConn(void *user, const char *device_id, const char *user_name, const char *password,
                        const orvavideo_callback *cb, uint32_t queue_capacity, orvavideo_mslive *result) {
-  const char *fn = "OrvaMsLiveStarConn";
+  const char *fn = __func__;
   // An id the table cannot hold whole would, cut short, name another device.
   const char *missing = !device_id || strnlen(device_id, ORVA_DEVICE_ID_MAX + 1) > ORVA_DEVICE_ID_MAX ? "deviceId"
                         : !user_name ? "userName"
@@ -600,7 +600,7 @@ int OrvaMsLiveStarConn(void *user, const char *device_id, const char *user_name,
         return 0;
       }
       // The server of the entry did not serve: forget it and ask again in the background.
-      if (table().remove(k)) dbg("orvavideodelrecfromtbl del key success\n");
+      if (table().remove(k)) dbg("OrvaMsLiveStarConn del key success\n");
       enqueue(make_dev(device_id, 1, user_name, password));
       return r;
     }
@@ -611,7 +611,7 @@ int OrvaMsLiveStarConn(void *user, const char *device_id, const char *user_name,
   char ids[1][49] = {};
   copy_field(ids[0], k.text);
   GetMsInfo_RpcResponse rsp = GetMsInfo_RpcResponse_init_zero;
-  int r = ms_lookup("orvavideoconn_getmsinfo_v1", user_name, password, 1, ids, &rsp);
+  int r = ms_lookup(__func__, user_name, password, 1, ids, &rsp);
   if (r == 0) {
     const MsInfo *mine = nullptr;
     for (pb_size_t i = 0; i < rsp.infos_count && i < 10; ++i)
@@ -622,7 +622,7 @@ int OrvaMsLiveStarConn(void *user, const char *device_id, const char *user_name,
     }
   }
   if (r != 0) {
-    dbg("orvavideomslivestartconn orvavideoconn_getmsinfo failed\n");
+    dbg("OrvaMsLiveStarConn orvavideoconn_getmsinfo failed\n");
     return r;
   }
   orvavideo *v = nullptr;

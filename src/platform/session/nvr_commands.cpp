@@ -72,8 +72,8 @@ bool dec_auth_info(const Body &body, void *work) {
 }
 
 const CommandSpec kTable[] = {
-    cmd_spec("OrvaNvrListDevs", "NvrListDevs", Kind1::Refuse, enc_list_devs, dec_channels<NvrListDevs_RpcResponse_decode>,
-             sizeof(orva_nvrdevs_rsp)),
+    cmd_spec("OrvaNvrListDevs", "NvrListDevs", Kind1::Refuse, enc_list_devs,
+             dec_channels<NvrListDevs_RpcResponse_decode>, sizeof(orva_nvrdevs_rsp)),
     with_zero(cmd_spec("OrvaNvrAddDevs", "NvrAddDevs", Kind1::Refuse, enc_add_devs,
                        dec_channels<NvrAddDevs_RpcResponse_decode>, sizeof(orva_nvrdevs_rsp)),
               Zero::Never),
@@ -83,8 +83,8 @@ const CommandSpec kTable[] = {
     cmd_spec("OrvaNvrGetDevInfo", "NvrGetDevInfo", Kind1::Refuse, enc_get_info, dec_get_info,
              sizeof(orva_nvrgetdevinfo_rsp)),
     cmd_spec("OrvaNvrSetDevInfo", "NvrSetDevInfo", Kind1::Refuse2, enc_set_info),
-    with_lines(cmd_spec("OrvaNvrDevAuthInfo", "NvrDevAuthInfo", Kind1::Refuse, enc_auth_info, dec_auth_info),
-               nullptr, nullptr, "NvrDevAuthInfo"),
+    with_lines(cmd_spec("OrvaNvrApptoIpcInit", "NvrDevAuthInfo", Kind1::Refuse, enc_auth_info, dec_auth_info), nullptr,
+               nullptr, "NvrDevAuthInfo"),
 };
 static_assert(sizeof kTable / sizeof kTable[0] == size_t(Cmd::NvrDevAuthInfo) - size_t(Cmd::NvrListDevs) + 1,
               "one entry per recorder command");
@@ -124,7 +124,7 @@ int OrvaNvrSetDevInfo(orvavideo *v, uint32_t ch_no, const orva_nvrsetdevinfo_req
 
 orvavideo *OrvaNvrApptoIpcInit(void *user, orvavideo *nvr, uint32_t ch_no, const orvavideo_callback *cb, int,
                                uint32_t reply_timeout_us, uint32_t queue_capacity) {
-  const char *fn = "OrvaNvrApptoIpcInit";
+  const char *fn = __func__;
   if (!nvr) {
     dbg("%s orvanvrvideo invalid\n", fn);
     return nullptr;

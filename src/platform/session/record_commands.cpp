@@ -108,12 +108,12 @@ bool plan_time(const char *text, const char *name, long *seconds) {
   // "-1:00:00" has the form of an hour out of range: the overflow line says so.
   const bool negative = form && text[0] == '-';
   if (!form || !(digit(0) || negative)) {
-    dbg("orvacmdcheckstrisinvalid %s should be like 'HH:MM:SS'\n", name);
+    dbg("plan_time %s should be like 'HH:MM:SS'\n", name);
     return false;
   }
   const unsigned h = negative ? 100 : two(0), m = two(3), s = two(6);
   if (h > 23 || m > 59 || s > 59) {
-    dbg("orvacmdcheckstrisinvalid %s overflow\n", name);
+    dbg("plan_time %s overflow\n", name);
     return false;
   }
   *seconds = long(h) * 3600 + long(m) * 60 + long(s);
@@ -122,13 +122,13 @@ bool plan_time(const char *text, const char *name, long *seconds) {
 
 bool plan_times_ok(const char *start, const char *end) {
   if (std::strlen(start) != 8 || std::strlen(end) != 8) {
-    dbg("orvacmdcheckstrisinvalid len not 8\n");
+    dbg("plan_times_ok len not 8\n");
     return false;
   }
   long a = 0, b = 0;
   if (!plan_time(start, "start_time", &a) || !plan_time(end, "end_time", &b)) return false;
   if (a > b) {
-    dbg("orvacmdcheckstrisinvalid start_time > end_time\n");
+    dbg("plan_times_ok start_time > end_time\n");
     return false;
   }
   return true;
@@ -169,7 +169,7 @@ int OrvaRecSetrate(orvavideo *v, uint32_t ch_no, uint32_t rate) {
 
 int OrvaRecPlanSet(orvavideo *v, uint32_t ch_no, uint32_t rec_plan_no, size_t week_count, const int32_t *week,
                    const char *start_time, const char *end_time, uint32_t status) {
-  const char *fn = "OrvaRecPlanSet";
+  const char *fn = __func__;
   const char *missing = !v ? "orvavideo" : !week ? "week" : !start_time ? "startTime" : !end_time ? "endTime"
                         : week_count >= 8 ? "weekCount" : nullptr;
   if (missing) {

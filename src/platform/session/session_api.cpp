@@ -137,7 +137,7 @@ void session_let_go(orvavideo *v) {
   // The one decrement decides: only the last use of a record its release left behind sees
   // kReleased, and then nobody else touches the record any more.
   if (v->alive.fetch_sub(1) - 1 == kReleased) {
-    dbg("liborvavideo_deintvideostruct the last user let go, record freed\n");
+    dbg("session_let_go the last user let go, record freed\n");
     free_record(v);
     return;
   }
@@ -164,7 +164,7 @@ void session_release(orvavideo *v) {
   // Still in use (a caller held off the processor, a slow connect): the last use frees it.
   // Nothing else touches the record once this has been added while a use remained.
   if (v->alive.fetch_add(kReleased) != 0) {
-    dbg("liborvavideo_deintvideostruct the record is still in use, its last user frees it\n");
+    dbg("session_release the record is still in use, its last user frees it\n");
     return;
   }
   free_record(v);
@@ -265,7 +265,7 @@ orvavideo *OrvaLocalInit(void *user, const char *device_id, const char *user_nam
 orvavideo *OrvaLocalInit_v2(void *user, int device_type, const char *device_id, const char *user_name,
                             const char *password, const orvavideo_callback *cb, int,
                             uint32_t reply_timeout_us, uint32_t queue_capacity) {
-  const char *fn = "OrvaLocalInit_v2";
+  const char *fn = __func__;
   if (!device_id) {
     dbg("%s deviceId invalid\n", fn);
     return nullptr;
@@ -288,7 +288,7 @@ int OrvaStartConn(orvavideo *v) {
   StartUse use(v);
   if (!startable(v, "OrvaStartConn")) return -1;
   orvaconn *conn = conn_remote_connect(v->device_id, v->user_name, v->password);
-  return start_with_conn(v, conn, "orvavideostartconn");
+  return start_with_conn(v, conn, __func__);
 }
 
 static int start_local(orvavideo *v, const char *ip, unsigned short port, const char *fn) {
@@ -309,15 +309,15 @@ static int start_local(orvavideo *v, const char *ip, unsigned short port, const 
   copy_text(lan.ip, sizeof lan.ip, ip);
   lan.port = port;
   orvaconn *conn = conn_local_connect(v->device_id, v->user_name, v->password, lan.ip, port);
-  return start_with_conn(v, conn, "orvavideostartlocalconn", &lan);
+  return start_with_conn(v, conn, fn, &lan);
 }
 
 int OrvaStartLocalConn(orvavideo *v, const char *device_ip, unsigned short port) {
-  return start_local(v, device_ip, port, "OrvaStartLocalConn");
+  return start_local(v, device_ip, port, __func__);
 }
 
 int OrvaStartLocalConn_v2(orvavideo *v, const char *device_ip, unsigned short port) {
-  return start_local(v, device_ip, port, "OrvaStartLocalConn_v2");
+  return start_local(v, device_ip, port, __func__);
 }
 
 void OrvaClean(orvavideo *v) {

@@ -33,20 +33,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Parts of the library that later modules add. Each joins init and uninit here when it
-// exists; until then init goes on without it.
-struct OptionalPart {
-  const char *name;
-  bool (*start)();
-  void (*stop)();
-};
-bool push_start() { return lib_eucpushinit() == 0; }
-void push_stop() { lib_eucpushdeinit(); }
-const OptionalPart kOptionalParts[] = {
-    {"media-server pretreatment", mslive_start, mslive_stop},
-    {"push client", push_start, push_stop},
-};
-
 struct Registered {
   orvavideo *v;
   Clock::time_point cleaned_at;
@@ -89,7 +75,7 @@ void video_manager() {
   Library &L = lib();
   const auto delay = free_delay();
   const auto period = std::chrono::milliseconds(300);
-  dbg("videomanager:[%lu] thread start\n", (unsigned long)pthread_self());
+  dbg("video_manager:[%lu] thread start\n", (unsigned long)pthread_self());
   std::unique_lock<std::mutex> l(L.reg_mu);
   while (L.mgr_run && L.core) {
     const auto now = Clock::now();
@@ -114,7 +100,7 @@ void video_manager() {
     L.passes++;
     L.mgr_cv.wait_for(l, period);
   }
-  dbg("videomanager:[%lu] thread exit...\n", (unsigned long)pthread_self());
+  dbg("video_manager:[%lu] thread exit...\n", (unsigned long)pthread_self());
 }
 
 }  // namespace
@@ -218,12 +204,11 @@ int LIB_OrvaVideoInit(void) {
     orvasrvport_initvideopolicyports(ORVA_PORT_VIDEOPOLICY_BASE);
     L.video_policy_port = orvasrvport_getvideopolicyport();
   }
-  for (const OptionalPart &p : kOptionalParts) {
-    if (!p.start) continue;
-    if (!p.start()) dbg("LIB_OrvaVideoInit %s did not start, going on without it\n", p.name);
-  }
+  // Sessions work without the media-server road and without push: init goes on without them.
+  if (!mslive_start()) dbg("LIB_OrvaVideoInit media-server pretreatment did not start, going on without it\n");
+  if (lib_eucpushinit() != 0) dbg("LIB_OrvaVideoInit push client did not start, going on without it\n");
   L.inited = true;
-  dbg("***********LIB_OrvaVideoInit init suc*************\n");
+  dbg("LIB_OrvaVideoInit init suc\n");
   return 0;
 }
 
@@ -233,8 +218,8 @@ void LIB_OrvaVideoUnInit(void) {
   std::lock_guard<std::mutex> guard(L.init_mu);
   if (!L.inited) return;
   L.core = false;
-  for (auto it = std::rbegin(kOptionalParts); it != std::rend(kOptionalParts); ++it)
-    if (it->stop) it->stop();
+  lib_eucpushdeinit();
+  mslive_stop();
   orvasrvport_deinitvideopolicyports();
   {
     std::lock_guard<std::mutex> l(L.reg_mu);
@@ -242,7 +227,7 @@ void LIB_OrvaVideoUnInit(void) {
   }
   L.mgr_cv.notify_all();
   if (L.manager.joinable()) L.manager.join();
-  dbg("liborvavideodeint manager thread resource finish\n");
+  dbg("LIB_OrvaVideoUnInit manager thread resource finish\n");
   std::list<Registered> rest;
   {
     std::lock_guard<std::mutex> l(L.reg_mu);
@@ -284,7 +269,7 @@ int LIB_OrvaVideo_SetConnPolicy(const char *ip) {
 int LIB_OrvaVideo_SetVideoPolicy(const char *ip) {
   uint32_t addr = 0;
   if (orva_ipv4_setting(ip, &addr) != 0) return -1;
-  dbg("\"%s\" is a valid IPv4 address\n", ip);
+  dbg("LIB_OrvaVideo_SetVideoPolicy \"%s\" is a valid IPv4 address\n", ip);
   Library &L = lib();
   {
     std::lock_guard<std::mutex> l(L.policy_mu);
@@ -295,7 +280,7 @@ int LIB_OrvaVideo_SetVideoPolicy(const char *ip) {
 
 int OrvaSetNoDropFrame(int action) {
   if (action != 0 && action != 1) {
-    dbg("orvavideosetnodrop unkown action\n");
+    dbg("OrvaSetNoDropFrame unkown action\n");
     return -1;
   }
   lib().no_drop_frame = action == 1;

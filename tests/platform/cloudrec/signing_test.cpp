@@ -115,7 +115,7 @@ TEST(CloudSigning, RefusedSitesAndNames) {
     EXPECT_EQ(err, c.want) << c.name;
     EXPECT_EQ(r.empty(), c.want != RequestError::None) << c.name;
     if (c.site == 2) {
-      EXPECT_EQ(why, "___orvaeuccloudurl current cloud is huawei cloud\n");
+      EXPECT_EQ(why, "current cloud is huawei cloud\n");
     }
   }
 }

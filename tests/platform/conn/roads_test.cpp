@@ -210,7 +210,7 @@ TEST_F(Roads, Relay) {
   std::strcpy(conn->user_pass, "secret");
   conn->relay_ip = epIp(ORVA_SIM_RELAY_EP);
   conn->relay_port = epPort(ORVA_SIM_RELAY_EP);
-  ASSERT_TRUE(orvaconn_start_worker(conn, 'r'));
+  ASSERT_TRUE(orvaconn_start_worker(conn, Road::Relay));
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!conn->cand_relay.ready.load() && !conn->relay_failed.load() && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -261,7 +261,7 @@ TEST_F(Roads, Upnp) {
   conn->p2pinit.upnp_status = 1;
   std::strcpy(conn->p2pinit.upnp_ipaddr, kCam2Upnp);
   conn->p2pinit.upnp_port = kCam2UpnpPort;
-  ASSERT_TRUE(orvaconn_start_worker(conn, 'u'));
+  ASSERT_TRUE(orvaconn_start_worker(conn, Road::Upnp));
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (!conn->cand_upnp.ready.load() && !conn->upnp_failed.load() && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -309,7 +309,7 @@ TEST_F(Roads, TcpOutsideAcceptsOnlyTheDevice) {
   conn->local_port = freeLoopbackPort(SOCK_STREAM);
   orvaconn_add_known_ip(conn, ip(kCam2Lan));
   const double auth_before = sim_->call("platform.device.info", R"({"id":"CAM2"})").num("authOk");
-  ASSERT_TRUE(orvaconn_start_worker(conn, 't'));
+  ASSERT_TRUE(orvaconn_start_worker(conn, Road::TcpListen));
   std::string port = std::to_string(conn->local_port);
   // Strangers call first (this test itself once the listener is up, then a simulated
   // caller from another address): turned away, and the listener keeps waiting.
@@ -358,7 +358,7 @@ TEST_F(Roads, ReleaseKeepsTheWinnersTransportAndOutlivesNoWorker) {
   orvaconn *conn = orvaconn_new();
   std::strcpy(conn->device_id, "CAM2");
   conn->local_port = freeLoopbackPort(SOCK_STREAM);
-  ASSERT_TRUE(orvaconn_start_worker(conn, 't'));
+  ASSERT_TRUE(orvaconn_start_worker(conn, Road::TcpListen));
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -183,38 +183,4 @@ TEST(Twofish, OnlyWholeBlocksAndValidArguments) {
   twofish_key_free(nullptr);
 }
 
-TEST(TwofishStream, RoundTripsInBothFormsAndChecksTheTag) {
-  KeyPtr k(twofish_key_create("0123456789abcdef0123456789abcdef", 32));
-  for (int len : {0, 1, 15, 16, 17, 100}) {
-    std::string plain(static_cast<size_t>(len), 'q');
-    for (int hex : {0, 1}) {
-      unsigned char *enc = nullptr, *dec = nullptr;
-      int enc_len = 0, dec_len = 0;
-      ASSERT_EQ(twofish_stream_encrypt(k.get(), reinterpret_cast<const unsigned char *>(plain.data()), len, hex, &enc,
-                                       &enc_len), 0);
-      int blocks = 16 + ((len + 15) / 16) * 16;
-      EXPECT_EQ(enc_len, hex ? 2 * blocks : blocks);
-      ASSERT_EQ(twofish_stream_decrypt(k.get(), enc, enc_len, hex, &dec, &dec_len), 0);
-      EXPECT_EQ(std::string(reinterpret_cast<char *>(dec), static_cast<size_t>(dec_len)), plain);
-      twofish_stream_free(dec);
-      // Another key finds no tag.
-      KeyPtr other(twofish_key_create("fedcba9876543210fedcba9876543210", 32));
-      EXPECT_EQ(twofish_stream_decrypt(other.get(), enc, enc_len, hex, &dec, &dec_len), -1);
-      EXPECT_EQ(dec, nullptr);
-      twofish_stream_free(enc);
-    }
-  }
-  unsigned char *dec = nullptr;
-  int dec_len = 0;
-  const unsigned char junk[17] = {};
-  EXPECT_EQ(twofish_stream_decrypt(k.get(), junk, 17, 0, &dec, &dec_len), -1) << "not whole blocks";
-  EXPECT_EQ(twofish_stream_decrypt(k.get(), junk, 16, 1, &dec, &dec_len), -1) << "not hexadecimal";
-  unsigned char text[8] = {0xAB, 0x01, 0, 0, 0, 0, 0, 0};
-  EXPECT_EQ(twofish_bytes_to_hex(text, 2, 8), 4);
-  EXPECT_EQ(std::string(reinterpret_cast<char *>(text), 4), "ab01");
-  EXPECT_EQ(twofish_hex_to_bytes(text, 4), 2);
-  EXPECT_EQ(text[0], 0xAB);
-  EXPECT_EQ(twofish_bytes_to_hex(text, 5, 8), -1) << "no room";
-}
-
 }  // namespace

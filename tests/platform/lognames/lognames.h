@@ -1,0 +1,43 @@
+// A small reader of the platform library's C++ sources that checks where each debug-log
+// line leads: a line begins with the name of the function it is written in (a lambda's line
+// with its enclosing function's), so a line in the log finds its code.
+//
+// What it reads: comments, strings and preprocessor lines are told apart from code; braces
+// at namespace or class level open a function body (a parameter list before them), a
+// namespace or class, or an initializer. Inside a body every call of dbg, platform_log or
+// a "log" function is a log line; its format is a string literal (or a choice of literals)
+// whose first word (after a terminal colour sequence) is the name. A format that begins
+// with "%s" takes the name from its first argument, which must be one of:
+//   __func__;
+//   a literal naming the function (outside any function, in a table: a function of the
+//     library);
+//   a local variable set once from one of these;
+//   a parameter of the function: then every call of the function passes one of these in
+//     its place (a helper logs under its caller's name), checked at each call site;
+//   a struct field named fn: every braced initializer of a struct with that field, and
+//     every assignment to a field fn, gives it one of these.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace lognames {
+
+struct Finding {
+  std::string file;
+  int line = 0;
+  std::string why;
+};
+
+// File name -> contents; the files are read as one tree (a helper in one file may be
+// called from another).
+using Sources = std::map<std::string, std::string>;
+
+// allowed: literal texts, as written between the quotes, that may lead a line although
+// they begin with no name (continuation lines of a fixed message). *lines: how many log
+// calls were read.
+std::vector<Finding> check(const Sources &files, const std::set<std::string> &allowed, size_t *lines = nullptr);
+
+}  // namespace lognames
