@@ -72,7 +72,7 @@ int main(int argc, char **argv) {
   // Recordings a killed or crashed run left unfinished are completed in the background.
   recordingRepairAtStart repair(hub->getVideoPath());
 
-  loginWindow login(hub);
+  loginWindow login;
   mainWindow *shown = nullptr;
   // A second start brings forward whichever window is up.
   QObject::connect(&guard, &singleInstanceGuard::messageReceived, &app, [&](const QString &message) {
@@ -88,7 +88,7 @@ int main(int argc, char **argv) {
   steps.runMain = [&] {
     int result = 0;
     {
-      mainWindow window(hub);
+      mainWindow window;
       shown = &window;
       window.show();
       result = app.exec();

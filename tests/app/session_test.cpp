@@ -265,7 +265,7 @@ TEST_F(Session, APasswordThatCouldNotBeRememberedIsReported) {
   const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orva-test-bus");
   camsData hub;
-  loginWindow login(&hub);
+  loginWindow login;
   Ui::loginWindow *ui = login.form();
   ui->lineEdit->setText(QStringLiteral("demo@orvane.test"));
   ui->lineEdit_2->setText(QStringLiteral("orva1234"));
@@ -333,7 +333,7 @@ TEST_F(Session, SignedInElsewhereShowsOneMessageAndRestarts) {
   // Any signed command now learns that the session ended; the library keeps the code.
   COrvaUserSetSign_Multi_Thread t(QStringLiteral("hello"), nullptr);
   EXPECT_EQ(runCloudCall(&t, &window), 1005);
-  mainWindow main(&hub);
+  mainWindow main;
   main.show();
 
   int shown = 0;

@@ -571,8 +571,8 @@ TEST_F(UserCentre, CardsShowAPlaceNeverARawLocation) {
 
 TEST_F(UserCentre, ANicknameChangeReachesTheCloudAndTheTitleOrKeepsTheOldName) {
   ASSERT_TRUE(signIn(kAnn));
-  orvaHeadWidget title(hub.get(), &window);
-  personalinfo personal(hub.get(), nullptr);  // the personal information window shows it too
+  orvaHeadWidget title(&window);
+  personalinfo personal(nullptr);  // the personal information window shows it too
   AccountCFg page(&window);
   page.setGeometry(0, 0, 800, 560);
   window.show();

@@ -134,7 +134,7 @@ void answerBox(QMessageBox::StandardButton button, QString *text = nullptr) {
 class Grid : public ::testing::Test {
 protected:
   camsData hub{nullptr, false};
-  workwindow work{&hub, nullptr};
+  workwindow work{nullptr};
 };
 
 TEST_F(Grid, EveryArrangementAndPageOffset) {
@@ -527,7 +527,7 @@ protected:
     QString error;
     ASSERT_TRUE(hub.login(QStringLiteral("pager@orvane.test"), QStringLiteral("pager1234"), error, &window))
         << error.toStdString();
-    work.reset(new workwindow(&hub, nullptr));
+    work.reset(new workwindow(nullptr));
     work->resize(1280, 760);
     work->show();
     // The first show loads the combo's list.
@@ -886,7 +886,7 @@ protected:
 };
 
 TEST_F(LanList, LocalLoginListsTheLanAndPlaysADevice) {
-  work.reset(new workwindow(&hub, nullptr));
+  work.reset(new workwindow(nullptr));
   EXPECT_EQ(work->form()->comboBox->count(), 1);
   EXPECT_EQ(work->form()->comboBox->itemText(0), QStringLiteral("Local device"));
   EXPECT_TRUE(work->form()->label_22->isVisibleTo(work.get()));

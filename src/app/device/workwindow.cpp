@@ -141,7 +141,7 @@ private:
 
 }  // namespace
 
-workwindow::workwindow(camsData *data, QWidget *parent) : QFrame(parent), ui(new Ui::workwindow), m_data(data) {
+workwindow::workwindow(QWidget *parent) : QFrame(parent), ui(new Ui::workwindow), m_data(camsData::m_currentData) {
   // 1. The form; its grid layout becomes the work area's own.
   ui->setupUi(this);
   setLayout(ui->gridLayout);
@@ -212,9 +212,9 @@ workwindow::workwindow(camsData *data, QWidget *parent) : QFrame(parent), ui(new
   ui->stackedWidget->setCurrentIndex(0);
 
   // 12. The local media pages: pictures at index 1, recordings at 2 of the page stack.
-  m_pictures = new localPicturePage(m_data, ui->stackedWidget);
+  m_pictures = new localPicturePage(ui->stackedWidget);
   ui->stackedWidget->insertWidget(1, m_pictures);
-  m_videos = new localVideoPage(m_data, ui->stackedWidget);
+  m_videos = new localVideoPage(ui->stackedWidget);
   ui->stackedWidget->insertWidget(2, m_videos);
 
   // 13. The account's profile follows the hub.

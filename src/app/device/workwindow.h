@@ -71,7 +71,7 @@ public:
   // Records of one cloud list page.
   static constexpr int kPageSize = 10;
 
-  workwindow(camsData *data, QWidget *parent);
+  explicit workwindow(QWidget *parent);
   ~workwindow() override;
 
   // ---- the live grid ----

@@ -108,7 +108,7 @@ void workwindow::UpdateHeadIconPic() {
 
 void workwindow::on_toolButton_11_clicked() {
   if (m_data && m_data->isLogined()) {
-    personalinfo dialog(m_data, this);
+    personalinfo dialog(this);
     m_personalInfo = &dialog;
     dialog.exec();
     return;
@@ -135,7 +135,7 @@ void workwindow::on_pushButton_4_clicked() {
     myMessageBox::information(this, tr("Tip"), tr("Local login can't operate!"), QMessageBox::Ok);
     return;
   }
-  adddevice dialog(m_data, this);
+  adddevice dialog(this);
   m_addDevice = &dialog;
   connect(&dialog, &adddevice::needUpdataMyDevList, this, &workwindow::UpdataMyDevList);
   dialog.exec();

@@ -44,8 +44,7 @@ QBitmap roundTopMask(const QSize &size) {
 
 }  // namespace
 
-adddevice::adddevice(camsData *data, QWidget *parent)
-    : QDialog(parent), ui(new Ui::adddevice), m_data(data) {
+adddevice::adddevice(QWidget *parent) : QDialog(parent), ui(new Ui::adddevice), m_data(camsData::m_currentData) {
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
   ui->setupUi(this);
   ui->verticalLayout_2->setContentsMargins(0, 0, 0, 0);

@@ -26,7 +26,7 @@ class adddevice;
 class adddevice : public QDialog {
   Q_OBJECT
 public:
-  adddevice(camsData *data, QWidget *parent);
+  explicit adddevice(QWidget *parent);
   ~adddevice() override;
 
   // For tests.

@@ -12,8 +12,8 @@
 #include "discovery/localsearchthread.h"
 #include "ui_localsearchwondow.h"
 
-localSearchWondow::localSearchWondow(camsData *data, QWidget *parent)
-    : QFrame(parent), ui(new Ui::localSearchWondow), m_data(data) {
+localSearchWondow::localSearchWondow(QWidget *parent)
+    : QFrame(parent), ui(new Ui::localSearchWondow), m_data(camsData::m_currentData) {
   ui->setupUi(this);
   connect(ui->toolButton, &QToolButton::clicked, this, &localSearchWondow::back);
   QTimer::singleShot(0, this, &localSearchWondow::localSearch);

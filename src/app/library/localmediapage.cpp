@@ -7,10 +7,12 @@
 #include "library/mediapagekit.h"
 #include "library/mydevicelist.h"
 
-localMediaPage::localMediaPage(camsData *data, mediaKind kind, const dayPageNames &names, const QString &allText,
+localMediaPage::localMediaPage(mediaKind kind, const dayPageNames &names, const QString &allText,
                                const QString &caption, QWidget *parent)
-    : QWidget(parent), m_data(data), m_kind(kind) {
-  const QString folder = !data ? QString() : kind == mediaKind::Picture ? data->getPicturePath() : data->getVideoPath();
+    : QWidget(parent), m_data(camsData::m_currentData), m_kind(kind) {
+  const QString folder = !m_data                      ? QString()
+                         : kind == mediaKind::Picture ? m_data->getPicturePath()
+                                                      : m_data->getVideoPath();
   const dayPageWidgets w = mediaPages::buildDayPage(this, names, allText, caption, folder);
   m_folderEdit = w.folderEdit;
   m_dayLayout = w.dayLayout;

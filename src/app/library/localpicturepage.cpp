@@ -8,8 +8,8 @@
 #include "library/mediatiles.h"
 #include "library/mydevicelist.h"
 
-localPicturePage::localPicturePage(camsData *data, QWidget *parent)
-    : localMediaPage(data, mediaKind::Picture,
+localPicturePage::localPicturePage(QWidget *parent)
+    : localMediaPage(mediaKind::Picture,
                      {"toolButton_12", "scrollArea_2", "scrollAreaWidgetContents_2", "verticalLayout_7", "label_15",
                       "lineEdit", "toolButton_14", "scrollArea_3", "scrollAreaWidgetContents_3"},
                      tr("All Pictures"), tr("My Pictures"), parent) {

@@ -8,8 +8,8 @@
 #include "library/mediatiles.h"
 #include "library/mydevicelist.h"
 
-localVideoPage::localVideoPage(camsData *data, QWidget *parent)
-    : localMediaPage(data, mediaKind::Video,
+localVideoPage::localVideoPage(QWidget *parent)
+    : localMediaPage(mediaKind::Video,
                      {"toolButton_13", "scrollArea_4", "scrollAreaWidgetContents_4", "verticalLayout_9", "label_16",
                       "lineEdit_2", "toolButton_15", "scrollArea_5", "scrollAreaWidgetContents_5"},
                      tr("All Videos"), tr("My Video"), parent) {

@@ -28,7 +28,7 @@
 #include "orva/protocol_constants.h"
 #include "ui_loginwindow.h"
 
-loginWindow::loginWindow(camsData *data, QWidget *parent) : QDialog(parent), ui(new Ui::loginWindow), m_data(data) {
+loginWindow::loginWindow(QWidget *parent) : QDialog(parent), ui(new Ui::loginWindow), m_data(camsData::m_currentData) {
   ui->setupUi(this);
   setLinkTexts();
   connect(ui->label_10, &QLabel::linkActivated, this, &loginWindow::on_label_4_linkActivated);

@@ -22,7 +22,7 @@ class loginWindow;
 class loginWindow : public QDialog {
   Q_OBJECT
 public:
-  explicit loginWindow(camsData *data, QWidget *parent = nullptr);
+  explicit loginWindow(QWidget *parent = nullptr);
   ~loginWindow() override;
 
   Ui::loginWindow *form() const { return ui; }

@@ -22,8 +22,8 @@
 #include "login/getheadpicture.h"
 #include "ui_personalinfo.h"
 
-personalinfo::personalinfo(camsData *data, QWidget *parent)
-    : QDialog(parent, Qt::FramelessWindowHint), ui(new Ui::personalinfo), m_data(data) {
+personalinfo::personalinfo(QWidget *parent)
+    : QDialog(parent, Qt::FramelessWindowHint), ui(new Ui::personalinfo), m_data(camsData::m_currentData) {
   ui->setupUi(this);
   InitIconPic();
   InitInfoToCtrl();

@@ -14,7 +14,7 @@ class personalinfo;
 class personalinfo : public QDialog {
   Q_OBJECT
 public:
-  personalinfo(camsData *data, QWidget *parent);
+  explicit personalinfo(QWidget *parent);
   ~personalinfo() override;
 
   void InitInfoToCtrl();

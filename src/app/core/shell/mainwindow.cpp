@@ -45,8 +45,7 @@ QRect availableGeometry() {
 }
 }  // namespace
 
-mainWindow::mainWindow(camsData *data, QWidget *parent)
-    : QDialog(parent, Qt::FramelessWindowHint), m_data(data) {
+mainWindow::mainWindow(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint), m_data(camsData::m_currentData) {
   setObjectName(QStringLiteral("mainWindow"));
   programEndReset();
   const QRect desk = screenGeometry();
@@ -55,7 +54,7 @@ mainWindow::mainWindow(camsData *data, QWidget *parent)
   setWindowTitle(tr("Orvane CMS"));
   setWindowTitle(QCoreApplication::applicationName());
 
-  m_head = new orvaHeadWidget(m_data, this);
+  m_head = new orvaHeadWidget(this);
   connect(m_head, &orvaHeadWidget::NeedMove, this, &mainWindow::onHeadMove, Qt::DirectConnection);
   connect(m_head, &orvaHeadWidget::DoubleClicked, this, &mainWindow::onHeadDoubleCliecked);
   connect(m_head, &orvaHeadWidget::NeedClose, this, &mainWindow::onClose);
@@ -89,7 +88,7 @@ mainWindow::mainWindow(camsData *data, QWidget *parent)
 
   DrawRoundWin();
 
-  m_work = new workwindow(m_data, m_stack);
+  m_work = new workwindow(m_stack);
   m_stack->addWidget(m_work);
   m_stack->setCurrentIndex(0);
 
@@ -293,7 +292,7 @@ void mainWindow::onNeedLogin() {
   qCDebug(lcShell) << "the login page";
   m_stack->setCurrentIndex(0);
   gobackToWindow();
-  auto *login = new loginWindow(m_data, m_dialog);
+  auto *login = new loginWindow(m_dialog);
   connect(login, &loginWindow::logined, this, &mainWindow::onLoginExit);
   connect(login, &loginWindow::findkey, this, &mainWindow::onFindKey);
   setCurrentWidget(login);
@@ -316,7 +315,7 @@ void mainWindow::onNeedAdd() {
     return;
   }
   gobackToWindow();
-  auto *page = new localSearchWondow(m_data, m_dialog);
+  auto *page = new localSearchWondow(m_dialog);
   connect(page, &localSearchWondow::back, this, &mainWindow::gobackToWindow);
   connect(page, &localSearchWondow::needAdd, this, qOverload<const QString &>(&mainWindow::onNeedAdd));
   setCurrentWidget(page);
@@ -329,7 +328,7 @@ void mainWindow::onNeedAdd(const QString &deviceId) {
     onNeedLogin();
     return;
   }
-  auto *page = new manualAddWindow(m_data, m_dialog);
+  auto *page = new manualAddWindow(m_dialog);
   if (!deviceId.isNull()) page->setID(deviceId);
   connect(page, &manualAddWindow::back, this, &mainWindow::goback);
   connect(page, &manualAddWindow::successful, this, &mainWindow::gobackToWindow);
@@ -376,7 +375,7 @@ void mainWindow::setView(viewType type) {
 void mainWindow::loadData() {
   // A welcome page before a second work area; the first stays where it is.
   auto *welcome = new welecomFrame(m_stack);
-  auto *work = new workwindow(m_data, m_stack);
+  auto *work = new workwindow(m_stack);
   m_stack->insertWidget(0, welcome);
   m_stack->insertWidget(1, work);
   m_stack->setCurrentIndex(0);

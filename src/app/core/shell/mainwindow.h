@@ -19,7 +19,7 @@ class mainWindow : public QDialog {
 public:
   enum viewType { View1024x768, View1280x768, View1440x900, View1680x1050, ViewAvailable, ViewFullScreen };
 
-  explicit mainWindow(camsData *data, QWidget *parent = nullptr);
+  explicit mainWindow(QWidget *parent = nullptr);
   ~mainWindow() override;
 
   // Pushes a page (a child of pageArea()) on top; a page already pushed moves to the top.

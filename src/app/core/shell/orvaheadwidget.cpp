@@ -11,8 +11,8 @@
 #include "core/startup/setsystemcfg.h"
 #include "ui_orvaheadwidget.h"
 
-orvaHeadWidget::orvaHeadWidget(camsData *data, QWidget *parent)
-    : QFrame(parent), ui(new Ui::orvaHeadWidget), m_data(data), m_menu(new QMenu(this)) {
+orvaHeadWidget::orvaHeadWidget(QWidget *parent)
+    : QFrame(parent), ui(new Ui::orvaHeadWidget), m_data(camsData::m_currentData), m_menu(new QMenu(this)) {
   ui->setupUi(this);
   connect(ui->toolButton_close, &QToolButton::clicked, this, &orvaHeadWidget::NeedClose);
   connect(ui->toolButton_min, &QToolButton::clicked, this, &orvaHeadWidget::NeedMin);

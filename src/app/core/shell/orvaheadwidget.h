@@ -15,7 +15,7 @@ class orvaHeadWidget;
 class orvaHeadWidget : public QFrame {
   Q_OBJECT
 public:
-  orvaHeadWidget(camsData *data, QWidget *parent);
+  explicit orvaHeadWidget(QWidget *parent);
   ~orvaHeadWidget() override;
 
   // Normal pictures for the three window buttons (before the window hides itself).
