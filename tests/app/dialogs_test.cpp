@@ -17,7 +17,7 @@
 #include "apptestutil.h"
 #include "core/kit/getusernameandpassworddialog.h"
 #include "core/kit/mybasedialog.h"
-#include "core/kit/myhintwindlg.h"
+#include "core/startup/myhintwindlg.h"
 #include "core/kit/mymessagebox.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/setsystemcfg.h"

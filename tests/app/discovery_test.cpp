@@ -22,7 +22,7 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "device/devicethreads.h"
-#include "core/kit/myhintwindlg.h"
+#include "core/startup/myhintwindlg.h"
 #include "core/kit/textfit.h"
 #include "device/workwindow.h"
 #include "discovery/adddevice.h"

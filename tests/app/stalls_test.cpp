@@ -25,7 +25,7 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "core/kit/loadingwidget.h"
-#include "core/shell/programend.h"
+#include "core/startup/programend.h"
 #include "core/startup/apprestart.h"
 #include "device/sessionlane.h"
 #include "device/workwindow.h"

@@ -19,7 +19,7 @@
 
 #include "apptestutil.h"
 #include "core/shell/mainwindow.h"
-#include "core/shell/windowhelpers.h"
+#include "core/kit/windowchrome.h"
 #include "core/startup/apprestart.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"

@@ -24,7 +24,7 @@
 #include "core/hub/camsdata.h"
 #include "core/kit/getusernameandpassworddialog.h"
 #include "core/kit/loadingwidget.h"
-#include "core/kit/myhintwindlg.h"
+#include "core/startup/myhintwindlg.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/textfit.h"
 #include "core/startup/appsettings.h"

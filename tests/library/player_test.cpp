@@ -10,7 +10,7 @@
 
 #include "library/videoplayer.h"
 #include "library/viewmp4dialog.h"
-#include "live/videoflaptoolbutton.h"
+#include "core/kit/videoflaptoolbutton.h"
 #include "libraryfixture.h"
 
 using namespace librarytest;

@@ -12,7 +12,7 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
 #include "core/kit/applog.h"
-#include "core/kit/myhintwindlg.h"
+#include "core/startup/myhintwindlg.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/plaintext.h"
 #include "core/kit/waiting.h"

@@ -10,7 +10,7 @@
 #include "core/hub/cloudcalls.h"
 #include "core/kit/flowlayout.h"
 #include "core/kit/loadingwidget.h"
-#include "core/kit/myhintwindlg.h"
+#include "core/startup/myhintwindlg.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/slicedbuild.h"
 #include "core/kit/waiting.h"

@@ -17,7 +17,7 @@
 
 #include "core/kit/applog.h"
 #include "library/mediawindow.h"
-#include "live/videoflaptoolbutton.h"
+#include "core/kit/videoflaptoolbutton.h"
 
 namespace {
 const char kStyle[] =

@@ -18,7 +18,7 @@
 #include "core/kit/plaintext.h"
 #include "library/mediastore.h"
 #include "library/mediawindow.h"
-#include "live/videoflaptoolbutton.h"
+#include "core/kit/videoflaptoolbutton.h"
 #include "ui_viewpicturedialog.h"
 
 namespace {

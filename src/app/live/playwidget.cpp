@@ -15,7 +15,7 @@
 #include "core/hub/globaldata.h"
 #include "core/kit/getusernameandpassworddialog.h"
 #include "core/kit/waiting.h"
-#include "core/shell/programend.h"
+#include "core/startup/programend.h"
 #include "device/devicekind.h"
 #include "device/devicethreads.h"
 #include "device/sessionlane.h"
@@ -71,6 +71,9 @@ playwidget::playwidget(QWidget *owner, unsigned int index, const int &dense, QAc
     : QFrame(parent), m_index(index), m_owner(owner), m_dense(dense), m_firstAction(first), m_secondAction(second) {
   setObjectName(QStringLiteral("playwidget_%1").arg(index));
   setAcceptDrops(true);
+  // The program's end closes every tile.
+  static const bool endStep = (onProgramEnd(2, &playwidget::closeAll), true);
+  Q_UNUSED(endStep);
   widgetList.append(this);
   setMouseTracking(true);
   setStyleSheet(QStringLiteral("playwidget{background:lightgray}QToolButton{color:white}"));
@@ -81,6 +84,12 @@ playwidget::playwidget(QWidget *owner, unsigned int index, const int &dense, QAc
     connect(hub, &camsData::closeSounds, this, &playwidget::stopSound);
     connect(hub, &camsData::closeTalks, this, &playwidget::stopTalk);
   }
+}
+
+void playwidget::closeAll() {
+  const QList<playwidget *> tiles = widgetList;
+  for (playwidget *t : tiles)
+    if (widgetList.contains(t)) t->closePlay(false);
 }
 
 playwidget::~playwidget() {

@@ -128,7 +128,9 @@ public:
   const unsigned int m_index;
   orvaDevice *m_device = nullptr;
 
+  // Every tile there is (GUI thread); closeAll closes each one's play (the program's end).
   static QList<playwidget *> widgetList;
+  static void closeAll();
 
 signals:
   void stateChanged();

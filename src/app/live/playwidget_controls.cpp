@@ -23,7 +23,7 @@
 #include "live/ptzcontrol.h"
 #include "live/selectchannelwidget.h"
 #include "live/videoflapsetting.h"
-#include "live/videoflaptoolbutton.h"
+#include "core/kit/videoflaptoolbutton.h"
 #include "replay/cloudreplay.h"
 #include "replay/sdcardreplay.h"
 

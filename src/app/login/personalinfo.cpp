@@ -15,7 +15,7 @@
 #include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
-#include "core/shell/windowhelpers.h"
+#include "core/kit/windowchrome.h"
 #include "core/startup/apprestart.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/passwordvault.h"

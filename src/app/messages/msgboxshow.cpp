@@ -4,7 +4,7 @@
 #include <QButtonGroup>
 #include <QMouseEvent>
 
-#include "core/shell/windowhelpers.h"
+#include "core/kit/windowchrome.h"
 #include "core/startup/appsettings.h"
 #include "messages/msglistalarm.h"
 #include "messages/msglistsystem.h"

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -17,6 +18,7 @@
 #include "core/kit/applog.h"
 #include "core/kit/waiting.h"
 #include "core/kit/loadingwidget.h"
+#include "core/startup/programend.h"
 #include "device/orvadevice.h"
 #include "library/mediastore.h"
 #include "live/decodewidget.h"
@@ -40,12 +42,26 @@ replayDialog::replayDialog(orvaDevice *device, const QDate &day, QWidget *parent
                            qint64 unitsPerSecond)
     : QDialog(parent, Qt::FramelessWindowHint), m_device(device), m_day(day), m_timeline(timeline),
       m_hub(camsData::m_currentData), m_unitsPerSecond(unitsPerSecond) {
+  // The program's end stops and closes every replay, before the tiles (a tile may wait
+  // for its replay dialog to return).
+  static const bool endStep = (onProgramEnd(1, &replayDialog::closeAll), true);
+  Q_UNUSED(endStep);
   m_timeline->setParent(this);
   // Every screen of a device's media hears of its loss.
   if (m_device)
     connect(m_device, &orvaDevice::logined, this, [this](bool on) {
       if (!on) onDeviceLost();
     });
+}
+
+void replayDialog::closeAll() {
+  const QList<QWidget *> tops = QApplication::topLevelWidgets();
+  for (QWidget *w : tops) {
+    QPointer<replayDialog> replay = qobject_cast<replayDialog *>(w);
+    if (!replay) continue;
+    replay->stopPartPlay();
+    if (replay) replay->reject();
+  }
 }
 
 void replayDialog::onDeviceLost() {

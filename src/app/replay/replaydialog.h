@@ -71,6 +71,8 @@ public:
   int loadsDone() const { return m_loadsDone; }
   // One tick of the play clock (the one-second timer calls it).
   void advanceClock();
+  // Stops and closes every replay dialog shown (the program's end).
+  static void closeAll();
 
 public slots:
   void updateList();

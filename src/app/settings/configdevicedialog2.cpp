@@ -8,7 +8,7 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "core/shell/windowhelpers.h"
+#include "core/kit/windowchrome.h"
 #include "core/hub/camsdata.h"
 #include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"

@@ -1,4 +1,4 @@
-#include "live/videoflaptoolbutton.h"
+#include "core/kit/videoflaptoolbutton.h"
 
 #include <QStyleOptionToolButton>
 #include <QStylePainter>

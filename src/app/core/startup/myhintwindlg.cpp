@@ -1,4 +1,4 @@
-#include "core/kit/myhintwindlg.h"
+#include "core/startup/myhintwindlg.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "core/shell/windowhelpers.h"
+#include "core/kit/windowchrome.h"
 
 #include <QBitmap>
 #include <QPainter>
