@@ -20,7 +20,7 @@
 
 #include "benchapp.h"
 #include "core/hub/camsdata.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "device/orvadeviceinfo.h"
 #include "device/workwindow.h"
 #include "live/playwidget.h"

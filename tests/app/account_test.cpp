@@ -10,7 +10,7 @@
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
 #include "core/startup/appsettings.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/protocol_constants.h"

@@ -16,9 +16,9 @@
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
-#include "device/devicethreads.h"
-#include "device/orvadevice.h"
-#include "device/recordchannel.h"
+#include "core/hub/devicethreads.h"
+#include "core/hub/orvadevice.h"
+#include "core/hub/recordchannel.h"
 #include "lanworld.h"
 #include "live/decodewidget.h"
 #include "orva/device_api.h"

@@ -27,7 +27,7 @@
 #include "core/kit/loadingwidget.h"
 #include "core/startup/programend.h"
 #include "core/startup/apprestart.h"
-#include "device/sessionlane.h"
+#include "core/hub/sessionlane.h"
 #include "device/workwindow.h"
 #include "live/audioio.h"
 #include "live/decodewidget.h"

@@ -21,7 +21,7 @@
 #include "core/shell/orvaheadwidget.h"
 #include "login/personalinfo.h"
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "ui_accountcfg.h"
 #include "ui_myshareoutdevicelistdlg.h"
 #include "ui_orvaheadwidget.h"

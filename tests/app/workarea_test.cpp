@@ -27,7 +27,7 @@
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
 #include "core/startup/appsettings.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "device/orvadeviceinfo.h"
 #include "device/workwindow.h"
 #include "library/localpicturepage.h"

@@ -21,7 +21,7 @@
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
-#include "device/devicekind.h"
+#include "core/hub/devicekind.h"
 #include "ffmpeg_util.h"
 #include "live/audioio.h"
 #include "live/decodewidget.h"

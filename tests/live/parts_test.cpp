@@ -14,7 +14,7 @@
 #include "ffmpeg_util.h"
 #include "live/codedframequeue.h"
 #include "live/decodewidget.h"
-#include "live/getaudiothread.h"
+#include "core/hub/getaudiothread.h"
 #include "live/pcmconverter.h"
 #include "live/qh264decoder.h"
 #include "live/showrecordstatewidget.h"

@@ -33,7 +33,7 @@ extern "C" {
 #include "ffmpeg_util.h"
 #include "live/audioio.h"
 #include "live/decodewidget.h"
-#include "live/getaudiothread.h"
+#include "core/hub/getaudiothread.h"
 #include "live/ptzcontrol.h"
 #include "orva/device_api.h"
 #include "orva/media/audio_codec.h"

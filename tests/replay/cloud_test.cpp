@@ -24,7 +24,7 @@
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
 #include "core/kit/loadingwidget.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "live/decodewidget.h"
 #include "live/qh264decoder.h"
 #include "orva/cloudrec.h"

@@ -22,7 +22,7 @@
 #include "core/hub/globaldata.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "live/decodewidget.h"
 #include "live/qh264decoder.h"
 #include "orva/config.h"

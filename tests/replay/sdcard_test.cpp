@@ -22,7 +22,7 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "core/kit/loadingwidget.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "live/audioio.h"
 #include "live/decodewidget.h"
 #include "live/qh264decoder.h"

@@ -33,7 +33,7 @@
 #include "core/kit/loadingwidget.h"
 #include "core/kit/mybasedialog.h"
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "orva/device_api.h"
 #include "settings/devicetimecfg.h"
 #include "settings/lanset.h"

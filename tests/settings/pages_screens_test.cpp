@@ -16,7 +16,7 @@
 #include "core/kit/loadingwidget.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "orva/device_api.h"
 #include "screenshotkit.h"
 #include "settings/devicetimecfg.h"

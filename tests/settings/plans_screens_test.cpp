@@ -17,7 +17,7 @@
 #include "core/kit/textfit.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "orva/device_api.h"
 #include "screenshotkit.h"
 #include "settings/osd/setosddialog.h"

@@ -26,7 +26,7 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "core/kit/loadingwidget.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "orva/device_api.h"
 #include "settings/osd/setosddialog.h"
 #include "settings/osd/setosddlg.h"

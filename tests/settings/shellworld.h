@@ -20,7 +20,7 @@
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "orva/config.h"
 #include "settings/getimputstringdialog.h"
 #include "orva/config_keys.h"

@@ -16,7 +16,7 @@
 #include "core/kit/mymessagebox.h"
 #include "core/kit/plaintext.h"
 #include "core/kit/waiting.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "discovery/devbasicinfo.h"
 #include "discovery/showdevicestatedialog.h"
 #include "messages/msglistalarmdialog.h"

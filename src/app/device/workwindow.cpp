@@ -21,7 +21,7 @@
 #include "core/kit/applog.h"
 #include "core/kit/flowlayout.h"
 #include "core/kit/waiting.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "device/orvadeviceinfo.h"
 #include "library/localpicturepage.h"
 #include "library/localvideopage.h"

@@ -16,7 +16,7 @@
 #include "core/kit/mymessagebox.h"
 #include "core/kit/slicedbuild.h"
 #include "core/kit/waiting.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "device/orvadeviceinfo.h"
 #include "device/workwindow.h"
 #include "discovery/localsearchthread.h"

@@ -17,7 +17,7 @@
 #include "core/kit/plaintext.h"
 #include "core/kit/waiting.h"
 #include "core/startup/appsettings.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "device/orvadeviceinfo.h"
 #include "device/workwindow.h"
 #include "discovery/adddevice.h"

@@ -14,7 +14,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-#include "device/devicekind.h"
+#include "core/hub/devicekind.h"
 #include "live/audioio.h"
 #include "live/sendaudiothread.h"
 #include "live/showrecordstatewidget.h"

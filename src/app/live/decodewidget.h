@@ -11,7 +11,7 @@
 // picture shown at the stream's own size is kept as decoded and paintEvent converts it
 // straight into the window (live/decodedpainter.h).
 //
-// Layouts, chosen at start from the device type (device/devicekind.h):
+// Layouts, chosen at start from the device type (core/hub/devicekind.h):
 //   four streams (6, 7, a LAN recorder)  four decoder threads, slots 1 to 4 = channel
 //         list 1, 2, 3, 4 (a 2 x 2 grid, or one slot full after a double click);
 //   one channel (4, 5)  one decoder, channel list {1};  channel grid (2, 3)  one decoder,
@@ -43,6 +43,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/hub/mediasink.h"
 #include "library/mediastore.h"
 #include "live/decodedpainter.h"
 #include "live/qh264decoder.h"
@@ -56,7 +57,7 @@ class sendAudioThread;
 class showRecordStateWidget;
 struct AVFrame;
 
-class decodeWidget : public QWidget, public pictureTarget {
+class decodeWidget : public QWidget, public pictureTarget, public mediaSink {
   Q_OBJECT
 public:
   explicit decodeWidget(QWidget *parent);
@@ -99,9 +100,10 @@ public:
   orvaDevice *device() const { return m_device; }
   int deviceType() const { return m_info.deviceType; }
   bool isMultiStream() const { return m_multi; }
+  QObject *sinkObject() override { return this; }
 
   // One compressed video frame (frame pump thread); the frame stays the caller's.
-  void receiceData(orva_av_data *frame, int channel);
+  void receiceData(orva_av_data *frame, int channel) override;
   // A picture decoded elsewhere, as RGB24 rows without padding (any thread).
   void setImage(const QByteArray &rgb, int width, int height, int channel);
   // The picture shown (single stream) or of slot 1 (four streams) at the stream's own
@@ -154,8 +156,8 @@ public:
   void playSound();
   void stopSound();
   // Audio pump thread or GUI thread.
-  bool isPlaySound() const { return m_soundOn.load(); }
-  bool isTalkActive() const { return m_talkActive.load(); }
+  bool isPlaySound() const override { return m_soundOn.load(); }
+  bool isTalkActive() const override { return m_talkActive.load(); }
   // While set no received sound is played (the tile sets it around a talk).
   void setTalkActive(bool on) { m_talkActive.store(on); }
 
@@ -186,7 +188,7 @@ public:
   // The MP4 file being written (empty when none).
   QString recordingFile() const;
   // One sound frame for the recording (audio pump thread).
-  void receiveAudio(orva_av_data *frame);
+  void receiveAudio(orva_av_data *frame) override;
   // Segments are split at the first key frame after the file reached this size.
   static constexpr qint64 SegmentBytes = 0x1E00000;  // 30 MiB
 
@@ -216,7 +218,7 @@ signals:
 
 public slots:
   // Decoded sound from the audio pump (GUI thread).
-  void dealData(QByteArray pcm);
+  void dealData(QByteArray pcm) override;
   // Captured sound is waiting: moves it to the sender.
   void GetData();
 

@@ -1,5 +1,5 @@
 // The surface's one use of the device object: the facts a stream of it needs.
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "live/decodewidget.h"
 
 decodeWidget::streamInfo decodeWidget::streamOf(orvaDevice *device) {

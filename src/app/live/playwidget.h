@@ -21,7 +21,7 @@
 #include <QString>
 #include <QThread>
 
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 
 class QAction;
 class QActionGroup;

@@ -15,7 +15,7 @@
 
 #include "core/hub/camsdata.h"
 #include "core/kit/mymessagebox.h"
-#include "device/devicekind.h"
+#include "core/hub/devicekind.h"
 #include "library/mediastore.h"
 #include "live/decodewidget.h"
 #include "live/imagebackgroundbutton.h"

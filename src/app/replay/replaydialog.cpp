@@ -19,7 +19,7 @@
 #include "core/kit/waiting.h"
 #include "core/kit/loadingwidget.h"
 #include "core/startup/programend.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "library/mediastore.h"
 #include "live/decodewidget.h"
 #include "replay/selectdatewidget.h"

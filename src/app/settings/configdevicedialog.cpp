@@ -7,7 +7,7 @@
 
 #include "core/hub/camsdata.h"
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "settings/devicerename.h"
 #include "settings/securityset.h"
 #include "settings/somesettingcfg.h"

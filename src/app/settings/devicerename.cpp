@@ -9,7 +9,7 @@
 #include <QSet>
 
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "settings/getimputstringdialog.h"
 #include "settings/settingsthreads.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "settings/devicezones.h"
 #include "settings/getimputstringdialog.h"
 #include "settings/paramthreads.h"

@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "settings/settingsthreads.h"
 #include "ui_securityset.h"
 

@@ -6,7 +6,7 @@
 #include <climits>
 
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "settings/paramthreads.h"
 
 namespace settingsActions {

@@ -16,7 +16,7 @@
 
 #include "core/hub/cloudcalls.h"
 #include "core/kit/waiting.h"
-#include "device/devicethreads.h"
+#include "core/hub/devicethreads.h"
 #include "orva/cloud.h"
 #include "orva/video.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/hub/camsdata.h"
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "settings/plans/setrecordplandialog.h"
 #include "settings/settingsthreads.h"
 #include "ui_alarmstorageservicecfg.h"

@@ -7,7 +7,7 @@
 #include "core/hub/camsdata.h"
 #include "core/kit/flowlayout.h"
 #include "core/kit/waiting.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "usercentre/getdevicelistthread.h"
 
 deviceCardPage::deviceCardPage(int getType, QWidget *parent)

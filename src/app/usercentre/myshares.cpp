@@ -14,7 +14,7 @@
 #include "core/hub/cloudcalls.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "usercentre/cardkit.h"
 #include "usercentre/getdevicelistthread.h"
 #include "usercentre/myshareoutdevicelistdlg.h"

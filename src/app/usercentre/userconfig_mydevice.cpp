@@ -9,7 +9,7 @@
 #include "core/kit/getusernameandpassworddialog.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "discovery/showdevicestatedialog.h"
 #include "messages/msglistalarmdialog.h"
 #include "settings/configdevicedialog2.h"

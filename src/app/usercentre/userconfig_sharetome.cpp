@@ -4,7 +4,7 @@
 #include "core/hub/cloudcalls.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "ui_userconfig_sharetome.h"
 #include "ui_userconfig_sharetomebox.h"
 #include "usercentre/cardkit.h"

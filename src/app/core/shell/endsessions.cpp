@@ -4,7 +4,7 @@
 
 #include "core/hub/camsdata.h"
 #include "core/kit/applog.h"
-#include "device/sessionlane.h"
+#include "core/hub/sessionlane.h"
 #include "replay/cloudreplay.h"
 
 void endSessions(camsData *hub, int waitMs) {

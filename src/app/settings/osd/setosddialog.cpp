@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "settings/osd/osdthreads.h"
 #include "settings/settingsthreads.h"
 #include "ui_setosddialog.h"

@@ -3,7 +3,7 @@
 #include <QTimer>
 
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "settings/osd/osdthreads.h"
 #include "settings/osd/setosdtimeandname_xy.h"
 #include "settings/settingsthreads.h"

@@ -5,8 +5,8 @@
 #include <QToolTip>
 
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
-#include "device/recordchannel.h"
+#include "core/hub/orvadevice.h"
+#include "core/hub/recordchannel.h"
 #include "settings/plans/addrecordplandialog.h"
 #include "settings/plans/recordplanpart.h"
 #include "settings/plans/recordplanthreads.h"

@@ -1,4 +1,4 @@
-#include "device/devicethreads.h"
+#include "core/hub/devicethreads.h"
 
 #include <QDebug>
 #include <QDeadlineTimer>
@@ -7,7 +7,7 @@
 
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
-#include "live/decodewidget.h"
+#include "core/hub/mediasink.h"
 #include "orva/device_api.h"
 
 // ---- connectThread ----
@@ -34,7 +34,7 @@ deviceUse::~deviceUse() {
 
 // ---- getFrameThread ----
 
-getFrameThread::getFrameThread(orvavideo *handle, orvaDevice *device, decodeWidget *surface)
+getFrameThread::getFrameThread(orvavideo *handle, orvaDevice *device, mediaSink *surface)
     : QThread(nullptr), m_device(device), m_handle(handle), m_widget(surface) {}
 
 getFrameThread::~getFrameThread() {
@@ -64,7 +64,7 @@ void getFrameThread::run() {
 
 // ---- startAudioThread ----
 
-startAudioThread::startAudioThread(decodeWidget *surface, orvaDevice *device, bool startDevice, QObject *parent)
+startAudioThread::startAudioThread(mediaSink *surface, orvaDevice *device, bool startDevice, QObject *parent)
     : QThread(parent), m_widget(surface), m_device(device), m_startDevice(startDevice), m_use(device) {}
 
 startAudioThread::~startAudioThread() { wait(); }

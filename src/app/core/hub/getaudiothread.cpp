@@ -1,9 +1,9 @@
-#include "live/getaudiothread.h"
+#include "core/hub/getaudiothread.h"
 #include "core/kit/applog.h"
 
 #include <QDebug>
 
-#include "live/decodewidget.h"
+#include "core/hub/mediasink.h"
 #include "orva/device_api.h"
 
 deviceAudioDecoder::~deviceAudioDecoder() {
@@ -30,9 +30,12 @@ QByteArray deviceAudioDecoder::decode(int codec, const uint8_t *data, int len) {
   return pcm;
 }
 
-getAudioThread::getAudioThread(orvavideo *handle, orvaDevice *device, decodeWidget *surface, QObject *parent)
+getAudioThread::getAudioThread(orvavideo *handle, orvaDevice *device, mediaSink *surface, QObject *parent)
     : QThread(parent), m_device(device), m_handle(handle), m_widget(surface) {
-  if (surface) connect(this, &getAudioThread::receiveData, surface, &decodeWidget::dealData, Qt::QueuedConnection);
+  if (surface)
+    connect(
+        this, &getAudioThread::receiveData, surface->sinkObject(), [surface](QByteArray pcm) { surface->dealData(pcm); },
+        Qt::QueuedConnection);
 }
 
 getAudioThread::~getAudioThread() {

@@ -1,4 +1,4 @@
-#include "device/devicekind.h"
+#include "core/hub/devicekind.h"
 
 #include "orva/protocol_constants.h"
 

@@ -20,7 +20,7 @@
 // frame pump of a live view or an SD-card replay, the audio pump), whoever asked for
 // them, and stops every one of them before the handle goes to its clean. Its own stream
 // commands (starts, stops, the clean) go in order through the session's lane
-// (device/sessionlane.h); the GUI thread never waits for one of them. A screen that shows
+// (core/hub/sessionlane.h); the GUI thread never waits for one of them. A screen that shows
 // the device's media stops reading (detachSurface) before its surface goes, and listens to
 // logined(false).
 //
@@ -46,7 +46,7 @@ class QMutex;
 class QUrlQuery;
 class QWidget;
 class connectThread;
-class decodeWidget;
+class mediaSink;
 class sessionLane;
 class getAudioThread;
 class getFrameThread;
@@ -75,7 +75,7 @@ public:
   // thread: waited for) and hands a session to its lane's clean.
   ~orvaDevice() override;
 
-  // ---- the object (device/orvadevice.cpp) ----
+  // ---- the object (core/hub/orvadevice.cpp) ----
   // Refresh from a newer record of the same device (same id and get_type).
   void updateInfo(const DevInf &record);
   // New display name (the settings dialog after a rename); emits likeNameChanged.
@@ -93,7 +93,7 @@ public:
   // (on the GUI thread) as soon as that thread has finished.
   void disposeWhenIdle();
 
-  // ---- login and logout (device/orvadevice_login.cpp) ----
+  // ---- login and logout (core/hub/orvadevice_login.cpp) ----
   // Blocking login on a connectThread behind the busy overlay over `parent`; true when the
   // device holds a session afterwards. On failure with showError: "Connection failed" and
   // the text of m_lastError.
@@ -117,7 +117,7 @@ public:
   // The session's command lane (any thread); null while no session is held.
   std::shared_ptr<sessionLane> lane() const;
 
-  // ---- media (device/orvadevice_media.cpp) ----
+  // ---- media (core/hub/orvadevice_media.cpp) ----
   // Set by whoever gave up waiting for a start (any thread): the start, whenever it comes,
   // starts no pump (and is not sent when it has not been yet).
   using startCancel = std::shared_ptr<std::atomic<bool>>;
@@ -127,21 +127,21 @@ public:
   // "StartVideo" on the session's lane, then the frame pump. False with the reason in
   // `error`; a start given up meanwhile (`cancel`, detachSurface) or whose session ended
   // starts no pump.
-  bool startVideo(ClientType client, VQ quality, VSTRM stream, decodeWidget *surface, bool &flag,
+  bool startVideo(ClientType client, VQ quality, VSTRM stream, mediaSink *surface, bool &flag,
                   QString &error, startCancel cancel = {});
   // Stops the frame pump (a short join) and, when connected, sends the device's video
   // stop on the lane without waiting (else owed); false when no pump ran. GUI thread.
   bool stopVideo();
   // SD-card replay from `time` (Unix seconds) into `surface` (worker thread), as startVideo.
-  bool startReplay(qint64 time, int channel, decodeWidget *surface, QString &error, startCancel cancel = {});
+  bool startReplay(qint64 time, int channel, mediaSink *surface, QString &error, startCancel cancel = {});
   // Stops the frame pump and sends "RecStop" on the lane without waiting. GUI thread.
   void stopReplay();
   // Stops and deletes the frame pump only.
   void stopReadVideoData();
   // Audio pump (calling thread) after "StartAudio" (on the lane) when startDevice.
-  bool startAudio(decodeWidget *surface, bool startDevice, startCancel cancel = {});
+  bool startAudio(mediaSink *surface, bool startDevice, startCancel cancel = {});
   // The same on a startAudioThread behind the busy overlay over `parent` (GUI thread).
-  bool startAudio(decodeWidget *surface, QWidget *parent, bool startDevice);
+  bool startAudio(mediaSink *surface, QWidget *parent, bool startDevice);
   void stopReadAudioData();
   // Stops the audio pump and, with stopDevice, sends the device's audio stop on the lane
   // without waiting (owed when not connected). False when no pump ran. `parent` is not used.
@@ -156,7 +156,7 @@ public:
   int startTalkback();
   // The screen showing `surface` stops reading (GUI thread, before the surface goes): the
   // pumps writing into it stop, and starts for it still on their way start none.
-  void detachSurface(decodeWidget *surface);
+  void detachSurface(mediaSink *surface);
   bool setVideoQuality(VQ quality, QWidget *parent);
   bool setVideoQuality_2(int channel, int quality, QWidget *parent);
   bool setFlip(int value, QWidget *parent);
@@ -166,7 +166,7 @@ public:
   // One pan/tilt command on a short-lived lowest-priority thread; returns at once.
   void startPtz(int command);
 
-  // ---- account actions and location text (device/orvadevice_account.cpp) ----
+  // ---- account actions and location text (core/hub/orvadevice_account.cpp) ----
   // Collect (true) or uncollect; false with the code's text in `error`.
   bool setLike(bool like, QString &error, QWidget *parent);
   // Public sharing on or off; false when the cloud refused.
@@ -244,7 +244,7 @@ private:
   bool loginMediaServer(const QByteArray &user, const QByteArray &password);
   // A start on its way to a surface (m_videoMutex); cancelled by detachSurface and logout.
   struct pendingStart {
-    decodeWidget *surface;
+    mediaSink *surface;
     bool audio;
     bool cancelled = false;
     // Also read by the lane and set by whoever gave up waiting: a start not sent yet is not
@@ -255,13 +255,13 @@ private:
       cancel->store(true);
     }
   };
-  pendingStart *beginStart(decodeWidget *surface, bool audio, startCancel cancel);
+  pendingStart *beginStart(mediaSink *surface, bool audio, startCancel cancel);
   // detachSurface for the sound alone (a sound start given up).
-  void detachSound(decodeWidget *surface);
+  void detachSound(mediaSink *surface);
   // Ends a start under m_videoMutex: true when its pump may run (not cancelled, the lane
   // still the session's).
   bool endStart(pendingStart *start, const std::shared_ptr<sessionLane> &lane);
-  void startFramePump(orvavideo *handle, decodeWidget *surface);
+  void startFramePump(orvavideo *handle, mediaSink *surface);
   void stopFramePump();
   // Stops every pump and start, takes the session and closes its lane with the owed stops.
   void retireSession();

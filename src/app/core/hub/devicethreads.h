@@ -2,17 +2,17 @@
 // media commands and their base, deviceCallThread. Each is created and deleted on the GUI
 // thread; run() makes its call on the worker, and its outcome is read only after it
 // finished. A destructor that "waits" waits for a run still in progress. The logout (the
-// owed stops, then the clean) runs on the session's lane (device/sessionlane.h).
+// owed stops, then the clean) runs on the session's lane (core/hub/sessionlane.h).
 #pragma once
 
 #include <QString>
 #include <QThread>
 #include <atomic>
 
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "orva/video.h"
 
-class decodeWidget;
+class mediaSink;
 
 // One login of a device: run() calls orvaDevice::loginFun once. Created with the device
 // (or a dialog) as parent; its destructor waits.
@@ -50,7 +50,7 @@ private:
 class getFrameThread : public QThread {
   Q_OBJECT
 public:
-  getFrameThread(orvavideo *handle, orvaDevice *device, decodeWidget *surface);
+  getFrameThread(orvavideo *handle, orvaDevice *device, mediaSink *surface);
   ~getFrameThread() override;
 
   void setStop(bool stop) { m_stop.store(stop); }
@@ -60,7 +60,7 @@ public:
 
   orvaDevice *m_device;
   orvavideo *m_handle;
-  decodeWidget *m_widget;
+  mediaSink *m_widget;
 
 protected:
   void run() override;
@@ -75,9 +75,9 @@ private:
 class startAudioThread : public QThread {
   Q_OBJECT
 public:
-  startAudioThread(decodeWidget *surface, orvaDevice *device, bool startDevice, QObject *parent);
+  startAudioThread(mediaSink *surface, orvaDevice *device, bool startDevice, QObject *parent);
   ~startAudioThread() override;
-  decodeWidget *m_widget;
+  mediaSink *m_widget;
   orvaDevice *m_device;
   bool m_startDevice;
   bool m_result = false;

@@ -12,7 +12,7 @@
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
 #include "core/startup/appsettings.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 

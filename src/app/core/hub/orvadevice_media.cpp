@@ -1,6 +1,6 @@
 // Device media operations: live video and SD-card replay with the frame pump, the audio
 // pump, talk, quality, flip and pan/tilt. The stream commands go through the session's
-// lane (device/sessionlane.h); the pumps are the device's, and m_videoMutex is only ever
+// lane (core/hub/sessionlane.h); the pumps are the device's, and m_videoMutex is only ever
 // held for a moment, never across a call to the device.
 #include <QDebug>
 #include <QMutex>
@@ -9,12 +9,12 @@
 
 #include "core/hub/camsdata.h"
 #include "core/kit/waiting.h"
-#include "device/devicekind.h"
-#include "device/devicethreads.h"
-#include "device/orvadevice.h"
-#include "device/recordchannel.h"
-#include "device/sessionlane.h"
-#include "live/getaudiothread.h"
+#include "core/hub/devicekind.h"
+#include "core/hub/devicethreads.h"
+#include "core/hub/orvadevice.h"
+#include "core/hub/recordchannel.h"
+#include "core/hub/sessionlane.h"
+#include "core/hub/getaudiothread.h"
 #include "orva/device_api.h"
 
 namespace {
@@ -42,7 +42,7 @@ void endPump(Pump *pump) {
 }
 }  // namespace
 
-orvaDevice::pendingStart *orvaDevice::beginStart(decodeWidget *surface, bool audio, startCancel cancel) {
+orvaDevice::pendingStart *orvaDevice::beginStart(mediaSink *surface, bool audio, startCancel cancel) {
   auto *start = new pendingStart{surface, audio, false, cancel ? std::move(cancel) : newStartCancel()};
   m_starts.append(start);
   return start;
@@ -57,7 +57,7 @@ bool orvaDevice::endStart(pendingStart *start, const std::shared_ptr<sessionLane
   return lane && m_lane == lane && !lane->isClosed();
 }
 
-void orvaDevice::startFramePump(orvavideo *handle, decodeWidget *surface) {
+void orvaDevice::startFramePump(orvavideo *handle, mediaSink *surface) {
   m_frameThread = new getFrameThread(handle, this, surface);
   m_frameThread->start(QThread::InheritPriority);
   m_previewing = true;
@@ -73,7 +73,7 @@ void orvaDevice::stopFramePump() {
   endPump(pump);
 }
 
-void orvaDevice::detachSurface(decodeWidget *surface) {
+void orvaDevice::detachSurface(mediaSink *surface) {
   if (!surface) return;
   getFrameThread *frames = nullptr;
   getAudioThread *sound = nullptr;
@@ -103,7 +103,7 @@ void orvaDevice::detachSurface(decodeWidget *surface) {
   }
 }
 
-void orvaDevice::detachSound(decodeWidget *surface) {
+void orvaDevice::detachSound(mediaSink *surface) {
   getAudioThread *sound = nullptr;
   {
     QMutexLocker lock(m_videoMutex);
@@ -118,7 +118,7 @@ void orvaDevice::detachSound(decodeWidget *surface) {
   if (std::shared_ptr<sessionLane> l = lane()) l->dropCancelled();
 }
 
-bool orvaDevice::startVideo(ClientType, VQ quality, VSTRM stream, decodeWidget *surface, bool &flag,
+bool orvaDevice::startVideo(ClientType, VQ quality, VSTRM stream, mediaSink *surface, bool &flag,
                             QString &error, startCancel cancelled) {
   const std::shared_ptr<sessionLane> l = lane();
   if (!l) {
@@ -186,7 +186,7 @@ bool orvaDevice::stopVideo() {
   return true;
 }
 
-bool orvaDevice::startReplay(qint64 time, int channel, decodeWidget *surface, QString &error,
+bool orvaDevice::startReplay(qint64 time, int channel, mediaSink *surface, QString &error,
                              startCancel cancelled) {
   const std::shared_ptr<sessionLane> l = lane();
   if (!l) return false;
@@ -233,7 +233,7 @@ void orvaDevice::stopReplay() {
 
 void orvaDevice::stopReadVideoData() { stopFramePump(); }
 
-bool orvaDevice::startAudio(decodeWidget *surface, bool startDevice, startCancel cancelled) {
+bool orvaDevice::startAudio(mediaSink *surface, bool startDevice, startCancel cancelled) {
   const std::shared_ptr<sessionLane> l = lane();
   if (!l) return false;
   pendingStart *start = nullptr;
@@ -258,7 +258,7 @@ bool orvaDevice::startAudio(decodeWidget *surface, bool startDevice, startCancel
   return true;
 }
 
-bool orvaDevice::startAudio(decodeWidget *surface, QWidget *parent, bool startDevice) {
+bool orvaDevice::startAudio(mediaSink *surface, QWidget *parent, bool startDevice) {
   auto *t = new startAudioThread(surface, this, startDevice, nullptr);
   if (!runBlocking(t, parent)) {
     // Given up: a pump it still starts would write into a surface that may go.

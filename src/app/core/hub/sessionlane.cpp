@@ -1,10 +1,10 @@
-#include "device/sessionlane.h"
+#include "core/hub/sessionlane.h"
 
 #include <chrono>
 #include <future>
 #include <thread>
 
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "orva/device_api.h"
 
 namespace {

@@ -1,7 +1,7 @@
-#include "device/recordchannel.h"
+#include "core/hub/recordchannel.h"
 
-#include "device/devicekind.h"
-#include "device/orvadevice.h"
+#include "core/hub/devicekind.h"
+#include "core/hub/orvadevice.h"
 
 int recordChannelFor(orvaDevice *device) {
   if (!device) return 1;

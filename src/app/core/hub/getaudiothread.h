@@ -13,7 +13,7 @@
 #include "orva/media/audio_codec.h"
 #include "orva/video.h"
 
-class decodeWidget;
+class mediaSink;
 class orvaDevice;
 
 // Device sound frames to 16-bit PCM by the frame's codec id (A-law, mu-law, PCM, IMA
@@ -40,15 +40,15 @@ private:
 class getAudioThread : public QThread {
   Q_OBJECT
 public:
-  getAudioThread(orvavideo *handle, orvaDevice *device, decodeWidget *surface, QObject *parent);
+  getAudioThread(orvavideo *handle, orvaDevice *device, mediaSink *surface, QObject *parent);
   ~getAudioThread() override;
   // true: ends the thread within one poll (at most 10 ms plus one frame). Any thread.
   void setStop(bool stop) { m_stop.store(stop); }
   quint64 frames() const { return m_frames.load(); }
-  decodeWidget *surface() const { return m_widget; }
+  mediaSink *surface() const { return m_widget; }
 
 signals:
-  // Decoded samples (8000 Hz mono 16-bit), queued to decodeWidget::dealData.
+  // Decoded samples (8000 Hz mono 16-bit), queued to the surface's dealData.
   void receiveData(QByteArray pcm);
 
 protected:
@@ -57,7 +57,7 @@ protected:
 private:
   orvaDevice *m_device;
   orvavideo *m_handle;
-  decodeWidget *m_widget;
+  mediaSink *m_widget;
   std::atomic<bool> m_stop{false};
   std::atomic<quint64> m_frames{0};
 };

@@ -1,5 +1,5 @@
 // The device object: construction, refresh, picture and name files, destruction.
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 
 #include <QDataStream>
 #include <QDebug>
@@ -10,8 +10,8 @@
 #include "core/hub/camsdata.h"
 #include "core/kit/applog.h"
 #include "core/kit/privatefiles.h"
-#include "device/devicelostregistry.h"
-#include "device/devicethreads.h"
+#include "core/hub/devicelostregistry.h"
+#include "core/hub/devicethreads.h"
 
 namespace {
 QString recordText(const char *field, size_t size) {

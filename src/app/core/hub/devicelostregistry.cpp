@@ -1,10 +1,10 @@
-#include "device/devicelostregistry.h"
+#include "core/hub/devicelostregistry.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 
 namespace {
 struct registry {
