@@ -8,7 +8,7 @@
 #include <QIODevice>
 
 #include "fuzz_util.h"
-#include "library/mediafiles.h"
+#include "core/media/mediafiles.h"
 
 namespace {
 

@@ -37,7 +37,7 @@ extern "C" {
 #include "library/localpicturepage.h"
 #include "library/localvideopage.h"
 #include "library/mediapagekit.h"
-#include "library/mediastore.h"
+#include "core/media/mediastore.h"
 #include "library/mediathumbs.h"
 #include "library/mediatiles.h"
 #include "library/videomanage.h"

@@ -20,7 +20,7 @@
 #include "core/hub/orvadevice.h"
 #include "core/hub/recordchannel.h"
 #include "lanworld.h"
-#include "live/decodewidget.h"
+#include "core/media/decodewidget.h"
 #include "orva/device_api.h"
 
 namespace {

@@ -35,7 +35,7 @@
 #include "library/mydevicelist.h"
 #include "discovery/localsearchthread.h"
 #include "lanworld.h"
-#include "live/decodewidget.h"
+#include "core/media/decodewidget.h"
 #include "live/playwidget.h"
 #include "conn/lansearch.h"
 #include "orva/config.h"

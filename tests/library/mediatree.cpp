@@ -14,7 +14,7 @@
 #include <zlib.h>
 
 #include "ffmpeg_util.h"
-#include "library/mediastore.h"
+#include "core/media/mediastore.h"
 #include "orva/media/codec_ids.h"
 #include "orva/media/mp4_writer.h"
 #include "testsupport.h"

@@ -17,7 +17,7 @@
 #include "core/startup/appsettings.h"
 #include "ffmpeg_util.h"
 #include "library/mediarepair.h"
-#include "library/mediastore.h"
+#include "core/media/mediastore.h"
 #include "mediatree.h"
 #include "orva/media/codec_ids.h"
 #include "orva/media/mp4_repair.h"

@@ -14,7 +14,7 @@
 
 #include "core/startup/appsettings.h"
 #include "core/hub/camsdata.h"
-#include "library/mediastore.h"
+#include "core/media/mediastore.h"
 #include "mediatree.h"
 
 using namespace librarytest;

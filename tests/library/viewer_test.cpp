@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "library/mediapagekit.h"
-#include "library/mediastore.h"
+#include "core/media/mediastore.h"
 #include "library/mediathumbs.h"
 #include "library/viewmp4dialog.h"
 #include "library/viewpicturedialog.h"

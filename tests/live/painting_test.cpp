@@ -27,8 +27,8 @@ extern "C" {
 
 #include "apptestutil.h"
 #include "ffmpeg_util.h"
-#include "live/decodewidget.h"
-#include "live/qh264decoder.h"
+#include "core/media/decodewidget.h"
+#include "core/media/qh264decoder.h"
 
 namespace {
 

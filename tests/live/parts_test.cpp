@@ -12,12 +12,12 @@
 
 #include "apptestutil.h"
 #include "ffmpeg_util.h"
-#include "live/codedframequeue.h"
-#include "live/decodewidget.h"
+#include "core/media/codedframequeue.h"
+#include "core/media/decodewidget.h"
 #include "core/hub/getaudiothread.h"
-#include "live/pcmconverter.h"
-#include "live/qh264decoder.h"
-#include "live/showrecordstatewidget.h"
+#include "core/media/pcmconverter.h"
+#include "core/media/qh264decoder.h"
+#include "core/media/showrecordstatewidget.h"
 #include "orva/media/codec_ids.h"
 
 namespace {

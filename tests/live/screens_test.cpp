@@ -18,7 +18,7 @@
 #include "core/hub/camsdata.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
-#include "live/decodewidget.h"
+#include "core/media/decodewidget.h"
 #include "live/selectchannelwidget.h"
 #include "live/playwidget.h"
 #include "live/videoflapsetting.h"

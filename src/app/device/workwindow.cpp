@@ -25,7 +25,7 @@
 #include "device/orvadeviceinfo.h"
 #include "library/localpicturepage.h"
 #include "library/localvideopage.h"
-#include "live/decodewidget.h"
+#include "core/media/decodewidget.h"
 #include "live/playwidget.h"
 #include "login/userinfoshow.h"
 #include "ui_workwindow.h"

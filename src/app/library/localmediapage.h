@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "library/mediastore.h"
+#include "core/media/mediastore.h"
 
 class FlowLayout;
 class QLineEdit;

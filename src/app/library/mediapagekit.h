@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QList>
 
-#include "library/mediastore.h"
+#include "core/media/mediastore.h"
 
 class FlowLayout;
 class QLayout;

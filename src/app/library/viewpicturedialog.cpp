@@ -16,7 +16,7 @@
 #include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/plaintext.h"
-#include "library/mediastore.h"
+#include "core/media/mediastore.h"
 #include "library/mediawindow.h"
 #include "core/kit/videoflaptoolbutton.h"
 #include "ui_viewpicturedialog.h"

@@ -19,7 +19,7 @@
 #include "core/hub/devicekind.h"
 #include "core/hub/devicethreads.h"
 #include "core/hub/sessionlane.h"
-#include "live/decodewidget.h"
+#include "core/media/decodewidget.h"
 #include "live/imagebackgroundbutton.h"
 #include "live/ptzcontrol.h"
 #include "live/selectchannelwidget.h"

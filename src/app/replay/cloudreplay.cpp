@@ -20,7 +20,7 @@
 #include "core/kit/waiting.h"
 #include "core/hub/devicekind.h"
 #include "core/hub/orvadevice.h"
-#include "live/decodewidget.h"
+#include "core/media/decodewidget.h"
 #include "orva/cloud.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"

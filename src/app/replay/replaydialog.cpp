@@ -20,8 +20,8 @@
 #include "core/kit/loadingwidget.h"
 #include "core/startup/programend.h"
 #include "core/hub/orvadevice.h"
-#include "library/mediastore.h"
-#include "live/decodewidget.h"
+#include "core/media/mediastore.h"
+#include "core/media/decodewidget.h"
 #include "replay/selectdatewidget.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "core/kit/waiting.h"
 #include "core/hub/orvadevice.h"
 #include "core/hub/recordchannel.h"
-#include "live/decodewidget.h"
+#include "core/media/decodewidget.h"
 #include "orva/device_api.h"
 #include "orva/video.h"
 

@@ -10,7 +10,7 @@ extern "C" {
 
 #include "core/hub/globaldata.h"
 #include "core/kit/waiting.h"
-#include "live/decodewidget.h"
+#include "core/media/decodewidget.h"
 #include "orva/device_api.h"
 
 void decodeWidget::paintEvent(QPaintEvent *) {

@@ -1,4 +1,4 @@
-#include "live/audioio.h"
+#include "core/media/audioio.h"
 #include "core/kit/applog.h"
 
 #include <QAudioDeviceInfo>
@@ -9,7 +9,7 @@
 #include <QIODevice>
 #include <QPointer>
 
-#include "live/pcmconverter.h"
+#include "core/media/pcmconverter.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "live/qh264decoder.h"
+#include "core/media/qh264decoder.h"
 #include "core/kit/applog.h"
 
 #include <QDebug>

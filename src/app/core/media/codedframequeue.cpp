@@ -1,4 +1,4 @@
-#include "live/codedframequeue.h"
+#include "core/media/codedframequeue.h"
 
 codedFrameQueue::codedFrameQueue(int maxFrames, qint64 maxBytes)
     : m_maxFrames(maxFrames < 1 ? 1 : maxFrames), m_maxBytes(maxBytes < 1 ? 1 : maxBytes) {}

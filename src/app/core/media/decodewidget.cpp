@@ -1,6 +1,6 @@
 // The surface's stream: start and stop, routing frames to the decoder threads, and the
 // picture stores the decoders fill.
-#include "live/decodewidget.h"
+#include "core/media/decodewidget.h"
 
 #include <algorithm>
 
@@ -15,9 +15,9 @@ extern "C" {
 }
 
 #include "core/hub/devicekind.h"
-#include "live/audioio.h"
-#include "live/sendaudiothread.h"
-#include "live/showrecordstatewidget.h"
+#include "core/media/audioio.h"
+#include "core/media/sendaudiothread.h"
+#include "core/media/showrecordstatewidget.h"
 
 decodeWidget::decodeWidget(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("decodeWidget"));

@@ -1,4 +1,4 @@
-#include "live/pcmconverter.h"
+#include "core/media/pcmconverter.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

@@ -1,4 +1,4 @@
-#include "live/sendaudiothread.h"
+#include "core/media/sendaudiothread.h"
 #include "core/kit/applog.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // The surface's one use of the device object: the facts a stream of it needs.
 #include "core/hub/orvadevice.h"
-#include "live/decodewidget.h"
+#include "core/media/decodewidget.h"
 
 decodeWidget::streamInfo decodeWidget::streamOf(orvaDevice *device) {
   streamInfo info;

@@ -1,4 +1,4 @@
-#include "library/mediafiles.h"
+#include "core/media/mediafiles.h"
 
 #include <QtEndian>
 

@@ -1,4 +1,4 @@
-#include "live/showrecordstatewidget.h"
+#include "core/media/showrecordstatewidget.h"
 
 #include <QPainter>
 

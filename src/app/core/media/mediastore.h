@@ -29,7 +29,7 @@
 #include <QStringList>
 #include <QTime>
 
-#include "library/mediafiles.h"
+#include "core/media/mediafiles.h"
 
 class QImage;
 class camsData;

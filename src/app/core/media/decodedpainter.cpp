@@ -1,4 +1,4 @@
-#include "live/decodedpainter.h"
+#include "core/media/decodedpainter.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -10,7 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "live/qh264decoder.h"
+#include "core/media/qh264decoder.h"
 
 decodedPainter::~decodedPainter() {
   sws_freeContext(m_direct);

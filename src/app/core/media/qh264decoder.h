@@ -1,11 +1,11 @@
 // H.264 decoding for the video surface: one decoder per shown stream, on a thread of its
-// own, fed through a bounded queue (live/codedframequeue.h).
+// own, fed through a bounded queue (core/media/codedframequeue.h).
 //
 // A decoded picture shown smaller or larger than its own size is converted once, straight
 // to the size it is shown at, in place into the one picture buffer the surface keeps for
 // that slot (locked while it is filled), so no picture is allocated or copied per frame
 // and painting needs no second scale. A picture shown at its own size is not converted
-// here at all: the painter converts it straight into the window (live/decodedpainter.h).
+// here at all: the painter converts it straight into the window (core/media/decodedpainter.h).
 // The decoded picture itself is always handed over (as a new reference), for that painting
 // and for snapshots and thumbnails at the stream's own resolution.
 #pragma once
@@ -18,7 +18,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "live/codedframequeue.h"
+#include "core/media/codedframequeue.h"
 
 struct AVCodecContext;
 struct AVFrame;

@@ -2,9 +2,9 @@
 #include <QDebug>
 #include "core/kit/applog.h"
 
-#include "live/audioio.h"
-#include "live/decodewidget.h"
-#include "live/sendaudiothread.h"
+#include "core/media/audioio.h"
+#include "core/media/decodewidget.h"
+#include "core/media/sendaudiothread.h"
 
 bool decodeWidget::OpenOutputDevice(QString *error) {
   CloseOutputDevice();

@@ -1,4 +1,4 @@
-#include "library/mediastore.h"
+#include "core/media/mediastore.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -17,7 +17,7 @@
 #include "core/kit/applog.h"
 #include "core/kit/privatefiles.h"
 #include "core/startup/appsettings.h"
-#include "library/mediafiles.h"
+#include "core/media/mediafiles.h"
 #include "orva/media/mp4_repair.h"
 
 namespace {

@@ -7,9 +7,9 @@
 // four-stream recorders) through a bounded queue that drops whole frames up to the next
 // key frame when decoding falls behind. Each decoder converts pictures shown smaller or
 // larger than the stream straight to the size they are shown at, in place into the one
-// picture buffer its slot keeps (live/qh264decoder.h); paintEvent draws it unscaled. A
+// picture buffer its slot keeps (core/media/qh264decoder.h); paintEvent draws it unscaled. A
 // picture shown at the stream's own size is kept as decoded and paintEvent converts it
-// straight into the window (live/decodedpainter.h).
+// straight into the window (core/media/decodedpainter.h).
 //
 // Layouts, chosen at start from the device type (core/hub/devicekind.h):
 //   four streams (6, 7, a LAN recorder)  four decoder threads, slots 1 to 4 = channel
@@ -44,9 +44,9 @@
 #include <vector>
 
 #include "core/hub/mediasink.h"
-#include "library/mediastore.h"
-#include "live/decodedpainter.h"
-#include "live/qh264decoder.h"
+#include "core/media/mediastore.h"
+#include "core/media/decodedpainter.h"
+#include "core/media/qh264decoder.h"
 #include "orva/video.h"
 
 class QPainter;
@@ -121,7 +121,7 @@ public:
   void setStatus(const QString &text);
   QString status() const { return m_status; }
 
-  // ---- channels (live/decodewidget_paint.cpp) ----
+  // ---- channels (core/media/decodewidget_paint.cpp) ----
   // Asks the device for these channels (behind the busy overlay); the list changes only
   // when the device agreed. False when it did not.
   bool setChannel(QList<int> &channels);
@@ -147,7 +147,7 @@ public:
   static QList<int> nextPageOf(const QList<int> &list, int channelCount);
   static QList<int> previousPageOf(const QList<int> &list, int channelCount);
 
-  // ---- sound (live/decodewidget_sound.cpp) ----
+  // ---- sound (core/media/decodewidget_sound.cpp) ----
   // Opens the sound output; false with a text for the user (no sound device, no usable
   // format). Called before the device's sound is started.
   bool OpenOutputDevice(QString *error = nullptr);
@@ -161,7 +161,7 @@ public:
   // While set no received sound is played (the tile sets it around a talk).
   void setTalkActive(bool on) { m_talkActive.store(on); }
 
-  // ---- talk (live/decodewidget_sound.cpp) ----
+  // ---- talk (core/media/decodewidget_sound.cpp) ----
   // Starts capture and the sender on the playing stream's session; false with a text for
   // the user (no microphone, no usable format, not playing).
   bool starttalkback(QString *error = nullptr);
@@ -171,7 +171,7 @@ public:
   // Packets the current talk has sent (0 when none runs).
   quint64 talkPackets() const;
 
-  // ---- snapshots and recording (live/decodewidget_record.cpp) ----
+  // ---- snapshots and recording (core/media/decodewidget_record.cpp) ----
   // The picture a snapshot takes, at the stream's own resolution: the single picture (or
   // black 400 x 300 before the first), or on a four-stream surface the full-view slot's
   // (only in full view). Null with *ok false when there is none to take.
@@ -248,7 +248,7 @@ private:
   };
   static constexpr int Slots = 4;
 
-  // What a stream of this device needs (live/decodewidget_device.cpp: the one place that
+  // What a stream of this device needs (core/media/decodewidget_device.cpp: the one place that
   // reads the device object).
   static streamInfo streamOf(orvaDevice *device);
   void clearStores();

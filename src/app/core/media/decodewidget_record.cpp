@@ -9,8 +9,8 @@ extern "C" {
 }
 
 #include "core/hub/camsdata.h"
-#include "live/decodewidget.h"
-#include "live/showrecordstatewidget.h"
+#include "core/media/decodewidget.h"
+#include "core/media/showrecordstatewidget.h"
 #include "orva/media/recorder.h"
 
 QImage decodeWidget::snapshotImage(bool *ok) {
