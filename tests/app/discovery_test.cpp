@@ -24,7 +24,7 @@
 #include "core/hub/devicethreads.h"
 #include "core/startup/myhintwindlg.h"
 #include "core/kit/textfit.h"
-#include "device/workwindow.h"
+#include "shell/workwindow.h"
 #include "discovery/adddevice.h"
 #include "discovery/devbasicinfo.h"
 #include "discovery/showdevicestatedialog.h"

@@ -18,7 +18,7 @@
 #include "core/hub/cloudcalls.h"
 #include "core/kit/busywait.h"
 #include "core/kit/waiting.h"
-#include "core/shell/mainwindow.h"
+#include "shell/mainwindow.h"
 #include "core/startup/appsettings.h"
 #include "login/loginwindow.h"
 #include "login/userinfoshow.h"

@@ -28,7 +28,7 @@
 #include "core/startup/programend.h"
 #include "core/startup/apprestart.h"
 #include "core/hub/sessionlane.h"
-#include "device/workwindow.h"
+#include "shell/workwindow.h"
 #include "core/media/audioio.h"
 #include "core/media/decodewidget.h"
 #include "live/playwidget.h"

@@ -18,7 +18,7 @@
 #include <signal.h>
 
 #include "apptestutil.h"
-#include "core/shell/mainwindow.h"
+#include "shell/mainwindow.h"
 #include "core/kit/windowchrome.h"
 #include "core/startup/apprestart.h"
 #include "core/startup/appsettings.h"

@@ -18,7 +18,7 @@
 #include <functional>
 
 #include "cloudworld.h"
-#include "core/shell/orvaheadwidget.h"
+#include "shell/orvaheadwidget.h"
 #include "login/personalinfo.h"
 #include "core/kit/mymessagebox.h"
 #include "core/hub/orvadevice.h"
@@ -36,7 +36,7 @@
 #include "usercentre/getdevicelistthread.h"
 #include "usercentre/myshareoutdevicelistdlg.h"
 #include "usercentre/sharetootherbubble.h"
-#include "usercentre/topmenu.h"
+#include "shell/topmenu.h"
 #include "usercentre/myshares.h"
 #include "usercentre/userconfig.h"
 #include "usercentre/userconfig_mycollection.h"

@@ -19,11 +19,11 @@
 #include "apptestutil.h"
 #include "cloudworld.h"
 #include "core/hub/camsdata.h"
-#include "device/orvadeviceinfo.h"
+#include "shell/orvadeviceinfo.h"
 #include "usercentre/getdevicelistthread.h"
 #include "live/playwidget.h"
 #include "core/kit/textfit.h"
-#include "device/workwindow.h"
+#include "shell/workwindow.h"
 #include "screenshotkit.h"
 #include "ui_workwindow.h"
 

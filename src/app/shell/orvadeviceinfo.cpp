@@ -1,4 +1,4 @@
-#include "device/orvadeviceinfo.h"
+#include "shell/orvadeviceinfo.h"
 
 #include <QAction>
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "usercentre/topmenu.h"
+#include "shell/topmenu.h"
 
 #include <QButtonGroup>
 

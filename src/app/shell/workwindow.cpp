@@ -1,6 +1,6 @@
 // The work area: construction and the live grid (arrangements, pages, the maximised tile,
 // full screen, selection and the selected-device bar).
-#include "device/workwindow.h"
+#include "shell/workwindow.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -22,7 +22,7 @@
 #include "core/kit/flowlayout.h"
 #include "core/kit/waiting.h"
 #include "core/hub/orvadevice.h"
-#include "device/orvadeviceinfo.h"
+#include "shell/orvadeviceinfo.h"
 #include "library/localpicturepage.h"
 #include "library/localvideopage.h"
 #include "core/media/decodewidget.h"

@@ -1,4 +1,4 @@
-#include "core/shell/orvaheadwidget.h"
+#include "shell/orvaheadwidget.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "core/shell/welecomframe.h"
+#include "shell/welecomframe.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "core/shell/mainwindow.h"
+#include "shell/mainwindow.h"
 
 #include <QBitmap>
 #include <QCloseEvent>
@@ -20,19 +20,19 @@
 #include "core/kit/applog.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/mymessagebox.h"
-#include "core/shell/orvaheadwidget.h"
+#include "shell/orvaheadwidget.h"
 #include "core/startup/programend.h"
-#include "core/shell/welecomframe.h"
+#include "shell/welecomframe.h"
 #include "core/kit/windowchrome.h"
 #include "core/startup/apprestart.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/quitsignals.h"
-#include "device/workwindow.h"
+#include "shell/workwindow.h"
 #include "discovery/localsearchwondow.h"
 #include "discovery/manualaddwindow.h"
 #include "login/findkeywindow.h"
 #include "login/loginwindow.h"
-#include "usercentre/topmenu.h"
+#include "shell/topmenu.h"
 
 namespace {
 QRect screenGeometry() {

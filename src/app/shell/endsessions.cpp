@@ -1,4 +1,4 @@
-#include "core/shell/endsessions.h"
+#include "shell/endsessions.h"
 
 #include <QDebug>
 
