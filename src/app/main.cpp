@@ -12,6 +12,7 @@
 #include "core/kit/loadingwidget.h"
 #include "core/kit/textfit.h"
 #include "shell/endsessions.h"
+#include "shell/featureanswers.h"
 #include "shell/mainwindow.h"
 #include "core/startup/programend.h"
 #include "core/kit/windowchrome.h"
@@ -39,6 +40,9 @@ int main(int argc, char **argv) {
 
   // SIGTERM, SIGINT and SIGHUP end the program as its close button does.
   installQuitSignals(&app);
+
+  // What one feature opens of another.
+  answerFeatureAsks();
 
   // Test-only remote control; nothing listens unless ORVA_AUTOMATION names a socket.
   automationServer::startFromEnvironment(&app);

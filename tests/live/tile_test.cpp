@@ -32,6 +32,7 @@
 #include "core/media/qh264decoder.h"
 #include "live/selectchannelwidget.h"
 #include "live/videoflapsetting.h"
+#include "shell/featureanswers.h"
 #include "orva/device_api.h"
 #include "simprocess.h"
 
@@ -477,6 +478,7 @@ TEST_F(LiveTile, ReplayButtonsRefuseWithoutTheRightAndOpenOtherwise) {
       {"cloud: collected from a public share", "toolButton_cloudReplay", 4, 1, false, 1, cloudRefused, nullptr},
       {"cloud: the account's own camera", "toolButton_cloudReplay", 1, 0, false, 1, QString(), "cloudReplay"},
   };
+  answerFeatureAsks();  // the program's answer opens the replay a tile asks for
   orvaDevice *cam = device("CAM-A", kPortA);
   playwidget *a = play(cam);
   for (const Case &c : cases) {
