@@ -1,9 +1,6 @@
 #include "discovery/adddevice.h"
 
-#include <QBitmap>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 
 #include "core/hub/camsdata.h"
@@ -14,6 +11,7 @@
 #include "core/kit/mymessagebox.h"
 #include "core/kit/slicedbuild.h"
 #include "core/kit/waiting.h"
+#include "core/kit/windowchrome.h"
 #include "discovery/getdevicestatethread.h"
 #include "discovery/localsearchresultwidget.h"
 #include "discovery/localsearchthread.h"
@@ -22,25 +20,6 @@
 namespace {
 
 QString text(const char *field, size_t size) { return QString::fromUtf8(field, int(qstrnlen(field, size))); }
-
-// The window's shape: rounded top corners, square bottom ones.
-QBitmap roundTopMask(const QSize &size) {
-  QBitmap mask(size);
-  mask.fill(Qt::color0);
-  QPainter p(&mask);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  const int r = 15;
-  path.moveTo(0, size.height());
-  path.lineTo(0, r);
-  path.arcTo(0, 0, 2 * r, 2 * r, 180, -90);
-  path.lineTo(size.width() - r, 0);
-  path.arcTo(size.width() - 2 * r, 0, 2 * r, 2 * r, 90, -90);
-  path.lineTo(size.width(), size.height());
-  path.closeSubpath();
-  p.fillPath(path, Qt::color1);
-  return mask;
-}
 
 }  // namespace
 
@@ -60,8 +39,8 @@ adddevice::adddevice(QWidget *parent) : QDialog(parent), ui(new Ui::adddevice), 
   connect(ui->toolButton_2, &QToolButton::clicked, this, &adddevice::localSearch);
   m_thread = new localSearchThread(this);
   connect(m_thread, &QThread::finished, this, &adddevice::onSearchFinished);
-  setMask(roundTopMask(size()));
-  ui->toolButton->installEventFilter(this);
+  setMask(roundedMask(size(), 20, 20, 15));
+  closeButtonHover(ui->toolButton);
   ui->stackedWidget->setCurrentIndex(0);
   ui->toolButton_2->show();
 }
@@ -286,38 +265,16 @@ void adddevice::reject() {
   QDialog::reject();
 }
 
-bool adddevice::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == ui->toolButton) {
-    if (event->type() == QEvent::Enter)
-      ui->toolButton->setIcon(QIcon(QStringLiteral(":/images/45_16.png")));
-    else if (event->type() == QEvent::Leave)
-      ui->toolButton->setIcon(QIcon(QStringLiteral(":/images/45_10.png")));
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
 void adddevice::mousePressEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton && ui->verticalFrame->geometry().contains(event->pos())) {
-    m_dragging = true;
-    m_dragOffset = event->globalPos() - frameGeometry().topLeft();
-    event->accept();
-    return;
-  }
-  m_dragging = false;
-  QDialog::mousePressEvent(event);
+  if (!m_drag.press(this, ui->verticalFrame, event)) QDialog::mousePressEvent(event);
 }
 
 void adddevice::mouseMoveEvent(QMouseEvent *event) {
-  if (m_dragging && event->buttons() == Qt::LeftButton) {
-    move(event->globalPos() - m_dragOffset);
-    event->accept();
-    return;
-  }
-  QDialog::mouseMoveEvent(event);
+  if (!m_drag.move(this, event)) QDialog::mouseMoveEvent(event);
 }
 
 void adddevice::resizeEvent(QResizeEvent *event) {
   QDialog::resizeEvent(event);
   if (m_loading) m_loading->setGeometry(contentsRect());
-  setMask(roundTopMask(size()));  // the outline follows a window grown to its texts
+  setMask(roundedMask(size(), 20, 20, 15));  // the outline follows a window grown to its texts
 }

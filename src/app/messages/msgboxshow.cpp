@@ -1,6 +1,5 @@
 #include "messages/msgboxshow.h"
 
-#include <QBitmap>
 #include <QButtonGroup>
 #include <QMouseEvent>
 
@@ -22,7 +21,7 @@ msgboxshow::msgboxshow(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHin
   ui->toolButton->setChecked(true);
   ui->stackedWidget->setCurrentIndex(0);
   DrawRoundWin();
-  ui->toolButton_4->installEventFilter(this);
+  closeButtonHover(ui->toolButton_4);
   alarmMessagesCtrl();
 }
 
@@ -34,7 +33,7 @@ void msgboxshow::resizeEvent(QResizeEvent *event) {
   DrawRoundWin();
 }
 
-void msgboxshow::DrawRoundWin() { setMask(roundWindowMask(size(), 15, 15)); }
+void msgboxshow::DrawRoundWin() { setMask(roundedMask(size(), 15, 15, 20)); }
 
 void msgboxshow::alarmMessagesCtrl() {
   const bool chinese = appSettings().languageIsChinese();
@@ -52,33 +51,6 @@ void msgboxshow::on_toolButton_2_clicked() {
 
 void msgboxshow::on_toolButton_4_clicked() { close(); }
 
-void msgboxshow::ctrlShowSet(bool hover) {
-  ui->toolButton_4->setIcon(QIcon(hover ? QStringLiteral(":/images/45_16.png") : QStringLiteral(":/images/45_10.png")));
-}
+void msgboxshow::mousePressEvent(QMouseEvent *event) { m_drag.press(this, ui->horizontalFrame_2, event); }
 
-bool msgboxshow::eventFilter(QObject *target, QEvent *e) {
-  if (target == ui->toolButton_4) {
-    if (e->type() == QEvent::Enter)
-      ctrlShowSet(true);
-    else if (e->type() == QEvent::Leave)
-      ctrlShowSet(false);
-  }
-  return QDialog::eventFilter(target, e);
-}
-
-void msgboxshow::mousePressEvent(QMouseEvent *event) {
-  if (ui->horizontalFrame_2->geometry().contains(event->pos()) && event->button() == Qt::LeftButton) {
-    m_dragOffset = event->globalPos() - frameGeometry().topLeft();
-    event->accept();
-    m_dragging = true;
-  } else {
-    m_dragging = false;
-  }
-}
-
-void msgboxshow::mouseMoveEvent(QMouseEvent *event) {
-  if (m_dragging && event->buttons() == Qt::LeftButton) {
-    move(event->globalPos() - m_dragOffset);
-    event->accept();
-  }
-}
+void msgboxshow::mouseMoveEvent(QMouseEvent *event) { m_drag.move(this, event); }

@@ -7,7 +7,8 @@
 #pragma once
 
 #include <QDialog>
-#include <QPoint>
+
+#include "core/kit/windowchrome.h"
 
 class QButtonGroup;
 class MsgList_alarm;
@@ -26,15 +27,13 @@ public:
   Ui::msgboxshow *form() const { return ui; }
   MsgList_alarm *alarmList() const { return m_alarm; }
   msgList_sysytem *systemList() const { return m_system; }
-  bool isDragging() const { return m_dragging; }
+  bool isDragging() const { return m_drag.pressed(); }
 
   // Shapes the window: rounded top corners (radius 15), square bottom corners.
   void DrawRoundWin();
   void resizeEvent(QResizeEvent *event) override;
   // The caption pictures with the alarm tab selected.
   void alarmMessagesCtrl();
-  // The close button's picture, crossed while the pointer is over it.
-  void ctrlShowSet(bool hover);
 
 protected:
   void mousePressEvent(QMouseEvent *event) override;
@@ -42,14 +41,12 @@ protected:
 
 private slots:
   void on_toolButton_4_clicked();
-  bool eventFilter(QObject *target, QEvent *e) override;
   void on_toolButton_clicked();
   void on_toolButton_2_clicked();
 
 private:
-  QPoint m_dragOffset;
   Ui::msgboxshow *ui;
-  bool m_dragging = false;
+  titleDrag m_drag;
   QButtonGroup *m_group;
   MsgList_alarm *m_alarm;
   msgList_sysytem *m_system;

@@ -108,7 +108,7 @@ void replayDialog::buildForm() {
   m_closeButton->setIconSize(QSize(48, 48));
   m_closeButton->setStyleSheet(QStringLiteral("QToolButton{border:none}"));
   m_closeButton->setAutoRaise(true);
-  m_closeButton->installEventFilter(this);
+  closeButtonHover(m_closeButton);
   auto *titleLayout = new QVBoxLayout(m_title);
   titleLayout->setContentsMargins(9, 4, 6, 4);
   auto *row = new QHBoxLayout;
@@ -433,35 +433,11 @@ void replayDialog::onFullScreen() {
 }
 
 void replayDialog::mousePressEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton && m_title->geometry().contains(event->pos())) {
-    m_dragging = true;
-    m_dragOffset = event->globalPos() - frameGeometry().topLeft();
-    event->accept();
-    return;
-  }
-  m_dragging = false;
-  QDialog::mousePressEvent(event);
+  if (!m_drag.press(this, m_title, event)) QDialog::mousePressEvent(event);
 }
 
 void replayDialog::mouseMoveEvent(QMouseEvent *event) {
-  if (m_dragging && event->buttons() == Qt::LeftButton) {
-    move(event->globalPos() - m_dragOffset);
-    event->accept();
-    return;
-  }
-  QDialog::mouseMoveEvent(event);
-}
-
-bool replayDialog::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == m_closeButton) {
-    if (event->type() == QEvent::Enter) ctrlShowSet(true);
-    if (event->type() == QEvent::Leave) ctrlShowSet(false);
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
-void replayDialog::ctrlShowSet(bool hovered) {
-  m_closeButton->setIcon(QIcon(hovered ? QStringLiteral(":/images/45_16.png") : QStringLiteral(":/images/45_10.png")));
+  if (!m_drag.move(this, event)) QDialog::mouseMoveEvent(event);
 }
 
 void replayDialog::resizeEvent(QResizeEvent *event) {

@@ -87,7 +87,7 @@ void configDeviceDialog::paintEvent(QPaintEvent *e) {
 }
 
 void configDeviceDialog::mousePressEvent(QMouseEvent *e) {
-  m_drag.press(ui->frame->geometry(), e);
+  m_drag.press(this, ui->frame, e);
   QDialog::mousePressEvent(e);
 }
 

@@ -116,7 +116,7 @@ QRect mainWindow::centredRect(int w, int h) const {
   return QRect(qMax(0, c.x() - w / 2), qMax(0, c.y() - h / 2), w, h);
 }
 
-void mainWindow::DrawRoundWin() { setMask(roundWindowMask(size(), 5, 10)); }
+void mainWindow::DrawRoundWin() { setMask(roundedMask(size(), 5, 10, 20)); }
 
 void mainWindow::resizeEvent(QResizeEvent *event) {
   m_isMax = availableGeometry() == geometry();

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/hub/camsdata.h"
+#include "core/kit/windowchrome.h"
 #include "core/startup/setsystemcfg.h"
 #include "ui_orvaheadwidget.h"
 
@@ -33,9 +34,8 @@ orvaHeadWidget::orvaHeadWidget(QWidget *parent)
   ui->toolButton_2->setToolTip(tr("User centre"));
   ui->toolButton_3->hide();
   ui->toolButton_user->hide();
-  for (QWidget *b : {static_cast<QWidget *>(ui->toolButton_close), static_cast<QWidget *>(ui->toolButton_min),
-                     static_cast<QWidget *>(ui->toolButton_max)})
-    b->installEventFilter(this);
+  lightOnHover({ui->toolButton_close, ui->toolButton_min, ui->toolButton_max},
+               [this](bool over) { ctrlShowHideSet(over); });
   ui->toolButton_4->setIcon(QIcon(QStringLiteral(":/images/45_09.png")));
   m_picToggle = true;
 
@@ -89,15 +89,6 @@ void orvaHeadWidget::updateLikeName() {
   if (m_data) ui->toolButton_user->setText(m_data->getLikeName());
 }
 
-bool orvaHeadWidget::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == ui->toolButton_close || watched == ui->toolButton_min || watched == ui->toolButton_max) {
-    if (event->type() == QEvent::Enter)
-      ctrlShowHideSet(true);
-    else if (event->type() == QEvent::Leave)
-      ctrlShowHideSet(false);
-  }
-  return QFrame::eventFilter(watched, event);
-}
 
 void orvaHeadWidget::ChangButPic() { m_picToggle = !m_picToggle; }
 

@@ -46,7 +46,6 @@ private slots:
   void onClickUser();
   void onUserImageUpdate();
   void updateLikeName();
-  bool eventFilter(QObject *watched, QEvent *event) override;
   void ChangButPic();
   void moreClicked();
   void System_Setup();
