@@ -108,8 +108,7 @@ TEST_F(DeviceSession, ALostSessionUnderATileAndACloudReplay) {
   orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, "127.0.0.20");
   orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, "127.0.0.20");
   orvaDevice *d = hub->getDevice(demoRecord("ORVC0001", 1));
-  int dense = 0;
-  playwidget tile(nullptr, 0, dense, nullptr, nullptr, nullptr);
+  playwidget tile(nullptr, 0, nullptr);
   tile.resize(480, 360);
   tile.show();
   tile.startPlay(d, false, false);

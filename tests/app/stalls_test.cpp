@@ -218,7 +218,7 @@ class Stalls : public ::testing::Test {
   // One lone tile playing camera 0, with its sound on.
   playwidget *tilePlaying() {
     orvaDevice *d = camera(0);
-    tiles.emplace_back(new playwidget(nullptr, 0, dense, nullptr, nullptr, nullptr));
+    tiles.emplace_back(new playwidget(nullptr, 0, nullptr));
     playwidget *t = tiles.back().get();
     t->resize(480, 360);
     t->show();
@@ -253,7 +253,6 @@ class Stalls : public ::testing::Test {
   QTemporaryDir dir;
   QWidget window;
   globalData handles;
-  int dense = 0;
   std::unique_ptr<orvatest::SimProcess> sim;
   std::unique_ptr<camsData> hub;
   std::vector<orvaDevice *> devices;

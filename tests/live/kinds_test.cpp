@@ -171,7 +171,7 @@ class KindsLive : public ::testing::Test {
     orvaDevice *d =
         hub->getDevice(QString::fromLatin1(id), QString(), type, 8, QStringLiteral("127.0.0.1"), portOf(id));
     devices.push_back(d);
-    tile.reset(new playwidget(nullptr, 0, dense, nullptr, nullptr, nullptr));
+    tile.reset(new playwidget(nullptr, 0, nullptr));
     tile->resize(480, 360);
     tile->show();
     apptest::whenModal([](QWidget *w) {
@@ -220,7 +220,6 @@ class KindsLive : public ::testing::Test {
   }
 
   QTemporaryDir dir;
-  int dense = 0;
   globalData handles;
   std::unique_ptr<orvatest::SimProcess> sim;
   std::unique_ptr<camsData> hub;

@@ -206,7 +206,7 @@ protected:
 
   // A shown tile playing `d` after the LAN login was typed.
   playwidget *play(orvaDevice *d) {
-    tiles.emplace_back(new playwidget(nullptr, unsigned(tiles.size()), dense, nullptr, nullptr, nullptr));
+    tiles.emplace_back(new playwidget(nullptr, unsigned(tiles.size()), nullptr));
     playwidget *t = tiles.back().get();
     t->resize(480, 360);
     t->show();
@@ -231,7 +231,6 @@ protected:
   }
 
   QTemporaryDir dir;
-  int dense = 0;
   globalData handles;
   std::unique_ptr<orvatest::SimProcess> sim;
   std::unique_ptr<camsData> hub;

@@ -13,9 +13,9 @@
 // the list thread is owned (null when none). The dialogs the side buttons open live while
 // they run.
 //
-// For the next modules: the main window calls setMode (3 account lists, 2 local, 1 public),
-// PartOne / PartFour and reads arrangement(); the add-device dialog's needUpdataMyDevList()
-// goes to UpdataMyDevList(). Pages 1 and 2 of the stack are the media library's
+// Its host, the main window, calls setMode (3 account lists, 2 local, 1 public), PartOne /
+// PartFour and reads arrangement(); the add-device dialog's needUpdataMyDevList() goes to
+// UpdataMyDevList(). Pages 1 and 2 of the stack are the media library's
 // localPicturePage and localVideoPage, opened by "View Photo" (on_pushButton_5_clicked) and
 // "View Recording" (on_pushButton_7_clicked).
 #pragma once
@@ -231,8 +231,6 @@ private:
   int m_count = 0;
   QList<playwidget *> m_tiles;
   playwidget *m_selected = nullptr;
-  int m_dense = 0;
-  QAction *m_tileAction1 = nullptr, *m_tileAction2 = nullptr;
   QAction *m_deleteAction, *m_alarmAction, *m_stateAction, *m_configAction;
   bool m_selectedCollected = false;
   QPointer<adddevice> m_addDevice;

@@ -9,8 +9,7 @@
 // Threads: the object lives on the GUI thread; every member function is called there
 // unless its comment names a worker (loginFun, startVideo, startReplay, startAudio without
 // a parent). The public fields are read by the entries, tiles and dialogs; only this class
-// writes them, except m_startAbandoned, which the live tile sets. m_handle and
-// m_connected are atomics: the login routine publishes a new session on its login thread
+// writes them. m_handle and m_connected are atomics: the login routine publishes a new session on its login thread
 // (holding m_loginMutex, and m_sessionMutex for the moment of publishing), the GUI thread
 // retires it at logout; m_lastError is read after the login thread finished.
 //
@@ -127,8 +126,8 @@ public:
   // "StartVideo" on the session's lane, then the frame pump. False with the reason in
   // `error`; a start given up meanwhile (`cancel`, detachSurface) or whose session ended
   // starts no pump.
-  bool startVideo(ClientType client, VQ quality, VSTRM stream, mediaSink *surface, bool &flag,
-                  QString &error, startCancel cancel = {});
+  bool startVideo(ClientType client, VQ quality, VSTRM stream, mediaSink *surface, QString &error,
+                  startCancel cancel = {});
   // Stops the frame pump (a short join) and, when connected, sends the device's video
   // stop on the lane without waiting (else owed); false when no pump ran. GUI thread.
   bool stopVideo();
@@ -210,7 +209,6 @@ public:
   getFrameThread *m_frameThread = nullptr;
   getAudioThread *m_audioThread = nullptr;
   unsigned int m_pendingStops = 0;  // StopTalk | StopAudio | StopVideo owed by a logout
-  bool m_startAbandoned = false;    // set by the live tile; never cleared
 
 public slots:
   // Logout (see unloginFun).

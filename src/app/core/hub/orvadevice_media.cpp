@@ -118,8 +118,8 @@ void orvaDevice::detachSound(mediaSink *surface) {
   if (std::shared_ptr<sessionLane> l = lane()) l->dropCancelled();
 }
 
-bool orvaDevice::startVideo(ClientType, VQ quality, VSTRM stream, mediaSink *surface, bool &flag,
-                            QString &error, startCancel cancelled) {
+bool orvaDevice::startVideo(ClientType, VQ quality, VSTRM stream, mediaSink *surface, QString &error,
+                            startCancel cancelled) {
   const std::shared_ptr<sessionLane> l = lane();
   if (!l) {
     error = tr("The device is not logined");
@@ -164,7 +164,6 @@ bool orvaDevice::startVideo(ClientType, VQ quality, VSTRM stream, mediaSink *sur
     return false;
   }
   startFramePump(l->handle(), surface);
-  if (!m_startAbandoned) flag = false;
   return true;
 }
 
