@@ -26,6 +26,7 @@
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
+#include "core/kit/loadingwidget.h"
 #include "core/startup/appsettings.h"
 #include "core/hub/orvadevice.h"
 #include "shell/orvadeviceinfo.h"
@@ -934,6 +935,50 @@ TEST_F(LanList, LocalLoginListsTheLanAndPlaysADevice) {
   // Local mode again closes every tile.
   work->setMode(2);
   ASSERT_TRUE(apptest::waitFor([&] { return !tile->isPlaying(); }));
+}
+
+// A LAN search cut short, by another list asked for while it runs or by its overlay
+// closed, is let go: the work area goes on at once (the search still runs when it does),
+// lists nothing of what the search finds, and the search deletes itself once it ended.
+TEST_F(LanList, ASearchCutShortIsLetGoUnwaited) {
+  struct Case {
+    const char *what;
+    std::function<void(workwindow *)> cut;
+  } cases[] = {
+      {"another list asked for", [](workwindow *w) { w->setMode(3); }},
+      {"the overlay closed", [](workwindow *w) { w->findChild<loadingWidget *>()->close(); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    work.reset(new workwindow(nullptr));
+    work->resize(1280, 760);
+    // Boxes a failed cloud list may show (no account is signed in) are closed.
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [] {
+      if (QWidget *w = QApplication::activeModalWidget()) w->close();
+    });
+    boxes.start(20);
+    // The first show searches the LAN; the search is cut from inside its busy loop.
+    QPointer<localSearchThread> search;
+    bool cut = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      search = work->findChild<localSearchThread *>();
+      if (!search || !search->isRunning() || !work->findChild<loadingWidget *>()) return;
+      poll.stop();
+      cut = true;
+      c.cut(work.get());
+    });
+    poll.start(5);
+    work->show();
+    ASSERT_TRUE(apptest::waitFor([&] { return cut; }, 10000));
+    EXPECT_TRUE(search && search->isRunning()) << "the work area went on while the search still ran";
+    EXPECT_TRUE(apptest::waitFor([&] { return search.isNull(); }, 30000)) << "the search deletes itself when done";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ids().isEmpty()) << ids().join(',').toStdString();
+    EXPECT_TRUE(work->findChildren<loadingWidget *>().isEmpty());
+    work.reset();
+  }
 }
 
 }  // namespace

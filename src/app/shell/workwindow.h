@@ -33,6 +33,7 @@ class QWidget;
 class adddevice;
 class localPicturePage;
 class localVideoPage;
+class loadingWidget;
 class slicedBuild;
 class camsData;
 class getDeviceListThread;
@@ -217,6 +218,8 @@ private:
   getDeviceListThread *m_listThread = nullptr;
   // Makes the LAN list's entries a slice at a time; the next list load deletes it.
   QPointer<slicedBuild> m_localBuild;
+  // The overlay of a LAN search under way; another list cuts the search short.
+  QPointer<loadingWidget> m_searchOverlay;
   // A cloud page is being fetched (its busy loop runs); the next page that the last one
   // asks for by itself (a short public page pulls, a narrow strip fills), armed after it.
   bool m_inPage = false, m_pullNext = false, m_fillNext = false;

@@ -59,6 +59,9 @@ int workwindow::kindOfIndex(int index) const {
 }
 
 void workwindow::clearStrip() {
+  // A LAN search still under way belongs to the list being left: its overlay closes, and
+  // the search is let go (see loadList).
+  if (m_searchOverlay) m_searchOverlay->close();
   delete m_localBuild;
   m_pullNext = m_fillNext = false;
   m_entries.clear();
@@ -103,17 +106,25 @@ void workwindow::loadList(int index) {
     return;
   }
   auto *search = new localSearchThread(this);
-  auto *overlay = new loadingWidget(ui->frame_2);
+  QPointer<loadingWidget> overlay = new loadingWidget(ui->frame_2);
   overlay->setGeometry(ui->frame_2->contentsRect());
   connect(search, &QThread::finished, overlay, &loadingWidget::onThreadFinished);
+  m_searchOverlay = overlay;
   search->start(QThread::InheritPriority);
   overlay->exec();
-  search->wait();
+  const bool finished = overlay && overlay->finishedByThread();
+  delete overlay;
+  if (!finished) {
+    // Cut short (another list was asked for meanwhile, or the overlay closed): the search
+    // goes by itself, unwaited for, and what it finds is not listed.
+    releaseWhenDone(search, this);
+    return;
+  }
+  search->wait();  // it ended: at once
   // A LAN may answer with up to a thousand devices: their entries are made a slice at a
   // time, so the window keeps painting (the next list load stops it).
   const QList<deviceInfo> results = search->results;
   delete search;
-  delete overlay;
   if (!camsData::m_currentData) return;
   m_localBuild = new slicedBuild(
       results.size(),
