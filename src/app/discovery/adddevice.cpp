@@ -6,6 +6,7 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
 #include "core/kit/flowlayout.h"
+#include "core/kit/layoutitems.h"
 #include "core/kit/loadingwidget.h"
 #include "core/startup/myhintwindlg.h"
 #include "core/kit/mymessagebox.h"
@@ -15,6 +16,7 @@
 #include "discovery/getdevicestatethread.h"
 #include "discovery/localsearchresultwidget.h"
 #include "discovery/localsearchthread.h"
+#include "discovery/searchcards.h"
 #include "ui_adddevice.h"
 
 namespace {
@@ -54,23 +56,12 @@ adddevice::~adddevice() {
 void adddevice::localSearch() {
   if (m_thread->isRunning()) return;
   m_ids.clear();
-  m_thread->start(QThread::InheritPriority);
-  if (!m_loading) {
-    m_loading = new loadingWidget(this);
-    m_loading->setGeometry(contentsRect());
-    m_loading->show();
-  }
+  discovery::startSearch(m_thread, this, &m_loading);
 }
 
 void adddevice::onSearchFinished() {
   if (m_layout) {
-    while (QLayoutItem *item = m_layout->takeAt(0)) {
-      if (QWidget *w = item->widget()) {
-        w->hide();
-        w->deleteLater();
-      }
-      delete item;
-    }
+    removeLayoutItems(m_layout);
     delete m_layout;
     m_layout = nullptr;
     m_cards.clear();
@@ -85,29 +76,22 @@ void adddevice::onSearchFinished() {
   // Product pages of an earlier search are no longer wanted.
   releaseWhenDone(m_factory, this);
   m_factory.clear();
-  delete m_build;
-  m_build = new slicedBuild(
-      results.size(),
-      [this, results](int i) {
-        const QString &id = results.at(i).deviceId;
-        if (m_cards.contains(id)) return;
+  discovery::buildCards(
+      results, &m_cards,
+      [this](const QString &id) {
         auto *card = new localSearchResultWidget(id, ui->scrollAreaWidgetContents);
         connect(card, &localSearchResultWidget::needAdd, this, &adddevice::onNeedAdd);
-        m_cards.insert(id, card);
         m_layout->addWidget(card);
-        card->show();  // polished within the slice, not all at once by the layout
+        return card;
       },
-      this);
-  connect(m_build, &slicedBuild::finished, this, [this] {
-    if (m_data && m_data->isLogined() && !m_ids.isEmpty()) {
-      auto *state = new getDeviceStateThread(m_ids, this);
-      connect(state, &QThread::finished, this, &adddevice::onStateFinished);
-      state->start(QThread::InheritPriority);
-    }
-  });
-  delete m_loading;
-  m_loading = nullptr;
-  m_build->start();
+      [this] {
+        if (m_data && m_data->isLogined() && !m_ids.isEmpty()) {
+          auto *state = new getDeviceStateThread(m_ids, this);
+          connect(state, &QThread::finished, this, &adddevice::onStateFinished);
+          state->start(QThread::InheritPriority);
+        }
+      },
+      &m_build, &m_loading, this);
 }
 
 bool adddevice::isBuilding() const { return m_build && !m_build->isDone(); }

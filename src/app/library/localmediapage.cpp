@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "core/kit/layoutitems.h"
 #include "core/hub/camsdata.h"
 #include "library/mediapagekit.h"
 #include "library/mydevicelist.h"
@@ -41,7 +42,7 @@ void localMediaPage::takeWritersFlag() {
 }
 
 void localMediaPage::clearDays() {
-  mediaPages::clearLayout(m_dayLayout, 1);
+  removeLayoutItems(m_dayLayout, 1);
   m_days.clear();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "core/kit/layoutitems.h"
 #include "core/hub/camsdata.h"
 #include "core/kit/flowlayout.h"
 #include "library/mediapagekit.h"
@@ -37,7 +38,7 @@ void localPicturePage::PictureDateList() {
 }
 
 void localPicturePage::PictureListShowAll() {
-  mediaPages::clearLayout(m_tiles);
+  removeLayoutItems(m_tiles);
   m_shownDay.clear();
   QList<mediaProblem> problems;
   for (pictureBoxAll *tile : mediaPages::makeDayTiles(place(), m_tileArea, &problems)) {
@@ -52,7 +53,7 @@ void localPicturePage::Selectedwin() {
 }
 
 void localPicturePage::PictureListShow(QString day) {
-  mediaPages::clearLayout(m_tiles);
+  removeLayoutItems(m_tiles);
   m_shownDay = day;
   QList<mediaProblem> problems;
   const QString folder = mediaStore::pictureFolder(place(), day);

@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "core/kit/layoutitems.h"
 #include "core/hub/camsdata.h"
 #include "core/kit/flowlayout.h"
 #include "library/mediapagekit.h"
@@ -37,7 +38,7 @@ void localVideoPage::VideoDateList() {
 }
 
 void localVideoPage::VideoListShow(QString day) {
-  mediaPages::clearLayout(m_tiles);
+  removeLayoutItems(m_tiles);
   m_shownDay = day;
   QList<mediaProblem> problems;
   for (const mediaPages::listedRecording &r : mediaPages::listRecordings(place(), day, &problems)) {

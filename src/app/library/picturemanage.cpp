@@ -1,5 +1,6 @@
 #include "library/picturemanage.h"
 
+#include "core/kit/layoutitems.h"
 #include "core/hub/camsdata.h"
 #include "core/kit/flowlayout.h"
 #include "library/mediapagekit.h"
@@ -25,7 +26,7 @@ void pictureManage::showEvent(QShowEvent *event) {
 }
 
 bool pictureManage::loadData() {
-  mediaPages::clearLayout(m_grid);
+  removeLayoutItems(m_grid);
   QList<mediaProblem> problems;
   // One tile per day for the current user's folder of that day (the store keeps a day's
   // snapshots there), newest day first.

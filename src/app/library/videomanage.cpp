@@ -1,5 +1,6 @@
 #include "library/videomanage.h"
 
+#include "core/kit/layoutitems.h"
 #include "core/hub/camsdata.h"
 #include "core/kit/flowlayout.h"
 #include "library/mediapagekit.h"
@@ -28,7 +29,7 @@ void videoManage::showEvent(QShowEvent *event) {
 
 bool videoManage::loadData() {
   ++m_loads;
-  mediaPages::clearLayout(m_grid);
+  removeLayoutItems(m_grid);
   const QString device = ui->comboBox->currentData().toString();
   const QString day =
       ui->checkBox->isChecked() ? ui->dateEdit->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();

@@ -1,25 +1,17 @@
 #include "messages/msgboxshow.h"
 
-#include <QButtonGroup>
 #include <QMouseEvent>
 
 #include "core/kit/windowchrome.h"
 #include "core/startup/appsettings.h"
+#include "messages/msglist.h"
 #include "messages/msglistalarm.h"
 #include "messages/msglistsystem.h"
 #include "ui_msgboxshow.h"
 
 msgboxshow::msgboxshow(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint), ui(new Ui::msgboxshow) {
   ui->setupUi(this);
-  m_group = new QButtonGroup(this);
-  m_group->setExclusive(true);
-  m_alarm = new MsgList_alarm(nullptr, ui->stackedWidget);
-  m_group->addButton(ui->toolButton, ui->stackedWidget->addWidget(m_alarm));
-  m_system = new msgList_sysytem(ui->stackedWidget);
-  m_group->addButton(ui->toolButton_2, ui->stackedWidget->addWidget(m_system));
-  connect(m_group, &QButtonGroup::idClicked, ui->stackedWidget, &QStackedWidget::setCurrentIndex);
-  ui->toolButton->setChecked(true);
-  ui->stackedWidget->setCurrentIndex(0);
+  buildMessageTabs(ui->stackedWidget, ui->toolButton, ui->toolButton_2, &m_alarm, &m_system);
   DrawRoundWin();
   closeButtonHover(ui->toolButton_4);
   alarmMessagesCtrl();

@@ -10,7 +10,6 @@
 
 #include "core/kit/windowchrome.h"
 
-class QButtonGroup;
 class MsgList_alarm;
 class msgList_sysytem;
 
@@ -47,7 +46,6 @@ private slots:
 private:
   Ui::msgboxshow *ui;
   titleDrag m_drag;
-  QButtonGroup *m_group;
   MsgList_alarm *m_alarm;
   msgList_sysytem *m_system;
 };

@@ -1,7 +1,6 @@
 #include "shell/orvadeviceinfo.h"
 
 #include <QAction>
-#include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -17,11 +16,7 @@
 #include "core/kit/plaintext.h"
 #include "core/kit/waiting.h"
 #include "core/hub/orvadevice.h"
-#include "discovery/devbasicinfo.h"
-#include "discovery/showdevicestatedialog.h"
-#include "messages/msglistalarmdialog.h"
-#include "replay/cloudreplay.h"
-#include "settings/configdevicedialog2.h"
+#include "shell/featureanswers.h"
 #include "usercentre/sharetootherbubble.h"
 
 namespace {
@@ -235,13 +230,11 @@ void OrvaDeviceInfo::onDeviceInfo() {
   if (m_device->m_getType == 1) {
     if (m_device->m_online && !m_device->m_connected && hub)
       m_device->login(hub->getUserId(), hub->getPassword(), this, true);
-    showDeviceStateDialog dialog(m_device, this);
-    dialog.exec();
+    openDeviceState(m_device, this);
     return;
   }
-  DevBasicInfo dialog(m_device->m_devID, m_device->m_likeName, m_device->m_ownerName, QStringLiteral("DevList"),
-                      m_device->m_getType, this);
-  dialog.exec();
+  openDeviceInformation(m_device->m_devID, m_device->m_likeName, m_device->m_ownerName, QStringLiteral("DevList"),
+                        m_device->m_getType, this);
 }
 
 void OrvaDeviceInfo::onConfig() {
@@ -256,8 +249,7 @@ void OrvaDeviceInfo::onConfig() {
     }
   }
   if (!m_device->m_connected) return;
-  configDeviceDialog2 dialog(m_device, this);
-  dialog.exec();
+  openDeviceSettings(m_device, this);
 }
 
 void OrvaDeviceInfo::onCollect() {
@@ -293,18 +285,11 @@ void OrvaDeviceInfo::onCloud() {
   camsData *hub = camsData::m_currentData;
   if (!hub) return;
   orvaDevice *device = hub->getDevice(m_device);
-  {
-    cloudReplay dialog(device, QDate::currentDate(), this);
-    dialog.setGeometry(window()->geometry());
-    dialog.exec();
-  }
+  openCloudReplay(device, this);
   hub->freeDevice(device);
 }
 
-void OrvaDeviceInfo::onAlarm() {
-  MsgList_alarm_Dialog dialog(m_device, this);
-  dialog.exec();
-}
+void OrvaDeviceInfo::onAlarm() { openAlarmMessages(m_device, this); }
 
 void OrvaDeviceInfo::onDelete() { emit needRemove(); }
 

@@ -22,12 +22,12 @@
 #include "core/kit/flowlayout.h"
 #include "core/kit/waiting.h"
 #include "core/hub/orvadevice.h"
+#include "shell/featureanswers.h"
 #include "shell/orvadeviceinfo.h"
 #include "library/localpicturepage.h"
 #include "library/localvideopage.h"
 #include "core/media/decodewidget.h"
 #include "live/playwidget.h"
-#include "login/userinfoshow.h"
 #include "ui_workwindow.h"
 #include "usercentre/getdevicelistthread.h"
 
@@ -266,8 +266,7 @@ void workwindow::paintEvent(QPaintEvent *) {
 }
 
 void workwindow::showUserInfo(const QString &userName) {
-  UserInfoShow dialog(userName, this);
-  dialog.exec();
+  openUserInformation(userName, this);
 }
 
 // ---- the grid ----

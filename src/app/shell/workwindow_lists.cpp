@@ -12,6 +12,7 @@
 #include "core/hub/camsdata.h"
 #include "core/kit/clicktip.h"
 #include "core/kit/applog.h"
+#include "core/kit/layoutitems.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/slicedbuild.h"
@@ -68,15 +69,7 @@ void workwindow::clearStrip() {
   // A page still on its way fills only its own list: it goes by itself, unwaited for.
   releaseWhenDone(m_listThread, this);
   m_listThread = nullptr;
-  QLayout *strip = ui->horizontalLayout_4;
-  while (strip->count() > 1) {
-    QLayoutItem *item = strip->takeAt(0);
-    if (QWidget *w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  removeLayoutItems(ui->horizontalLayout_4, 1);
 }
 
 void workwindow::loadList(int index) {

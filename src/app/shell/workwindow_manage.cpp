@@ -19,16 +19,14 @@
 #include "core/startup/appsettings.h"
 #include "core/hub/orvadevice.h"
 #include "shell/orvadeviceinfo.h"
+#include "shell/featureanswers.h"
 #include "shell/workwindow.h"
 #include "discovery/adddevice.h"
-#include "discovery/showdevicestatedialog.h"
 #include "library/localpicturepage.h"
 #include "library/localvideopage.h"
 #include "live/playwidget.h"
 #include "login/personalinfo.h"
 #include "messages/msgboxshow.h"
-#include "messages/msglistalarmdialog.h"
-#include "settings/configdevicedialog2.h"
 #include "ui_workwindow.h"
 #include "usercentre/devicepages.h"
 #include "usercentre/sharetootherbubble.h"
@@ -336,8 +334,7 @@ void workwindow::onConfigDevice() {
     tipNoSelection();
     return;
   }
-  configDeviceDialog2 dialog(d, this);
-  dialog.exec();
+  openDeviceSettings(d, this);
 }
 
 void workwindow::onShowDeviceState() {
@@ -346,8 +343,7 @@ void workwindow::onShowDeviceState() {
     tipNoSelection();
     return;
   }
-  showDeviceStateDialog dialog(d, this);
-  dialog.exec();
+  openDeviceState(d, this);
 }
 
 void workwindow::onAlarmMessage() {
@@ -357,8 +353,7 @@ void workwindow::onAlarmMessage() {
     return;
   }
   if (d->m_getType != 1) return;
-  MsgList_alarm_Dialog dialog(d, this);
-  dialog.exec();
+  openAlarmMessages(d, this);
 }
 
 // ---- local media pages ----

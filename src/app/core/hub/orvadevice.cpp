@@ -68,6 +68,12 @@ orvaDevice::orvaDevice(const DevInf &r, QObject *parent) : QObject(parent) {
   m_isLocal = false;
   m_devID = RECORD_TEXT(r, device_id);
   m_likeName = RECORD_TEXT(r, like_name);
+  takeRecord(r);
+  m_isLike = r.is_like;
+  loadPicture();
+}
+
+void orvaDevice::takeRecord(const DevInf &r) {
   m_sn = RECORD_TEXT(r, sn);
   m_location = RECORD_TEXT(r, location);
   m_ipaddr = RECORD_TEXT(r, ipaddr);
@@ -78,8 +84,6 @@ orvaDevice::orvaDevice(const DevInf &r, QObject *parent) : QObject(parent) {
   m_deviceType = r.device_type;
   m_online = r.online;
   m_getType = r.get_type;
-  m_isLike = r.is_like;
-  loadPicture();
 }
 
 orvaDevice::~orvaDevice() {
@@ -125,16 +129,7 @@ void orvaDevice::loadPicture() {
 void orvaDevice::updateInfo(const DevInf &r) {
   m_likeName = RECORD_TEXT(r, like_name);
   emit likeNameChanged(m_likeName);
-  m_sn = RECORD_TEXT(r, sn);
-  m_location = RECORD_TEXT(r, location);
-  m_ipaddr = RECORD_TEXT(r, ipaddr);
-  m_ownerName = RECORD_TEXT(r, owner_name);
-  m_ownerLikeName = RECORD_TEXT(r, owner_like_name);
-  m_channelNum = r.channel_num;
-  m_shareType = r.share_type;
-  m_deviceType = r.device_type;
-  m_online = r.online;
-  m_getType = r.get_type;
+  takeRecord(r);
   if (r.is_like != m_isLike) {
     m_isLike = r.is_like;
     emit likeChanged(m_isLike != 0);

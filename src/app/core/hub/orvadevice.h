@@ -42,6 +42,7 @@
 #include "orva/video.h"
 
 class QMutex;
+class QJsonDocument;
 class QUrlQuery;
 class QWidget;
 class connectThread;
@@ -235,6 +236,8 @@ private slots:
 
 private:
   void initCommon();
+  // The fields a cloud list record gives besides the id, the nickname and the collected mark.
+  void takeRecord(const DevInf &record);
   void loadPicture();
   // The LAN road of loginFun.
   void loginLan(const QByteArray &user, const QByteArray &password);
@@ -265,8 +268,14 @@ private:
   void retireSession();
   // The login routine's new session: published with its lane (login thread).
   void publishSession(orvavideo *handle, bool connected);
+  // A connect on `handle` returned `result` (login thread): 0 publishes the session as
+  // connected, anything else cleans it and is kept as the last error.
+  void takeConnect(orvavideo *handle, int result);
   // The location text came: kept, announced and cached under m_ipaddr.
   void takeLocation(const QString &text, bool cache);
+  // The answer of the location request that signalled (its reply goes): false when there
+  // is none or the request failed.
+  bool takeLocationReply(QJsonDocument *answer);
   // Sends one location request (https only); false when the service is not configured.
   bool requestLocation(const QString &service, const QString &path, const QUrlQuery &query, bool google);
   // The GUI-thread end of a background login.

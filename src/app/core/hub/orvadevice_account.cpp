@@ -159,14 +159,19 @@ void orvaDevice::upDateLocationStr_Google() {
     m_geoAsked = true;
 }
 
-void orvaDevice::slotReadyRead() {
+bool orvaDevice::takeLocationReply(QJsonDocument *answer) {
   auto *reply = qobject_cast<QNetworkReply *>(sender());
-  if (!reply) return;
+  if (!reply) return false;
   m_replies.removeAll(reply);
   reply->deleteLater();
-  if (reply->error() != QNetworkReply::NoError) return;
-  const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
-  if (!doc.isObject()) return;
+  if (reply->error() != QNetworkReply::NoError) return false;
+  *answer = QJsonDocument::fromJson(reply->readAll());
+  return true;
+}
+
+void orvaDevice::slotReadyRead() {
+  QJsonDocument doc;
+  if (!takeLocationReply(&doc) || !doc.isObject()) return;
   const QJsonObject o = doc.object();
   if (!o.contains(QStringLiteral("address"))) {
     upDateLocationStr_Google();
@@ -180,12 +185,8 @@ void orvaDevice::slotReadyRead() {
 }
 
 void orvaDevice::slotReadyRead_Google() {
-  auto *reply = qobject_cast<QNetworkReply *>(sender());
-  if (!reply) return;
-  m_replies.removeAll(reply);
-  reply->deleteLater();
-  if (reply->error() != QNetworkReply::NoError) return;
-  const QJsonDocument doc = QJsonDocument::fromJson(reply->readAll());
+  QJsonDocument doc;
+  if (!takeLocationReply(&doc)) return;
   if (doc.isNull()) {
     // Shown, but not cached: the next device of this address asks again.
     takeLocation(tr("Unknown"), false);

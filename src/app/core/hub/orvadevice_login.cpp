@@ -87,14 +87,17 @@ void orvaDevice::loginLan(const QByteArray &user, const QByteArray &password) {
                                 password.constData(), &m_callback, 0, 8000000);
   if (!h) return;
   const QByteArray ip = m_ip.toUtf8();
-  const int r = COrvaStartLocalConn(h, ip.constData(), static_cast<unsigned short>(m_port));
-  if (r != 0) {
-    m_lastError = r;
-    COrvaClean(h);
+  takeConnect(h, COrvaStartLocalConn(h, ip.constData(), static_cast<unsigned short>(m_port)));
+}
+
+void orvaDevice::takeConnect(orvavideo *handle, int result) {
+  if (result != 0) {
+    m_lastError = result;
+    COrvaClean(handle);
     return;
   }
   m_lastError = 0;
-  publishSession(h, true);
+  publishSession(handle, true);
 }
 
 void orvaDevice::publishSession(orvavideo *handle, bool connected) {
@@ -146,14 +149,7 @@ void orvaDevice::PlayisMedia(QString user, QString password) {
   orvavideo *h = COrvaInit(reinterpret_cast<void *>(m_lostKey), id.constData(), u.constData(), p.constData(),
                            &m_callback, 0);
   if (!h) return;
-  const int r = COrvaStartConn(h);
-  if (r != 0) {
-    m_lastError = r;
-    COrvaClean(h);
-    return;
-  }
-  m_lastError = 0;
-  publishSession(h, true);
+  takeConnect(h, COrvaStartConn(h));
 }
 
 bool orvaDevice::login(QString user, QString password, QWidget *parent, bool showError) {
