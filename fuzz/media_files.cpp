@@ -7,8 +7,8 @@
 #include <QDataStream>
 #include <QIODevice>
 
-#include "fuzz_util.h"
 #include "core/media/mediafiles.h"
+#include "fuzz_util.h"
 
 namespace {
 

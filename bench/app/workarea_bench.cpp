@@ -21,14 +21,14 @@
 #include "benchapp.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/orvadevice.h"
-#include "shell/orvadeviceinfo.h"
-#include "shell/workwindow.h"
 #include "live/playwidget.h"
 #include "netns.h"
 #include "orva/cloud.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/device_api.h"
+#include "shell/orvadeviceinfo.h"
+#include "shell/workwindow.h"
 #include "simprocess.h"
 
 namespace {

@@ -29,15 +29,15 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "core/startup/appsettings.h"
-#include "core/startup/appstartup.h"
 #include "core/hub/camsdata.h"
 #include "core/kit/flowlayout.h"
+#include "core/media/mediastore.h"
+#include "core/startup/appsettings.h"
+#include "core/startup/appstartup.h"
 #include "ffmpeg_util.h"
 #include "library/localpicturepage.h"
 #include "library/localvideopage.h"
 #include "library/mediapagekit.h"
-#include "core/media/mediastore.h"
 #include "library/mediathumbs.h"
 #include "library/mediatiles.h"
 #include "library/videomanage.h"

@@ -141,8 +141,8 @@ TEST(WindowChrome, OutlinesCutTheirCornersAtEverySize) {
     qreal rx, ry;
     int topArc;
   } cases[] = {
-      {{1024, 768}, 5, 10, 20}, {{411, 563}, 10, 10, 0}, {{551, 417}, 20, 20, 15}, {{300, 200}, 15, 20, 20},
-      {{60, 60}, 15, 15, 20},
+      {{1024, 768}, 5, 10, 20}, {{411, 563}, 10, 10, 0}, {{551, 417}, 20, 20, 15},
+      {{300, 200}, 15, 20, 20}, {{60, 60}, 15, 15, 20},
   };
   for (const Case &c : cases) {
     const QRegion outline(roundedMask(c.size, c.rx, c.ry, c.topArc));

@@ -19,8 +19,8 @@
 #include "core/hub/devicethreads.h"
 #include "core/hub/orvadevice.h"
 #include "core/hub/recordchannel.h"
-#include "lanworld.h"
 #include "core/media/decodewidget.h"
+#include "lanworld.h"
 #include "orva/device_api.h"
 
 namespace {

@@ -19,11 +19,11 @@
 #include "core/hub/orvadevice.h"
 #include "core/hub/sessionlane.h"
 #include "core/media/decodewidget.h"
-#include "live/playwidget.h"
 #include "core/media/qh264decoder.h"
-#include "replay/cloudreplay.h"
+#include "live/playwidget.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
+#include "replay/cloudreplay.h"
 #include "session/session.h"
 #include "simprocess.h"
 

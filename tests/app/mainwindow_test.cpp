@@ -18,21 +18,21 @@
 
 #include "apptestutil.h"
 #include "automation/clippedtexts.h"
-#include "core/kit/textfit.h"
 #include "core/hub/camsdata.h"
-#include "shell/mainwindow.h"
-#include "shell/orvaheadwidget.h"
-#include "shell/welecomframe.h"
+#include "core/kit/textfit.h"
 #include "core/startup/appsettings.h"
-#include "ui_welecomframe.h"
-#include "shell/workwindow.h"
 #include "discovery/localsearchwondow.h"
 #include "login/findkeywindow.h"
 #include "login/loginwindow.h"
 #include "login/personalinfo.h"
+#include "shell/mainwindow.h"
+#include "shell/orvaheadwidget.h"
+#include "shell/topmenu.h"
+#include "shell/welecomframe.h"
+#include "shell/workwindow.h"
 #include "ui_loginwindow.h"
 #include "ui_orvaheadwidget.h"
-#include "shell/topmenu.h"
+#include "ui_welecomframe.h"
 
 namespace {
 

@@ -18,15 +18,15 @@
 #include "core/hub/cloudcalls.h"
 #include "core/kit/busywait.h"
 #include "core/kit/waiting.h"
-#include "shell/mainwindow.h"
 #include "core/startup/appsettings.h"
 #include "login/loginwindow.h"
 #include "login/userinfoshow.h"
-#include "ui_loginwindow.h"
-#include "ui_userinfoshow.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
+#include "shell/mainwindow.h"
 #include "simprocess.h"
+#include "ui_loginwindow.h"
+#include "ui_userinfoshow.h"
 
 namespace {
 

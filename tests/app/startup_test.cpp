@@ -18,13 +18,13 @@
 #include <signal.h>
 
 #include "apptestutil.h"
-#include "shell/mainwindow.h"
 #include "core/kit/windowchrome.h"
 #include "core/startup/apprestart.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
 #include "core/startup/quitsignals.h"
 #include "core/startup/singleinstance.h"
+#include "shell/mainwindow.h"
 
 namespace {
 

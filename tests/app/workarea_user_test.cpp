@@ -19,13 +19,13 @@
 #include "apptestutil.h"
 #include "cloudworld.h"
 #include "core/hub/camsdata.h"
-#include "shell/orvadeviceinfo.h"
-#include "usercentre/getdevicelistthread.h"
-#include "live/playwidget.h"
 #include "core/kit/textfit.h"
-#include "shell/workwindow.h"
+#include "live/playwidget.h"
 #include "screenshotkit.h"
+#include "shell/orvadeviceinfo.h"
+#include "shell/workwindow.h"
 #include "ui_workwindow.h"
+#include "usercentre/getdevicelistthread.h"
 
 namespace {
 

@@ -26,9 +26,9 @@ extern "C" {
 }
 
 #include "apptestutil.h"
-#include "ffmpeg_util.h"
 #include "core/media/decodewidget.h"
 #include "core/media/qh264decoder.h"
+#include "ffmpeg_util.h"
 
 namespace {
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "apptestutil.h"
-#include "ffmpeg_util.h"
+#include "core/hub/getaudiothread.h"
 #include "core/media/codedframequeue.h"
 #include "core/media/decodewidget.h"
-#include "core/hub/getaudiothread.h"
 #include "core/media/pcmconverter.h"
 #include "core/media/qh264decoder.h"
 #include "core/media/showrecordstatewidget.h"
+#include "ffmpeg_util.h"
 #include "orva/media/codec_ids.h"
 
 namespace {

@@ -16,11 +16,11 @@
 #include <thread>
 
 #include "core/hub/camsdata.h"
+#include "core/media/decodewidget.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
-#include "core/media/decodewidget.h"
-#include "live/selectchannelwidget.h"
 #include "live/playwidget.h"
+#include "live/selectchannelwidget.h"
 #include "live/videoflapsetting.h"
 #include "orva/device_api.h"
 #include "screenshotkit.h"

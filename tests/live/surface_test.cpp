@@ -28,16 +28,16 @@ extern "C" {
 }
 
 #include "apptestutil.h"
-#include "testpattern.h"
 #include "core/hub/camsdata.h"
-#include "ffmpeg_util.h"
+#include "core/hub/getaudiothread.h"
 #include "core/media/audioio.h"
 #include "core/media/decodewidget.h"
-#include "core/hub/getaudiothread.h"
+#include "ffmpeg_util.h"
 #include "live/ptzcontrol.h"
 #include "orva/device_api.h"
 #include "orva/media/audio_codec.h"
 #include "simprocess.h"
+#include "testpattern.h"
 
 using apptest::waitFor;
 

@@ -27,13 +27,13 @@
 #include "core/hub/globaldata.h"
 #include "core/media/audioio.h"
 #include "core/media/decodewidget.h"
+#include "core/media/qh264decoder.h"
 #include "live/playwidget.h"
 #include "live/ptzcontrol.h"
-#include "core/media/qh264decoder.h"
 #include "live/selectchannelwidget.h"
 #include "live/videoflapsetting.h"
-#include "shell/featureanswers.h"
 #include "orva/device_api.h"
+#include "shell/featureanswers.h"
 #include "simprocess.h"
 
 using apptest::waitFor;

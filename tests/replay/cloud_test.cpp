@@ -23,8 +23,8 @@
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
-#include "core/kit/loadingwidget.h"
 #include "core/hub/orvadevice.h"
+#include "core/kit/loadingwidget.h"
 #include "core/media/decodewidget.h"
 #include "core/media/qh264decoder.h"
 #include "orva/cloudrec.h"

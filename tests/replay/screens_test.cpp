@@ -20,11 +20,11 @@
 
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
-#include "core/startup/appsettings.h"
-#include "core/startup/appstartup.h"
 #include "core/hub/orvadevice.h"
 #include "core/media/decodewidget.h"
 #include "core/media/qh264decoder.h"
+#include "core/startup/appsettings.h"
+#include "core/startup/appstartup.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/device_api.h"

@@ -22,8 +22,8 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/orvadevice.h"
 #include "orva/config.h"
-#include "settings/getimputstringdialog.h"
 #include "orva/config_keys.h"
+#include "settings/getimputstringdialog.h"
 #include "simprocess.h"
 #include "testsupport.h"
 

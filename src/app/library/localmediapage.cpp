@@ -3,8 +3,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "core/kit/layoutitems.h"
 #include "core/hub/camsdata.h"
+#include "core/kit/layoutitems.h"
 #include "library/mediapagekit.h"
 #include "library/mydevicelist.h"
 

@@ -2,9 +2,9 @@
 
 #include <QLineEdit>
 
-#include "core/kit/layoutitems.h"
 #include "core/hub/camsdata.h"
 #include "core/kit/flowlayout.h"
+#include "core/kit/layoutitems.h"
 #include "library/mediapagekit.h"
 #include "library/mediatiles.h"
 #include "library/mydevicelist.h"

@@ -1,8 +1,8 @@
 #include "library/videomanage.h"
 
-#include "core/kit/layoutitems.h"
 #include "core/hub/camsdata.h"
 #include "core/kit/flowlayout.h"
+#include "core/kit/layoutitems.h"
 #include "library/mediapagekit.h"
 #include "library/mediatiles.h"
 #include "ui_videomanage.h"

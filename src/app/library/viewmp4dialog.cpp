@@ -16,8 +16,8 @@
 #include <orva/media/mp4_writer.h>
 
 #include "core/kit/applog.h"
-#include "core/kit/windowchrome.h"
 #include "core/kit/videoflaptoolbutton.h"
+#include "core/kit/windowchrome.h"
 
 namespace {
 const char kStyle[] =

@@ -16,9 +16,9 @@
 #include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/plaintext.h"
-#include "core/media/mediastore.h"
-#include "core/kit/windowchrome.h"
 #include "core/kit/videoflaptoolbutton.h"
+#include "core/kit/windowchrome.h"
+#include "core/media/mediastore.h"
 #include "ui_viewpicturedialog.h"
 
 namespace {

@@ -12,14 +12,14 @@
 #include <memory>
 
 #include "core/hub/camsdata.h"
-#include "core/hub/globaldata.h"
-#include "core/kit/getusernameandpassworddialog.h"
-#include "core/kit/waiting.h"
-#include "core/startup/programend.h"
 #include "core/hub/devicekind.h"
 #include "core/hub/devicethreads.h"
+#include "core/hub/globaldata.h"
 #include "core/hub/sessionlane.h"
+#include "core/kit/getusernameandpassworddialog.h"
+#include "core/kit/waiting.h"
 #include "core/media/decodewidget.h"
+#include "core/startup/programend.h"
 #include "live/imagebackgroundbutton.h"
 #include "live/ptzcontrol.h"
 #include "live/selectchannelwidget.h"

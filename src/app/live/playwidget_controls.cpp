@@ -13,17 +13,17 @@
 #include <QVBoxLayout>
 
 #include "core/hub/camsdata.h"
+#include "core/hub/devicekind.h"
 #include "core/hub/featureasks.h"
 #include "core/kit/mymessagebox.h"
-#include "core/hub/devicekind.h"
-#include "core/media/mediastore.h"
+#include "core/kit/videoflaptoolbutton.h"
 #include "core/media/decodewidget.h"
+#include "core/media/mediastore.h"
 #include "live/imagebackgroundbutton.h"
 #include "live/playwidget.h"
 #include "live/ptzcontrol.h"
 #include "live/selectchannelwidget.h"
 #include "live/videoflapsetting.h"
-#include "core/kit/videoflaptoolbutton.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <QWaitCondition>
 
 #include "core/hub/camsdata.h"
-#include "core/kit/applog.h"
-#include "core/kit/waiting.h"
 #include "core/hub/devicekind.h"
 #include "core/hub/orvadevice.h"
+#include "core/kit/applog.h"
+#include "core/kit/waiting.h"
 #include "core/media/decodewidget.h"
 #include "orva/cloud.h"
 #include "orva/config.h"

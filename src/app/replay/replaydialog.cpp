@@ -15,13 +15,13 @@
 #include <QVBoxLayout>
 
 #include "core/hub/camsdata.h"
-#include "core/kit/applog.h"
-#include "core/kit/waiting.h"
-#include "core/kit/loadingwidget.h"
-#include "core/startup/programend.h"
 #include "core/hub/orvadevice.h"
-#include "core/media/mediastore.h"
+#include "core/kit/applog.h"
+#include "core/kit/loadingwidget.h"
+#include "core/kit/waiting.h"
 #include "core/media/decodewidget.h"
+#include "core/media/mediastore.h"
+#include "core/startup/programend.h"
 #include "replay/selectdatewidget.h"
 
 namespace {

@@ -5,10 +5,10 @@
 
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
-#include "core/kit/getusernameandpassworddialog.h"
-#include "core/kit/waiting.h"
 #include "core/hub/orvadevice.h"
 #include "core/hub/recordchannel.h"
+#include "core/kit/getusernameandpassworddialog.h"
+#include "core/kit/waiting.h"
 #include "core/media/decodewidget.h"
 #include "orva/device_api.h"
 #include "orva/video.h"

@@ -6,8 +6,8 @@
 #include <QPainter>
 
 #include "core/hub/camsdata.h"
-#include "core/kit/mymessagebox.h"
 #include "core/hub/orvadevice.h"
+#include "core/kit/mymessagebox.h"
 #include "settings/devicerename.h"
 #include "settings/securityset.h"
 #include "settings/somesettingcfg.h"

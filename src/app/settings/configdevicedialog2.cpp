@@ -7,11 +7,11 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "core/kit/windowchrome.h"
 #include "core/hub/camsdata.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
-#include "core/hub/orvadevice.h"
+#include "core/kit/windowchrome.h"
 #include "settings/devicerename.h"
 #include "settings/securityset.h"
 #include "settings/settingsthreads.h"

@@ -8,8 +8,8 @@
 #include <QSaveFile>
 #include <QSet>
 
-#include "core/kit/mymessagebox.h"
 #include "core/hub/orvadevice.h"
+#include "core/kit/mymessagebox.h"
 #include "settings/getimputstringdialog.h"
 #include "settings/settingsthreads.h"
 

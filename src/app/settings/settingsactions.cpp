@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <climits>
 
-#include "core/kit/mymessagebox.h"
 #include "core/hub/orvadevice.h"
+#include "core/kit/mymessagebox.h"
 #include "settings/paramthreads.h"
 
 namespace settingsActions {

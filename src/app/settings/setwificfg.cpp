@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "core/kit/mymessagebox.h"
 #include "core/hub/orvadevice.h"
+#include "core/kit/mymessagebox.h"
 #include "settings/paramthreads.h"
 #include "ui_setwificfg.h"
 

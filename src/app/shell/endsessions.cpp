@@ -3,8 +3,8 @@
 #include <QDebug>
 
 #include "core/hub/camsdata.h"
-#include "core/kit/applog.h"
 #include "core/hub/sessionlane.h"
+#include "core/kit/applog.h"
 #include "replay/cloudreplay.h"
 
 void endSessions(camsData *hub, int waitMs) {

@@ -20,19 +20,19 @@
 #include "core/kit/applog.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/mymessagebox.h"
-#include "shell/orvaheadwidget.h"
-#include "core/startup/programend.h"
-#include "shell/welecomframe.h"
 #include "core/kit/windowchrome.h"
 #include "core/startup/apprestart.h"
 #include "core/startup/appsettings.h"
+#include "core/startup/programend.h"
 #include "core/startup/quitsignals.h"
-#include "shell/workwindow.h"
 #include "discovery/localsearchwondow.h"
 #include "discovery/manualaddwindow.h"
 #include "login/findkeywindow.h"
 #include "login/loginwindow.h"
+#include "shell/orvaheadwidget.h"
 #include "shell/topmenu.h"
+#include "shell/welecomframe.h"
+#include "shell/workwindow.h"
 
 namespace {
 QRect screenGeometry() {

@@ -11,11 +11,11 @@
 
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/getusernameandpassworddialog.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/plaintext.h"
 #include "core/kit/waiting.h"
-#include "core/hub/orvadevice.h"
 #include "shell/featureanswers.h"
 #include "usercentre/sharetootherbubble.h"
 

@@ -18,16 +18,16 @@
 #include <QScrollBar>
 
 #include "core/hub/camsdata.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/applog.h"
 #include "core/kit/flowlayout.h"
 #include "core/kit/waiting.h"
-#include "core/hub/orvadevice.h"
-#include "shell/featureanswers.h"
-#include "shell/orvadeviceinfo.h"
+#include "core/media/decodewidget.h"
 #include "library/localpicturepage.h"
 #include "library/localvideopage.h"
-#include "core/media/decodewidget.h"
 #include "live/playwidget.h"
+#include "shell/featureanswers.h"
+#include "shell/orvadeviceinfo.h"
 #include "ui_workwindow.h"
 #include "usercentre/getdevicelistthread.h"
 

@@ -10,18 +10,18 @@
 #include <QWheelEvent>
 
 #include "core/hub/camsdata.h"
-#include "core/kit/clicktip.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/applog.h"
+#include "core/kit/clicktip.h"
 #include "core/kit/layoutitems.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/slicedbuild.h"
 #include "core/kit/waiting.h"
-#include "core/hub/orvadevice.h"
-#include "shell/orvadeviceinfo.h"
-#include "shell/workwindow.h"
 #include "discovery/localsearchthread.h"
 #include "live/playwidget.h"
+#include "shell/orvadeviceinfo.h"
+#include "shell/workwindow.h"
 #include "ui_workwindow.h"
 #include "usercentre/getdevicelistthread.h"
 

@@ -5,10 +5,10 @@
 #include <QTimer>
 
 #include "core/hub/camsdata.h"
-#include "core/kit/layoutitems.h"
-#include "core/kit/flowlayout.h"
-#include "core/kit/waiting.h"
 #include "core/hub/orvadevice.h"
+#include "core/kit/flowlayout.h"
+#include "core/kit/layoutitems.h"
+#include "core/kit/waiting.h"
 #include "usercentre/getdevicelistthread.h"
 
 deviceCardPage::deviceCardPage(int getType, QWidget *parent)

@@ -12,10 +12,10 @@
 
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/layoutitems.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
-#include "core/hub/orvadevice.h"
 #include "usercentre/cardkit.h"
 #include "usercentre/getdevicelistthread.h"
 #include "usercentre/myshareoutdevicelistdlg.h"

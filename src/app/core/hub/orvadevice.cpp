@@ -8,10 +8,10 @@
 #include <QMutex>
 
 #include "core/hub/camsdata.h"
-#include "core/kit/applog.h"
-#include "core/kit/privatefiles.h"
 #include "core/hub/devicelostregistry.h"
 #include "core/hub/devicethreads.h"
+#include "core/kit/applog.h"
+#include "core/kit/privatefiles.h"
 
 namespace {
 QString recordText(const char *field, size_t size) {

@@ -8,11 +8,11 @@
 
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
 #include "core/startup/appsettings.h"
-#include "core/hub/orvadevice.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 

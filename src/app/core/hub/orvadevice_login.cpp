@@ -7,14 +7,14 @@
 #include <cstring>
 
 #include "core/hub/camsdata.h"
+#include "core/hub/devicelostregistry.h"
+#include "core/hub/devicethreads.h"
+#include "core/hub/getaudiothread.h"
+#include "core/hub/orvadevice.h"
+#include "core/hub/sessionlane.h"
 #include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
-#include "core/hub/devicelostregistry.h"
-#include "core/hub/devicethreads.h"
-#include "core/hub/orvadevice.h"
-#include "core/hub/sessionlane.h"
-#include "core/hub/getaudiothread.h"
 #include "orva/device_api.h"
 #include "orva/protocol_constants.h"
 

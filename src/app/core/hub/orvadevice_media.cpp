@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "core/hub/camsdata.h"
-#include "core/kit/waiting.h"
 #include "core/hub/devicekind.h"
 #include "core/hub/devicethreads.h"
+#include "core/hub/getaudiothread.h"
 #include "core/hub/orvadevice.h"
 #include "core/hub/recordchannel.h"
 #include "core/hub/sessionlane.h"
-#include "core/hub/getaudiothread.h"
+#include "core/kit/waiting.h"
 #include "orva/device_api.h"
 
 namespace {

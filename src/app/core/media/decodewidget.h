@@ -44,8 +44,8 @@
 #include <vector>
 
 #include "core/hub/mediasink.h"
-#include "core/media/mediastore.h"
 #include "core/media/decodedpainter.h"
+#include "core/media/mediastore.h"
 #include "core/media/qh264decoder.h"
 #include "orva/video.h"
 

@@ -16,8 +16,8 @@
 #include "core/hub/camsdata.h"
 #include "core/kit/applog.h"
 #include "core/kit/privatefiles.h"
-#include "core/startup/appsettings.h"
 #include "core/media/mediafiles.h"
+#include "core/startup/appsettings.h"
 #include "orva/media/mp4_repair.h"
 
 namespace {

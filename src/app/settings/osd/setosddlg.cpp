@@ -2,8 +2,8 @@
 
 #include <QTimer>
 
-#include "core/kit/mymessagebox.h"
 #include "core/hub/orvadevice.h"
+#include "core/kit/mymessagebox.h"
 #include "settings/osd/osdthreads.h"
 #include "settings/osd/setosdtimeandname_xy.h"
 #include "settings/settingsthreads.h"
