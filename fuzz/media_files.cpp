@@ -7,8 +7,8 @@
 #include <QDataStream>
 #include <QIODevice>
 
+#include "core/media/mediafiles.h"
 #include "fuzz_util.h"
-#include "library/mediafiles.h"
 
 namespace {
 

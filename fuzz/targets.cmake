@@ -6,4 +6,4 @@ set(ORVA_FUZZ_PLATFORM_TARGETS rpc_frame platmsg lansearch devmsg media_assembly
 set(ORVA_FUZZ_MEDIA_TARGETS mp4_reader mp4_params mp4_twopass audio_codecs recorder mp4_repair)
 # The local media library's readers of its folders (Qt Core, no widgets).
 set(ORVA_FUZZ_LIBRARY_TARGETS media_files)
-set(ORVA_FUZZ_LIBRARY_SOURCES ${CMAKE_CURRENT_LIST_DIR}/../src/app/library/mediafiles.cpp)
+set(ORVA_FUZZ_LIBRARY_SOURCES ${CMAKE_CURRENT_LIST_DIR}/../src/app/core/media/mediafiles.cpp)

@@ -20,15 +20,15 @@
 
 #include "benchapp.h"
 #include "core/hub/camsdata.h"
-#include "device/orvadevice.h"
-#include "device/orvadeviceinfo.h"
-#include "device/workwindow.h"
+#include "core/hub/orvadevice.h"
 #include "live/playwidget.h"
 #include "netns.h"
 #include "orva/cloud.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/device_api.h"
+#include "shell/orvadeviceinfo.h"
+#include "shell/workwindow.h"
 #include "simprocess.h"
 
 namespace {
@@ -95,7 +95,7 @@ void BM_SignInToFirstPagePainted(benchmark::State &st) {
       break;
     }
     signIn.push_back(ms(t0, Clock::now()));
-    auto work = std::make_unique<workwindow>(&hub, nullptr);
+    auto work = std::make_unique<workwindow>(nullptr);
     built.push_back(ms(t0, Clock::now()));
     work->resize(1280, 760);
     paintWatch watch;
@@ -138,7 +138,7 @@ void BM_DoubleClickToLanLogin(benchmark::State &st) {
   }
   camsData hub(nullptr, false);
   hub.loadData();
-  workwindow work(&hub, nullptr);
+  workwindow work(nullptr);
   work.resize(1280, 760);
   work.show();
   if (!waitFor([&] { return work.entries().size() == 1; })) {

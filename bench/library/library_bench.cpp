@@ -29,15 +29,15 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "core/startup/appsettings.h"
-#include "core/startup/appstartup.h"
 #include "core/hub/camsdata.h"
 #include "core/kit/flowlayout.h"
+#include "core/media/mediastore.h"
+#include "core/startup/appsettings.h"
+#include "core/startup/appstartup.h"
 #include "ffmpeg_util.h"
 #include "library/localpicturepage.h"
 #include "library/localvideopage.h"
 #include "library/mediapagekit.h"
-#include "library/mediastore.h"
 #include "library/mediathumbs.h"
 #include "library/mediatiles.h"
 #include "library/videomanage.h"
@@ -233,7 +233,7 @@ BENCHMARK(BM_Store_List1000Recordings)->UseManualTime()->Iterations(20)->Unit(be
 
 void BM_Page_WorkAreaPictures(benchmark::State &state) {
   library &l = lib();
-  localPicturePage page(l.hub, nullptr);
+  localPicturePage page(nullptr);
   const int before = mediaThumbnails::instance()->made();
   interleaved(
       state,
@@ -252,7 +252,7 @@ BENCHMARK(BM_Page_WorkAreaPictures)->UseManualTime()->Iterations(20)->Unit(bench
 
 void BM_Page_WorkAreaRecordings(benchmark::State &state) {
   library &l = lib();
-  localVideoPage page(l.hub, nullptr);
+  localVideoPage page(nullptr);
   const int before = mediaThumbnails::instance()->made();
   interleaved(
       state,
@@ -282,7 +282,7 @@ void BM_Page_OneDayOf10000Pictures(benchmark::State &state) {
   camsData *hub = l.hub;
   hub->m_picturePath = l.oneDay;
   {
-    localPicturePage page(hub, nullptr);
+    localPicturePage page(nullptr);
     page.openPage();
     const int before = mediaThumbnails::instance()->made();
     interleaved(

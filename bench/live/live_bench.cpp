@@ -61,7 +61,7 @@ extern "C" {
 }
 
 #include "clips.h"
-#include "live/decodewidget.h"
+#include "core/media/decodewidget.h"
 #include "orva/device_api.h"
 #include "orva/video.h"
 #include "simprocess.h"

@@ -11,18 +11,20 @@
 #include "core/kit/applog.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/textfit.h"
-#include "core/shell/mainwindow.h"
-#include "core/shell/programend.h"
-#include "core/shell/windowhelpers.h"
+#include "core/kit/windowchrome.h"
 #include "core/startup/appinfo.h"
 #include "core/startup/apprestart.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
 #include "core/startup/platformsettings.h"
+#include "core/startup/programend.h"
 #include "core/startup/quitsignals.h"
 #include "core/startup/singleinstance.h"
 #include "library/mediarepair.h"
 #include "login/loginwindow.h"
+#include "shell/endsessions.h"
+#include "shell/featureanswers.h"
+#include "shell/mainwindow.h"
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
@@ -38,6 +40,9 @@ int main(int argc, char **argv) {
 
   // SIGTERM, SIGINT and SIGHUP end the program as its close button does.
   installQuitSignals(&app);
+
+  // What one feature opens of another.
+  answerFeatureAsks();
 
   // Test-only remote control; nothing listens unless ORVA_AUTOMATION names a socket.
   automationServer::startFromEnvironment(&app);
@@ -72,7 +77,7 @@ int main(int argc, char **argv) {
   // Recordings a killed or crashed run left unfinished are completed in the background.
   recordingRepairAtStart repair(hub->getVideoPath());
 
-  loginWindow login(hub);
+  loginWindow login;
   mainWindow *shown = nullptr;
   // A second start brings forward whichever window is up.
   QObject::connect(&guard, &singleInstanceGuard::messageReceived, &app, [&](const QString &message) {
@@ -88,7 +93,7 @@ int main(int argc, char **argv) {
   steps.runMain = [&] {
     int result = 0;
     {
-      mainWindow window(hub);
+      mainWindow window;
       shown = &window;
       window.show();
       result = app.exec();

@@ -9,8 +9,8 @@
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
+#include "core/hub/orvadevice.h"
 #include "core/startup/appsettings.h"
-#include "device/orvadevice.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/protocol_constants.h"

@@ -16,11 +16,11 @@
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
-#include "device/devicethreads.h"
-#include "device/orvadevice.h"
-#include "device/recordchannel.h"
+#include "core/hub/devicethreads.h"
+#include "core/hub/orvadevice.h"
+#include "core/hub/recordchannel.h"
+#include "core/media/decodewidget.h"
 #include "lanworld.h"
-#include "live/decodewidget.h"
 #include "orva/device_api.h"
 
 namespace {
@@ -153,10 +153,8 @@ TEST_F(DeviceObject, OutsideIdsStayInsideTheDataFolder) {
 
 TEST_F(DeviceObject, StopsWithoutASessionAreRecordedAsOwed) {
   orvaDevice *d = hub.getDevice(record("ORVC0009", 1));
-  bool flag = true;
   QString error;
-  EXPECT_FALSE(d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, nullptr, flag,
-                             error));
+  EXPECT_FALSE(d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, nullptr, error));
   EXPECT_EQ(error, QStringLiteral("The device is not logined"));
   EXPECT_FALSE(d->stopVideo()) << "no pump ran";
   EXPECT_FALSE(d->stopAudio(nullptr, true)) << "no audio pump: nothing happens";
@@ -285,12 +283,9 @@ TEST_F(DeviceLan, LogoutSendsTheOwedStopsInOrderThenCleans) {
     loginOn(d, QStringLiteral("admin"), QStringLiteral("secret"));
     ASSERT_TRUE(d->m_connected);
     decodeWidget surface(nullptr);
-    bool flag = true;
     QString error;
-    ASSERT_TRUE(d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, flag,
-                              error))
+    ASSERT_TRUE(d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, error))
         << error.toStdString();
-    EXPECT_FALSE(flag);
     ASSERT_TRUE(d->startAudio(&surface, true));
     ASSERT_TRUE(apptest::waitFor([&] { return surface.frames() > 0; })) << "frames reach the surface";
     QMetaObject::Connection inside;
@@ -330,14 +325,11 @@ TEST_F(DeviceLan, ChannelsSelectedByDeviceType) {
     ASSERT_TRUE(d->m_connected) << c.type;
     const int before = int(stats("LANNVR1")["commands"]["SetChan"].num());
     decodeWidget surface(nullptr);
-    bool flag = true;
     QString error;
-    ASSERT_TRUE(d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, flag,
-                              error))
+    ASSERT_TRUE(d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, error))
         << error.toStdString();
     EXPECT_TRUE(d->m_previewing);
-    EXPECT_FALSE(d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface,
-                               flag, error));
+    EXPECT_FALSE(d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, error));
     EXPECT_EQ(error, QStringLiteral("The device has been in the preview."));
     const orvatest::SimReply st = stats("LANNVR1");
     EXPECT_EQ(int(st["commands"]["SetChan"].num()) - before, c.chans.empty() ? 0 : 1) << "type " << c.type;

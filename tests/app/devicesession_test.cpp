@@ -16,14 +16,14 @@
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
-#include "device/orvadevice.h"
-#include "device/sessionlane.h"
-#include "live/decodewidget.h"
+#include "core/hub/orvadevice.h"
+#include "core/hub/sessionlane.h"
+#include "core/media/decodewidget.h"
+#include "core/media/qh264decoder.h"
 #include "live/playwidget.h"
-#include "live/qh264decoder.h"
-#include "replay/cloudreplay.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
+#include "replay/cloudreplay.h"
 #include "session/session.h"
 #include "simprocess.h"
 
@@ -108,8 +108,7 @@ TEST_F(DeviceSession, ALostSessionUnderATileAndACloudReplay) {
   orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, "127.0.0.20");
   orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, "127.0.0.20");
   orvaDevice *d = hub->getDevice(demoRecord("ORVC0001", 1));
-  int dense = 0;
-  playwidget tile(nullptr, 0, dense, nullptr, nullptr, nullptr);
+  playwidget tile(nullptr, 0, nullptr);
   tile.resize(480, 360);
   tile.show();
   tile.startPlay(d, false, false);

@@ -20,31 +20,31 @@
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
+#include "core/hub/devicethreads.h"
 #include "core/hub/globaldata.h"
-#include "device/devicethreads.h"
-#include "core/kit/myhintwindlg.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/textfit.h"
-#include "device/workwindow.h"
+#include "core/startup/myhintwindlg.h"
 #include "discovery/adddevice.h"
 #include "discovery/devbasicinfo.h"
-#include "discovery/showdevicestatedialog.h"
-#include "device/orvadevice.h"
 #include "discovery/getdevicestatethread.h"
 #include "discovery/localsearchresultwidget.h"
 #include "discovery/localsearchthread.h"
 #include "discovery/localsearchwondow.h"
 #include "discovery/manualaddwindow.h"
+#include "discovery/showdevicestatedialog.h"
 #include "lanworld.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
+#include "shell/workwindow.h"
 #include "simprocess.h"
 #include "testsupport.h"
 #include "ui_adddevice.h"
 #include "ui_devbasicinfo.h"
-#include "ui_showdevicestatedialog.h"
 #include "ui_localsearchresultwidget.h"
 #include "ui_localsearchwondow.h"
 #include "ui_manualaddwindow.h"
+#include "ui_showdevicestatedialog.h"
 
 namespace {
 
@@ -387,7 +387,7 @@ protected:
 TEST_F(LanPage, ListsEachDeviceOnceWithStateAndMaskedOwner) {
   addDevice(QStringLiteral("LANCAM1"), "friend@orvane.test");
   addDevice(QStringLiteral("LANNVR1"), "pager@orvane.test", false);
-  page.reset(new localSearchWondow(&hub, nullptr));
+  page.reset(new localSearchWondow(nullptr));
   page->resize(702, 600);
   page->show();
   QStringList all{"../../evil", "<b>mark</b>", "LANCAM1", "LANNVR1", "LANREFUSE", "LANSILENT", "LANUTF8",
@@ -429,7 +429,7 @@ TEST_F(LanPage, ListsEachDeviceOnceWithStateAndMaskedOwner) {
 }
 
 TEST_F(LanPage, LeavingDuringASearchDoesNotWait) {
-  page.reset(new localSearchWondow(&hub, nullptr));
+  page.reset(new localSearchWondow(nullptr));
   page->show();
   ASSERT_TRUE(apptest::waitFor([&] { return page->isSearching(); }, 2000));
   QPointer<localSearchThread> worker = page->searchThread();
@@ -485,7 +485,7 @@ TEST_F(AddDialog, PagesProductsRefusesOfflineBindsACardAndATypedIdAndReloadsOnce
   addDevice(QStringLiteral("LANNVR1"), "", false);
   addDevice(QStringLiteral("FREE1"), "");
   for (int i = 0; i < 45; ++i) addDevice(QString::asprintf("BULK%02d", i), "friend@orvane.test");
-  adddevice dialog(&hub, nullptr);
+  adddevice dialog(nullptr);
   QSignalSpy reload(&dialog, &adddevice::needUpdataMyDevList);
   dialog.show();
   ASSERT_TRUE(apptest::waitFor([&] { return dialog.stateResults() == 1 && !dialog.productsPending(); }, 60000))
@@ -543,7 +543,7 @@ TEST_F(AddDialog, PagesProductsRefusesOfflineBindsACardAndATypedIdAndReloadsOnce
 }
 
 TEST_F(LanPage, AddDialogClosedWithoutAnAddAsksForNoReload) {
-  adddevice dialog(&hub, nullptr);
+  adddevice dialog(nullptr);
   QSignalSpy reload(&dialog, &adddevice::needUpdataMyDevList);
   dialog.show();
   ASSERT_TRUE(apptest::waitFor([&] { return dialog.stateResults() == 1 && !dialog.productsPending(); }, 60000));
@@ -584,19 +584,19 @@ TEST_F(LanFlood, PagesMakeTheirCardsWithoutHoldingTheWindow) {
     std::function<bool(QWidget *)> done;
     std::function<int(QWidget *)> cards;
   } places[] = {
-      {"the LAN page", [&] { return new localSearchWondow(&hub, nullptr); },
+      {"the LAN page", [&] { return new localSearchWondow(nullptr); },
        [](QWidget *w) {
          auto *p = static_cast<localSearchWondow *>(w);
          return p->searchThread()->isFinished() && !p->isSearching() && !p->isBuilding();
        },
        [](QWidget *w) { return int(static_cast<localSearchWondow *>(w)->rows().size()); }},
-      {"the add dialog", [&] { return new adddevice(&hub, nullptr); },
+      {"the add dialog", [&] { return new adddevice(nullptr); },
        [](QWidget *w) {
          auto *d = static_cast<adddevice *>(w);
          return !d->isSearching() && !d->isBuilding() && !d->cards().isEmpty();
        },
        [](QWidget *w) { return int(static_cast<adddevice *>(w)->cards().size()); }},
-      {"the work area's LAN list", [&] { return new workwindow(&hub, nullptr); },
+      {"the work area's LAN list", [&] { return new workwindow(nullptr); },
        [](QWidget *w) {
          auto *k = static_cast<workwindow *>(w);
          return k->listKind() == 6 && !k->localListBuilding() && !k->entries().isEmpty() &&
@@ -844,7 +844,7 @@ TEST_F(OwnDeviceStorage, SizesFromTheDeviceOrAClearText) {
 TEST_F(CloudLookups, ManualPageBindsAndShowsTheResultCodeText) {
   addDevice(QStringLiteral("FREE1"), "");
   addDevice(QStringLiteral("TAKEN1"), "friend@orvane.test");
-  manualAddWindow page(&hub, nullptr);
+  manualAddWindow page(nullptr);
   page.show();
   QSignalSpy done(&page, &manualAddWindow::successful);
   auto press = [&](const QString &id, const QString &name) {
@@ -888,7 +888,7 @@ TEST_F(CloudLookups, ManualPageBindsAndShowsTheResultCodeText) {
 
 TEST(ManualPage, AsksForALoginFirst) {
   camsData hub{nullptr, false};
-  manualAddWindow page(&hub, nullptr);
+  manualAddWindow page(nullptr);
   page.setID(QStringLiteral("ABC"));
   EXPECT_EQ(page.form()->lineEdit_2->text(), QStringLiteral("ABC"));
   page.form()->lineEdit->setText(QStringLiteral("n"));

@@ -27,7 +27,7 @@
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/device_api.h"

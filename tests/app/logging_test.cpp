@@ -42,7 +42,7 @@ protected:
   static void talk() {
     camsData hub(nullptr, false);
     { loadingWidget overlay(nullptr); }
-    { personalinfo info(&hub, nullptr); }
+    { personalinfo info(nullptr); }
   }
   QtMessageHandler previous = nullptr;
 };

@@ -18,27 +18,27 @@
 
 #include "apptestutil.h"
 #include "automation/clippedtexts.h"
-#include "core/kit/textfit.h"
 #include "core/hub/camsdata.h"
-#include "core/shell/mainwindow.h"
-#include "core/shell/orvaheadwidget.h"
-#include "core/shell/welecomframe.h"
+#include "core/kit/textfit.h"
 #include "core/startup/appsettings.h"
-#include "ui_welecomframe.h"
-#include "device/workwindow.h"
 #include "discovery/localsearchwondow.h"
 #include "login/findkeywindow.h"
 #include "login/loginwindow.h"
 #include "login/personalinfo.h"
+#include "shell/mainwindow.h"
+#include "shell/orvaheadwidget.h"
+#include "shell/topmenu.h"
+#include "shell/welecomframe.h"
+#include "shell/workwindow.h"
 #include "ui_loginwindow.h"
 #include "ui_orvaheadwidget.h"
-#include "usercentre/topmenu.h"
+#include "ui_welecomframe.h"
 
 namespace {
 
 TEST(MainWindow, StartsAt1280x768AndDoubleClickToggles) {
   camsData hub(nullptr, false);
-  mainWindow w(&hub);
+  mainWindow w;
   w.show();
   EXPECT_EQ(w.size(), QSize(1280, 768));
   EXPECT_GE(w.x(), 0);
@@ -61,7 +61,7 @@ TEST(MainWindow, StartsAt1280x768AndDoubleClickToggles) {
 
 TEST(MainWindow, PageStack) {
   camsData hub(nullptr, false);
-  mainWindow w(&hub);
+  mainWindow w;
   w.show();
   EXPECT_TRUE(w.pages().isEmpty());
   EXPECT_FALSE(w.pageArea()->isVisible());
@@ -82,7 +82,7 @@ TEST(MainWindow, PageStack) {
 
   // A page pushed again moves to the top; popping one shows the one below.
   auto *a = new QWidget(w.pageArea());
-  auto *search = new localSearchWondow(&hub, w.pageArea());
+  auto *search = new localSearchWondow(w.pageArea());
   w.setCurrentWidget(a);
   w.setCurrentWidget(search);
   EXPECT_FALSE(w.head()->form()->toolButton->isHidden()) << "add by hand while the search page is on top";
@@ -113,7 +113,7 @@ TEST(MainWindow, PageStack) {
 TEST(MainWindow, LocalModeListsAndNoSessionCheckWithoutAnAccount) {
   camsData hub(nullptr, false);
   qputenv("ORVA_SESSION_POLL_MS", "10");
-  mainWindow w(&hub);
+  mainWindow w;
   qunsetenv("ORVA_SESSION_POLL_MS");
   // Counts the window's timer events, the session check's among them.
   struct Ticks : QObject {
@@ -145,7 +145,7 @@ TEST(MainWindow, LocalModeListsAndNoSessionCheckWithoutAnAccount) {
 
 TEST(MainWindow, TheFourScreenCommandChangesTheGridFromTheFirstTime) {
   camsData hub(nullptr, false);
-  mainWindow w(&hub);
+  mainWindow w;
   ASSERT_EQ(w.work()->arrangement(), workwindow::Four) << "the grid starts with four views";
   const int expect[] = {workwindow::One, workwindow::Four, workwindow::One};
   for (int state : expect) {
@@ -156,7 +156,7 @@ TEST(MainWindow, TheFourScreenCommandChangesTheGridFromTheFirstTime) {
 
 TEST(TitleBar, DragNeedsTheStartDistanceAndTheLeftButton) {
   camsData hub(nullptr, false);
-  orvaHeadWidget bar(&hub, nullptr);
+  orvaHeadWidget bar(nullptr);
   bar.resize(976, 52);
   bar.show();
   QSignalSpy moves(&bar, &orvaHeadWidget::NeedMove);
@@ -192,7 +192,7 @@ TEST(TitleBar, AccountAndWindowButtonPictures) {
   camsData hub(nullptr, false);
   hub.m_logined = true;
   hub.m_likeName = QStringLiteral("Ann");
-  orvaHeadWidget bar(&hub, nullptr);
+  orvaHeadWidget bar(nullptr);
   EXPECT_FALSE(bar.form()->toolButton_user->isHidden()) << "an account signed in before the bar was made";
   EXPECT_EQ(bar.form()->toolButton_user->text(), QStringLiteral("Ann"));
   hub.updateLikeName(QStringLiteral("Anna"));
@@ -219,7 +219,7 @@ TEST(LoginWindow, AccountFieldRules) {
     s.writeSuccessfulLogin(QStringLiteral("bob"), false);
     s.remove(appSettings::accountKey(QStringLiteral("bob")));
   }
-  loginWindow w(&hub);
+  loginWindow w;
   Ui::loginWindow *ui = w.form();
   EXPECT_EQ(ui->lineEdit->text(), QStringLiteral("bob")) << "the last account comes back";
   EXPECT_TRUE(w.accounts().contains(anna));
@@ -248,7 +248,7 @@ TEST(LoginWindow, AccountFieldRules) {
 
 TEST(LoginWindow, LocalLoginAcceptsAndBackgroundPressesReport) {
   camsData hub(nullptr, false);
-  loginWindow w(&hub);
+  loginWindow w;
   QSignalSpy logined(&w, &loginWindow::logined);
   w.show();
   apptest::mouse(&w, QEvent::MouseButtonPress, QPoint(100, 300), Qt::LeftButton, Qt::LeftButton);
@@ -269,9 +269,9 @@ TEST(LoginWindow, LocalLoginAcceptsAndBackgroundPressesReport) {
 TEST(LoginWindow, EveryPasswordFieldHidesItsText) {
   camsData hub(nullptr, false);
   std::vector<std::unique_ptr<QWidget>> windows;
-  windows.emplace_back(new loginWindow(&hub));
+  windows.emplace_back(new loginWindow);
   windows.emplace_back(new findkeyWindow(nullptr));
-  windows.emplace_back(new personalinfo(&hub, nullptr));
+  windows.emplace_back(new personalinfo(nullptr));
   int checked = 0;
   for (const auto &w : windows) {
     for (QLineEdit *e : w->findChildren<QLineEdit *>()) {
@@ -288,7 +288,7 @@ TEST(LoginWindow, EveryPasswordFieldHidesItsText) {
 TEST(LoginWindow, CountdownsOfBothPages) {
   qputenv("ORVA_COUNTDOWN_TICK_MS", "5");
   camsData hub(nullptr, false);
-  loginWindow w(&hub);
+  loginWindow w;
   Ui::loginWindow *ui = w.form();
   // The recovery countdown: disabled while it runs, "Re send" at its end.
   QMetaObject::invokeMethod(&w, "findPwdTimer");
@@ -309,7 +309,7 @@ namespace {
 
 TEST(MainWindow, WelcomePageOfLoadData) {
   camsData hub(nullptr, false);
-  mainWindow w(&hub);
+  mainWindow w;
   w.show();
   w.loadData();
   ASSERT_EQ(w.stack()->count(), 3);
@@ -343,7 +343,7 @@ TEST(LoginWindow, RecoveryTextsSetWhileThePageIsUpAreShownWhole) {
   textFitFilter fit(nullptr);
   qApp->installEventFilter(&fit);
   camsData hub(nullptr, false);
-  loginWindow w(&hub);
+  loginWindow w;
   Ui::loginWindow *ui = w.form();
   w.show();
   QList<clippedText> cut;

@@ -28,6 +28,7 @@
 #include "messages/msglistalarm.h"
 #include "messages/msglistalarmdialog.h"
 #include "messages/msglistsystem.h"
+#include "shell/featureanswers.h"
 #include "ui_msgboxbody.h"
 #include "ui_msgboxbody2.h"
 #include "ui_msgboxshow.h"
@@ -446,6 +447,7 @@ TEST_F(Messages, SystemMessagesEscapeNamesAndTheirLinksOpenTheRightDialogs) {
 
   // "user" opens the other account's information, "device" the device's; nothing else
   // opens anything, whatever the target says.
+  answerFeatureAsks();  // the program's answers open what the entry asks for
   msgboxBody *evil = entries[1];
   QString opened;
   apptest::whenModal([&](QWidget *w) {

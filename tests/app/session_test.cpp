@@ -18,15 +18,15 @@
 #include "core/hub/cloudcalls.h"
 #include "core/kit/busywait.h"
 #include "core/kit/waiting.h"
-#include "core/shell/mainwindow.h"
 #include "core/startup/appsettings.h"
 #include "login/loginwindow.h"
 #include "login/userinfoshow.h"
-#include "ui_loginwindow.h"
-#include "ui_userinfoshow.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
+#include "shell/mainwindow.h"
 #include "simprocess.h"
+#include "ui_loginwindow.h"
+#include "ui_userinfoshow.h"
 
 namespace {
 
@@ -265,7 +265,7 @@ TEST_F(Session, APasswordThatCouldNotBeRememberedIsReported) {
   const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orva-test-bus");
   camsData hub;
-  loginWindow login(&hub);
+  loginWindow login;
   Ui::loginWindow *ui = login.form();
   ui->lineEdit->setText(QStringLiteral("demo@orvane.test"));
   ui->lineEdit_2->setText(QStringLiteral("orva1234"));
@@ -333,7 +333,7 @@ TEST_F(Session, SignedInElsewhereShowsOneMessageAndRestarts) {
   // Any signed command now learns that the session ended; the library keeps the code.
   COrvaUserSetSign_Multi_Thread t(QStringLiteral("hello"), nullptr);
   EXPECT_EQ(runCloudCall(&t, &window), 1005);
-  mainWindow main(&hub);
+  mainWindow main;
   main.show();
 
   int shown = 0;

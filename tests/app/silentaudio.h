@@ -6,7 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "live/audioio.h"
+#include "core/media/audioio.h"
 
 namespace apptest {
 

@@ -24,20 +24,20 @@
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
+#include "core/hub/sessionlane.h"
 #include "core/kit/loadingwidget.h"
-#include "core/shell/programend.h"
+#include "core/media/audioio.h"
+#include "core/media/decodewidget.h"
+#include "core/media/qh264decoder.h"
 #include "core/startup/apprestart.h"
-#include "device/sessionlane.h"
-#include "device/workwindow.h"
-#include "live/audioio.h"
-#include "live/decodewidget.h"
+#include "core/startup/programend.h"
 #include "live/playwidget.h"
-#include "live/qh264decoder.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/device_api.h"
 #include "replay/cloudreplay.h"
 #include "replay/sdcardreplay.h"
+#include "shell/workwindow.h"
 #include "simprocess.h"
 #include "silentaudio.h"
 
@@ -214,7 +214,7 @@ class Stalls : public ::testing::Test {
   // One lone tile playing camera 0, with its sound on.
   playwidget *tilePlaying() {
     orvaDevice *d = camera(0);
-    tiles.emplace_back(new playwidget(nullptr, 0, dense, nullptr, nullptr, nullptr));
+    tiles.emplace_back(new playwidget(nullptr, 0, nullptr));
     playwidget *t = tiles.back().get();
     t->resize(480, 360);
     t->show();
@@ -225,7 +225,7 @@ class Stalls : public ::testing::Test {
   }
   // The work area with four tiles playing the four cameras, the first one recording.
   workwindow *workPlaying() {
-    work = std::make_unique<workwindow>(hub.get(), nullptr);
+    work = std::make_unique<workwindow>(nullptr);
     work->resize(1280, 720);
     for (int i = 0; i < kCameras; ++i) playOn(work->getView(unsigned(i)), camera(i));
     auto *record = work->getView(0)->findChild<QToolButton *>(QStringLiteral("toolButton_record"));
@@ -249,7 +249,6 @@ class Stalls : public ::testing::Test {
   QTemporaryDir dir;
   QWidget window;
   globalData handles;
-  int dense = 0;
   std::unique_ptr<orvatest::SimProcess> sim;
   std::unique_ptr<camsData> hub;
   std::vector<orvaDevice *> devices;

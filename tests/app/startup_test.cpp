@@ -18,13 +18,13 @@
 #include <signal.h>
 
 #include "apptestutil.h"
-#include "core/shell/mainwindow.h"
-#include "core/shell/windowhelpers.h"
+#include "core/kit/windowchrome.h"
 #include "core/startup/apprestart.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
 #include "core/startup/quitsignals.h"
 #include "core/startup/singleinstance.h"
+#include "shell/mainwindow.h"
 
 namespace {
 
@@ -218,7 +218,7 @@ TEST(Lifecycle, RestartMarkerIsTakenOnce) {
 }
 
 TEST(MainWindow, RaiesBringsTheWindowBack) {
-  mainWindow w(nullptr);
+  mainWindow w;
   struct Case {
     const char *name;
     std::function<void()> putAway;
@@ -272,7 +272,7 @@ TEST(MainWindow, MinimiseNeverLosesTheWindowWithoutATray) {
 }
 
 TEST(MainWindow, EscDoesNotHideItAndClosingEndsTheLoopWithZero) {
-  mainWindow w(nullptr);
+  mainWindow w;
   w.show();
   QTest::keyClick(&w, Qt::Key_Escape);
   EXPECT_TRUE(w.isVisible());
@@ -299,7 +299,7 @@ TEST(Lifecycle, QuitSignalsEndTheProgramAsItsCloseDoesWithoutAsking) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(installQuitSignals(qApp));  // the previous loop's end turned it off
     const int taken = quitSignalsTaken();
-    mainWindow w(nullptr);
+    mainWindow w;
     w.show();
     bool boxReturned = false;
     QTimer::singleShot(0, &w, [&] {

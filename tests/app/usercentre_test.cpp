@@ -18,10 +18,11 @@
 #include <functional>
 
 #include "cloudworld.h"
-#include "core/shell/orvaheadwidget.h"
-#include "login/personalinfo.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
+#include "login/personalinfo.h"
+#include "shell/orvaheadwidget.h"
+#include "shell/topmenu.h"
 #include "ui_accountcfg.h"
 #include "ui_myshareoutdevicelistdlg.h"
 #include "ui_orvaheadwidget.h"
@@ -35,9 +36,8 @@
 #include "usercentre/cardkit.h"
 #include "usercentre/getdevicelistthread.h"
 #include "usercentre/myshareoutdevicelistdlg.h"
-#include "usercentre/sharetootherbubble.h"
-#include "usercentre/topmenu.h"
 #include "usercentre/myshares.h"
+#include "usercentre/sharetootherbubble.h"
 #include "usercentre/userconfig.h"
 #include "usercentre/userconfig_mycollection.h"
 #include "usercentre/userconfig_mydevice.h"
@@ -571,8 +571,8 @@ TEST_F(UserCentre, CardsShowAPlaceNeverARawLocation) {
 
 TEST_F(UserCentre, ANicknameChangeReachesTheCloudAndTheTitleOrKeepsTheOldName) {
   ASSERT_TRUE(signIn(kAnn));
-  orvaHeadWidget title(hub.get(), &window);
-  personalinfo personal(hub.get(), nullptr);  // the personal information window shows it too
+  orvaHeadWidget title(&window);
+  personalinfo personal(nullptr);  // the personal information window shows it too
   AccountCFg page(&window);
   page.setGeometry(0, 0, 800, 560);
   window.show();

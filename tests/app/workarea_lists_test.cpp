@@ -10,19 +10,23 @@
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPointer>
+#include <QTimer>
 #include <QWheelEvent>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
+#include "core/kit/loadingwidget.h"
 #include "core/hub/camsdata.h"
-#include "device/orvadevice.h"
-#include "device/orvadeviceinfo.h"
-#include "device/workwindow.h"
+#include "core/hub/orvadevice.h"
+#include "shell/orvadeviceinfo.h"
+#include "shell/workwindow.h"
 #include "discovery/localsearchthread.h"
 #include "lanworld.h"
-#include "live/decodewidget.h"
+#include "core/media/decodewidget.h"
 #include "live/playwidget.h"
 #include "conn/lansearch.h"
 #include "orva/config.h"
@@ -104,7 +108,7 @@ protected:
     QString error;
     ASSERT_TRUE(hub.login(QStringLiteral("pager@orvane.test"), QStringLiteral("pager1234"), error, &window))
         << error.toStdString();
-    work.reset(new workwindow(&hub, nullptr));
+    work.reset(new workwindow(nullptr));
     work->resize(1280, 760);
     work->show();
     // The first show loads the combo's list.
@@ -456,7 +460,7 @@ protected:
 };
 
 TEST_F(LanList, LocalLoginListsTheLanAndPlaysADevice) {
-  work.reset(new workwindow(&hub, nullptr));
+  work.reset(new workwindow(nullptr));
   EXPECT_EQ(work->form()->comboBox->count(), 1);
   EXPECT_EQ(work->form()->comboBox->itemText(0), QStringLiteral("Local device"));
   EXPECT_TRUE(work->form()->label_22->isVisibleTo(work.get()));
@@ -497,6 +501,47 @@ TEST_F(LanList, LocalLoginListsTheLanAndPlaysADevice) {
   // Local mode again closes every tile.
   work->setMode(2);
   ASSERT_TRUE(apptest::waitFor([&] { return !tile->isPlaying(); }));
+}
+
+TEST_F(LanList, ASearchCutShortIsLetGoUnwaited) {
+  struct Case {
+    const char *what;
+    std::function<void(workwindow *)> cut;
+  } cases[] = {
+      {"another list asked for", [](workwindow *w) { w->setMode(3); }},
+      {"the overlay closed", [](workwindow *w) { w->findChild<loadingWidget *>()->close(); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    work.reset(new workwindow(nullptr));
+    work->resize(1280, 760);
+    // Boxes a failed cloud list may show (no account is signed in) are closed.
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [] {
+      if (QWidget *w = QApplication::activeModalWidget()) w->close();
+    });
+    boxes.start(20);
+    // The first show searches the LAN; the search is cut from inside its busy loop.
+    QPointer<localSearchThread> search;
+    bool cut = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      search = work->findChild<localSearchThread *>();
+      if (!search || !search->isRunning() || !work->findChild<loadingWidget *>()) return;
+      poll.stop();
+      cut = true;
+      c.cut(work.get());
+    });
+    poll.start(5);
+    work->show();
+    ASSERT_TRUE(apptest::waitFor([&] { return cut; }, 10000));
+    EXPECT_TRUE(search && search->isRunning()) << "the work area went on while the search still ran";
+    EXPECT_TRUE(apptest::waitFor([&] { return search.isNull(); }, 30000)) << "the search deletes itself when done";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ids().isEmpty()) << ids().join(',').toStdString();
+    EXPECT_TRUE(work->findChildren<loadingWidget *>().isEmpty());
+    work.reset();
+  }
 }
 
 }  // namespace

@@ -20,14 +20,21 @@
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
+#include "core/hub/orvadevice.h"
+#include "core/kit/loadingwidget.h"
+#include "core/media/decodewidget.h"
 #include "core/startup/appsettings.h"
-#include "device/orvadevice.h"
-#include "device/orvadeviceinfo.h"
-#include "device/workwindow.h"
+#include "discovery/localsearchthread.h"
+#include "lanworld.h"
 #include "library/localpicturepage.h"
 #include "library/localvideopage.h"
 #include "library/mydevicelist.h"
 #include "live/playwidget.h"
+#include "orva/config.h"
+#include "orva/config_keys.h"
+#include "shell/orvadeviceinfo.h"
+#include "shell/workwindow.h"
+#include "simprocess.h"
 #include "ui_workwindow.h"
 #include "workarea_fixture.h"
 
@@ -111,7 +118,7 @@ DevInf record(const char *id, int getType, int online, const char *owner, int li
 class Grid : public ::testing::Test {
 protected:
   camsData hub{nullptr, false};
-  workwindow work{&hub, nullptr};
+  workwindow work{nullptr};
 };
 
 TEST_F(Grid, EveryArrangementAndPageOffset) {

@@ -19,13 +19,13 @@
 #include "apptestutil.h"
 #include "cloudworld.h"
 #include "core/hub/camsdata.h"
-#include "device/orvadeviceinfo.h"
-#include "usercentre/getdevicelistthread.h"
-#include "live/playwidget.h"
 #include "core/kit/textfit.h"
-#include "device/workwindow.h"
+#include "live/playwidget.h"
 #include "screenshotkit.h"
+#include "shell/orvadeviceinfo.h"
+#include "shell/workwindow.h"
 #include "ui_workwindow.h"
+#include "usercentre/getdevicelistthread.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST_P(ListChooser, AClickAnywhereOnItOpensItsList) {
   qApp->installEventFilter(&fit);
 
   camsData hub(nullptr, false);
-  workwindow work(&hub, nullptr);
+  workwindow work(nullptr);
   work.setMode(3);
   work.resize(1280, 760);
   // The first list's load fails without a cloud and says so: closed at once.
@@ -102,7 +102,7 @@ TEST_F(WorkAreaTips, AnOfflineCameraSaysWhyItDoesNotPlay) {
   addDevice("ON1", "tips@orvane.test");
   addDevice("OFF1", "tips@orvane.test", "\"online\":false");
   ASSERT_TRUE(signIn("tips@orvane.test"));
-  workwindow work(hub.get(), nullptr);
+  workwindow work(nullptr);
   work.resize(1280, 760);
   work.show();
   // The whole list, laid out.

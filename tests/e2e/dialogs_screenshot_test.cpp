@@ -24,26 +24,26 @@
 #include "core/hub/camsdata.h"
 #include "core/kit/getusernameandpassworddialog.h"
 #include "core/kit/loadingwidget.h"
-#include "core/kit/myhintwindlg.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/textfit.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
+#include "core/startup/myhintwindlg.h"
 #include "core/startup/setsystemcfg.h"
-#include "login/findkeywindow.h"
 #include "discovery/adddevice.h"
 #include "discovery/devbasicinfo.h"
 #include "discovery/localsearchresultwidget.h"
 #include "discovery/manualaddwindow.h"
+#include "login/findkeywindow.h"
 #include "login/loginwindow.h"
 #include "login/personalinfo.h"
 #include "login/userinfoshow.h"
 #include "screenshotkit.h"
+#include "testsupport.h"
 #include "ui_findkeywindow.h"
 #include "ui_loginwindow.h"
 #include "ui_personalinfo.h"
 #include "ui_userinfoshow.h"
-#include "testsupport.h"
 
 using namespace screenshotkit;
 
@@ -61,7 +61,7 @@ struct Kind {
 
 // The login window on one of its pages.
 QWidget *loginPage(int page) {
-  auto *w = new loginWindow(nullptr);
+  auto *w = new loginWindow;
   w->form()->stackedWidget->setCurrentIndex(page);
   return w;
 }
@@ -169,7 +169,7 @@ std::vector<Kind> kinds() {
       {"system_settings", modeless([] { return new setSystemCfg; }), "语言设置"},
       {"busy_box", modeless([] { return new loadingWidget2(nullptr); }), ""},
       {"login_window", modeless([] {
-         auto *w = new loginWindow(nullptr);
+         auto *w = new loginWindow;
          w->form()->lineEdit->setText(QStringLiteral("demo@orvane.test"));
          return w;
        }),
@@ -179,9 +179,9 @@ std::vector<Kind> kinds() {
       {"login_recovery", modeless([] { return loginPage(3); }), "邮箱"},
       {"login_recovery_code", modeless([] { return loginPage(4); }), ""},
       {"find_password", modeless([] { return new findkeyWindow(nullptr); }), ""},
-      {"personal_info", withHub([](camsData *hub) { return new personalinfo(hub, nullptr); }), ""},
-      {"personal_info_password", withHub([](camsData *hub) {
-         auto *w = new personalinfo(hub, nullptr);
+      {"personal_info", withHub([](camsData *) { return new personalinfo(nullptr); }), ""},
+      {"personal_info_password", withHub([](camsData *) {
+         auto *w = new personalinfo(nullptr);
          w->form()->stackedWidget->setCurrentIndex(1);
          return w;
        }),
@@ -196,7 +196,7 @@ std::vector<Kind> kinds() {
        "昵称"},
       {"message_over_login",
        [](std::function<void(QWidget *)> check) {
-         loginWindow login(nullptr);
+         loginWindow login;
          login.move(40, 40);
          login.show();
          apptest::whenModal([check](QWidget *w) {
@@ -208,13 +208,13 @@ std::vector<Kind> kinds() {
        },
        ""},
       {"manual_add_page", modeless([] {
-         auto *p = new manualAddWindow(nullptr, nullptr);
+         auto *p = new manualAddWindow(nullptr);
          p->setID(QStringLiteral("LANCAM1"));
          return p;
        }),
        "设备名称"},
       {"add_device_dialog", modeless([] {
-         auto *d = new adddevice(nullptr, nullptr);
+         auto *d = new adddevice(nullptr);
          QMetaObject::invokeMethod(d, "on_toolButton_4_clicked");
          return d;
        }),

@@ -13,8 +13,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "core/media/mediastore.h"
 #include "ffmpeg_util.h"
-#include "library/mediastore.h"
 #include "orva/media/codec_ids.h"
 #include "orva/media/mp4_writer.h"
 #include "testsupport.h"

@@ -37,7 +37,7 @@ mydevicelist *entry(const QList<mydevicelist *> &entries, const QString &day) {
 class MediaPages : public libraryTest {};
 
 TEST_F(MediaPages, PicturePageListsTheUsersDaysNewestFirst) {
-  localPicturePage page(hub.get(), nullptr);
+  localPicturePage page(nullptr);
   page.resize(1000, 700);
   page.show();
   EXPECT_TRUE(page.pictureRebuild());
@@ -62,14 +62,14 @@ TEST_F(MediaPages, PicturePageListsTheUsersDaysNewestFirst) {
 
   // Another account sees only its own days.
   logIn(QStringLiteral("demo@orvane.test"));
-  localPicturePage demo(hub.get(), nullptr);
+  localPicturePage demo(nullptr);
   demo.openPage();
   EXPECT_EQ(dayTexts(demo.dayEntries()), QStringList({"2024-03-07", "2024-03-06"}));
   EXPECT_EQ(tileTexts(demo.tileLayout()), QStringList({"2024-03-07:2", "2024-03-06:2"}));
 }
 
 TEST_F(MediaPages, PicturePageRebuildsOnlyWhenTold) {
-  localPicturePage page(hub.get(), nullptr);
+  localPicturePage page(nullptr);
   page.openPage();
   ASSERT_EQ(page.dayEntries().size(), 3);
   writePng(pic(QStringLiteral("2024-03-10/Location/090000000.png")), Qt::blue);
@@ -87,7 +87,7 @@ TEST_F(MediaPages, PicturePageRebuildsOnlyWhenTold) {
 }
 
 TEST_F(MediaPages, PicturePageDeletesOnlyAfterYes) {
-  localPicturePage page(hub.get(), nullptr);
+  localPicturePage page(nullptr);
   page.openPage();
   page.PictureListShow(QStringLiteral("2024-03-05"));
   auto *card = tileAt<pictureBox>(page.tileLayout(), 0);
@@ -119,7 +119,7 @@ TEST_F(MediaPages, PicturePageDeletesOnlyAfterYes) {
 }
 
 TEST_F(MediaPages, PicturePageFolderChoice) {
-  localPicturePage page(hub.get(), nullptr);
+  localPicturePage page(nullptr);
   page.openPage();
   answerNextFolderDialog(QString());
   click(page.findChild<QWidget *>(QStringLiteral("toolButton_14")));
@@ -137,7 +137,7 @@ TEST_F(MediaPages, PicturePageFolderChoice) {
 }
 
 TEST_F(MediaPages, VideoPageInterleavesDevicesNewestFirst) {
-  localVideoPage page(hub.get(), nullptr);
+  localVideoPage page(nullptr);
   page.resize(1000, 700);
   page.show();
   page.openPage();
@@ -153,7 +153,7 @@ TEST_F(MediaPages, VideoPageInterleavesDevicesNewestFirst) {
   EXPECT_EQ(page.tileLayout()->count(), 5);
 
   logIn(QStringLiteral("demo@orvane.test"));
-  localVideoPage demo(hub.get(), nullptr);
+  localVideoPage demo(nullptr);
   demo.openPage();
   EXPECT_EQ(tileTexts(demo.tileLayout()), QStringList({"2024.03.06 07:00|Shop"}));
 
@@ -171,7 +171,7 @@ TEST_F(MediaPages, VideoPageInterleavesDevicesNewestFirst) {
 }
 
 TEST_F(MediaPages, VideoPageDeletesAndPrunes) {
-  localVideoPage page(hub.get(), nullptr);
+  localVideoPage page(nullptr);
   page.openPage();
   page.VideoListShow(QStringLiteral("2024-03-05"));
   ASSERT_EQ(page.tileLayout()->count(), 4);
@@ -200,7 +200,7 @@ TEST_F(MediaPages, VideoPageDeletesAndPrunes) {
 }
 
 TEST_F(MediaPages, VideoPageFolderChoice) {
-  localVideoPage page(hub.get(), nullptr);
+  localVideoPage page(nullptr);
   page.openPage();
   const QString other = dir.filePath(QStringLiteral("Films"));
   writeRecording(other + QStringLiteral("/Orva Video/2023-01-02/Location/CAM-7"), QStringLiteral("23_59_58"),
@@ -297,7 +297,7 @@ TEST_F(MediaPages, BadInputIsListedOrSkippedWithANotice) {
   writeRecording(vid(QStringLiteral("holiday/") + user + QStringLiteral("/CAM-1")), QStringLiteral("copied clip"),
                  QStringLiteral("Odd names"));
 
-  localPicturePage pictures(hub.get(), nullptr);
+  localPicturePage pictures(nullptr);
   pictures.openPage();
   pictures.PictureListShow(QStringLiteral("2024-04-01"));
   EXPECT_EQ(tileTexts(pictures.tileLayout()),
@@ -307,7 +307,7 @@ TEST_F(MediaPages, BadInputIsListedOrSkippedWithANotice) {
   EXPECT_EQ(pictures.notice()->problemCount(), 1);
   EXPECT_TRUE(pictures.notice()->toolTip().contains(QStringLiteral("garbage.png")));
 
-  localVideoPage videos(hub.get(), nullptr);
+  localVideoPage videos(nullptr);
   videos.openPage();
   EXPECT_EQ(dayTexts(videos.dayEntries()), QStringList({"holiday", "2024-04-01"}));
   EXPECT_EQ(tileTexts(videos.tileLayout()),

@@ -8,9 +8,9 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include "core/kit/videoflaptoolbutton.h"
 #include "library/videoplayer.h"
 #include "library/viewmp4dialog.h"
-#include "live/videoflaptoolbutton.h"
 #include "libraryfixture.h"
 
 using namespace librarytest;

@@ -14,10 +14,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/media/mediastore.h"
 #include "core/startup/appsettings.h"
 #include "ffmpeg_util.h"
 #include "library/mediarepair.h"
-#include "library/mediastore.h"
 #include "mediatree.h"
 #include "orva/media/codec_ids.h"
 #include "orva/media/mp4_repair.h"

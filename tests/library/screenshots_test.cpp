@@ -66,7 +66,7 @@ TEST_P(LibraryScreenshots, EveryPageRendersAndFitsItsText) {
       {"work_pictures",
        {1100, 640},
        [&] {
-         auto *p = new localPicturePage(hub.get(), nullptr);
+         auto *p = new localPicturePage(nullptr);
          p->openPage();
          return static_cast<QWidget *>(p);
        },
@@ -74,7 +74,7 @@ TEST_P(LibraryScreenshots, EveryPageRendersAndFitsItsText) {
       {"work_pictures_day",
        {1100, 640},
        [&] {
-         auto *p = new localPicturePage(hub.get(), nullptr);
+         auto *p = new localPicturePage(nullptr);
          p->openPage();
          p->PictureListShow(QStringLiteral("2024-03-06"));
          return static_cast<QWidget *>(p);
@@ -83,7 +83,7 @@ TEST_P(LibraryScreenshots, EveryPageRendersAndFitsItsText) {
       {"work_videos",
        {1100, 640},
        [&] {
-         auto *p = new localVideoPage(hub.get(), nullptr);
+         auto *p = new localVideoPage(nullptr);
          p->openPage();
          return static_cast<QWidget *>(p);
        },

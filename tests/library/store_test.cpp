@@ -12,9 +12,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/startup/appsettings.h"
 #include "core/hub/camsdata.h"
-#include "library/mediastore.h"
+#include "core/media/mediastore.h"
+#include "core/startup/appsettings.h"
 #include "mediatree.h"
 
 using namespace librarytest;

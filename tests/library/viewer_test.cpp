@@ -13,8 +13,8 @@
 #include <functional>
 #include <memory>
 
+#include "core/media/mediastore.h"
 #include "library/mediapagekit.h"
-#include "library/mediastore.h"
 #include "library/mediathumbs.h"
 #include "library/viewmp4dialog.h"
 #include "library/viewpicturedialog.h"

@@ -20,14 +20,14 @@
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
+#include "core/hub/devicekind.h"
 #include "core/hub/globaldata.h"
-#include "device/devicekind.h"
+#include "core/media/audioio.h"
+#include "core/media/decodewidget.h"
+#include "core/media/qh264decoder.h"
 #include "ffmpeg_util.h"
-#include "live/audioio.h"
-#include "live/decodewidget.h"
 #include "livefixture.h"
 #include "live/playwidget.h"
-#include "live/qh264decoder.h"
 #include "orva/device_api.h"
 #include "simprocess.h"
 #include "testpattern.h"
@@ -143,7 +143,7 @@ class KindsLive : public livetest::LiveFixture {
     orvaDevice *d =
         hub->getDevice(QString::fromLatin1(id), QString(), type, 8, QStringLiteral("127.0.0.1"), portOf(id));
     devices.push_back(d);
-    tile.reset(new playwidget(nullptr, 0, dense, nullptr, nullptr, nullptr));
+    tile.reset(new playwidget(nullptr, 0, nullptr));
     tile->resize(480, 360);
     tile->show();
     answerLogin();

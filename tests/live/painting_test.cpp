@@ -26,9 +26,9 @@ extern "C" {
 }
 
 #include "apptestutil.h"
+#include "core/media/decodewidget.h"
+#include "core/media/qh264decoder.h"
 #include "ffmpeg_util.h"
-#include "live/decodewidget.h"
-#include "live/qh264decoder.h"
 
 namespace {
 

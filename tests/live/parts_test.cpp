@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "apptestutil.h"
+#include "core/hub/getaudiothread.h"
+#include "core/media/codedframequeue.h"
+#include "core/media/decodewidget.h"
+#include "core/media/pcmconverter.h"
+#include "core/media/qh264decoder.h"
+#include "core/media/showrecordstatewidget.h"
 #include "ffmpeg_util.h"
-#include "live/codedframequeue.h"
-#include "live/decodewidget.h"
-#include "live/getaudiothread.h"
-#include "live/pcmconverter.h"
-#include "live/qh264decoder.h"
-#include "live/showrecordstatewidget.h"
 #include "orva/media/codec_ids.h"
 
 namespace {

@@ -17,11 +17,11 @@
 
 #include "camworld.h"
 #include "core/hub/camsdata.h"
+#include "core/media/decodewidget.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
-#include "live/decodewidget.h"
-#include "live/selectchannelwidget.h"
 #include "live/playwidget.h"
+#include "live/selectchannelwidget.h"
 #include "live/videoflapsetting.h"
 #include "orva/device_api.h"
 #include "screenshotkit.h"
@@ -140,9 +140,8 @@ TEST_P(LiveScreens, PlayingTilesAndThePopup) {
   {
     // A playing tile with the pointer over it: side buttons and toolbar over the video.
     orvaDevice *cam = hub.getDevice(QStringLiteral("CAM-0001"), QString(), 1, 1, QStringLiteral("127.0.0.1"), 9100);
-    const int dense = 0;
     {
-      playwidget tile(nullptr, 0, dense, nullptr, nullptr, nullptr);
+      playwidget tile(nullptr, 0, nullptr);
       tile.setGeometry(20, 20, 640, 400);
       tile.show();
       apptest::whenModal([](QWidget *w) {

@@ -31,14 +31,15 @@ extern "C" {
 #include "camworld.h"
 #include "testpattern.h"
 #include "core/hub/camsdata.h"
+#include "core/hub/getaudiothread.h"
+#include "core/media/audioio.h"
+#include "core/media/decodewidget.h"
 #include "ffmpeg_util.h"
-#include "live/audioio.h"
-#include "live/decodewidget.h"
-#include "live/getaudiothread.h"
 #include "live/ptzcontrol.h"
 #include "orva/device_api.h"
 #include "orva/media/audio_codec.h"
 #include "simprocess.h"
+#include "testpattern.h"
 
 using apptest::waitFor;
 

@@ -25,15 +25,16 @@
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
-#include "live/audioio.h"
-#include "live/decodewidget.h"
+#include "core/media/audioio.h"
+#include "core/media/decodewidget.h"
+#include "core/media/qh264decoder.h"
 #include "livefixture.h"
 #include "live/playwidget.h"
 #include "live/ptzcontrol.h"
-#include "live/qh264decoder.h"
 #include "live/selectchannelwidget.h"
 #include "live/videoflapsetting.h"
 #include "orva/device_api.h"
+#include "shell/featureanswers.h"
 #include "simprocess.h"
 
 using apptest::waitFor;
@@ -177,7 +178,7 @@ class LiveTile : public livetest::LiveFixture {
 
   // A shown tile playing `d` after the LAN login was typed.
   playwidget *play(orvaDevice *d) {
-    tiles.emplace_back(new playwidget(nullptr, unsigned(tiles.size()), dense, nullptr, nullptr, nullptr));
+    tiles.emplace_back(new playwidget(nullptr, unsigned(tiles.size()), nullptr));
     playwidget *t = tiles.back().get();
     t->resize(480, 360);
     t->show();
@@ -439,6 +440,7 @@ TEST_F(LiveTile, ReplayButtonsRefuseWithoutTheRightAndOpenOtherwise) {
       {"cloud: collected from a public share", "toolButton_cloudReplay", 4, 1, false, 1, cloudRefused, nullptr},
       {"cloud: the account's own camera", "toolButton_cloudReplay", 1, 0, false, 1, QString(), "cloudReplay"},
   };
+  answerFeatureAsks();  // the program's answer opens the replay a tile asks for
   orvaDevice *cam = device("CAM-A", kPortA);
   playwidget *a = play(cam);
   for (const Case &c : cases) {

@@ -23,10 +23,10 @@
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/loadingwidget.h"
-#include "device/orvadevice.h"
-#include "live/decodewidget.h"
-#include "live/qh264decoder.h"
+#include "core/media/decodewidget.h"
+#include "core/media/qh264decoder.h"
 #include "orva/cloudrec.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"

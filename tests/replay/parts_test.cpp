@@ -12,7 +12,7 @@
 #include <QToolButton>
 
 #include "apptestutil.h"
-#include "device/recordchannel.h"
+#include "core/hub/recordchannel.h"
 #include "replay/cloudreplay.h"
 #include "replay/replaytimeline.h"
 #include "replay/selectdatewidget.h"

@@ -26,16 +26,16 @@
 #include <memory>
 #include <string>
 
-#include "settings/getimputstringdialog.h"
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/mybasedialog.h"
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
 #include "orva/device_api.h"
 #include "settings/devicetimecfg.h"
+#include "settings/getimputstringdialog.h"
 #include "settings/lanset.h"
 #include "settings/paramthreads.h"
 #include "settings/settingsactions.h"

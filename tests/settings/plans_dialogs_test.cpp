@@ -10,8 +10,8 @@
 #include <QToolTip>
 
 #include "apptestutil.h"
-#include "device/orvadevice.h"
-#include "device/recordchannel.h"
+#include "core/hub/orvadevice.h"
+#include "core/hub/recordchannel.h"
 #include "settings/osd/setosdtimeandname_xy.h"
 #include "settings/plans/addrecordplandialog.h"
 #include "settings/plans/recordplanpart.h"

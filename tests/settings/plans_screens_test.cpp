@@ -14,10 +14,10 @@
 
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/textfit.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/appstartup.h"
-#include "device/orvadevice.h"
 #include "orva/device_api.h"
 #include "screenshotkit.h"
 #include "settings/osd/setosddialog.h"

@@ -20,10 +20,10 @@
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "orva/config.h"
-#include "settings/getimputstringdialog.h"
 #include "orva/config_keys.h"
+#include "settings/getimputstringdialog.h"
 #include "simprocess.h"
 #include "testsupport.h"
 

@@ -31,8 +31,8 @@
 #include "automation/clippedtexts.h"
 #include "core/hub/camsdata.h"
 #include "core/kit/applog.h"
-#include "live/audioio.h"
-#include "live/decodewidget.h"
+#include "core/media/audioio.h"
+#include "core/media/decodewidget.h"
 #include "live/playwidget.h"
 
 // QtGui's entries for mouse and key input as the window system delivers them (what QTest

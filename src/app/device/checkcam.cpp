@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 
-#include "device/devicethreads.h"
+#include "core/hub/devicethreads.h"
 #include "ui_checkcam.h"
 
 CheckCam::CheckCam(orvavideo *handle, QString user, QString password, orvaDevice *device, bool cancelEnabled,

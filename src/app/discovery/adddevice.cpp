@@ -1,51 +1,31 @@
 #include "discovery/adddevice.h"
 
-#include <QBitmap>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
 #include "core/kit/flowlayout.h"
+#include "core/kit/layoutitems.h"
 #include "core/kit/loadingwidget.h"
-#include "core/kit/myhintwindlg.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/slicedbuild.h"
 #include "core/kit/waiting.h"
+#include "core/kit/windowchrome.h"
+#include "core/startup/myhintwindlg.h"
 #include "discovery/getdevicestatethread.h"
 #include "discovery/localsearchresultwidget.h"
 #include "discovery/localsearchthread.h"
+#include "discovery/searchcards.h"
 #include "ui_adddevice.h"
 
 namespace {
 
 QString text(const char *field, size_t size) { return QString::fromUtf8(field, int(qstrnlen(field, size))); }
 
-// The window's shape: rounded top corners, square bottom ones.
-QBitmap roundTopMask(const QSize &size) {
-  QBitmap mask(size);
-  mask.fill(Qt::color0);
-  QPainter p(&mask);
-  p.setRenderHint(QPainter::Antialiasing);
-  QPainterPath path;
-  const int r = 15;
-  path.moveTo(0, size.height());
-  path.lineTo(0, r);
-  path.arcTo(0, 0, 2 * r, 2 * r, 180, -90);
-  path.lineTo(size.width() - r, 0);
-  path.arcTo(size.width() - 2 * r, 0, 2 * r, 2 * r, 90, -90);
-  path.lineTo(size.width(), size.height());
-  path.closeSubpath();
-  p.fillPath(path, Qt::color1);
-  return mask;
-}
-
 }  // namespace
 
-adddevice::adddevice(camsData *data, QWidget *parent)
-    : QDialog(parent), ui(new Ui::adddevice), m_data(data) {
+adddevice::adddevice(QWidget *parent) : QDialog(parent), ui(new Ui::adddevice), m_data(camsData::m_currentData) {
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
   ui->setupUi(this);
   ui->verticalLayout_2->setContentsMargins(0, 0, 0, 0);
@@ -61,8 +41,8 @@ adddevice::adddevice(camsData *data, QWidget *parent)
   connect(ui->toolButton_2, &QToolButton::clicked, this, &adddevice::localSearch);
   m_thread = new localSearchThread(this);
   connect(m_thread, &QThread::finished, this, &adddevice::onSearchFinished);
-  setMask(roundTopMask(size()));
-  ui->toolButton->installEventFilter(this);
+  setMask(roundedMask(size(), 20, 20, 15));
+  closeButtonHover(ui->toolButton);
   ui->stackedWidget->setCurrentIndex(0);
   ui->toolButton_2->show();
 }
@@ -76,23 +56,12 @@ adddevice::~adddevice() {
 void adddevice::localSearch() {
   if (m_thread->isRunning()) return;
   m_ids.clear();
-  m_thread->start(QThread::InheritPriority);
-  if (!m_loading) {
-    m_loading = new loadingWidget(this);
-    m_loading->setGeometry(contentsRect());
-    m_loading->show();
-  }
+  discovery::startSearch(m_thread, this, &m_loading);
 }
 
 void adddevice::onSearchFinished() {
   if (m_layout) {
-    while (QLayoutItem *item = m_layout->takeAt(0)) {
-      if (QWidget *w = item->widget()) {
-        w->hide();
-        w->deleteLater();
-      }
-      delete item;
-    }
+    removeLayoutItems(m_layout);
     delete m_layout;
     m_layout = nullptr;
     m_cards.clear();
@@ -107,29 +76,22 @@ void adddevice::onSearchFinished() {
   // Product pages of an earlier search are no longer wanted.
   releaseWhenDone(m_factory, this);
   m_factory.clear();
-  delete m_build;
-  m_build = new slicedBuild(
-      results.size(),
-      [this, results](int i) {
-        const QString &id = results.at(i).deviceId;
-        if (m_cards.contains(id)) return;
+  discovery::buildCards(
+      results, &m_cards,
+      [this](const QString &id) {
         auto *card = new localSearchResultWidget(id, ui->scrollAreaWidgetContents);
         connect(card, &localSearchResultWidget::needAdd, this, &adddevice::onNeedAdd);
-        m_cards.insert(id, card);
         m_layout->addWidget(card);
-        card->show();  // polished within the slice, not all at once by the layout
+        return card;
       },
-      this);
-  connect(m_build, &slicedBuild::finished, this, [this] {
-    if (m_data && m_data->isLogined() && !m_ids.isEmpty()) {
-      auto *state = new getDeviceStateThread(m_ids, this);
-      connect(state, &QThread::finished, this, &adddevice::onStateFinished);
-      state->start(QThread::InheritPriority);
-    }
-  });
-  delete m_loading;
-  m_loading = nullptr;
-  m_build->start();
+      [this] {
+        if (m_data && m_data->isLogined() && !m_ids.isEmpty()) {
+          auto *state = new getDeviceStateThread(m_ids, this);
+          connect(state, &QThread::finished, this, &adddevice::onStateFinished);
+          state->start(QThread::InheritPriority);
+        }
+      },
+      &m_build, &m_loading, this);
 }
 
 bool adddevice::isBuilding() const { return m_build && !m_build->isDone(); }
@@ -287,38 +249,16 @@ void adddevice::reject() {
   QDialog::reject();
 }
 
-bool adddevice::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == ui->toolButton) {
-    if (event->type() == QEvent::Enter)
-      ui->toolButton->setIcon(QIcon(QStringLiteral(":/images/45_16.png")));
-    else if (event->type() == QEvent::Leave)
-      ui->toolButton->setIcon(QIcon(QStringLiteral(":/images/45_10.png")));
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
 void adddevice::mousePressEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton && ui->verticalFrame->geometry().contains(event->pos())) {
-    m_dragging = true;
-    m_dragOffset = event->globalPos() - frameGeometry().topLeft();
-    event->accept();
-    return;
-  }
-  m_dragging = false;
-  QDialog::mousePressEvent(event);
+  if (!m_drag.press(this, ui->verticalFrame, event)) QDialog::mousePressEvent(event);
 }
 
 void adddevice::mouseMoveEvent(QMouseEvent *event) {
-  if (m_dragging && event->buttons() == Qt::LeftButton) {
-    move(event->globalPos() - m_dragOffset);
-    event->accept();
-    return;
-  }
-  QDialog::mouseMoveEvent(event);
+  if (!m_drag.move(this, event)) QDialog::mouseMoveEvent(event);
 }
 
 void adddevice::resizeEvent(QResizeEvent *event) {
   QDialog::resizeEvent(event);
   if (m_loading) m_loading->setGeometry(contentsRect());
-  setMask(roundTopMask(size()));  // the outline follows a window grown to its texts
+  setMask(roundedMask(size(), 20, 20, 15));  // the outline follows a window grown to its texts
 }

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "core/kit/windowchrome.h"
+
 class FlowLayout;
 class camsData;
 class getFactoryThread;
@@ -26,7 +28,7 @@ class adddevice;
 class adddevice : public QDialog {
   Q_OBJECT
 public:
-  adddevice(camsData *data, QWidget *parent);
+  explicit adddevice(QWidget *parent);
   ~adddevice() override;
 
   // For tests.
@@ -59,7 +61,6 @@ private slots:
   void RunNextThread();
 
 protected:
-  bool eventFilter(QObject *watched, QEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
@@ -73,7 +74,6 @@ private:
   bool bind(const QString &deviceId, const QString &name);
   void closeWithReload();
 
-  QPoint m_dragOffset;
   Ui::adddevice *ui;
   camsData *m_data;
   FlowLayout *m_layout = nullptr;
@@ -81,7 +81,7 @@ private:
   localSearchThread *m_thread;
   loadingWidget *m_loading = nullptr;
   QPointer<slicedBuild> m_build;
-  bool m_dragging = false;
+  titleDrag m_drag;
   QString m_chosenId;
   bool m_typed = false;
   // Looked up by id: the card may be gone with a new search.

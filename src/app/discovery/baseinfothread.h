@@ -4,7 +4,7 @@
 // m_result and m_info are written by the call and read only after finished().
 #pragma once
 
-#include "device/devicethreads.h"
+#include "core/hub/devicethreads.h"
 #include "orva/video.h"
 
 class getBaseInfoThread : public deviceCallThread {

@@ -4,16 +4,18 @@
 #include <QTimer>
 
 #include "core/hub/camsdata.h"
+#include "core/kit/layoutitems.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/slicedbuild.h"
 #include "core/kit/waiting.h"
 #include "discovery/getdevicestatethread.h"
 #include "discovery/localsearchresultwidget.h"
 #include "discovery/localsearchthread.h"
+#include "discovery/searchcards.h"
 #include "ui_localsearchwondow.h"
 
-localSearchWondow::localSearchWondow(camsData *data, QWidget *parent)
-    : QFrame(parent), ui(new Ui::localSearchWondow), m_data(data) {
+localSearchWondow::localSearchWondow(QWidget *parent)
+    : QFrame(parent), ui(new Ui::localSearchWondow), m_data(camsData::m_currentData) {
   ui->setupUi(this);
   connect(ui->toolButton, &QToolButton::clicked, this, &localSearchWondow::back);
   QTimer::singleShot(0, this, &localSearchWondow::localSearch);
@@ -30,26 +32,11 @@ localSearchWondow::~localSearchWondow() {
   delete ui;
 }
 
-void localSearchWondow::localSearch() {
-  if (m_thread->isRunning()) return;
-  m_thread->start(QThread::InheritPriority);
-  if (!m_loading) {
-    m_loading = new loadingWidget(this);
-    m_loading->setGeometry(contentsRect());
-    m_loading->show();
-  }
-}
+void localSearchWondow::localSearch() { discovery::startSearch(m_thread, this, &m_loading); }
 
 void localSearchWondow::onSearchFinished() {
   if (m_layout) {
-    while (m_layout->count() > 1) {
-      QLayoutItem *item = m_layout->takeAt(0);
-      if (QWidget *w = item->widget()) {
-        w->hide();
-        w->deleteLater();
-      }
-      delete item;
-    }
+    removeLayoutItems(m_layout, 1);
     delete m_layout;
     m_layout = nullptr;
     m_rows.clear();
@@ -63,29 +50,22 @@ void localSearchWondow::onSearchFinished() {
   const QList<deviceInfo> results = m_thread->results;
   QStringList ids;
   for (const deviceInfo &d : results) ids.append(d.deviceId);
-  delete m_build;
-  m_build = new slicedBuild(
-      results.size(),
-      [this, results](int i) {
-        const QString &id = results.at(i).deviceId;
-        if (m_rows.contains(id)) return;
+  discovery::buildCards(
+      results, &m_rows,
+      [this](const QString &id) {
         auto *row = new localSearchResultWidget(id, ui->scrollAreaWidgetContents);
         connect(row, &localSearchResultWidget::needAdd, this, &localSearchWondow::onNeedAdd);
-        m_rows.insert(id, row);
         m_layout->insertWidget(m_layout->count() - 1, row);
-        row->show();  // polished within the slice, not all at once by the layout
+        return row;
       },
-      this);
-  connect(m_build, &slicedBuild::finished, this, [this, ids] {
-    if (m_data && m_data->isLogined() && !ids.isEmpty()) {
-      auto *state = new getDeviceStateThread(ids, this);
-      connect(state, &QThread::finished, this, &localSearchWondow::onStateFinished);
-      state->start(QThread::InheritPriority);
-    }
-  });
-  delete m_loading;
-  m_loading = nullptr;
-  m_build->start();
+      [this, ids] {
+        if (m_data && m_data->isLogined() && !ids.isEmpty()) {
+          auto *state = new getDeviceStateThread(ids, this);
+          connect(state, &QThread::finished, this, &localSearchWondow::onStateFinished);
+          state->start(QThread::InheritPriority);
+        }
+      },
+      &m_build, &m_loading, this);
 }
 
 void localSearchWondow::onStateFinished() {

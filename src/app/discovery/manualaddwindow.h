@@ -13,7 +13,7 @@ class manualAddWindow;
 class manualAddWindow : public QFrame {
   Q_OBJECT
 public:
-  manualAddWindow(camsData *data, QWidget *parent);
+  explicit manualAddWindow(QWidget *parent);
   ~manualAddWindow() override;
   void setID(const QString &id);
 

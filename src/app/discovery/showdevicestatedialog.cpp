@@ -5,9 +5,9 @@
 #include <QPainterPath>
 
 #include "core/hub/camsdata.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/applog.h"
 #include "core/kit/waiting.h"
-#include "device/orvadevice.h"
 #include "discovery/baseinfothread.h"
 #include "discovery/productinfoloader.h"
 #include "ui_showdevicestatedialog.h"

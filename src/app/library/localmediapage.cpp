@@ -4,13 +4,16 @@
 #include <QVBoxLayout>
 
 #include "core/hub/camsdata.h"
+#include "core/kit/layoutitems.h"
 #include "library/mediapagekit.h"
 #include "library/mydevicelist.h"
 
-localMediaPage::localMediaPage(camsData *data, mediaKind kind, const dayPageNames &names, const QString &allText,
+localMediaPage::localMediaPage(mediaKind kind, const dayPageNames &names, const QString &allText,
                                const QString &caption, QWidget *parent)
-    : QWidget(parent), m_data(data), m_kind(kind) {
-  const QString folder = !data ? QString() : kind == mediaKind::Picture ? data->getPicturePath() : data->getVideoPath();
+    : QWidget(parent), m_data(camsData::m_currentData), m_kind(kind) {
+  const QString folder = !m_data                      ? QString()
+                         : kind == mediaKind::Picture ? m_data->getPicturePath()
+                                                      : m_data->getVideoPath();
   const dayPageWidgets w = mediaPages::buildDayPage(this, names, allText, caption, folder);
   m_folderEdit = w.folderEdit;
   m_dayLayout = w.dayLayout;
@@ -39,7 +42,7 @@ void localMediaPage::takeWritersFlag() {
 }
 
 void localMediaPage::clearDays() {
-  mediaPages::clearLayout(m_dayLayout, 1);
+  removeLayoutItems(m_dayLayout, 1);
   m_days.clear();
 }
 

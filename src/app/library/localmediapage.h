@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "library/mediastore.h"
+#include "core/media/mediastore.h"
 
 class FlowLayout;
 class QLineEdit;
@@ -28,8 +28,8 @@ public:
   mediaNotice *notice() const { return m_notice; }
 
 protected:
-  localMediaPage(camsData *data, mediaKind kind, const dayPageNames &names, const QString &allText,
-                 const QString &caption, QWidget *parent);
+  localMediaPage(mediaKind kind, const dayPageNames &names, const QString &allText, const QString &caption,
+                 QWidget *parent);
 
   mediaPlace place() const { return mediaPlace::forReader(m_data); }
   // A writer's "yes" in the kind's flag sets the rebuild flag, and so does a folder changed

@@ -4,12 +4,13 @@
 
 #include "core/hub/camsdata.h"
 #include "core/kit/flowlayout.h"
+#include "core/kit/layoutitems.h"
 #include "library/mediapagekit.h"
 #include "library/mediatiles.h"
 #include "library/mydevicelist.h"
 
-localPicturePage::localPicturePage(camsData *data, QWidget *parent)
-    : localMediaPage(data, mediaKind::Picture,
+localPicturePage::localPicturePage(QWidget *parent)
+    : localMediaPage(mediaKind::Picture,
                      {"toolButton_12", "scrollArea_2", "scrollAreaWidgetContents_2", "verticalLayout_7", "label_15",
                       "lineEdit", "toolButton_14", "scrollArea_3", "scrollAreaWidgetContents_3"},
                      tr("All Pictures"), tr("My Pictures"), parent) {
@@ -37,7 +38,7 @@ void localPicturePage::PictureDateList() {
 }
 
 void localPicturePage::PictureListShowAll() {
-  mediaPages::clearLayout(m_tiles);
+  removeLayoutItems(m_tiles);
   m_shownDay.clear();
   QList<mediaProblem> problems;
   for (pictureBoxAll *tile : mediaPages::makeDayTiles(place(), m_tileArea, &problems)) {
@@ -52,7 +53,7 @@ void localPicturePage::Selectedwin() {
 }
 
 void localPicturePage::PictureListShow(QString day) {
-  mediaPages::clearLayout(m_tiles);
+  removeLayoutItems(m_tiles);
   m_shownDay = day;
   QList<mediaProblem> problems;
   const QString folder = mediaStore::pictureFolder(place(), day);

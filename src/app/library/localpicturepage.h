@@ -2,10 +2,10 @@
 // (newest first), and on the right either one stacked tile per day ("All Pictures") or
 // the cards of the day clicked, below the picture folder and its "Save Directory" button.
 //
-// Host (the work area): build it once with the session hub, put it on the page stack,
-// and on "View Photo" show it, reset its own device-kind selector and call openPage().
-// The day list is rebuilt on the first opening, after a writer set "UpdataPicDataList"
-// to "yes", and after a new folder was chosen. GUI thread only.
+// Host (the work area): build it once (it reads the current session hub), put it on the
+// page stack, and on "View Photo" show it, reset its own device-kind selector and call
+// openPage(). The day list is rebuilt on the first opening, after a writer set
+// "UpdataPicDataList" to "yes", and after a new folder was chosen. GUI thread only.
 #pragma once
 
 #include "library/localmediapage.h"
@@ -13,7 +13,7 @@
 class localPicturePage : public localMediaPage {
   Q_OBJECT
 public:
-  localPicturePage(camsData *data, QWidget *parent);
+  explicit localPicturePage(QWidget *parent);
 
   // The host's "View Photo" after it showed this page.
   void openPage();

@@ -4,12 +4,13 @@
 
 #include "core/hub/camsdata.h"
 #include "core/kit/flowlayout.h"
+#include "core/kit/layoutitems.h"
 #include "library/mediapagekit.h"
 #include "library/mediatiles.h"
 #include "library/mydevicelist.h"
 
-localVideoPage::localVideoPage(camsData *data, QWidget *parent)
-    : localMediaPage(data, mediaKind::Video,
+localVideoPage::localVideoPage(QWidget *parent)
+    : localMediaPage(mediaKind::Video,
                      {"toolButton_13", "scrollArea_4", "scrollAreaWidgetContents_4", "verticalLayout_9", "label_16",
                       "lineEdit_2", "toolButton_15", "scrollArea_5", "scrollAreaWidgetContents_5"},
                      tr("All Videos"), tr("My Video"), parent) {
@@ -37,7 +38,7 @@ void localVideoPage::VideoDateList() {
 }
 
 void localVideoPage::VideoListShow(QString day) {
-  mediaPages::clearLayout(m_tiles);
+  removeLayoutItems(m_tiles);
   m_shownDay = day;
   QList<mediaProblem> problems;
   for (const mediaPages::listedRecording &r : mediaPages::listRecordings(place(), day, &problems)) {

@@ -3,9 +3,9 @@
 // the recordings of all devices of a day merged newest first, below the video folder and
 // its "Save Directory" button.
 //
-// Host (the work area): build it once with the session hub, put it on the page stack,
-// and on "View Recording" show it, reset its own device-kind selector and call
-// openPage(). The lists are rebuilt on the first opening, after a recording set
+// Host (the work area): build it once (it reads the current session hub), put it on the
+// page stack, and on "View Recording" show it, reset its own device-kind selector and
+// call openPage(). The lists are rebuilt on the first opening, after a recording set
 // "UpdataVideoDataList" to "yes", and after a new folder was chosen. GUI thread only.
 #pragma once
 
@@ -14,7 +14,7 @@
 class localVideoPage : public localMediaPage {
   Q_OBJECT
 public:
-  localVideoPage(camsData *data, QWidget *parent);
+  explicit localVideoPage(QWidget *parent);
 
   // The host's "View Recording" after it showed this page.
   void openPage();

@@ -81,17 +81,6 @@ dayPageWidgets mediaPages::buildDayPage(QWidget *page, const dayPageNames &names
   return w;
 }
 
-void mediaPages::clearLayout(QLayout *layout, int keep) {
-  while (layout->count() > keep) {
-    QLayoutItem *item = layout->takeAt(0);
-    if (QWidget *w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
-}
-
 QList<mediaPages::listedRecording> mediaPages::listRecordings(const mediaPlace &place, const QString &onlyDay,
                                                               QList<mediaProblem> *problems) {
   QList<listedRecording> out;

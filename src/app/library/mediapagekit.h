@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QList>
 
-#include "library/mediastore.h"
+#include "core/media/mediastore.h"
 
 class FlowLayout;
 class QLayout;
@@ -41,9 +41,6 @@ public:
   // Lays out a work-area media page on `page`.
   static dayPageWidgets buildDayPage(QWidget *page, const dayPageNames &names, const QString &allText,
                                      const QString &caption, const QString &folder);
-  // Takes every item of `layout` but the last `keep` ones out; their widgets are hidden
-  // at once and deleted later.
-  static void clearLayout(QLayout *layout, int keep = 0);
 
   struct listedRecording {
     QString day;  // the day folder's name

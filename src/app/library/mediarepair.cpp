@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "core/kit/applog.h"
-#include "library/mediastore.h"
+#include "core/media/mediastore.h"
 #include "orva/media/mp4_repair.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "core/kit/mymessagebox.h"
 #include "core/kit/plaintext.h"
-#include "library/mediastore.h"
+#include "core/media/mediastore.h"
 #include "library/mediathumbs.h"
 #include "library/viewmp4dialog.h"
 #include "library/viewpicturedialog.h"

@@ -2,6 +2,7 @@
 
 #include "core/hub/camsdata.h"
 #include "core/kit/flowlayout.h"
+#include "core/kit/layoutitems.h"
 #include "library/mediapagekit.h"
 #include "library/mediatiles.h"
 #include "ui_picturemanage.h"
@@ -25,7 +26,7 @@ void pictureManage::showEvent(QShowEvent *event) {
 }
 
 bool pictureManage::loadData() {
-  mediaPages::clearLayout(m_grid);
+  removeLayoutItems(m_grid);
   QList<mediaProblem> problems;
   // One tile per day for the current user's folder of that day (the store keeps a day's
   // snapshots there), newest day first.

@@ -7,7 +7,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "library/mediastore.h"
+#include "core/media/mediastore.h"
 
 class FlowLayout;
 class mediaNotice;

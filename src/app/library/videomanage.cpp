@@ -2,6 +2,7 @@
 
 #include "core/hub/camsdata.h"
 #include "core/kit/flowlayout.h"
+#include "core/kit/layoutitems.h"
 #include "library/mediapagekit.h"
 #include "library/mediatiles.h"
 #include "ui_videomanage.h"
@@ -28,7 +29,7 @@ void videoManage::showEvent(QShowEvent *event) {
 
 bool videoManage::loadData() {
   ++m_loads;
-  mediaPages::clearLayout(m_grid);
+  removeLayoutItems(m_grid);
   const QString device = ui->comboBox->currentData().toString();
   const QString day =
       ui->checkBox->isChecked() ? ui->dateEdit->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();

@@ -16,8 +16,8 @@
 #include <orva/media/mp4_writer.h>
 
 #include "core/kit/applog.h"
-#include "library/mediawindow.h"
-#include "live/videoflaptoolbutton.h"
+#include "core/kit/videoflaptoolbutton.h"
+#include "core/kit/windowchrome.h"
 
 namespace {
 const char kStyle[] =
@@ -113,27 +113,13 @@ viewMp4Dialog::viewMp4Dialog(const QString &path, QWidget *parent)
   } else {
     m_player.setMedia(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
   }
-  m_close->installEventFilter(this);
+  closeButtonHover(m_close);
 }
 
 viewMp4Dialog::~viewMp4Dialog() {
   // Stopping emits stateChanged: it must not reach a window being destroyed.
   disconnect(&m_player, nullptr, this, nullptr);
   m_player.stop();
-}
-
-void viewMp4Dialog::ctrlShowSet(bool hover) {
-  m_close->setIcon(QIcon(hover ? QStringLiteral(":/images/45_16.png") : QStringLiteral(":/images/45_10.png")));
-}
-
-bool viewMp4Dialog::eventFilter(QObject *target, QEvent *event) {
-  if (target == m_close) {
-    if (event->type() == QEvent::Enter)
-      ctrlShowSet(true);
-    else if (event->type() == QEvent::Leave)
-      ctrlShowSet(false);
-  }
-  return QDialog::eventFilter(target, event);
 }
 
 void viewMp4Dialog::playvideo() {
@@ -228,8 +214,7 @@ void viewMp4Dialog::resizeEvent(QResizeEvent *event) {
   m_error->setGeometry(40, 48, qMax(0, w - 80), qMax(0, h - 96));
 }
 
-void viewMp4Dialog::mousePressEvent(QMouseEvent *event) { m_drag.press(this, m_title->geometry(), event); }
+void viewMp4Dialog::mousePressEvent(QMouseEvent *event) { m_drag.press(this, m_title, event); }
 
 void viewMp4Dialog::mouseMoveEvent(QMouseEvent *event) { m_drag.move(this, event); }
 
-void viewMp4Dialog::DrawRoundWin() { setMask(roundTopMask(size(), 15, 15, 10)); }

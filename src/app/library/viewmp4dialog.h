@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <QMediaPlayer>
 
-#include "library/mediawindow.h"
+#include "core/kit/windowchrome.h"
 
 class QFrame;
 class QLabel;
@@ -23,11 +23,8 @@ public:
   viewMp4Dialog(const QString &path, QWidget *parent);
   ~viewMp4Dialog() override;
 
-  void ctrlShowSet(bool hover);
   // Toggles play and pause like the play button.
   void startplay();
-  // A mask with rounded top corners (not applied by the player itself).
-  void DrawRoundWin();
 
   QMediaPlayer *player() { return &m_player; }
   double playbackRate() const { return m_rates[m_rateIndex]; }
@@ -52,7 +49,6 @@ private slots:
   void positionChanged(qlonglong position);
   void durationChanged(qlonglong duration);
   void playvideo();
-  bool eventFilter(QObject *target, QEvent *event) override;
   void handleError();
 
 protected:
@@ -63,7 +59,7 @@ private:
   void afterStop();
   void showFailure(const QString &why);
 
-  titleDrag m_drag;  // the drag offset and dragging state
+  titleDrag m_drag;
   QMediaPlayer m_player;
   QVideoWidget *m_video;
   videoFlapToolButton *m_play;

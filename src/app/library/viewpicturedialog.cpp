@@ -16,9 +16,9 @@
 #include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/plaintext.h"
-#include "library/mediastore.h"
-#include "library/mediawindow.h"
-#include "live/videoflaptoolbutton.h"
+#include "core/kit/videoflaptoolbutton.h"
+#include "core/kit/windowchrome.h"
+#include "core/media/mediastore.h"
 #include "ui_viewpicturedialog.h"
 
 namespace {
@@ -117,17 +117,13 @@ viewPictureDialog::viewPictureDialog(const QString &folder, QWidget *parent)
   m_close->setToolButtonStyle(Qt::ToolButtonIconOnly);
   m_close->setIconSize(QSize(32, 32));
   connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
-  m_close->installEventFilter(this);
+  closeButtonHover(m_close);
   m_toggle = true;
 }
 
 viewPictureDialog::~viewPictureDialog() { delete ui; }
 
 QWidget *viewPictureDialog::titleStrip() const { return ui->horizontalFrame_2; }
-
-void viewPictureDialog::ctrlShowSet(bool hover) {
-  m_close->setIcon(QIcon(hover ? QStringLiteral(":/images/45_16.png") : QStringLiteral(":/images/45_10.png")));
-}
 
 void viewPictureDialog::showAt(int index) {
   m_index = index;
@@ -197,16 +193,6 @@ void viewPictureDialog::Delete() {
   showAt(qMin(m_index, m_names.size() - 1));
 }
 
-bool viewPictureDialog::eventFilter(QObject *target, QEvent *event) {
-  if (target == m_close) {
-    if (event->type() == QEvent::Enter)
-      ctrlShowSet(true);
-    else if (event->type() == QEvent::Leave)
-      ctrlShowSet(false);
-  }
-  return QDialog::eventFilter(target, event);
-}
-
 void viewPictureDialog::paintEvent(QPaintEvent *) {
   QPainter p(this);
   const int w = width(), h = height();
@@ -225,7 +211,7 @@ void viewPictureDialog::resizeEvent(QResizeEvent *event) {
 }
 
 void viewPictureDialog::mousePressEvent(QMouseEvent *event) {
-  m_drag.press(this, ui->horizontalFrame_2->geometry(), event);
+  m_drag.press(this, ui->horizontalFrame_2, event);
 }
 
 void viewPictureDialog::mouseMoveEvent(QMouseEvent *event) { m_drag.move(this, event); }
@@ -242,5 +228,3 @@ void viewPictureDialog::mouseDoubleClickEvent(QMouseEvent *event) {
     setGeometry(qMax(0, c.x() - 640), qMax(0, c.y() - 384), 1280, 768);
   }
 }
-
-void viewPictureDialog::DrawRoundWin() { setMask(roundTopMask(size(), 15, 20, 20)); }

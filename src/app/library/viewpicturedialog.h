@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QToolButton>
 
-#include "library/mediawindow.h"
+#include "core/kit/windowchrome.h"
 
 class QAction;
 class QImage;
@@ -41,10 +41,6 @@ public:
   viewPictureDialog(const QString &folder, QWidget *parent);
   ~viewPictureDialog() override;
 
-  void ctrlShowSet(bool hover);
-  // A mask with rounded top corners (not applied by the viewer itself).
-  void DrawRoundWin();
-
   QStringList fileNames() const { return m_names; }
   int currentIndex() const { return m_index; }
   QString currentName() const { return m_names.value(m_index); }
@@ -65,7 +61,6 @@ private slots:
   void Previous();
   void Next();
   void Delete();
-  bool eventFilter(QObject *target, QEvent *event) override;
 
 protected:
   void paintEvent(QPaintEvent *event) override;
@@ -79,7 +74,7 @@ private:
   void loadCurrent();
   void pictureLoaded(int generation, const QImage &picture);
 
-  titleDrag m_drag;  // the drag offset and dragging state
+  titleDrag m_drag;
   Ui::viewPictureDialog *ui;
   QPixmap m_picture;
   QStringList m_names;

@@ -12,14 +12,14 @@
 #include <memory>
 
 #include "core/hub/camsdata.h"
+#include "core/hub/devicekind.h"
+#include "core/hub/devicethreads.h"
 #include "core/hub/globaldata.h"
+#include "core/hub/sessionlane.h"
 #include "core/kit/getusernameandpassworddialog.h"
 #include "core/kit/waiting.h"
-#include "core/shell/programend.h"
-#include "device/devicekind.h"
-#include "device/devicethreads.h"
-#include "device/sessionlane.h"
-#include "live/decodewidget.h"
+#include "core/media/decodewidget.h"
+#include "core/startup/programend.h"
 #include "live/imagebackgroundbutton.h"
 #include "live/ptzcontrol.h"
 #include "live/selectchannelwidget.h"
@@ -30,15 +30,13 @@ QList<playwidget *> playwidget::widgetList;
 // ---- startViewPlayThread ----
 
 startViewPlayThread::startViewPlayThread(orvaDevice *device, decodeWidget *surface, orvaDevice::ClientType client,
-                                         orvaDevice::VQ quality, orvaDevice::VSTRM stream, bool &flag,
-                                         QObject *parent)
-    : QThread(parent), m_device(device), m_widget(surface), m_client(client), m_quality(quality), m_stream(stream),
-      m_flag(flag) {}
+                                         orvaDevice::VQ quality, orvaDevice::VSTRM stream, QObject *parent)
+    : QThread(parent), m_device(device), m_widget(surface), m_client(client), m_quality(quality), m_stream(stream) {}
 
 startViewPlayThread::~startViewPlayThread() { wait(); }
 
 void startViewPlayThread::run() {
-  m_result = m_device->startVideo(m_client, m_quality, m_stream, m_widget, m_flag, m_error, m_cancel);
+  m_result = m_device->startVideo(m_client, m_quality, m_stream, m_widget, m_error, m_cancel);
 }
 
 namespace {
@@ -66,11 +64,13 @@ private:
 
 // ---- playwidget: construction and destruction ----
 
-playwidget::playwidget(QWidget *owner, unsigned int index, const int &dense, QAction *first, QAction *second,
-                       QWidget *parent)
-    : QFrame(parent), m_index(index), m_owner(owner), m_dense(dense), m_firstAction(first), m_secondAction(second) {
+playwidget::playwidget(QWidget *owner, unsigned int index, QWidget *parent)
+    : QFrame(parent), m_index(index), m_owner(owner) {
   setObjectName(QStringLiteral("playwidget_%1").arg(index));
   setAcceptDrops(true);
+  // The program's end closes every tile.
+  static const bool endStep = (onProgramEnd(2, &playwidget::closeAll), true);
+  Q_UNUSED(endStep);
   widgetList.append(this);
   setMouseTracking(true);
   setStyleSheet(QStringLiteral("playwidget{background:lightgray}QToolButton{color:white}"));
@@ -81,6 +81,12 @@ playwidget::playwidget(QWidget *owner, unsigned int index, const int &dense, QAc
     connect(hub, &camsData::closeSounds, this, &playwidget::stopSound);
     connect(hub, &camsData::closeTalks, this, &playwidget::stopTalk);
   }
+}
+
+void playwidget::closeAll() {
+  const QList<playwidget *> tiles = widgetList;
+  for (playwidget *t : tiles)
+    if (widgetList.contains(t)) t->closePlay(false);
 }
 
 playwidget::~playwidget() {
@@ -121,10 +127,10 @@ void playwidget::dropPending() {
 
 // ---- start ----
 
-bool playwidget::startPlay(orvaDevice *device, bool reconnect, bool record) {
+void playwidget::startPlay(orvaDevice *device, bool reconnect, bool record) {
   camsData *hub = camsData::m_currentData;
   // Nothing starts while the program ends.
-  if (m_device || !device || !hub || programEnding()) return false;
+  if (m_device || !device || !hub || programEnding()) return;
   m_quality = 51;
   m_device = hub->getDevice(device);
   m_surface->setStatus(tr("Connecting..."));
@@ -151,7 +157,7 @@ bool playwidget::startPlay(orvaDevice *device, bool reconnect, bool record) {
     }
     m_surface->setStatus(QString());
     updateToolButtons();
-    return false;
+    return;
   }
   connect(device, &orvaDevice::likeChanged, this, &playwidget::stateChanged);
   connect(device, &orvaDevice::likeNameChanged, this, &playwidget::stateChanged);
@@ -162,12 +168,11 @@ bool playwidget::startPlay(orvaDevice *device, bool reconnect, bool record) {
   else if (m_reconnectCount < 0)
     m_reconnectCount = 0;
   m_startThread = new startViewPlayThread(device, m_surface, orvaDevice::ClientType_PC, orvaDevice::VQ_Normal,
-                                          orvaDevice::VSTRM_Main, m_scratchFlag, this);
+                                          orvaDevice::VSTRM_Main, this);
   connect(m_startThread, &QThread::finished, this, &playwidget::onThreadFinishd, Qt::QueuedConnection);
   m_startThread->start(QThread::InheritPriority);
   updateToolButtons();
   emit stateChanged();
-  return false;
 }
 
 void playwidget::onThreadFinishd() {
@@ -249,7 +254,6 @@ void playwidget::abandonStart() {
   m_startThread = nullptr;
   disconnect(t, &QThread::finished, this, &playwidget::onThreadFinishd);
   orvaDevice *device = t->m_device;
-  device->m_startAbandoned = true;
   t->m_cancel->store(true);
   // The start finds its surface detached and starts no pump (a stream it got is stopped
   // on the lane); the thread keeps the device alive until it ended.

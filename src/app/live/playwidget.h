@@ -21,7 +21,7 @@
 #include <QString>
 #include <QThread>
 
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 
 class QAction;
 class QActionGroup;
@@ -42,7 +42,7 @@ class startViewPlayThread : public QThread {
   Q_OBJECT
 public:
   startViewPlayThread(orvaDevice *device, decodeWidget *surface, orvaDevice::ClientType client,
-                      orvaDevice::VQ quality, orvaDevice::VSTRM stream, bool &flag, QObject *parent);
+                      orvaDevice::VQ quality, orvaDevice::VSTRM stream, QObject *parent);
   ~startViewPlayThread() override;
 
   orvaDevice *m_device;
@@ -51,7 +51,6 @@ public:
   orvaDevice::VQ m_quality;
   orvaDevice::VSTRM m_stream;
   QString m_error;
-  bool m_flag;
   bool m_result = false;
   // Set when the tile gave up waiting (the start then feeds no surface).
   orvaDevice::startCancel m_cancel = orvaDevice::newStartCancel();
@@ -82,17 +81,15 @@ struct tileControls {
 class playwidget : public QFrame {
   Q_OBJECT
 public:
-  // `owner` the work area, `index` the tile's slot in the grid (kept for its life), `dense`
-  // and the two actions are kept and not used, `parent` the grid frame.
-  playwidget(QWidget *owner, unsigned int index, const int &dense, QAction *first, QAction *second,
-             QWidget *parent);
+  // `owner` the work area, `index` the tile's slot in the grid (kept for its life), `parent`
+  // the grid frame.
+  playwidget(QWidget *owner, unsigned int index, QWidget *parent);
   ~playwidget() override;
 
   // Attaches the device (one reference of its own), logs it in when needed (a LAN device
   // asks for its user name and password) and starts its stream; nothing while a device is
-  // attached. `record` starts recording once the stream plays. Always false (callers
-  // ignore it).
-  bool startPlay(orvaDevice *device, bool reconnect, bool record);
+  // attached. `record` starts recording once the stream plays.
+  void startPlay(orvaDevice *device, bool reconnect, bool record);
   // Stops everything of the tile (the recording finished, the stream's stop sent without
   // waiting), drops its device and emits stateChanged(); false when no device was attached.
   // isauto false (the user, the work area) also ends a reconnection still trying.
@@ -128,7 +125,9 @@ public:
   const unsigned int m_index;
   orvaDevice *m_device = nullptr;
 
+  // Every tile there is (GUI thread); closeAll closes each one's play (the program's end).
   static QList<playwidget *> widgetList;
+  static void closeAll();
 
 signals:
   void stateChanged();
@@ -200,8 +199,6 @@ private:
   decodeWidget *m_surface;
   QVBoxLayout *m_mainLayout;
   QWidget *m_owner;
-  const int &m_dense;
-  QAction *m_firstAction, *m_secondAction;
   startViewPlayThread *m_startThread = nullptr;
   orvaDevice *m_pendingDevice = nullptr;
   bool m_pendingRecord = false;
@@ -218,7 +215,6 @@ private:
   bool m_oneChannelFull = false;
   bool m_ptzActive = false;
   int m_zone = 4;
-  bool m_scratchFlag = false;
   QPropertyAnimation *m_shake = nullptr;
   QRect m_shakeFrom;
 

@@ -2,7 +2,6 @@
 // actions, selection and shake, double click, pan and tilt by pointer zones, channel drops.
 #include <QAction>
 #include <QActionGroup>
-#include <QDate>
 #include <QDateTime>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
@@ -14,18 +13,17 @@
 #include <QVBoxLayout>
 
 #include "core/hub/camsdata.h"
+#include "core/hub/devicekind.h"
+#include "core/hub/featureasks.h"
 #include "core/kit/mymessagebox.h"
-#include "device/devicekind.h"
-#include "library/mediastore.h"
-#include "live/decodewidget.h"
+#include "core/kit/videoflaptoolbutton.h"
+#include "core/media/decodewidget.h"
+#include "core/media/mediastore.h"
 #include "live/imagebackgroundbutton.h"
 #include "live/playwidget.h"
 #include "live/ptzcontrol.h"
 #include "live/selectchannelwidget.h"
 #include "live/videoflapsetting.h"
-#include "live/videoflaptoolbutton.h"
-#include "replay/cloudreplay.h"
-#include "replay/sdcardreplay.h"
 
 namespace {
 
@@ -322,12 +320,7 @@ void playwidget::onSDCardReplay() {
   if (!hub) return;
   orvaDevice *device = hub->getDevice(m_device);
   closePlay(false);
-  {
-    SDCardReplay dialog(device, QDate::currentDate(), this);
-    dialog.setGeometry(window()->geometry());
-    dialog.exec();
-    dialog.stopPartPlay();
-  }
+  emit featureAsks::instance()->sdCardReplay(device, this);
   if (isVisible() && !m_device) startPlay(device, false, false);
   hub->freeDevice(device);
 }
@@ -343,11 +336,7 @@ void playwidget::onCloudReplay() {
   if (!hub) return;
   // The dialog's loop may see the tile closed: it holds its own use of the device.
   orvaDevice *device = hub->getDevice(m_device);
-  {
-    cloudReplay dialog(device, QDate::currentDate(), this);
-    dialog.setGeometry(window()->geometry());
-    dialog.exec();
-  }
+  emit featureAsks::instance()->cloudReplay(device, this);
   hub->freeDevice(device);
 }
 

@@ -4,13 +4,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QActionGroup>
-#include <QBitmap>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QTimerEvent>
 #include <QToolTip>
@@ -21,6 +19,7 @@
 #include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
+#include "core/kit/windowchrome.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/passwordvault.h"
 #include "orva/config.h"
@@ -28,7 +27,7 @@
 #include "orva/protocol_constants.h"
 #include "ui_loginwindow.h"
 
-loginWindow::loginWindow(camsData *data, QWidget *parent) : QDialog(parent), ui(new Ui::loginWindow), m_data(data) {
+loginWindow::loginWindow(QWidget *parent) : QDialog(parent), ui(new Ui::loginWindow), m_data(camsData::m_currentData) {
   ui->setupUi(this);
   setLinkTexts();
   connect(ui->label_10, &QLabel::linkActivated, this, &loginWindow::on_label_4_linkActivated);
@@ -67,8 +66,7 @@ loginWindow::loginWindow(camsData *data, QWidget *parent) : QDialog(parent), ui(
 
   connect(ui->toolButton_2, &QToolButton::clicked, this, &loginWindow::closeLogWin);
   connect(ui->toolButton_3, &QToolButton::clicked, this, &loginWindow::minLogWin);
-  ui->toolButton_2->installEventFilter(this);
-  ui->toolButton_3->installEventFilter(this);
+  lightOnHover({ui->toolButton_2, ui->toolButton_3}, [this](bool over) { ctrlShowSet(over); });
   ui->toolButton_3->hide();
   ui->label_2->hide();
   ui->label_10->hide();
@@ -108,48 +106,19 @@ void loginWindow::resizeEvent(QResizeEvent *event) {
   DrawRoundWin();
 }
 
-void loginWindow::DrawRoundWin() {
-  QBitmap mask(size());
-  mask.fill(Qt::color0);
-  QPainter p(&mask);
-  p.setPen(Qt::color1);
-  p.setBrush(Qt::color1);
-  p.drawRoundedRect(0, 0, width(), height(), 10, 10, Qt::AbsoluteSize);
-  p.end();
-  setMask(mask);
-}
+void loginWindow::DrawRoundWin() { setMask(roundedMask(size(), 10, 10)); }
 
 void loginWindow::ctrlShowSet(bool hover) {
   ui->toolButton_2->setIcon(QIcon(hover ? QStringLiteral(":/images/45_16.png") : QStringLiteral(":/images/45_100.png")));
   ui->toolButton_3->setIcon(QIcon(hover ? QStringLiteral(":/images/45_17.png") : QStringLiteral(":/images/45_11.png")));
 }
 
-bool loginWindow::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == ui->toolButton_2 || watched == ui->toolButton_3) {
-    if (event->type() == QEvent::Enter)
-      ctrlShowSet(true);
-    else if (event->type() == QEvent::Leave)
-      ctrlShowSet(false);
-  }
-  return QObject::eventFilter(watched, event);
-}
-
 void loginWindow::mousePressEvent(QMouseEvent *event) {
-  const QPoint inFrame = ui->frame->mapFrom(this, event->pos());
-  if (ui->frametitle->geometry().contains(inFrame) && event->button() == Qt::LeftButton) {
-    m_windowPos = pos();
-    m_mousePos = event->globalPos();
-    m_dragOffset = m_mousePos - m_windowPos;
-    m_dragging = true;
-  } else {
-    m_dragging = false;
-  }
+  m_drag.press(this, ui->frametitle, event);
   emit logined(false);
 }
 
-void loginWindow::mouseMoveEvent(QMouseEvent *event) {
-  if (m_dragging) move(event->globalPos() - m_dragOffset);
-}
+void loginWindow::mouseMoveEvent(QMouseEvent *event) { m_drag.move(this, event); }
 
 void loginWindow::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);

@@ -12,6 +12,8 @@
 #include <QPoint>
 #include <QStringList>
 
+#include "core/kit/windowchrome.h"
+
 class QAction;
 class QActionGroup;
 class camsData;
@@ -22,7 +24,7 @@ class loginWindow;
 class loginWindow : public QDialog {
   Q_OBJECT
 public:
-  explicit loginWindow(camsData *data, QWidget *parent = nullptr);
+  explicit loginWindow(QWidget *parent = nullptr);
   ~loginWindow() override;
 
   Ui::loginWindow *form() const { return ui; }
@@ -64,7 +66,6 @@ protected:
   void mouseMoveEvent(QMouseEvent *event) override;
   void changeEvent(QEvent *event) override;
   void timerEvent(QTimerEvent *event) override;
-  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void DrawRoundWin();
@@ -80,7 +81,7 @@ private:
   static QString linkText(const QString &href, const QString &text, int pt);
   static void showTip(QWidget *at, const QString &text);
 
-  QPoint m_windowPos, m_mousePos, m_dragOffset;
+  titleDrag m_drag;
   int m_timerId = 0;
   int m_countdown = 0;
   Ui::loginWindow *ui;
@@ -90,7 +91,6 @@ private:
   QActionGroup *m_modeGroup;
   QAction *m_mailAction;
   QAction *m_phoneAction;
-  bool m_dragging = false;
   QStringList m_accounts;
   // Bumped by every typed account, so a late keychain answer for another account is dropped.
   int m_accountSerial = 0;

@@ -1,12 +1,9 @@
 #include "login/personalinfo.h"
 
-#include <QBitmap>
 #include <QDebug>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QStandardPaths>
 #include <QToolTip>
 
@@ -15,21 +12,21 @@
 #include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
-#include "core/shell/windowhelpers.h"
+#include "core/kit/windowchrome.h"
 #include "core/startup/apprestart.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/passwordvault.h"
 #include "login/getheadpicture.h"
 #include "ui_personalinfo.h"
 
-personalinfo::personalinfo(camsData *data, QWidget *parent)
-    : QDialog(parent, Qt::FramelessWindowHint), ui(new Ui::personalinfo), m_data(data) {
+personalinfo::personalinfo(QWidget *parent)
+    : QDialog(parent, Qt::FramelessWindowHint), ui(new Ui::personalinfo), m_data(camsData::m_currentData) {
   ui->setupUi(this);
   InitIconPic();
   InitInfoToCtrl();
   DrawRoundWin();
   ui->stackedWidget->setCurrentIndex(0);
-  ui->toolButton_4->installEventFilter(this);
+  closeButtonHover(ui->toolButton_4);
   ui->label_23->hide();
   ui->radioButton->hide();
   ui->radioButton_2->hide();
@@ -77,40 +74,11 @@ void personalinfo::resizeEvent(QResizeEvent *event) {
   DrawRoundWin();
 }
 
-void personalinfo::DrawRoundWin() { setMask(roundWindowMask(size(), 15, 20)); }
+void personalinfo::DrawRoundWin() { setMask(roundedMask(size(), 15, 20, 20)); }
 
-void personalinfo::ctrlShowSet(bool hover) {
-  ui->toolButton_4->setIcon(QIcon(hover ? QStringLiteral(":/images/45_16.png") : QStringLiteral(":/images/45_10.png")));
-}
+void personalinfo::mousePressEvent(QMouseEvent *event) { m_drag.press(this, ui->horizontalFrame_2, event); }
 
-bool personalinfo::eventFilter(QObject *target, QEvent *e) {
-  if (target == ui->toolButton_4) {
-    if (e->type() == QEvent::Enter)
-      ctrlShowSet(true);
-    else if (e->type() == QEvent::Leave)
-      ctrlShowSet(false);
-  }
-  return QDialog::eventFilter(target, e);
-}
-
-void personalinfo::mousePressEvent(QMouseEvent *event) {
-  const QRect strip = ui->horizontalFrame_2->geometry();
-  const QPoint at = ui->formFrame->mapFrom(this, event->pos());
-  if (strip.contains(at) && event->button() == Qt::LeftButton) {
-    dragOffset = event->globalPos() - frameGeometry().topLeft();
-    event->accept();
-    dragging = true;
-  } else {
-    dragging = false;
-  }
-}
-
-void personalinfo::mouseMoveEvent(QMouseEvent *event) {
-  if (dragging && event->buttons() == Qt::LeftButton) {
-    move(event->globalPos() - dragOffset);
-    event->accept();
-  }
-}
+void personalinfo::mouseMoveEvent(QMouseEvent *event) { m_drag.move(this, event); }
 
 void personalinfo::on_toolButton_4_clicked() { close(); }
 

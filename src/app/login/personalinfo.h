@@ -4,7 +4,8 @@
 #pragma once
 
 #include <QDialog>
-#include <QPoint>
+
+#include "core/kit/windowchrome.h"
 
 class camsData;
 namespace Ui {
@@ -14,13 +15,12 @@ class personalinfo;
 class personalinfo : public QDialog {
   Q_OBJECT
 public:
-  personalinfo(camsData *data, QWidget *parent);
+  explicit personalinfo(QWidget *parent);
   ~personalinfo() override;
 
   void InitInfoToCtrl();
   void DrawRoundWin();
   void resizeEvent(QResizeEvent *event) override;
-  void ctrlShowSet(bool hover);
   Ui::personalinfo *form() const { return ui; }
 
 signals:
@@ -28,7 +28,6 @@ signals:
 
 public slots:
   void InitIconPic();
-  bool eventFilter(QObject *target, QEvent *e) override;
 
 private slots:
   void on_toolButton_4_clicked();
@@ -49,8 +48,7 @@ protected:
 private:
   static void showTip(QWidget *at, const QString &text);
 
-  QPoint dragOffset;
   Ui::personalinfo *ui;
   camsData *m_data;
-  bool dragging = false;
+  titleDrag m_drag;
 };

@@ -2,8 +2,7 @@
 
 #include <QDateTime>
 
-#include "discovery/devbasicinfo.h"
-#include "login/userinfoshow.h"
+#include "core/hub/featureasks.h"
 #include "ui_msgboxbody.h"
 #include "ui_msgboxbodygroup.h"
 
@@ -66,13 +65,11 @@ void msgboxBody::loadData(const QString &like_name, const QString &device_id, co
 messageReadThread *msgboxBody::makeReadThread(qint64 id) const { return new COrvaSysPushSetRead_Multi_Thread(id); }
 
 void msgboxBody::onLickActivited(const QString &target) {
-  if (target == QLatin1String("user")) {
-    UserInfoShow dialog(m_userName, this);
-    dialog.exec();
-  } else if (target == QLatin1String("device")) {
-    DevBasicInfo dialog(m_deviceId, m_likeName, m_userName, QStringLiteral("MsgInfo"), -1, this);
-    dialog.exec();
-  }
+  if (target == QLatin1String("user"))
+    emit featureAsks::instance()->userInformation(m_userName, this);
+  else if (target == QLatin1String("device"))
+    emit featureAsks::instance()->deviceInformation(m_deviceId, m_likeName, m_userName, QStringLiteral("MsgInfo"), -1,
+                                                    this);
 }
 
 // ---- msgBoxBodyGroup ----

@@ -5,7 +5,8 @@
 
 #include <QWidget>
 
-class QButtonGroup;
+class QAbstractButton;
+class QStackedWidget;
 class MsgList_alarm;
 class msgList_sysytem;
 
@@ -25,7 +26,12 @@ public:
 
 private:
   Ui::MsgList *ui;
-  QButtonGroup *m_group;
   MsgList_alarm *m_alarm;
   msgList_sysytem *m_system;
 };
+
+// The two lists of both message windows (this page and the message centre window): the
+// alarm list of every device and the system list on `stack`, the alarm tab chosen;
+// `alarmTab` and `systemTab` choose between them.
+void buildMessageTabs(QStackedWidget *stack, QAbstractButton *alarmTab, QAbstractButton *systemTab,
+                      MsgList_alarm **alarm, msgList_sysytem **system);

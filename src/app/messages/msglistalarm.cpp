@@ -3,7 +3,7 @@
 
 #include <QDebug>
 
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "ui_msglistalarm.h"
 
 getPushMsgListThread::getPushMsgListThread(const QString &deviceId, QObject *parent)

@@ -2,8 +2,6 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QPainterPath>
-#include <QRegion>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
@@ -16,11 +14,11 @@
 #include <QWaitCondition>
 
 #include "core/hub/camsdata.h"
+#include "core/hub/devicekind.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/applog.h"
 #include "core/kit/waiting.h"
-#include "device/devicekind.h"
-#include "device/orvadevice.h"
-#include "live/decodewidget.h"
+#include "core/media/decodewidget.h"
 #include "orva/cloud.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
@@ -443,11 +441,4 @@ void cloudReplay::onReaderEnded(orva_cloud_reader *reader, int reason) {
   const QString text = endReasonText(reason);
   stopPartPlay();
   showMessage(text);
-}
-
-void cloudReplay::DrawRoundWin() {
-  QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), 10, 10);
-  path.addRect(QRectF(0, 10, width(), height() - 10));
-  setMask(QRegion(path.simplified().toFillPolygon().toPolygon()));
 }

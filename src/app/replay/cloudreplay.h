@@ -179,8 +179,6 @@ private:
   // The reader ended (GUI thread, queued from the reader's callback).
   void onReaderEnded(orva_cloud_reader *reader, int reason);
   static void cb(void *userdata);
-  void DrawRoundWin();
-  void sdkError(void *) {}
 
   // GUI thread: the open reader and its callback ticket.
   orva_cloud_reader *m_reader = nullptr;

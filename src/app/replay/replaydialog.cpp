@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -14,12 +15,13 @@
 #include <QVBoxLayout>
 
 #include "core/hub/camsdata.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/applog.h"
-#include "core/kit/waiting.h"
 #include "core/kit/loadingwidget.h"
-#include "device/orvadevice.h"
-#include "library/mediastore.h"
-#include "live/decodewidget.h"
+#include "core/kit/waiting.h"
+#include "core/media/decodewidget.h"
+#include "core/media/mediastore.h"
+#include "core/startup/programend.h"
 #include "replay/selectdatewidget.h"
 
 namespace {
@@ -40,12 +42,26 @@ replayDialog::replayDialog(orvaDevice *device, const QDate &day, QWidget *parent
                            qint64 unitsPerSecond)
     : QDialog(parent, Qt::FramelessWindowHint), m_device(device), m_day(day), m_timeline(timeline),
       m_hub(camsData::m_currentData), m_unitsPerSecond(unitsPerSecond) {
+  // The program's end stops and closes every replay, before the tiles (a tile may wait
+  // for its replay dialog to return).
+  static const bool endStep = (onProgramEnd(1, &replayDialog::closeAll), true);
+  Q_UNUSED(endStep);
   m_timeline->setParent(this);
   // Every screen of a device's media hears of its loss.
   if (m_device)
     connect(m_device, &orvaDevice::logined, this, [this](bool on) {
       if (!on) onDeviceLost();
     });
+}
+
+void replayDialog::closeAll() {
+  const QList<QWidget *> tops = QApplication::topLevelWidgets();
+  for (QWidget *w : tops) {
+    QPointer<replayDialog> replay = qobject_cast<replayDialog *>(w);
+    if (!replay) continue;
+    replay->stopPartPlay();
+    if (replay) replay->reject();
+  }
 }
 
 void replayDialog::onDeviceLost() {
@@ -92,7 +108,7 @@ void replayDialog::buildForm() {
   m_closeButton->setIconSize(QSize(48, 48));
   m_closeButton->setStyleSheet(QStringLiteral("QToolButton{border:none}"));
   m_closeButton->setAutoRaise(true);
-  m_closeButton->installEventFilter(this);
+  closeButtonHover(m_closeButton);
   auto *titleLayout = new QVBoxLayout(m_title);
   titleLayout->setContentsMargins(9, 4, 6, 4);
   auto *row = new QHBoxLayout;
@@ -417,35 +433,11 @@ void replayDialog::onFullScreen() {
 }
 
 void replayDialog::mousePressEvent(QMouseEvent *event) {
-  if (event->button() == Qt::LeftButton && m_title->geometry().contains(event->pos())) {
-    m_dragging = true;
-    m_dragOffset = event->globalPos() - frameGeometry().topLeft();
-    event->accept();
-    return;
-  }
-  m_dragging = false;
-  QDialog::mousePressEvent(event);
+  if (!m_drag.press(this, m_title, event)) QDialog::mousePressEvent(event);
 }
 
 void replayDialog::mouseMoveEvent(QMouseEvent *event) {
-  if (m_dragging && event->buttons() == Qt::LeftButton) {
-    move(event->globalPos() - m_dragOffset);
-    event->accept();
-    return;
-  }
-  QDialog::mouseMoveEvent(event);
-}
-
-bool replayDialog::eventFilter(QObject *watched, QEvent *event) {
-  if (watched == m_closeButton) {
-    if (event->type() == QEvent::Enter) ctrlShowSet(true);
-    if (event->type() == QEvent::Leave) ctrlShowSet(false);
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
-void replayDialog::ctrlShowSet(bool hovered) {
-  m_closeButton->setIcon(QIcon(hovered ? QStringLiteral(":/images/45_16.png") : QStringLiteral(":/images/45_10.png")));
+  if (!m_drag.move(this, event)) QDialog::mouseMoveEvent(event);
 }
 
 void replayDialog::resizeEvent(QResizeEvent *event) {

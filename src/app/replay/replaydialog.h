@@ -19,6 +19,7 @@
 #include <QPoint>
 #include <QThread>
 
+#include "core/kit/windowchrome.h"
 #include "replay/replaytimeline.h"
 
 class QLabel;
@@ -71,6 +72,8 @@ public:
   int loadsDone() const { return m_loadsDone; }
   // One tick of the play clock (the one-second timer calls it).
   void advanceClock();
+  // Stops and closes every replay dialog shown (the program's end).
+  static void closeAll();
 
 public slots:
   void updateList();
@@ -102,7 +105,6 @@ protected:
   void startSound();
   void onShowText(const QString &text);
   void updateTime();
-  void ctrlShowSet(bool hovered);
   // A failure the user should see (over the video and as a tip); empty clears it.
   void showMessage(const QString &text);
   qint64 dayStartUnits() const;
@@ -114,11 +116,9 @@ protected:
   void mouseMoveEvent(QMouseEvent *event) override;
   void enterEvent(QEvent *) override {}
   void leaveEvent(QEvent *) override {}
-  bool eventFilter(QObject *watched, QEvent *event) override;
 
   // Members in the order the dialogs describe them.
-  QPoint m_dragOffset;
-  bool m_dragging = false;
+  titleDrag m_drag;
   int m_clockTimer = 0;
   qint64 m_playClock = 0;
   int m_segmentIndex = 0;

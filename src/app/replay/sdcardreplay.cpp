@@ -5,11 +5,11 @@
 
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
+#include "core/hub/orvadevice.h"
+#include "core/hub/recordchannel.h"
 #include "core/kit/getusernameandpassworddialog.h"
 #include "core/kit/waiting.h"
-#include "device/orvadevice.h"
-#include "device/recordchannel.h"
-#include "live/decodewidget.h"
+#include "core/media/decodewidget.h"
 #include "orva/device_api.h"
 #include "orva/video.h"
 

@@ -10,8 +10,8 @@
 #include <QDate>
 #include <QString>
 
-#include "device/devicethreads.h"
-#include "device/orvadevice.h"
+#include "core/hub/devicethreads.h"
+#include "core/hub/orvadevice.h"
 #include "replay/replaydialog.h"
 
 class decodeWidget;

@@ -6,8 +6,8 @@
 #include <QPainter>
 
 #include "core/hub/camsdata.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
 #include "settings/devicerename.h"
 #include "settings/securityset.h"
 #include "settings/somesettingcfg.h"
@@ -87,7 +87,7 @@ void configDeviceDialog::paintEvent(QPaintEvent *e) {
 }
 
 void configDeviceDialog::mousePressEvent(QMouseEvent *e) {
-  m_drag.press(ui->frame->geometry(), e);
+  m_drag.press(this, ui->frame, e);
   QDialog::mousePressEvent(e);
 }
 

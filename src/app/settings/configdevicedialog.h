@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <QWidget>
 
-#include "settings/titlebardrag.h"
+#include "core/kit/windowchrome.h"
 
 class QAction;
 class QActionGroup;
@@ -39,7 +39,7 @@ protected:
 private:
   Ui::configDeviceDialog *ui;
   orvaDevice *m_device;
-  titleBarDrag m_drag;
+  titleDrag m_drag{true};  // after the drag distance
   bool m_offline = false;
   QActionGroup *m_tabs;
 };

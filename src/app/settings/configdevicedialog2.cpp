@@ -1,6 +1,5 @@
 #include "settings/configdevicedialog2.h"
 
-#include <QBitmap>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDebug>
@@ -8,11 +7,11 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "core/shell/windowhelpers.h"
 #include "core/hub/camsdata.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
+#include "core/kit/windowchrome.h"
 #include "settings/devicerename.h"
 #include "settings/securityset.h"
 #include "settings/settingsthreads.h"
@@ -73,7 +72,7 @@ configDeviceDialog2::configDeviceDialog2(orvaDevice *device, QWidget *parent)
   }
 
   DrawRoundWin();
-  ui->toolButton_close->installEventFilter(this);
+  closeButtonHover(ui->toolButton_close);
 
   if (!m_device || m_device->m_isLocal || m_device->m_getType == 0) {
     ui->label_7->hide();
@@ -135,7 +134,7 @@ void configDeviceDialog2::resizeEvent(QResizeEvent *event) {
   DrawRoundWin();
 }
 
-void configDeviceDialog2::DrawRoundWin() { setMask(roundWindowMask(size(), 15, 15)); }
+void configDeviceDialog2::DrawRoundWin() { setMask(roundedMask(size(), 15, 15, 20)); }
 
 void configDeviceDialog2::paintEvent(QPaintEvent *e) {
   QDialog::paintEvent(e);
@@ -146,20 +145,8 @@ void configDeviceDialog2::paintEvent(QPaintEvent *e) {
   p.drawLine(width() - 1, 0, width() - 1, height() - 1);
 }
 
-void configDeviceDialog2::ctrlShowSet(bool hover) {
-  ui->toolButton_close->setIcon(QIcon(hover ? QStringLiteral(":/images/45_16.png") : QStringLiteral(":/images/45_10.png")));
-}
-
-bool configDeviceDialog2::eventFilter(QObject *target, QEvent *e) {
-  if (target == ui->toolButton_close) {
-    if (e->type() == QEvent::Enter) ctrlShowSet(true);
-    else if (e->type() == QEvent::Leave) ctrlShowSet(false);
-  }
-  return QDialog::eventFilter(target, e);
-}
-
 void configDeviceDialog2::mousePressEvent(QMouseEvent *e) {
-  m_drag.press(ui->frame->geometry(), e);
+  m_drag.press(this, ui->frame, e);
   QDialog::mousePressEvent(e);
 }
 

@@ -10,7 +10,7 @@
 #include <QDialog>
 #include <QPointer>
 
-#include "settings/titlebardrag.h"
+#include "core/kit/windowchrome.h"
 
 class QButtonGroup;
 class orvaDevice;
@@ -34,7 +34,6 @@ public slots:
   void onLikeNameChanged(const QString &name);
   void onLogined(bool login);
   void on_toolButton_5_clicked();  // rename
-  bool eventFilter(QObject *target, QEvent *e) override;
   void on_toolButton_clicked();  // notification switch
   void onLickActivited(const QString &link);
 
@@ -51,13 +50,12 @@ private slots:
 private:
   void DrawRoundWin();
   void resizeEvent(QResizeEvent *event) override;
-  void ctrlShowSet(bool hover);
   void showPicture();
   void showNotification(int value);
 
   Ui::configDeviceDialog2 *ui;
   orvaDevice *m_device;
-  titleBarDrag m_drag;
+  titleDrag m_drag{true};  // after the drag distance
   bool m_shown = false;
   bool m_offline = false;  // the session drop was handled (its message shown once)
   int m_notification = -1;

@@ -8,8 +8,8 @@
 #include <QSaveFile>
 #include <QSet>
 
+#include "core/hub/orvadevice.h"
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
 #include "settings/getimputstringdialog.h"
 #include "settings/settingsthreads.h"
 

@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <cstring>
 
+#include "core/hub/orvadevice.h"
 #include "core/kit/applog.h"
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
 #include "settings/devicezones.h"
 #include "settings/getimputstringdialog.h"
 #include "settings/paramthreads.h"

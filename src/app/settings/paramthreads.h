@@ -15,7 +15,7 @@
 
 #include <QByteArray>
 
-#include "device/devicethreads.h"
+#include "core/hub/devicethreads.h"
 #include "orva/video.h"
 #include "settings/settingsthreads.h"
 

@@ -3,8 +3,8 @@
 #include <QButtonGroup>
 #include <QTimer>
 
+#include "core/hub/orvadevice.h"
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
 #include "settings/settingsthreads.h"
 #include "ui_securityset.h"
 

@@ -5,8 +5,8 @@
 #include <QPointer>
 #include <climits>
 
+#include "core/hub/orvadevice.h"
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
 #include "settings/paramthreads.h"
 
 namespace settingsActions {

@@ -15,8 +15,8 @@
 #include <memory>
 
 #include "core/hub/cloudcalls.h"
+#include "core/hub/devicethreads.h"
 #include "core/kit/waiting.h"
-#include "device/devicethreads.h"
 #include "orva/cloud.h"
 #include "orva/video.h"
 

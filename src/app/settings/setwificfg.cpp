@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/hub/orvadevice.h"
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
 #include "settings/paramthreads.h"
 #include "ui_setwificfg.h"
 

@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "settings/paramthreads.h"
 #include "settings/settingsactions.h"
 #include "settings/somesettingcfg.h"

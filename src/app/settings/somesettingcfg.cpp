@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <memory>
 
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "settings/devicetimecfg.h"
 #include "settings/lanset.h"
 #include "settings/osd/setosddlg.h"

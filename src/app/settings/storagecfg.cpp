@@ -5,8 +5,8 @@
 #include <QTimer>
 
 #include "core/hub/camsdata.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
 #include "settings/plans/setrecordplandialog.h"
 #include "settings/settingsthreads.h"
 #include "ui_alarmstorageservicecfg.h"

@@ -13,9 +13,9 @@
 #include "core/hub/cloudcalls.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
-#include "core/shell/programend.h"
 #include "core/startup/appsettings.h"
 #include "core/startup/passwordvault.h"
+#include "core/startup/programend.h"
 #include "ui_accountcfg.h"
 
 namespace {

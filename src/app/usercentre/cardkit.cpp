@@ -8,7 +8,7 @@
 #include <QToolTip>
 #include <QVariant>
 
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 
 namespace cardkit {
 

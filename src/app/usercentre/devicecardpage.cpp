@@ -5,9 +5,10 @@
 #include <QTimer>
 
 #include "core/hub/camsdata.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/flowlayout.h"
+#include "core/kit/layoutitems.h"
 #include "core/kit/waiting.h"
-#include "device/orvadevice.h"
 #include "usercentre/getdevicelistthread.h"
 
 deviceCardPage::deviceCardPage(int getType, QWidget *parent)
@@ -114,14 +115,7 @@ void deviceCardPage::onThreadFinished() {
 }
 
 void deviceCardPage::removeAllCards() {
-  while (flowLayout->count() > 0) {
-    QLayoutItem *item = flowLayout->takeAt(0);
-    if (QWidget *w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  removeLayoutItems(flowLayout);
   m_ids.clear();
 }
 

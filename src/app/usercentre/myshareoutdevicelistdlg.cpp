@@ -5,6 +5,7 @@
 #include <QDebug>
 #include <QTimer>
 
+#include "core/kit/layoutitems.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
 #include "ui_myshareoutdevicelistdlg.h"
@@ -33,6 +34,23 @@ QList<entry> entries(const ShareUserList &list) {
     if (!user.isEmpty()) out.append({user, list.user_cut[i] != 0});
   }
   return out;
+}
+
+bool fetch(const QString &deviceId, QWidget *parent, QList<entry> *out) {
+  const QByteArray id = deviceId.toUtf8();
+  ShareUserList *list = nullptr;
+  int result = -1;
+  {
+    COrvaUserDevShareList_Multi_Thread t(id.constData(), &list, parent);
+    result = runCloudCall(&t, parent);
+  }
+  if (result != 0 || !list) {
+    if (list) COrvaFreeUserDevShareList(&list);
+    return false;
+  }
+  *out = entries(*list);
+  COrvaFreeUserDevShareList(&list);
+  return true;
 }
 
 }  // namespace sharelist
@@ -89,30 +107,10 @@ void MyShareOutDeviceListDlg::loadData() {
   if (!m_list) m_list = qobject_cast<QBoxLayout *>(ui->scrollAreaWidgetContents->layout());
   if (!m_list) return;
   // The rows of an earlier load go; the list starts empty above its spacer.
-  while (m_list->count() > 1) {
-    QLayoutItem *item = m_list->takeAt(0);
-    if (QWidget *w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  removeLayoutItems(m_list, 1);
   ++m_loads;
-  const QByteArray id = m_deviceId.toUtf8();
-  ShareUserList *list = nullptr;
-  int result = -1;
-  {
-    COrvaUserDevShareList_Multi_Thread t(id.constData(), &list, this);
-    result = runCloudCall(&t, this);
-  }
-  if (result != 0 || !list) {
-    if (list) COrvaFreeUserDevShareList(&list);
-    ui->stackedWidget->setCurrentIndex(1);
-    return;
-  }
-  const QList<sharelist::entry> users = sharelist::entries(*list);
-  COrvaFreeUserDevShareList(&list);
-  if (users.isEmpty()) {
+  QList<sharelist::entry> users;
+  if (!sharelist::fetch(m_deviceId, this, &users) || users.isEmpty()) {
     ui->stackedWidget->setCurrentIndex(1);
     return;
   }

@@ -12,9 +12,10 @@
 
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
+#include "core/hub/orvadevice.h"
+#include "core/kit/layoutitems.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
-#include "device/orvadevice.h"
 #include "usercentre/cardkit.h"
 #include "usercentre/getdevicelistthread.h"
 #include "usercentre/myshareoutdevicelistdlg.h"
@@ -120,33 +121,13 @@ void userConfig_shareConfig_myShareBox::addRow(const QString &name, const QStrin
   m_rows->addWidget(row);
 }
 
-void userConfig_shareConfig_myShareBox::removeRows() {
-  while (m_rows->count() > 0) {
-    QLayoutItem *item = m_rows->takeAt(0);
-    if (QWidget *w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
-}
+void userConfig_shareConfig_myShareBox::removeRows() { removeLayoutItems(m_rows); }
 
 void userConfig_shareConfig_myShareBox::loadRecipients() {
   removeRows();
-  const QByteArray id = m_device->m_devID.toUtf8();
-  ShareUserList *list = nullptr;
-  int result = -1;
-  {
-    COrvaUserDevShareList_Multi_Thread t(id.constData(), &list, this);
-    result = runCloudCall(&t, this);
-  }
-  if (result != 0 || !list) {
-    if (list) COrvaFreeUserDevShareList(&list);
-    return;
-  }
-  for (const sharelist::entry &e : sharelist::entries(*list))
-    addRow(e.user == QLatin1String("0") ? tr("All users") : e.user, e.user, e.cut);
-  COrvaFreeUserDevShareList(&list);
+  QList<sharelist::entry> users;
+  if (!sharelist::fetch(m_device->m_devID, this, &users)) return;
+  for (const sharelist::entry &e : users) addRow(e.user == QLatin1String("0") ? tr("All users") : e.user, e.user, e.cut);
 }
 
 void userConfig_shareConfig_myShareBox::on_radioButton_clicked(bool checked) {
@@ -260,14 +241,7 @@ void userConfig_shareConfig_myShare::on_toolButton_clicked() {
 void userConfig_shareConfig_myShare::loadData() {
   if (!m_data) return;
   m_boxes.clear();
-  while (m_list->count() > 1) {
-    QLayoutItem *item = m_list->takeAt(0);
-    if (QWidget *w = item->widget()) {
-      w->hide();
-      w->deleteLater();
-    }
-    delete item;
-  }
+  removeLayoutItems(m_list, 1);
   // Every page of the shared-out list (not only the first ten devices).
   QList<DevInf> records;
   getDeviceListThread pages(5, this);

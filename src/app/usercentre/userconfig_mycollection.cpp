@@ -1,7 +1,7 @@
 #include "usercentre/userconfig_mycollection.h"
 
 #include "core/hub/camsdata.h"
-#include "device/orvadevice.h"
+#include "core/hub/orvadevice.h"
 #include "ui_userconfig_mycollection.h"
 #include "ui_userconfig_mycollectionbox.h"
 #include "usercentre/cardkit.h"

@@ -6,13 +6,11 @@
 
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
+#include "core/hub/featureasks.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/getusernameandpassworddialog.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
-#include "device/orvadevice.h"
-#include "discovery/showdevicestatedialog.h"
-#include "messages/msglistalarmdialog.h"
-#include "settings/configdevicedialog2.h"
 #include "ui_userconfig_mydevice.h"
 #include "ui_userconfig_mydevicebox.h"
 #include "usercentre/cardkit.h"
@@ -69,16 +67,8 @@ UserConfig_myDeviceBox::~UserConfig_myDeviceBox() {
 
 void UserConfig_myDeviceBox::onButtonClicked(int id) {
   switch (id) {
-  case AlarmAction: {
-    MsgList_alarm_Dialog dialog(m_device, this);
-    dialog.exec();
-    break;
-  }
-  case StateAction: {
-    showDeviceStateDialog dialog(m_device, this);
-    dialog.exec();
-    break;
-  }
+  case AlarmAction: emit featureAsks::instance()->alarmMessages(m_device, this); break;
+  case StateAction: emit featureAsks::instance()->deviceState(m_device, this); break;
   case ConfigAction: configure(); break;
   case ShareAction: shareTo(); break;
   case RemoveAction: removeDevice(); break;
@@ -107,8 +97,7 @@ void UserConfig_myDeviceBox::configure() {
     }
   }
   if (!m_device->m_connected) return;
-  configDeviceDialog2 dialog(m_device, this);
-  dialog.exec();
+  emit featureAsks::instance()->deviceSettings(m_device, this);
 }
 
 void UserConfig_myDeviceBox::shareTo() {

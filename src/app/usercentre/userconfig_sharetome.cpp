@@ -2,9 +2,9 @@
 
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
-#include "device/orvadevice.h"
 #include "ui_userconfig_sharetome.h"
 #include "ui_userconfig_sharetomebox.h"
 #include "usercentre/cardkit.h"

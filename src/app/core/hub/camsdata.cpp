@@ -20,17 +20,17 @@
 
 #include "core/hub/apptimeouts.h"
 #include "core/hub/cloudcalls.h"
+#include "core/hub/devicethreads.h"
 #include "core/hub/getmyipthread.h"
+#include "core/hub/orvadevice.h"
+#include "core/hub/sessionlane.h"
+#include "core/kit/applog.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/waiting.h"
 #include "core/startup/appsettings.h"
-#include "orva/device_api.h"
-#include "device/devicethreads.h"
-#include "device/sessionlane.h"
-#include "device/orvadevice.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
-#include "core/kit/applog.h"
+#include "orva/device_api.h"
 
 camsData *camsData::m_currentData = nullptr;
 

@@ -79,6 +79,8 @@ public:
   camsData(QObject *parent, bool discover);
   ~camsData() override;
 
+  // The hub of this process (the last one made, until it goes): the one way every screen
+  // reaches it; nothing takes the hub as an argument.
   static camsData *m_currentData;
 
   // ---- account ----

@@ -1,7 +1,5 @@
 #include "core/kit/applog.h"
 
-#include "core/startup/appsettings.h"
-
 Q_LOGGING_CATEGORY(lcHub, "orva.app.hub", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcLogin, "orva.app.login", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcStartup, "orva.app.startup", QtWarningMsg)
@@ -15,8 +13,3 @@ Q_LOGGING_CATEGORY(lcLibrary, "orva.app.library", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcLive, "orva.app.live", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcMessages, "orva.app.messages", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcReplay, "orva.app.replay", QtWarningMsg)
-
-void applyLogRules(const appSettings &settings) {
-  const QString rules = settings.value(settingsKey::LogRules).toString().trimmed();
-  if (!rules.isEmpty()) QLoggingCategory::setFilterRules(QString(rules).replace(QLatin1Char(';'), QLatin1Char('\n')));
-}

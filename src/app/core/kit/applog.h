@@ -2,13 +2,11 @@
 // are shown, debug and info lines only when enabled, with QT_LOGGING_RULES, e.g.
 //   QT_LOGGING_RULES="orva.app.*=true"            every area, every level
 //   QT_LOGGING_RULES="orva.app.hub.debug=true"    the session hub's debug lines
-// or with the setting "LogRules" (the same rules, separated by ';'), read at start-up; the
-// environment wins over the setting.
+// or with the setting "LogRules" (the same rules, separated by ';'), read at start-up
+// (applyLogRules, core/startup/appsettings.h); the environment wins over the setting.
 #pragma once
 
 #include <QLoggingCategory>
-
-class appSettings;
 
 Q_DECLARE_LOGGING_CATEGORY(lcHub)         // orva.app.hub: session hub, service addresses, web requests
 Q_DECLARE_LOGGING_CATEGORY(lcLogin)       // orva.app.login: login and account windows
@@ -23,6 +21,3 @@ Q_DECLARE_LOGGING_CATEGORY(lcLibrary)     // orva.app.library: the local media l
 Q_DECLARE_LOGGING_CATEGORY(lcLive)        // orva.app.live: live view: decoding, sound, talk, recording
 Q_DECLARE_LOGGING_CATEGORY(lcMessages)    // orva.app.messages: the message centre
 Q_DECLARE_LOGGING_CATEGORY(lcReplay)      // orva.app.replay: SD-card and cloud replay
-
-// Applies the setting "LogRules" (GUI thread, at start-up).
-void applyLogRules(const appSettings &settings);

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <cmath>
 
+#include "core/kit/windowchrome.h"
+
 namespace {
 const char kHeadStyle[] =
     "myBaseHeadWidget{border: 1px solid #CCCCCC;background-color: qlineargradient(x1:0, y1:0, "
@@ -31,26 +33,13 @@ myBaseHeadWidget::myBaseHeadWidget(QWidget *parent) : QFrame(parent) {
   closeButton->raise();
   connect(closeButton, &QToolButton::clicked, this, &myBaseHeadWidget::NeddClose);
   setStyleSheet(QString::fromLatin1(kHeadStyle));
-  closeButton->installEventFilter(this);
+  closeButtonHover(closeButton);
 }
 
 void myBaseHeadWidget::setTitle(const QString &title) { titleLabel->setText(title); }
 QString myBaseHeadWidget::title() const { return titleLabel->text(); }
 void myBaseHeadWidget::setCloseVisable(bool visible) { closeButton->setVisible(visible); }
 bool myBaseHeadWidget::isCloseVisable() const { return closeButton->isVisible(); }
-
-void myBaseHeadWidget::ctrlShowSet(bool hover) {
-  closeButton->setIcon(QIcon(hover ? QStringLiteral(":/images/45_16.png")
-                                   : QStringLiteral(":/images/45_10.png")));
-}
-
-bool myBaseHeadWidget::eventFilter(QObject *target, QEvent *e) {
-  if (target == closeButton) {
-    if (e->type() == QEvent::Enter) ctrlShowSet(true);
-    else if (e->type() == QEvent::Leave) ctrlShowSet(false);
-  }
-  return QObject::eventFilter(target, e);
-}
 
 void myBaseHeadWidget::mousePressEvent(QMouseEvent *e) { pressPos = e->pos(); }
 

@@ -19,15 +19,11 @@ public:
   QString title() const;
   void setCloseVisable(bool visible);
   bool isCloseVisable() const;
-  void ctrlShowSet(bool hover);
 
   bool moveAble = false;
 
   QToolButton *closeButtonWidget() const { return closeButton; }
   QLabel *titleLabelWidget() const { return titleLabel; }
-
-public slots:
-  bool eventFilter(QObject *target, QEvent *e) override;
 
 signals:
   void NeedMove(int x, int y);

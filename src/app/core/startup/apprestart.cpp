@@ -6,7 +6,7 @@
 #include <QProcessEnvironment>
 
 #include "core/kit/applog.h"
-#include "core/shell/programend.h"
+#include "core/startup/programend.h"
 
 namespace {
 restartLauncher &currentLauncher() {

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -150,4 +151,9 @@ void appSettings::forgetRememberFlags(const QString &account) {
   if (value(settingsKey::lastID).toString() == account) setValue(settingsKey::saveKey, false);
   setValue(accountIsSaveKey(account), false);
   sync();
+}
+
+void applyLogRules(const appSettings &settings) {
+  const QString rules = settings.value(settingsKey::LogRules).toString().trimmed();
+  if (!rules.isEmpty()) QLoggingCategory::setFilterRules(QString(rules).replace(QLatin1Char(';'), QLatin1Char('\n')));
 }

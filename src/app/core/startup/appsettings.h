@@ -112,3 +112,7 @@ public:
 private:
   void secureFile();
 };
+
+// Applies the setting "LogRules" to the log categories (core/kit/applog.h); GUI thread,
+// at start-up.
+void applyLogRules(const appSettings &settings);

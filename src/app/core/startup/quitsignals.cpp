@@ -12,7 +12,7 @@
 #include <atomic>
 
 #include "core/kit/applog.h"
-#include "core/shell/programend.h"
+#include "core/startup/programend.h"
 
 namespace {
 

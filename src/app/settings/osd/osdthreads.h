@@ -4,7 +4,7 @@
 // destruction (deviceCallThread, whose destructor waits).
 #pragma once
 
-#include "device/devicethreads.h"
+#include "core/hub/devicethreads.h"
 
 // "GetOsd": m_osd holds the device's display when m_result is 0.
 class COrvaGetOsd_Multi_Thread : public deviceCallThread {

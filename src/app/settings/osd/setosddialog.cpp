@@ -4,8 +4,8 @@
 #include <QToolTip>
 #include <cstring>
 
+#include "core/hub/orvadevice.h"
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
 #include "settings/osd/osdthreads.h"
 #include "settings/settingsthreads.h"
 #include "ui_setosddialog.h"

@@ -2,8 +2,8 @@
 
 #include <QTimer>
 
+#include "core/hub/orvadevice.h"
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
 #include "settings/osd/osdthreads.h"
 #include "settings/osd/setosdtimeandname_xy.h"
 #include "settings/settingsthreads.h"

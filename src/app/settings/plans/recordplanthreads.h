@@ -8,7 +8,7 @@
 #include <QByteArray>
 #include <QList>
 
-#include "device/devicethreads.h"
+#include "core/hub/devicethreads.h"
 
 // "RecPlanGet" on one channel; m_result 0 means m_plans holds the device's plans.
 class getRecordPlanThread : public deviceCallThread {

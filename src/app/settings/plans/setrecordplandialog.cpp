@@ -4,9 +4,9 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include "core/hub/orvadevice.h"
+#include "core/hub/recordchannel.h"
 #include "core/kit/mymessagebox.h"
-#include "device/orvadevice.h"
-#include "device/recordchannel.h"
 #include "settings/plans/addrecordplandialog.h"
 #include "settings/plans/recordplanpart.h"
 #include "settings/plans/recordplanthreads.h"

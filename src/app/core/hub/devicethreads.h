@@ -1,0 +1,171 @@
+// The worker threads of a device: its login, the frame pump, the one-call workers of its
+// media commands and their base, deviceCallThread. Each is created and deleted on the GUI
+// thread; run() makes its call on the worker, and its outcome is read only after it
+// finished. A destructor that "waits" waits for a run still in progress. The logout (the
+// owed stops, then the clean) runs on the session's lane (core/hub/sessionlane.h).
+#pragma once
+
+#include <QString>
+#include <QThread>
+#include <atomic>
+
+#include "core/hub/orvadevice.h"
+#include "orva/video.h"
+
+class mediaSink;
+
+// One login of a device: run() calls orvaDevice::loginFun once. Created with the device
+// (or a dialog) as parent; its destructor waits.
+class connectThread : public QThread {
+  Q_OBJECT
+public:
+  connectThread(QString user, QString password, orvaDevice *device, bool emitFound, QObject *parent);
+  ~connectThread() override;
+
+  orvaDevice *m_device;
+  QString m_user, m_password;
+  bool m_emitFound;
+
+protected:
+  void run() override;
+};
+
+// One use of a registered device for as long as a worker may touch it (GUI thread at both
+// ends): a worker let go while it still runs keeps its device alive until it ended.
+class deviceUse {
+public:
+  explicit deviceUse(orvaDevice *device);
+  ~deviceUse();
+  deviceUse(const deviceUse &) = delete;
+  deviceUse &operator=(const deviceUse &) = delete;
+
+private:
+  orvaDevice *m_device = nullptr;
+};
+
+// The frame pump of a live view or an SD-card replay: hands every frame with a payload to
+// the surface (on this thread) and releases each frame; sleeps 10 ms only when nothing is
+// queued. Stops cooperatively: setStop(true), then wait. Owned by the device (created and
+// deleted under its video mutex); it keeps the handle copied at its start.
+class getFrameThread : public QThread {
+  Q_OBJECT
+public:
+  getFrameThread(orvavideo *handle, orvaDevice *device, mediaSink *surface);
+  ~getFrameThread() override;
+
+  void setStop(bool stop) { m_stop.store(stop); }
+  // Frames handed to the surface and frames without payload dropped, for tests.
+  quint64 delivered() const { return m_delivered.load(); }
+  quint64 dropped() const { return m_dropped.load(); }
+
+  orvaDevice *m_device;
+  orvavideo *m_handle;
+  mediaSink *m_widget;
+
+protected:
+  void run() override;
+
+private:
+  std::atomic<bool> m_stop{false};
+  std::atomic<quint64> m_delivered{0}, m_dropped{0};
+};
+
+// orvaDevice::startAudio (surface, startDevice) on a worker; it holds a use of the device
+// while it lives.
+class startAudioThread : public QThread {
+  Q_OBJECT
+public:
+  startAudioThread(mediaSink *surface, orvaDevice *device, bool startDevice, QObject *parent);
+  ~startAudioThread() override;
+  mediaSink *m_widget;
+  orvaDevice *m_device;
+  bool m_startDevice;
+  bool m_result = false;
+  // Set when the caller gave up waiting.
+  orvaDevice::startCancel m_cancel = orvaDevice::newStartCancel();
+
+protected:
+  void run() override;
+
+private:
+  deviceUse m_use;
+};
+
+// The base of every one-call device worker (media commands here, the settings pages, the
+// plan and OSD editors, the device information dialog): run() makes call() once on the
+// worker and keeps what it returned in m_result, -1 until then. The handle is counted with
+// globalData from construction to destruction (who holds a session can be told, and tests
+// see every holder let go); a clean of the session while the call waits ends that wait at
+// once. The destructor waits for the call before it lets the handle go. Built and deleted
+// on the GUI thread; a worker whose wait ended early is let go with releaseWhenDone.
+class deviceCallThread : public QThread {
+public:
+  deviceCallThread(orvavideo *handle, QObject *parent);
+  ~deviceCallThread() override;
+  orvavideo *m_handle;
+  int m_result = -1;
+
+protected:
+  void run() final;
+  virtual int call() = 0;
+};
+
+// "SetVideo": the device's answer is the worker's own (a worker let go writes nothing of
+// its caller's).
+class COrvaSetVideo_Multi_Thread : public deviceCallThread {
+public:
+  COrvaSetVideo_Multi_Thread(orvavideo *handle, int channel, int quality, QObject *parent);
+  int m_channel, m_quality;
+  orva_setvideo_rsp m_rsp{};
+
+protected:
+  int call() override;
+};
+
+// One pan/tilt command; started and let go (releaseWhenDone), it deletes itself when done.
+class ptzThread : public deviceCallThread {
+public:
+  ptzThread(orvavideo *handle, int command, QObject *parent);
+  int m_command;
+
+protected:
+  int call() override;
+};
+
+// "GetFlip" on channel 0: the value, 0 when the command failed (m_result holds its code).
+class getFlipThread : public deviceCallThread {
+public:
+  getFlipThread(orvavideo *handle, QObject *parent);
+  int m_value = 0;
+
+protected:
+  int call() override;
+};
+
+// "SetFlip" on channel 0; m_result 0 when the device took it.
+class setflapthread : public deviceCallThread {
+public:
+  setflapthread(orvavideo *handle, int value, QObject *parent);
+  int m_value;
+
+protected:
+  int call() override;
+};
+
+class COrvaStopTalkback_Multi_Thread : public deviceCallThread {
+public:
+  COrvaStopTalkback_Multi_Thread(orvavideo *handle, int channel, QObject *parent);
+  int m_channel;
+
+protected:
+  int call() override;
+};
+
+class COrvaStopAudio_Multi_Thread : public deviceCallThread {
+public:
+  COrvaStopAudio_Multi_Thread(orvavideo *handle, int channel, QObject *parent);
+  int m_channel;
+
+protected:
+  int call() override;
+};

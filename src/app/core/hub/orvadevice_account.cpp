@@ -1,0 +1,213 @@
+// The device's account actions (collect, public share, share) and its location text.
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "core/hub/camsdata.h"
+#include "core/hub/cloudcalls.h"
+#include "core/hub/orvadevice.h"
+#include "core/kit/applog.h"
+#include "core/kit/mymessagebox.h"
+#include "core/kit/waiting.h"
+#include "core/startup/appsettings.h"
+#include "orva/config.h"
+#include "orva/config_keys.h"
+
+namespace {
+// The user name of the public square in share commands.
+const QString kPublicSquare = QStringLiteral("xxxx");
+
+int shareCommand(const QString &id, const QString &user, int action, QWidget *parent) {
+  COrvaUserDevShare_Multi_Thread t(id, user, action, parent);
+  return runCloudCall(&t, parent);
+}
+}  // namespace
+
+// ---- account actions ----
+
+bool orvaDevice::setLike(bool like, QString &error, QWidget *parent) {
+  COrvaUserSetLike_Multi_Thread t(m_devID, like ? 1 : 0, parent);
+  const int r = runCloudCall(&t, parent);
+  if (r != 0) {
+    error = camsData::getErrorCode(r);
+    return false;
+  }
+  m_isLike = like ? 1 : 0;
+  emit likeChanged(like);
+  return true;
+}
+
+bool orvaDevice::setPublicShare(bool on, QWidget *parent) {
+  if (on) {
+    if (m_shareType == 1) return true;
+    if (shareCommand(m_devID, kPublicSquare, 1, parent) != 0) return false;
+    m_shareType = 1;
+    return true;
+  }
+  if (m_shareType != 1) return true;
+  if (shareCommand(m_devID, kPublicSquare, 2, parent) != 0) return false;
+  m_shareType = 0;
+  return true;
+}
+
+bool orvaDevice::shareDevice(QString account, QString &error, QWidget *parent) {
+  bool publicCancelled = false;
+  if (m_shareType == 1) {
+    if (account == kPublicSquare) {
+      error = tr("The device is already public share");
+      myMessageBox::information(parent, tr("Tip"), error, QMessageBox::Ok);
+      return true;
+    }
+    const auto answer = myMessageBox::information(
+        parent, tr("Tip"),
+        tr("The device is currently public share, if private sharing, will be cancelled automatically public "
+           "share, continue to operate?"),
+        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+    if (answer != QMessageBox::Ok) return false;
+    if (shareCommand(m_devID, kPublicSquare, 2, parent) != 0) {
+      error = tr("The abolition of public sharing failed");
+      myMessageBox::warning(parent, tr("Error"), error, QMessageBox::Ok);
+      return false;
+    }
+    m_shareType = 2;
+    publicCancelled = true;
+  }
+  const int r = shareCommand(m_devID, account, 1, parent);
+  if (r != 0) {
+    // The public share the user gave up for this one comes back.
+    if (publicCancelled) m_shareType = shareCommand(m_devID, kPublicSquare, 1, parent) == 0 ? 1 : 0;
+    myMessageBox::information(parent, tr("Error"), tr("Faile to share equipment(%1)").arg(r), QMessageBox::Ok);
+    return false;
+  }
+  myMessageBox::information(parent, tr("Tip"), tr("Successful share equipment"), QMessageBox::Ok);
+  m_shareType = account == kPublicSquare ? 1 : 2;
+  return true;
+}
+
+// ---- location text ----
+
+void orvaDevice::takeLocation(const QString &text, bool cache) {
+  m_locationStr = text;
+  emit locationStrUpdated();
+  camsData *hub = camsData::m_currentData;
+  if (cache && hub && !m_ipaddr.isEmpty()) hub->updateMap(m_ipaddr, text);
+}
+
+void orvaDevice::upDateLocationStr() {
+  camsData *hub = camsData::m_currentData;
+  if (hub && !m_ipaddr.isEmpty() && hub->hasIPValue(m_ipaddr)) {
+    m_locationStr = hub->getValue(m_ipaddr);
+    emit locationStrUpdated();
+    return;
+  }
+  if (appSettings().languageIsChinese())
+    upDateLocationStr_BaiDu();
+  else
+    upDateLocationStr_Google();
+}
+
+bool orvaDevice::requestLocation(const QString &service, const QString &path, const QUrlQuery &query, bool google) {
+  camsData *hub = camsData::m_currentData;
+  if (!hub || service.isEmpty()) return false;
+  QUrl url(service, QUrl::StrictMode);
+  // The address and the position of the device go out only over verified TLS.
+  if (!url.isValid() || url.scheme().toLower() != QLatin1String("https") || url.host().isEmpty()) {
+    qCDebug(lcDevice) << "orvaDevice: the location service is no https address, not asked";
+    return false;
+  }
+  QString base = url.path();
+  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+  url.setPath(base + path);
+  url.setQuery(query);
+  QNetworkReply *reply = hub->requestUrl(url.toString(QUrl::FullyEncoded), true);
+  m_replies.append(reply);
+  connect(reply, &QNetworkReply::finished, this,
+          google ? &orvaDevice::slotReadyRead_Google : &orvaDevice::slotReadyRead);
+  connect(reply, &QNetworkReply::errorOccurred, this, &orvaDevice::slotError);
+  return true;
+}
+
+void orvaDevice::upDateLocationStr_BaiDu() {
+  if (m_ipaddr.isEmpty()) {
+    upDateLocationStr_Google();
+    return;
+  }
+  QUrlQuery q;
+  q.addQueryItem(QStringLiteral("ak"),
+                 QString::fromStdString(orva::config_get(ORVA_CFG_APP_LOCATION_IP_KEY, "")));
+  q.addQueryItem(QStringLiteral("ip"), m_ipaddr);
+  q.addQueryItem(QStringLiteral("coor"), QStringLiteral("bd09ll"));
+  requestLocation(QString::fromStdString(orva::config_get(ORVA_CFG_APP_LOCATION_IP_SERVICE, "")),
+                  QStringLiteral("/location/ip"), q, false);
+}
+
+void orvaDevice::upDateLocationStr_Google() {
+  if (m_geoAsked) return;
+  // The record keeps longitude first; the service wants latitude first. A position that is
+  // not two parts asks nothing.
+  const QStringList parts = m_location.split(QLatin1Char(','));
+  if (parts.size() < 2 || parts.at(0).trimmed().isEmpty() || parts.at(1).trimmed().isEmpty()) return;
+  QUrlQuery q;
+  q.addQueryItem(QStringLiteral("latlng"), parts.at(1).trimmed() + QLatin1Char(',') + parts.at(0).trimmed());
+  q.addQueryItem(QStringLiteral("sensor"), QStringLiteral("false"));
+  q.addQueryItem(QStringLiteral("language"), QStringLiteral("en"));
+  if (requestLocation(QString::fromStdString(orva::config_get(ORVA_CFG_APP_LOCATION_GEO_SERVICE, "")),
+                      QStringLiteral("/maps/api/geocode/json"), q, true))
+    m_geoAsked = true;
+}
+
+bool orvaDevice::takeLocationReply(QJsonDocument *answer) {
+  auto *reply = qobject_cast<QNetworkReply *>(sender());
+  if (!reply) return false;
+  m_replies.removeAll(reply);
+  reply->deleteLater();
+  if (reply->error() != QNetworkReply::NoError) return false;
+  *answer = QJsonDocument::fromJson(reply->readAll());
+  return true;
+}
+
+void orvaDevice::slotReadyRead() {
+  QJsonDocument doc;
+  if (!takeLocationReply(&doc) || !doc.isObject()) return;
+  const QJsonObject o = doc.object();
+  if (!o.contains(QStringLiteral("address"))) {
+    upDateLocationStr_Google();
+    return;
+  }
+  const QJsonValue address = o.value(QStringLiteral("address"));
+  if (!address.isString()) return;
+  const QStringList parts = address.toString().split(QLatin1Char('|'));
+  if (parts.size() < 3) return;
+  takeLocation(QStringLiteral("%1.%2").arg(parts.at(1), parts.at(2)), true);
+}
+
+void orvaDevice::slotReadyRead_Google() {
+  QJsonDocument doc;
+  if (!takeLocationReply(&doc)) return;
+  if (doc.isNull()) {
+    // Shown, but not cached: the next device of this address asks again.
+    takeLocation(tr("Unknown"), false);
+    return;
+  }
+  if (!doc.isObject() || doc.object().isEmpty()) return;
+  const QJsonValue first = doc.object().begin().value();
+  if (!first.isArray()) return;
+  const QJsonArray results = first.toArray();
+  const int n = results.size();
+  if (n == 0) {
+    takeLocation(QString(), false);
+    return;
+  }
+  const int index = n == 1 ? 0 : n == 2 ? 1 : n - 3;
+  const QJsonValue address = results.at(index).toObject().value(QStringLiteral("formatted_address"));
+  if (!address.isString()) return;
+  takeLocation(address.toString(), true);
+}
+
+void orvaDevice::slotError(QNetworkReply::NetworkError code) {
+  qCDebug(lcDevice) << "orvaDevice: location request failed" << code;
+  if (auto *reply = qobject_cast<QNetworkReply *>(sender())) reply->close();
+}
