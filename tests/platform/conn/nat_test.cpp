@@ -32,7 +32,10 @@ const std::vector<std::string> kSites = {"ccone=cone", "csym=symmetric", "cfull=
 
 class Nat : public ::testing::Test {
  protected:
+  // Both suites share one topology and one simulator: building the routers is most of
+  // this binary's time. The environment below takes them down at the end.
   static void SetUpTestSuite() {
+    if (net_) return;
     if (std::getenv("ORVA_TEST_DEBUG")) dbg_on();
     setting(ORVA_CFG_CONN_TIME_BUDGET_US, "1000000");
     setting(ORVA_CFG_CONN_HANDSHAKE_US, "2000000");
@@ -49,7 +52,7 @@ class Nat : public ::testing::Test {
                          net_->ns("WORLD"))
                .release();
   }
-  static void TearDownTestSuite() {
+  static void takeDown() {
     delete sim_;
     sim_ = nullptr;
     delete net_;
@@ -74,9 +77,16 @@ class Nat : public ::testing::Test {
 
   static orvatest::NatTopology *net_;
   static orvatest::SimProcess *sim_;
+  friend class NatEnvironment;
 };
 orvatest::NatTopology *Nat::net_ = nullptr;
 orvatest::SimProcess *Nat::sim_ = nullptr;
+
+class NatEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { Nat::takeDown(); }
+};
+::testing::Environment *const kNatEnvironment = ::testing::AddGlobalTestEnvironment(new NatEnvironment);
 
 struct NatCase {
   const char *name;
