@@ -94,6 +94,12 @@ function(orva_gtest name)
   list(APPEND launcher ${T_WRAP})
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   list(GET T_LABELS 0 area)
+  # The sanitizer build is for the platform and media libraries: the other areas' binaries
+  # are left out of it (still buildable by name, with no tests registered).
+  if(ORVA_SANITIZE AND NOT area MATCHES "^(platform|media)$")
+    set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    return()
+  endif()
   if(T_WHOLE)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}")
