@@ -208,12 +208,20 @@ TEST_F(CloudReplayTest, BothStoreKindsPlayFromTheirEndpoint) {
   for (int site : {3, 5}) {
     SCOPED_TRACE(site);
     sim->call("objstore.requests", R"({"clear":true})");
-    cloudReplay *c = open(deviceWithRecords("CLD-SITE" + std::to_string(site), 2, site));
+    const std::string id = "CLD-SITE" + std::to_string(site);
+    cloudReplay *c = open(deviceWithRecords(id, 2, site));
     ASSERT_TRUE(c->isPlaying()) << c->message().toStdString();
     EXPECT_TRUE(waitFor([&] { return c->surface()->stats().decoded > 5; }, 20000));
+    // The reader of the dialog before may still finish a request after the clear: only
+    // this device's objects count.
     const auto r = sim->call("objstore.requests");
-    ASSERT_GT(r["requests"].size(), 0u);
-    EXPECT_EQ(r["requests"].at(0)["kind"].str(), site == 3 ? "AWS" : "OSS");
+    size_t mine = 0;
+    for (size_t i = 0; i < r["requests"].size(); ++i) {
+      if (r["requests"].at(i)["object"].str().rfind(id + "/", 0) != 0) continue;
+      EXPECT_EQ(r["requests"].at(i)["kind"].str(), site == 3 ? "AWS" : "OSS");
+      ++mine;
+    }
+    EXPECT_GT(mine, 0u);
     dialog.reset();
   }
 }

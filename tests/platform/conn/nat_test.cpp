@@ -32,7 +32,10 @@ const std::vector<std::string> kSites = {"ccone=cone", "csym=symmetric", "cfull=
 
 class Nat : public orvatest::NatWorldTest {
  protected:
+  // Both suites share one topology and one simulator: building the routers is most of
+  // this binary's time. The environment below takes them down at the end.
   static void SetUpTestSuite() {
+    if (net_) return;
     if (std::getenv("ORVA_TEST_DEBUG")) dbg_on();
     setting(ORVA_CFG_CONN_TIME_BUDGET_US, "1000000");
     setting(ORVA_CFG_CONN_HANDSHAKE_US, "2000000");
@@ -49,6 +52,9 @@ class Nat : public orvatest::NatWorldTest {
                          net_->ns("WORLD"))
                .release();
   }
+  // Kept between the suites; NatEnvironment takes them down once all have run.
+  static void TearDownTestSuite() {}
+  static void takeDown() { NatWorldTest::TearDownTestSuite(); }
 
   // Starts the library in the client's site and waits for its NAT verdict. Where the LAN
   // road is to win, the listener that holds the punched road back waits long enough for it
@@ -60,7 +66,14 @@ class Nat : public orvatest::NatWorldTest {
     ASSERT_TRUE(orvaconn_nat_wait_valid(30000)) << "no NAT verdict";
   }
   static double stat(const std::string &path) { return sim_->call("platform.stats").num(path); }
+  friend class NatEnvironment;
 };
+
+class NatEnvironment : public ::testing::Environment {
+ public:
+  void TearDown() override { Nat::takeDown(); }
+};
+::testing::Environment *const kNatEnvironment = ::testing::AddGlobalTestEnvironment(new NatEnvironment);
 
 struct NatCase {
   const char *name;

@@ -829,7 +829,7 @@ TEST_F(SimCommands, ExtendDataFromTwoThreads) {
   // Four more than can wait, half from each thread.
   const size_t cap = orva::session::kExtendQueueCap;
   const int each = int(cap + 4) / 2;
-  auto worker = [v, each](size_t len) {
+  auto worker = [v](size_t len) {
     std::vector<uint8_t> data(len, uint8_t(len));
     for (int i = 0; i < each; ++i)
       if (COrvaExtendMethod(v, 1, data.data(), data.size()) != 0) return false;
