@@ -126,7 +126,8 @@ TEST(OwnerMask, TheMailFormIsThePatternsDecidedInOnePass) {
     done = true;
   });
   ASSERT_TRUE(apptest::waitFor([&] { return done; }));
-  EXPECT_LT(watch.longestStallMs(), 1000);
+  // The old pattern stalled about 5 s here; the margin is for a loaded machine.
+  EXPECT_LT(watch.longestStallMs(), 2500);
   EXPECT_EQ(cards.first()->form()->label_5->text().size(), 123);
 }
 

@@ -103,7 +103,10 @@ class TeardownE2E : public e2e::ProgramTest<language> {
     EXPECT_TRUE(app.click("playwidget_0", "toolButton_record"));
     EXPECT_TRUE(ProgramDriver::waitFor([&] { return tile(0).value("recording").toBool(); }, 30000));
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(playing(i)) << i;
-    return tile(0).value("recording_file").toString();
+    // The recording has its first frames (it begins at a key frame, late on a busy machine).
+    const QString file = tile(0).value("recording_file").toString();
+    EXPECT_TRUE(ProgramDriver::waitFor([&] { return QFileInfo(file).size() > 1000; }, 30000)) << file.toStdString();
+    return file;
   }
   // The program's end: a normal exit with `status`, and every recording finished (a tile
   // that lost its session on a busy machine records on into a new file).
