@@ -65,8 +65,8 @@ void g726(int rate, const std::vector<int16_t> &pcm, orva::fuzz::Input &in) {
   // Packed: the encoder's groups, decoded by the packed call and code by code.
   std::vector<uint8_t> packed(pcm.size() / 4 * 4 + 64);
   int plen = 0;
-  FUZZ_CHECK(g726_encode(enc, reinterpret_cast<const uint8_t *>(pcm.data()), int(pcm.size() * 2), packed.data(),
-                         &plen) == 0);
+  FUZZ_CHECK(
+      g726_encode(enc, reinterpret_cast<const uint8_t *>(pcm.data()), int(pcm.size() * 2), packed.data(), &plen) == 0);
   const int per = g726_group_samples(rate);
   FUZZ_CHECK(plen == int((pcm.size() + size_t(per) - 1) / size_t(per) * 4));
   std::vector<uint8_t> out(size_t(plen) * 8 + 16);
@@ -75,7 +75,8 @@ void g726(int rate, const std::vector<int16_t> &pcm, orva::fuzz::Input &in) {
   FUZZ_CHECK(olen == plen / 4 * per * 2);
   const int bits = rate + 2;
   for (int g = 0, k = 0; g + 4 <= plen; g += 4) {
-    const uint32_t word = uint32_t(packed[g]) << 24 | uint32_t(packed[g + 1]) << 16 | uint32_t(packed[g + 2]) << 8 | packed[g + 3];
+    const uint32_t word =
+        uint32_t(packed[g]) << 24 | uint32_t(packed[g + 1]) << 16 | uint32_t(packed[g + 2]) << 8 | packed[g + 3];
     for (int j = per - 1; j >= 0; --j, ++k) {
       const int code = int(word >> (j * bits)) & ((1 << bits) - 1);
       int16_t s;

@@ -61,9 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   g_reply.assign(r.begin(), r.end());
   InfList *l = nullptr;
   switch (pick % orva::fuzz::kCloudCommandCount) {
-    case orva::fuzz::kCodeOnly:
-      COrvaUserRegCheck("user@orvane.test", "123456");
-      break;
+    case orva::fuzz::kCodeOnly: COrvaUserRegCheck("user@orvane.test", "123456"); break;
     case orva::fuzz::kLogIn: {
       char user_id[48] = {};
       if (COrvaLogIn("user@orvane.test", "secret", "app", "en", "here", user_id) == 0) term(user_id);
@@ -113,9 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       break;
     }
     case orva::fuzz::kDeviceCheckIsAdded:
-      list<DevAddedInf>(COrvaDeviceCheckIsAdded(kIds, 2, &l), &l, ORVA_DEV_ADDED_MAX, [](const DevAddedInf &a) {
-        term(a.device_id), term(a.owner_name), term(a.owner_like_name);
-      });
+      list<DevAddedInf>(COrvaDeviceCheckIsAdded(kIds, 2, &l), &l, ORVA_DEV_ADDED_MAX,
+                        [](const DevAddedInf &a) { term(a.device_id), term(a.owner_name), term(a.owner_like_name); });
       break;
     case orva::fuzz::kDeviceProductInfo:
       list<ProductInf>(COrvaDeviceProductInfo(kIds, 2, 1, page_size, &l), &l, page_size, [](const ProductInf &p) {
@@ -125,8 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       break;
     case orva::fuzz::kGetPushList:
       list<MsgInf>(COrvaGetPushList("CAM-0001", 1, page_size, &l), &l, page_size, [](const MsgInf &m) {
-        term(m.device_id), term(m.msg_title), term(m.msg_body), term(m.att_path), term(m.save_path),
-            term(m.att_type);
+        term(m.device_id), term(m.msg_title), term(m.msg_body), term(m.att_path), term(m.save_path), term(m.att_type);
       });
       break;
     case orva::fuzz::kGetSysPushList:
@@ -218,10 +214,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       CloudStateList req{};
       req.num = 1;
       std::strcpy(req.records[0].device_id, "CAM-0001");
-      list<CloudOrderInf>(COrvaDeviceOrderCloudList(&req, 0, 1.7e12, 1, page_size, &l), &l, 10,
-                          [](const CloudOrderInf &o) {
-                            term(o.order_id), term(o.device_id), term(o.service_name), term(o.currency);
-                          });
+      list<CloudOrderInf>(
+          COrvaDeviceOrderCloudList(&req, 0, 1.7e12, 1, page_size, &l), &l, 10,
+          [](const CloudOrderInf &o) { term(o.order_id), term(o.device_id), term(o.service_name), term(o.currency); });
       break;
     }
     case orva::fuzz::kRenewCloudServices: {
@@ -229,9 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (COrvaRenewCloudServices("CAM-0001", 0, "O-1", 30, "CN", &p) == 0) term(p.currency);
       break;
     }
-    default:
-      COrvaLogOut();
-      break;
+    default: COrvaLogOut(); break;
   }
   return 0;
 }

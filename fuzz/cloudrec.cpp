@@ -88,7 +88,9 @@ Outcome parse(const std::vector<Chunk> &chunks, bool offset_first, uint32_t cap,
   return out;
 }
 
-uint32_t le32(const uint8_t *p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t le32(const uint8_t *p) {
+  return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 // The model: whole objects in, records out. Streams start at a marker (or at the first
 // object read from an offset); objects without one are appended to the current stream.
@@ -182,7 +184,6 @@ void same_as_model(const std::vector<Chunk> &chunks, bool offset_first, uint32_t
   FUZZ_CHECK(a.stopped == m.stopped && a.records == m.records);
   if (!a.stopped) same_stats(a.stats, m.stats);
 }
-
 
 void put_le32(std::vector<uint8_t> *b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) (*b)[at + size_t(i)] = uint8_t(v >> (8 * i));

@@ -53,7 +53,7 @@ struct Entry {
 };
 
 #define DEC(Method, Type, kind, fn) \
-  {#Method, kind, run<orva_dev_##Type, fn, orva_dev_##Type##_fields>}
+  { #Method, kind, run < orva_dev_##Type, fn, orva_dev_##Type##_fields> }
 #define REQ(Method, Type) DEC(Method, Type, rpc::kRequest, Method##_RpcRequest_decode)
 #define RSP(Method, Type) DEC(Method, Type, rpc::kResponse, Method##_RpcResponse_decode)
 #define CHAN(m) {#m, rpc::kRequest, channel<m##_RpcRequest_decode>},
@@ -67,8 +67,7 @@ const Entry kEntries[] = {
     REQ(SetVideo, SetVideoRequest),
     REQ(PtzCtrl, PtzCtrlRequest),
     REQ(DevEucHb, DevEucHbRequest),
-    ORVA_DEVMSG_CHANNEL_METHODS(CHAN)
-    REQ(SetWifi, SetWifiRequest),
+    ORVA_DEVMSG_CHANNEL_METHODS(CHAN) REQ(SetWifi, SetWifiRequest),
     REQ(SetWifiAp, SetWifiApRequest),
     RSP(GetWifiAp, GetWifiApResponse),
     RSP(GetWifi, GetWifiResponse),

@@ -19,10 +19,22 @@ struct Frame {
 };
 
 inline std::vector<Frame> read_frames(Input &in, size_t max_frames = 64) {
-  static const unsigned kCodecs[16] = {MEDIA_CODEC_H264,  MEDIA_CODEC_H264,      MEDIA_CODEC_H264,  MEDIA_CODEC_MJPEG,
-                                       MEDIA_CODEC_G711A, MEDIA_CODEC_G711A,     MEDIA_CODEC_G711U, MEDIA_CODEC_AAC,
-                                       MEDIA_CODEC_AAC,   MEDIA_CODEC_PCM16,     MEDIA_CODEC_IMA_ADPCM, 2,
-                                       4,                 0,                     113,               MEDIA_CODEC_H264};
+  static const unsigned kCodecs[16] = {MEDIA_CODEC_H264,
+                                       MEDIA_CODEC_H264,
+                                       MEDIA_CODEC_H264,
+                                       MEDIA_CODEC_MJPEG,
+                                       MEDIA_CODEC_G711A,
+                                       MEDIA_CODEC_G711A,
+                                       MEDIA_CODEC_G711U,
+                                       MEDIA_CODEC_AAC,
+                                       MEDIA_CODEC_AAC,
+                                       MEDIA_CODEC_PCM16,
+                                       MEDIA_CODEC_IMA_ADPCM,
+                                       2,
+                                       4,
+                                       0,
+                                       113,
+                                       MEDIA_CODEC_H264};
   std::vector<Frame> frames;
   uint32_t ts = uint32_t(in.u16()) * 16;
   while (in.left() >= 4 && frames.size() < max_frames) {

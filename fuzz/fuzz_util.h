@@ -84,7 +84,7 @@ inline bool same(const void *a, const void *b, size_t n) { return n == 0 || std:
 }  // namespace orva::fuzz
 
 // Stops the run (a crash to the fuzzer, a failure to the replay test) when cond is false.
-#define FUZZ_CHECK(cond) \
-  do {                   \
+#define FUZZ_CHECK(cond)                                        \
+  do {                                                          \
     if (!(cond)) ::orva::fuzz::fail(#cond, __FILE__, __LINE__); \
   } while (0)

@@ -30,7 +30,8 @@ inline const std::string &scratch_dir() {
     std::string d(buf.data());
     static std::string removal = "rm -rf '" + d + "'";
     std::atexit([] {
-      if (std::system(removal.c_str()) != 0) { /* best effort */ }
+      if (std::system(removal.c_str()) != 0) { /* best effort */
+      }
     });
     return d;
   }();

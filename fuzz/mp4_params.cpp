@@ -43,9 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   orva_media_set_log(quiet);
   orva::fuzz::Input in(data, size);
   switch (in.u8() % 4) {
-    case 0:
-      annexb(in.rest());
-      break;
+    case 0: annexb(in.rest()); break;
     case 1: {
       const std::vector<uint8_t> nal = in.rest();
       SpsInfo s;

@@ -63,7 +63,8 @@ void mask_times(std::vector<uint8_t> &f, size_t from, size_t to) {
 
 std::vector<int> write_all(void *w, const std::vector<orva::fuzz::Frame> &frames) {
   std::vector<int> codes;
-  for (const auto &f : frames) codes.push_back(MP4Writer_Write(f.codec, f.ts, f.data.data(), uint32_t(f.data.size()), f.key, w));
+  for (const auto &f : frames)
+    codes.push_back(MP4Writer_Write(f.codec, f.ts, f.data.data(), uint32_t(f.data.size()), f.key, w));
   return codes;
 }
 

@@ -44,8 +44,10 @@ struct Entry {
   Decode decode;
 };
 
-#define REQ(T, M) {M, ORVA_RPC_REQUEST, run<T##_RpcRequest, T##_RpcRequest_decode, T##_RpcRequest_fields>}
-#define RSP(T, M) {M, ORVA_RPC_RESPONSE, run<T##_RpcResponse, T##_RpcResponse_decode, T##_RpcResponse_fields>}
+#define REQ(T, M) \
+  { M, ORVA_RPC_REQUEST, run<T##_RpcRequest, T##_RpcRequest_decode, T##_RpcRequest_fields> }
+#define RSP(T, M) \
+  { M, ORVA_RPC_RESPONSE, run<T##_RpcResponse, T##_RpcResponse_decode, T##_RpcResponse_fields> }
 const Entry kEntries[] = {
     RSP(c2sGetServ, "c2sGetServ"),
     RSP(GetRelayServs, "GetRelayServs"),
@@ -73,7 +75,8 @@ const Entry kEntries[] = {
     REQ(SearchDevice, "SearchDevice"),
     REQ(SearchNVR, "SearchNVR"),
     RSP(SearchDevice, "SearchDevice"),
-    {"SearchNVR", ORVA_RPC_RESPONSE, run<SearchDevice_RpcResponse, SearchNVR_RpcResponse_decode, SearchDevice_RpcResponse_fields>},
+    {"SearchNVR", ORVA_RPC_RESPONSE,
+     run<SearchDevice_RpcResponse, SearchNVR_RpcResponse_decode, SearchDevice_RpcResponse_fields>},
     REQ(SearchApp, "SearchApp"),
 };
 #undef REQ

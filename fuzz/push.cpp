@@ -49,7 +49,8 @@ void parse(const uint8_t *data, size_t len) {
     FUZZ_CHECK(orva_rpc_v2_RpcHeader_encode(&again, h.ver, h.cmd, h.rpc_type, 0, "", &copy, h.seq, 1));
     orva_rpc_v2_RpcHeader h2;
     FUZZ_CHECK(orva_rpc_v2_RpcHeader_decode(&h2, &again));
-    FUZZ_CHECK(h2.payload.size == h.payload.size && orva::fuzz::same(h2.payload.bytes, h.payload.bytes, h.payload.size));
+    FUZZ_CHECK(h2.payload.size == h.payload.size &&
+               orva::fuzz::same(h2.payload.bytes, h.payload.bytes, h.payload.size));
   }
   if (in.kind == ORVA_PUSH_IN_HB_ANSWER) FUZZ_CHECK(h.cmd == ORVA_PUSH_CMD_CONNHB && h.rpc_type == ORVA_RPC_RESPONSE);
   if (in.kind != ORVA_PUSH_IN_MESSAGE) return;

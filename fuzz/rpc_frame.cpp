@@ -50,8 +50,8 @@ void round_trip(orva::fuzz::Input &in) {
   body.len = clear.size();
   orva::fuzz::copy(body.buf, clear.data(), std::min(clear.size(), sizeof body.buf));
   orva_rpc_msgbuf m;
-  if (!orva_rpc_RpcHeader_encode(&m, version.c_str(), method.c_str(), rpc_type, code, code_msg.c_str(), &body,
-                                 trans_id, flag))
+  if (!orva_rpc_RpcHeader_encode(&m, version.c_str(), method.c_str(), rpc_type, code, code_msg.c_str(), &body, trans_id,
+                                 flag))
     return;
   FUZZ_CHECK(m.len <= sizeof m.buf && m.len == orva_lenword_len(orva_rpc_msg_word(&m)));
   FUZZ_CHECK(flag <= 1 && clear.size() <= sizeof body.buf);

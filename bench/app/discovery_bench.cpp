@@ -173,9 +173,9 @@ orvatest::SimProcess *floodLan(int forged) {
   static std::unique_ptr<orvatest::SimProcess> sim;
   if (sim) return sim.get();
   orvatest::SimProcess::Options o;
-  o.args = {"--no-cloud", "--platform-device",
-            "id=FLOOD,responder=1,search=flood,flood=" + std::to_string(forged) + ",lan=" + orvatest::peerAddr() +
-                ":9390"};
+  o.args = {
+      "--no-cloud", "--platform-device",
+      "id=FLOOD,responder=1,search=flood,flood=" + std::to_string(forged) + ",lan=" + orvatest::peerAddr() + ":9390"};
   if (const char *ns = std::getenv("ORVA_PEER_NETNS")) o.netns = ns;
   sim.reset(new orvatest::SimProcess(o));
   if (!sim->start()) {

@@ -40,8 +40,7 @@ struct paintWatch : QObject {
   workwindow *work = nullptr;
   bool painted = false;
   bool eventFilter(QObject *o, QEvent *e) override {
-    if (e->type() == QEvent::Paint && work && work->entries().size() == 10 &&
-        qobject_cast<showDevicePixmapWindow *>(o))
+    if (e->type() == QEvent::Paint && work && work->entries().size() == 10 && qobject_cast<showDevicePixmapWindow *>(o))
       painted = true;
     return false;
   }
@@ -53,7 +52,8 @@ orvatest::SimProcess &cloud() {
     auto *s = new orvatest::SimProcess(std::vector<std::string>{"--cloud-account", "bench@orvane.test:bench1234"});
     if (!s->start()) std::fprintf(stderr, "orva-sim: %s\n", s->error().c_str());
     for (int i = 0; i < 25; ++i)
-      s->call("cloud.add_device", "{\"device_id\":\"BENCH" + std::to_string(100 + i) + "\",\"owner_name\":\"bench@orvane.test\"}");
+      s->call("cloud.add_device",
+              "{\"device_id\":\"BENCH" + std::to_string(100 + i) + "\",\"owner_name\":\"bench@orvane.test\"}");
     return s;
   }();
   return *sim;

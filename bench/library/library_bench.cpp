@@ -342,7 +342,7 @@ const QString &recording() {
 
 // Counts the pictures Qt Multimedia hands to its video output.
 class countingSurface : public QAbstractVideoSurface {
-public:
+ public:
   int frames = 0;
   QElapsedTimer *clock = nullptr;
   qint64 firstMs = -1;

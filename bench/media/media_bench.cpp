@@ -383,7 +383,8 @@ void BM_AacConversion_8kMono(benchmark::State &state) {
       [&] { anchor_frames = aacAnchor(tone); });
   state.counters["aac_frames"] = frames;
   state.counters["anchor_aac_frames"] = anchor_frames;
-  state.counters["realtime_factor"] = benchmark::Counter(10.0 * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["realtime_factor"] =
+      benchmark::Counter(10.0 * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_AacConversion_8kMono)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 

@@ -63,8 +63,8 @@ void put(const std::string &target, const Bytes &seed) {
   mkdir(dir.c_str(), 0755);
   char hex[ORVA_MD5_HEX_SIZE];
   md5_hex(seed.data(), hex, seed.size());
-  std::ofstream(dir + "/seed-" + hex, std::ios::binary).write(reinterpret_cast<const char *>(seed.data()),
-                                                               std::streamsize(seed.size()));
+  std::ofstream(dir + "/seed-" + hex, std::ios::binary)
+      .write(reinterpret_cast<const char *>(seed.data()), std::streamsize(seed.size()));
   ++g_counts[target];
 }
 
@@ -113,9 +113,9 @@ void rpc_message(const Bytes &msg, twofish_key **session_key) {
   put("platmsg", cat({u8(0xFE), u8(h.rpc_type), text(h.method), clear}));
   put("devmsg", cat({u8(0xFE), u8(h.rpc_type), text(h.method), clear}));
   // A round trip of the same body under the same method.
-  put("rpc_frame", cat({u8(1), text(h.version), text(h.method), text(""), Bytes{0, 0, 0, uint8_t(h.rpc_type)},
-                        Bytes{0, 0, 0, 0}, Bytes{0x12, 0x34, 0x56, 0x78}, u8(h.encrypt_flag), u16(unsigned(clear.size())),
-                        clear}));
+  put("rpc_frame",
+      cat({u8(1), text(h.version), text(h.method), text(""), Bytes{0, 0, 0, uint8_t(h.rpc_type)}, Bytes{0, 0, 0, 0},
+           Bytes{0x12, 0x34, 0x56, 0x78}, u8(h.encrypt_flag), u16(unsigned(clear.size())), clear}));
   if (std::strcmp(h.method, "LocalAuth") == 0 && h.rpc_type == ORVA_RPC_RESPONSE && session_key) {
     LocalAuth_RpcResponse rsp;
     if (LocalAuth_RpcResponse_decode(&rsp, &body) && rsp.has_security_key) {
@@ -186,8 +186,10 @@ void collect_frames(MediaStream *ms, const std::vector<Bytes> &raw, twofish_key 
   MediaAssembler a(q[0], q[1], q[2]);
   for (const Bytes &p : raw) {
     const unsigned kind = orva_lenword_kind(orva_lenword_get(p.data()));
-    a.handle(kind == kKindAudio ? Stream::Audio : kind == kKindVideo ? Stream::Video : Stream::Picture, p.data(),
-             p.size(), key);
+    a.handle(kind == kKindAudio   ? Stream::Audio
+             : kind == kKindVideo ? Stream::Video
+                                  : Stream::Picture,
+             p.data(), p.size(), key);
     for (int s = 0; s < 3; ++s) {
       orva_av_data f;
       while (q[s].pop(&f)) {
@@ -200,8 +202,10 @@ void collect_frames(MediaStream *ms, const std::vector<Bytes> &raw, twofish_key 
 }
 
 Bytes frame_record(const Frame &fr, uint32_t *prev_ts) {
-  unsigned kind = fr.f.codec_id == MEDIA_CODEC_H264 ? 0 : fr.f.codec_id == MEDIA_CODEC_MJPEG ? 3
-                  : fr.f.codec_id == MEDIA_CODEC_G711U ? 6 : 4;
+  unsigned kind = fr.f.codec_id == MEDIA_CODEC_H264    ? 0
+                  : fr.f.codec_id == MEDIA_CODEC_MJPEG ? 3
+                  : fr.f.codec_id == MEDIA_CODEC_G711U ? 6
+                                                       : 4;
   if (fr.f.keyframe) kind |= 0x80;
   const int32_t delta = int32_t(fr.f.timestamp - *prev_ts) / 5;
   *prev_ts += uint32_t(std::max(-128, std::min(127, delta)) * 5);
@@ -330,7 +334,8 @@ void media_seeds(MediaStream &ms) {
         pcm.push_back(uint8_t(s & 0xFF));
         pcm.push_back(uint8_t(uint16_t(s) >> 8));
       }
-      for (unsigned codec = 0; codec < 8; ++codec) put("audio_codecs", cat({u8(0x80 | codec), u16(unsigned(pcm.size())), pcm}));
+      for (unsigned codec = 0; codec < 8; ++codec)
+        put("audio_codecs", cat({u8(0x80 | codec), u16(unsigned(pcm.size())), pcm}));
     }
   }
   // Short recordings: from the first key frame, four pictures and the sound between.
@@ -422,12 +427,13 @@ std::string raw_transport(const std::string &request, orva::cloud::Host host) {
   if (!c) c = orva_cloud_conn_create();
   uint32_t budget = 5000000;
   if (!orva_cloud_conn_ready(c) &&
-      orva_cloud_conn_connect_budget(c, addr, nullptr, video ? ORVA_CLOUD_VIDEO_PORT : ORVA_CLOUD_USER_PORT, &budget) != 0)
+      orva_cloud_conn_connect_budget(c, addr, nullptr, video ? ORVA_CLOUD_VIDEO_PORT : ORVA_CLOUD_USER_PORT, &budget) !=
+          0)
     return std::string();
-  std::string text = std::string("POST ") + (video ? ORVA_CLOUD_VIDEO_PATH : ORVA_CLOUD_USER_PATH) +
-                     " HTTP/1.1\r\nHost:" + addr +
-                     "\r\nContent-Type:application/x-www-form-urlencoded\r\nContent-Length: " +
-                     std::to_string(request.size()) + "\r\nConnection: Keep-Alive\r\n\r\n" + request;
+  std::string text =
+      std::string("POST ") + (video ? ORVA_CLOUD_VIDEO_PATH : ORVA_CLOUD_USER_PATH) + " HTTP/1.1\r\nHost:" + addr +
+      "\r\nContent-Type:application/x-www-form-urlencoded\r\nContent-Length: " + std::to_string(request.size()) +
+      "\r\nConnection: Keep-Alive\r\n\r\n" + request;
   budget = 5000000;
   if (orva_cloud_conn_send_budget(c, text.data(), int(text.size()), &budget) != 0) return std::string();
   g_raw.last_raw.clear();

@@ -51,7 +51,7 @@ struct AacConvCtx {
   AVPacket *pkt = nullptr;
   int samplesPerFrame = 1024;
   std::vector<uint8_t> dsi;
-  int64_t encPos = 0;              // samples handed to the encoder
+  int64_t encPos = 0;  // samples handed to the encoder
   std::deque<Epoch> epochs;
   std::deque<Packet> ready;
   bool flushed = false;
@@ -90,8 +90,7 @@ uint32_t timeAt(const AacConvCtx *c, int64_t pos) {
 }
 
 void adtsHeader(const AacConvCtx *c, size_t payload, uint8_t h[7]) {
-  static const int rates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                              22050, 16000, 12000, 11025, 8000,  7350};
+  static const int rates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350};
   int idx = 11;
   for (int i = 0; i < 13; ++i)
     if (rates[i] == c->sampleRate) idx = i;

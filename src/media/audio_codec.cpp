@@ -49,10 +49,8 @@ int isSupportAudioFormat(int codec) {
     case MEDIA_CODEC_G726_16:
     case MEDIA_CODEC_G726_24:
     case MEDIA_CODEC_G726_32:
-    case MEDIA_CODEC_G726_40:
-      return 1;
-    default:
-      return 0;
+    case MEDIA_CODEC_G726_40: return 1;
+    default: return 0;
   }
 }
 
@@ -60,12 +58,9 @@ int audioEncodedSize(int codec, int inLen) {
   if (inLen < 0) return -1;
   switch (codec) {
     case MEDIA_CODEC_G711A:
-    case MEDIA_CODEC_G711U:
-      return inLen / 2;
-    case MEDIA_CODEC_PCM16:
-      return inLen;
-    case MEDIA_CODEC_IMA_ADPCM:
-      return inLen / 4;
+    case MEDIA_CODEC_G711U: return inLen / 2;
+    case MEDIA_CODEC_PCM16: return inLen;
+    case MEDIA_CODEC_IMA_ADPCM: return inLen / 4;
     default:
       if (isG726(codec)) {
         const int per = g726_group_samples(codec - MEDIA_CODEC_G726_16);
@@ -81,29 +76,14 @@ int audioDecodedSize(int codec, int inLen) {
   int64_t out;
   switch (codec) {
     case MEDIA_CODEC_G711A:
-    case MEDIA_CODEC_G711U:
-      out = n * 2;
-      break;
-    case MEDIA_CODEC_PCM16:
-      out = n;
-      break;
-    case MEDIA_CODEC_IMA_ADPCM:
-      out = n < 4 ? -1 : n * 4;
-      break;
-    case MEDIA_CODEC_G726_16:
-      out = n * 8;
-      break;
-    case MEDIA_CODEC_G726_32:
-      out = n * 4;
-      break;
-    case MEDIA_CODEC_G726_24:
-      out = n / 4 * 20;
-      break;
-    case MEDIA_CODEC_G726_40:
-      out = n / 4 * 12;
-      break;
-    default:
-      out = -1;
+    case MEDIA_CODEC_G711U: out = n * 2; break;
+    case MEDIA_CODEC_PCM16: out = n; break;
+    case MEDIA_CODEC_IMA_ADPCM: out = n < 4 ? -1 : n * 4; break;
+    case MEDIA_CODEC_G726_16: out = n * 8; break;
+    case MEDIA_CODEC_G726_32: out = n * 4; break;
+    case MEDIA_CODEC_G726_24: out = n / 4 * 20; break;
+    case MEDIA_CODEC_G726_40: out = n / 4 * 12; break;
+    default: out = -1;
   }
   return out > INT_MAX ? -1 : int(out);  // an output no int can count is refused
 }
@@ -111,12 +91,8 @@ int audioDecodedSize(int codec, int inLen) {
 int audioEncode(audioCodecCtx *ctx, const int16_t *in, int inLen, uint8_t *out) {
   if (!ctx || inLen < 0 || (inLen > 0 && (!in || !out))) return -1;
   switch (ctx->codec) {
-    case MEDIA_CODEC_G711A:
-      alawEncodeBuf(in, inLen / 2, out);
-      return inLen / 2;
-    case MEDIA_CODEC_G711U:
-      ulawEncodeBuf(in, inLen / 2, out);
-      return inLen / 2;
+    case MEDIA_CODEC_G711A: alawEncodeBuf(in, inLen / 2, out); return inLen / 2;
+    case MEDIA_CODEC_G711U: ulawEncodeBuf(in, inLen / 2, out); return inLen / 2;
     case MEDIA_CODEC_PCM16:
       if (inLen) memcpy(out, in, size_t(inLen));
       return inLen;
@@ -126,8 +102,8 @@ int audioEncode(audioCodecCtx *ctx, const int16_t *in, int inLen, uint8_t *out) 
     default:
       if (isG726(ctx->codec) && ctx->state) {
         int len = 0;
-        if (g726_encode(static_cast<g726_handle *>(ctx->state), reinterpret_cast<const uint8_t *>(in),
-                        inLen, out, &len) != 0)
+        if (g726_encode(static_cast<g726_handle *>(ctx->state), reinterpret_cast<const uint8_t *>(in), inLen, out,
+                        &len) != 0)
           return -1;
         return len;
       }
@@ -139,12 +115,8 @@ int audioDecode(audioCodecCtx *ctx, const uint8_t *in, int inLen, int16_t *out) 
   if (!ctx || inLen < 0 || (inLen > 0 && (!in || !out))) return -1;
   if (audioDecodedSize(ctx->codec, inLen) < 0) return -1;  // no output buffer can be sized for it
   switch (ctx->codec) {
-    case MEDIA_CODEC_G711A:
-      alawDecodeBuf(in, inLen, out);
-      return inLen * 2;
-    case MEDIA_CODEC_G711U:
-      ulawDecodeBuf(in, inLen, out);
-      return inLen * 2;
+    case MEDIA_CODEC_G711A: alawDecodeBuf(in, inLen, out); return inLen * 2;
+    case MEDIA_CODEC_G711U: ulawDecodeBuf(in, inLen, out); return inLen * 2;
     case MEDIA_CODEC_PCM16:
       if (inLen) memcpy(out, in, size_t(inLen));
       return inLen;
@@ -154,8 +126,7 @@ int audioDecode(audioCodecCtx *ctx, const uint8_t *in, int inLen, int16_t *out) 
     default:
       if (isG726(ctx->codec) && ctx->state) {
         int len = 0;
-        if (g726_decode(static_cast<g726_handle *>(ctx->state), in, inLen,
-                        reinterpret_cast<uint8_t *>(out), &len) != 0)
+        if (g726_decode(static_cast<g726_handle *>(ctx->state), in, inLen, reinterpret_cast<uint8_t *>(out), &len) != 0)
           return -1;
         return len;
       }

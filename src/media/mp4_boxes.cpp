@@ -5,13 +5,12 @@ namespace orva::media::mp4writer {
 
 namespace {
 
-const uint8_t kMatrix[36] = {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1,
+const uint8_t kMatrix[36] = {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    1,
                              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 0};
 
-const uint8_t kEsdsBody[43] = {0x00, 0x00, 0x00, 0x00, 0x03, 0x80, 0x80, 0x80, 0x22, 0x00, 0x00,
-                               0x00, 0x04, 0x80, 0x80, 0x80, 0x14, 0x40, 0x15, 0x00, 0x01, 0x53,
-                               0x00, 0x00, 0x38, 0x48, 0x00, 0x00, 0x37, 0x81, 0x05, 0x80, 0x80,
-                               0x80, 0x02, 0x15, 0x88, 0x06, 0x80, 0x80, 0x80, 0x01, 0x02};
+const uint8_t kEsdsBody[43] = {0x00, 0x00, 0x00, 0x00, 0x03, 0x80, 0x80, 0x80, 0x22, 0x00, 0x00, 0x00, 0x04, 0x80, 0x80,
+                               0x80, 0x14, 0x40, 0x15, 0x00, 0x01, 0x53, 0x00, 0x00, 0x38, 0x48, 0x00, 0x00, 0x37, 0x81,
+                               0x05, 0x80, 0x80, 0x80, 0x02, 0x15, 0x88, 0x06, 0x80, 0x80, 0x80, 0x01, 0x02};
 
 void w16(MemStream *m, uint16_t v) {
   const uint8_t b[2] = {uint8_t(v >> 8), uint8_t(v)};
@@ -319,9 +318,7 @@ struct TrackSnapshot {
   uint32_t stts, stsc, run, curDelta, inChunk;
   uint64_t total;
 };
-TrackSnapshot snapshot(const Track &t) {
-  return {t.stts.size, t.stsc.size, t.run, t.curDelta, t.inChunk, t.total};
-}
+TrackSnapshot snapshot(const Track &t) { return {t.stts.size, t.stsc.size, t.run, t.curDelta, t.inChunk, t.total}; }
 void restore(Track &t, const TrackSnapshot &s) {
   truncateStream(&t.stts, s.stts);
   truncateStream(&t.stsc, s.stsc);
@@ -394,8 +391,7 @@ void buildMoov(Track &video, Track &audio, const VideoFormat &format, MemStream 
   restore(audio, a);
 }
 
-bool shiftChunkOffsets(const Track &video, const Track &audio, MemStream *m, uint32_t moovAt,
-                       int64_t delta) {
+bool shiftChunkOffsets(const Track &video, const Track &audio, MemStream *m, uint32_t moovAt, int64_t delta) {
   for (const Track *t : {&video, &audio}) {
     if (!hasTrack(*t)) continue;
     for (uint32_t i = 0; i < t->chunks; ++i) {
@@ -411,8 +407,8 @@ bool shiftChunkOffsets(const Track &video, const Track &audio, MemStream *m, uin
 uint64_t moovUpperBound(const Track &video, const Track &audio, const VideoFormat &format) {
   uint64_t n = 8 + 108;
   for (const Track *t : {&video, &audio})
-    n += 1200 + format.sps.size() + format.pps.size() + t->stts.size + t->stsc.size + t->stsz.size +
-         t->stco.size + t->stss.size + 32;
+    n += 1200 + format.sps.size() + format.pps.size() + t->stts.size + t->stsc.size + t->stsz.size + t->stco.size +
+         t->stss.size + 32;
   return n;
 }
 

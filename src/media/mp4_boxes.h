@@ -60,9 +60,7 @@ struct Track {
     UninitMemStream(&stco);
     UninitMemStream(&stss);
   }
-  bool failed() const {
-    return stts.failed || stsc.failed || stsz.failed || stco.failed || stss.failed;
-  }
+  bool failed() const { return stts.failed || stsc.failed || stsz.failed || stco.failed || stss.failed; }
   // Duration of the last sample, which has no successor to measure it by.
   uint32_t finalDelta() const {
     if (curDelta) return curDelta;
@@ -107,8 +105,7 @@ void buildMoov(Track &video, Track &audio, const VideoFormat &format, MemStream 
 
 // Adds delta to every chunk offset of a movie box that was built from these tables and
 // copied to moovAt in m. False when an offset would pass 32 bits.
-bool shiftChunkOffsets(const Track &video, const Track &audio, MemStream *m, uint32_t moovAt,
-                       int64_t delta);
+bool shiftChunkOffsets(const Track &video, const Track &audio, MemStream *m, uint32_t moovAt, int64_t delta);
 
 // At least the size buildMoov would make of these tables.
 uint64_t moovUpperBound(const Track &video, const Track &audio, const VideoFormat &format);

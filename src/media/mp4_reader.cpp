@@ -130,8 +130,8 @@ int readEsds(Span esds, TrackTables *t) {
 // fileSize bounds the samples of a common size: no more of them fit in the file.
 int read_trak(Span trak, uint64_t fileSize, TrackTables *t) {
   Span mdia, mdhd, minf, stbl;
-  if (!expect_atom(trak, "mdia", &mdia) || !expect_atom(mdia, "mdhd", &mdhd) ||
-      !expect_atom(mdia, "minf", &minf) || !expect_atom(minf, "stbl", &stbl))
+  if (!expect_atom(trak, "mdia", &mdia) || !expect_atom(mdia, "mdhd", &mdhd) || !expect_atom(mdia, "minf", &minf) ||
+      !expect_atom(minf, "stbl", &stbl))
     return MP4_ERR_FORMAT;
   if (mdhd.n < 24) return MP4_ERR_FORMAT;
   const bool v1 = mdhd.p[0] == 1;
@@ -229,8 +229,8 @@ int read_trak(Span trak, uint64_t fileSize, TrackTables *t) {
   }
   // A leading empty edit delays the track.
   Span edts, elst;
-  if (expect_atom(trak, "edts", &edts) && expect_atom(edts, "elst", &elst) && elst.n >= 20 &&
-      elst.p[0] == 0 && rd32(elst.p + 4) >= 2 && rd32(elst.p + 12) == 0xFFFFFFFF) {
+  if (expect_atom(trak, "edts", &edts) && expect_atom(edts, "elst", &elst) && elst.n >= 20 && elst.p[0] == 0 &&
+      rd32(elst.p + 4) >= 2 && rd32(elst.p + 12) == 0xFFFFFFFF) {
     const uint32_t delay = rd32(elst.p + 8);  // movie timescale (ms in our files)
     for (Sample &s : t->samples) s.time += delay;
   }
@@ -315,8 +315,7 @@ int open(const char *path, Reader *r, bool tracks) {
 TrackTables *nextTrack(Reader *r) {
   const bool v = r->video.present && r->video.cur < r->video.samples.size();
   const bool a = r->audio.present && r->audio.cur < r->audio.samples.size();
-  if (v && (!a || r->video.samples[r->video.cur].time <= r->audio.samples[r->audio.cur].time))
-    return &r->video;
+  if (v && (!a || r->video.samples[r->video.cur].time <= r->audio.samples[r->audio.cur].time)) return &r->video;
   if (a) return &r->audio;
   return nullptr;
 }
@@ -461,7 +460,7 @@ int MP4ReaderGetAacDecDescr(int kind, const uint8_t **bytes, void *reader) {
   return int(t.dsi.size());
 }
 
-static const MP4ReaderOps kReaderOps = {MP4Reader_Probe,  MP4Reader_BeginReading, MP4Reader_GetFileInfo,
-                                        nullptr,          MP4Reader_LookAhead,    MP4Reader_Read,
+static const MP4ReaderOps kReaderOps = {MP4Reader_Probe,   MP4Reader_BeginReading, MP4Reader_GetFileInfo,
+                                        nullptr,           MP4Reader_LookAhead,    MP4Reader_Read,
                                         MP4Reader_ReadTag, MP4Reader_SeekKeyFrame, MP4Reader_EndReading};
 const MP4Reader *GetMP4Reader() { return &kReaderOps; }

@@ -253,5 +253,5 @@ int MemStream_Close(void *h) {
   return 0;
 }
 
-const MP4StreamOps memOps = {MemStream_Open, MemStream_Write, MemStream_Read,
+const MP4StreamOps memOps = {MemStream_Open,   MemStream_Write,  MemStream_Read,
                              MemStream_GetPos, MemStream_SetPos, MemStream_Close};

@@ -33,10 +33,9 @@ namespace {
 
 constexpr uint32_t kMacEpochOffset = 2082844800u;  // 1904-01-01 to 1970-01-01
 constexpr uint32_t kWriterMagic = 0x4D503457;
-constexpr int64_t kMaxGapMs = 60000;        // a larger jump restarts the track's clock
+constexpr int64_t kMaxGapMs = 60000;         // a larger jump restarts the track's clock
 constexpr size_t kMaxPending = 1u << 20;     // parameter sets held for the next picture
 constexpr int64_t kMaxFilePos = 0xFFFFFFF0;  // 32-bit box sizes and chunk offsets
-
 
 }  // namespace
 
@@ -137,7 +136,8 @@ int64_t trimTrack(Track &t, int64_t limit) {
   }
   // stts: keep kept - 1 deltas.
   std::vector<std::pair<uint32_t, uint32_t>> runs;
-  for (uint32_t i = 0; i + 8 <= t.stts.size; i += 8) runs.emplace_back(rd32(t.stts.data + i), rd32(t.stts.data + i + 4));
+  for (uint32_t i = 0; i + 8 <= t.stts.size; i += 8)
+    runs.emplace_back(rd32(t.stts.data + i), rd32(t.stts.data + i + 4));
   if (t.run) runs.emplace_back(t.run, t.curDelta);
   truncateStream(&t.stts, 0);
   t.stts.pos = 0;
@@ -193,7 +193,8 @@ void recoverFile(MP4WriterCtx *w) {
   buildMoov(w->video, w->audio, w->format, &w->hdr);
   if (w->hdr.failed || ftruncate(fd, off_t(cut)) != 0) return;
   if (pwrite(fd, w->hdr.data, w->hdr.size, off_t(cut)) != ssize_t(w->hdr.size)) {
-    if (ftruncate(fd, off_t(cut)) != 0) { /* nothing more to try */ }
+    if (ftruncate(fd, off_t(cut)) != 0) { /* nothing more to try */
+    }
     return;
   }
   if (w->mdatStart >= 0 && cut >= w->mdatStart + 8) {
@@ -201,8 +202,8 @@ void recoverFile(MP4WriterCtx *w) {
     be32(b, uint32_t(cut - w->mdatStart));
     if (pwrite(fd, b, 4, off_t(w->mdatStart)) != 4) return;
   }
-  orva_media_log("MP4Writer: output failed; file completed with %u video and %u audio samples\n",
-                 w->video.samples, w->audio.samples);
+  orva_media_log("MP4Writer: output failed; file completed with %u video and %u audio samples\n", w->video.samples,
+                 w->audio.samples);
 }
 
 int endFile(MP4WriterCtx *w) {
@@ -292,8 +293,8 @@ void indexSample(MP4WriterCtx *w, int id, int32_t rel, int64_t at, uint64_t size
 
 // Writes one sample of track tr (its data, then its table entries). rel is its time after
 // the time base; nals the NAL units of an H.264 access unit.
-int putSample(MP4WriterCtx *w, Track &tr, int id, bool isVideo, int32_t rel, const uint8_t *data,
-              uint32_t length, uint64_t size, bool sync, const std::vector<NalUnit> &nals) {
+int putSample(MP4WriterCtx *w, Track &tr, int id, bool isVideo, int32_t rel, const uint8_t *data, uint32_t length,
+              uint64_t size, bool sync, const std::vector<NalUnit> &nals) {
   // The media data box begins with the first sample.
   if (w->mode == MP4_MODE_FILE && w->mdatStart < 0) {
     const uint8_t h[8] = {0, 0, 0, 0, 'm', 'd', 'a', 't'};
@@ -519,8 +520,7 @@ int MP4Writer_BeginWriting(const char *path, int, void **handle) {
 
   // A finished dry run: write its header, then take the samples a second time.
   MP4WriterCtx *dry = static_cast<MP4WriterCtx *>(*handle);
-  if (dry->magic != kWriterMagic || dry->mode != MP4_MODE_DRY_RUN || !dry->dryRunDone || !dry->mem)
-    return MP4_ERR_OPEN;
+  if (dry->magic != kWriterMagic || dry->mode != MP4_MODE_DRY_RUN || !dry->dryRunDone || !dry->mem) return MP4_ERR_OPEN;
   MP4WriterCtx *w = newCtx(MP4_MODE_SECOND_PASS);
   if (!w) return MP4_ERR_OPEN;
   w->ops = &c_ops;
@@ -539,8 +539,7 @@ int MP4Writer_BeginWriting(const char *path, int, void **handle) {
   return MP4_OK;
 }
 
-int MP4Writer_Write(unsigned codec, uint32_t timestamp, const uint8_t *data, uint32_t length, int,
-                    void *writer) {
+int MP4Writer_Write(unsigned codec, uint32_t timestamp, const uint8_t *data, uint32_t length, int, void *writer) {
   MP4WriterCtx *w = static_cast<MP4WriterCtx *>(writer);
   if (!w || w->magic != kWriterMagic || !w->out) return MP4_ERR_FORMAT;
   if (w->err) return w->err;
@@ -632,9 +631,7 @@ int MP4Writer_EndWriting(void *writer) {
   if (!w || w->magic != kWriterMagic) return MP4_ERR_FORMAT;
   int result = MP4_OK;
   switch (w->mode) {
-    case MP4_MODE_FILE:
-      result = endFile(w);
-      break;
+    case MP4_MODE_FILE: result = endFile(w); break;
     case MP4_MODE_DRY_RUN:
       if (w->dryRunDone) break;  // an unused dry run: just free it
       if (w->err || !finishHeaderInMemory(w)) result = w->err ? w->err : MP4_ERR_WRITE;

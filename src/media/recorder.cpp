@@ -21,7 +21,7 @@ namespace {
 enum class SlotState { Free, Opening, Active, Closing };
 
 struct recordSlot {
-  std::mutex mutex;  // serialises the feeding of one recording (video and audio threads)
+  std::mutex mutex;        // serialises the feeding of one recording (video and audio threads)
   void *handle = nullptr;  // the writer, which is also the recording handle; null when idle
   AacConvCtx *conv = nullptr;
   int err = 0;
@@ -65,11 +65,11 @@ int writeResult(recordSlot &s, int rc) {
 // flushes what the converter still holds.
 void convert(recordSlot &s, int codec, const uint8_t *data, int remaining, uint32_t ts) {
   for (;;) {
-    const int n = data ? AacConv(codec, &data, &remaining, &ts, s.conv)
-                       : AacConv(codec, nullptr, nullptr, nullptr, s.conv);
+    const int n =
+        data ? AacConv(codec, &data, &remaining, &ts, s.conv) : AacConv(codec, nullptr, nullptr, nullptr, s.conv);
     if (n < 0) return;  // a codec the converter cannot take
-    if (n > 0 && writeResult(s, MP4Writer_Write(MEDIA_CODEC_AAC, AacConvOutputTime(s.conv),
-                                                AacConvOutput(s.conv), uint32_t(n), 0, s.handle)))
+    if (n > 0 && writeResult(s, MP4Writer_Write(MEDIA_CODEC_AAC, AacConvOutputTime(s.conv), AacConvOutput(s.conv),
+                                                uint32_t(n), 0, s.handle)))
       return;
     if (n == 0 && (!data || remaining <= 0) && AacConvPending(s.conv) == 0) return;
   }
@@ -192,8 +192,8 @@ int OrvaHandVideo(void *handle, const orva_av_data *frame) {
   if (s.err) return s.err;
   if (!frame->data || frame->len == 0 || frame->len > 0xFFFFFFFFull) return 0;
   // One picture per sample: the writer splits the access unit into its NAL units.
-  return writeResult(s, MP4Writer_Write(frame->codec_id, frame->timestamp, frame->data,
-                                        uint32_t(frame->len), frame->keyframe, handle));
+  return writeResult(s, MP4Writer_Write(frame->codec_id, frame->timestamp, frame->data, uint32_t(frame->len),
+                                        frame->keyframe, handle));
 }
 
 int OrvaHandAudio(void *handle, const orva_av_data *frame) {
@@ -204,8 +204,8 @@ int OrvaHandAudio(void *handle, const orva_av_data *frame) {
   if (s.err) return s.err;
   if (!frame->data || frame->len == 0 || frame->len > 0x7FFFFFFFull) return 0;
   if (frame->codec_id == MEDIA_CODEC_AAC)
-    return writeResult(s, MP4Writer_Write(MEDIA_CODEC_AAC, frame->timestamp, frame->data,
-                                          uint32_t(frame->len), frame->keyframe, handle));
+    return writeResult(s, MP4Writer_Write(MEDIA_CODEC_AAC, frame->timestamp, frame->data, uint32_t(frame->len),
+                                          frame->keyframe, handle));
   if (s.conv) convert(s, frame->codec_id, frame->data, int(frame->len), frame->timestamp);
   return s.err;
 }

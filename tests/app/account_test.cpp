@@ -45,7 +45,7 @@ void answerBox(QMessageBox::StandardButton button, QString *text = nullptr) {
 }
 
 class Account : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
     const QString service = QStringLiteral("https://%1").arg(QLatin1String(ORVA_SIM_LOCATION_ADDR));
@@ -107,11 +107,9 @@ TEST_F(Account, CollectAndPublicShare) {
     bool cloudPublic;
     bool commandSent;
   } steps[] = {
-      {true, 0, 1, true, true, true},
-      {true, 1, 1, true, true, false},   // public already: no command
-      {false, 1, 0, true, false, true},
-      {false, 0, 0, true, false, false},  // not public: nothing to switch off
-      {false, 2, 2, true, false, false},  // shared privately: no public share to end
+      {true, 0, 1, true, true, true},    {true, 1, 1, true, true, false},    // public already: no command
+      {false, 1, 0, true, false, true},  {false, 0, 0, true, false, false},  // not public: nothing to switch off
+      {false, 2, 2, true, false, false},                                     // shared privately: no public share to end
   };
   for (const Step &s : steps) {
     d->m_shareType = s.before;
@@ -257,9 +255,10 @@ TEST_F(Account, LocationTextFromThePosition) {
     const QString loc = QString::fromLatin1(c.location);
     const QString latlng = loc.section(',', 1) + QLatin1Char(',') + loc.section(',', 0, 0);
     if (!c.answer.isEmpty()) {
-      ASSERT_TRUE(sim.call("location.answer", "{\"service\":\"geo\",\"key\":" + orvatest::jsonQuote(latlng.toStdString()) +
-                                                  ",\"body\":" + orvatest::jsonQuote(c.answer.toStdString()) + "}")
-                      .ok);
+      ASSERT_TRUE(
+          sim.call("location.answer", "{\"service\":\"geo\",\"key\":" + orvatest::jsonQuote(latlng.toStdString()) +
+                                          ",\"body\":" + orvatest::jsonQuote(c.answer.toStdString()) + "}")
+              .ok);
     }
     sim.call("location.requests", R"({"clear":true})");
     const std::string ip = "192.0.2." + std::to_string(++n);

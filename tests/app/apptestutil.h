@@ -72,7 +72,7 @@ inline bool waitFor(std::function<bool()> pred, int ms = 10000) {
 // longest time between two ticks, i.e. the longest time the event loop (or a nested one)
 // did not run. A step done directly by the test counts too: read the figure right after it.
 class guiWatchdog : public QObject {
-public:
+ public:
   guiWatchdog() {
     m_timer.setInterval(5);
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -91,7 +91,7 @@ public:
     return m_longest;
   }
 
-private:
+ private:
   void tick() {
     const qint64 now = m_clock.elapsed();
     m_longest = std::max(m_longest, now - m_last);

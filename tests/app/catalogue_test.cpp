@@ -27,9 +27,12 @@ QList<Message> readTs(const QString &path) {
   while (!xml.atEnd()) {
     xml.readNext();
     if (!xml.isStartElement()) continue;
-    if (xml.name() == QLatin1String("name")) context = xml.readElementText();
-    else if (xml.name() == QLatin1String("message")) m = Message{context, {}, {}, false};
-    else if (xml.name() == QLatin1String("source")) m.source = xml.readElementText();
+    if (xml.name() == QLatin1String("name"))
+      context = xml.readElementText();
+    else if (xml.name() == QLatin1String("message"))
+      m = Message{context, {}, {}, false};
+    else if (xml.name() == QLatin1String("source"))
+      m.source = xml.readElementText();
     else if (xml.name() == QLatin1String("translation")) {
       m.unfinished = xml.attributes().value(QLatin1String("type")).length() > 0;
       m.translation = xml.readElementText();

@@ -24,7 +24,7 @@ using orvatest::SimJson;
 using orvatest::SimReply;
 
 class CloudWorld : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
     orva_config(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, "8000000");
@@ -60,9 +60,7 @@ protected:
     return done;
   }
   // The requests of one command since the last clear, in the order they came.
-  std::vector<SimJson> requests(const std::string &cmd) {
-    return sim.cloudRequests(cmd);
-  }
+  std::vector<SimJson> requests(const std::string &cmd) { return sim.cloudRequests(cmd); }
   void clearRequests() { sim.call("cloud.requests", R"({"clear":true})"); }
   // A fault on the account server.
   void fault(const std::string &json) { ok("cloud.fault", json); }

@@ -47,12 +47,13 @@ DevInf record(const char *id, int getType, int channels = 1, int like = 0) {
 // ---- the object and its files ----
 
 class DeviceObject : public ::testing::Test {
-protected:
+ protected:
   camsData hub{nullptr, false};
 };
 
 TEST_F(DeviceObject, TheTwoKindsAndTheirFields) {
-  orvaDevice *lan = hub.getDevice(QStringLiteral("LAN1"), QStringLiteral("SN-L"), 6, 0, QStringLiteral("10.0.0.5"), 8000);
+  orvaDevice *lan =
+      hub.getDevice(QStringLiteral("LAN1"), QStringLiteral("SN-L"), 6, 0, QStringLiteral("10.0.0.5"), 8000);
   EXPECT_TRUE(lan->m_isLocal);
   EXPECT_EQ(lan->m_channelNum, 1) << "a LAN device has at least one channel";
   EXPECT_EQ(lan->m_likeName, QStringLiteral("10.0.0.5")) << "without a name file the address names it";
@@ -138,8 +139,8 @@ TEST_F(DeviceObject, NameFileAndPicture) {
 
 TEST_F(DeviceObject, OutsideIdsStayInsideTheDataFolder) {
   const QString data = QDir(hub.getAppDataPath()).absolutePath();
-  for (const QString &id : {QStringLiteral("../../evil"), QStringLiteral(".."), QStringLiteral("a/b\\c"),
-                            QStringLiteral("名字")}) {
+  for (const QString &id :
+       {QStringLiteral("../../evil"), QStringLiteral(".."), QStringLiteral("a/b\\c"), QStringLiteral("名字")}) {
     orvaDevice *d = hub.getDevice(id, QString(), 1, 1, QStringLiteral("10.0.0.9"), 8000);
     const QString folder = QDir(d->deviceFolder()).absolutePath();
     EXPECT_TRUE(folder.startsWith(data + QStringLiteral("/Devices/"))) << folder.toStdString();
@@ -173,7 +174,7 @@ TEST_F(DeviceObject, StopsWithoutASessionAreRecordedAsOwed) {
 // ---- against the simulated LAN ----
 
 class DeviceLan : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(orvatest::hasLanPeer()) << "run under scripts/netns-run --lan";
     ASSERT_TRUE(lan.start()) << lan.error();
@@ -190,9 +191,7 @@ protected:
     t.start();
     t.wait();
   }
-  orvatest::SimReply stats(const char *id) {
-    return lan.call("camera.stats", std::string("{\"id\":\"") + id + "\"}");
-  }
+  orvatest::SimReply stats(const char *id) { return lan.call("camera.stats", std::string("{\"id\":\"") + id + "\"}"); }
   std::vector<std::string> commandLog(const char *id) {
     std::vector<std::string> out;
     const orvatest::SimReply r = stats(id);
@@ -235,8 +234,8 @@ TEST_F(DeviceLan, LanLoginOutcomes) {
   }
   // An id longer than a device id can be is refused before anything is sent.
   const int seen = int(lan.call("platform.device.info", R"({"id":"LANCAM1"})").num("authSeen"));
-  orvaDevice *longId = hub.getDevice(QString(49, QLatin1Char('X')), QString(), 1, 1,
-                                     QString::fromStdString(orvatest::peerAddr()), 9101);
+  orvaDevice *longId =
+      hub.getDevice(QString(49, QLatin1Char('X')), QString(), 1, 1, QString::fromStdString(orvatest::peerAddr()), 9101);
   loginOn(longId, ok, pw);
   EXPECT_EQ(longId->m_lastError, 8000);
   EXPECT_EQ(int(lan.call("platform.device.info", R"({"id":"LANCAM1"})").num("authSeen")), seen);
@@ -284,18 +283,22 @@ TEST_F(DeviceLan, LogoutSendsTheOwedStopsInOrderThenCleans) {
     ASSERT_TRUE(d->m_connected);
     decodeWidget surface(nullptr);
     QString error;
-    ASSERT_TRUE(d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, error))
+    ASSERT_TRUE(
+        d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, error))
         << error.toStdString();
     ASSERT_TRUE(d->startAudio(&surface, true));
     ASSERT_TRUE(apptest::waitFor([&] { return surface.frames() > 0; })) << "frames reach the surface";
     QMetaObject::Connection inside;
     if (c.stopInside) {
-      inside = QObject::connect(d, &orvaDevice::logined, d, [d](bool on) {
-        if (on) return;
-        EXPECT_TRUE(d->stopVideo());
-        EXPECT_TRUE(d->stopAudio(nullptr, true));
-        EXPECT_TRUE(d->stopTalk(nullptr));
-      }, Qt::DirectConnection);
+      inside = QObject::connect(
+          d, &orvaDevice::logined, d,
+          [d](bool on) {
+            if (on) return;
+            EXPECT_TRUE(d->stopVideo());
+            EXPECT_TRUE(d->stopAudio(nullptr, true));
+            EXPECT_TRUE(d->stopTalk(nullptr));
+          },
+          Qt::DirectConnection);
     } else {
       d->stopReadVideoData();
       d->m_previewing = false;
@@ -317,7 +320,7 @@ TEST_F(DeviceLan, ChannelsSelectedByDeviceType) {
   struct Case {
     int type;
     std::vector<int> chans;  // empty: no channel selection
-  } cases[] = {{0, {}},          {1, {}},         {9, {}}, {100, {1, 2, 3, 4}} /* a recorder found on the LAN */,
+  } cases[] = {{0, {}},           {1, {}},           {9, {}},  {100, {1, 2, 3, 4}} /* a recorder found on the LAN */,
                {6, {1, 2, 3, 4}}, {2, {1, 2, 3, 4}}, {4, {1}}, {5, {1}}};
   for (const Case &c : cases) {
     orvaDevice *d = device("LANNVR1", c.type, 4);
@@ -326,10 +329,12 @@ TEST_F(DeviceLan, ChannelsSelectedByDeviceType) {
     const int before = int(stats("LANNVR1")["commands"]["SetChan"].num());
     decodeWidget surface(nullptr);
     QString error;
-    ASSERT_TRUE(d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, error))
+    ASSERT_TRUE(
+        d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, error))
         << error.toStdString();
     EXPECT_TRUE(d->m_previewing);
-    EXPECT_FALSE(d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, error));
+    EXPECT_FALSE(
+        d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, error));
     EXPECT_EQ(error, QStringLiteral("The device has been in the preview."));
     const orvatest::SimReply st = stats("LANNVR1");
     EXPECT_EQ(int(st["commands"]["SetChan"].num()) - before, c.chans.empty() ? 0 : 1) << "type " << c.type;

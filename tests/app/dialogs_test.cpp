@@ -197,17 +197,17 @@ TEST(MessageBox, ButtonAndDefaultRules) {
       else
         EXPECT_EQ(box->defaultButton() ? box->defaultButton()->text() : QString(), c.defaultLabel) << c.name;
       switch (c.act) {
-      case Act::ClickOk: buttonLabelled(box, "OK")->click(); break;
-      case Act::ClickCancel: buttonLabelled(box, "Cancel")->click(); break;
-      case Act::ClickFirst: buttonLabelled(box, c.labels.first())->click(); break;
-      case Act::Return: QTest::keyClick(box, Qt::Key_Return); break;
-      case Act::Esc: QTest::keyClick(box, Qt::Key_Escape); break;
-      case Act::BarClose: box->headWidget()->closeButtonWidget()->click(); break;
+        case Act::ClickOk: buttonLabelled(box, "OK")->click(); break;
+        case Act::ClickCancel: buttonLabelled(box, "Cancel")->click(); break;
+        case Act::ClickFirst: buttonLabelled(box, c.labels.first())->click(); break;
+        case Act::Return: QTest::keyClick(box, Qt::Key_Return); break;
+        case Act::Esc: QTest::keyClick(box, Qt::Key_Escape); break;
+        case Act::BarClose: box->headWidget()->closeButtonWidget()->click(); break;
       }
     });
-    EXPECT_EQ(myMessageBox::information(nullptr, QStringLiteral("Tip"), QStringLiteral("text"), c.buttons,
-                                        c.defaultButton),
-              c.expected)
+    EXPECT_EQ(
+        myMessageBox::information(nullptr, QStringLiteral("Tip"), QStringLiteral("text"), c.buttons, c.defaultButton),
+        c.expected)
         << c.name;
   }
 }
@@ -268,9 +268,12 @@ TEST(InputDialog, AcceptedRejectedAndClosedByItsBar) {
       EXPECT_EQ(d->okButtonText(), QStringLiteral("OK"));
       EXPECT_EQ(d->cancelButtonText(), QStringLiteral("Cancel"));
       d->setTextValue(c.typed);
-      if (c.action == 0) d->accept();
-      else if (c.action == 1) buttonLabelled(d, "Cancel")->click();
-      else d->headWidget()->closeButtonWidget()->click();
+      if (c.action == 0)
+        d->accept();
+      else if (c.action == 1)
+        buttonLabelled(d, "Cancel")->click();
+      else
+        d->headWidget()->closeButtonWidget()->click();
     });
     bool ok = !c.ok;
     const QString got =
@@ -374,9 +377,8 @@ TEST(HintDialog, ModeZeroLinkRestartsWithoutClosingTheDialog) {
   MyHintWinDlg dlg(0);
   bool stillOpen = false;
   QTimer::singleShot(0, [&] {
-    apptest::whenModal([&](QWidget *) {
-      emit dlg.form()->label_3->linkActivated(QStringLiteral("Retrieve password"));
-    });
+    apptest::whenModal(
+        [&](QWidget *) { emit dlg.form()->label_3->linkActivated(QStringLiteral("Retrieve password")); });
     dlg.exec();
     stillOpen = dlg.isVisible();
   });
@@ -397,7 +399,8 @@ TEST(HintDialog, PicturesScaleToTheLabelsLongerSide) {
     ASSERT_TRUE(img.save(path));
     MyHintWinDlg dlg(1);
     dlg.setImages(path);
-    EXPECT_EQ(dlg.form()->label_2->pixmap(Qt::ReturnByValue).size(), c.shown) << c.source.width() << "x" << c.source.height();
+    EXPECT_EQ(dlg.form()->label_2->pixmap(Qt::ReturnByValue).size(), c.shown)
+        << c.source.width() << "x" << c.source.height();
   }
   MyHintWinDlg dlg(1);
   dlg.setImages(dir.filePath(QStringLiteral("missing.png")));  // nothing shown changes
@@ -420,10 +423,10 @@ TEST(CredentialsDialog, PresetMaskedAndEveryWayOutRejects) {
     apptest::whenModal([&](QWidget *w) {
       dlg.form()->lineEdit_2->setText(QStringLiteral("secret"));
       switch (c.way) {
-      case 0: dlg.form()->buttonBox->button(QDialogButtonBox::Ok)->click(); break;
-      case 1: dlg.form()->buttonBox->button(QDialogButtonBox::Cancel)->click(); break;
-      case 2: QTest::keyClick(w, Qt::Key_Escape); break;
-      case 3: dlg.headWidget()->closeButtonWidget()->click(); break;
+        case 0: dlg.form()->buttonBox->button(QDialogButtonBox::Ok)->click(); break;
+        case 1: dlg.form()->buttonBox->button(QDialogButtonBox::Cancel)->click(); break;
+        case 2: QTest::keyClick(w, Qt::Key_Escape); break;
+        case 3: dlg.headWidget()->closeButtonWidget()->click(); break;
       }
     });
     EXPECT_EQ(dlg.exec(), c.result) << c.name;
@@ -436,7 +439,7 @@ TEST(CredentialsDialog, PresetMaskedAndEveryWayOutRejects) {
 // ---- language dialog ----
 
 class LanguageDialog : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { appSettings().clear(); }
   static QVariant stored() { return appSettings().value(settingsKey::LanguageType); }
 };
@@ -449,8 +452,10 @@ TEST_F(LanguageDialog, InitialStateTable) {
   for (const Case &c : cases) {
     {
       appSettings s;
-      if (c.stored) s.setValue(settingsKey::LanguageType, QString::fromLatin1(c.stored));
-      else s.remove(settingsKey::LanguageType);
+      if (c.stored)
+        s.setValue(settingsKey::LanguageType, QString::fromLatin1(c.stored));
+      else
+        s.remove(settingsKey::LanguageType);
     }
     setSystemCfg dlg;
     EXPECT_EQ(dlg.form()->radioButton_5->isChecked(), c.chinese) << (c.stored ? c.stored : "(absent)");
@@ -489,8 +494,10 @@ TEST_F(LanguageDialog, OkStoresEvenWhenTheRestartIsDeclined) {
       ASSERT_NE(box, nullptr);
       EXPECT_EQ(box->headWidget()->title(), QStringLiteral("Tip"));
       EXPECT_EQ(box->defaultButton()->text(), QStringLiteral("Cancel"));
-      if (answer == QMessageBox::Cancel) buttonLabelled(box, "Cancel")->click();
-      else box->headWidget()->closeButtonWidget()->click();
+      if (answer == QMessageBox::Cancel)
+        buttonLabelled(box, "Cancel")->click();
+      else
+        box->headWidget()->closeButtonWidget()->click();
     });
     dlg.form()->pushButton->click();
     EXPECT_EQ(stored().toString(), QStringLiteral("English"));
@@ -504,10 +511,12 @@ TEST_F(LanguageDialog, OkThenOkRestartsWhileTheDialogIsOpen) {
   QTimer::singleShot(0, [&] {
     apptest::whenModal([&](QWidget *) {
       dlg.form()->radioButton_5->setChecked(true);
-      apptest::whenModal([&](QWidget *box) {
-        openWhenRestarting = dlg.isVisible();
-        buttonLabelled(box, "OK")->click();
-      }, &dlg);
+      apptest::whenModal(
+          [&](QWidget *box) {
+            openWhenRestarting = dlg.isVisible();
+            buttonLabelled(box, "OK")->click();
+          },
+          &dlg);
       dlg.form()->pushButton->click();
     });
     dlg.exec();
@@ -523,8 +532,10 @@ TEST_F(LanguageDialog, CancelAndEscStoreNothing) {
     setSystemCfg dlg;
     dlg.form()->radioButton_6->setChecked(true);
     apptest::whenModal([&](QWidget *w) {
-      if (way == 0) dlg.form()->pushButton_2->click();
-      else QTest::keyClick(w, Qt::Key_Escape);
+      if (way == 0)
+        dlg.form()->pushButton_2->click();
+      else
+        QTest::keyClick(w, Qt::Key_Escape);
     });
     EXPECT_EQ(dlg.exec(), 0);
     EXPECT_FALSE(stored().isValid()) << way;
@@ -559,12 +570,10 @@ TEST(AutoStartEntry, ProgramPathsAreQuotedForTheEntryFormat) {
   const struct {
     const char *path, *value;
   } cases[] = {
-      {"/opt/orva/orvacms", R"("/opt/orva/orvacms")"},
-      {"/opt/my apps/orvacms", R"("/opt/my apps/orvacms")"},
-      {"/opt/100%f/orvacms", R"("/opt/100%%f/orvacms")"},     // no field code
-      {"/opt/a$b/orvacms", R"("/opt/a\\$b/orvacms")"},
-      {"/opt/a\"b`c/orvacms", R"("/opt/a\\"b\\`c/orvacms")"},
-      {"/opt/a\\b/orvacms", R"("/opt/a\\\\b/orvacms")"},         // one backslash takes four
+      {"/opt/orva/orvacms", R"("/opt/orva/orvacms")"},           {"/opt/my apps/orvacms", R"("/opt/my apps/orvacms")"},
+      {"/opt/100%f/orvacms", R"("/opt/100%%f/orvacms")"},  // no field code
+      {"/opt/a$b/orvacms", R"("/opt/a\\$b/orvacms")"},           {"/opt/a\"b`c/orvacms", R"("/opt/a\\"b\\`c/orvacms")"},
+      {"/opt/a\\b/orvacms", R"("/opt/a\\\\b/orvacms")"},          // one backslash takes four
       {"/opt/a\nExec=x/orvacms", R"("/opt/a\nExec=x/orvacms")"},  // never a second line
   };
   for (const auto &c : cases)

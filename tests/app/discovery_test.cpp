@@ -58,7 +58,7 @@ TEST(OwnerMask, FollowsTheThreeRules) {
   } cases[] = {
       {"friend@orvane.test", "friend@**.test"},
       {"a.b-c@mail.example.com", "a.b-c@**.example.com"},
-      {"ann@mailxhost", "ann@**t"},  // the "." of the pattern matches any character
+      {"ann@mailxhost", "ann@**t"},                  // the "." of the pattern matches any character
       {"Friend@orvane.test", "Friend@orvane.te**"},  // capitals are no e-mail form
       {"13812345678", "138****5678"},
       {"1|812345678", "1|8****5678"},  // "|" is in the pattern's class
@@ -195,8 +195,9 @@ TEST(RequestChunks, KeepTheIdAndTextLimitsAndTheOrder) {
       {"50 short", makeIds(50, 6)},
       {"45 of 48 characters", makeIds(45, 48)},
       {"256 mixed", makeIds(200, 12) + makeIds(56, 40, QStringLiteral("\"q\\<"))},
-      {"escapes and UTF-8", {QStringLiteral("../../etc"), QStringLiteral("a\"b"), QStringLiteral("c\\d"),
-                             QStringLiteral("\x01\x1f"), QStringLiteral("摄像机"), QStringLiteral("😀")}},
+      {"escapes and UTF-8",
+       {QStringLiteral("../../etc"), QStringLiteral("a\"b"), QStringLiteral("c\\d"), QStringLiteral("\x01\x1f"),
+        QStringLiteral("摄像机"), QStringLiteral("😀")}},
   };
   for (const Case &c : cases) {
     const QList<QStringList> chunks = discovery::requestChunks(c.ids);
@@ -219,7 +220,7 @@ TEST(RequestChunks, KeepTheIdAndTextLimitsAndTheOrder) {
 // ---- the look-up workers against the simulated cloud ----
 
 class CloudLookups : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
     ASSERT_TRUE(sim.start()) << sim.error();
@@ -230,12 +231,10 @@ protected:
   }
   void TearDown() override { EXPECT_EQ(sim.call("cloud.violations").num("count"), 0); }
   void addDevice(const QString &id, const std::string &owner, bool online = true) {
-    ASSERT_TRUE(sim.call("cloud.add_device", "{\"device_id\":" + orvatest::jsonQuote(id.toStdString()) +
-                                                 ",\"owner_name\":\"" + owner + "\",\"online\":" +
-                                                 (online ? "true" : "false") +
-                                                 ",\"product\":{\"product_code\":" +
-                                                 orvatest::jsonQuote("PC-" + id.toStdString()) +
-                                                 ",\"fac_name\":\"Acme\"}}")
+    ASSERT_TRUE(sim.call("cloud.add_device",
+                         "{\"device_id\":" + orvatest::jsonQuote(id.toStdString()) + ",\"owner_name\":\"" + owner +
+                             "\",\"online\":" + (online ? "true" : "false") + ",\"product\":{\"product_code\":" +
+                             orvatest::jsonQuote("PC-" + id.toStdString()) + ",\"fac_name\":\"Acme\"}}")
                     .ok);
   }
   static bool run(QThread *t) {
@@ -274,7 +273,11 @@ TEST_F(CloudLookups, StateOfALargeLanInRequestsThatFitWithHostileIdsIntact) {
   ASSERT_EQ(t.m_added.size(), ids.size());
   QMap<QString, DevAddedInf> byId;
   for (const DevAddedInf &r : t.m_added) byId.insert(QString::fromUtf8(r.device_id), r);
-  EXPECT_EQ(byId.keys(), [&] { QStringList s = ids; s.sort(); return s; }());
+  EXPECT_EQ(byId.keys(), [&] {
+    QStringList s = ids;
+    s.sort();
+    return s;
+  }());
   EXPECT_EQ(byId[ids[0]].is_added, 1);
   EXPECT_EQ(byId[ids[1]].is_added, 2);
   EXPECT_EQ(byId[ids[1]].online, 0);
@@ -367,7 +370,7 @@ std::vector<std::string> hostile() {
 }
 
 class LanPage : public CloudLookups {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(orvatest::hasLanPeer());
     lan.reset(new SimProcess(lanworld::options(lanArgs())));
@@ -391,8 +394,7 @@ TEST_F(LanPage, ListsEachDeviceOnceWithStateAndMaskedOwner) {
   page.reset(new localSearchWondow(nullptr));
   page->resize(702, 600);
   page->show();
-  QStringList all{"../../evil", "<b>mark</b>", "LANCAM1", "LANNVR1", "LANREFUSE", "LANSILENT", "LANUTF8",
-                  "q\"uote'"};
+  QStringList all{"../../evil", "<b>mark</b>", "LANCAM1", "LANNVR1", "LANREFUSE", "LANSILENT", "LANUTF8", "q\"uote'"};
   all.sort();
   ASSERT_TRUE(apptest::waitFor([&] { return page->isSearching(); }, 2000));
   // Searching again while a search runs changes nothing.
@@ -458,7 +460,7 @@ std::vector<std::string> crowd() {
 }
 
 class AddDialog : public LanPage {
-protected:
+ protected:
   std::vector<std::string> lanArgs() const override { return crowd(); }
 };
 
@@ -526,9 +528,11 @@ TEST_F(AddDialog, PagesProductsRefusesOfflineBindsACardAndATypedIdAndReloadsOnce
   EXPECT_FALSE(dialog.form()->lineEdit_2->isReadOnly());
   EXPECT_TRUE(dialog.form()->lineEdit_2->text().isEmpty());
   dialog.form()->lineEdit->clear();
-  EXPECT_EQ(answerNextBox([&] { dialog.form()->pushButton->click(); }), QStringLiteral("Tip|Please enter the device name!"));
+  EXPECT_EQ(answerNextBox([&] { dialog.form()->pushButton->click(); }),
+            QStringLiteral("Tip|Please enter the device name!"));
   dialog.form()->lineEdit->setText(QStringLiteral("Door"));
-  EXPECT_EQ(answerNextBox([&] { dialog.form()->pushButton->click(); }), QStringLiteral("Tip|Please enter the device ID!"));
+  EXPECT_EQ(answerNextBox([&] { dialog.form()->pushButton->click(); }),
+            QStringLiteral("Tip|Please enter the device ID!"));
   dialog.form()->lineEdit_2->setText(QStringLiteral("NOPE9"));
   EXPECT_EQ(answerNextBox([&] { dialog.form()->pushButton->click(); }), QStringLiteral("Error|Failed Add!"));
   dialog.form()->lineEdit_2->setText(QStringLiteral("FREE1"));
@@ -563,7 +567,7 @@ TEST_F(LanPage, AddDialogClosedWithoutAnAddAsksForNoReload) {
 // the add dialog, the work area's LAN list) makes its cards a slice at a time without
 // holding the window. A stall watch far above normal stands for the user's eye.
 class LanFlood : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(orvatest::hasLanPeer());
     SimProcess::Options o;
@@ -608,7 +612,7 @@ TEST_F(LanFlood, PagesMakeTheirCardsWithoutHoldingTheWindow) {
   for (const Place &p : places) {
     SCOPED_TRACE(p.what);
     apptest::guiWatchdog watch;
-  watch.start();
+    watch.start();
     std::unique_ptr<QWidget> w;
     QTimer::singleShot(0, [&] {
       w.reset(p.open());
@@ -648,9 +652,11 @@ TEST(OtherDeviceInfo, OwnerAndSourceFollowTheListKind) {
 
 TEST_F(CloudLookups, OtherDeviceInfoShowsMakerFieldsAndAVerifiedLogoOnce) {
   addDevice(QStringLiteral("PUB1"), "friend@orvane.test");
-  ASSERT_TRUE(sim.call("cloud.add_device",
-                       R"({"device_id":"PUB2","owner_name":"","product":{"product_code":"OEM001","fac_logopath":"http://127.0.0.1/logo.png"}})")
-                  .ok);
+  ASSERT_TRUE(
+      sim.call(
+             "cloud.add_device",
+             R"({"device_id":"PUB2","owner_name":"","product":{"product_code":"OEM001","fac_logopath":"http://127.0.0.1/logo.png"}})")
+          .ok);
   {
     DevBasicInfo d(QStringLiteral("PUB1"), QStringLiteral("Gate"), QStringLiteral("friend@orvane.test"),
                    QStringLiteral("DevList"), 3, nullptr);
@@ -681,8 +687,8 @@ TEST(OwnDeviceInfo, SizeTexts) {
   struct Case {
     unsigned long long bytes;
     const char *text;
-  } cases[] = {{0, "0.00 B"},          {1023, "1023.00 B"},          {1024, "1.00 KB"},
-               {1536, "1.50 KB"},      {1048575, "1024.00 KB"},      {1048576, "1.00 MB"},
+  } cases[] = {{0, "0.00 B"},           {1023, "1023.00 B"},       {1024, "1.00 KB"},
+               {1536, "1.50 KB"},       {1048575, "1024.00 KB"},   {1048576, "1.00 MB"},
                {1073741824, "1.00 GB"}, {64ULL << 30, "64.00 GB"}, {~0ULL, "17179869184.00 GB"}};
   for (const Case &c : cases) EXPECT_EQ(showDeviceStateDialog::StrSize(c.bytes).toStdString(), c.text) << c.bytes;
 }
@@ -746,7 +752,7 @@ TEST(OwnDeviceInfo, StorageTextsSayWhyThereAreNoSizes) {
 // The own device's dialog against a simulated camera of the LAN: the card's sizes come from
 // the device over its session, on a worker; the dialog opens before the device answers.
 class OwnDeviceStorage : public LanPage {
-protected:
+ protected:
   void SetUp() override {
     LanPage::SetUp();
     ASSERT_TRUE(hub.loadData());
@@ -802,7 +808,8 @@ TEST_F(OwnDeviceStorage, SizesFromTheDeviceOrAClearText) {
     EXPECT_FALSE(handles.hasHandle(cam->m_handle)) << c.what << ": the worker let the session go";
     if (std::strcmp(c.what, "a card") == 0) {
       growToText(&d);  // as the program's text-fit filter does when a window is shown
-      d.grab().save(QString::fromStdString(orvatest::artifactDir("discovery")) + QStringLiteral("/own_device_info.png"));
+      d.grab().save(QString::fromStdString(orvatest::artifactDir("discovery")) +
+                    QStringLiteral("/own_device_info.png"));
     }
   }
   ASSERT_TRUE(lan->call("camera.set", R"({"id":"LANCAM1","cmd":"answer","method":""})").ok);

@@ -8,12 +8,12 @@
 namespace {
 
 class card : public QWidget {
-public:
+ public:
   card(QSize hint, QWidget *parent) : QWidget(parent), m_hint(hint) {}
   QSize sizeHint() const override { return m_hint; }
   QSize minimumSizeHint() const override { return m_hint; }
 
-private:
+ private:
   QSize m_hint;
 };
 

@@ -45,7 +45,7 @@ DevInf record(const char *id, int getType, const char *name = "cam") {
 }
 
 class Hub : public ::testing::Test {
-protected:
+ protected:
   camsData hub{nullptr, false};
   // Gives the device a session record that was never started, as a login leaves one
   // (the logout cleans it).
@@ -90,8 +90,8 @@ TEST_F(Hub, LanDevicesAreOneObjectPerIdAddressAndPort) {
       {"another address", "ORVC0009", "10.0.0.6", 8000, false},
       {"another id", "ORVC0010", "10.0.0.5", 8000, false},
   };
-  orvaDevice *first = hub.getDevice(QStringLiteral("ORVC0009"), QStringLiteral("SN-1"), 1, 1,
-                                    QStringLiteral("10.0.0.5"), 8000);
+  orvaDevice *first =
+      hub.getDevice(QStringLiteral("ORVC0009"), QStringLiteral("SN-1"), 1, 1, QStringLiteral("10.0.0.5"), 8000);
   EXPECT_TRUE(first->m_isLocal);
   EXPECT_EQ(first->m_likeName, QStringLiteral("10.0.0.5")) << "without a name file the address is the name";
   for (const Case &c : cases) {
@@ -152,7 +152,7 @@ TEST(GlobalData, HandleCounts) {
     bool hasA;
   } steps[] = {
       {'-', &a, 0, 0, false},  // never registered: nothing
-      {'+', &a, 1, 0, true},  {'+', &a, 2, 0, true}, {'+', &b, 2, 1, true},
+      {'+', &a, 1, 0, true},  {'+', &a, 2, 0, true},  {'+', &b, 2, 1, true},
       {'-', &a, 1, 1, true},  {'-', &a, 0, 1, false}, {'-', &a, 0, 1, false},
   };
   for (const Step &s : steps) {
@@ -297,8 +297,8 @@ TEST_F(Hub, ADevicesLastPictureIsTheOwnersAlone) {
 
 TEST(RequestUrl, OnlyHttpAndHttpsAreFetched) {
   camsData hub(nullptr, false);
-  for (const char *url : {"file:///etc/passwd", "qrc:/images/10_26.png", "ftp://127.0.0.1/x", "data:,hello",
-                          "not a url", ""}) {
+  for (const char *url :
+       {"file:///etc/passwd", "qrc:/images/10_26.png", "ftp://127.0.0.1/x", "data:,hello", "not a url", ""}) {
     QNetworkReply *reply = hub.requestUrl(QString::fromLatin1(url), true);
     ASSERT_NE(reply, nullptr) << url;
     ASSERT_TRUE(apptest::waitFor([reply] { return reply->isFinished(); }, 5000)) << url;
@@ -310,13 +310,13 @@ TEST(RequestUrl, OnlyHttpAndHttpsAreFetched) {
 
 // A one-answer HTTPS server on this namespace's loopback, with the certificate it is given.
 class tinyHttps : public QTcpServer {
-public:
+ public:
   tinyHttps(const QSslCertificate &cert, const QSslKey &key) : m_cert(cert), m_key(key) {
     listen(QHostAddress::Any, 0);
   }
   int served = 0;
 
-protected:
+ protected:
   void incomingConnection(qintptr fd) override {
     auto *s = new QSslSocket(this);
     s->setSocketDescriptor(fd);
@@ -333,7 +333,7 @@ protected:
     s->startServerEncryption();
   }
 
-private:
+ private:
   QSslCertificate m_cert;
   QSslKey m_key;
 };
@@ -407,8 +407,7 @@ TEST(RequestUrl, AnAddressMustBeAnAddressEntryOfTheCertificate) {
 TEST(Addresses, AnswersLoseTheirQuotes) {
   struct Case {
     QString answer, address;
-  } cases[] = {{"\"127.0.0.10\"", "127.0.0.10"}, {"127.0.0.10", ""}, {"", ""}, {"\"unterminated", ""},
-               {"\"\"", ""}};
+  } cases[] = {{"\"127.0.0.10\"", "127.0.0.10"}, {"127.0.0.10", ""}, {"", ""}, {"\"unterminated", ""}, {"\"\"", ""}};
   for (const Case &c : cases) EXPECT_EQ(camsData::unquote(c.answer), c.address) << c.answer.toStdString();
 }
 

@@ -71,7 +71,7 @@ QByteArray settingsFile() {
 }
 
 class WithKeyring : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     bus.setProgram(QStringLiteral("dbus-daemon"));
     bus.setArguments({"--session", "--nofork", "--nopidfile", "--print-address=1"});
@@ -114,8 +114,9 @@ protected:
 
 TEST_F(WithKeyring, StoreReadForget) {
   Outcome o;
-  passwordVault::store(QStringLiteral("anna"), QString::fromUtf8("s3cr€t"), nullptr,
-                       [&](bool ok, const QString &e) { o = {true, ok, e}; });
+  passwordVault::store(QStringLiteral("anna"), QString::fromUtf8("s3cr€t"), nullptr, [&](bool ok, const QString &e) {
+    o = {true, ok, e};
+  });
   ASSERT_TRUE(spin([&] { return o.called; }));
   ASSERT_TRUE(o.ok) << o.text.toStdString();
 
@@ -167,7 +168,7 @@ TEST_F(WithKeyring, RememberOnlyWhenAskedAndNeverInTheSettingsFile) {
 
 // Whatever bus a case pointed at, the next one starts afresh.
 class WithoutKeyring : public ::testing::Test {
-protected:
+ protected:
   void TearDown() override { leaveTheSessionBus(); }
 };
 
@@ -198,8 +199,11 @@ TEST_F(WithoutKeyring, AStoreThatNeverAnswersLeavesNothingRemembered) {
   ::kill(pid_t(bus.processId()), SIGSTOP);  // accepts connections, answers nothing
   Outcome o;
   passwordVault::rememberLogin(QStringLiteral("anna"), QStringLiteral("x"), true, nullptr,
-                               [&](bool ok, const QString &e) { o = {true, ok, e}; });
-  EXPECT_FALSE(appSettings().accountRemembersPassword(QStringLiteral("anna"))) << "remembered before the keychain said so";
+                               [&](bool ok, const QString &e) {
+                                 o = {true, ok, e};
+                               });
+  EXPECT_FALSE(appSettings().accountRemembersPassword(QStringLiteral("anna")))
+      << "remembered before the keychain said so";
   EXPECT_FALSE(appSettings().value(settingsKey::saveKey).toBool());
   EXPECT_EQ(appSettings().value(settingsKey::lastID).toString(), QStringLiteral("anna"));
   ASSERT_TRUE(spin([&] { return o.called; }));
@@ -224,8 +228,9 @@ TEST_F(WithoutKeyring, ASilentKeychainIsGivenUpOnTime) {
   bus.kill();  // stopped before it could answer anything
   bus.waitForFinished(5000);
   Outcome o;
-  passwordVault::store(QStringLiteral("anna"), QStringLiteral("x"), nullptr,
-                       [&](bool ok, const QString &e) { o = {true, ok, e}; });
+  passwordVault::store(QStringLiteral("anna"), QStringLiteral("x"), nullptr, [&](bool ok, const QString &e) {
+    o = {true, ok, e};
+  });
   ASSERT_TRUE(spin([&] { return o.called; }));
   EXPECT_FALSE(o.ok);
 }

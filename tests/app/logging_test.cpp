@@ -28,7 +28,7 @@ void keep(QtMsgType type, const QMessageLogContext &context, const QString &text
 }
 
 class AppLog : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     g_lines.clear();
     previous = qInstallMessageHandler(keep);
@@ -68,7 +68,8 @@ TEST_F(AppLog, TheSettingTurnsAnAreaOn) {
 
 // No line of the program bypasses its categories.
 TEST(AppLogSources, EveryLineNamesItsCategory) {
-  const QRegularExpression bare(QStringLiteral("\\bq(Debug|Info|Warning|Critical)\\s*\\(|std::c(out|err)\\b|\\bf?printf\\s*\\("));
+  const QRegularExpression bare(
+      QStringLiteral("\\bq(Debug|Info|Warning|Critical)\\s*\\(|std::c(out|err)\\b|\\bf?printf\\s*\\("));
   QDirIterator it(QString::fromStdString(orvatest::sourceDir() + "/src/app"), {"*.cpp", "*.h"}, QDir::Files,
                   QDirIterator::Subdirectories);
   int files = 0;

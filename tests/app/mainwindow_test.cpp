@@ -293,7 +293,8 @@ TEST(LoginWindow, CountdownsOfBothPages) {
   // The recovery countdown: disabled while it runs, "Re send" at its end.
   QMetaObject::invokeMethod(&w, "findPwdTimer");
   EXPECT_FALSE(ui->pushButton_7->isEnabled());
-  ASSERT_TRUE(apptest::waitFor([&] { return ui->pushButton_7->text() == QStringLiteral("Send again after 59 seconds"); }, 5000));
+  ASSERT_TRUE(apptest::waitFor(
+      [&] { return ui->pushButton_7->text() == QStringLiteral("Send again after 59 seconds"); }, 5000));
   ASSERT_TRUE(apptest::waitFor([&] { return !w.countdownRunning(); }, 10000));
   EXPECT_TRUE(ui->pushButton_7->isEnabled());
   EXPECT_EQ(ui->pushButton_7->text(), QStringLiteral("Re send"));
@@ -335,7 +336,6 @@ TEST(MainWindow, WelcomePageOfLoadData) {
   EXPECT_EQ(t.picture.size(), QSize(320, 180));
 }
 
-
 // Texts the recovery pages set while they are up (the phone hint, the "code sent" line,
 // the countdown on the resend button) are shown whole too, not only those there at show.
 TEST(LoginWindow, RecoveryTextsSetWhileThePageIsUpAreShownWhole) {
@@ -348,10 +348,12 @@ TEST(LoginWindow, RecoveryTextsSetWhileThePageIsUpAreShownWhole) {
   w.show();
   QList<clippedText> cut;
   auto whole = [&] {
-    return apptest::waitFor([&] {
-      cut = clippedTexts(&w);
-      return cut.isEmpty();
-    }, 2000);
+    return apptest::waitFor(
+        [&] {
+          cut = clippedTexts(&w);
+          return cut.isEmpty();
+        },
+        2000);
   };
   ui->stackedWidget->setCurrentIndex(3);
   ASSERT_TRUE(whole()) << describeClipped(cut).toStdString();
@@ -365,7 +367,8 @@ TEST(LoginWindow, RecoveryTextsSetWhileThePageIsUpAreShownWhole) {
   ui->stackedWidget->setCurrentIndex(4);
   QMetaObject::invokeMethod(&w, "findPwdTimer");
   // (It may take two lines to fit.)
-  ASSERT_TRUE(apptest::waitFor([&] { return ui->pushButton_7->text().startsWith(QStringLiteral("Send again after")); }, 5000));
+  ASSERT_TRUE(
+      apptest::waitFor([&] { return ui->pushButton_7->text().startsWith(QStringLiteral("Send again after")); }, 5000));
   EXPECT_TRUE(whole()) << "code sent: " << describeClipped(cut).toStdString();
   ASSERT_TRUE(apptest::waitFor([&] { return !w.countdownRunning(); }, 10000));
   EXPECT_TRUE(whole()) << "resend: " << describeClipped(cut).toStdString();

@@ -51,7 +51,7 @@ double localMs(int y, int mo, int d, int h, int mi, int s = 0, int ms = 0) {
 std::string num(double v) { return QString::number(v, 'f', 0).toStdString(); }
 
 class Messages : public cloudtest::CloudWorld {
-protected:
+ protected:
   void SetUp() override {
     CloudWorld::SetUp();
     addAccount(kAnn);
@@ -63,8 +63,8 @@ protected:
   // 12th, 12 on the 11th, 5 on the 10th for 20.
   void addDayAlarms(int count = 20, double firstId = 3000000001.0) {
     ok("cloud.add_alarms", "{\"device_id\":\"CAM-1\",\"count\":" + std::to_string(count) +
-                               ",\"first_msg_id\":" + num(firstId) + ",\"create_time\":" +
-                               num(localMs(2024, 3, 12, 5, 0)) + ",\"step_ms\":7200000}");
+                               ",\"first_msg_id\":" + num(firstId) +
+                               ",\"create_time\":" + num(localMs(2024, 3, 12, 5, 0)) + ",\"step_ms\":7200000}");
   }
   // Lets the posted layout and show events (and the list's checks that follow them) run.
   static void settle() {
@@ -275,13 +275,20 @@ TEST_F(Messages, BadPagesGiveNoDuplicatesNoMarkupAndNoCrash) {
       {"duplicate ids, markup, unknown kinds",
        "{\"code\":0,\"count\":3,\"body\":[" + element("3000000001", hostile, 7, t) + "," +
            element("3000000001", "again", 1, t - 1) + "," + element("4294967296", "sys", 99, t - 2) + "]}",
-       2, {QString::fromStdString(hostile), QStringLiteral("sys")},
+       2,
+       {QString::fromStdString(hostile), QStringLiteral("sys")},
        {msgboxBody2::tr("Other message"), msgboxBody2::tr("System message")}},
       {"a page longer than asked", "{\"code\":0,\"count\":12,\"body\":[" + twelve + "]}", 8, {"m"}, {}},
-      {"a page shorter than its count says", "{\"code\":0,\"count\":20,\"body\":[" + element("9", "x", 2, t) + "]}", 1,
-       {"x"}, {msgboxBody2::tr("Sound detection")}},
-      {"a time the calendar cannot hold", "{\"code\":0,\"count\":1,\"body\":[" + element("5", "far", 1, 1e300) + "]}",
-       1, {"far"}, {}},
+      {"a page shorter than its count says",
+       "{\"code\":0,\"count\":20,\"body\":[" + element("9", "x", 2, t) + "]}",
+       1,
+       {"x"},
+       {msgboxBody2::tr("Sound detection")}},
+      {"a time the calendar cannot hold",
+       "{\"code\":0,\"count\":1,\"body\":[" + element("5", "far", 1, 1e300) + "]}",
+       1,
+       {"far"},
+       {}},
   };
   for (const Case &c : cases) {
     fault("{\"server\":\"account\",\"mode\":\"reply\",\"cmd\":\"GetPushList\",\"reply\":" + jsonQuote(c.reply) + "}");
@@ -346,8 +353,10 @@ TEST_F(Messages, AHostileTotalEndsThePagingAtThePageThatShowsNothingNew) {
 }
 
 TEST_F(Messages, DaysFollowLocalMidnightAndTheDialogListsOneDevice) {
-  ok("cloud.add_alarms", "{\"device_id\":\"CAM-2\",\"count\":1,\"create_time\":" + num(localMs(2024, 3, 10, 23, 59, 59, 999)) + "}");
-  ok("cloud.add_alarms", "{\"device_id\":\"CAM-2\",\"count\":1,\"create_time\":" + num(localMs(2024, 3, 11, 0, 0)) + "}");
+  ok("cloud.add_alarms",
+     "{\"device_id\":\"CAM-2\",\"count\":1,\"create_time\":" + num(localMs(2024, 3, 10, 23, 59, 59, 999)) + "}");
+  ok("cloud.add_alarms",
+     "{\"device_id\":\"CAM-2\",\"count\":1,\"create_time\":" + num(localMs(2024, 3, 11, 0, 0)) + "}");
   addDayAlarms(3);
   ASSERT_TRUE(signIn(kAnn));
   clearRequests();
@@ -399,14 +408,16 @@ TEST_F(Messages, AlarmPicturesComeFromThePictureServer) {
 TEST_F(Messages, SystemMessagesEscapeNamesAndTheirLinksOpenTheRightDialogs) {
   const std::string evilUser = "<a href=\"device(x)\">eve</a>";
   const std::string evilName = "<img src=x>Hall & \"Co\"";
-  ok("cloud.add_sys_messages", "{\"user\":" + jsonQuote(kAnn) + ",\"device_id\":\"CAM-9\",\"from_user\":" +
-                                   jsonQuote(kBob) + ",\"like_name\":\"Hall\",\"msg_type\":101,\"first_id\":2147483648}");
-  ok("cloud.add_sys_messages", "{\"user\":" + jsonQuote(kAnn) + ",\"device_id\":\"CAM-8\",\"from_user\":" +
-                                   jsonQuote(evilUser) + ",\"like_name\":" + jsonQuote(evilName) +
-                                   ",\"msg_type\":102,\"first_id\":2147483650,\"create_time\":" +
-                                   num(localMs(2024, 3, 1, 8, 0)) + "}");
-  ok("cloud.add_sys_messages", "{\"user\":" + jsonQuote(kAnn) + ",\"device_id\":\"CAM-7\",\"from_user\":" +
-                                   jsonQuote(kBob) + ",\"like_name\":\"Shed\",\"msg_type\":7,\"first_id\":12,\"is_read\":1," +
+  ok("cloud.add_sys_messages", "{\"user\":" + jsonQuote(kAnn) +
+                                   ",\"device_id\":\"CAM-9\",\"from_user\":" + jsonQuote(kBob) +
+                                   ",\"like_name\":\"Hall\",\"msg_type\":101,\"first_id\":2147483648}");
+  ok("cloud.add_sys_messages",
+     "{\"user\":" + jsonQuote(kAnn) + ",\"device_id\":\"CAM-8\",\"from_user\":" + jsonQuote(evilUser) +
+         ",\"like_name\":" + jsonQuote(evilName) +
+         ",\"msg_type\":102,\"first_id\":2147483650,\"create_time\":" + num(localMs(2024, 3, 1, 8, 0)) + "}");
+  ok("cloud.add_sys_messages", "{\"user\":" + jsonQuote(kAnn) +
+                                   ",\"device_id\":\"CAM-7\",\"from_user\":" + jsonQuote(kBob) +
+                                   ",\"like_name\":\"Shed\",\"msg_type\":7,\"first_id\":12,\"is_read\":1," +
                                    "\"create_time\":" + num(localMs(2024, 2, 1, 8, 0)) + "}");
   ASSERT_TRUE(signIn(kAnn));
   clearRequests();

@@ -24,20 +24,20 @@
 namespace {
 
 class workerThread : public QThread {
-public:
+ public:
   explicit workerThread(std::function<int()> body) : m_body(std::move(body)) {}
   ~workerThread() override { wait(); }
   void run() override { result = m_body(); }
   int result = -100;
 
-private:
+ private:
   std::function<int()> m_body;
 };
 
 // Records every event it gets, handles none of them. It takes every kind of input
 // (mouse tracking, drops) so that only the filter can keep an event away.
 class recorder : public QWidget {
-public:
+ public:
   recorder() {
     setMouseTracking(true);
     setAcceptDrops(true);
@@ -51,7 +51,7 @@ public:
 };
 
 class OverlayTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     filter = new ignoreUserInputFilter(qApp);
     qApp->installEventFilter(filter);
@@ -82,8 +82,10 @@ std::vector<EventCase> eventCases() {
       {"MouseButtonRelease", mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton), false},
       {"MouseMove", mouse(QEvent::MouseMove, Qt::NoButton, Qt::NoButton), false},
       {"KeyPress", [] { return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"); }, true},
-      {"KeyPressEsc", [] { return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier); }, true},
-      {"KeyRelease", [] { return std::make_unique<QKeyEvent>(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a"); }, true},
+      {"KeyPressEsc", [] { return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier); },
+       true},
+      {"KeyRelease", [] { return std::make_unique<QKeyEvent>(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, "a"); },
+       true},
       {"Close", [] { return std::make_unique<QCloseEvent>(); }, true},
       {"Quit", [] { return std::make_unique<QEvent>(QEvent::Quit); }, true},
       {"Wheel",
@@ -92,10 +94,19 @@ std::vector<EventCase> eventCases() {
                                               Qt::NoScrollPhase, false);
        },
        true},
-      {"DragEnter", [p] { return std::make_unique<QDragEnterEvent>(p.toPoint(), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier); }, true},
-      {"DragMove", [p] { return std::make_unique<QDragMoveEvent>(p.toPoint(), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier); }, true},
+      {"DragEnter",
+       [p] {
+         return std::make_unique<QDragEnterEvent>(p.toPoint(), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+       },
+       true},
+      {"DragMove",
+       [p] {
+         return std::make_unique<QDragMoveEvent>(p.toPoint(), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+       },
+       true},
       {"DragLeave", [] { return std::make_unique<QDragLeaveEvent>(); }, true},
-      {"Drop", [p] { return std::make_unique<QDropEvent>(p, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier); }, true},
+      {"Drop", [p] { return std::make_unique<QDropEvent>(p, Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier); },
+       true},
       {"Enter", [p] { return std::make_unique<QEnterEvent>(p, p, p); }, false},
       {"Leave", [] { return std::make_unique<QEvent>(QEvent::Leave); }, false},
       {"HoverMove", [p] { return std::make_unique<QHoverEvent>(QEvent::HoverMove, p, p); }, false},
@@ -107,7 +118,7 @@ std::vector<EventCase> eventCases() {
 
 // A plain object: the application hands it every event type without widget rules.
 class objectRecorder : public QObject {
-public:
+ public:
   bool event(QEvent *e) override {
     seen.push_back(e->type());
     return true;
@@ -386,9 +397,9 @@ TEST(ReleaseWhenDone, EveryWorkerIsDeletedAndReachesNoOneAfterwards) {
   struct Case {
     const char *name;
     bool start;
-    int workMs;     // how long its call takes
-    int releaseMs;  // when it is let go, after its start
-    bool endsAfter; // its end comes after it was let go
+    int workMs;      // how long its call takes
+    int releaseMs;   // when it is let go, after its start
+    bool endsAfter;  // its end comes after it was let go
   } cases[] = {
       {"never started", false, 0, 0, true},
       {"finished before", true, 0, 100, false},

@@ -31,7 +31,7 @@ namespace screenshotkit {
 
 // Counts paints, so a screenshot is taken only after the window drew itself.
 class paintCounter : public QObject {
-public:
+ public:
   int paints = 0;
   bool eventFilter(QObject *, QEvent *e) override {
     if (e->type() == QEvent::Paint) ++paints;
@@ -162,11 +162,12 @@ inline bool hasChinese(const QString &text) {
 // Chinese the English captions Qt gives its standard buttons.
 inline QStringList otherLanguage(QWidget *top, bool chinese) {
   static const QStringList qtButtons = {
-      QStringLiteral("OK"),    QStringLiteral("Cancel"),  QStringLiteral("Yes"),     QStringLiteral("No"),
-      QStringLiteral("Close"), QStringLiteral("Apply"),   QStringLiteral("Save"),    QStringLiteral("Open"),
-      QStringLiteral("Abort"), QStringLiteral("Retry"),   QStringLiteral("Ignore"),  QStringLiteral("Help"),
-      QStringLiteral("Reset"), QStringLiteral("Discard"), QStringLiteral("Yes to All"), QStringLiteral("No to All"),
-      QStringLiteral("Save All"), QStringLiteral("Restore Defaults")};
+      QStringLiteral("OK"),        QStringLiteral("Cancel"),   QStringLiteral("Yes"),
+      QStringLiteral("No"),        QStringLiteral("Close"),    QStringLiteral("Apply"),
+      QStringLiteral("Save"),      QStringLiteral("Open"),     QStringLiteral("Abort"),
+      QStringLiteral("Retry"),     QStringLiteral("Ignore"),   QStringLiteral("Help"),
+      QStringLiteral("Reset"),     QStringLiteral("Discard"),  QStringLiteral("Yes to All"),
+      QStringLiteral("No to All"), QStringLiteral("Save All"), QStringLiteral("Restore Defaults")};
   QStringList out;
   for (auto &[widget, text] : visibleTexts(top)) {
     if (chinese ? (qobject_cast<QAbstractButton *>(widget) && qtButtons.contains(text.trimmed())) : hasChinese(text))
@@ -177,7 +178,8 @@ inline QStringList otherLanguage(QWidget *top, bool chinese) {
 
 inline void checkOneLanguage(QWidget *top, bool chinese) {
   const QStringList other = otherLanguage(top, chinese);
-  EXPECT_TRUE(other.isEmpty()) << (chinese ? "English Qt buttons in a Chinese window: " : "Chinese in an English window: ")
+  EXPECT_TRUE(other.isEmpty()) << (chinese ? "English Qt buttons in a Chinese window: "
+                                           : "Chinese in an English window: ")
                                << other.join(QStringLiteral(" | ")).toStdString();
 }
 
@@ -188,7 +190,8 @@ inline void checkTexts(QWidget *top, const QImage &shot, bool skipWindows = fals
   checkOneLanguage(top, appSettings().languageIsChinese());
   for (auto &[widget, text] : visibleTexts(top)) {
     if (skipWindows && widget->isWindow()) continue;
-    EXPECT_EQ(missingGlyphs(text, widget->font()).toStdString(), "") << "empty boxes in \"" << text.toStdString() << "\"";
+    EXPECT_EQ(missingGlyphs(text, widget->font()).toStdString(), "")
+        << "empty boxes in \"" << text.toStdString() << "\"";
     EXPECT_EQ(clipped(widget).toStdString(), "") << "\"" << text.toStdString() << "\" does not fit";
     const QRect r(widget->mapTo(top, QPoint(0, 0)), widget->size());
     EXPECT_GT(inkPixels(shot, r), 3) << "no ink for \"" << text.toStdString() << "\"";

@@ -33,7 +33,7 @@ namespace {
 using orvatest::SimProcess;
 
 class Session : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
     orva_config(ORVA_CFG_CLOUD_QUERYA_TIMEOUT_MS, "1500");
@@ -85,7 +85,8 @@ TEST_F(Session, AddressChainOverTheNameServers) {
   };
   for (const Case &c : cases) {
     for (int i = 0; i < 4; ++i)
-      ASSERT_TRUE(sim.call("cloud.queryA", "{\"server\":" + std::to_string(i + 1) + ",\"mode\":\"" + c.modes[i] + "\"}").ok);
+      ASSERT_TRUE(
+          sim.call("cloud.queryA", "{\"server\":" + std::to_string(i + 1) + ",\"mode\":\"" + c.modes[i] + "\"}").ok);
     camsData hub;
     ASSERT_TRUE(apptest::waitFor([&] { return hub.addressReady(); }, 20000)) << c.what;
     EXPECT_EQ(hub.queriesStarted(), c.queries) << c.what;
@@ -95,7 +96,8 @@ TEST_F(Session, AddressChainOverTheNameServers) {
       EXPECT_EQ(hub.connPolicyIp(), QStringLiteral("\"127.0.0.12\"")) << c.what;
       EXPECT_EQ(hub.videoCmsIp(), QStringLiteral("\"127.0.0.10\"")) << c.what;
     } else {
-      EXPECT_TRUE(hub.videoPolicyIp().isEmpty() && hub.connPolicyIp().isEmpty() && hub.videoCmsIp().isEmpty()) << c.what;
+      EXPECT_TRUE(hub.videoPolicyIp().isEmpty() && hub.connPolicyIp().isEmpty() && hub.videoCmsIp().isEmpty())
+          << c.what;
     }
     // Every question went to the name server of its turn.
     EXPECT_TRUE(hub.waitAddressReady(0));
@@ -300,8 +302,10 @@ TEST_F(Session, AnotherUsersProfileShowsEachFieldUnderItsLabel) {
   std::map<QString, QString> byLabel;
   QGridLayout *grid = form->gridLayout_2;
   for (int row = 0; row < grid->rowCount(); ++row) {
-    auto *label = grid->itemAtPosition(row, 0) ? qobject_cast<QLabel *>(grid->itemAtPosition(row, 0)->widget()) : nullptr;
-    auto *field = grid->itemAtPosition(row, 1) ? qobject_cast<QLineEdit *>(grid->itemAtPosition(row, 1)->widget()) : nullptr;
+    auto *label =
+        grid->itemAtPosition(row, 0) ? qobject_cast<QLabel *>(grid->itemAtPosition(row, 0)->widget()) : nullptr;
+    auto *field =
+        grid->itemAtPosition(row, 1) ? qobject_cast<QLineEdit *>(grid->itemAtPosition(row, 1)->widget()) : nullptr;
     if (label && field) byLabel[label->text()] = field->text();
   }
   auto tr = [](const char *text) { return QCoreApplication::translate("UserInfoShow", text); };

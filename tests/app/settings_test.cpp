@@ -15,10 +15,8 @@
 namespace {
 
 class SettingsTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    QFile::remove(appSettings::storePath());
-  }
+ protected:
+  void SetUp() override { QFile::remove(appSettings::storePath()); }
   static int mode(const QString &path) {
     struct stat st {};
     if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
@@ -74,8 +72,8 @@ TEST_F(SettingsTest, LanguageRuleTable) {
     const char *stored;  // nullptr: key absent
     bool chinese;
   } cases[] = {
-      {nullptr, true},   {"Chinese_s", true}, {"English", false}, {"chinese_s", false},
-      {"Chinese_S", false}, {"english", false}, {"", false},       {"Chinese_s ", false},
+      {nullptr, true},      {"Chinese_s", true}, {"English", false}, {"chinese_s", false},
+      {"Chinese_S", false}, {"english", false},  {"", false},        {"Chinese_s ", false},
   };
   for (const auto &c : cases) {
     appSettings s;
@@ -88,11 +86,16 @@ TEST_F(SettingsTest, LanguageRuleTable) {
 }
 
 TEST_F(SettingsTest, AccountNamesNeverFormOtherKeys) {
-  const QString names[] = {QStringLiteral("anna"),      QStringLiteral("LanguageType"),
-                           QStringLiteral("a/b"),       QStringLiteral("../x"),
-                           QStringLiteral("."),         QStringLiteral("100% sure"),
-                           QStringLiteral("user@example.com"), QString::fromUtf8("张三"),
-                           QStringLiteral("lastKey"),   QStringLiteral("x\\y=z;[s]")};
+  const QString names[] = {QStringLiteral("anna"),
+                           QStringLiteral("LanguageType"),
+                           QStringLiteral("a/b"),
+                           QStringLiteral("../x"),
+                           QStringLiteral("."),
+                           QStringLiteral("100% sure"),
+                           QStringLiteral("user@example.com"),
+                           QString::fromUtf8("张三"),
+                           QStringLiteral("lastKey"),
+                           QStringLiteral("x\\y=z;[s]")};
   appSettings s;
   s.setValue(settingsKey::LanguageType, QStringLiteral("English"));
   for (const QString &n : names) {
@@ -186,7 +189,7 @@ namespace {
 // library, one the store lacks keeps the library's own value, and the log-tail secret is
 // made once per installation from the secure source and kept in the owner-only store.
 class PlatformSettingsTest : public SettingsTest {
-protected:
+ protected:
   void TearDown() override {
     for (const QString &key : platformSettings::keys()) orva_config(key.toUtf8().constData(), nullptr);
   }
@@ -202,7 +205,8 @@ TEST_F(PlatformSettingsTest, TheStoresValuesReachTheLibrary) {
       {ORVA_CFG_CONN_BODY_KEY, "DeployKy", "DeployKy"},
       {ORVA_CFG_CONN_LAN_USER_SUFFIX, "SiteUserSf", "SiteUserSf"},
       {ORVA_CFG_CONN_LAN_PASS_SUFFIX, "SitePass", "SitePass"},
-      {ORVA_CFG_CONN_PUBLIC_USER, "0123456789abcdef0123456789abcdef01234567", "0123456789abcdef0123456789abcdef01234567"},
+      {ORVA_CFG_CONN_PUBLIC_USER, "0123456789abcdef0123456789abcdef01234567",
+       "0123456789abcdef0123456789abcdef01234567"},
       {ORVA_CFG_CONN_PUBLIC_PASS, "SitePublicPass", "SitePublicPass"},
       {ORVA_CFG_TWOFISH_DEFAULT_KEY, "00112233445566778899aabbccddeeff", "00112233445566778899aabbccddeeff"},
       {ORVA_CFG_CLOUD_NAME_SERVERS, "10.1.2.3,10.1.2.4", "10.1.2.3,10.1.2.4"},
@@ -215,7 +219,8 @@ TEST_F(PlatformSettingsTest, TheStoresValuesReachTheLibrary) {
   {
     appSettings store;
     for (const Case &c : cases)
-      if (c.stored) store.setValue(platformSettings::storeKey(QString::fromLatin1(c.key)), QString::fromLatin1(c.stored));
+      if (c.stored)
+        store.setValue(platformSettings::storeKey(QString::fromLatin1(c.key)), QString::fromLatin1(c.stored));
   }
   appSettings store;
   const QStringList handed = platformSettings::apply(store);

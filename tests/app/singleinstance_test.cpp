@@ -88,7 +88,7 @@ TEST(SingleInstance, BadPeersAreDroppedAndTheChannelKeepsWorking) {
   QLocalSocket silent;  // connects and never says anything
   silent.connectToServer(name);
   ASSERT_TRUE(silent.waitForConnected(5000));
-  QLocalSocket flood;   // more than a message may hold
+  QLocalSocket flood;  // more than a message may hold
   flood.connectToServer(name);
   ASSERT_TRUE(flood.waitForConnected(5000));
   flood.write(QByteArray(singleInstanceGuard::kMaxMessageBytes * 3, 'x'));
@@ -131,7 +131,7 @@ TEST(SingleInstance, PeerTooSlowToFinishIsDroppedWithWhatItSent) {
 // runtime folder, a lock file or a folder made in advance by another local user (where the
 // guard would otherwise look) never keeps the program from starting.
 class RuntimeFolder : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     savedRuntime = qgetenv("XDG_RUNTIME_DIR");
     savedTmp = qgetenv("TMPDIR");
@@ -149,7 +149,8 @@ protected:
   // Gives a file or folder to another user; false when this test may not (not root).
   static bool giveAway(const QString &path) { return ::chown(QFile::encodeName(path).constData(), 4242, 4242) == 0; }
   static bool makeFolder(const QString &path, mode_t mode) {
-    return ::mkdir(QFile::encodeName(path).constData(), mode) == 0 && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+    return ::mkdir(QFile::encodeName(path).constData(), mode) == 0 &&
+           ::chmod(QFile::encodeName(path).constData(), mode) == 0;
   }
   // A lock that names a running process of this program's name: never stale.
   static bool makeLiveLock(const QString &path) {
@@ -191,8 +192,8 @@ TEST_F(RuntimeFolder, OnlyAFolderOfThisUserWithMode0700IsUsed) {
       qunsetenv("XDG_RUNTIME_DIR");
       // Where a guard that trusted the shared folder would look: Qt's own fallback folder
       // and the temporary folder itself, each holding a lock that never goes stale.
-      for (const QString &dir : {tmp.filePath(QStringLiteral("runtime-") + userName),
-                                 tmp.filePath(QStringLiteral("runtime-root"))}) {
+      for (const QString &dir :
+           {tmp.filePath(QStringLiteral("runtime-") + userName), tmp.filePath(QStringLiteral("runtime-root"))}) {
         makeFolder(dir, c.mode);
         ASSERT_TRUE(makeLiveLock(dir + QLatin1Char('/') + lockName));
         if (!giveAway(dir + QLatin1Char('/') + lockName) || !giveAway(dir)) GTEST_SKIP() << "needs root to chown";
@@ -226,7 +227,7 @@ TEST_F(RuntimeFolder, OnlyAFolderOfThisUserWithMode0700IsUsed) {
 
 // The real program, started by the test, in the test's private home.
 class Program : public ::testing::Test {
-protected:
+ protected:
   void TearDown() override {
     if (proc.state() != QProcess::NotRunning) {
       proc.kill();
@@ -279,11 +280,13 @@ TEST_F(Program, RestartedCopyWaitsForTheOldOneInsteadOfEnding) {
   held.reset();  // the old copy ends
   // The copy now owns the guard: a further start is a second instance and raises it.
   singleInstanceGuard third(kProgram);
-  ASSERT_TRUE(apptest::waitFor([&] {
-    QLocalSocket s;
-    s.connectToServer(singleInstanceGuard::serverNameFor(kProgram));
-    return s.waitForConnected(1000);
-  }, 60000));
+  ASSERT_TRUE(apptest::waitFor(
+      [&] {
+        QLocalSocket s;
+        s.connectToServer(singleInstanceGuard::serverNameFor(kProgram));
+        return s.waitForConnected(1000);
+      },
+      60000));
   EXPECT_FALSE(third.acquire());
   EXPECT_TRUE(third.sendMessage(QStringLiteral("raies"), 5000));
   EXPECT_TRUE(stderrSays(QStringLiteral("message \"raies\"")));

@@ -72,18 +72,25 @@ TEST(Startup, ALanguageAskedAtStartIsStored) {
   struct Case {
     const char *before, *asked, *after;
     bool changed;
-  } cases[] = {{nullptr, "English", "English", true},     {"English", "Chinese", "Chinese_s", true},
-               {"English", "Chinese_s", "Chinese_s", true}, {"Chinese_s", "", "Chinese_s", false},
-               {nullptr, "", nullptr, false},              {"English", "french", "English", false},
+  } cases[] = {{nullptr, "English", "English", true},
+               {"English", "Chinese", "Chinese_s", true},
+               {"English", "Chinese_s", "Chinese_s", true},
+               {"Chinese_s", "", "Chinese_s", false},
+               {nullptr, "", nullptr, false},
+               {"English", "french", "English", false},
                {"Chinese_s", "english", "Chinese_s", false}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.asked);
     appSettings s;
-    if (c.before) s.setValue(settingsKey::LanguageType, QString::fromLatin1(c.before));
-    else s.remove(settingsKey::LanguageType);
+    if (c.before)
+      s.setValue(settingsKey::LanguageType, QString::fromLatin1(c.before));
+    else
+      s.remove(settingsKey::LanguageType);
     EXPECT_EQ(applyStartLanguage(s, QByteArray(c.asked)), c.changed);
-    if (c.after) EXPECT_EQ(s.value(settingsKey::LanguageType).toString(), QLatin1String(c.after));
-    else EXPECT_FALSE(s.contains(settingsKey::LanguageType));
+    if (c.after)
+      EXPECT_EQ(s.value(settingsKey::LanguageType).toString(), QLatin1String(c.after));
+    else
+      EXPECT_FALSE(s.contains(settingsKey::LanguageType));
   }
 }
 
@@ -91,12 +98,14 @@ TEST(Startup, LanguageTypeChoosesTheCatalogue) {
   struct Case {
     const char *stored;
     bool chinese;
-  } cases[] = {{nullptr, true}, {"Chinese_s", true}, {"English", false},
+  } cases[] = {{nullptr, true},    {"Chinese_s", true},  {"English", false},
                {"english", false}, {"chinese_s", false}, {"Chinese", false}};
   for (const Case &c : cases) {
     appSettings s;
-    if (c.stored) s.setValue(settingsKey::LanguageType, QString::fromLatin1(c.stored));
-    else s.remove(settingsKey::LanguageType);
+    if (c.stored)
+      s.setValue(settingsKey::LanguageType, QString::fromLatin1(c.stored));
+    else
+      s.remove(settingsKey::LanguageType);
     QTranslator app, qt;
     EXPECT_EQ(loadApplicationCatalogue(app, s), c.chinese) << (c.stored ? c.stored : "(absent)");
     EXPECT_EQ(loadQtCatalogue(qt, s), c.chinese);
@@ -116,16 +125,15 @@ TEST(Startup, EveryPictureIsThereInItsSize) {
   struct Pic {
     const char *name;
     QSize size;
-  } pics[] = {{"04_14.png", {18, 18}},   {"05_14.png", {23, 26}},     {"06_17.png", {18, 18}},
-              {"10_26.png", {200, 200}}, {"42_32.png", {20, 20}},     {"43_07.png", {320, 180}},
-              {"45_01.png", {116, 115}}, {"45_09.png", {20, 20}},     {"45_10.png", {24, 24}},
-              {"45_100.png", {14, 14}},  {"45_11.png", {24, 24}},     {"45_12.png", {24, 24}},
-              {"45_16.png", {24, 24}},   {"45_17.png", {24, 24}},     {"45_18.png", {24, 24}},
-              {"45_20.jpg", {1920, 80}}, {"45_21.png", {160, 160}},   {"45_41.png", {30, 25}},
-              {"45_47.png", {16, 16}},   {"45_54.png", {580, 580}},   {"45_55.png", {30, 30}},
-              {"45_58.png", {40, 40}},   {"50_27.jpg", {320, 370}},   {"log_ti.png", {92, 18}},
-              {"mobile_me.png", {64, 64}}, {"online.png", {24, 24}},  {"pen.png", {48, 48}},
-              {"user.png", {114, 114}},  {"loading.gif", {100, 20}}};
+  } pics[] = {
+      {"04_14.png", {18, 18}},     {"05_14.png", {23, 26}},   {"06_17.png", {18, 18}},   {"10_26.png", {200, 200}},
+      {"42_32.png", {20, 20}},     {"43_07.png", {320, 180}}, {"45_01.png", {116, 115}}, {"45_09.png", {20, 20}},
+      {"45_10.png", {24, 24}},     {"45_100.png", {14, 14}},  {"45_11.png", {24, 24}},   {"45_12.png", {24, 24}},
+      {"45_16.png", {24, 24}},     {"45_17.png", {24, 24}},   {"45_18.png", {24, 24}},   {"45_20.jpg", {1920, 80}},
+      {"45_21.png", {160, 160}},   {"45_41.png", {30, 25}},   {"45_47.png", {16, 16}},   {"45_54.png", {580, 580}},
+      {"45_55.png", {30, 30}},     {"45_58.png", {40, 40}},   {"50_27.jpg", {320, 370}}, {"log_ti.png", {92, 18}},
+      {"mobile_me.png", {64, 64}}, {"online.png", {24, 24}},  {"pen.png", {48, 48}},     {"user.png", {114, 114}},
+      {"loading.gif", {100, 20}}};
   for (const Pic &p : pics) {
     QImage img(QStringLiteral(":/images/") + QLatin1String(p.name));
     EXPECT_FALSE(img.isNull()) << p.name;
@@ -148,12 +156,9 @@ TEST(Lifecycle, StatusesAndExactlyOneRestart) {
     int restarts;
     bool mainRan;
   } cases[] = {
-      {"login rejected", QDialog::Rejected, 0, 0, 0, false},
-      {"login closed oddly", 2, 0, 0, 0, false},
-      {"main window closed", QDialog::Accepted, 0, 0, 0, true},
-      {"logout", QDialog::Accepted, 6, 6, 0, true},
-      {"restart", QDialog::Accepted, 123, 123, 1, true},
-      {"other result", QDialog::Accepted, 42, 42, 0, true},
+      {"login rejected", QDialog::Rejected, 0, 0, 0, false},    {"login closed oddly", 2, 0, 0, 0, false},
+      {"main window closed", QDialog::Accepted, 0, 0, 0, true}, {"logout", QDialog::Accepted, 6, 6, 0, true},
+      {"restart", QDialog::Accepted, 123, 123, 1, true},        {"other result", QDialog::Accepted, 42, 42, 0, true},
   };
   for (const Case &c : cases) {
     singleInstanceGuard guard(QStringLiteral("/lifecycle/%1").arg(QLatin1String(c.name)));
@@ -225,7 +230,8 @@ TEST(MainWindow, RaiesBringsTheWindowBack) {
   } cases[] = {
       {"minimised", [&] { w.showMinimized(); }},
       {"hidden", [&] { w.hide(); }},
-      {"behind another window", [&] {
+      {"behind another window",
+       [&] {
          w.show();
          auto *other = new QWidget;
          other->setAttribute(Qt::WA_DeleteOnClose);

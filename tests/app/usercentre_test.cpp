@@ -54,7 +54,7 @@ const std::string kBob = "bob@orvane.test";
 // Answers what pops up while a card acts: the share bubble gets an account (or the
 // square), each message box is answered with its "OK" (or "Cancel") and its text kept.
 class Answers : public QObject {
-public:
+ public:
   explicit Answers(QString account, bool confirm = true) : m_account(std::move(account)), m_confirm(confirm) {
     connect(&m_timer, &QTimer::timeout, this, &Answers::look);
     m_timer.start(5);
@@ -64,7 +64,7 @@ public:
   // The account is typed even when it is the square's value.
   bool typed = false;
 
-private:
+ private:
   void look() {
     for (QWidget *w : QApplication::topLevelWidgets()) {
       auto *bubble = qobject_cast<shareToOtherBubble *>(w);
@@ -95,7 +95,7 @@ private:
 };
 
 class UserCentre : public cloudtest::CloudWorld {
-protected:
+ protected:
   void SetUp() override {
     CloudWorld::SetUp();
     addAccount(kAnn, "secret12", "Ann");
@@ -351,7 +351,8 @@ TEST_F(UserCentre, TheShareBubbleTrimsAccountsAndAsksBeforePublishing) {
   ASSERT_TRUE(waitLoaded(&mine));
   ASSERT_EQ(mine.boxes().size(), 1);
   UserConfig_myDeviceBox *box = mine.boxes().first();
-  const QString question = shareToOtherBubble::tr("Share this device to the video square? Everyone can watch it there.");
+  const QString question =
+      shareToOtherBubble::tr("Share this device to the video square? Everyone can watch it there.");
   struct Case {
     const char *name;
     QString answer;
@@ -395,7 +396,8 @@ TEST_F(UserCentre, TheShareListShowsEveryEntryUnquotedAndCancelsRows) {
   QStringList users;
   for (auto *row : dialog.rows()) users << row->user();
   EXPECT_EQ(users, (QStringList{"0", QString::fromStdString(kBob), QString::fromStdString(quoted)}));
-  EXPECT_EQ(dialog.rows().first()->form()->label->text(), userConfig_shareConfig_myShareBox_listBox::tr("Public Share"));
+  EXPECT_EQ(dialog.rows().first()->form()->label->text(),
+            userConfig_shareConfig_myShareBox_listBox::tr("Public Share"));
 
   clearRequests();
   Answers yes(QString{});
@@ -587,9 +589,11 @@ TEST_F(UserCentre, ANicknameChangeReachesTheCloudAndTheTitleOrKeepsTheOldName) {
     const char *box;    // the message the user sees, if any
     size_t requests;    // UserSetLikeName requests sent
   } cases[] = {
-      {"accepted, not ASCII", QStringLiteral("Ann Müller 安"), true, nullptr, QStringLiteral("Ann Müller 安"), nullptr, 1},
-      {"refused by the cloud", QStringLiteral("Refused"), true, R"({"server":"account","mode":"code","code":2,"cmd":"UserSetLikeName"})",
-       QStringLiteral("Ann Müller 安"), "Failed", 1},
+      {"accepted, not ASCII", QStringLiteral("Ann Müller 安"), true, nullptr, QStringLiteral("Ann Müller 安"), nullptr,
+       1},
+      {"refused by the cloud", QStringLiteral("Refused"), true,
+       R"({"server":"account","mode":"code","code":2,"cmd":"UserSetLikeName"})", QStringLiteral("Ann Müller 安"),
+       "Failed", 1},
       {"cancelled", QStringLiteral("Never sent"), false, nullptr, QStringLiteral("Ann Müller 安"), nullptr, 0},
       {"markup stays text", QStringLiteral("<b>Ann</b>"), true, nullptr, QStringLiteral("<b>Ann</b>"), nullptr, 1},
   };

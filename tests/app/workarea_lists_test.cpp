@@ -87,7 +87,7 @@ TEST(LanAnswers, OneRecordPerDeviceAndBadAnswersLeftOut) {
 // ---- lists against the simulated cloud ----
 
 class Lists : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
     ASSERT_TRUE(sim.start()) << sim.error();
@@ -227,16 +227,18 @@ TEST_F(Lists, PagesThatAreShortEmptyOversizedOrIncomplete) {
     if (c.reply.empty())
       ASSERT_TRUE(sim.call("cloud.fault", R"({"server":"account","mode":"not_json","cmd":"UserDeviceList"})").ok);
     else
-      ASSERT_TRUE(sim.call("cloud.fault", "{\"server\":\"account\",\"mode\":\"reply\",\"cmd\":\"UserDeviceList\",\"reply\":" +
-                                              orvatest::jsonQuote(c.reply) + "}")
-                      .ok);
+      ASSERT_TRUE(
+          sim.call("cloud.fault", "{\"server\":\"account\",\"mode\":\"reply\",\"cmd\":\"UserDeviceList\",\"reply\":" +
+                                      orvatest::jsonQuote(c.reply) + "}")
+              .ok);
     QString text;
     if (c.message) answerBox(QMessageBox::Ok, &text);
     work->onUpdateList();
     ASSERT_TRUE(apptest::waitFor([&] {
       return idle() && listRequests() == c.asked && (work->listThread() != nullptr) == c.more &&
              (!c.message || !text.isEmpty());
-    })) << c.what << ": " << listRequests() << " requests, " << ids().size() << " entries";
+    })) << c.what
+        << ": " << listRequests() << " requests, " << ids().size() << " entries";
     apptest::waitFor([] { return false; }, 200);
     EXPECT_EQ(listRequests(), c.asked) << c.what << ": nothing more is asked";
     EXPECT_EQ(ids().size(), c.entries) << c.what;
@@ -250,8 +252,8 @@ TEST_F(Lists, PagesThatAreShortEmptyOversizedOrIncomplete) {
 // shows what came. A reload asks again.
 TEST_F(Lists, AHostileTotalEndsThePagingAtThePageThatBringsNothingNew) {
   auto record = [](const char *id, int getType, int online) {
-    return std::string("{\"device_id\":\"") + id + "\",\"like_name\":\"again\",\"online\":" +
-           std::to_string(online) + ",\"get_type\":" + std::to_string(getType) + ",\"channel_num\":1}";
+    return std::string("{\"device_id\":\"") + id + "\",\"like_name\":\"again\",\"online\":" + std::to_string(online) +
+           ",\"get_type\":" + std::to_string(getType) + ",\"channel_num\":1}";
   };
   struct Case {
     const char *what;
@@ -262,15 +264,23 @@ TEST_F(Lists, AHostileTotalEndsThePagingAtThePageThatBringsNothingNew) {
   } cases[] = {
       {"empty pages under a total of 1,000,000", R"({"code":0,"count":1000000,"body":[]})", false, 1, {}},
       {"one device again and again under 2^31-1",
-       R"({"code":0,"count":2147483647,"body":[)" + record("DUP1", 1, 1) + "]}", false, 2, {"DUP1"}},
+       R"({"code":0,"count":2147483647,"body":[)" + record("DUP1", 1, 1) + "]}",
+       false,
+       2,
+       {"DUP1"}},
       {"the public list, one offline device again under 2^31-1",
-       R"({"code":0,"count":2147483647,"body":[)" + record("PUB1", 3, 0) + "]}", true, 2, {}},
+       R"({"code":0,"count":2147483647,"body":[)" + record("PUB1", 3, 0) + "]}",
+       true,
+       2,
+       {}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
     sim.call("cloud.clear_faults");
-    ASSERT_TRUE(sim.call("cloud.fault", "{\"server\":\"account\",\"mode\":\"reply\",\"cmd\":\"UserDeviceList\","
-                                        "\"count\":-1,\"reply\":" + orvatest::jsonQuote(c.reply) + "}")
+    ASSERT_TRUE(sim.call("cloud.fault",
+                         "{\"server\":\"account\",\"mode\":\"reply\",\"cmd\":\"UserDeviceList\","
+                         "\"count\":-1,\"reply\":" +
+                             orvatest::jsonQuote(c.reply) + "}")
                     .ok);
     sim.call("cloud.requests", R"({"clear":true})");
     if (!work)
@@ -398,7 +408,7 @@ TEST_F(Lists, CollectAndRemoveReachTheCloudAndReloadTheList) {
 // from the account and loads its list again. The tile plays the camera over the LAN road
 // (the same device id as the account's entry), which is where the work area looks for it.
 class PlayingRemoval : public Lists {
-protected:
+ protected:
   SimProcess lan{lanworld::options()};
 };
 
@@ -414,8 +424,8 @@ TEST_F(PlayingRemoval, AsksWithTheTileNumberClosesTheTileAndReloads) {
   ASSERT_EQ(shown, (QStringList{"LANCAM1", "OWN2"}));
 
   const lanworld::device &cam = lanworld::find("LANCAM1");
-  orvaDevice *onLan = hub.getDevice(QStringLiteral("LANCAM1"), QString(), 1, 1,
-                                    QString::fromStdString(orvatest::peerAddr()), cam.port);
+  orvaDevice *onLan =
+      hub.getDevice(QStringLiteral("LANCAM1"), QString(), 1, 1, QString::fromStdString(orvatest::peerAddr()), cam.port);
   typeLogin(QString::fromUtf8(cam.user), QString::fromUtf8(cam.pass));
   playwidget *tile = work->getView(2);
   tile->startPlay(onLan, false, false);
@@ -442,7 +452,7 @@ TEST_F(PlayingRemoval, AsksWithTheTileNumberClosesTheTileAndReloads) {
 // ---- the LAN list ----
 
 class LanList : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(orvatest::hasLanPeer());
     ASSERT_TRUE(lan.start()) << lan.error();

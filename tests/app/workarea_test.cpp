@@ -116,7 +116,7 @@ DevInf record(const char *id, int getType, int online, const char *owner, int li
 // ---- grid ----
 
 class Grid : public ::testing::Test {
-protected:
+ protected:
   camsData hub{nullptr, false};
   workwindow work{nullptr};
 };
@@ -396,22 +396,31 @@ TEST(Entry, MenusByListKindOnlineFlagAndOwnership) {
     const char *menu;  // visible actions in menu order
     bool onlineMark, cloud;
   } cases[] = {
-      {"own, online", 1, false, 1, 1, 0, "me@orvane.test", "Device Info|Share device|Collect device|Config Device|Delete device", true, true},
-      {"own, offline", 1, false, 1, 0, 0, "me@orvane.test", "Device Info|Share device|Collect device|Delete device", true, true},
-      {"own, collected", 1, false, 1, 1, 1, "me@orvane.test", "Device Info|Share device|remove collect|Config Device|Delete device", true, true},
-      {"shared to me by another", 2, false, 2, 1, 0, "friend@orvane.test", "Device Info|Collect device|Delete device", true, false},
-      {"shared list, owned by me", 2, false, 2, 1, 0, "me@orvane.test", "Device Info|Share device|Collect device|Config Device|Delete device", true, false},
-      {"shared list, owned by me, offline", 2, false, 2, 0, 0, "me@orvane.test", "Device Info|Share device|Collect device|Delete device", true, false},
+      {"own, online", 1, false, 1, 1, 0, "me@orvane.test",
+       "Device Info|Share device|Collect device|Config Device|Delete device", true, true},
+      {"own, offline", 1, false, 1, 0, 0, "me@orvane.test", "Device Info|Share device|Collect device|Delete device",
+       true, true},
+      {"own, collected", 1, false, 1, 1, 1, "me@orvane.test",
+       "Device Info|Share device|remove collect|Config Device|Delete device", true, true},
+      {"shared to me by another", 2, false, 2, 1, 0, "friend@orvane.test", "Device Info|Collect device|Delete device",
+       true, false},
+      {"shared list, owned by me", 2, false, 2, 1, 0, "me@orvane.test",
+       "Device Info|Share device|Collect device|Config Device|Delete device", true, false},
+      {"shared list, owned by me, offline", 2, false, 2, 0, 0, "me@orvane.test",
+       "Device Info|Share device|Collect device|Delete device", true, false},
       {"collected, another's", 4, false, 4, 1, 1, "friend@orvane.test", "Device Info|remove collect", true, false},
-      {"collected, mine", 4, false, 4, 1, 1, "me@orvane.test", "Device Info|Share device|remove collect|Config Device", true, false},
-      {"collected, the last account's", 4, false, 4, 1, 1, "other@orvane.test", "Device Info|remove collect", true, false},
+      {"collected, mine", 4, false, 4, 1, 1, "me@orvane.test", "Device Info|Share device|remove collect|Config Device",
+       true, false},
+      {"collected, the last account's", 4, false, 4, 1, 1, "other@orvane.test", "Device Info|remove collect", true,
+       false},
       {"public", 3, false, 3, 1, 0, "friend@orvane.test", "Device Info|Collect device", true, false},
       {"LAN device", 6, true, 0, 0, 0, "", "Config Device", false, false},
   };
   QWidget strip;
   for (const Case &c : cases) {
-    orvaDevice *d = c.lan ? hub.getDevice(QStringLiteral("LANY"), QString(), 1, 1, QStringLiteral("10.0.0.2"), 9000)
-                          : hub.getDevice(record((std::string("E") + c.what).c_str(), c.getType, c.online, c.owner, c.like));
+    orvaDevice *d =
+        c.lan ? hub.getDevice(QStringLiteral("LANY"), QString(), 1, 1, QStringLiteral("10.0.0.2"), 9000)
+              : hub.getDevice(record((std::string("E") + c.what).c_str(), c.getType, c.online, c.owner, c.like));
     auto *entry = new OrvaDeviceInfo(c.kind, d, &strip);
     QStringList shown;
     for (QAction *a : entry->menu()->actions())

@@ -11,10 +11,10 @@
 
 namespace orvatest {
 
-bool inTestNetns();          // true under scripts/netns-run
-bool hasLanPeer();           // true under scripts/netns-run --lan
-std::string lanAddr();       // this namespace's veth address
-std::string peerAddr();      // the peer namespace's veth address
+bool inTestNetns();      // true under scripts/netns-run
+bool hasLanPeer();       // true under scripts/netns-run --lan
+std::string lanAddr();   // this namespace's veth address
+std::string peerAddr();  // the peer namespace's veth address
 
 // Runs fn on a new thread that first entered the peer namespace. Fails the test
 // (and returns a finished thread) when there is no peer.

@@ -102,7 +102,7 @@ class SimJson {
   const SimJson &operator[](const std::string &path) const;
   const SimJson &at(size_t i) const;
   size_t size() const;
-  std::string str() const { return m_str; }     // strings; numbers as written
+  std::string str() const { return m_str; }  // strings; numbers as written
   double num() const { return m_num; }
   long long integer() const { return static_cast<long long>(m_num); }
   bool boolean() const { return m_bool; }
@@ -136,12 +136,12 @@ std::string jsonQuote(const std::string &s);
 class SimProcess {
  public:
   struct Options {
-    std::vector<std::string> args;               // orva-sim arguments
-    std::vector<std::string> env;                // extra NAME=VALUE entries
-    std::string netns;                           // run in this network namespace, e.g. the LAN
-                                                 // peer: std::getenv("ORVA_PEER_NETNS")
-    std::string executable;                      // default simExecutable()
-    int readyTimeoutMs = 60000;                  // bound on the wait for "orva-sim ready"
+    std::vector<std::string> args;  // orva-sim arguments
+    std::vector<std::string> env;   // extra NAME=VALUE entries
+    std::string netns;              // run in this network namespace, e.g. the LAN
+                                    // peer: std::getenv("ORVA_PEER_NETNS")
+    std::string executable;         // default simExecutable()
+    int readyTimeoutMs = 60000;     // bound on the wait for "orva-sim ready"
   };
 
   SimProcess();

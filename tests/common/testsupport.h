@@ -9,8 +9,8 @@ namespace orvatest {
 void usePrivateHome();
 const std::string &privateHome();
 
-std::string sourceDir();   // the project's source tree
-std::string binaryDir();   // the build tree
+std::string sourceDir();  // the project's source tree
+std::string binaryDir();  // the build tree
 // A folder kept after the run for screenshots and logs: <build>/test-artifacts/<name>.
 std::string artifactDir(const std::string &name);
 

@@ -131,9 +131,10 @@ std::vector<Kind> kinds() {
            check(w);
            static_cast<QDialog *>(w)->reject();
          });
-         myMessageBox::information(nullptr, tr("setSystemCfg", "Tip"),
-                                   tr("setSystemCfg", "After the restart to take effect,Sure to restart the program immediately?"),
-                                   QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+         myMessageBox::information(
+             nullptr, tr("setSystemCfg", "Tip"),
+             tr("setSystemCfg", "After the restart to take effect,Sure to restart the program immediately?"),
+             QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
        },
        "重启后生效"},
       {"error_box",
@@ -220,8 +221,8 @@ std::vector<Kind> kinds() {
        }),
        "设备名称"},
       {"other_device_info", modeless([] {
-         return new DevBasicInfo(QStringLiteral("PUB-CAM-7"), QStringLiteral("Gate"), QStringLiteral("friend@orvane.test"),
-                                 QStringLiteral("DevList"), 3, nullptr);
+         return new DevBasicInfo(QStringLiteral("PUB-CAM-7"), QStringLiteral("Gate"),
+                                 QStringLiteral("friend@orvane.test"), QStringLiteral("DevList"), 3, nullptr);
        }),
        "公共设备"},
       {"search_card_free", modeless([] {

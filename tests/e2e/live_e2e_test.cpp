@@ -38,7 +38,7 @@ const language kChinese{"zh", settingsKey::ChineseValue, "关闭声音", "开启
 void PrintTo(const language &l, std::ostream *os) { *os << l.name; }
 
 class LiveE2E : public e2e::ProgramTest<language> {
-protected:
+ protected:
   // As scripts/run starts the world.
   LiveE2E()
       : ProgramTest({e2e::simArgs({"--demo", "--camera-all", "--location-key", "e2e-location-key"}), std::nullopt,
@@ -72,10 +72,12 @@ TEST_P(LiveE2E, TheDemoAccountsCameraPlaysWithSoundAfterADoubleClick) {
 
   // Double-click the camera: it plays on the first tile.
   ASSERT_TRUE(app.doubleClickEntry(QLatin1String(kCamera)));
-  ASSERT_TRUE(ProgramDriver::waitFor([&] {
-    const QJsonObject t = tile();
-    return t.value("playing").toBool() && t.value("displayed").toDouble() >= 10;
-  }, 60000))
+  ASSERT_TRUE(ProgramDriver::waitFor(
+      [&] {
+        const QJsonObject t = tile();
+        return t.value("playing").toBool() && t.value("displayed").toDouble() >= 10;
+      },
+      60000))
       << QJsonDocument(tile()).toJson().toStdString() << app.modalText().toStdString();
   EXPECT_EQ(tile().value("device").toString(), QLatin1String(kCamera));
   EXPECT_GE(cameraStat("frames"), 10);
@@ -97,10 +99,12 @@ TEST_P(LiveE2E, TheDemoAccountsCameraPlaysWithSoundAfterADoubleClick) {
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("sound_on").toBool(); }, 30000))
       << app.call({{"cmd", "tooltip"}}).value("text").toString().toStdString();
   // Half a second of the camera's tone, decoded to PCM, reaches the output.
-  ASSERT_TRUE(ProgramDriver::waitFor([&] {
-    const QJsonObject s = sound();
-    return s.value("bytes").toDouble() >= 8000 && s.value("loud_samples").toDouble() >= 2000;
-  }, 30000))
+  ASSERT_TRUE(ProgramDriver::waitFor(
+      [&] {
+        const QJsonObject s = sound();
+        return s.value("bytes").toDouble() >= 8000 && s.value("loud_samples").toDouble() >= 2000;
+      },
+      30000))
       << QJsonDocument(sound()).toJson().toStdString();
   EXPECT_GT(tile().value("audio_frames").toDouble(), 0);
   EXPECT_TRUE(tile().value("output_open").toBool());
@@ -148,17 +152,19 @@ TEST_P(LiveE2E, TheDemoRecorderPagesAndShowsAChannelFull) {
       const QString text = t.value("text").toString();
       static const QStringList qtButtons{"OK", "Cancel", "Yes", "No", "Close", "Apply"};
       if (GetParam().name == std::string("en") ? screenshotkit::hasChinese(text)
-                                                : t.value("button").toBool() && qtButtons.contains(text))
+                                               : t.value("button").toBool() && qtButtons.contains(text))
         other << t.value("widget").toString() + QLatin1Char('=') + text;
     }
     EXPECT_TRUE(other.isEmpty()) << when << ": " << other.join(QLatin1Char(' ')).toStdString();
   };
 
   ASSERT_TRUE(app.doubleClickEntry(QLatin1String(rec)));
-  ASSERT_TRUE(ProgramDriver::waitFor([&] {
-    const QJsonObject t = tile();
-    return t.value("playing").toBool() && t.value("displayed").toDouble() >= 20;
-  }, 60000))
+  ASSERT_TRUE(ProgramDriver::waitFor(
+      [&] {
+        const QJsonObject t = tile();
+        return t.value("playing").toBool() && t.value("displayed").toDouble() >= 20;
+      },
+      60000))
       << QJsonDocument(tile()).toJson().toStdString() << app.modalText().toStdString();
   EXPECT_EQ(tile().value("device").toString(), QLatin1String(rec));
   EXPECT_EQ(tileChannels(), (QList<int>{1, 2, 3, 4}));
@@ -182,16 +188,24 @@ TEST_P(LiveE2E, TheDemoRecorderPagesAndShowsAChannelFull) {
   // A double click on the top-right cell, as the mouse gives it: channel 2 full.
   const QJsonArray g = app.find("workwindow", "playwidget_0").value("geometry").toArray();
   const int w = g.at(2).toInt(), h = g.at(3).toInt();
-  ASSERT_TRUE(app.call({{"cmd", "mouse"}, {"window", "workwindow"}, {"name", "playwidget_0"}, {"action", "double"},
-                        {"x", w * 3 / 4}, {"y", h / 4}})
+  ASSERT_TRUE(app.call({{"cmd", "mouse"},
+                        {"window", "workwindow"},
+                        {"name", "playwidget_0"},
+                        {"action", "double"},
+                        {"x", w * 3 / 4},
+                        {"y", h / 4}})
                   .value("ok")
                   .toBool());
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("full_view").toBool(); }, 20000))
       << QJsonDocument(tile()).toJson().toStdString();
   EXPECT_EQ(tile().value("full_view_channel").toInt(), 2);
   EXPECT_EQ(chans(), (QList<int>{2}));
-  ASSERT_TRUE(app.call({{"cmd", "mouse"}, {"window", "workwindow"}, {"name", "playwidget_0"}, {"action", "move"},
-                        {"x", w / 2}, {"y", h / 2}})
+  ASSERT_TRUE(app.call({{"cmd", "mouse"},
+                        {"window", "workwindow"},
+                        {"name", "playwidget_0"},
+                        {"action", "move"},
+                        {"x", w / 2},
+                        {"y", h / 2}})
                   .value("ok")
                   .toBool());
   for (const char *b : {"toolButton_snapshot", "toolButton_record", "toolButton_sound", "toolButton_talk"})
@@ -199,7 +213,9 @@ TEST_P(LiveE2E, TheDemoRecorderPagesAndShowsAChannelFull) {
 
   // Snapshot, sound, recording.
   ASSERT_TRUE(app.click("playwidget_0", "toolButton_snapshot"));
-  EXPECT_TRUE(ProgramDriver::waitFor([&] { return !app.call({{"cmd", "tooltip"}}).value("text").toString().isEmpty(); }));
+  EXPECT_TRUE(ProgramDriver::waitFor([&] {
+    return !app.call({{"cmd", "tooltip"}}).value("text").toString().isEmpty();
+  }));
   EXPECT_EQ(app.call({{"cmd", "tooltip"}}).value("text").toString(), GetParam().pictureSaved);
   ASSERT_TRUE(app.click("playwidget_0", "toolButton_sound"));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("sound_on").toBool(); }, 30000));
@@ -217,8 +233,12 @@ TEST_P(LiveE2E, TheDemoRecorderPagesAndShowsAChannelFull) {
   EXPECT_GT(QFileInfo(file).size(), 10000) << file.toStdString();
 
   // A double click anywhere: the grid again.
-  ASSERT_TRUE(app.call({{"cmd", "mouse"}, {"window", "workwindow"}, {"name", "playwidget_0"}, {"action", "double"},
-                        {"x", w / 2}, {"y", h / 2}})
+  ASSERT_TRUE(app.call({{"cmd", "mouse"},
+                        {"window", "workwindow"},
+                        {"name", "playwidget_0"},
+                        {"action", "double"},
+                        {"x", w / 2},
+                        {"y", h / 2}})
                   .value("ok")
                   .toBool());
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return !tile().value("full_view").toBool(); }, 20000));

@@ -9,7 +9,7 @@
 #include <functional>
 
 class ProgramDriver {
-public:
+ public:
   ProgramDriver();
   ~ProgramDriver();
 
@@ -49,7 +49,7 @@ public:
   // Processes events until pred holds or ms passed.
   static bool waitFor(const std::function<bool()> &pred, int ms = 20000);
 
-private:
+ private:
   QProcess m_process;
   QString m_dir, m_socket;
   QString m_artifacts = QStringLiteral("signin");

@@ -50,8 +50,9 @@ inline orvatest::SimProcess::Options simArgs(std::vector<std::string> args) {
 // language setting's value).
 template <class Language>
 class ProgramTest : public ::testing::TestWithParam<Language> {
-protected:
-  explicit ProgramTest(const world &w) : sim(w.sim), m_artifacts(w.artifacts), m_checkViolations(w.checkCloudViolations) {
+ protected:
+  explicit ProgramTest(const world &w)
+      : sim(w.sim), m_artifacts(w.artifacts), m_checkViolations(w.checkCloudViolations) {
     if (w.lan) lan.emplace(*w.lan);
   }
 
@@ -108,7 +109,7 @@ protected:
   std::optional<orvatest::SimProcess> lan;
   ProgramDriver app;
 
-private:
+ private:
   QString m_artifacts;
   bool m_checkViolations;
 };

@@ -57,8 +57,8 @@ std::vector<xWindow> mappedWindows() {
         xcb_get_property_reply_t *p = xcb_get_property_reply(
             c, xcb_get_property(c, 0, kids[i], prop, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
         if (p && xcb_get_property_value_length(p) > 0 && w.name.isEmpty())
-          w.name = QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(p)),
-                                     xcb_get_property_value_length(p));
+          w.name =
+              QString::fromUtf8(static_cast<const char *>(xcb_get_property_value(p)), xcb_get_property_value_length(p));
         free(p);
       }
       xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, kids[i]), nullptr);

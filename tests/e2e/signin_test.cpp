@@ -43,7 +43,7 @@ QString keychainPassword(const QString &account) {
 }
 
 class SignIn : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(sim.start()) << sim.error();
     // English texts, so the checks below read the source texts.
@@ -76,10 +76,13 @@ protected:
   // Every text of the login window is shown whole now (texts set while a page is up too).
   void expectWhole(const char *step) {
     QJsonObject answer;
-    EXPECT_TRUE(ProgramDriver::waitFor([&] {
-      answer = app.call({{"cmd", "clipped"}, {"window", "loginWindow"}, {"name", "loginWindow"}});
-      return answer.value("ok").toBool() && answer.value("count").toInt() == 0;
-    }, 3000)) << step << ": " << QJsonDocument(answer).toJson().toStdString();
+    EXPECT_TRUE(ProgramDriver::waitFor(
+        [&] {
+          answer = app.call({{"cmd", "clipped"}, {"window", "loginWindow"}, {"name", "loginWindow"}});
+          return answer.value("ok").toBool() && answer.value("count").toInt() == 0;
+        },
+        3000))
+        << step << ": " << QJsonDocument(answer).toJson().toStdString();
   }
   bool answerModal(const QString &cls, const QString &expectText, const QString &button = QStringLiteral("OK")) {
     QString text;
@@ -146,9 +149,7 @@ TEST_F(SignIn, TheSignInPagesShowEveryTextWholeInBothLanguages) {
     const char *name;
     const char *link;  // the label whose link opens it ("" the first page)
   };
-  const Page pages[] = {{"login", ""},
-                        {"registration", "label_5"},
-                        {"recovery", "label_4"}};
+  const Page pages[] = {{"login", ""}, {"registration", "label_5"}, {"recovery", "label_4"}};
   for (const char *language : {settingsKey::EnglishValue, settingsKey::ChineseValue}) {
     {
       appSettings settings;
@@ -163,10 +164,13 @@ TEST_F(SignIn, TheSignInPagesShowEveryTextWholeInBothLanguages) {
       }
       // The page shows once its texts are laid out.
       QJsonObject answer;
-      ASSERT_TRUE(ProgramDriver::waitFor([&] {
-        answer = app.call({{"cmd", "clipped"}, {"window", "loginWindow"}, {"name", "loginWindow"}});
-        return answer.value("ok").toBool() && answer.value("count").toInt() == 0;
-      }, 5000)) << QJsonDocument(answer).toJson().toStdString();
+      ASSERT_TRUE(ProgramDriver::waitFor(
+          [&] {
+            answer = app.call({{"cmd", "clipped"}, {"window", "loginWindow"}, {"name", "loginWindow"}});
+            return answer.value("ok").toBool() && answer.value("count").toInt() == 0;
+          },
+          5000))
+          << QJsonDocument(answer).toJson().toStdString();
       app.screenshot(QStringLiteral("whole_%1_%2").arg(QString::fromLatin1(language), QString::fromLatin1(page.name)));
       app.stop();
     }
@@ -243,7 +247,8 @@ TEST_F(SignIn, RegisterActivateAndSignIn) {
   ASSERT_TRUE(app.setText("loginWindow", "lineEdit_3", QStringLiteral("welcome2")));
   ASSERT_TRUE(app.click("loginWindow", "pushButton_2"));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.call({{"cmd", "tooltip"}}).value("visible").toBool(); }));
-  EXPECT_EQ(app.call({{"cmd", "tooltip"}}).value("text").toString(), QStringLiteral("The two passwords input do not match"));
+  EXPECT_EQ(app.call({{"cmd", "tooltip"}}).value("text").toString(),
+            QStringLiteral("The two passwords input do not match"));
   ASSERT_TRUE(app.setText("loginWindow", "lineEdit_3", QStringLiteral("welcome1")));
   app.screenshot(QStringLiteral("registration"));
   ASSERT_TRUE(app.click("loginWindow", "pushButton_2"));
@@ -252,7 +257,8 @@ TEST_F(SignIn, RegisterActivateAndSignIn) {
   EXPECT_EQ(app.text("loginWindow", "label_14"), QStringLiteral("Verification code was sent to your email"));
   EXPECT_FALSE(app.visible("loginWindow", "pushButton_4")) << "\"Send again\" waits for the countdown";
   // The countdown (one tick is 20 ms here) shows its seconds and then offers "Send again".
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.text("loginWindow", "label_15").startsWith("Send again after"); }));
+  ASSERT_TRUE(
+      ProgramDriver::waitFor([&] { return app.text("loginWindow", "label_15").startsWith("Send again after"); }));
   app.screenshot(QStringLiteral("activation_countdown"));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("loginWindow", "pushButton_4"); }));
   EXPECT_TRUE(app.text("loginWindow", "label_15").isEmpty());
@@ -263,9 +269,9 @@ TEST_F(SignIn, RegisterActivateAndSignIn) {
   EXPECT_EQ(sim.call("cloud.outbox", "{\"user\":\"newcomer@orvane.test\"}")["messages"].size(), 2u);
   ASSERT_FALSE(code.empty());
   // A wrong code is refused with its text; the right one activates and signs in.
-  ASSERT_TRUE(app.setText("loginWindow", "lineEdit_7", QStringLiteral("000000") == QString::fromStdString(code)
-                                                           ? QStringLiteral("111111")
-                                                           : QStringLiteral("000000")));
+  ASSERT_TRUE(app.setText(
+      "loginWindow", "lineEdit_7",
+      QStringLiteral("000000") == QString::fromStdString(code) ? QStringLiteral("111111") : QStringLiteral("000000")));
   ASSERT_TRUE(app.click("loginWindow", "pushButton_3"));
   QString text;
   ASSERT_TRUE(app.waitModal("myMessageBox", &text));
@@ -295,10 +301,12 @@ TEST_F(SignIn, PasswordRecoveryOnTheLoginWindow) {
   ASSERT_TRUE(app.setText("loginWindow", "lineEdit_8", kDemo));
   ASSERT_TRUE(app.click("loginWindow", "pushButton_5"));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("loginWindow", "lineEdit_11"); }));
-  EXPECT_EQ(app.text("loginWindow", "label_11"), QStringLiteral("Verification code has been sent to the email %1").arg(kDemo));
+  EXPECT_EQ(app.text("loginWindow", "label_11"),
+            QStringLiteral("Verification code has been sent to the email %1").arg(kDemo));
   EXPECT_FALSE(app.find("loginWindow", "pushButton_7").value("enabled").toBool());
   expectWhole("code sent, counting down");
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.find("loginWindow", "pushButton_7").value("enabled").toBool(); }));
+  ASSERT_TRUE(
+      ProgramDriver::waitFor([&] { return app.find("loginWindow", "pushButton_7").value("enabled").toBool(); }));
   EXPECT_EQ(app.text("loginWindow", "pushButton_7"), QStringLiteral("Re send"));
   expectWhole("code may be sent again");
   app.screenshot(QStringLiteral("recovery_step2"));
@@ -337,7 +345,8 @@ TEST_F(SignIn, PasswordRecoveryPanelOfTheMainWindow) {
   ASSERT_TRUE(app.waitModal("myMessageBox", &text));
   EXPECT_EQ(text, QStringLiteral("Eror(%1)").arg(lastCode("UserForgetPwdCheck")));
   ASSERT_TRUE(app.clickModal(QStringLiteral("OK")));
-  ASSERT_TRUE(app.setText("findkeyWindow", "lineEdit_4", QString::fromStdString(account("demo@orvane.test", "check_code"))));
+  ASSERT_TRUE(
+      app.setText("findkeyWindow", "lineEdit_4", QString::fromStdString(account("demo@orvane.test", "check_code"))));
   ASSERT_TRUE(app.click("findkeyWindow", "pushButton_5"));
   ASSERT_TRUE(answerModal("myMessageBox", "Successfully modify the password, you can log in now!!"));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return !app.find("", "findkeyWindow").value("found").toBool(); }))
@@ -435,8 +444,9 @@ TEST_F(SignIn, ProfileEdits) {
       ASSERT_TRUE(answerModal("myMessageBox", c.box)) << c.fresh.toStdString();
       ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.windows().value("modal_class") == "personalinfo"; }));
     } else {
-      ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.call({{"cmd", "tooltip"}}).value("text").toString() == c.tip; }))
-          << c.tip.toStdString();
+      ASSERT_TRUE(ProgramDriver::waitFor([&] {
+        return app.call({{"cmd", "tooltip"}}).value("text").toString() == c.tip;
+      })) << c.tip.toStdString();
       EXPECT_TRUE(cloudCommands().empty()) << c.tip.toStdString();
     }
   }
@@ -464,7 +474,8 @@ TEST_F(SignIn, AvatarChooseCropAndUpload) {
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("GetHeadPicture", "GetHeadPicture"); }));
   EXPECT_EQ(app.find("GetHeadPicture", "label").value("pixmap").toArray(), (QJsonArray{468, 291}));
   app.screenshot(QStringLiteral("avatar_crop"));
-  const int version = std::stoi(account("demo@orvane.test", "photo_url").substr(account("demo@orvane.test", "photo_url").rfind('=') + 1));
+  const int version = std::stoi(
+      account("demo@orvane.test", "photo_url").substr(account("demo@orvane.test", "photo_url").rfind('=') + 1));
   ASSERT_TRUE(app.click("GetHeadPicture", "pushButton"));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return !app.visible("GetHeadPicture", "GetHeadPicture"); }));
   // The account's avatar is the cropped square now, here and in the cloud.
@@ -502,9 +513,9 @@ TEST_F(SignIn, AnotherUsersInformation) {
   EXPECT_EQ(app.text("UserInfoShow", "lineEdit_1"), QStringLiteral("Friendly Neighbour"));
   EXPECT_EQ(app.text("UserInfoShow", "lineEdit_2"), QStringLiteral("friend@orvane.test"));
   EXPECT_EQ(app.text("UserInfoShow", "lineEdit"), QStringLiteral("Sharing is caring"));
-  ASSERT_TRUE(ProgramDriver::waitFor(
-      [&] { return app.find("UserInfoShow", "label_3").value("pixmap").toArray() == QJsonArray({29, 30}); }))
-      << "the avatar, stretched to the label";
+  ASSERT_TRUE(ProgramDriver::waitFor([&] {
+    return app.find("UserInfoShow", "label_3").value("pixmap").toArray() == QJsonArray({29, 30});
+  })) << "the avatar, stretched to the label";
   app.screenshot(QStringLiteral("user_info"));
   ASSERT_TRUE(app.call({{"cmd", "key"}, {"window", "UserInfoShow"}, {"name", "UserInfoShow"}, {"key", "Escape"}})
                   .value("ok")
@@ -562,7 +573,11 @@ TEST_F(SignIn, ASilentServerKeepsTheWindowAliveUntilTheTimeOut) {
   ASSERT_TRUE(app.waitModal("myInputDialog"));
   ASSERT_TRUE(app.clickModal(QStringLiteral("OK")));
   // While the call waits: the overlay shows, the program answers and its screen changes.
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.call({{"cmd", "find"}, {"class", "loadingWidget"}}).value("visible").toBool(); }, 5000));
+  ASSERT_TRUE(ProgramDriver::waitFor(
+      [&] {
+        return app.call({{"cmd", "find"}, {"class", "loadingWidget"}}).value("visible").toBool();
+      },
+      5000));
   const QString dir = QString::fromStdString(orvatest::artifactDir("signin"));
   app.call({{"cmd", "screenshot"}, {"path", dir + "/busy_1.png"}});
   ProgramDriver::waitFor([] { return false; }, 400);

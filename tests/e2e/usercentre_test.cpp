@@ -22,7 +22,7 @@ const QString kPassword = QStringLiteral("orva1234");
 const QString kShots = QStringLiteral("usercentre");
 
 class UserCentreRun : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override { ASSERT_TRUE(sim.start()) << sim.error(); }
   void TearDown() override {
     app.stop();
@@ -52,14 +52,15 @@ protected:
   // Presses the tool button under `root` that shows this text (the cards carry buttons of
   // the same object names as the page buttons).
   bool press(const QString &root, const QString &english, const QString &chinese) {
-    return app.call({{"cmd", "click"}, {"window", root}, {"class", "QToolButton"},
-                     {"caption", m_chinese ? chinese : english}})
+    return app
+        .call(
+            {{"cmd", "click"}, {"window", root}, {"class", "QToolButton"}, {"caption", m_chinese ? chinese : english}})
         .value("ok")
         .toBool();
   }
   QJsonObject button(const QString &root, const QString &english, const QString &chinese) {
-    return app.call({{"cmd", "find"}, {"window", root}, {"class", "QToolButton"},
-                     {"caption", m_chinese ? chinese : english}});
+    return app.call(
+        {{"cmd", "find"}, {"window", root}, {"class", "QToolButton"}, {"caption", m_chinese ? chinese : english}});
   }
   // A widget of this class visible under `root`.
   bool shows(const QString &root, const QString &cls) {
@@ -109,10 +110,10 @@ TEST_F(UserCentreRun, EveryPageSignedInInBothLanguages) {
     // The alarm pictures in view come from the demo world's picture server (verified https).
     auto pictures = [&] {
       int shown = 0;
-      for (const QJsonValue &v : app.call({{"cmd", "list"}, {"window", "MsgList"}, {"class", "msgboxBody2"},
-                                           {"property", "pictureShown"}})
-                                     .value("values")
-                                     .toArray())
+      for (const QJsonValue &v :
+           app.call({{"cmd", "list"}, {"window", "MsgList"}, {"class", "msgboxBody2"}, {"property", "pictureShown"}})
+               .value("values")
+               .toArray())
         shown += v.toBool() ? 1 : 0;
       return shown;
     };

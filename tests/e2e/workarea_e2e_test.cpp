@@ -21,15 +21,21 @@ struct language {
   const char *setting;
   QString myDevices, sharedToMe, collection, publicDevice, localDevice, failedPage;
 };
-const language kEnglish{"en", settingsKey::EnglishValue, "My Devices", "Friend Share", "My Collection",
-                        "Public device", "Local device", "The device list could not be loaded: %1"};
-const language kChinese{"zh", settingsKey::ChineseValue, "我的设备", "好友分享", "我的收藏", "公共设备", "本地设备",
-                        "无法加载设备列表：%1"};
+const language kEnglish{"en",
+                        settingsKey::EnglishValue,
+                        "My Devices",
+                        "Friend Share",
+                        "My Collection",
+                        "Public device",
+                        "Local device",
+                        "The device list could not be loaded: %1"};
+const language kChinese{"zh",       settingsKey::ChineseValue, "我的设备", "好友分享", "我的收藏", "公共设备",
+                        "本地设备", "无法加载设备列表：%1"};
 
 void PrintTo(const language &l, std::ostream *os) { *os << l.name; }
 
 class WorkArea : public e2e::ProgramTest<language> {
-protected:
+ protected:
   WorkArea()
       : ProgramTest({e2e::simArgs({"--demo", "--location-key", "e2e-location-key"}), lanworld::options(),
                      QStringLiteral("workarea")}) {}
@@ -59,8 +65,7 @@ TEST_P(WorkArea, DemoSignInListsPagesAndSwitches) {
     ASSERT_TRUE(ProgramDriver::waitFor([&] {
       app.call({{"cmd", "wheel"}, {"window", "workwindow"}, {"name", "scrollArea"}, {"delta", -1200}});
       return idle() && entries().size() == expect;
-    }))
-        << entries().size();
+    })) << entries().size();
   }
   app.screenshot(shot("own_all_pages"));
 
@@ -137,7 +142,8 @@ TEST_P(WorkArea, LocalLoginListsTheLanCamerasAndPlaysOne) {
   // "local update" searches again.
   const qint64 searched = qint64(lan->call("platform.stats").num("searchAnswers"));
   ASSERT_TRUE(app.click("workwindow", "label_22"));
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return qint64(lan->call("platform.stats").num("searchAnswers")) > searched; }));
+  ASSERT_TRUE(
+      ProgramDriver::waitFor([&] { return qint64(lan->call("platform.stats").num("searchAnswers")) > searched; }));
   ASSERT_TRUE(showsExactly(all));
 
   // A device that refuses: the login says so and the tile stays idle.
@@ -156,19 +162,22 @@ TEST_P(WorkArea, LocalLoginListsTheLanCamerasAndPlaysOne) {
   ASSERT_TRUE(app.waitModal("getUserNameAndPasswordDialog"));
   app.screenshot(shot("lan_login"));
   ASSERT_TRUE(app.answerLanLogin(QStringLiteral("secret")));
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return lan->call("camera.stats", R"({"id":"LANCAM1"})").num("frames") > 30; }));
+  ASSERT_TRUE(
+      ProgramDriver::waitFor([&] { return lan->call("camera.stats", R"({"id":"LANCAM1"})").num("frames") > 30; }));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return idle(); }));
   app.screenshot(shot("lan_playing"));
 
   // The four-screen command: one view first (the grid starts with four), then four again.
-  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"window", "mainWindow"}, {"name", "mainWindow"}, {"method", "partFourScreen"}})
-                  .value("ok")
-                  .toBool());
+  ASSERT_TRUE(
+      app.call({{"cmd", "invoke"}, {"window", "mainWindow"}, {"name", "mainWindow"}, {"method", "partFourScreen"}})
+          .value("ok")
+          .toBool());
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return !app.visible("workwindow", "playwidget_1"); }));
   app.screenshot(shot("one_view"));
-  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"window", "mainWindow"}, {"name", "mainWindow"}, {"method", "partFourScreen"}})
-                  .value("ok")
-                  .toBool());
+  ASSERT_TRUE(
+      app.call({{"cmd", "invoke"}, {"window", "mainWindow"}, {"name", "mainWindow"}, {"method", "partFourScreen"}})
+          .value("ok")
+          .toBool());
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("workwindow", "playwidget_1"); }));
   // The pointer over the playing tile shows its controls; full screen is on its toolbar.
   ASSERT_TRUE(app.call({{"cmd", "hover"}, {"window", "workwindow"}, {"name", "playwidget_0"}}).value("ok").toBool());
@@ -178,9 +187,11 @@ TEST_P(WorkArea, LocalLoginListsTheLanCamerasAndPlaysOne) {
   ASSERT_TRUE(app.click("playwidget_0", "toolButton_fullScreen"));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.find("workwindow", "frame").value("full_screen").toBool(); }));
   app.screenshot(shot("full_screen"));
-  ASSERT_TRUE(app.call({{"cmd", "key"}, {"window", "workwindow"}, {"name", "frame"}, {"key", "Escape"}, {"window_system", true}})
-                  .value("ok")
-                  .toBool());
+  ASSERT_TRUE(
+      app.call(
+             {{"cmd", "key"}, {"window", "workwindow"}, {"name", "frame"}, {"key", "Escape"}, {"window_system", true}})
+          .value("ok")
+          .toBool());
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return !app.find("workwindow", "frame").value("is_window").toBool(); }));
   app.screenshot(shot("back_from_full_screen"));
 }
@@ -198,15 +209,20 @@ TEST_P(WorkArea, TheLanRecorderShowsItsChannels) {
   ASSERT_TRUE(app.answerLanLogin(QStringLiteral("secret")));
   auto tile = [&] { return app.call({{"cmd", "tile"}, {"window", "workwindow"}, {"name", "playwidget_0"}}); };
   auto streams = [&] { return lan->call("camera.stats", R"({"id":"LANNVR1"})")["streams"].size(); };
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("playing").toBool() && tile().value("displayed").toDouble() > 20; }, 30000));
+  ASSERT_TRUE(ProgramDriver::waitFor(
+      [&] { return tile().value("playing").toBool() && tile().value("displayed").toDouble() > 20; }, 30000));
   EXPECT_EQ(tile().value("channels").toArray(), (QJsonArray{1, 2, 3, 4}));
   EXPECT_EQ(streams(), 4u) << "each channel its own stream";
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return idle(); }));
   app.screenshot(shot("lan_recorder"));
 
   const QJsonArray g = app.find("workwindow", "playwidget_0").value("geometry").toArray();
-  ASSERT_TRUE(app.call({{"cmd", "mouse"}, {"window", "workwindow"}, {"name", "playwidget_0"}, {"action", "double"},
-                        {"x", g.at(2).toInt() / 4}, {"y", g.at(3).toInt() * 3 / 4}})
+  ASSERT_TRUE(app.call({{"cmd", "mouse"},
+                        {"window", "workwindow"},
+                        {"name", "playwidget_0"},
+                        {"action", "double"},
+                        {"x", g.at(2).toInt() / 4},
+                        {"y", g.at(3).toInt() * 3 / 4}})
                   .value("ok")
                   .toBool());
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("full_view").toBool(); }, 20000));

@@ -55,6 +55,8 @@ TEST_P(Replay, RegressionsAndCorpus) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fuzz, Replay, ::testing::Range<size_t>(0, kFuzzTargetCount),
-                         [](const ::testing::TestParamInfo<size_t> &i) { return std::string(kFuzzTargets[i.param].name); });
+                         [](const ::testing::TestParamInfo<size_t> &i) {
+                           return std::string(kFuzzTargets[i.param].name);
+                         });
 
 }  // namespace

@@ -92,7 +92,7 @@ inline QStringList dayTexts(const QList<mydevicelist *> &entries) {
 }
 
 class libraryTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     tree = makeTree(dir.path());

@@ -45,13 +45,13 @@ mediaTree makeTree(const QString &top);
 // While alive, this thread's file access obeys permissions even as root (the file
 // system's override capabilities are dropped from its effective set, then restored).
 class permissionsCount {
-public:
+ public:
   permissionsCount();
   ~permissionsCount();
   // False when a folder of mode 000 would still be readable (the test should skip).
   bool effective() const { return m_effective; }
 
-private:
+ private:
   bool m_dropped = false;
   bool m_effective = false;
 };

@@ -18,7 +18,7 @@ using namespace librarytest;
 namespace {
 
 class RecordingPlayer : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     recording = dir.filePath(QStringLiteral("09_30_05.mp4"));

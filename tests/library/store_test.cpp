@@ -210,7 +210,7 @@ TEST(MediaStoreSideFiles, TheRecordersIndexMayFollowTheName) {
 // ---- writers ----
 
 class MediaStoreWriters : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     appSettings s;

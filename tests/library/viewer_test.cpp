@@ -25,7 +25,7 @@ using namespace librarytest;
 namespace {
 
 class PictureViewer : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     // a, b and c by time; c is the newest.
@@ -197,8 +197,7 @@ TEST(MarkupNames, AreShownAsWritten) {
   } cases[] = {
       {"the viewer's question", asked({QMessageBox::Cancel}, [&] { viewer.deleteAction()->trigger(); }), name, 1},
       {"the page's question and the failure",
-       asked({QMessageBox::Ok, QMessageBox::Ok},
-             [&] { mediaPages::confirmRemoveSnapshot(&page, dir.filePath(gone)); }),
+       asked({QMessageBox::Ok, QMessageBox::Ok}, [&] { mediaPages::confirmRemoveSnapshot(&page, dir.filePath(gone)); }),
        gone, 2},
       {"the recording tile's tool tip", apptest::shownText(tile.toolTip()), device, 1},
       {"the notice's tool tip", apptest::shownText(notice.toolTip()), name, 1},
@@ -249,7 +248,7 @@ TEST(PictureViewerLarge, LargePicturesNeverHoldTheWindow) {
     const QString name = QStringLiteral("%1x%2.png").arg(c.width).arg(c.height);
     ASSERT_TRUE(writeLargePng(dir.filePath(name), c.width, c.height));
     apptest::guiWatchdog watch;
-  watch.start();
+    watch.start();
     std::unique_ptr<viewPictureDialog> viewer;
     // Opened from the event loop, as a tile does.
     QTimer::singleShot(0, [&] {

@@ -27,7 +27,7 @@ namespace {
 struct QueueScenario {
   const char *name;
   int maxFrames;
-  const char *ops;  // K: push a key frame, P: push a predicted frame, x: the decoder takes one
+  const char *ops;           // K: push a key frame, P: push a predicted frame, x: the decoder takes one
   std::vector<int> decoded;  // op indexes of the frames the decoder gets, in order
   quint64 dropped;
 };
@@ -98,7 +98,9 @@ TEST(CodedFrameQueue, KeyAccessUnits) {
       {"IDR after an access unit delimiter", {0, 0, 0, 1, 0x09, 0xf0, 0, 0, 1, 0x65, 0x88}, false, true},
       {"a predicted slice", {0, 0, 0, 1, 0x41, 0x9a, 0x12}, false, false},
       {"SEI, then IDR", {0, 0, 0, 1, 0x06, 0x05, 0x01, 0, 0, 1, 0x65, 0x88}, false, true},
-      {"a predicted slice whose data holds an IDR start code", {0, 0, 0, 1, 0x41, 0x9a, 0, 0, 1, 0x65, 0x88}, false,
+      {"a predicted slice whose data holds an IDR start code",
+       {0, 0, 0, 1, 0x41, 0x9a, 0, 0, 1, 0x65, 0x88},
+       false,
        false},
       {"empty", {}, false, false},
       {"truncated start code", {0, 0, 1}, false, false},
@@ -147,7 +149,8 @@ TEST(DeviceAudioDecoder, DecodesByCodecIdAndSizesFromTheInput) {
     const QByteArray pcm = dec.decode(c.codec, coded.data(), int(coded.size()));
     ASSERT_EQ(pcm.size(), int(tone.size() * 2)) << c.encoder;
     const auto *s = reinterpret_cast<const int16_t *>(pcm.constData());
-    const std::vector<int16_t> ref = mediatest::ffDecodeAudio(c.encoder == std::string("pcm_alaw") ? "pcm_alaw" : "pcm_mulaw", coded);
+    const std::vector<int16_t> ref =
+        mediatest::ffDecodeAudio(c.encoder == std::string("pcm_alaw") ? "pcm_alaw" : "pcm_mulaw", coded);
     ASSERT_EQ(ref.size(), tone.size());
     for (size_t i = 0; i < tone.size(); ++i) ASSERT_EQ(s[i], ref[i]) << c.encoder << " sample " << i;
   }
@@ -195,8 +198,8 @@ TEST(RecordIndicator, ElapsedText) {
 namespace {
 
 void wheel(QWidget *w, int delta) {
-  QWheelEvent e(QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
-                Qt::NoScrollPhase, false);
+  QWheelEvent e(QPointF(5, 5), QPointF(w->mapToGlobal(QPoint(5, 5))), QPoint(), QPoint(0, delta), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(w, &e);
 }
 
@@ -315,9 +318,9 @@ TEST(PanTilt, ZonesCommandsAndCursors) {
     QPoint p;
     int zone, command;
   } cases[] = {
-      {{10, 10}, 0, 105},   {{200, 10}, 1, 101},  {{395, 10}, 2, 107},  {{10, 130}, 3, 103},
-      {{200, 130}, 4, 0},   {{395, 130}, 5, 104}, {{10, 250}, 6, 106},  {{200, 250}, 7, 102},
-      {{395, 250}, 8, 108}, {{49, 31}, 0, 105},   {{50, 32}, 4, 0},     {{200, 261}, -1, 0},  // the toolbar
+      {{10, 10}, 0, 105},   {{200, 10}, 1, 101},  {{395, 10}, 2, 107}, {{10, 130}, 3, 103},
+      {{200, 130}, 4, 0},   {{395, 130}, 5, 104}, {{10, 250}, 6, 106}, {{200, 250}, 7, 102},
+      {{395, 250}, 8, 108}, {{49, 31}, 0, 105},   {{50, 32}, 4, 0},    {{200, 261}, -1, 0},  // the toolbar
       {{-1, 10}, -1, 0},    {{400, 10}, -1, 0},
   };
   for (const Case &c : cases) {
@@ -364,7 +367,6 @@ TEST(PanTilt, CommandsLeaveInTheOrderGiven) {
     EXPECT_EQ(seen[size_t(2 * i + 1)], ptz::Stop);
   }
 }
-
 
 // Retiring a queue never waits for the device: commands not yet taken are dropped, a move
 // already taken still gets its stop, and the thread lets go by itself once the device
@@ -424,7 +426,6 @@ TEST(PanTilt, RetiringNeverWaitsForTheDevice) {
     EXPECT_EQ(seen, c.sent);
   }
 }
-
 
 // ---- picture buffers across streams ----
 

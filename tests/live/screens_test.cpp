@@ -49,16 +49,17 @@ orvavideo *open(const char *id, unsigned short port, bool nvr) {
 
 // Pumps a session's frames into a surface until destroyed.
 struct pump {
-  pump(orvavideo *v, decodeWidget *s) : thread([this, v, s] {
-    while (!stop) {
-      if (orva_av_data *f = COrvaReadVideo_V2(v)) {
-        s->receiceData(f, f->channel);
-        COrvaDestroyAVData_v2(f);
-      } else {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-      }
-    }
-  }) {}
+  pump(orvavideo *v, decodeWidget *s)
+      : thread([this, v, s] {
+          while (!stop) {
+            if (orva_av_data *f = COrvaReadVideo_V2(v)) {
+              s->receiceData(f, f->channel);
+              COrvaDestroyAVData_v2(f);
+            } else {
+              std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+          }
+        }) {}
   ~pump() {
     stop = true;
     thread.join();

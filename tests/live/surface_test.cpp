@@ -70,7 +70,7 @@ std::string sha1Hex(const QByteArray &data) {
 // Everything played, in order (GUI thread).
 QByteArray g_played;
 class recordingSink : public audioSink {
-public:
+ public:
   bool open(QString *) override { return true; }
   void write(const QByteArray &pcm) override { g_played += pcm; }
   void close() override {}
@@ -78,7 +78,7 @@ public:
 
 // Captured sound the test scripts (GUI thread).
 class scriptedSource : public audioSource {
-public:
+ public:
   using audioSource::audioSource;
   static scriptedSource *last;
   bool start(QString *) override {
@@ -96,14 +96,14 @@ public:
     emit readyRead();
   }
 
-private:
+ private:
   QByteArray m_pending;
 };
 scriptedSource *scriptedSource::last = nullptr;
 
 // The frame pump a tile runs: every video frame of the session to the surface.
 class framePump {
-public:
+ public:
   framePump(orvavideo *v, decodeWidget *surface) {
     m_thread = std::thread([this, v, surface] {
       while (!m_stop.load()) {
@@ -125,14 +125,14 @@ public:
   }
   int frames() const { return m_frames.load(); }
 
-private:
+ private:
   std::thread m_thread;
   std::atomic<bool> m_stop{false};
   std::atomic<int> m_frames{0};
 };
 
 class LiveSurface : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() { QH264decoder::init(); }
 
   void SetUp() override {
@@ -230,12 +230,14 @@ TEST_F(LiveSurface, TheRecorderGridShowsEachChannelInItsCellAndPages) {
   orva_startvideo_rsp sv;
   ASSERT_EQ(COrvaStartVideo(v, 0, 3, 50, 0, &sv), 0);
   EXPECT_EQ(surface->channelList(), (QList<int>{1, 2, 3, 4}));
-  ASSERT_TRUE(waitFor([&] {
-    const QImage img = surface->grab().toImage();
-    for (int slot = 0; slot < 4; ++slot)
-      if (paintedChroma(img, QRect((slot % 2) * 320, (slot / 2) * 240, 320, 240)).u < 0) return false;
-    return true;
-  }, 30000));
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const QImage img = surface->grab().toImage();
+        for (int slot = 0; slot < 4; ++slot)
+          if (paintedChroma(img, QRect((slot % 2) * 320, (slot / 2) * 240, 320, 240)).u < 0) return false;
+        return true;
+      },
+      30000));
   const QImage grid = surface->grab().toImage();
   for (int slot = 0; slot < 4; ++slot) {
     const Chroma want = patternChroma(slot + 1);
@@ -252,15 +254,18 @@ TEST_F(LiveSurface, TheRecorderGridShowsEachChannelInItsCellAndPages) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(st["chans"].at(size_t(i)).integer(), 5 + i);
   ASSERT_EQ(COrvaStopVideo(v, 0), 0);
   ASSERT_EQ(COrvaStartVideo(v, 0, 3, 50, 0, &sv), 0);
-  ASSERT_TRUE(waitFor([&] {
-    const QImage img = surface->grab().toImage();
-    const Chroma got = paintedChroma(img, QRect(320, 240, 320, 240)), want = patternChroma(8);
-    return std::abs(got.u - want.u) <= 10 && std::abs(got.v - want.v) <= 10;
-  }, 30000)) << "channel 8 in the last cell";
+  ASSERT_TRUE(waitFor(
+      [&] {
+        const QImage img = surface->grab().toImage();
+        const Chroma got = paintedChroma(img, QRect(320, 240, 320, 240)), want = patternChroma(8);
+        return std::abs(got.u - want.u) <= 10 && std::abs(got.v - want.v) <= 10;
+      },
+      30000))
+      << "channel 8 in the last cell";
 
   // A refused SetChan keeps the grid as it was.
-  ASSERT_TRUE(sim->call("camera.fault",
-                        std::string("{\"id\":\"") + kNvr + "\",\"fault\":\"cmd-code\",\"code\":7,\"method\":\"SetChan\"}")
+  ASSERT_TRUE(sim->call("camera.fault", std::string("{\"id\":\"") + kNvr +
+                                            "\",\"fault\":\"cmd-code\",\"code\":7,\"method\":\"SetChan\"}")
                   .ok);
   surface->previousPage();
   EXPECT_EQ(surface->channelList(), (QList<int>{5, 6, 7, 8}));
@@ -395,7 +400,9 @@ TEST_F(LiveSurface, RecordingsStartAtAKeyFrameWithOrWithoutItsFlag) {
   } cases[] = {{"key frames flagged", 1}, {"the flag always clear", 0}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(sim->call("camera.set", std::string("{\"id\":\"") + kCam + "\",\"keyflag\":" + std::to_string(c.keyflag) + "}").ok);
+    ASSERT_TRUE(
+        sim->call("camera.set", std::string("{\"id\":\"") + kCam + "\",\"keyflag\":" + std::to_string(c.keyflag) + "}")
+            .ok);
     const quint64 set = surface->stats().decoded;
     ASSERT_TRUE(waitDecoded(set + 10));
     QString why;

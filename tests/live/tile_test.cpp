@@ -68,17 +68,25 @@ TEST(TileControls, VisibleControlsByState) {
   const ControlsCase cases[] = {
       {"idle, pointer away", facts(false, false, 1), {}},
       {"idle, pointer over", facts(false, true, 1), {}},
-      {"playing, pointer away", facts(true, false, 1), {false, false, false, false, false, false, false, false, true, true}},
+      {"playing, pointer away",
+       facts(true, false, 1),
+       {false, false, false, false, false, false, false, false, true, true}},
       {"camera, pointer over", facts(true, true, 1), {true, true, true, true, true, false, true, true, true, true}},
       {"signed out: no cloud replay",
-       with(facts(true, true, 1), [](tileFacts &f) { f.accountSignedIn = false; f.isLocal = true; }),
+       with(facts(true, true, 1),
+            [](tileFacts &f) {
+              f.accountSignedIn = false;
+              f.isLocal = true;
+            }),
        {true, true, true, false, true, false, true, true, true, true}},
-      {"recorder grid: no snapshot, record, sound or talk", facts(true, true, 6),
+      {"recorder grid: no snapshot, record, sound or talk",
+       facts(true, true, 6),
        {false, false, true, true, true, true, true, true, false, false}},
       {"recorder, one channel full",
        with(facts(true, true, 6), [](tileFacts &f) { f.oneChannelFull = true; }),
        {true, true, true, true, true, true, true, true, true, false}},
-      {"four-channel camera (type 2) grid", facts(true, true, 2),
+      {"four-channel camera (type 2) grid",
+       facts(true, true, 2),
        {true, true, true, true, true, true, true, true, false, false}},
       {"pages hidden during pan and tilt",
        with(facts(true, true, 4), [](tileFacts &f) { f.ptzActive = true; }),
@@ -158,7 +166,8 @@ class LiveTile : public livetest::LiveFixture {
     }
     // A four-channel recorder, shown as a four-channel camera's grid (type 2).
     o.args.push_back("--platform-device");
-    o.args.push_back("id=REC-A,lan=127.0.0.1:" + std::to_string(kPortR) + ",user=admin,pass=secret,type=nvr,channels=4");
+    o.args.push_back("id=REC-A,lan=127.0.0.1:" + std::to_string(kPortR) +
+                     ",user=admin,pass=secret,type=nvr,channels=4");
     o.args.push_back("--camera");
     o.args.push_back("id=REC-A,width=160,height=120,fps=25,gop=5,channels=4");
     o.args.insert(o.args.begin(), "--no-cloud");
@@ -171,7 +180,8 @@ class LiveTile : public livetest::LiveFixture {
   }
 
   orvaDevice *device(const char *id, unsigned short port, int type = 1, int channels = 1) {
-    orvaDevice *d = hub->getDevice(QString::fromLatin1(id), QString(), type, channels, QStringLiteral("127.0.0.1"), port);
+    orvaDevice *d =
+        hub->getDevice(QString::fromLatin1(id), QString(), type, channels, QStringLiteral("127.0.0.1"), port);
     devices.push_back(d);
     return d;
   }
@@ -379,7 +389,6 @@ TEST_F(LiveTile, ClosingWithPanAndTiltQueuedAgainstASilentCameraDoesNotWait) {
   EXPECT_EQ(hub->deviceUseCount(cam), 1);
 }
 
-
 // The flip query waits behind an overlay for a camera that does not answer, and the widget
 // it was asked for goes meanwhile: the wait ends as a failure (0, code -1), the worker goes
 // by itself once the device's answer is given up, and nothing is freed twice.
@@ -430,8 +439,8 @@ TEST_F(LiveTile, ReplayButtonsRefuseWithoutTheRightAndOpenOtherwise) {
     int getType, shareType;
     bool isLocal;
     int online;
-    QString refusal;    // the box's text; empty: the replay opens
-    const char *replay; // the replay dialog's class
+    QString refusal;     // the box's text; empty: the replay opens
+    const char *replay;  // the replay dialog's class
   } cases[] = {
       {"SD card: a public camera of another account", "toolButton_sdReplay", 3, 1, false, 1, sdRefused, nullptr},
       {"SD card: an offline cloud camera of the account", "toolButton_sdReplay", 1, 0, false, 0, sdRefused, nullptr},
@@ -541,12 +550,9 @@ TEST_F(LiveTile, DoubleClickZones) {
       {"the toolbar band", {240, 330}, false, 0},
   };
   const Step grid[] = {
-      {"the middle", {240, 180}, true, 0},
-      {"between the cells", {240, 90}, false, 0},
-      {"the first cell", {120, 90}, false, 1},
-      {"anywhere else of a full channel", {400, 300}, false, 0},
-      {"the fourth cell", {360, 270}, false, 4},
-      {"the first cell's place of a full channel", {120, 90}, false, 0},
+      {"the middle", {240, 180}, true, 0},       {"between the cells", {240, 90}, false, 0},
+      {"the first cell", {120, 90}, false, 1},   {"anywhere else of a full channel", {400, 300}, false, 0},
+      {"the fourth cell", {360, 270}, false, 4}, {"the first cell's place of a full channel", {120, 90}, false, 0},
       {"the second cell", {360, 90}, false, 2},
   };
   auto run = [&](playwidget *t, const char *id, const Step *steps, size_t n) {

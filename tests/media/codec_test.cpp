@@ -16,8 +16,8 @@ std::vector<int16_t> speechLike(size_t n) {
   std::vector<int16_t> pcm(n);
   for (size_t i = 0; i < n; ++i) {
     const double env = 0.6 + 0.4 * sin(double(i) * 0.002);
-    pcm[i] = int16_t(env * (6000 * sin(double(i) * 0.31) + 3000 * sin(double(i) * 0.047) +
-                            1500 * sin(double(i) * 1.7)));
+    pcm[i] =
+        int16_t(env * (6000 * sin(double(i) * 0.31) + 3000 * sin(double(i) * 0.047) + 1500 * sin(double(i) * 1.7)));
   }
   return pcm;
 }
@@ -59,8 +59,8 @@ std::vector<int> unpackGroups(const std::vector<uint8_t> &bytes, int rate) {
   const int bits = rate + 2, per = g726_group_samples(rate);
   std::vector<int> codes;
   for (size_t g = 0; g + 4 <= bytes.size(); g += 4) {
-    const uint32_t w = uint32_t(bytes[g]) << 24 | uint32_t(bytes[g + 1]) << 16 |
-                       uint32_t(bytes[g + 2]) << 8 | bytes[g + 3];
+    const uint32_t w =
+        uint32_t(bytes[g]) << 24 | uint32_t(bytes[g + 1]) << 16 | uint32_t(bytes[g + 2]) << 8 | bytes[g + 3];
     for (int k = per - 1; k >= 0; --k) codes.push_back(int(w >> (k * bits)) & ((1 << bits) - 1));
   }
   return codes;
@@ -98,10 +98,13 @@ std::vector<uint8_t> ourG726Encode(const std::vector<int16_t> &pcm, int rate) {
 }  // namespace
 
 TEST(G711, KnownValues) {
-  struct Case { int16_t pcm; uint8_t alaw, ulaw; };
+  struct Case {
+    int16_t pcm;
+    uint8_t alaw, ulaw;
+  };
   const Case cases[] = {
-      {0, 0xD5, 0xFF}, {-1, 0x55, 0x7E}, {32767, 0xAA, 0x80}, {-32768, 0x2A, 0x00},
-      {1000, 0xFA, 0xCE}, {-1000, 0x7A, 0x4E},
+      {0, 0xD5, 0xFF},      {-1, 0x55, 0x7E},   {32767, 0xAA, 0x80},
+      {-32768, 0x2A, 0x00}, {1000, 0xFA, 0xCE}, {-1000, 0x7A, 0x4E},
   };
   for (const Case &c : cases) {
     EXPECT_EQ(linear2alaw(c.pcm), c.alaw) << c.pcm;
@@ -171,7 +174,12 @@ TEST(G711, EncodeOfDecodeIsIdentity) {
 }
 
 TEST(AudioCodec, OutputSizes) {
-  struct Case { int codec; bool encode; int inLen; int outLen; };
+  struct Case {
+    int codec;
+    bool encode;
+    int inLen;
+    int outLen;
+  };
   const Case cases[] = {
       {MEDIA_CODEC_G711A, true, 320, 160},   {MEDIA_CODEC_G711A, false, 160, 320},
       {MEDIA_CODEC_G711U, true, 320, 160},   {MEDIA_CODEC_G711U, false, 160, 320},
@@ -208,9 +216,12 @@ TEST(AudioCodec, OutputSizes) {
 }
 
 TEST(AudioCodec, InputsWhoseOutputNoIntCanCountAreRefused) {
-  struct Case { int codec; int inLen; };
+  struct Case {
+    int codec;
+    int inLen;
+  };
   const Case cases[] = {
-      {MEDIA_CODEC_G711A, INT_MAX / 2 + 1}, {MEDIA_CODEC_G711U, INT_MAX},     {MEDIA_CODEC_IMA_ADPCM, INT_MAX / 4 + 1},
+      {MEDIA_CODEC_G711A, INT_MAX / 2 + 1},   {MEDIA_CODEC_G711U, INT_MAX},   {MEDIA_CODEC_IMA_ADPCM, INT_MAX / 4 + 1},
       {MEDIA_CODEC_G726_16, INT_MAX / 8 + 1}, {MEDIA_CODEC_G726_24, INT_MAX}, {MEDIA_CODEC_G726_32, INT_MAX / 4 + 1},
       {MEDIA_CODEC_G726_40, INT_MAX},
   };

@@ -47,8 +47,7 @@ void countingLog(void *avcl, int level, const char *fmt, va_list vl) {
 
 }  // namespace
 
-std::vector<uint8_t> ffEncodeAudio(const char *encoder, const std::vector<int16_t> &pcm,
-                                   int64_t bitRate) {
+std::vector<uint8_t> ffEncodeAudio(const char *encoder, const std::vector<int16_t> &pcm, int64_t bitRate) {
   std::vector<uint8_t> out;
   const AVCodec *codec = avcodec_find_encoder_by_name(encoder);
   EXPECT_NE(codec, nullptr) << encoder;
@@ -91,8 +90,7 @@ std::vector<uint8_t> ffEncodeAudio(const char *encoder, const std::vector<int16_
   return out;
 }
 
-std::vector<int16_t> ffDecodeAudio(const char *decoder, const std::vector<uint8_t> &data,
-                                   int bitsPerCode) {
+std::vector<int16_t> ffDecodeAudio(const char *decoder, const std::vector<uint8_t> &data, int bitsPerCode) {
   std::vector<int16_t> out;
   const AVCodec *codec = avcodec_find_decoder_by_name(decoder);
   EXPECT_NE(codec, nullptr) << decoder;
@@ -297,21 +295,22 @@ ProbeResult probeFile(const std::string &path, bool keepPayloads) {
   Packet pkt;
   Frame frame;
   auto keepSound = [&](ProbeTrack &t, const AVFrame *f) {
-    if (t.pcm.empty() && f->pts != AV_NOPTS_VALUE)
-      t.pcmStart = double(f->pts) * av_q2d(fmt->streams[aIdx]->time_base);
+    if (t.pcm.empty() && f->pts != AV_NOPTS_VALUE) t.pcmStart = double(f->pts) * av_q2d(fmt->streams[aIdx]->time_base);
     for (int i = 0; i < f->nb_samples; ++i) {
       float v = 0;
       switch (f->format) {
         case AV_SAMPLE_FMT_FLTP:
         case AV_SAMPLE_FMT_FLT:
-          v = reinterpret_cast<const float *>(f->data[0])[f->format == AV_SAMPLE_FMT_FLT ? i * f->ch_layout.nb_channels : i] * 32768.0f;
+          v = reinterpret_cast<const float *>(
+                  f->data[0])[f->format == AV_SAMPLE_FMT_FLT ? i * f->ch_layout.nb_channels : i] *
+              32768.0f;
           break;
         case AV_SAMPLE_FMT_S16P:
         case AV_SAMPLE_FMT_S16:
-          v = reinterpret_cast<const int16_t *>(f->data[0])[f->format == AV_SAMPLE_FMT_S16 ? i * f->ch_layout.nb_channels : i];
+          v = reinterpret_cast<const int16_t *>(
+              f->data[0])[f->format == AV_SAMPLE_FMT_S16 ? i * f->ch_layout.nb_channels : i];
           break;
-        default:
-          break;
+        default: break;
       }
       t.pcm.push_back(v);
     }
@@ -446,11 +445,9 @@ std::vector<std::vector<uint8_t>> ffEncodeAacPackets(const std::vector<int16_t> 
 
 namespace {
 bool isContainer(const std::string &t) {
-  return t == "moov" || t == "trak" || t == "mdia" || t == "minf" || t == "stbl" || t == "edts" ||
-         t == "dinf";
+  return t == "moov" || t == "trak" || t == "mdia" || t == "minf" || t == "stbl" || t == "edts" || t == "dinf";
 }
-void walk(const std::vector<uint8_t> &d, size_t from, size_t to, const std::string &prefix,
-          std::vector<Box> &out) {
+void walk(const std::vector<uint8_t> &d, size_t from, size_t to, const std::string &prefix, std::vector<Box> &out) {
   size_t pos = from;
   while (pos + 8 <= to) {
     const size_t size = be32At(d, pos);

@@ -10,17 +10,15 @@ namespace mediatest {
 
 // Encodes 8000 Hz mono 16-bit samples with an FFmpeg encoder ("pcm_alaw", "g726", ...).
 // bitRate matters for G.726. Empty result and a failed expectation on error.
-std::vector<uint8_t> ffEncodeAudio(const char *encoder, const std::vector<int16_t> &pcm,
-                                   int64_t bitRate = 0);
+std::vector<uint8_t> ffEncodeAudio(const char *encoder, const std::vector<int16_t> &pcm, int64_t bitRate = 0);
 // Decodes a byte stream with an FFmpeg decoder; bitsPerCode matters for G.726.
-std::vector<int16_t> ffDecodeAudio(const char *decoder, const std::vector<uint8_t> &data,
-                                   int bitsPerCode = 0);
+std::vector<int16_t> ffDecodeAudio(const char *decoder, const std::vector<uint8_t> &data, int bitsPerCode = 0);
 
 // One compressed video frame as a device would send it.
 struct VideoFrame {
   std::vector<uint8_t> data;  // Annex B access unit, or one JPEG picture
   bool key = false;
-  uint32_t ts = 0;            // ms
+  uint32_t ts = 0;  // ms
 };
 
 struct H264Options {
@@ -41,17 +39,17 @@ std::vector<VideoFrame> makeAlawTone(int frames, uint32_t startTs, double hz = 4
 
 // What libavformat/libavcodec make of a file.
 struct ProbeTrack {
-  std::string codec;    // FFmpeg codec name
+  std::string codec;  // FFmpeg codec name
   int width = 0, height = 0;
   int sampleRate = 0, channels = 0;
-  int packets = 0;      // demuxed packets
+  int packets = 0;  // demuxed packets
   int keyPackets = 0;
   std::vector<int> keyIndexes;  // packet numbers (0-based) flagged key
-  int discarded = 0;    // packets the container's edits only decode, never present
-  int decoded = 0;      // frames out of the decoder
+  int discarded = 0;            // packets the container's edits only decode, never present
+  int decoded = 0;              // frames out of the decoder
   int decodeErrors = 0;
-  double duration = 0;  // seconds, from the stream
-  double startTime = 0; // seconds
+  double duration = 0;                         // seconds, from the stream
+  double startTime = 0;                        // seconds
   std::vector<std::vector<uint8_t>> payloads;  // packet data, in order
   // Sound as the decoder gives it after the container's edits (first channel, in 16-bit
   // sample units), and the presentation time of its first sample (seconds).

@@ -23,7 +23,7 @@ int keepClose(void *h) {
   g_kept = static_cast<MemStream *>(h);
   return 0;
 }
-const MP4StreamOps keptMemOps = {MemStream_Open, MemStream_Write, MemStream_Read,
+const MP4StreamOps keptMemOps = {MemStream_Open,   MemStream_Write,  MemStream_Read,
                                  MemStream_GetPos, MemStream_SetPos, keepClose};
 int64_t g_nullSize = -1;
 int nullKeepClose(void *h) {
@@ -53,8 +53,7 @@ TEST(Mp4Streams, BackEndsAgree) {
   EXPECT_EQ(sizes[1], sizes[0]);
   EXPECT_EQ(sizes[2], sizes[0]);
   ASSERT_NE(g_kept, nullptr);
-  EXPECT_EQ(withoutWallClock(std::vector<uint8_t>(g_kept->data, g_kept->data + g_kept->size)),
-            withoutWallClock(file));
+  EXPECT_EQ(withoutWallClock(std::vector<uint8_t>(g_kept->data, g_kept->data + g_kept->size)), withoutWallClock(file));
   MemStream_Close(g_kept);
   EXPECT_EQ(g_nullSize, int64_t(file.size()));
 }

@@ -23,10 +23,12 @@ namespace {
 
 std::map<std::string, std::string> ffprobeStreams(const std::string &path, int *status, std::string *raw) {
   // One line per field; with -v error anything else in the output is an error message.
-  *raw = runFfprobe("-v error -count_frames -show_entries "
-                    "stream=index,codec_name,width,height,nb_frames,nb_read_frames,sample_rate,channels "
-                    "-of default=nw=1 '" + path + "'",
-                    status);
+  *raw = runFfprobe(
+      "-v error -count_frames -show_entries "
+      "stream=index,codec_name,width,height,nb_frames,nb_read_frames,sample_rate,channels "
+      "-of default=nw=1 '" +
+          path + "'",
+      status);
   std::map<std::string, std::string> kv;
   std::istringstream in(*raw);
   std::string line;
@@ -170,15 +172,14 @@ TEST_P(Mp4Streams, ReadBackByLibavformatFfprobeAndReader) {
   MP4Reader_EndReading(r);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, Mp4Streams,
-    ::testing::Values(StreamCase{"h264_720p", false, 1280, 720, false, false, 30},
-                      StreamCase{"h264_720p_aac", false, 1280, 720, false, true, 30},
-                      StreamCase{"h264_1080p_high_aac", false, 1920, 1080, true, true, 20},
-                      StreamCase{"h264_1080p_high", false, 1920, 1080, true, false, 20},
-                      StreamCase{"h264_odd_crop_high_aac", false, 854, 478, true, true, 20},
-                      StreamCase{"mjpeg_aac", true, 640, 480, false, true, 20}),
-    [](const ::testing::TestParamInfo<StreamCase> &i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Files, Mp4Streams,
+                         ::testing::Values(StreamCase{"h264_720p", false, 1280, 720, false, false, 30},
+                                           StreamCase{"h264_720p_aac", false, 1280, 720, false, true, 30},
+                                           StreamCase{"h264_1080p_high_aac", false, 1920, 1080, true, true, 20},
+                                           StreamCase{"h264_1080p_high", false, 1920, 1080, true, false, 20},
+                                           StreamCase{"h264_odd_crop_high_aac", false, 854, 478, true, true, 20},
+                                           StreamCase{"mjpeg_aac", true, 640, 480, false, true, 20}),
+                         [](const ::testing::TestParamInfo<StreamCase> &i) { return std::string(i.param.name); });
 
 // The box layout of a recording: fixed file type, movie box at the end, track IDs from
 // the codec ids, tables that cover every sample, sync samples at the key frames.
@@ -188,8 +189,8 @@ TEST(Mp4Layout, BoxesAndTables) {
   const std::string path = tempPath("layout.mp4");
   writeFile(path, samples);
   const auto d = readFile(path);
-  const uint8_t ftyp[28] = {0, 0, 0, 0x1C, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0, 0, 0, 0,
-                            'm', 'p', '4', '1', 'a', 'v', 'c', '1', 'q', 't', ' ', ' '};
+  const uint8_t ftyp[28] = {0, 0, 0,   0x1C, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0,   0,
+                            0, 0, 'm', 'p',  '4', '1', 'a', 'v', 'c', '1', 'q', 't', ' ', ' '};
   ASSERT_GT(d.size(), 28u);
   EXPECT_EQ(std::vector<uint8_t>(d.begin(), d.begin() + 28), std::vector<uint8_t>(ftyp, ftyp + 28));
   const auto boxes = walkBoxes(d);
@@ -212,8 +213,7 @@ TEST(Mp4Layout, BoxesAndTables) {
     uint32_t width, height;
     uint32_t samples;
   };
-  const TrackWant want[2] = {{1, 0, 854, 478, uint32_t(frames.size())},
-                             {112, 0x0100, 0, 0, uint32_t(audioSamples)}};
+  const TrackWant want[2] = {{1, 0, 854, 478, uint32_t(frames.size())}, {112, 0x0100, 0, 0, uint32_t(audioSamples)}};
   for (int t = 0; t < 2; ++t) {
     const Box *tkhd = findBox(boxes, "moov/trak/tkhd", t);
     ASSERT_NE(tkhd, nullptr);
@@ -259,10 +259,9 @@ TEST(Mp4Layout, BoxesAndTables) {
   ASSERT_NE(mp4a, nullptr);
   EXPECT_EQ(be32At(d, mp4a->body + 24), 8000u << 16);
   EXPECT_EQ(be32At(d, mp4a->body + 28), 51u);
-  const uint8_t esds[] = {0x00, 0x00, 0x00, 0x00, 0x03, 0x80, 0x80, 0x80, 0x22, 0x00, 0x00,
-                          0x00, 0x04, 0x80, 0x80, 0x80, 0x14, 0x40, 0x15, 0x00, 0x01, 0x53,
-                          0x00, 0x00, 0x38, 0x48, 0x00, 0x00, 0x37, 0x81, 0x05, 0x80, 0x80,
-                          0x80, 0x02, 0x15, 0x88, 0x06, 0x80, 0x80, 0x80, 0x01, 0x02};
+  const uint8_t esds[] = {0x00, 0x00, 0x00, 0x00, 0x03, 0x80, 0x80, 0x80, 0x22, 0x00, 0x00, 0x00, 0x04, 0x80, 0x80,
+                          0x80, 0x14, 0x40, 0x15, 0x00, 0x01, 0x53, 0x00, 0x00, 0x38, 0x48, 0x00, 0x00, 0x37, 0x81,
+                          0x05, 0x80, 0x80, 0x80, 0x02, 0x15, 0x88, 0x06, 0x80, 0x80, 0x80, 0x01, 0x02};
   EXPECT_EQ(std::vector<uint8_t>(d.begin() + long(mp4a->body + 36), d.begin() + long(mp4a->body + 79)),
             std::vector<uint8_t>(esds, esds + 43));
   // The audio track starts 60 ms after the video: an empty edit of 60 ms.
@@ -354,8 +353,9 @@ TEST(Mp4Layout, EdgeCasesOfTheFirstSamples) {
       EXPECT_EQ(MP4Writer_Write(unsigned(c.codec), 700, audio.data(), 160, 0, w), 0);
     }
     for (size_t i = 0; i < frames.size(); ++i) {
-      ASSERT_EQ(MP4Writer_Write(MEDIA_CODEC_H264, frames[i].ts, frames[i].data.data(),
-                                uint32_t(frames[i].data.size()), frames[i].key, w), 0);
+      ASSERT_EQ(MP4Writer_Write(MEDIA_CODEC_H264, frames[i].ts, frames[i].data.data(), uint32_t(frames[i].data.size()),
+                                frames[i].key, w),
+                0);
       if (!c.before && i >= 1) {
         const int rc = MP4Writer_Write(unsigned(c.codec), frames[i].ts + 5, audio.data(), uint32_t(audio.size()), 0, w);
         EXPECT_EQ(rc, c.expectRc) << c.name;
@@ -395,7 +395,8 @@ TEST(Mp4Layout, PrimedSoundKeepsTheFrameThatPrimesTheDecoder) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = tempPath(std::string("primed") + std::to_string(c.firstAudio + 1000) + (c.beforeVideo ? "b" : "") + ".mp4");
+    const std::string path =
+        tempPath(std::string("primed") + std::to_string(c.firstAudio + 1000) + (c.beforeVideo ? "b" : "") + ".mp4");
     void *w = nullptr;
     ASSERT_EQ(MP4Writer_BeginWriting(path.c_str(), 3, &w), 0);
     ASSERT_EQ(MP4Writer_SetAudioPriming(w, 128), 0);
@@ -572,7 +573,8 @@ TEST(Mp4Robustness, ParameterSetCroppingPastThePictureIsNotTaken) {
   const Box *tkhd = findBox(boxes, "moov/trak/tkhd");
   ASSERT_NE(tkhd, nullptr);
   const auto d = readFile(path);
-  EXPECT_EQ(be32At(d, tkhd->body + 76), 854u << 16) << "the track takes the first parameter set that describes a picture";
+  EXPECT_EQ(be32At(d, tkhd->body + 76), 854u << 16)
+      << "the track takes the first parameter set that describes a picture";
 }
 
 // Damaged files: every cut and a spread of flipped bytes give an error or readable
@@ -640,11 +642,10 @@ std::vector<uint8_t> join(std::initializer_list<std::vector<uint8_t>> parts) {
 TEST(Mp4Robustness, SampleCountOfACommonSizeIsBoundedByTheFile) {
   // A file of a few hundred bytes whose tables claim 2^24 one-byte A-law samples in a
   // single chunk: only as many as the file can hold are listed.
-  const auto stbl = box("stbl", join({box("stsd", join({words({0, 1}), box("alaw", std::vector<uint8_t>(28))})),
-                                      box("stts", words({0, 1, 1u << 24, 1})),
-                                      box("stsc", words({0, 1, 1, 1u << 24, 1})),
-                                      box("stsz", words({0, 1, 1u << 24})),
-                                      box("stco", words({0, 1, 0}))}));
+  const auto stbl =
+      box("stbl", join({box("stsd", join({words({0, 1}), box("alaw", std::vector<uint8_t>(28))})),
+                        box("stts", words({0, 1, 1u << 24, 1})), box("stsc", words({0, 1, 1, 1u << 24, 1})),
+                        box("stsz", words({0, 1, 1u << 24})), box("stco", words({0, 1, 0}))}));
   const auto mdhd = box("mdhd", words({0, 0, 0, 8000, 0, 0}));
   const auto trak = box("trak", box("mdia", join({mdhd, box("minf", stbl)})));
   const auto moov = box("moov", join({box("mvhd", words({0, 0, 0, 1000, 0})), trak}));

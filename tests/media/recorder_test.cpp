@@ -165,9 +165,11 @@ struct FfprobeTimes {
 };
 FfprobeTimes ffprobeTimes(const std::string &path) {
   int status = -1;
-  const std::string raw = runFfprobe("-v error -show_entries stream=codec_type,start_time,duration:format=duration "
-                                     "-of default=nw=1 '" + path + "'",
-                                     &status);
+  const std::string raw = runFfprobe(
+      "-v error -show_entries stream=codec_type,start_time,duration:format=duration "
+      "-of default=nw=1 '" +
+          path + "'",
+      &status);
   EXPECT_EQ(status, 0) << raw;
   FfprobeTimes t;
   std::istringstream in(raw);
@@ -205,9 +207,9 @@ TEST(Recorder, SoundStartsWholeWhereverItBegins) {
     const char *name;
     int soundAt;  // ms after the first picture (negative: before it)
   } cases[] = {
-      {"with the first picture", 0},     {"10 ms after (the usual case)", 10},
-      {"60 ms after", 60},               {"127 ms after", 127},
-      {"300 ms after", 300},             {"60 ms before", -60},
+      {"with the first picture", 0}, {"10 ms after (the usual case)", 10},
+      {"60 ms after", 60},           {"127 ms after", 127},
+      {"300 ms after", 300},         {"60 ms before", -60},
       {"a second before", -1000},
   };
   const uint32_t v0 = 2000000;

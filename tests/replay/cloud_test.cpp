@@ -41,7 +41,7 @@ namespace {
 const char kUser[] = "viewer@orvane.test";
 
 class CloudReplayTest : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() { QH264decoder::init(); }
 
   void SetUp() override {
@@ -57,7 +57,8 @@ protected:
     ok("cloud.add_account", std::string("{\"user\":\"") + kUser + "\",\"password\":\"secret12\"}");
     hub = std::make_unique<camsData>(nullptr);
     QString error;
-    ASSERT_TRUE(hub->login(QString::fromLatin1(kUser), QStringLiteral("secret12"), error, &window)) << error.toStdString();
+    ASSERT_TRUE(hub->login(QString::fromLatin1(kUser), QStringLiteral("secret12"), error, &window))
+        << error.toStdString();
     hub->m_picturePath = dir.filePath(QStringLiteral("pictures"));
     hub->m_videoPath = dir.filePath(QStringLiteral("videos"));
   }
@@ -86,11 +87,10 @@ protected:
                                ",\"device_type\":" + std::to_string(type) +
                                ",\"channel_num\":" + std::to_string(type == 100 ? 4 : 1) + "}");
     if (count > 0) {
-      lastRecords = ok("cloud.add_cloud_records", "{\"device_id\":" + jsonQuote(id) + ",\"chan_no\":1,\"count\":" +
-                                                    std::to_string(count) + ",\"start_time\":" +
-                                                    std::to_string(atMs(1, 0)) +
-                                                    ",\"step_ms\":1200000,\"time_len\":600000,\"save_site\":" +
-                                                    std::to_string(site) + "}");
+      lastRecords = ok("cloud.add_cloud_records",
+                       "{\"device_id\":" + jsonQuote(id) + ",\"chan_no\":1,\"count\":" + std::to_string(count) +
+                           ",\"start_time\":" + std::to_string(atMs(1, 0)) +
+                           ",\"step_ms\":1200000,\"time_len\":600000,\"save_site\":" + std::to_string(site) + "}");
     }
     DevInf inf{};
     qstrncpy(inf.device_id, id.c_str(), sizeof inf.device_id);
@@ -247,7 +247,8 @@ TEST_F(CloudReplayTest, RefusedStorageDetailsAreShown) {
   EXPECT_EQ(c->recordList().size(), 1);
   EXPECT_FALSE(c->isPlaying());
   EXPECT_FALSE(c->readerOpen());
-  EXPECT_TRUE(c->message().startsWith(QStringLiteral("The cloud did not give the recording"))) << c->message().toStdString();
+  EXPECT_TRUE(c->message().startsWith(QStringLiteral("The cloud did not give the recording")))
+      << c->message().toStdString();
 }
 
 // A hostile store ends the playback with a message and leaves no reader open.
@@ -316,9 +317,11 @@ TEST_F(CloudReplayTest, AStartCutShortLeavesNoReaderOpen) {
 TEST_F(CloudReplayTest, RecordsOfBadLengthsAreSkipped) {
   orvaDevice *d = deviceWithRecords("CLD-LEN1", 1);
   const std::string path = lastRecords["records"].at(0)["save_path"].str();
-  ok("objstore.add_recording", "{\"bucket\":\"orva-rec\",\"key_id\":\"OWNKEY\",\"secret\":\"own-secret\",\"site\":5,"
-                               "\"prefix\":" + jsonQuote(path.substr(0, path.size() - 8)) +
-                               ",\"frames\":60,\"hostile\":[\"bad_length\",\"huge_length\",\"unknown_type\"]}");
+  ok("objstore.add_recording",
+     "{\"bucket\":\"orva-rec\",\"key_id\":\"OWNKEY\",\"secret\":\"own-secret\",\"site\":5,"
+     "\"prefix\":" +
+         jsonQuote(path.substr(0, path.size() - 8)) +
+         ",\"frames\":60,\"hostile\":[\"bad_length\",\"huge_length\",\"unknown_type\"]}");
   cloudReplay *c = open(d);
   ASSERT_TRUE(c->isPlaying()) << c->message().toStdString();
   EXPECT_TRUE(waitFor([&] { return c->surface()->stats().decoded > 10; }, 20000));
@@ -333,9 +336,7 @@ TEST_F(CloudReplayTest, AClickWhereNothingWasRecordedSaysSo) {
   cloudReplay *c = open(deviceWithRecords("CLD-GAP1", 3));  // 01:00, 01:20, 01:40, ten minutes each
   ASSERT_TRUE(c->isPlaying()) << c->message().toStdString();
   replaySlider *line = c->timeline();
-  auto click = [&](qint64 t) {
-    QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(line->xOf(t), 5));
-  };
+  auto click = [&](qint64 t) { QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(line->xOf(t), 5)); };
   const struct {
     const char *name;
     int h, m;
@@ -356,8 +357,8 @@ TEST_F(CloudReplayTest, AClickWhereNothingWasRecordedSaysSo) {
       EXPECT_LE(std::llabs(c->playClock() - c0.from), 120000) << c->playClock();
     }
     // The time under the pointer, as the timeline's pixels give it.
-    const QString clicked = QDateTime::fromMSecsSinceEpoch(line->timeAt(line->xOf(atMs(c0.h, c0.m))))
-                                .toString(QStringLiteral("hh:mm"));
+    const QString clicked =
+        QDateTime::fromMSecsSinceEpoch(line->timeAt(line->xOf(atMs(c0.h, c0.m)))).toString(QStringLiteral("hh:mm"));
     QString tip = QString::fromLatin1(c0.tip);
     if (tip.contains(QLatin1String("%1"))) tip = tip.arg(clicked);
     EXPECT_EQ(c->lastTip(), tip);

@@ -43,9 +43,8 @@ TEST(ReplayTimeline, HoverTextsAlongTheBar) {
     QPoint at;
     const char *text;  // nullptr: hideText
   } cases[] = {
-      {{15, 20}, "0:00"},  {{720, 20}, "12:00"}, {{1424, 20}, "23:58"}, {{1425, 20}, "0:00"},
-      {{14, 20}, nullptr}, {{1426, 20}, nullptr}, {{720, 40}, nullptr}, {{720, 39}, "12:00"},
-      {{73, 0}, "0:59"},   {{74, 10}, "1:00"},
+      {{15, 20}, "0:00"},    {{720, 20}, "12:00"}, {{1424, 20}, "23:58"}, {{1425, 20}, "0:00"}, {{14, 20}, nullptr},
+      {{1426, 20}, nullptr}, {{720, 40}, nullptr}, {{720, 39}, "12:00"},  {{73, 0}, "0:59"},    {{74, 10}, "1:00"},
   };
   for (replaySlider *t : {static_cast<replaySlider *>(&sd), static_cast<replaySlider *>(&cloud)}) {
     t->resize(1440, 100);
@@ -128,7 +127,9 @@ TEST(ReplayTimeline, SegmentsAsDrawnOnBothTwins) {
     std::vector<replaySlider::drawnSegment> want;
   } cases[] = {
       {"empty list", {}, {}},
-      {"one hour from 06:00", {{6 * 3600, 3600, 1}}, {{15 + 6 * 3600 * 1410 / 86400, 15 + 7 * 3600 * 1410 / 86400, false}}},
+      {"one hour from 06:00",
+       {{6 * 3600, 3600, 1}},
+       {{15 + 6 * 3600 * 1410 / 86400, 15 + 7 * 3600 * 1410 / 86400, false}}},
       {"touching ordinary segments: the second one pixel right",
        {{3600, 3600, 1}, {7200, 3600, 1}},
        {{73, 132, false}, {133, 191, false}}},
@@ -172,8 +173,8 @@ TEST(ReplayTimeline, PaintedPicture) {
   sd.setDate(kDay);
   cloud.setDate(kDay);
   sd.appendInfoList({recordInfo{midnightS() + 3600, 3600, 1}, recordInfo{midnightS() + 10 * 3600, 3600, 2}});
-  cloud.appendInfoList({recordInfo{(midnightS() + 3600) * 1000, 3600000, 1},
-                        recordInfo{(midnightS() + 10 * 3600) * 1000, 3600000, 2}});
+  cloud.appendInfoList(
+      {recordInfo{(midnightS() + 3600) * 1000, 3600000, 1}, recordInfo{(midnightS() + 10 * 3600) * 1000, 3600000, 2}});
   sd.setCurrentTime(unsigned(midnightS() + 18 * 3600), true);
   cloud.setCurrentTime((unsigned long long)(midnightS() + 18 * 3600) * 1000, true);
   QImage a(sd.size(), QImage::Format_ARGB32), b(cloud.size(), QImage::Format_ARGB32);
@@ -184,7 +185,8 @@ TEST(ReplayTimeline, PaintedPicture) {
   EXPECT_EQ(a, b) << "the same records give the same picture";
 
   auto near = [](QRgb px, QColor want) {
-    return qAbs(qRed(px) - want.red()) < 40 && qAbs(qGreen(px) - want.green()) < 40 && qAbs(qBlue(px) - want.blue()) < 40;
+    return qAbs(qRed(px) - want.red()) < 40 && qAbs(qGreen(px) - want.green()) < 40 &&
+           qAbs(qBlue(px) - want.blue()) < 40;
   };
   struct Probe {
     const char *what;
@@ -199,7 +201,8 @@ TEST(ReplayTimeline, PaintedPicture) {
       {"an hour dot", {15 + 4 * 1410 / 24, 13}, QColor(210, 210, 210)},
       {"the cursor's dot", {15 + 18 * 1410 / 24, 15}, QColor(54, 158, 254)},
   };
-  for (const Probe &p : probes) EXPECT_TRUE(near(a.pixel(p.at), p.want)) << p.what << ": " << QColor(a.pixel(p.at)).name().toStdString();
+  for (const Probe &p : probes)
+    EXPECT_TRUE(near(a.pixel(p.at), p.want)) << p.what << ": " << QColor(a.pixel(p.at)).name().toStdString();
 
   // Hiding the cursor takes it away.
   sd.setCurrentTime(0, false);
@@ -296,8 +299,6 @@ TEST(ReplayPacing, HoldTimesByTimestamps) {
   }
 }
 
-TEST(ReplayChannel, OneRuleForListPlayAndStop) {
-  EXPECT_EQ(recordChannelFor(nullptr), 1);
-}
+TEST(ReplayChannel, OneRuleForListPlayAndStop) { EXPECT_EQ(recordChannelFor(nullptr), 1); }
 
 }  // namespace

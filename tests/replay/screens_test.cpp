@@ -45,11 +45,14 @@ const char kUser[] = "viewer@orvane.test";
 class ReplayScreens : public ::testing::TestWithParam<bool> {};
 
 orvaDevice *cloudDevice(camsData &hub, orvatest::SimProcess &sim, const std::string &id) {
-  EXPECT_TRUE(sim.call("cloud.add_device", "{\"device_id\":\"" + id + "\",\"owner_name\":\"" + kUser +
-                                               "\",\"like_name\":\"Front Door\"}").ok);
+  EXPECT_TRUE(sim.call("cloud.add_device",
+                       "{\"device_id\":\"" + id + "\",\"owner_name\":\"" + kUser + "\",\"like_name\":\"Front Door\"}")
+                  .ok);
   const qint64 first = QDateTime(QDate::currentDate().addDays(-1), QTime(8, 0)).toMSecsSinceEpoch();
-  EXPECT_TRUE(sim.call("cloud.add_cloud_records", "{\"device_id\":\"" + id + "\",\"chan_no\":1,\"count\":12,\"start_time\":" +
-                                                      std::to_string(first) + ",\"step_ms\":3600000,\"time_len\":1200000}").ok);
+  EXPECT_TRUE(
+      sim.call("cloud.add_cloud_records", "{\"device_id\":\"" + id + "\",\"chan_no\":1,\"count\":12,\"start_time\":" +
+                                              std::to_string(first) + ",\"step_ms\":3600000,\"time_len\":1200000}")
+          .ok);
   DevInf inf{};
   qstrncpy(inf.device_id, id.c_str(), sizeof inf.device_id);
   qstrncpy(inf.like_name, "Front Door", sizeof inf.like_name);

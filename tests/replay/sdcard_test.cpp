@@ -46,7 +46,7 @@ struct Seg {
 };
 
 class nullSink : public audioSink {
-public:
+ public:
   bool open(QString *) override { return true; }
   void write(const QByteArray &pcm) override { bytes += pcm.size(); }
   void close() override {}
@@ -54,7 +54,7 @@ public:
 };
 
 class SDReplay : public ::testing::Test {
-protected:
+ protected:
   static void SetUpTestSuite() { QH264decoder::init(); }
 
   void SetUp() override {
@@ -90,7 +90,8 @@ protected:
 
   void card(const std::vector<Seg> &segs, bool repeat = false) {
     QJsonArray list;
-    for (const Seg &s : segs) list.append(QJsonObject{{"start", double(s.start)}, {"length", s.length}, {"type", s.type}});
+    for (const Seg &s : segs)
+      list.append(QJsonObject{{"start", double(s.start)}, {"length", s.length}, {"type", s.type}});
     const QJsonObject args{{"id", kId}, {"segments", list}, {"repeat_page", repeat}};
     const auto r = sim->call("camera.sd", QJsonDocument(args).toJson(QJsonDocument::Compact).toStdString());
     ASSERT_TRUE(r.ok) << r.error;
@@ -137,7 +138,8 @@ TEST_F(SDReplay, PagesThroughTheDay) {
   } cases[] = {
       {"pages of 20, 20 and 7", evenly(47, 1200, 600), false, 3, 47},
       {"a page of 9 ends the listing", evenly(9, 1200, 600), false, 1, 9},
-      {"a page ending on a later day ends the listing (its later records stay)", evenly(30, 3600, 1800, 5), false, 1, 20},
+      {"a page ending on a later day ends the listing (its later records stay)", evenly(30, 3600, 1800, 5), false, 1,
+       20},
       {"a device repeating its page ends the listing", evenly(47, 1200, 600), true, 2, 20},
   };
   for (const Case &c : cases) {
@@ -206,14 +208,16 @@ TEST_F(SDReplay, FailuresAreShown) {
   SDCardReplay *d = open();
   ASSERT_TRUE(waitFor([&] { return d->recordList().size() == 1; }));
   ASSERT_TRUE(sim->call("camera.fault", std::string("{\"id\":\"") + kId +
-                                            "\",\"fault\":\"cmd-code\",\"code\":7,\"method\":\"RecPlay\"}").ok);
+                                            "\",\"fault\":\"cmd-code\",\"code\":7,\"method\":\"RecPlay\"}")
+                  .ok);
   emit d->timeline()->clicked(at(10, 1));
   EXPECT_FALSE(d->isPlaying());
   EXPECT_FALSE(d->surface()->isPlaying());
   EXPECT_FALSE(d->message().isEmpty()) << "a refused start is shown";
 
   ASSERT_TRUE(sim->call("camera.fault", std::string("{\"id\":\"") + kId +
-                                            "\",\"fault\":\"cmd-code\",\"code\":9,\"method\":\"RecList\"}").ok);
+                                            "\",\"fault\":\"cmd-code\",\"code\":9,\"method\":\"RecList\"}")
+                  .ok);
   d->updateList();
   EXPECT_TRUE(d->recordList().isEmpty());
   EXPECT_FALSE(d->message().isEmpty()) << "a failed list is shown";

@@ -47,9 +47,7 @@ struct Listener {
 };
 }  // namespace
 
-TEST(NetnsLauncher, LoopbackOnlyWithoutLan) {
-  ASSERT_TRUE(orvatest::inTestNetns()) << "run under scripts/netns-run";
-}
+TEST(NetnsLauncher, LoopbackOnlyWithoutLan) { ASSERT_TRUE(orvatest::inTestNetns()) << "run under scripts/netns-run"; }
 
 TEST(NetnsLauncher, BroadcastReachesPeerAndNowhereElse) {
   ASSERT_TRUE(orvatest::hasLanPeer()) << "run under scripts/netns-run --lan";

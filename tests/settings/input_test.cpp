@@ -56,7 +56,10 @@ TEST(GetImputStringDialog, WhatReachesTheCaller) {
       EXPECT_EQ(edit->selectedText(), QString::fromUtf8(c.before));
       for (Step s : c.steps) {
         switch (s) {
-          case Step::ClearText: QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier); QTest::keyClick(edit, Qt::Key_Delete); break;
+          case Step::ClearText:
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Delete);
+            break;
           case Step::TypeText: QTest::keyClicks(edit, QString::fromUtf8(c.typed)); break;
           case Step::ClickOk: QTest::mouseClick(ok, Qt::LeftButton); break;
           case Step::PressReturn: QTest::keyClick(edit, Qt::Key_Return); break;

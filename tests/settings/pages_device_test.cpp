@@ -62,12 +62,12 @@ struct boxSeen {
 // Answers the modal boxes and text prompts that come up, in order: each step waits for the
 // next message box or input dialog (busy boxes are left alone), notes it and answers.
 class modalScript : public QObject {
-public:
+ public:
   struct step {
-    bool input = false;            // a text prompt rather than a message box
+    bool input = false;                                         // a text prompt rather than a message box
     QMessageBox::StandardButton press = QMessageBox::NoButton;  // NoButton: the Enter key
-    QString text;                  // typed into a prompt
-    bool accept = true;            // a prompt: OK or Cancel
+    QString text;                                               // typed into a prompt
+    bool accept = true;                                         // a prompt: OK or Cancel
     boxSeen *seen = nullptr;
   };
 
@@ -95,7 +95,7 @@ public:
   }
   bool done() const { return m_steps.empty(); }
 
-private:
+ private:
   void poll() {
     if (m_steps.empty()) return;
     QWidget *w = QApplication::activeModalWidget();
@@ -108,7 +108,8 @@ private:
         s.seen->title = mine ? mine->headWidget()->title() : box->windowTitle();
         s.seen->text = box->text();
         s.seen->icon = box->icon();
-        s.seen->defaultButton = box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+        s.seen->defaultButton =
+            box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
       }
       if (s.press == QMessageBox::NoButton) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
@@ -154,12 +155,12 @@ void settle() {
 }
 
 class SettingsPages : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     sim = std::make_unique<orvatest::SimProcess>(std::vector<std::string>{
         "--no-cloud", "--platform-device",
-        std::string("id=") + kCam + ",lan=127.0.0.1:" + std::to_string(kPort) + ",user=admin,pass=secret",
-        "--camera", std::string("id=") + kCam + ",width=160,height=120"});
+        std::string("id=") + kCam + ",lan=127.0.0.1:" + std::to_string(kPort) + ",user=admin,pass=secret", "--camera",
+        std::string("id=") + kCam + ",width=160,height=120"});
     ASSERT_TRUE(sim->start()) << sim->error() << "\n" << sim->output();
     ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
     hub = std::make_unique<camsData>(nullptr, false);
@@ -184,7 +185,9 @@ protected:
   }
   orvatest::SimJson state() { return sim->call("camera.state", idArgs())["state"]; }
   void setState(const std::string &fields) { ASSERT_TRUE(sim->call("camera.state.set", idArgs(fields)).ok); }
-  int count(const char *method) { return int(sim->call("camera.stats", idArgs())[std::string("commands.") + method].num()); }
+  int count(const char *method) {
+    return int(sim->call("camera.stats", idArgs())[std::string("commands.") + method].num());
+  }
   orvatest::SimJson request(const char *method) {
     return sim->call("camera.requests", idArgs())[std::string("requests.") + method];
   }
@@ -245,8 +248,10 @@ TEST_F(SettingsPages, ParameterPageShowsWhatTheDeviceReportsSafely) {
   const struct {
     int flip, freq;
     const char *flipButton, *freqButton;
-  } cases[] = {{0, 0, "radioButton", "radioButton_5"}, {1, 1, "radioButton_2", "radioButton_6"},
-               {3, 2, "radioButton_4", "none"},        {4, 0, "none", "radioButton_5"},
+  } cases[] = {{0, 0, "radioButton", "radioButton_5"},
+               {1, 1, "radioButton_2", "radioButton_6"},
+               {3, 2, "radioButton_4", "none"},
+               {4, 0, "none", "radioButton_5"},
                {7, 7, "none", "none"}};
   for (auto c : cases) {
     SCOPED_TRACE(c.flip);
@@ -420,7 +425,9 @@ TEST_F(SettingsPages, AWorkerWhoseWaitWasCutShortIsNotReadAndGoesByItself) {
   auto *child = new getPowerCFGThread(handle, dialog.get());
   QPointer<getPowerCFGThread> childAlive(child);
   bool read = false;
-  EXPECT_EQ(runSettingsCallAndDelete(child, dialog.get(), [&] { read = true; }, 12345), 12345);
+  EXPECT_EQ(runSettingsCallAndDelete(
+                child, dialog.get(), [&] { read = true; }, 12345),
+            12345);
   closer.stop();
   EXPECT_FALSE(read);
   dialog.reset();  // closing the dialog does not wait for the device
@@ -469,9 +476,8 @@ TEST_F(SettingsPages, TimeDialogShowsTheDevicesZoneOrFallsBackWithoutSending) {
   const struct {
     const char *zone, *shown;
     int minutes;
-  } cases[] = {{"GMT+09:00", "GMT+09:00", 540},  {"GMT-05:00", "GMT-05:00", -300},
-               {"GMT+05:30", "GMT+05:30", 330},  {"GMT+14:00", "GMT+14:00", 840},
-               {"", "GMT+08:00", 480},           {"Mars/Base", "GMT+08:00", 480},
+  } cases[] = {{"GMT+09:00", "GMT+09:00", 540}, {"GMT-05:00", "GMT-05:00", -300}, {"GMT+05:30", "GMT+05:30", 330},
+               {"GMT+14:00", "GMT+14:00", 840}, {"", "GMT+08:00", 480},           {"Mars/Base", "GMT+08:00", 480},
                {"GMT+15:00", "GMT+08:00", 480}};
   for (auto c : cases) {
     SCOPED_TRACE(c.zone);
@@ -553,9 +559,9 @@ TEST_F(SettingsPages, TimeDialogSynchronizesWithTheComputersZone) {
   const QByteArray oldTz = qgetenv("TZ");
   const struct {
     const char *tz, *zone;
-  } cases[] = {{"Asia/Shanghai", "GMT+08:00"},       {"UTC", "GMT+00:00"},
-               {"Asia/Kolkata", "GMT+05:30"},        {"Asia/Kathmandu", "GMT+05:45"},
-               {"Pacific/Kiritimati", "GMT+14:00"},  {"America/Noronha", "GMT-02:00"},
+  } cases[] = {{"Asia/Shanghai", "GMT+08:00"},      {"UTC", "GMT+00:00"},
+               {"Asia/Kolkata", "GMT+05:30"},       {"Asia/Kathmandu", "GMT+05:45"},
+               {"Pacific/Kiritimati", "GMT+14:00"}, {"America/Noronha", "GMT-02:00"},
                {"Pacific/Marquesas", "GMT-09:30"}};
   setState(R"("time_zone":"GMT-08:00")");
   for (auto c : cases) {
@@ -666,8 +672,7 @@ TEST_F(SettingsPages, WifiDialogListsMarksAndJoins) {
   }
   ASSERT_GE(marked, 0);
   EXPECT_EQ(dialog.currentRow(), tree->topLevelItem(marked)) << "the first row of the joined name is marked";
-  for (int i = 0; i < tree->topLevelItemCount(); ++i)
-    EXPECT_EQ(tree->topLevelItem(i)->icon(3).isNull(), i != marked);
+  for (int i = 0; i < tree->topLevelItemCount(); ++i) EXPECT_EQ(tree->topLevelItem(i)->icon(3).isNull(), i != marked);
 
   // Join another network.
   int other = (marked + 1) % tree->topLevelItemCount();

@@ -20,12 +20,15 @@ TEST(DeviceZones, TextsAndOffsets) {
     bool ok;
     int minutes;
   } cases[] = {
-      {"GMT+08:00", true, 480},   {"GMT-12:00", true, -720}, {"GMT+13:00", true, 780},
-      {"GMT+14:00", true, 840},   {"GMT+05:30", true, 330},  {"GMT+05:45", true, 345},
-      {"GMT-03:30", true, -210},  {"GMT+8", true, 480},      {"UTC-5:30", true, -330},
-      {" GMT+00:00 ", true, 0},   {"GMT+14:01", false, 0},   {"GMT+15:00", false, 0},
-      {"GMT+05:60", false, 0},    {"", false, 0},            {"Asia/Shanghai", false, 0},
-      {"GMT 08:00", false, 0},    {"GMT+08:00x", false, 0},  {"GMT+123:00", false, 0},
+      {"GMT+08:00", true, 480},    {"GMT-12:00", true, -720},
+      {"GMT+13:00", true, 780},    {"GMT+14:00", true, 840},
+      {"GMT+05:30", true, 330},    {"GMT+05:45", true, 345},
+      {"GMT-03:30", true, -210},   {"GMT+8", true, 480},
+      {"UTC-5:30", true, -330},    {" GMT+00:00 ", true, 0},
+      {"GMT+14:01", false, 0},     {"GMT+15:00", false, 0},
+      {"GMT+05:60", false, 0},     {"", false, 0},
+      {"Asia/Shanghai", false, 0}, {"GMT 08:00", false, 0},
+      {"GMT+08:00x", false, 0},    {"GMT+123:00", false, 0},
   };
   for (const Case &c : cases) {
     int m = -1;
@@ -38,8 +41,8 @@ TEST(DeviceZones, TextsAndOffsets) {
     int minutes;
     const char *text;
     bool listed;
-  } outs[] = {{480, "GMT+08:00", true},  {-720, "GMT-12:00", true}, {0, "GMT+00:00", true},
-              {780, "GMT+13:00", true},  {840, "GMT+14:00", false}, {330, "GMT+05:30", false},
+  } outs[] = {{480, "GMT+08:00", true},   {-720, "GMT-12:00", true},  {0, "GMT+00:00", true},
+              {780, "GMT+13:00", true},   {840, "GMT+14:00", false},  {330, "GMT+05:30", false},
               {-210, "GMT-03:30", false}, {-780, "GMT-13:00", false}, {345, "GMT+05:45", false}};
   for (const Out &o : outs) {
     EXPECT_EQ(deviceZones::text(o.minutes), QString::fromLatin1(o.text));
@@ -82,8 +85,8 @@ TEST(LanConfigurations, ValidOnesBecomeTheRecordInvalidOnesNameTheirField) {
   struct Case {
     const char *name;
     lanSet::form form;
-    F bad;             // None: accepted
-    const char *why;   // the refusal's text
+    F bad;            // None: accepted
+    const char *why;  // the refusal's text
     // What the accepted record holds (refusals leave it unread).
     const char *ip = "", *mask = "", *gateway = "", *dns1 = "", *dns2 = "";
   } cases[] = {
@@ -149,8 +152,8 @@ TEST(LanConfigurations, ValidOnesBecomeTheRecordInvalidOnesNameTheirField) {
   // The port's edges.
   for (int port : {1, 65535}) {
     orva_getnetinfo_rsp r{};
-    EXPECT_TRUE(lanSet::buildRecord(withPort(staticForm("1.2.3.4", "255.255.255.0", "1.2.3.1"), port), &r,
-                                    nullptr, nullptr));
+    EXPECT_TRUE(
+        lanSet::buildRecord(withPort(staticForm("1.2.3.4", "255.255.255.0", "1.2.3.1"), port), &r, nullptr, nullptr));
     EXPECT_EQ(r.port, uint32_t(port));
   }
 }
@@ -167,13 +170,13 @@ TEST(WifiDialog, EncryptionNamesAndSignalPictures) {
   const struct {
     unsigned enc;
     const char *name;
-  } encs[] = {{0, "Invalid"},  {1, "None"},      {2, "Wep"},      {3, "WPA-TKIP"},
-              {4, "WPA-AES"},  {5, "WPA2-TKIP"}, {6, "WPA2-AES"}, {7, "Invalid"}};
+  } encs[] = {{0, "Invalid"}, {1, "None"},      {2, "Wep"},      {3, "WPA-TKIP"},
+              {4, "WPA-AES"}, {5, "WPA2-TKIP"}, {6, "WPA2-AES"}, {7, "Invalid"}};
   for (auto e : encs) EXPECT_EQ(setWifiCFG::encryptionName(e.enc), QString::fromLatin1(e.name)) << e.enc;
   const struct {
     unsigned quality;
     int level;
-  } qs[] = {{0, 1},  {9, 1},  {10, 2}, {29, 2}, {30, 3}, {49, 3},  {50, 4},
+  } qs[] = {{0, 1},  {9, 1},  {10, 2}, {29, 2}, {30, 3},  {49, 3}, {50, 4},
             {69, 4}, {70, 5}, {89, 5}, {90, 6}, {100, 6}, {250, 6}};
   for (auto q : qs) {
     const QString icon = setWifiCFG::qualityIcon(q.quality);

@@ -95,7 +95,8 @@ TEST(PlanRow, TextsFollowTheValues) {
   const QLocale sys = QLocale::system();
   EXPECT_EQ(row.timeText(), QStringLiteral("08:00:00 - 18:30:00"));
   // Device order kept; a number outside 1..7 shows as nothing and adds no separator.
-  EXPECT_EQ(row.dayText(), sys.dayName(5, QLocale::ShortFormat) + QLatin1Char(';') + sys.dayName(1, QLocale::ShortFormat));
+  EXPECT_EQ(row.dayText(),
+            sys.dayName(5, QLocale::ShortFormat) + QLatin1Char(';') + sys.dayName(1, QLocale::ShortFormat));
   row.updateTime(QTime(), QTime(1, 2, 3));
   EXPECT_EQ(row.timeText(), QStringLiteral(" - 01:02:03"));
   row.updateList({});
@@ -112,9 +113,9 @@ TEST(OsdPreview, PercentPixelTable) {
   ASSERT_EQ(ex, 384);
   ASSERT_EQ(ey, 202);
   const PercentCase cases[] = {
-      {0, ex, 0, 0},       {1, ex, 4, 1},       {50, ex, 192, 50},   {62, ex, 238, 62},  {63, ex, 242, 63},
-      {99, ex, 380, 99},   {100, ex, 384, 100}, {101, ex, 384, 100}, {-4, ex, 0, 0},     {0, ey, 0, 0},
-      {50, ey, 101, 50},   {84, ey, 170, 84},   {100, ey, 202, 100}, {250, ey, 202, 100}, {50, 0, 0, 0},
+      {0, ex, 0, 0},     {1, ex, 4, 1},       {50, ex, 192, 50},   {62, ex, 238, 62},   {63, ex, 242, 63},
+      {99, ex, 380, 99}, {100, ex, 384, 100}, {101, ex, 384, 100}, {-4, ex, 0, 0},      {0, ey, 0, 0},
+      {50, ey, 101, 50}, {84, ey, 170, 84},   {100, ey, 202, 100}, {250, ey, 202, 100}, {50, 0, 0, 0},
   };
   for (const PercentCase &c : cases) {
     SCOPED_TRACE(testing::Message() << c.percent << "% of " << c.room);
@@ -135,8 +136,8 @@ TEST(OsdPreview, PercentPixelTable) {
 TEST(OsdPreview, BoxesAreDrawnWhereTheCameraDrawsTheText) {
   const struct {
     QPoint percent, at;
-  } cases[] = {{{0, 0}, {0, 0}},       {{50, 50}, {192, 101}}, {{63, 84}, {242, 170}},
-               {{20, 20}, {77, 40}},   {{64, 85}, {243, 171}}, {{100, 100}, {243, 171}}};
+  } cases[] = {{{0, 0}, {0, 0}},     {{50, 50}, {192, 101}}, {{63, 84}, {242, 170}},
+               {{20, 20}, {77, 40}}, {{64, 85}, {243, 171}}, {{100, 100}, {243, 171}}};
   setosdtimeandname_xy preview(QStringLiteral("Front Door"), QStringLiteral("yyyy-mm-dd"), nullptr);
   preview.show();
   preview.NameCtrlShowOrHide_xy(true);
@@ -151,33 +152,129 @@ TEST(OsdPreview, BoxesAreDrawnWhereTheCameraDrawsTheText) {
 struct DragCase {
   const char *what;
   bool nameShown, timeShown;
-  QPoint name, time;             // placed at, percent
-  QPoint press;                  // in the box's own coordinates from its top-left, or area
-  bool onName, onTime;           // press relative to that box (else: area coordinates)
+  QPoint name, time;    // placed at, percent
+  QPoint press;         // in the box's own coordinates from its top-left, or area
+  bool onName, onTime;  // press relative to that box (else: area coordinates)
   Qt::MouseButton button;
-  QList<QPoint> moves;           // deltas from the press
+  QList<QPoint> moves;  // deltas from the press
   QPoint namePercent, timePercent;
   bool nameMoved, timeMoved;
 };
 
 TEST(OsdPreview, DragTable) {
   const DragCase cases[] = {
-      {"right to the edge and past it", true, true, {0, 0}, {50, 50}, {5, 5}, true, false, Qt::LeftButton,
-       {{100, 0}, {1000, 0}}, {63, 0}, {50, 50}, true, false},
-      {"down and left past both edges", true, true, {50, 50}, {0, 0}, {5, 5}, true, false, Qt::LeftButton,
-       {{-1000, 1000}}, {0, 85}, {0, 0}, true, false},
-      {"a loaded 100 % box can be grabbed and pulled back", true, true, {100, 100}, {0, 0}, {10, 10}, true, false,
-       Qt::LeftButton, {{-243, -171}}, {0, 0}, {0, 0}, true, false},
-      {"the time box", true, true, {0, 0}, {20, 20}, {3, 3}, false, true, Qt::LeftButton, {{49, 0}}, {0, 0},
-       {33, 20}, false, true},
-      {"right button starts nothing", true, true, {0, 0}, {50, 50}, {5, 5}, true, false, Qt::RightButton,
-       {{100, 0}}, {0, 0}, {50, 50}, false, false},
-      {"outside both boxes starts nothing", true, true, {0, 0}, {0, 100}, {300, 20}, false, false, Qt::LeftButton,
-       {{-100, 0}}, {0, 0}, {0, 100}, false, false},
-      {"a hidden box is not grabbed", false, true, {0, 0}, {50, 50}, {5, 5}, true, false, Qt::LeftButton,
-       {{100, 0}}, {0, 0}, {50, 50}, false, false},
-      {"the name box wins where both lie", true, true, {0, 0}, {0, 0}, {5, 5}, true, false, Qt::LeftButton,
-       {{0, 171}}, {0, 85}, {0, 0}, true, false},
+      {"right to the edge and past it",
+       true,
+       true,
+       {0, 0},
+       {50, 50},
+       {5, 5},
+       true,
+       false,
+       Qt::LeftButton,
+       {{100, 0}, {1000, 0}},
+       {63, 0},
+       {50, 50},
+       true,
+       false},
+      {"down and left past both edges",
+       true,
+       true,
+       {50, 50},
+       {0, 0},
+       {5, 5},
+       true,
+       false,
+       Qt::LeftButton,
+       {{-1000, 1000}},
+       {0, 85},
+       {0, 0},
+       true,
+       false},
+      {"a loaded 100 % box can be grabbed and pulled back",
+       true,
+       true,
+       {100, 100},
+       {0, 0},
+       {10, 10},
+       true,
+       false,
+       Qt::LeftButton,
+       {{-243, -171}},
+       {0, 0},
+       {0, 0},
+       true,
+       false},
+      {"the time box",
+       true,
+       true,
+       {0, 0},
+       {20, 20},
+       {3, 3},
+       false,
+       true,
+       Qt::LeftButton,
+       {{49, 0}},
+       {0, 0},
+       {33, 20},
+       false,
+       true},
+      {"right button starts nothing",
+       true,
+       true,
+       {0, 0},
+       {50, 50},
+       {5, 5},
+       true,
+       false,
+       Qt::RightButton,
+       {{100, 0}},
+       {0, 0},
+       {50, 50},
+       false,
+       false},
+      {"outside both boxes starts nothing",
+       true,
+       true,
+       {0, 0},
+       {0, 100},
+       {300, 20},
+       false,
+       false,
+       Qt::LeftButton,
+       {{-100, 0}},
+       {0, 0},
+       {0, 100},
+       false,
+       false},
+      {"a hidden box is not grabbed",
+       false,
+       true,
+       {0, 0},
+       {50, 50},
+       {5, 5},
+       true,
+       false,
+       Qt::LeftButton,
+       {{100, 0}},
+       {0, 0},
+       {50, 50},
+       false,
+       false},
+      {"the name box wins where both lie",
+       true,
+       true,
+       {0, 0},
+       {0, 0},
+       {5, 5},
+       true,
+       false,
+       Qt::LeftButton,
+       {{0, 171}},
+       {0, 85},
+       {0, 0},
+       true,
+       false},
   };
   for (const DragCase &c : cases) {
     SCOPED_TRACE(c.what);
@@ -194,8 +291,8 @@ TEST(OsdPreview, DragTable) {
     p = area->mapTo(&preview, p);
     apptest::mouse(&preview, QEvent::MouseButtonPress, p, c.button, c.button);
     for (const QPoint &d : c.moves) apptest::mouse(&preview, QEvent::MouseMove, p + d, Qt::NoButton, c.button);
-    apptest::mouse(&preview, QEvent::MouseButtonRelease, p + (c.moves.isEmpty() ? QPoint() : c.moves.last()),
-                   c.button, Qt::NoButton);
+    apptest::mouse(&preview, QEvent::MouseButtonRelease, p + (c.moves.isEmpty() ? QPoint() : c.moves.last()), c.button,
+                   Qt::NoButton);
     EXPECT_EQ(preview.namePercent(), c.namePercent);
     EXPECT_EQ(preview.timePercent(), c.timePercent);
     EXPECT_EQ(preview.nameMoved(), c.nameMoved);

@@ -7,7 +7,6 @@ using namespace planworld;
 
 namespace {
 
-
 std::unique_ptr<setosddlg> openOsd(orvaDevice *dev) {
   auto d = std::make_unique<setosddlg>(dev, nullptr);
   d->show();
@@ -21,13 +20,23 @@ void save(setosddlg *d, QString *message) {
 }
 
 TEST_F(PlansWorld, OsdSaveKeepsCustomStringsAndUneditedFields) {
-  call("camera.store", {{"osd", QJsonObject{{"chan_name_show", 1}, {"show_name_x", 63}, {"show_name_y", 7},
-                                            {"datetime_show", 1}, {"show_datetime_x", 50}, {"show_datetime_y", 100},
-                                            {"show_format", 3}, {"hour_format", 1}, {"show_week", 0},
-                                            {"datetime_attr", 1}, {"custom1_show", 1},
+  call("camera.store", {{"osd", QJsonObject{{"chan_name_show", 1},
+                                            {"show_name_x", 63},
+                                            {"show_name_y", 7},
+                                            {"datetime_show", 1},
+                                            {"show_datetime_x", 50},
+                                            {"show_datetime_y", 100},
+                                            {"show_format", 3},
+                                            {"hour_format", 1},
+                                            {"show_week", 0},
+                                            {"datetime_attr", 1},
+                                            {"custom1_show", 1},
                                             {"show_custom1_str", QString::fromUtf8("门口 Gate")},
-                                            {"show_custom1_x", 4}, {"show_custom1_y", 90}, {"custom2_show", 1},
-                                            {"show_custom2_str", "Second"}, {"show_custom2_x", 60},
+                                            {"show_custom1_x", 4},
+                                            {"show_custom1_y", 90},
+                                            {"custom2_show", 1},
+                                            {"show_custom2_str", "Second"},
+                                            {"show_custom2_x", 60},
                                             {"show_custom2_y", 80}}}});
   const QJsonObject before = osd();
   auto d = openOsd(dev);
@@ -48,8 +57,12 @@ TEST_F(PlansWorld, OsdSaveKeepsCustomStringsAndUneditedFields) {
 }
 
 TEST_F(PlansWorld, OsdPositionsAtTheEdgesRoundTrip) {
-  call("camera.store", {{"osd", QJsonObject{{"chan_name_show", 1}, {"show_name_x", 100}, {"show_name_y", 100},
-                                            {"datetime_show", 1}, {"show_datetime_x", 0}, {"show_datetime_y", 0},
+  call("camera.store", {{"osd", QJsonObject{{"chan_name_show", 1},
+                                            {"show_name_x", 100},
+                                            {"show_name_y", 100},
+                                            {"datetime_show", 1},
+                                            {"show_datetime_x", 0},
+                                            {"show_datetime_y", 0},
                                             {"show_format", 0}}}});
   auto d = openOsd(dev);
   setosdtimeandname_xy *p = d->previewWidget();
@@ -76,8 +89,8 @@ TEST_F(PlansWorld, OsdPositionsAtTheEdgesRoundTrip) {
 }
 
 TEST_F(PlansWorld, OsdFormatWithoutANameIsKept) {
-  call("camera.store", {{"osd", QJsonObject{{"chan_name_show", 0}, {"datetime_show", 0}, {"show_format", 7},
-                                            {"hour_format", 0}}}});
+  call("camera.store",
+       {{"osd", QJsonObject{{"chan_name_show", 0}, {"datetime_show", 0}, {"show_format", 7}, {"hour_format", 0}}}});
   auto d = openOsd(dev);
   auto *combo = d->findChild<QComboBox *>(QStringLiteral("comboBox"));
   EXPECT_EQ(combo->currentIndex(), -1);
@@ -116,11 +129,18 @@ TEST_F(PlansWorld, OsdFailuresAreShown) {
 }
 
 TEST_F(PlansWorld, CompactOsdFormTakesCustomStringsUpToTheDevicesLimit) {
-  call("camera.store", {{"osd", QJsonObject{{"chan_name_show", 1}, {"show_name_x", 10}, {"show_name_y", 20},
-                                            {"datetime_show", 1}, {"show_datetime_x", 30}, {"show_datetime_y", 40},
-                                            {"show_format", 9}, {"custom1_show", 1},
-                                            {"show_custom1_str", QString::fromUtf8("大门")}, {"show_custom1_x", 5},
-                                            {"show_custom1_y", 95}, {"custom2_show", 0}}}});
+  call("camera.store", {{"osd", QJsonObject{{"chan_name_show", 1},
+                                            {"show_name_x", 10},
+                                            {"show_name_y", 20},
+                                            {"datetime_show", 1},
+                                            {"show_datetime_x", 30},
+                                            {"show_datetime_y", 40},
+                                            {"show_format", 9},
+                                            {"custom1_show", 1},
+                                            {"show_custom1_str", QString::fromUtf8("大门")},
+                                            {"show_custom1_x", 5},
+                                            {"show_custom1_y", 95},
+                                            {"custom2_show", 0}}}});
   setOsdDialog d(dev, nullptr);
   d.show();
   ASSERT_TRUE(apptest::waitFor([&] { return d.isLoaded(); }));
@@ -135,7 +155,8 @@ TEST_F(PlansWorld, CompactOsdFormTakesCustomStringsUpToTheDevicesLimit) {
     QString text;
     bool taken;
   } cases[] = {
-      {"14 three-byte characters and two letters: 44 bytes", QString::fromUtf8("一二三四五六七八九十一二三四") + "ab", true},
+      {"14 three-byte characters and two letters: 44 bytes", QString::fromUtf8("一二三四五六七八九十一二三四") + "ab",
+       true},
       {"15 three-byte characters: 45 bytes", QString::fromUtf8("一二三四五六七八九十一二三四五"), false},
       {"45 letters", QString(45, QLatin1Char('x')), false},
   };

@@ -60,7 +60,8 @@ TEST_P(PlanScreens, PlanEditorEntryAndOsd) {
     dev->m_likeName = chinese ? QString::fromUtf8("前门") : QStringLiteral("Front Door");
     ASSERT_TRUE(dev->login(QStringLiteral("admin"), QStringLiteral("secret"), nullptr, false));
     const QJsonArray plans{
-        QJsonObject{{"no", 1}, {"week", QJsonArray{1, 2, 3, 4, 5}}, {"start", "08:00:00"}, {"end", "18:30:00"}, {"status", 1}},
+        QJsonObject{
+            {"no", 1}, {"week", QJsonArray{1, 2, 3, 4, 5}}, {"start", "08:00:00"}, {"end", "18:30:00"}, {"status", 1}},
         QJsonObject{{"no", 2}, {"week", QJsonArray{6, 7}}, {"start", "00:00:00"}, {"end", "23:59:59"}, {"status", 0}},
         QJsonObject{{"no", 3}, {"week", QJsonArray{3}}, {"start", "21:00:00"}, {"end", "23:00:00"}, {"status", 1}}};
     ASSERT_TRUE(sim.call("camera.store", QJsonDocument(QJsonObject{{"id", "CAM-SHOT"}, {"plans", plans}})

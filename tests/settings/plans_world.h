@@ -56,8 +56,10 @@ inline void whenDialog(std::function<void(T *)> fn) {
       timer->stop();
       timer->deleteLater();
       delete clock;
-      if (w) fn(w);
-      else ADD_FAILURE() << "no " << T::staticMetaObject.className() << " appeared";
+      if (w)
+        fn(w);
+      else
+        ADD_FAILURE() << "no " << T::staticMetaObject.className() << " appeared";
     }
   });
   timer->start(5);
@@ -83,15 +85,19 @@ inline void answerMessage(QString *text) {
 }
 
 class PlansWorld : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     orvatest::SimProcess::Options o;
-    o.args = {"--no-cloud", "--platform-device",
+    o.args = {"--no-cloud",
+              "--platform-device",
               std::string("id=") + kId + ",lan=127.0.0.1:" + std::to_string(kPort) + ",user=admin,pass=secret",
-              "--camera", std::string("id=") + kId + ",width=160,height=120,fps=5,gop=5", "--platform-device",
+              "--camera",
+              std::string("id=") + kId + ",width=160,height=120,fps=5,gop=5",
+              "--platform-device",
               std::string("id=") + kNvrId + ",lan=127.0.0.1:" + std::to_string(kNvrPort) +
                   ",user=admin,pass=secret,type=nvr,channels=4",
-              "--camera", std::string("id=") + kNvrId + ",width=160,height=120,fps=5,gop=5,channels=4"};
+              "--camera",
+              std::string("id=") + kNvrId + ",width=160,height=120,fps=5,gop=5,channels=4"};
     sim = std::make_unique<orvatest::SimProcess>(o);
     ASSERT_TRUE(sim->start()) << sim->error() << "\n" << sim->output();
     ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
@@ -150,7 +156,9 @@ protected:
       if (!qobject_cast<recordPlanPart *>(b->parentWidget())) return b;
     return nullptr;
   }
-  static QToolButton *switchOf(recordPlanPart *row) { return row->findChild<QToolButton *>(QStringLiteral("toolButton")); }
+  static QToolButton *switchOf(recordPlanPart *row) {
+    return row->findChild<QToolButton *>(QStringLiteral("toolButton"));
+  }
   static void doubleClick(recordPlanPart *row) {
     apptest::mouse(row, QEvent::MouseButtonDblClick, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
   }

@@ -53,7 +53,7 @@ QString nameFile(const QString &folder) {
 }
 
 class Shell : public World {
-protected:
+ protected:
   answerer answers;
 };
 
@@ -68,11 +68,26 @@ TEST_F(Shell, SecurityPageRoundTripsTheAlarmRecordKeepingWhatItCannotShow) {
     std::vector<long long> sent;    // what the camera keeps after "Save"
   } cases[] = {
       {"both levels changed", {1, 2, 7, 8, 9, 10}, 1, 2, 3, 0, {3, 0, 7, 8, 9, 10}},
-      {"saving unchanged sends the values read", {0, 3, 4294967295LL, 0, 123456, 5}, 0, 3, -1, -1,
+      {"saving unchanged sends the values read",
+       {0, 3, 4294967295LL, 0, 123456, 5},
+       0,
+       3,
+       -1,
+       -1,
        {0, 3, 4294967295LL, 0, 123456, 5}},
-      {"levels the form has no button for show none and are kept", {4, 9, 1, 2, 3, 4}, -1, -1, -1, -1,
+      {"levels the form has no button for show none and are kept",
+       {4, 9, 1, 2, 3, 4},
+       -1,
+       -1,
+       -1,
+       -1,
        {4, 9, 1, 2, 3, 4}},
-      {"an unknown level is replaced only when the user picks one", {7, 2, 11, 12, 13, 14}, -1, 2, 1, -1,
+      {"an unknown level is replaced only when the user picks one",
+       {7, 2, 11, 12, 13, 14},
+       -1,
+       2,
+       1,
+       -1,
        {1, 2, 11, 12, 13, 14}},
   };
   orvaDevice *d = camera(true);
@@ -146,7 +161,8 @@ TEST_F(Shell, SecurityPageFailures) {
     window.show();
     securitySet page(d, &window);
     page.show();
-    ASSERT_TRUE(apptest::waitFor([&] { return cameraCommands("GetAlarm") == reads + 1 && !QApplication::activeModalWidget(); }));
+    ASSERT_TRUE(apptest::waitFor(
+        [&] { return cameraCommands("GetAlarm") == reads + 1 && !QApplication::activeModalWidget(); }));
     page.hide();
     page.show();
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
@@ -166,10 +182,10 @@ TEST_F(Shell, AlarmStorageDialogReadsAndWritesTheCloudsPeriod) {
     std::string readFault;  // a fault of "RecordGet"
     int shown;              // the button checked after the read (-1 none)
     bool editable;
-    int pick;               // the user's choice (-1 none)
-    std::string box;        // the message shown ("" none)
-    int outcome;            // 1 accepted, 0 rejected, -1 still open
-    int sets;               // "RecordSet" requests
+    int pick;         // the user's choice (-1 none)
+    std::string box;  // the message shown ("" none)
+    int outcome;      // 1 accepted, 0 rejected, -1 still open
+    int sets;         // "RecordSet" requests
     int storedAfter;
   } cases[] = {
       {"30 days shown, OK at once sends nothing", 3, "", 3, true, -1, "", 1, 0, 3},
@@ -207,8 +223,7 @@ TEST_F(Shell, AlarmStorageDialogReadsAndWritesTheCloudsPeriod) {
     if (!sets.empty()) {
       EXPECT_EQ(sets.front()["request.body.total_days"].integer(), c.pick) << c.what;
     }
-    EXPECT_EQ(sim.call("cloud.device", "{\"device_id\":" + jsonQuote(id) + "}").num("device.total_days"),
-              c.storedAfter)
+    EXPECT_EQ(sim.call("cloud.device", "{\"device_id\":" + jsonQuote(id) + "}").num("device.total_days"), c.storedAfter)
         << c.what;
     clearCloudFaults();
     hub.freeDevice(d);
@@ -242,21 +257,46 @@ TEST_F(Shell, RenameLanAndAccountDevices) {
     const char *id;
     bool lan;
     std::vector<std::optional<QString>> answers;
-    QString name;           // the device's name afterwards
-    std::string box;        // the last message ("" none)
-    int edits;              // "UserDeviceEdit" requests
+    QString name;     // the device's name afterwards
+    std::string box;  // the last message ("" none)
+    int edits;        // "UserDeviceEdit" requests
   } cases[] = {
-      {"a LAN device: its name file, the folder made", "LANREN1", true, {QStringLiteral("Hall <b>&")},
-       QStringLiteral("Hall <b>&"), "", 0},
-      {"a LAN id that climbs out stays inside the data folder", "../../escape", true, {QStringLiteral("Shed")},
-       QStringLiteral("Shed"), "", 0},
-      {"an empty name is refused and asked again", "LANREN2", true, {QString(), QStringLiteral("Porch 2")},
-       QStringLiteral("Porch 2"), "Name can not be empty!", 0},
+      {"a LAN device: its name file, the folder made",
+       "LANREN1",
+       true,
+       {QStringLiteral("Hall <b>&")},
+       QStringLiteral("Hall <b>&"),
+       "",
+       0},
+      {"a LAN id that climbs out stays inside the data folder",
+       "../../escape",
+       true,
+       {QStringLiteral("Shed")},
+       QStringLiteral("Shed"),
+       "",
+       0},
+      {"an empty name is refused and asked again",
+       "LANREN2",
+       true,
+       {QString(), QStringLiteral("Porch 2")},
+       QStringLiteral("Porch 2"),
+       "Name can not be empty!",
+       0},
       {"cancel changes nothing", "LANREN3", true, {std::nullopt}, QStringLiteral("127.0.0.1"), "", 0},
-      {"an account device: the cloud's name", "ORVREN1", false, {QStringLiteral("客厅 camera")},
-       QStringLiteral("客厅 camera"), "", 1},
-      {"the cloud refuses: the name stays", "ORVTHEIRS", false, {QStringLiteral("Mine now")},
-       QStringLiteral("Porch"), "Failed to set device name", 1},
+      {"an account device: the cloud's name",
+       "ORVREN1",
+       false,
+       {QStringLiteral("客厅 camera")},
+       QStringLiteral("客厅 camera"),
+       "",
+       1},
+      {"the cloud refuses: the name stays",
+       "ORVTHEIRS",
+       false,
+       {QStringLiteral("Mine now")},
+       QStringLiteral("Porch"),
+       "Failed to set device name",
+       1},
   };
   for (const Case &c : cases) {
     orvaDevice *d = c.lan ? hub.getDevice(QString::fromLatin1(c.id), QString(), 1, 1, QStringLiteral("127.0.0.1"), 9)
@@ -279,7 +319,8 @@ TEST_F(Shell, RenameLanAndAccountDevices) {
     EXPECT_EQ(answers.boxes.empty() ? std::string() : answers.boxes.back().toStdString(), c.box) << c.what;
     EXPECT_EQ(int(requests("UserDeviceEdit").size()), c.edits) << c.what;
     if (c.lan) {
-      EXPECT_TRUE(QDir(folder).canonicalPath().startsWith(QDir(hub.getAppDataPath()).canonicalPath()) || !QDir(folder).exists())
+      EXPECT_TRUE(QDir(folder).canonicalPath().startsWith(QDir(hub.getAppDataPath()).canonicalPath()) ||
+                  !QDir(folder).exists())
           << c.what;
       EXPECT_EQ(nameFile(folder), c.answers.back() ? c.name : QStringLiteral("<none>")) << c.what;
     } else if (c.edits) {
@@ -321,8 +362,8 @@ TEST_F(Shell, NotificationSwitchActsOnTheCloudsServiceList) {
     const char *what;
     std::string services;
     std::string fault;
-    int shownFirst;        // what the switch shows once the dialog is up
-    int applied;           // the value sent (-1 none)
+    int shownFirst;  // what the switch shows once the dialog is up
+    int applied;     // the value sent (-1 none)
     std::string box;
     int shownAfter;
   } cases[] = {
@@ -330,8 +371,8 @@ TEST_F(Shell, NotificationSwitchActsOnTheCloudsServiceList) {
       {"on: turned off", on, "", 1, 0, "", 0},
       {"off: turned on", off, "", 0, 1, "", 1},
       {"only another service: turned on", other, "", 0, 1, "", 1},
-      {"the list cannot be read", on, R"({"mode":"code","code":2,"cmd":"UserDeviceServicesGet","count":-1})", -1,
-       -1, "Setting the message failed!", -1},
+      {"the list cannot be read", on, R"({"mode":"code","code":2,"cmd":"UserDeviceServicesGet","count":-1})", -1, -1,
+       "Setting the message failed!", -1},
       {"turning off refused", on, R"({"mode":"code","code":2,"cmd":"UserDeviceServicesApply"})", 1, 0,
        "Setting the message close failed!", 1},
       {"turning on refused", off, R"({"mode":"code","code":2,"cmd":"UserDeviceServicesApply"})", 0, 1,
@@ -349,9 +390,10 @@ TEST_F(Shell, NotificationSwitchActsOnTheCloudsServiceList) {
       configDeviceDialog2 dialog(d, &window);
       ASSERT_TRUE(dialog.form()->toolButton->isVisibleTo(&dialog)) << c.what;
       dialog.show();
-      ASSERT_TRUE(apptest::waitFor([&] { return !requests("UserDeviceServicesGet").empty() &&
-                                                 !dialog.findChild<COrvaUserDevServicesGet_Multi_Thread *>(); }))
-          << c.what;
+      ASSERT_TRUE(apptest::waitFor([&] {
+        return !requests("UserDeviceServicesGet").empty() &&
+               !dialog.findChild<COrvaUserDevServicesGet_Multi_Thread *>();
+      })) << c.what;
       EXPECT_EQ(dialog.notificationShown(), c.shownFirst) << c.what;
       dialog.on_toolButton_clicked();
       const std::vector<SimJson> applies = requests("UserDeviceServicesApply");
@@ -359,7 +401,8 @@ TEST_F(Shell, NotificationSwitchActsOnTheCloudsServiceList) {
       if (!applies.empty()) {
         // A refused request is logged as its text.
         std::string text = applies.front()["text"].str();
-        text.erase(std::remove_if(text.begin(), text.end(), [](char ch) { return std::isspace(static_cast<unsigned char>(ch)); }),
+        text.erase(std::remove_if(text.begin(), text.end(),
+                                  [](char ch) { return std::isspace(static_cast<unsigned char>(ch)); }),
                    text.end());
         const std::string want = "\"service_type\":4,\"service_value\":" + std::to_string(c.applied);
         if (text.empty()) {
@@ -433,7 +476,10 @@ TEST_F(Shell, TheBasicPageRenamesLanDevicesLocallyAndAccountDevicesInTheCloud) {
     std::string box;
   } cases[] = {
       {"a LAN device never goes to the cloud", true, {QStringLiteral("Garage")}, 0, ""},
-      {"an empty name never goes to the cloud", false, {QString(), QStringLiteral("Garage")}, 1,
+      {"an empty name never goes to the cloud",
+       false,
+       {QString(), QStringLiteral("Garage")},
+       1,
        "Name can not be empty!"},
   };
   for (const Case &c : cases) {
@@ -490,9 +536,10 @@ TEST_F(Shell, TheTitleBarDragsTheDialog) {
 
 // A dialog that will not close (as a busy box that ignores close requests).
 class stubbornDialog : public QDialog {
-public:
+ public:
   using QDialog::QDialog;
-protected:
+
+ protected:
   void closeEvent(QCloseEvent *e) override { e->ignore(); }
 };
 
@@ -501,7 +548,7 @@ TEST(CloseModals, EndsEveryWindowAboveAndIsBounded) {
     const char *what;
     std::vector<bool> stubborn;  // the windows above the base, bottom first
     int bound;
-    int closed;                  // what closeModalsAbove reports
+    int closed;  // what closeModalsAbove reports
     bool allGone;
   } cases[] = {
       {"a page dialog and a busy box", {false, false}, 16, 2, true},

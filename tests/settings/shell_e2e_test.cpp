@@ -25,13 +25,17 @@ const language kChinese{"zh", settingsKey::ChineseValue, "保存成功", "设备
 void PrintTo(const language &l, std::ostream *os) { *os << l.name; }
 
 class SettingsE2e : public e2e::ProgramTest<language> {
-protected:
+ protected:
   SettingsE2e()
       : ProgramTest({e2e::simArgs({"--demo"}), lanworld::options(), QStringLiteral("settings/shell"),
                      /*checkCloudViolations=*/false}) {}
-  QString shot(const char *what) { return QStringLiteral("e2e_%1_%2").arg(QLatin1String(GetParam().name), QLatin1String(what)); }
+  QString shot(const char *what) {
+    return QStringLiteral("e2e_%1_%2").arg(QLatin1String(GetParam().name), QLatin1String(what));
+  }
   bool busy() { return app.call({{"cmd", "find"}, {"class", "loadingWidget2"}}).value("visible").toBool(); }
-  long long alarm(int i) { return lan->call("camera.state", R"({"id":"LANCAM1"})")["state.alarm"].at(size_t(i)).integer(); }
+  long long alarm(int i) {
+    return lan->call("camera.state", R"({"id":"LANCAM1"})")["state.alarm"].at(size_t(i)).integer();
+  }
 };
 
 TEST_P(SettingsE2e, SecurityRenameAndADroppedSession) {
@@ -40,11 +44,13 @@ TEST_P(SettingsE2e, SecurityRenameAndADroppedSession) {
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.find("", "OrvaDeviceInfo:LANCAM1").value("found").toBool(); }));
 
   // The entry's configuration asks for the camera's login first.
-  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"name", "OrvaDeviceInfo:LANCAM1"}, {"method", "onConfig"}}).value("ok").toBool());
+  ASSERT_TRUE(
+      app.call({{"cmd", "invoke"}, {"name", "OrvaDeviceInfo:LANCAM1"}, {"method", "onConfig"}}).value("ok").toBool());
   ASSERT_TRUE(app.waitModal("getUserNameAndPasswordDialog"));
   ASSERT_TRUE(app.answerLanLogin(QStringLiteral("secret")));
   ASSERT_TRUE(app.waitModal("configDeviceDialog2"));
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return !busy() && app.windows().value("modal_class").toString() == "configDeviceDialog2"; }));
+  ASSERT_TRUE(ProgramDriver::waitFor(
+      [&] { return !busy() && app.windows().value("modal_class").toString() == "configDeviceDialog2"; }));
   app.screenshot(shot("security"));
 
   // "High" motion detection, saved to the camera; the other values stay as they were.
@@ -59,18 +65,23 @@ TEST_P(SettingsE2e, SecurityRenameAndADroppedSession) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(alarm(i + 2), tags[i]);
 
   // The name link renames the LAN device.
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.windows().value("modal_class").toString() == "configDeviceDialog2"; }));
+  ASSERT_TRUE(
+      ProgramDriver::waitFor([&] { return app.windows().value("modal_class").toString() == "configDeviceDialog2"; }));
   ASSERT_TRUE(app.click("configDeviceDialog2", "label_4"));
   ASSERT_TRUE(app.waitModal("getImputStringDialog"));
   ASSERT_TRUE(app.call({{"cmd", "set_text"}, {"window", "@modal"}, {"class", "QLineEdit"}, {"text", "Front <door>"}})
                   .value("ok")
                   .toBool());
   app.screenshot(shot("rename"));
-  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"window", "@modal"}, {"class", "getImputStringDialog"}, {"method", "on_pushButton_clicked"}})
+  ASSERT_TRUE(app.call({{"cmd", "invoke"},
+                        {"window", "@modal"},
+                        {"class", "getImputStringDialog"},
+                        {"method", "on_pushButton_clicked"}})
                   .value("ok")
                   .toBool());
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.text("configDeviceDialog2", "label_4").contains("Front &lt;door&gt;"); }))
-      << app.text("configDeviceDialog2", "label_4").toStdString();
+  ASSERT_TRUE(ProgramDriver::waitFor([&] {
+    return app.text("configDeviceDialog2", "label_4").contains("Front &lt;door&gt;");
+  })) << app.text("configDeviceDialog2", "label_4").toStdString();
   app.screenshot(shot("renamed"));
 
   // The camera drops the session: one message, and the dialog is gone.

@@ -24,7 +24,7 @@ using namespace shellworld;
 using namespace screenshotkit;
 
 class ShellScreens : public World, public ::testing::WithParamInterface<bool> {
-protected:
+ protected:
   void SetUp() override {
     chinese = GetParam();
     lang = QLatin1String(chinese ? "zh" : "en");
@@ -39,13 +39,14 @@ protected:
   }
   // Waits until nothing is busy over `top`, then keeps and checks its picture.
   void keep(QWidget *top, const QString &name) {
-    ASSERT_TRUE(apptest::waitFor([&] { return QApplication::activeModalWidget() == nullptr ||
-                                              QApplication::activeModalWidget() == top; }));
+    ASSERT_TRUE(apptest::waitFor(
+        [&] { return QApplication::activeModalWidget() == nullptr || QApplication::activeModalWidget() == top; }));
     const QImage shot = shoot(top);
     EXPECT_TRUE(shot.save(out.filePath(lang + QLatin1Char('_') + name + QStringLiteral(".png"))));
     SCOPED_TRACE(name.toStdString());
     for (auto &[widget, text] : visibleTexts(top)) {
-      EXPECT_EQ(missingGlyphs(text, widget->font()).toStdString(), "") << "empty boxes in \"" << text.toStdString() << "\"";
+      EXPECT_EQ(missingGlyphs(text, widget->font()).toStdString(), "")
+          << "empty boxes in \"" << text.toStdString() << "\"";
       EXPECT_EQ(clipped(widget).toStdString(), "") << "\"" << text.toStdString() << "\" does not fit";
       const QRect r(widget->mapTo(top, QPoint(0, 0)), widget->size());
       EXPECT_GT(inkPixels(shot, r), 3) << "no ink for \"" << text.toStdString() << "\"";
@@ -76,15 +77,18 @@ TEST_P(ShellScreens, EveryPageInBothLanguages) {
     dialog.form()->toolButton_3->click();
     keep(&dialog, QStringLiteral("settings_parameter"));
     // The name question of a rename.
-    apptest::whenModal([&](QWidget *w) {
-      keep(w, QStringLiteral("settings_rename"));
-      static_cast<QDialog *>(w)->reject();
-    }, &dialog);
+    apptest::whenModal(
+        [&](QWidget *w) {
+          keep(w, QStringLiteral("settings_rename"));
+          static_cast<QDialog *>(w)->reject();
+        },
+        &dialog);
     dialog.on_toolButton_5_clicked();
   }
   {
-    orvaDevice *own = accountDevice("ORVSHOT1", kUser,
-                                    R"("total_days":3,"services":[{"service_type":4,"service_arg":"","service_value":1,"expire_time":0}])");
+    orvaDevice *own = accountDevice(
+        "ORVSHOT1", kUser,
+        R"("total_days":3,"services":[{"service_type":4,"service_arg":"","service_value":1,"expire_time":0}])");
     own->m_connected = true;  // shows the switch's state as the cloud has it
     configDeviceDialog2 dialog(own, nullptr);
     dialog.show();

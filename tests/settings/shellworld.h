@@ -42,16 +42,16 @@ constexpr int kCameraPort = 9131;
 // acknowledged with its first button; every text question takes the next answer (none:
 // Cancel). Busy dialogs and the dialogs under test are left alone.
 class answerer : public QObject {
-public:
+ public:
   answerer() {
     connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
     m_timer.start(5);
   }
-  std::vector<QString> boxes;       // the texts of the boxes, in order
-  int questions = 0;                // text questions seen
+  std::vector<QString> boxes;  // the texts of the boxes, in order
+  int questions = 0;           // text questions seen
   std::deque<std::optional<QString>> answers;
 
-private:
+ private:
   // The next scripted answer to a question (none: the question is refused).
   std::optional<QString> nextAnswer() {
     ++questions;
@@ -90,7 +90,7 @@ private:
 };
 
 class World : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
     orva_config(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, "8000000");
@@ -131,9 +131,7 @@ protected:
     r.device_type = 1;
     return hub.getDevice(r);
   }
-  std::vector<SimJson> requests(const std::string &cmd) {
-    return sim.cloudRequests(cmd);
-  }
+  std::vector<SimJson> requests(const std::string &cmd) { return sim.cloudRequests(cmd); }
   void clearRequests() { sim.call("cloud.requests", R"({"clear":true})"); }
   void cloudFault(const std::string &json) { ok("cloud.fault", json); }
   void clearCloudFaults() { ok("cloud.clear_faults", "{}"); }

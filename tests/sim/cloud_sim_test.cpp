@@ -64,7 +64,9 @@ struct Envelope {
     long long t = static_cast<long long>(time(nullptr)) + timeOffset;
     Members m{{"cmd", q(cmd)}, {"request_id", std::to_string(requestId)}};
     if (isSigned) {
-      std::string sig = user + " " + md5hex((signCmd.empty() ? cmd : signCmd) + std::to_string(requestId) + std::to_string(t) + password) + " 1";
+      std::string sig =
+          user + " " +
+          md5hex((signCmd.empty() ? cmd : signCmd) + std::to_string(requestId) + std::to_string(t) + password) + " 1";
       m.push_back({"orva_time", std::to_string(t)});
       m.push_back({"app_did", q("1")});
       m.push_back({"session_key", q(sig)});
@@ -78,9 +80,14 @@ struct Envelope {
 };
 
 Envelope login(const std::string &user = "ann@orvane.test", const std::string &pass = "secret1") {
-  Envelope e{"UserAuth", 6,
-             {{"user_name", q(user)}, {"user_pass", q(pass)}, {"app_device_id", q("1")}, {"app_type", "1"},
-              {"app_lang", q("ZH_CN")}, {"location", q("1,2,1,1")}}};
+  Envelope e{"UserAuth",
+             6,
+             {{"user_name", q(user)},
+              {"user_pass", q(pass)},
+              {"app_device_id", q("1")},
+              {"app_type", "1"},
+              {"app_lang", q("ZH_CN")},
+              {"location", q("1,2,1,1")}}};
   e.user = user;
   e.password = pass;
   return e;
@@ -128,9 +135,10 @@ HttpResult post(const std::string &host, quint16 port, const std::string &path, 
   r.connected = s.waitForConnected(10000);
   r.encrypted = r.connected && s.waitForEncrypted(10000);
   if (!r.encrypted) return r;
-  QByteArray req = "POST " + QByteArray::fromStdString(path) + " HTTP/1.1\r\nHost:" + QByteArray::fromStdString(host) +
-                   "\r\nContent-Type:application/x-www-form-urlencoded\r\nContent-Length: " +
-                   QByteArray::number(int(body.size())) + "\r\nConnection: Keep-Alive\r\n\r\n" + QByteArray::fromStdString(body);
+  QByteArray req =
+      "POST " + QByteArray::fromStdString(path) + " HTTP/1.1\r\nHost:" + QByteArray::fromStdString(host) +
+      "\r\nContent-Type:application/x-www-form-urlencoded\r\nContent-Length: " + QByteArray::number(int(body.size())) +
+      "\r\nConnection: Keep-Alive\r\n\r\n" + QByteArray::fromStdString(body);
   s.write(req);
   s.flush();
   readUntil(s, r.raw, wholeReply);
@@ -154,10 +162,11 @@ long long codeOf(const HttpResult &r) {
 QByteArray queryA(const std::string &server, const std::vector<std::string> &names, const std::string &lineEnd = "\n") {
   std::string list;
   for (size_t i = 0; i < names.size(); ++i) list += (i ? "," : "") + q(names[i]);
-  std::string body = "{\"cmd\":\"QueryA\",\"request_id\":1321,\"body\":{\"domain_name\":[" + list + "]},\"page\":0,\"page_size\":0}";
+  std::string body =
+      "{\"cmd\":\"QueryA\",\"request_id\":1321,\"body\":{\"domain_name\":[" + list + "]},\"page\":0,\"page_size\":0}";
   std::string head = "POST /query HTTP/1.1" + lineEnd + "Host: " + server + lineEnd +
-                     "Content-Type: application/x-www-form-urlencoded" + lineEnd + "Content-Length: " +
-                     std::to_string(body.size()) + lineEnd + lineEnd;
+                     "Content-Type: application/x-www-form-urlencoded" + lineEnd +
+                     "Content-Length: " + std::to_string(body.size()) + lineEnd + lineEnd;
   QTcpSocket s;
   s.connectToHost(QString::fromStdString(server), 443);
   if (!s.waitForConnected(10000)) return "REFUSED";
@@ -173,7 +182,8 @@ class CloudSim : public ::testing::Test {
     ASSERT_TRUE(sim.start()) << sim.error();
     ASSERT_EQ(codeOf(account(login().text())), 0);
   }
-  orvatest::SimProcess sim{{"--cloud-account", "ann@orvane.test:secret1", "--cloud-account", "bob@orvane.test:secret2"}};
+  orvatest::SimProcess sim{
+      {"--cloud-account", "ann@orvane.test:secret1", "--cloud-account", "bob@orvane.test:secret2"}};
 };
 
 TEST_F(CloudSim, AnswersWellFormedRequestsAndLogsNoViolation) {
@@ -254,7 +264,8 @@ TEST_F(CloudSim, AcceptsEnvelopesPrintedByCJson) {
          cJSON_AddStringToObject(b, "tocurrency", "CNY");
        },
        0},
-      {"UserSetSign", 15, false, [](cJSON *b) { cJSON_AddStringToObject(b, "sign_text", "tab\there \"quoted\" \xe4\xbd\xa0"); }, 0},
+      {"UserSetSign", 15, false,
+       [](cJSON *b) { cJSON_AddStringToObject(b, "sign_text", "tab\there \"quoted\" \xe4\xbd\xa0"); }, 0},
       {"UserLogout", 7, false, [](cJSON *) {}, 0},
   };
   for (const auto &c : cases) {
@@ -264,7 +275,8 @@ TEST_F(CloudSim, AcceptsEnvelopesPrintedByCJson) {
     cJSON_AddNumberToObject(e, "request_id", c.requestId);
     cJSON_AddNumberToObject(e, "orva_time", double(t));
     cJSON_AddStringToObject(e, "app_did", "1");
-    std::string sig = "ann@orvane.test " + md5hex(std::string(c.cmd) + std::to_string(c.requestId) + std::to_string(t) + "secret1") + " 1";
+    std::string sig = "ann@orvane.test " +
+                      md5hex(std::string(c.cmd) + std::to_string(c.requestId) + std::to_string(t) + "secret1") + " 1";
     cJSON_AddStringToObject(e, "session_key", sig.c_str());
     c.fill(cJSON_AddObjectToObject(e, "body"));
     cJSON_AddNumberToObject(e, "page", 0);
@@ -344,9 +356,21 @@ TEST_F(CloudSim, RefusesMalformedRequests) {
          return e.text();
        },
        102},
-      {"missing body member", [&] { return Envelope{"UserInfo", 16, {}}.text(); }, 2002},
-      {"number where a string is due", [&] { return Envelope{"UserInfo", 16, {{"user_name", "5"}}}.text(); }, 2002},
-      {"video-cloud command on the account server", [&] { return Envelope{"GetCloudServices", 1100, {}}.text(); }, 1},
+      {"missing body member",
+       [&] {
+         return Envelope{"UserInfo", 16, {}}.text();
+       },
+       2002},
+      {"number where a string is due",
+       [&] {
+         return Envelope{"UserInfo", 16, {{"user_name", "5"}}}.text();
+       },
+       2002},
+      {"video-cloud command on the account server",
+       [&] {
+         return Envelope{"GetCloudServices", 1100, {}}.text();
+       },
+       1},
       {"not JSON", [&] { return std::string("{\"cmd\":\"UserInfo\","); }, 100},
       {"unescaped quote in a compact text",
        [&] {
@@ -398,7 +422,8 @@ TEST_F(CloudSim, InjectsTransportFaults) {
        }},
       {R"({"mode":"code_string"})", [](const HttpResult &r) { EXPECT_EQ(r.body(), "{\"code\":\"0\"}"); }},
       {R"({"mode":"code","code":307})", [](const HttpResult &r) { EXPECT_EQ(codeOf(r), 307); }},
-      {R"({"mode":"oversize"})", [](const HttpResult &r) { EXPECT_TRUE(r.head().contains("Content-Length: 2147483647\r\n")); }},
+      {R"({"mode":"oversize"})",
+       [](const HttpResult &r) { EXPECT_TRUE(r.head().contains("Content-Length: 2147483647\r\n")); }},
       {R"({"mode":"split","pieces":4,"delay_ms":20})", [](const HttpResult &r) { EXPECT_EQ(codeOf(r), 0); }},
       {R"({"mode":"close"})", [](const HttpResult &r) { EXPECT_TRUE(r.raw.isEmpty()); }},
       {R"({"mode":"not_json"})", [](const HttpResult &r) { EXPECT_EQ(codeOf(r), -1000); }},
@@ -479,11 +504,11 @@ TEST_F(CloudSim, NameServersAnswerAndMisbehaveOnRequest) {
 TEST_F(CloudSim, SurvivesMangledRequests) {
   // Every byte-level mangling of a good request gets a JSON answer with a numeric code on
   // the same keep-alive connection, and the server still serves a good request afterwards.
-  const std::string good = Envelope{"UserDeviceShare", 104,
-                                    {{"shares", "[" + formatted({{"device_id", q("X1")}, {"user_name", q("bob@orvane.test")},
-                                                                 {"action", "1"}},
-                                                                3) + "]"}}}
-                               .text();
+  const std::string good = Envelope{
+      "UserDeviceShare",
+      104,
+      {{"shares", "[" + formatted({{"device_id", q("X1")}, {"user_name", q("bob@orvane.test")}, {"action", "1"}}, 3) +
+                      "]"}}}.text();
   QSslSocket s;
   QSslConfiguration c = QSslConfiguration::defaultConfiguration();
   c.setCaCertificates(QSslCertificate::fromPath(QString::fromStdString(orvatest::testCaFile("ca.pem"))));
@@ -506,9 +531,10 @@ TEST_F(CloudSim, SurvivesMangledRequests) {
         default: b.insert(at, b.substr(rnd(unsigned(b.size())), rnd(30)));
       }
     }
-    QByteArray req = "POST /apiv3/user HTTP/1.1\r\nHost:127.0.0.10\r\nContent-Type:application/x-www-form-urlencoded\r\n"
-                     "Content-Length: " +
-                     QByteArray::number(int(b.size())) + "\r\nConnection: Keep-Alive\r\n\r\n" + QByteArray::fromStdString(b);
+    QByteArray req =
+        "POST /apiv3/user HTTP/1.1\r\nHost:127.0.0.10\r\nContent-Type:application/x-www-form-urlencoded\r\n"
+        "Content-Length: " +
+        QByteArray::number(int(b.size())) + "\r\nConnection: Keep-Alive\r\n\r\n" + QByteArray::fromStdString(b);
     s.write(req);
     QByteArray raw;
     readUntil(s, raw, wholeReply);
@@ -538,8 +564,8 @@ TEST(CloudSimDemo, ServesTheDemoAccountsAvatar) {
   s.setSslConfiguration(c);
   s.connectToHostEncrypted(url.host(), quint16(url.port(443)));
   ASSERT_TRUE(s.waitForEncrypted(10000)) << s.errorString().toStdString();
-  s.write("GET " + url.path(QUrl::FullyEncoded).toLatin1() + "?" + url.query().toLatin1() + " HTTP/1.1\r\nHost: " +
-          url.host().toLatin1() + "\r\n\r\n");
+  s.write("GET " + url.path(QUrl::FullyEncoded).toLatin1() + "?" + url.query().toLatin1() +
+          " HTTP/1.1\r\nHost: " + url.host().toLatin1() + "\r\n\r\n");
   QByteArray raw;
   readUntil(s, raw, wholeReply);
   HttpResult got;
@@ -558,7 +584,8 @@ TEST(CloudSimDemo, ServesTheDemoAlarmPictures) {
     const char *host;
   } cases[] = {
       {"a new demo world", {"--demo", "--state", state}, "127.0.0.13"},  // the default picture address
-      {"its state, the picture server moved", {"--demo", "--state", state, "--cloud-picture-addr", "127.0.0.14"},
+      {"its state, the picture server moved",
+       {"--demo", "--state", state, "--cloud-picture-addr", "127.0.0.14"},
        "127.0.0.14"},
   };
   for (const Case &c : cases) {
@@ -603,8 +630,11 @@ TEST(CloudSimState, WorldSurvivesARestart) {
   {
     orvatest::SimProcess sim({"--state", state});
     ASSERT_TRUE(sim.start()) << sim.error();
-    Envelope reg{"UserReg", 1,
-                 {{"user_name", q("carol@orvane.test")}, {"user_type", "1"}, {"core_code", q("20417635")},
+    Envelope reg{"UserReg",
+                 1,
+                 {{"user_name", q("carol@orvane.test")},
+                  {"user_type", "1"},
+                  {"core_code", q("20417635")},
                   {"user_pass", q("secret3")}}};
     reg.isSigned = false;
     ASSERT_EQ(codeOf(account(reg.text())), 0);

@@ -205,8 +205,8 @@ void report(benchmark::State &state, const char *bench, const char *name, std::v
   state.counters[name] = median;
   state.counters[std::string(name) + "_lo"] = r.front();
   state.counters[std::string(name) + "_hi"] = r.back();
-  std::printf("ratio %s %s %.3f [%.3f, %.3f] over %zu repetitions\n", bench, name, median, r.front(),
-              r.back(), r.size());
+  std::printf("ratio %s %s %.3f [%.3f, %.3f] over %zu repetitions\n", bench, name, median, r.front(), r.back(),
+              r.size());
 }
 
 void BM_ReaderVsBareFetch(benchmark::State &state) {

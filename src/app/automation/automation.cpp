@@ -113,7 +113,7 @@ struct recordedSound {
 recordedSound g_sound;
 
 class countingSink : public audioSink {
-public:
+ public:
   bool open(QString *) override {
     ++g_sound.opens;
     return true;
@@ -128,7 +128,7 @@ public:
 };
 
 class silentSource : public audioSource {
-public:
+ public:
   using audioSource::audioSource;
   bool start(QString *) override { return true; }
   QByteArray readAll() override { return {}; }
@@ -156,7 +156,8 @@ automationServer::automationServer(const QString &path, QObject *parent)
   // successor already put at the shared path.
   const QString own = path + QStringLiteral(".%1").arg(::getpid());
   QLocalServer::removeServer(own);
-  if (!m_server->listen(own) || ::rename(QFile::encodeName(own).constData(), QFile::encodeName(path).constData()) != 0) {
+  if (!m_server->listen(own) ||
+      ::rename(QFile::encodeName(own).constData(), QFile::encodeName(path).constData()) != 0) {
     qCWarning(lcAutomation) << "cannot listen on" << path << m_server->errorString();
     m_server->close();
     return;
@@ -195,7 +196,8 @@ QWidget *automationServer::select(const QJsonObject &sel, QString *why) {
   const QString cls = sel.value("class").toString();
   QList<QWidget *> pool;
   if (window == QLatin1String("@modal") || window == QLatin1String("@active")) {
-    QWidget *root = window == QLatin1String("@modal") ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    QWidget *root =
+        window == QLatin1String("@modal") ? QApplication::activeModalWidget() : QApplication::activeWindow();
     if (!root) {
       if (why) *why = QStringLiteral("no %1 window").arg(window);
       return nullptr;

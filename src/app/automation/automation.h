@@ -67,7 +67,7 @@ class QWidget;
 
 class automationServer : public QObject {
   Q_OBJECT
-public:
+ public:
   // Starts listening when ORVA_AUTOMATION is set; returns the server or null.
   static automationServer *startFromEnvironment(QObject *parent);
 
@@ -79,7 +79,7 @@ public:
   // The widget a selector picks, or null.
   static QWidget *select(const QJsonObject &selector, QString *why = nullptr);
 
-private:
+ private:
   void onConnection();
   void onReadable(QLocalSocket *socket);
 

@@ -8,8 +8,12 @@
 
 CheckCam::CheckCam(orvavideo *handle, QString user, QString password, orvaDevice *device, bool cancelEnabled,
                    QWidget *parent)
-    : QDialog(parent), ui(new Ui::CheckCam), m_handle(handle), m_user(std::move(user)),
-      m_password(std::move(password)), m_device(device) {
+    : QDialog(parent),
+      ui(new Ui::CheckCam),
+      m_handle(handle),
+      m_user(std::move(user)),
+      m_password(std::move(password)),
+      m_device(device) {
   ui->setupUi(this);
   setWindowTitle(QCoreApplication::applicationName());
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);

@@ -18,16 +18,15 @@ class CheckCam;
 
 class CheckCam : public QDialog {
   Q_OBJECT
-public:
-  CheckCam(orvavideo *handle, QString user, QString password, orvaDevice *device, bool cancelEnabled,
-           QWidget *parent);
+ public:
+  CheckCam(orvavideo *handle, QString user, QString password, orvaDevice *device, bool cancelEnabled, QWidget *parent);
   ~CheckCam() override;
   Ui::CheckCam *form() const { return ui; }
 
-protected:
+ protected:
   void closeEvent(QCloseEvent *event) override;
 
-private:
+ private:
   Ui::CheckCam *ui;
   orvavideo *m_handle;
   QString m_user, m_password;

@@ -27,7 +27,7 @@ class adddevice;
 
 class adddevice : public QDialog {
   Q_OBJECT
-public:
+ public:
   explicit adddevice(QWidget *parent);
   ~adddevice() override;
 
@@ -42,13 +42,13 @@ public:
   bool productsPending() const { return m_productsDue || !m_factory.isNull(); }
   int stateResults() const { return m_stateResults; }
 
-signals:
+ signals:
   void needUpdataMyDevList();
 
-public slots:
+ public slots:
   void reject() override;
 
-private slots:
+ private slots:
   void localSearch();
   void onSearchFinished();
   void onStateFinished();
@@ -60,12 +60,12 @@ private slots:
   void onFactoryThreadFinished();
   void RunNextThread();
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
-private:
+ private:
   void showAddPage(bool typed);
   void showResults();
   void changPageAdd(const QString &deviceId);

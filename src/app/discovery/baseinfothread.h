@@ -8,10 +8,10 @@
 #include "orva/video.h"
 
 class getBaseInfoThread : public deviceCallThread {
-public:
+ public:
   getBaseInfoThread(orvavideo *handle, QObject *parent);
   orva_getbaseinfo_rsp m_info{};
 
-protected:
+ protected:
   int call() override;
 };

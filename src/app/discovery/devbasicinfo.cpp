@@ -8,8 +8,13 @@
 
 DevBasicInfo::DevBasicInfo(QString deviceId, QString likeName, QString ownerName, QString source, int getType,
                            QWidget *parent)
-    : myBaseDialog(parent), ui(new Ui::DevBasicInfo), m_deviceId(deviceId), m_likeName(likeName),
-      m_ownerName(ownerName), m_source(source), m_getType(getType) {
+    : myBaseDialog(parent),
+      ui(new Ui::DevBasicInfo),
+      m_deviceId(deviceId),
+      m_likeName(likeName),
+      m_ownerName(ownerName),
+      m_source(source),
+      m_getType(getType) {
   ui->setupUi(this);
   setMoveAble(true);
   setTitle(tr("Device Info"));

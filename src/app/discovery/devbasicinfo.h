@@ -14,7 +14,7 @@ class DevBasicInfo;
 
 class DevBasicInfo : public myBaseDialog {
   Q_OBJECT
-public:
+ public:
   // source: "DevList" or "MsgInfo"; getType: the device's list kind, -1 from a message.
   DevBasicInfo(QString deviceId, QString likeName, QString ownerName, QString source, int getType, QWidget *parent);
   ~DevBasicInfo() override;
@@ -26,13 +26,13 @@ public:
   int productResults() const;
   bool logoShown() const;
 
-protected:
+ protected:
   void showEvent(QShowEvent *event) override;
 
-private slots:
+ private slots:
   void loadData();
 
-private:
+ private:
   Ui::DevBasicInfo *ui;
   QString m_deviceId, m_likeName, m_ownerName, m_source;
   int m_getType;

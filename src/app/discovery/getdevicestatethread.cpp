@@ -56,7 +56,7 @@ namespace {
 
 // The ids as UTF-8, alive as long as the object, with the pointer array the calls take.
 class IdArray {
-public:
+ public:
   explicit IdArray(const QStringList &ids) {
     for (const QString &id : ids) bytes_.push_back(id.toUtf8());
     for (const QByteArray &b : bytes_) ptrs_.push_back(b.constData());
@@ -65,7 +65,7 @@ public:
   const char *const *data() const { return ptrs_.data(); }
   int count() const { return int(bytes_.size()); }
 
-private:
+ private:
   std::vector<QByteArray> bytes_;
   std::vector<const char *> ptrs_;
 };
@@ -108,8 +108,7 @@ void getDeviceStateThread::run() {
   }
 }
 
-getFactoryThread::getFactoryThread(const QStringList &ids, QObject *parent)
-    : QThread(parent), m_ids(firstIds(ids)) {}
+getFactoryThread::getFactoryThread(const QStringList &ids, QObject *parent) : QThread(parent), m_ids(firstIds(ids)) {}
 
 getFactoryThread::~getFactoryThread() {
   if (isRunning()) qCDebug(lcDiscovery) << "getFactoryThread: waiting for the product request to end";

@@ -36,8 +36,7 @@ constexpr int kProductPageSize = 20;
 int printedIdLength(const QString &id);
 // Splits ids (in order) into requests that keep both limits above; an id that alone passes
 // the text budget gets a request of its own.
-QList<QStringList> requestChunks(const QStringList &ids, int maxIds = kMaxIdsPerRequest,
-                                 int budget = kIdTextBudget);
+QList<QStringList> requestChunks(const QStringList &ids, int maxIds = kMaxIdsPerRequest, int budget = kIdTextBudget);
 
 // Shows each state record of a getDeviceStateThread on the card of its device id (the LAN
 // page's and the add dialog's); records of ids without a card are passed over. GUI thread.
@@ -47,7 +46,7 @@ void applyStates(const QVector<DevAddedInf> &added, const QMap<QString, localSea
 
 class getDeviceStateThread : public QThread {
   Q_OBJECT
-public:
+ public:
   getDeviceStateThread(const QStringList &ids, QObject *parent);
   ~getDeviceStateThread() override;
 
@@ -60,13 +59,13 @@ public:
   // Requests made by the last run.
   int m_requests = 0;
 
-protected:
+ protected:
   void run() override;
 };
 
 class getFactoryThread : public QThread {
   Q_OBJECT
-public:
+ public:
   getFactoryThread(const QStringList &ids, QObject *parent);
   ~getFactoryThread() override;
 
@@ -85,6 +84,6 @@ public:
   // Generation given by the owner, so that a late finish can be told from its replacement.
   int m_generation = 0;
 
-protected:
+ protected:
   void run() override;
 };

@@ -134,8 +134,7 @@ void localSearchResultWidget::updatePic(const QString &url) {
   QNetworkReply *reply = camsData::m_currentData->requestUrl(url, true);
   if (!reply) return;
   connect(reply, &QNetworkReply::finished, this, &localSearchResultWidget::onPicReadyRead);
-  connect(reply, &QNetworkReply::errorOccurred, this,
-          &localSearchResultWidget::onPicError);
+  connect(reply, &QNetworkReply::errorOccurred, this, &localSearchResultWidget::onPicError);
 }
 
 void localSearchResultWidget::onPicReadyRead() {

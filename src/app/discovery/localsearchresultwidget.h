@@ -14,7 +14,7 @@ class localSearchResultWidget;
 
 class localSearchResultWidget : public QFrame {
   Q_OBJECT
-public:
+ public:
   localSearchResultWidget(const QString &deviceId, QWidget *parent);
   ~localSearchResultWidget() override;
 
@@ -38,15 +38,15 @@ public:
 
   Ui::localSearchResultWidget *form() const { return ui; }
 
-signals:
+ signals:
   void needAdd();
 
-private slots:
+ private slots:
   void onPicReadyRead();
   void onThreadFinished();
   void onPicError(QNetworkReply::NetworkError);
   void on_pushButton_clicked();
 
-private:
+ private:
   Ui::localSearchResultWidget *ui;
 };

@@ -24,7 +24,7 @@ struct deviceInfo {
 
 class localSearchThread : public QThread {
   Q_OBJECT
-public:
+ public:
   // The UDP port the searches go to.
   static constexpr int kSearchPort = 54102;
 
@@ -39,6 +39,6 @@ public:
   // address that is no IPv4 text is dropped. The list stays the caller's.
   static QList<deviceInfo> fromAnswers(const orva_localsearch_data *head);
 
-protected:
+ protected:
   void run() override;
 };

@@ -25,7 +25,7 @@ class localSearchWondow;
 
 class localSearchWondow : public QFrame {
   Q_OBJECT
-public:
+ public:
   explicit localSearchWondow(QWidget *parent);
   ~localSearchWondow() override;
 
@@ -39,20 +39,20 @@ public:
   int stateResults() const { return m_stateResults; }
   Ui::localSearchWondow *form() const { return ui; }
 
-signals:
+ signals:
   void back();
   void needAdd(const QString &deviceId);
 
-private slots:
+ private slots:
   void localSearch();
   void onSearchFinished();
   void onStateFinished();
   void onNeedAdd();
 
-protected:
+ protected:
   void resizeEvent(QResizeEvent *event) override;
 
-private:
+ private:
   Ui::localSearchWondow *ui;
   camsData *m_data;
   QBoxLayout *m_layout = nullptr;

@@ -12,21 +12,21 @@ class manualAddWindow;
 
 class manualAddWindow : public QFrame {
   Q_OBJECT
-public:
+ public:
   explicit manualAddWindow(QWidget *parent);
   ~manualAddWindow() override;
   void setID(const QString &id);
 
   Ui::manualAddWindow *form() const { return ui; }
 
-signals:
+ signals:
   void back();
   void successful();
 
-private slots:
+ private slots:
   void on_pushButton_clicked();
 
-private:
+ private:
   Ui::manualAddWindow *ui;
   camsData *m_data;
 };

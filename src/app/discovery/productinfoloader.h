@@ -13,7 +13,7 @@ class QLineEdit;
 
 class productInfoLoader : public QObject {
   Q_OBJECT
-public:
+ public:
   struct Fields {
     QLineEdit *factory, *type, *phone, *website, *mallsite;
     QLabel *logo;
@@ -29,12 +29,12 @@ public:
   int results() const { return m_results; }
   bool logoShown() const { return m_logoShown; }
 
-private slots:
+ private slots:
   void onThreadFinished();
   void onReplyFinished();
   void onError(QNetworkReply::NetworkError code);
 
-private:
+ private:
   const QString m_deviceId;
   Fields m_fields;
   bool m_started = false;

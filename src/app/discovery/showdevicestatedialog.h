@@ -20,7 +20,7 @@ class showDeviceStateDialog;
 
 class showDeviceStateDialog : public myBaseDialog {
   Q_OBJECT
-public:
+ public:
   // The caller keeps the device alive while the dialog runs.
   showDeviceStateDialog(orvaDevice *device, QWidget *parent);
   ~showDeviceStateDialog() override;
@@ -39,13 +39,13 @@ public:
   int productResults() const;
   bool logoShown() const;
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *event) override;
 
-private slots:
+ private slots:
   void onBaseInfoFinished();
 
-private:
+ private:
   void showStorage(int result, unsigned long long size, unsigned long long free);
 
   Ui::showDeviceStateDialog *ui;

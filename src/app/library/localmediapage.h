@@ -19,7 +19,7 @@ struct dayPageNames;
 
 class localMediaPage : public QWidget {
   Q_OBJECT
-public:
+ public:
   // The day entries of the current list, newest first.
   QList<mydevicelist *> dayEntries() const;
   FlowLayout *tileLayout() const { return m_tiles; }
@@ -27,7 +27,7 @@ public:
   QString shownDay() const { return m_shownDay; }
   mediaNotice *notice() const { return m_notice; }
 
-protected:
+ protected:
   localMediaPage(mediaKind kind, const dayPageNames &names, const QString &allText, const QString &caption,
                  QWidget *parent);
 

@@ -12,7 +12,7 @@
 
 class localPicturePage : public localMediaPage {
   Q_OBJECT
-public:
+ public:
   explicit localPicturePage(QWidget *parent);
 
   // The host's "View Photo" after it showed this page.
@@ -20,7 +20,7 @@ public:
 
   bool pictureRebuild() const { return m_rebuild; }
 
-public slots:
+ public slots:
   // Rebuilds the day list and the all-days view when the rebuild flag is set.
   void PicturePathChang();
   void PictureDateList();

@@ -13,7 +13,7 @@
 
 class localVideoPage : public localMediaPage {
   Q_OBJECT
-public:
+ public:
   explicit localVideoPage(QWidget *parent);
 
   // The host's "View Recording" after it showed this page.
@@ -21,7 +21,7 @@ public:
 
   bool videoRebuild() const { return m_rebuild; }
 
-public slots:
+ public slots:
   void VideoPathChang();
   void VideoDateList();
   // The recordings of one day folder, or of every day for an empty name.

@@ -34,7 +34,7 @@ struct dayPageNames {
 
 class mediaPages {
   Q_DECLARE_TR_FUNCTIONS(mediaPages)
-public:
+ public:
   // The platform's folder chooser titled "Save Directory" (folders only, links not
   // resolved), starting at `start`; empty when cancelled.
   static QString chooseFolder(QWidget *parent, const QString &start);
@@ -68,11 +68,11 @@ public:
 // them. Hidden while there is nothing to say.
 class mediaNotice : public QLabel {
   Q_OBJECT
-public:
+ public:
   explicit mediaNotice(QWidget *parent);
   void setProblems(const QList<mediaProblem> &problems);
   int problemCount() const { return m_count; }
 
-private:
+ private:
   int m_count = 0;
 };

@@ -21,7 +21,7 @@ class QWidget;
 
 class mediaThumbnails : public QObject {
   Q_OBJECT
-public:
+ public:
   // The one loader, made on first use and owned by the application object.
   static mediaThumbnails *instance();
 
@@ -44,7 +44,7 @@ public:
   // decode; null when the file is not a picture. Any thread.
   static QImage scaledPicture(const QString &path, const QSize &size);
 
-private:
+ private:
   explicit mediaThumbnails(QObject *parent);
   ~mediaThumbnails() override;
   void finished(const QString &key, const QImage &picture);

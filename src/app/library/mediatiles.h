@@ -19,7 +19,7 @@ class QToolButton;
 
 class pictureBox : public QFrame {
   Q_OBJECT
-public:
+ public:
   // folder: handed to the viewer; imageFile: the snapshot shown.
   pictureBox(const QString &folder, const QString &imageFile, QWidget *parent);
   // False when the file is not a picture (the page then drops the card).
@@ -35,17 +35,17 @@ public:
   // when it does not decode. Any thread.
   static QImage makePicture(const QString &imageFile);
 
-signals:
+ signals:
   void needDelete();
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
   void enterEvent(QEvent *event) override;
   void leaveEvent(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
-private:
+ private:
   QString m_folder;
   QString m_imageFile;
   QString m_name;
@@ -54,7 +54,7 @@ private:
 
 class pictureBoxAll : public QFrame {
   Q_OBJECT
-public:
+ public:
   // folder: one day's user folder; day: the text at the bottom left.
   pictureBoxAll(const QString &folder, const QString &day, QWidget *parent);
   // Counts the folder's PNG files; false when none of them is a picture.
@@ -68,18 +68,18 @@ public:
   // when none decodes. Any thread.
   static QImage drawStack(const QString &folder);
 
-signals:
+ signals:
   // The folder holds no PNG any more (after the viewer deleted them); no file to delete.
   void needDelete();
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
   void enterEvent(QEvent *event) override;
   void leaveEvent(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
-private:
+ private:
   QString m_folder;
   int m_count = 0;
   QString m_day;
@@ -87,7 +87,7 @@ private:
 
 class movieBox : public QWidget {
   Q_OBJECT
-public:
+ public:
   // thumbnail: shown stretched to 234 x 135; name: the device; dateTime: bottom left;
   // recording: the MP4 path.
   movieBox(const QPixmap &thumbnail, const QString &name, const QString &dateTime, const QString &recording,
@@ -107,17 +107,17 @@ public:
   void setDamaged(bool damaged);
   bool isDamaged() const { return m_damaged; }
 
-signals:
+ signals:
   void needDelete();
 
-protected:
+ protected:
   void mouseDoubleClickEvent(QMouseEvent *event) override;
   void enterEvent(QEvent *event) override;
   void leaveEvent(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
-private:
+ private:
   void init();
 
   QString m_deviceName;

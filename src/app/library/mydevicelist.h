@@ -10,22 +10,22 @@ class mydevicelist;
 
 class mydevicelist : public QWidget {
   Q_OBJECT
-public:
+ public:
   mydevicelist(const QString &text, QWidget *parent);
   ~mydevicelist() override;
   QString text() const { return m_text; }
 
-signals:
+ signals:
   void clickedWin();
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void focusInEvent(QFocusEvent *event) override;
   void enterEvent(QEvent *event) override;
   void leaveEvent(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
-private:
+ private:
   QString m_text;
   Ui::mydevicelist *ui;
 };

@@ -18,7 +18,7 @@ class pictureManage;
 
 class pictureManage : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit pictureManage(QWidget *parent);
   ~pictureManage() override;
 
@@ -28,15 +28,15 @@ public:
   bool loaded() const { return m_loaded; }
   mediaNotice *notice() const { return m_notice; }
 
-public slots:
+ public slots:
   // A tile whose folder has no picture left: it leaves the grid (nothing on disk is touched).
   void onNeedDelete();
   void on_toolButton_clicked();
 
-protected:
+ protected:
   void showEvent(QShowEvent *event) override;
 
-private:
+ private:
   Ui::pictureManage *ui;
   bool m_loaded = false;
   FlowLayout *m_grid;

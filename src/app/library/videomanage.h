@@ -18,7 +18,7 @@ class videoManage;
 
 class videoManage : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit videoManage(QWidget *parent);
   ~videoManage() override;
 
@@ -29,17 +29,17 @@ public:
   mediaNotice *notice() const { return m_notice; }
   int loads() const { return m_loads; }
 
-public slots:
+ public slots:
   void onNeedDelete();
   void on_toolButton_clicked();
   void on_checkBox_clicked(bool checked);
   void on_dateEdit_dateChanged(const QDate &date);
   void on_comboBox_currentIndexChanged(int index);
 
-protected:
+ protected:
   void showEvent(QShowEvent *event) override;
 
-private:
+ private:
   Ui::videoManage *ui;
   bool m_loaded = false;
   FlowLayout *m_grid;

@@ -13,7 +13,7 @@ class QVideoWidget;
 
 class VideoPlayer : public QDialog {
   Q_OBJECT
-public:
+ public:
   // Starts playing `path` at once.
   VideoPlayer(const QString &path, QWidget *parent);
   ~VideoPlayer() override;
@@ -23,18 +23,18 @@ public:
   QSlider *positionSlider() const { return m_slider; }
   QLabel *errorLabel() const { return m_error; }
 
-public slots:
+ public slots:
   void openFile();
   void play();
 
-private slots:
+ private slots:
   void mediaStateChanged(QMediaPlayer::State state);
   void positionChanged(qlonglong position);
   void durationChanged(qlonglong duration);
   void setPosition(int position);
   void handleError();
 
-private:
+ private:
   QMediaPlayer m_player;
   QPushButton *m_playButton;
   QSlider *m_slider;

@@ -139,12 +139,12 @@ void viewMp4Dialog::startplay() { play(); }
 
 void viewMp4Dialog::mediaStateChanged(QMediaPlayer::State state) {
   switch (state) {
-  case QMediaPlayer::StoppedState:
-    // The error (if any) may be reported just after the state: decide once both are in.
-    QTimer::singleShot(0, this, &viewMp4Dialog::afterStop);
-    break;
-  case QMediaPlayer::PlayingState: m_play->setIcon(QIcon(QStringLiteral(":/images/GT_pause.png"))); break;
-  case QMediaPlayer::PausedState: m_play->setIcon(QIcon(QStringLiteral(":/images/GT_play.png"))); break;
+    case QMediaPlayer::StoppedState:
+      // The error (if any) may be reported just after the state: decide once both are in.
+      QTimer::singleShot(0, this, &viewMp4Dialog::afterStop);
+      break;
+    case QMediaPlayer::PlayingState: m_play->setIcon(QIcon(QStringLiteral(":/images/GT_pause.png"))); break;
+    case QMediaPlayer::PausedState: m_play->setIcon(QIcon(QStringLiteral(":/images/GT_play.png"))); break;
   }
 }
 
@@ -217,4 +217,3 @@ void viewMp4Dialog::resizeEvent(QResizeEvent *event) {
 void viewMp4Dialog::mousePressEvent(QMouseEvent *event) { m_drag.press(this, m_title, event); }
 
 void viewMp4Dialog::mouseMoveEvent(QMouseEvent *event) { m_drag.move(this, event); }
-

@@ -19,7 +19,7 @@ class videoFlapToolButton;
 
 class viewMp4Dialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   viewMp4Dialog(const QString &path, QWidget *parent);
   ~viewMp4Dialog() override;
 
@@ -37,10 +37,10 @@ public:
   videoFlapToolButton *closeButton() const { return m_close; }
   bool failed() const { return m_failed; }
 
-public slots:
+ public slots:
   void resizeEvent(QResizeEvent *event) override;
 
-private slots:
+ private slots:
   void mediaStateChanged(QMediaPlayer::State state);
   void play();
   void onSlow();
@@ -51,11 +51,11 @@ private slots:
   void playvideo();
   void handleError();
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
 
-private:
+ private:
   void afterStop();
   void showFailure(const QString &why);
 

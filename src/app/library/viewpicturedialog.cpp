@@ -210,9 +210,7 @@ void viewPictureDialog::resizeEvent(QResizeEvent *event) {
   m_close->setGeometry(9, 9, 16, 16);
 }
 
-void viewPictureDialog::mousePressEvent(QMouseEvent *event) {
-  m_drag.press(this, ui->horizontalFrame_2, event);
-}
+void viewPictureDialog::mousePressEvent(QMouseEvent *event) { m_drag.press(this, ui->horizontalFrame_2, event); }
 
 void viewPictureDialog::mouseMoveEvent(QMouseEvent *event) { m_drag.move(this, event); }
 

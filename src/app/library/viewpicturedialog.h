@@ -24,20 +24,20 @@ class viewPictureDialog;
 // The viewer's close button: a tool button over a background picture.
 class imageBackgroundbutton2 : public QToolButton {
   Q_OBJECT
-public:
+ public:
   imageBackgroundbutton2(double opacity, QWidget *parent);
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *event) override;
 
-private:
+ private:
   QPixmap m_background;
   double m_opacity;
 };
 
 class viewPictureDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   viewPictureDialog(const QString &folder, QWidget *parent);
   ~viewPictureDialog() override;
 
@@ -57,19 +57,19 @@ public:
   QWidget *titleStrip() const;
   imageBackgroundbutton2 *closeButton() const { return m_close; }
 
-private slots:
+ private slots:
   void Previous();
   void Next();
   void Delete();
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
 
-private:
+ private:
   void showAt(int index);
   void loadCurrent();
   void pictureLoaded(int generation, const QImage &picture);

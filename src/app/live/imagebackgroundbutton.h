@@ -9,13 +9,13 @@
 // checked, ":/images/bBUS.png" otherwise; its icon on top.
 class imageBackgroundbutton : public QToolButton {
   Q_OBJECT
-public:
+ public:
   imageBackgroundbutton(double opacity, QWidget *parent);
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *event) override;
 
-private:
+ private:
   QPixmap m_unchecked, m_checked;
   double m_opacity;
 };
@@ -23,9 +23,9 @@ private:
 // The translucent strip under a tile's buttons.
 class playWidgetToolBar : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit playWidgetToolBar(QWidget *parent);
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *event) override;
 };

@@ -44,11 +44,11 @@ namespace {
 // The talkback start on a worker, in its turn on the session's lane (after a stop given
 // before it); it counts the handle like every device worker.
 class startTalkThread : public deviceCallThread {
-public:
+ public:
   startTalkThread(std::shared_ptr<sessionLane> lane, QObject *parent)
       : deviceCallThread(lane->handle(), parent), m_lane(std::move(lane)) {}
 
-protected:
+ protected:
   int call() override {
     return m_lane->call([](orvavideo *h) {
       orva_starttalkback_rsp rsp{};
@@ -56,7 +56,7 @@ protected:
     });
   }
 
-private:
+ private:
   std::shared_ptr<sessionLane> m_lane;
 };
 
@@ -425,7 +425,8 @@ void playwidget::startSound() {
     return;
   }
   m_soundButton->setToolTip(tr("Stop sound"));
-  m_soundButton->setIcon(QIcon(m_talking ? QStringLiteral(":/images/soundtalk.png") : QStringLiteral(":/images/soundopen.png")));
+  m_soundButton->setIcon(
+      QIcon(m_talking ? QStringLiteral(":/images/soundtalk.png") : QStringLiteral(":/images/soundopen.png")));
   m_surface->playSound();
   m_soundOn = true;
 }

@@ -8,8 +8,8 @@
 // session closes the tile (recording finished) and reconnects 2000 ms later with the same
 // device and whether it was recording, again every 2000 ms after a failed login or start,
 // until the tile is closed (closePlay by the user or the work area, or the destructor).
-// Nothing here waits for the device: stops go out on the device's lane. At most one tile (or other view) plays sound and at most one talks
-// (camsData::requestSound / requestTalk).
+// Nothing here waits for the device: stops go out on the device's lane. At most one tile (or other view) plays sound
+// and at most one talks (camsData::requestSound / requestTalk).
 //
 // GUI thread only. The tile holds one counted device reference (camsData::getDevice)
 // while a device is attached and one while a reconnect is pending, and drops each exactly
@@ -40,9 +40,9 @@ class selectChannelWidget;
 // keeps its result and error text. The destructor waits.
 class startViewPlayThread : public QThread {
   Q_OBJECT
-public:
-  startViewPlayThread(orvaDevice *device, decodeWidget *surface, orvaDevice::ClientType client,
-                      orvaDevice::VQ quality, orvaDevice::VSTRM stream, QObject *parent);
+ public:
+  startViewPlayThread(orvaDevice *device, decodeWidget *surface, orvaDevice::ClientType client, orvaDevice::VQ quality,
+                      orvaDevice::VSTRM stream, QObject *parent);
   ~startViewPlayThread() override;
 
   orvaDevice *m_device;
@@ -55,7 +55,7 @@ public:
   // Set when the tile gave up waiting (the start then feeds no surface).
   orvaDevice::startCancel m_cancel = orvaDevice::newStartCancel();
 
-protected:
+ protected:
   void run() override;
 };
 
@@ -80,7 +80,7 @@ struct tileControls {
 
 class playwidget : public QFrame {
   Q_OBJECT
-public:
+ public:
   // `owner` the work area, `index` the tile's slot in the grid (kept for its life), `parent`
   // the grid frame.
   playwidget(QWidget *owner, unsigned int index, QWidget *parent);
@@ -129,13 +129,13 @@ public:
   static QList<playwidget *> widgetList;
   static void closeAll();
 
-signals:
+ signals:
   void stateChanged();
   void clicked();
   void doubleclicked();
   void fullScreen();
 
-public slots:
+ public slots:
   void closePlay() { closePlay(false); }
   void stopSound();
   void startSound();
@@ -163,7 +163,7 @@ public slots:
   void RecordVideoStopWin();
   void recvResNum(int quality);
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -178,7 +178,7 @@ protected:
   void dragLeaveEvent(QDragLeaveEvent *event) override;
   void dropEvent(QDropEvent *event) override;
 
-private:
+ private:
   void buildControls();
   void showNotice(const QString &text);
   // Ends a start thread that is still running without waiting for it: it settles on its

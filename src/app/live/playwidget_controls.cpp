@@ -60,13 +60,16 @@ void playwidget::buildControls() {
   connect(m_surface, &decodeWidget::exitFullChno, this, &playwidget::exitFullChnoWin);
   connect(m_surface, &decodeWidget::RecordVideoStop, this, &playwidget::RecordVideoStopWin);
   // A recording the pump ended (full disk) unchecks the button with its reason.
-  connect(m_surface, &decodeWidget::recordFailed, this, [this](const QString &why) {
-    if (m_surface->isRecording()) return;
-    m_recordButton->blockSignals(true);
-    m_recordButton->setChecked(false);
-    m_recordButton->blockSignals(false);
-    showNotice(why);
-  }, Qt::QueuedConnection);
+  connect(
+      m_surface, &decodeWidget::recordFailed, this,
+      [this](const QString &why) {
+        if (m_surface->isRecording()) return;
+        m_recordButton->blockSignals(true);
+        m_recordButton->setChecked(false);
+        m_recordButton->blockSignals(false);
+        showNotice(why);
+      },
+      Qt::QueuedConnection);
 
   m_snapshotButton = sideButton("toolButton_snapshot", ":/images/screenshotoff.png", this);
   m_snapshotButton->setToolTip(tr("Snapshot"));
@@ -142,9 +145,9 @@ void playwidget::buildControls() {
   connect(m_presetGroup, &QActionGroup::triggered, this, &playwidget::onVideoQuality);
   m_presetPopup = new QWidget(this);
   m_presetPopup->setObjectName(QStringLiteral("qualityPresets"));
-  m_presetPopup->setStyleSheet(QStringLiteral(
-      "QToolButton{background:black;border:none}QToolButton:hover{background:rgba(22,121,214,100)}"
-      "QToolButton:checked{background:#1679D6}"));
+  m_presetPopup->setStyleSheet(
+      QStringLiteral("QToolButton{background:black;border:none}QToolButton:hover{background:rgba(22,121,214,100)}"
+                     "QToolButton:checked{background:#1679D6}"));
   m_presetPopup->setFixedSize(60, 120);
   m_presetPopup->setCursor(Qt::ArrowCursor);
   auto *presetLayout = new QVBoxLayout(m_presetPopup);
@@ -265,8 +268,9 @@ void playwidget::onGetImage() {
   bool ok = false;
   const QImage picture = m_surface->snapshotImage(&ok);
   QString path;
-  if (ok) path = mediaStore::saveSnapshot(mediaPlace::forWriter(camsData::m_currentData), picture,
-                                          QDateTime::currentDateTime(), true);
+  if (ok)
+    path = mediaStore::saveSnapshot(mediaPlace::forWriter(camsData::m_currentData), picture,
+                                    QDateTime::currentDateTime(), true);
   showNotice(!path.isEmpty() ? tr("Picture has been saved") : tr("Failed to save picture!"));
 }
 
@@ -475,8 +479,7 @@ void playwidget::resizeEvent(QResizeEvent *event) {
   m_toolBar->setGeometry(QRect(QPoint(c.left(), c.bottom() - 39), QPoint(c.right(), c.bottom())));
   m_prevButton->setGeometry(QRect(QPoint(W / 2 - 84, c.bottom() - 32), QPoint(W / 2 - 15, c.bottom() - 9)));
   m_nextButton->setGeometry(QRect(QPoint(W / 2 + 8, c.bottom() - 32), QPoint(W / 2 + 77, c.bottom() - 9)));
-  if (m_picker)
-    m_picker->setGeometry(QRect(QPoint(c.left(), c.top()), QPoint(c.left() + W / 30 + 9, c.bottom() - 40)));
+  if (m_picker) m_picker->setGeometry(QRect(QPoint(c.left(), c.top()), QPoint(c.left() + W / 30 + 9, c.bottom() - 40)));
   m_presetPopup->hide();
   update();
 }

@@ -22,7 +22,8 @@ int commandOfZone(int zone) {
 }
 
 QString cursorPictureOfZone(int zone) {
-  static const char *names[9] = {"leftup2", "up2", "rightup2", "left", nullptr, "right", "leftdown2", "down2", "rightdown2"};
+  static const char *names[9] = {"leftup2", "up2",       "rightup2", "left",      nullptr,
+                                 "right",   "leftdown2", "down2",    "rightdown2"};
   if (zone < 0 || zone >= 9 || !names[zone]) return QString();
   return QStringLiteral(":/images/%1.png").arg(QLatin1String(names[zone]));
 }

@@ -48,7 +48,7 @@ QList<int> listAfterDrop(const QList<int> &list, int channel, const QSize &size,
 // silent camera would otherwise hold the caller up to the command's time-out.
 class ptzQueue : public QThread {
   Q_OBJECT
-public:
+ public:
   explicit ptzQueue(std::function<int(int command)> send, void *handle = nullptr, QObject *parent = nullptr);
   ~ptzQueue() override;
   void post(int command);
@@ -63,10 +63,10 @@ public:
   static int retiredRunning();
   static bool waitRetired(int ms);
 
-protected:
+ protected:
   void run() override;
 
-private:
+ private:
   std::function<int(int)> m_send;
   void *m_handle;
   mutable QMutex m_mutex;

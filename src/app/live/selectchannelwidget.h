@@ -17,7 +17,7 @@ class QMimeData;
 
 class selectChannelWidget : public QWidget {
   Q_OBJECT
-public:
+ public:
   selectChannelWidget(int tileIndex, QWidget *parent);
 
   // The device's channel count: clears the marks and scrolls to the top.
@@ -38,7 +38,7 @@ public:
   static int channelOfMime(const QMimeData *mime, int tileIndex, int channelCount);
   static QString mimeType(int tileIndex);
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
@@ -46,7 +46,7 @@ protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
-private:
+ private:
   int squareSize() const { return qMax(1, width() - 1); }
   int clampOffset(int offset, int w, int h) const;
   void paintSquare(QPainter &p, const QRect &square, const QRect &textRect, int channel, bool marked) const;

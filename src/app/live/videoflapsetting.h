@@ -17,7 +17,7 @@ class QSlider;
 
 class videoFlapSetting : public QWidget {
   Q_OBJECT
-public:
+ public:
   videoFlapSetting(int flip, int quality, QWidget *parent);
 
   // Shows the popup at `rect` (global) and waits; the chosen flip, -1 when closed without.
@@ -27,19 +27,19 @@ public:
   static int bandOf(int value);  // 0..3, -1 outside 1..100
   QSlider *slider() const { return m_slider; }
 
-signals:
+ signals:
   // A quality the user released the slider at.
   void ResNum(int quality);
 
-public slots:
+ public slots:
   void onButtonClicked();
   void setLineEditValue(int value);
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *event) override;
   void hideEvent(QHideEvent *event) override;
 
-private:
+ private:
   QLabel *m_flipLabel;
   QMap<QObject *, int> m_buttons;  // flip button -> flip index
   int m_result = -1;

@@ -12,7 +12,7 @@ class findkeyWindow;
 
 class findkeyWindow : public QFrame {
   Q_OBJECT
-public:
+ public:
   explicit findkeyWindow(QWidget *parent);
   ~findkeyWindow() override;
 
@@ -20,20 +20,20 @@ public:
   Ui::findkeyWindow *form() const { return ui; }
   int countdown() const { return m_countdown; }
 
-signals:
+ signals:
   void finished();
 
-private slots:
+ private slots:
   void on_pushButton_clicked();
   void on_pushButton_3_clicked();
   void on_pushButton_4_clicked();
   void on_pushButton_5_clicked();
   void onActionTriggered(QAction *action);
 
-protected:
+ protected:
   void timerEvent(QTimerEvent *event) override;
 
-private:
+ private:
   // Asks the cloud for a recovery code for the account (a message box on failure).
   bool requestCode(const QString &account);
   void codeSent(const QString &account);

@@ -38,8 +38,7 @@ CutDialog::CutDialog(QWidget *parent) : QFrame(parent, Qt::FramelessWindowHint) 
 
 void CutDialog::resizeEvent(QResizeEvent *event) {
   QFrame::resizeEvent(event);
-  if (!m_picture.isNull())
-    m_label->setPixmap(m_picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+  if (!m_picture.isNull()) m_label->setPixmap(m_picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
 void CutDialog::paintEvent(QPaintEvent *) {
@@ -171,7 +170,8 @@ void PhotoShotDialog::paintEvent(QPaintEvent *) {
 
 // ---- UploadHeadPicture ----
 
-UploadHeadPicture::UploadHeadPicture(QString path, QObject *parent) : cloudCallThread(parent), m_path(std::move(path)) {}
+UploadHeadPicture::UploadHeadPicture(QString path, QObject *parent)
+    : cloudCallThread(parent), m_path(std::move(path)) {}
 
 int UploadHeadPicture::call() {
   QFile file(m_path);

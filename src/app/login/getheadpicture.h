@@ -19,7 +19,7 @@ class GetHeadPicture;
 // The square crop frame.
 class CutDialog : public QFrame {
   Q_OBJECT
-public:
+ public:
   explicit CutDialog(QWidget *parent);
 
   // The geometry a drag from the anchor to `point` gives under the current edge flags
@@ -35,17 +35,17 @@ public:
   // The smallest side the frame can be dragged down to.
   static int minimumSide() { return 20; }
 
-signals:
+ signals:
   void needMove(int dwidth, int dheight);
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
 
-private:
+ private:
   QPoint m_anchor;
   QPixmap m_picture;
   bool m_pressed = false;
@@ -56,34 +56,34 @@ private:
 // The shade over the preview, dimming all but the frame.
 class PhotoShotDialog : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit PhotoShotDialog(QWidget *parent);
   CutDialog *cutFrame() const { return m_cut; }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *event) override;
 
-private:
+ private:
   CutDialog *m_cut;
 };
 
 // Reads the crop file, encodes it in Base64 and sets it as the account's avatar.
 class UploadHeadPicture : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   UploadHeadPicture(QString path, QObject *parent);
   bool m_success = false;
 
-protected:
+ protected:
   int call() override;
 
-private:
+ private:
   QString m_path;
 };
 
 class GetHeadPicture : public myBaseDialog {
   Q_OBJECT
-public:
+ public:
   GetHeadPicture(QString path, QWidget *parent);
   ~GetHeadPicture() override;
 
@@ -95,15 +95,15 @@ public:
   Ui::GetHeadPicture *form() const { return ui; }
   const QPixmap &preview() const { return m_preview; }
 
-signals:
+ signals:
   void loadOk();
   void loadCancel();
 
-private slots:
+ private slots:
   void on_pushButton_clicked();
   void on_pushButton_2_clicked();
 
-private:
+ private:
   Ui::GetHeadPicture *ui;
   QString m_path;
   QPixmap m_picture;

@@ -1,6 +1,5 @@
 #include "login/loginwindow.h"
 
-
 #include <QAction>
 #include <QApplication>
 #include <QActionGroup>
@@ -81,8 +80,9 @@ loginWindow::~loginWindow() { delete ui; }
 int loginWindow::accountType(const QString &account) { return account.contains(QLatin1Char('@')) ? 1 : 2; }
 
 QString loginWindow::linkText(const QString &href, const QString &text, int pt) {
-  return QStringLiteral("<a href=\"%1\"><span style=\" font-size:%3pt; text-decoration: underline; "
-                        "color:#696969;\">%2</span></a>")
+  return QStringLiteral(
+             "<a href=\"%1\"><span style=\" font-size:%3pt; text-decoration: underline; "
+             "color:#696969;\">%2</span></a>")
       .arg(href, text.toHtmlEscaped())
       .arg(pt);
 }
@@ -109,7 +109,8 @@ void loginWindow::resizeEvent(QResizeEvent *event) {
 void loginWindow::DrawRoundWin() { setMask(roundedMask(size(), 10, 10)); }
 
 void loginWindow::ctrlShowSet(bool hover) {
-  ui->toolButton_2->setIcon(QIcon(hover ? QStringLiteral(":/images/45_16.png") : QStringLiteral(":/images/45_100.png")));
+  ui->toolButton_2->setIcon(
+      QIcon(hover ? QStringLiteral(":/images/45_16.png") : QStringLiteral(":/images/45_100.png")));
   ui->toolButton_3->setIcon(QIcon(hover ? QStringLiteral(":/images/45_17.png") : QStringLiteral(":/images/45_11.png")));
 }
 
@@ -278,8 +279,7 @@ void loginWindow::on_pushButton_2_clicked() {
   if (again.isEmpty()) return showTip(ui->lineEdit_3, tr("Again password can't be empty!"));
   if (password != again) return showTip(ui->lineEdit_3, tr("The two passwords input do not match"));
   const int type = accountType(account);
-  const QString coreCode =
-      QString::fromStdString(orva::config_get(ORVA_CFG_APP_CORE_CODE, ORVA_REG_CORE_CODE_DEFAULT));
+  const QString coreCode = QString::fromStdString(orva::config_get(ORVA_CFG_APP_CORE_CODE, ORVA_REG_CORE_CODE_DEFAULT));
   COrvaUserReg_Multi_Thread t(account, password, type, coreCode, this);
   const int r = runCloudCall(&t, this);
   if (r != 0) {
@@ -298,8 +298,7 @@ void loginWindow::on_pushButton_2_clicked() {
 void loginWindow::on_pushButton_4_clicked() {
   const QString account = ui->lineEdit_4->text();
   const QString password = ui->lineEdit_5->text();
-  const QString coreCode =
-      QString::fromStdString(orva::config_get(ORVA_CFG_APP_CORE_CODE, ORVA_REG_CORE_CODE_DEFAULT));
+  const QString coreCode = QString::fromStdString(orva::config_get(ORVA_CFG_APP_CORE_CODE, ORVA_REG_CORE_CODE_DEFAULT));
   COrvaUserReg_Multi_Thread t(account, password, accountType(account), coreCode, this);
   const int r = runCloudCall(&t, this);
   if (r != 0) {

@@ -23,7 +23,7 @@ class loginWindow;
 
 class loginWindow : public QDialog {
   Q_OBJECT
-public:
+ public:
   explicit loginWindow(QWidget *parent = nullptr);
   ~loginWindow() override;
 
@@ -34,11 +34,11 @@ public:
   // 1 for an account with "@" (e-mail), 2 for any other (phone).
   static int accountType(const QString &account);
 
-signals:
+ signals:
   void logined(bool ok);
   void findkey();
 
-private slots:
+ private slots:
   void on_pushButton_clicked();
   void on_pushButton_2_clicked();
   void on_pushButton_3_clicked();
@@ -61,13 +61,13 @@ private slots:
   void findPwdTimer();
   void onActionTriggered(QAction *action);
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void changeEvent(QEvent *event) override;
   void timerEvent(QTimerEvent *event) override;
 
-private:
+ private:
   void DrawRoundWin();
   void resizeEvent(QResizeEvent *event) override;
   void ctrlShowSet(bool hover);

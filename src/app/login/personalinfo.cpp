@@ -83,9 +83,9 @@ void personalinfo::mouseMoveEvent(QMouseEvent *event) { m_drag.move(this, event)
 void personalinfo::on_toolButton_4_clicked() { close(); }
 
 void personalinfo::on_toolButton_clicked() {
-  const QString path =
-      QFileDialog::getOpenFileName(this, tr("Open File"), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                                   tr("Images (*.png *.jpg)"));
+  const QString path = QFileDialog::getOpenFileName(this, tr("Open File"),
+                                                    QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                                    tr("Images (*.png *.jpg)"));
   if (path.isEmpty() || !QFileInfo::exists(path)) return;
   auto *chooser = new GetHeadPicture(path, this);
   connect(chooser, &GetHeadPicture::loadOk, this, &personalinfo::InitIconPic);
@@ -94,7 +94,8 @@ void personalinfo::on_toolButton_clicked() {
 
 void personalinfo::on_toolButton_5_clicked() {
   bool ok = false;
-  const QString text = myInputDialog::getText(this, tr("Edit name"), tr("Name"), QLineEdit::Normal, ui->label->text(), &ok);
+  const QString text =
+      myInputDialog::getText(this, tr("Edit name"), tr("Name"), QLineEdit::Normal, ui->label->text(), &ok);
   if (!ok) return;
   COrvaUserSetLikeName_Multi_Thread t(text, this);
   if (runCloudCall(&t, this) != 0) {
@@ -107,7 +108,8 @@ void personalinfo::on_toolButton_5_clicked() {
 
 void personalinfo::on_toolButton_6_clicked() {
   bool ok = false;
-  const QString text = myInputDialog::getText(this, tr("Edit sign"), tr("Sign"), QLineEdit::Normal, ui->label_2->text(), &ok);
+  const QString text =
+      myInputDialog::getText(this, tr("Edit sign"), tr("Sign"), QLineEdit::Normal, ui->label_2->text(), &ok);
   if (!ok) return;
   COrvaUserSetSign_Multi_Thread t(text, this);
   if (runCloudCall(&t, this) != 0) {

@@ -14,7 +14,7 @@ class personalinfo;
 
 class personalinfo : public QDialog {
   Q_OBJECT
-public:
+ public:
   explicit personalinfo(QWidget *parent);
   ~personalinfo() override;
 
@@ -23,13 +23,13 @@ public:
   void resizeEvent(QResizeEvent *event) override;
   Ui::personalinfo *form() const { return ui; }
 
-signals:
+ signals:
   void ExitPro();
 
-public slots:
+ public slots:
   void InitIconPic();
 
-private slots:
+ private slots:
   void on_toolButton_4_clicked();
   void on_toolButton_clicked();
   void on_toolButton_5_clicked();
@@ -41,11 +41,11 @@ private slots:
   void on_radioButton_2_clicked();
   void on_radioButton_clicked();
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
 
-private:
+ private:
   static void showTip(QWidget *at, const QString &text);
 
   Ui::personalinfo *ui;

@@ -47,8 +47,8 @@ void UserInfoShow::onReplyFinished() {
   if (reply->error() == QNetworkReply::NoError) {
     QImage image;
     if (camsData::decodeNetworkPicture(reply->readAll(), &image)) {
-      ui->label_3->setPixmap(QPixmap::fromImage(image).scaled(ui->label_3->size(), Qt::IgnoreAspectRatio,
-                                                              Qt::FastTransformation));
+      ui->label_3->setPixmap(
+          QPixmap::fromImage(image).scaled(ui->label_3->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
       m_avatarShown = true;
     }
   }

@@ -13,7 +13,7 @@ class UserInfoShow;
 
 class UserInfoShow : public myBaseDialog {
   Q_OBJECT
-public:
+ public:
   UserInfoShow(QString userName, QWidget *parent);
   ~UserInfoShow() override;
 
@@ -22,11 +22,11 @@ public:
   void loadData();
   bool avatarShown() const { return m_avatarShown; }
 
-private slots:
+ private slots:
   void onReplyFinished();
   void onError(QNetworkReply::NetworkError code);
 
-private:
+ private:
   Ui::UserInfoShow *ui;
   QString m_userName;
   bool m_avatarShown = false;

@@ -195,8 +195,9 @@ void messageListBase::attach(QStackedWidget *stack, QScrollArea *area, QWidget *
   m_moreNotice->setTextFormat(Qt::RichText);
   m_moreNotice->setAlignment(Qt::AlignCenter);
   m_moreNotice->setStyleSheet(QStringLiteral("QLabel{background:#FFF4E0;color:#8A6D3B;padding:4px}"));
-  m_moreNotice->setText(QStringLiteral("%1 <a href=\"retry\">%2</a>")
-                            .arg(tr("More messages could not be loaded.").toHtmlEscaped(), tr("Retry").toHtmlEscaped()));
+  m_moreNotice->setText(
+      QStringLiteral("%1 <a href=\"retry\">%2</a>")
+          .arg(tr("More messages could not be loaded.").toHtmlEscaped(), tr("Retry").toHtmlEscaped()));
   m_moreNotice->hide();
   if (QLayout *l = area->parentWidget()->layout()) l->addWidget(m_moreNotice);
   connect(m_moreNotice, &QLabel::linkActivated, this, [this](const QString &link) {

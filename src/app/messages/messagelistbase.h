@@ -39,7 +39,7 @@ QDateTime messageLocalTime(double createTimeMs);
 // so after building it), and no total takes it past kMaxMessages messages.
 class messagePageThread : public QThread {
   Q_OBJECT
-public:
+ public:
   // The most messages one list shows; pages beyond them are never asked for.
   static constexpr int kMaxMessages = 2000;
 
@@ -66,7 +66,7 @@ public:
            m_page * m_pageSize < kMaxMessages;
   }
 
-protected:
+ protected:
   messagePageThread(int pageSize, QObject *parent);
   void run() final;
   // Fetches page `page` into the derived records (kept empty on failure) and returns the
@@ -74,17 +74,17 @@ protected:
   virtual int fetch(int page, int *total, int *count) = 0;
   virtual void clearRecords() = 0;
 
-private:
+ private:
   int m_pageSize;
 };
 
 // The one-call thread that marks one message read (see the derived read threads).
 class messageReadThread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   qint64 messageId() const { return m_id; }
 
-protected:
+ protected:
   messageReadThread(qint64 id) : cloudCallThread(nullptr), m_id(id) {}
   qint64 m_id;
 };
@@ -94,7 +94,7 @@ protected:
 // and shows itself read only when the cloud accepted.
 class messageEntryBase : public QFrame {
   Q_OBJECT
-public:
+ public:
   bool isRead() const { return m_read; }
   qint64 messageId() const { return m_id; }
   bool readTimerRunning() const { return m_readTimer != 0; }
@@ -105,13 +105,13 @@ public:
   void setSeen(bool seen);
   bool isSeen() const { return m_seen; }
 
-signals:
+ signals:
   // The entry became read (the cloud accepted) or a read call failed.
   void readFinished(bool ok);
   // The entry was shown, moved or resized: what is in view may have changed.
   void laidOut();
 
-protected:
+ protected:
   explicit messageEntryBase(QWidget *parent);
   // The message's id and read state (from the record).
   void setMessage(qint64 id, bool read);
@@ -129,7 +129,7 @@ protected:
   bool m_repaint = false;
   qint64 m_id = 0;
 
-private:
+ private:
   void readDone(bool ok);
 
   bool m_seen = false;
@@ -143,11 +143,11 @@ private:
 // One local day: the timeline gutter and a column of entries.
 class messageDayGroup : public QWidget {
   Q_OBJECT
-public:
+ public:
   const QString &dayText() const { return m_day; }
   const QList<messageEntryBase *> &entryWidgets() const { return m_entryWidgets; }
 
-protected:
+ protected:
   messageDayGroup(const QString &day, QWidget *parent);
   void paintEvent(QPaintEvent *event) override;
   // Adds an entry at the end of the column (the form's layout given by the derived group).
@@ -155,7 +155,7 @@ protected:
 
   QString m_day;
 
-private:
+ private:
   QList<messageEntryBase *> m_entryWidgets;
 };
 
@@ -163,7 +163,7 @@ private:
 // notice with "Retry" when a later page failed, and the page thread.
 class messageListBase : public QWidget {
   Q_OBJECT
-public:
+ public:
   ~messageListBase() override;
 
   messageTitleWidget *title() const { return m_title; }
@@ -183,7 +183,7 @@ public:
   // A page is being fetched (the overlay is up).
   bool isFetching() const { return m_fetching; }
 
-public slots:
+ public slots:
   // Empties the list and fetches the first page.
   void loadData();
   // Fetches one page behind the busy overlay.
@@ -191,7 +191,7 @@ public slots:
   // The sticky title, the next-page test and which entries are in view.
   void onValueChange();
 
-protected:
+ protected:
   explicit messageListBase(QWidget *parent);
   // After setupUi: the form's parts, the texts of the empty page and the page thread.
   void attach(QStackedWidget *stack, QScrollArea *area, QWidget *contents, QVBoxLayout *column, QLabel *emptyText,
@@ -219,13 +219,13 @@ protected:
   int m_fetchValue = 0;
   int m_fetchMax = 0;
 
-private slots:
+ private slots:
   void onthreadFinidhed();
   // Soon (once the layouts settled): the title, what is in view, and the next page.
   void scheduleCheck();
   void onContentsChanged();
 
-private:
+ private:
   void updateTitle(int value);
   void checkSeen();
   void showEmptyPage(bool failed);

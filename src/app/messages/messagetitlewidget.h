@@ -24,7 +24,7 @@ void paintMark(QPainter &p, int y, const QString &day);
 
 class messageTitleWidget : public QWidget {
   Q_OBJECT
-public:
+ public:
   // The integer (the contents' spacing, as the lists pass it) has no effect.
   messageTitleWidget(int spacing, QWidget *parent);
 
@@ -37,10 +37,10 @@ public:
   // How many times updateData changed something (repaints asked for).
   int changes() const { return m_changes; }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *event) override;
 
-private:
+ private:
   int m_offset = 0;
   QString m_lower;
   QString m_upper;

@@ -7,13 +7,12 @@
 #include "ui_msgboxbodygroup.h"
 
 namespace {
-QString fieldText(const char *field, size_t size) {
-  return QString::fromUtf8(field, int(qstrnlen(field, uint(size))));
-}
+QString fieldText(const char *field, size_t size) { return QString::fromUtf8(field, int(qstrnlen(field, uint(size)))); }
 #define FIELD(r, f) fieldText((r).f, sizeof((r).f))
 
 QString link(const char *target, const QString &text) {
-  return QStringLiteral("<a href=\"%1\"><span style=\"font-size:12pt;text-decoration:underline;color:#48A5FA\">%2</span></a>")
+  return QStringLiteral(
+             "<a href=\"%1\"><span style=\"font-size:12pt;text-decoration:underline;color:#48A5FA\">%2</span></a>")
       .arg(QLatin1String(target), text.toHtmlEscaped());
 }
 }  // namespace

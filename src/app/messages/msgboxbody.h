@@ -29,16 +29,16 @@ struct msgInfo {
 
 // Marks one system message read (COrvaSysPushSetRead); parentless, see messageEntryBase.
 class COrvaSysPushSetRead_Multi_Thread : public messageReadThread {
-public:
+ public:
   explicit COrvaSysPushSetRead_Multi_Thread(qint64 id) : messageReadThread(id) {}
 
-protected:
+ protected:
   int call() override;
 };
 
 class msgboxBody : public messageEntryBase {
   Q_OBJECT
-public:
+ public:
   explicit msgboxBody(QWidget *parent);
   ~msgboxBody() override;
 
@@ -53,14 +53,14 @@ public:
   const QString &deviceId() const { return m_deviceId; }
   const QString &likeName() const { return m_likeName; }
 
-protected:
+ protected:
   messageReadThread *makeReadThread(qint64 id) const override;
 
-private slots:
+ private slots:
   // "user" opens the other account's information, "device" the device's; nothing else.
   void onLickActivited(const QString &link);
 
-private:
+ private:
   Ui::msgboxBody *ui;
   QString m_likeName, m_deviceId, m_userName;
   int m_msgType = 0;
@@ -69,13 +69,13 @@ private:
 
 class msgBoxBodyGroup : public messageDayGroup {
   Q_OBJECT
-public:
+ public:
   msgBoxBodyGroup(const QString &day, const QList<msgInfo> &records, QWidget *parent);
   ~msgBoxBodyGroup() override;
 
   void appendList(const QList<msgInfo> &records);
   QList<msgboxBody *> entries() const;
 
-private:
+ private:
   Ui::msgBoxBodyGroup *ui;
 };

@@ -15,9 +15,7 @@
 
 namespace {
 
-QString fieldText(const char *field, size_t size) {
-  return QString::fromUtf8(field, int(qstrnlen(field, uint(size))));
-}
+QString fieldText(const char *field, size_t size) { return QString::fromUtf8(field, int(qstrnlen(field, uint(size)))); }
 #define FIELD(r, f) fieldText((r).f, sizeof((r).f))
 
 // Only a web address of the cloud's picture server is fetched.
@@ -70,11 +68,11 @@ msgboxBody2::~msgboxBody2() {
 
 QString msgboxBody2::typeName(int msgType) {
   switch (msgType) {
-  case 1: return tr("Motion detection");
-  case 2: return tr("Sound detection");
-  case 3: return tr("Infra-red");
-  case 99: return tr("System message");
-  default: return tr("Other message");
+    case 1: return tr("Motion detection");
+    case 2: return tr("Sound detection");
+    case 3: return tr("Infra-red");
+    case 99: return tr("System message");
+    default: return tr("Other message");
   }
 }
 
@@ -103,7 +101,8 @@ void msgboxBody2::loadData(const QString &device_id, const QString &msg_title, c
   ui->label_2->setText(messageLocalTime(create_time).toString(QStringLiteral("hh:mm:ss")));
   ui->label_3->setText(QStringLiteral("(%1)").arg(type));
   ui->toolButton_picture->setVisible(m_attFlag != 0 && isPictureAddress(m_attPath));
-  if (ui->toolButton_picture->isVisibleTo(this)) ui->toolButton_picture->setIcon(QIcon(QStringLiteral(":/images/46_47.png")));
+  if (ui->toolButton_picture->isVisibleTo(this))
+    ui->toolButton_picture->setIcon(QIcon(QStringLiteral(":/images/46_47.png")));
 }
 
 void msgboxBody2::loadData(const msgInfo2 &m) {
@@ -159,8 +158,8 @@ void msgboxBody2::showPicture() {
   layout->setContentsMargins(6, 41, 6, 6);
   auto *label = new QLabel(&dialog);
   label->setObjectName(QStringLiteral("label_picture"));
-  label->setPixmap(QPixmap::fromImage(image.scaled(QSize(960, 540).boundedTo(image.size()), Qt::KeepAspectRatio,
-                                                   Qt::SmoothTransformation)));
+  label->setPixmap(QPixmap::fromImage(
+      image.scaled(QSize(960, 540).boundedTo(image.size()), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   label->setAlignment(Qt::AlignCenter);
   layout->addWidget(label);
   dialog.exec();

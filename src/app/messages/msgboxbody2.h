@@ -42,23 +42,22 @@ struct msgInfo2 {
 
 // Marks one alarm message read (COrvaPushSetRead); parentless, see messageEntryBase.
 class COrvaPushSetRead_Multi_Thread : public messageReadThread {
-public:
+ public:
   explicit COrvaPushSetRead_Multi_Thread(qint64 msgId) : messageReadThread(msgId) {}
 
-protected:
+ protected:
   int call() override;
 };
 
 class msgboxBody2 : public messageEntryBase {
   Q_OBJECT
-public:
+ public:
   explicit msgboxBody2(QWidget *parent);
   ~msgboxBody2() override;
 
   void loadData(const QString &device_id, const QString &msg_title, const QString &msg_body, const QString &att_path,
-                const QString &att_type, const QString &save_path, qint64 msg_id, double create_time,
-                double start_time, int time_len, int save_site, int record_flag, int att_flag, int is_read,
-                int msg_type);
+                const QString &att_type, const QString &save_path, qint64 msg_id, double create_time, double start_time,
+                int time_len, int save_site, int record_flag, int att_flag, int is_read, int msg_type);
   void loadData(const msgInfo2 &info);
 
   // The type name of a message kind ("Other message" for kinds this program does not know).
@@ -68,18 +67,18 @@ public:
   // The alarm picture arrived and shows as the entry's thumbnail.
   bool pictureShown() const { return m_pictureShown; }
 
-signals:
+ signals:
   void pictureLoaded();
 
-protected:
+ protected:
   messageReadThread *makeReadThread(qint64 id) const override;
   void firstSeen() override;
 
-private slots:
+ private slots:
   void onPictureReply();
   void showPicture();
 
-private:
+ private:
   Ui::msgboxBody2 *ui;
   QString m_deviceId, m_title, m_body, m_attPath, m_attType, m_savePath;
   double m_createTime = 0, m_startTime = 0;
@@ -91,13 +90,13 @@ private:
 
 class msgBoxBodyGroup2 : public messageDayGroup {
   Q_OBJECT
-public:
+ public:
   msgBoxBodyGroup2(const QString &day, const QList<msgInfo2> &records, QWidget *parent);
   ~msgBoxBodyGroup2() override;
 
   void appendList(const QList<msgInfo2> &records);
   QList<msgboxBody2 *> entries() const;
 
-private:
+ private:
   Ui::msgBoxBodyGroup2 *ui;
 };

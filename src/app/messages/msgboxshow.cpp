@@ -29,16 +29,20 @@ void msgboxshow::DrawRoundWin() { setMask(roundedMask(size(), 15, 15, 20)); }
 
 void msgboxshow::alarmMessagesCtrl() {
   const bool chinese = appSettings().languageIsChinese();
-  ui->toolButton->setIcon(QIcon(chinese ? QStringLiteral(":/images/45_50.png") : QStringLiteral(":/images/45_50_01.png")));
-  ui->toolButton_2->setIcon(QIcon(chinese ? QStringLiteral(":/images/45_51.png") : QStringLiteral(":/images/45_51_01.png")));
+  ui->toolButton->setIcon(
+      QIcon(chinese ? QStringLiteral(":/images/45_50.png") : QStringLiteral(":/images/45_50_01.png")));
+  ui->toolButton_2->setIcon(
+      QIcon(chinese ? QStringLiteral(":/images/45_51.png") : QStringLiteral(":/images/45_51_01.png")));
 }
 
 void msgboxshow::on_toolButton_clicked() { alarmMessagesCtrl(); }
 
 void msgboxshow::on_toolButton_2_clicked() {
   const bool chinese = appSettings().languageIsChinese();
-  ui->toolButton_2->setIcon(QIcon(chinese ? QStringLiteral(":/images/45_49.png") : QStringLiteral(":/images/45_49_01.png")));
-  ui->toolButton->setIcon(QIcon(chinese ? QStringLiteral(":/images/45_48.png") : QStringLiteral(":/images/45_48_01.png")));
+  ui->toolButton_2->setIcon(
+      QIcon(chinese ? QStringLiteral(":/images/45_49.png") : QStringLiteral(":/images/45_49_01.png")));
+  ui->toolButton->setIcon(
+      QIcon(chinese ? QStringLiteral(":/images/45_48.png") : QStringLiteral(":/images/45_48_01.png")));
 }
 
 void msgboxshow::on_toolButton_4_clicked() { close(); }

@@ -19,7 +19,7 @@ class msgboxshow;
 
 class msgboxshow : public QDialog {
   Q_OBJECT
-public:
+ public:
   explicit msgboxshow(QWidget *parent);
   ~msgboxshow() override;
 
@@ -34,16 +34,16 @@ public:
   // The caption pictures with the alarm tab selected.
   void alarmMessagesCtrl();
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
 
-private slots:
+ private slots:
   void on_toolButton_4_clicked();
   void on_toolButton_clicked();
   void on_toolButton_2_clicked();
 
-private:
+ private:
   Ui::msgboxshow *ui;
   titleDrag m_drag;
   MsgList_alarm *m_alarm;

@@ -16,7 +16,7 @@ class MsgList;
 
 class MsgList : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit MsgList(QWidget *parent);
   ~MsgList() override;
 
@@ -24,7 +24,7 @@ public:
   MsgList_alarm *alarmList() const { return m_alarm; }
   msgList_sysytem *systemList() const { return m_system; }
 
-private:
+ private:
   Ui::MsgList *ui;
   MsgList_alarm *m_alarm;
   msgList_sysytem *m_system;

@@ -27,8 +27,7 @@ int getPushMsgListThread::fetch(int page, int *total, int *count) {
   return 0;
 }
 
-MsgList_alarm::MsgList_alarm(orvaDevice *device, QWidget *parent)
-    : messageListBase(parent), ui(new Ui::MsgList_alarm) {
+MsgList_alarm::MsgList_alarm(orvaDevice *device, QWidget *parent) : messageListBase(parent), ui(new Ui::MsgList_alarm) {
   ui->setupUi(this);
   m_pages = new getPushMsgListThread(device ? device->m_devID : QString(), this);
   attach(ui->stackedWidget, ui->scrollArea, ui->scrollAreaWidgetContents, ui->verticalLayout, ui->label_2,

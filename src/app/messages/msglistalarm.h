@@ -22,7 +22,7 @@ class MsgList_alarm;
 // One run fetches one page of a device's alarm messages (an empty id: every device).
 class getPushMsgListThread : public messagePageThread {
   Q_OBJECT
-public:
+ public:
   static constexpr int kPageSize = 8;
 
   getPushMsgListThread(const QString &deviceId, QObject *parent);
@@ -31,17 +31,17 @@ public:
   QList<MsgInf> records;
   const QString m_deviceId;
 
-protected:
+ protected:
   int fetch(int page, int *total, int *count) override;
   void clearRecords() override { records.clear(); }
 
-private:
+ private:
   QByteArray m_idUtf8;
 };
 
 class MsgList_alarm : public messageListBase {
   Q_OBJECT
-public:
+ public:
   // The device whose messages are listed (its id is copied; no use of it is kept), or null
   // for every device of the account.
   MsgList_alarm(orvaDevice *device, QWidget *parent);
@@ -51,10 +51,10 @@ public:
   getPushMsgListThread *thread() const { return m_pages; }
   QList<msgBoxBodyGroup2 *> groups() const;
 
-protected:
+ protected:
   int buildFetchedPage() override;
 
-private:
+ private:
   Ui::MsgList_alarm *ui;
   getPushMsgListThread *m_pages;
 };

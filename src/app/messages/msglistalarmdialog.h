@@ -9,14 +9,14 @@ class MsgList_alarm;
 
 class MsgList_alarm_Dialog : public myBaseDialog {
   Q_OBJECT
-public:
+ public:
   MsgList_alarm_Dialog(orvaDevice *device, QWidget *parent);
   MsgList_alarm *list() const { return m_list; }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
-private:
+ private:
   MsgList_alarm *m_list;
 };

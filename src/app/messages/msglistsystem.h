@@ -17,7 +17,7 @@ class msgList_sysytem;
 // One run fetches one page of the account's system messages.
 class getsysMsgListThread : public messagePageThread {
   Q_OBJECT
-public:
+ public:
   static constexpr int kPageSize = 10;
 
   explicit getsysMsgListThread(QObject *parent);
@@ -25,14 +25,14 @@ public:
   // The page the last run fetched, in the cloud's order (read after finished()).
   QList<PushMsgInfo> records;
 
-protected:
+ protected:
   int fetch(int page, int *total, int *count) override;
   void clearRecords() override { records.clear(); }
 };
 
 class msgList_sysytem : public messageListBase {
   Q_OBJECT
-public:
+ public:
   explicit msgList_sysytem(QWidget *parent);
   ~msgList_sysytem() override;
 
@@ -40,10 +40,10 @@ public:
   getsysMsgListThread *thread() const { return m_pages; }
   QList<msgBoxBodyGroup *> groups() const;
 
-protected:
+ protected:
   int buildFetchedPage() override;
 
-private:
+ private:
   Ui::msgList_sysytem *ui;
   getsysMsgListThread *m_pages;
 };

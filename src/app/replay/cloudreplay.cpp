@@ -37,7 +37,7 @@ QByteArray fieldText(const char *field, size_t size) { return QByteArray(field, 
 
 qint64 steadyUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-             .count();
+      .count();
 }
 // Never 0: 0 means "nothing handed on yet".
 qint64 steadyMs() { return steadyUs() / 1000 + 1; }
@@ -47,7 +47,8 @@ qint64 steadyMs() { return steadyUs() / 1000 + 1; }
 // ---- getCloudRecordListThread ----
 
 getCloudRecordListThread::getCloudRecordListThread(const QString &deviceId, const QDate &day, QObject *parent)
-    : recordListThread(parent), m_deviceId(deviceId),
+    : recordListThread(parent),
+      m_deviceId(deviceId),
       m_dayStart(QDateTime(day, QTime(0, 0), Qt::LocalTime).toMSecsSinceEpoch()) {}
 
 getCloudRecordListThread::~getCloudRecordListThread() { wait(); }
@@ -81,9 +82,8 @@ void getCloudRecordListThread::run() {
       // Start and length are both milliseconds, as the timeline counts; a negative length
       // shows nothing rather than a band running backwards.
       for (int i = 0; i < n; ++i)
-        m_found.append(recordInfo{qint64(recs[i].start_time),
-                                  qint32(std::max(0, recs[i].time_len)),
-                                  recs[i].record_type});
+        m_found.append(
+            recordInfo{qint64(recs[i].start_time), qint32(std::max(0, recs[i].time_len)), recs[i].record_type});
       unlock();
       emit foundData();
     }
@@ -216,31 +216,22 @@ QString cloudReplay::endpointFor(int saveSite) {
     return QString::fromStdString(
         orva::config_get(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS_DEF));
   // S3, and the kinds the reader refuses (it says so through its end reason).
-  return QString::fromStdString(orva::config_get(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS_DEF));
+  return QString::fromStdString(
+      orva::config_get(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS_DEF));
 }
 
 QString cloudReplay::endReasonText(int reason) {
   switch (reason) {
-  case ORVA_CLOUD_END:
-    return QString();
-  case ORVA_CLOUD_ERR_SITE:
-    return tr("This recording is kept in a cloud storage the program cannot read");
-  case ORVA_CLOUD_ERR_CONNECT:
-    return tr("The cloud storage could not be reached");
-  case ORVA_CLOUD_ERR_STATUS:
-    return tr("The cloud storage refused the recording");
-  case ORVA_CLOUD_ERR_STALL:
-    return tr("The cloud storage stopped answering");
-  case ORVA_CLOUD_ERR_SLOW:
-    return tr("The cloud storage is sending too slowly");
-  case ORVA_CLOUD_ERR_ANSWER:
-    return tr("The cloud storage sent a damaged recording");
-  case ORVA_CLOUD_ERR_ARGS:
-    return tr("The recording's storage details are not valid");
-  case ORVA_CLOUD_ERR_MEMORY:
-    return tr("Not enough memory to play the recording");
-  default:
-    return tr("The recording could not be played");
+    case ORVA_CLOUD_END: return QString();
+    case ORVA_CLOUD_ERR_SITE: return tr("This recording is kept in a cloud storage the program cannot read");
+    case ORVA_CLOUD_ERR_CONNECT: return tr("The cloud storage could not be reached");
+    case ORVA_CLOUD_ERR_STATUS: return tr("The cloud storage refused the recording");
+    case ORVA_CLOUD_ERR_STALL: return tr("The cloud storage stopped answering");
+    case ORVA_CLOUD_ERR_SLOW: return tr("The cloud storage is sending too slowly");
+    case ORVA_CLOUD_ERR_ANSWER: return tr("The cloud storage sent a damaged recording");
+    case ORVA_CLOUD_ERR_ARGS: return tr("The recording's storage details are not valid");
+    case ORVA_CLOUD_ERR_MEMORY: return tr("Not enough memory to play the recording");
+    default: return tr("The recording could not be played");
   }
 }
 
@@ -354,10 +345,13 @@ void cloudReplay::closeAside(orva_cloud_reader *reader, cloudReaderTicket *ticke
     if (reader) OrvaCloudUninit(reader);
     delete ticket;
     if (framePump || audioPump)
-      QMetaObject::invokeMethod(qApp, [framePump, audioPump] {
-        delete framePump;
-        delete audioPump;
-      }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          qApp,
+          [framePump, audioPump] {
+            delete framePump;
+            delete audioPump;
+          },
+          Qt::QueuedConnection);
     QMutexLocker lock(&g_closerMutex);
     --g_closers;
     g_closerDone.wakeAll();
@@ -429,14 +423,15 @@ void cloudReplay::cb(void *userdata) {
   QPointer<cloudReplay> dialog = ticket->dialog;
   if (!dialog) return;
   QMetaObject::invokeMethod(
-      dialog.data(), [dialog, reader, reason] {
+      dialog.data(),
+      [dialog, reader, reason] {
         if (dialog) dialog->onReaderEnded(reader, reason);
       },
       Qt::QueuedConnection);
 }
 
 void cloudReplay::onReaderEnded(orva_cloud_reader *reader, int reason) {
-  if (reader != m_reader || !m_playing) return;  // an earlier segment's reader
+  if (reader != m_reader || !m_playing) return;                          // an earlier segment's reader
   if (reason == ORVA_CLOUD_END || reason == ORVA_CLOUD_PLAYING) return;  // the recording ended
   const QString text = endReasonText(reason);
   stopPartPlay();

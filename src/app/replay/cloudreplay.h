@@ -35,16 +35,16 @@ class orvaDevice;
 // fewer or the server's count is reached.
 class getCloudRecordListThread : public recordListThread {
   Q_OBJECT
-public:
+ public:
   getCloudRecordListThread(const QString &deviceId, const QDate &day, QObject *parent);
   ~getCloudRecordListThread() override;
   // The pause between two pages (ms); tests shorten it.
   static int pagePauseMs();
 
-protected:
+ protected:
   void run() override;
 
-private:
+ private:
   QString m_deviceId;
   qint64 m_dayStart;
 };
@@ -59,7 +59,7 @@ struct cloudReaderTicket {
 // nothing of the dialog and keeps what it opened until the dialog takes it. A dialog that
 // stops waiting abandons it; a reader it still opens is then closed by the thread itself.
 class startCloudReplayThread : public QThread {
-public:
+ public:
   startCloudReplayThread(cloudReplay *dialog, const QString &deviceId, int channel, qint64 time, QObject *parent);
   ~startCloudReplayThread() override;
   // GUI thread, after a wait that ended early. True: the thread closes what it opens.
@@ -72,10 +72,10 @@ public:
   orva_cloud_reader *m_reader = nullptr;
   cloudReaderTicket *m_ticket = nullptr;
 
-protected:
+ protected:
   void run() override;
 
-private:
+ private:
   QPointer<cloudReplay> m_dialog;
   QByteArray m_deviceId;
   int m_channel;
@@ -89,15 +89,22 @@ private:
 // carried over so a late stream catches up without sleeping. A timestamp that does not
 // grow, or grows by more than maxJumpMs (a jump in the recording), is not held.
 class recordPacer {
-public:
+ public:
   static constexpr qint64 maxJumpMs = 2000;
-  void reset() { m_prevTs = 0; m_prevHand = 0; m_sum = 0; }
+  void reset() {
+    m_prevTs = 0;
+    m_prevHand = 0;
+    m_sum = 0;
+  }
   // How long to hold the record with timestamp `ts` taken at `now` (ms, >= 0).
   qint64 holdFor(uint32_t ts, qint64 now);
   // The record was handed on at `now`.
-  void handed(uint32_t ts, qint64 now) { m_prevTs = ts; m_prevHand = now; }
+  void handed(uint32_t ts, qint64 now) {
+    m_prevTs = ts;
+    m_prevHand = now;
+  }
 
-private:
+ private:
   uint32_t m_prevTs = 0;
   qint64 m_prevHand = 0;
   qint64 m_sum = 0;
@@ -105,17 +112,17 @@ private:
 
 // The shared loop of the two pumps.
 class cloudPumpThread : public QThread {
-public:
+ public:
   cloudPumpThread(orva_cloud_reader *reader, decodeWidget *surface, int channel, bool video, QObject *parent);
   // Waits for the loop (it ends within one pacing slice once stopped).
   ~cloudPumpThread() override;
   void setStop(bool stop) { m_stop.store(stop); }
   quint64 handedOn() const { return m_handed.load(); }
 
-protected:
+ protected:
   void run() override;
 
-private:
+ private:
   orva_cloud_reader *m_reader;
   decodeWidget *m_surface;
   int m_channel;
@@ -126,20 +133,20 @@ private:
 };
 
 class cloudGetFrameThread : public cloudPumpThread {
-public:
+ public:
   cloudGetFrameThread(orva_cloud_reader *reader, decodeWidget *surface, QObject *parent, int channel = 1)
       : cloudPumpThread(reader, surface, channel, true, parent) {}
 };
 
 class cloudGetAudioThread : public cloudPumpThread {
-public:
+ public:
   cloudGetAudioThread(orva_cloud_reader *reader, decodeWidget *surface, QObject *parent)
       : cloudPumpThread(reader, surface, 1, false, parent) {}
 };
 
 class cloudReplay : public replayDialog {
   Q_OBJECT
-public:
+ public:
   cloudReplay(orvaDevice *device, const QDate &day, QWidget *parent);
   ~cloudReplay() override;
 
@@ -163,7 +170,7 @@ public:
   quint64 videoRecordsHanded() const { return m_handedBefore; }
   bool readerOpen() const { return m_reader != nullptr; }
 
-protected:
+ protected:
   recordListThread *makeListThread() override;
   void afterLoad() override;
   bool startSegment(qint64 time, QString *error) override;
@@ -172,10 +179,10 @@ protected:
   void stopSegmentSound() override;
   QFont tipFont() const override;
 
-private slots:
+ private slots:
   void CloseCloudWin();
 
-private:
+ private:
   // The reader ended (GUI thread, queued from the reader's callback).
   void onReaderEnded(orva_cloud_reader *reader, int reason);
   static void cb(void *userdata);

@@ -40,8 +40,12 @@ QToolButton *barButton(const char *name, const char *icon, QWidget *parent) {
 
 replayDialog::replayDialog(orvaDevice *device, const QDate &day, QWidget *parent, replaySlider *timeline,
                            qint64 unitsPerSecond)
-    : QDialog(parent, Qt::FramelessWindowHint), m_device(device), m_day(day), m_timeline(timeline),
-      m_hub(camsData::m_currentData), m_unitsPerSecond(unitsPerSecond) {
+    : QDialog(parent, Qt::FramelessWindowHint),
+      m_device(device),
+      m_day(day),
+      m_timeline(timeline),
+      m_hub(camsData::m_currentData),
+      m_unitsPerSecond(unitsPerSecond) {
   // The program's end stops and closes every replay, before the tiles (a tile may wait
   // for its replay dialog to return).
   static const bool endStep = (onProgramEnd(1, &replayDialog::closeAll), true);
@@ -84,9 +88,9 @@ void replayDialog::buildForm() {
   m_datePicker->setObjectName(QStringLiteral("selectDate"));
   m_title = new headFrame(this);
   m_title->setObjectName(QStringLiteral("title"));
-  m_title->setStyleSheet(QStringLiteral(
-      "QFrame#title{border-image:url(:/images/45_20.jpg);}"
-      "QLabel{color:rgb(120,120,120);font: 16pt \"Times\";min-width:150px;}"));
+  m_title->setStyleSheet(
+      QStringLiteral("QFrame#title{border-image:url(:/images/45_20.jpg);}"
+                     "QLabel{color:rgb(120,120,120);font: 16pt \"Times\";min-width:150px;}"));
 
   // Title strip: name, date and time, the close button.
   m_nameLabel = new QLabel(m_title);
@@ -144,8 +148,8 @@ void replayDialog::buildForm() {
   m_snapshotButton->setIcon(QIcon(QStringLiteral(":/images/screenshoton.png")));
   m_snapshotButton->setIconSize(QSize(48, 48));
   m_snapshotButton->setToolTip(tr("Snapshot"));
-  m_snapshotButton->setStyleSheet(QStringLiteral(
-      "QToolButton{border:0px solid white;border-radius:40px;background-color:rgba(40, 40, 40, 200)}"));
+  m_snapshotButton->setStyleSheet(
+      QStringLiteral("QToolButton{border:0px solid white;border-radius:40px;background-color:rgba(40, 40, 40, 200)}"));
   m_snapshotButton->setAutoRaise(true);
   m_snapshotButton->hide();
 
@@ -402,7 +406,8 @@ void replayDialog::showMessage(const QString &text) {
 
 void replayDialog::onShowText(QString text, int index) {
   const QRect t = m_timeline->geometry();
-  m_bubble->setGeometry(QRect(QPoint(t.left() + index - 20, t.top() - 30), QPoint(t.left() + index + 19, t.top() + 12)));
+  m_bubble->setGeometry(
+      QRect(QPoint(t.left() + index - 20, t.top() - 30), QPoint(t.left() + index + 19, t.top() + 12)));
   m_bubble->setText(text);
   m_bubble->raise();
   m_bubble->show();

@@ -32,7 +32,7 @@ class selectDateWidget;
 // A list thread of either dialog: pages of a day's records into `found`.
 class recordListThread : public QThread {
   Q_OBJECT
-public:
+ public:
   using QThread::QThread;
   void lock() { m_mutex.lock(); }
   void unlock() { m_mutex.unlock(); }
@@ -43,16 +43,16 @@ public:
   int m_error = 0;
   int m_pages = 0;
 
-private:
+ private:
   QMutex m_mutex;
 
-signals:
+ signals:
   void foundData();
 };
 
 class replayDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   ~replayDialog() override;
 
   // ---- for the hosts and tests ----
@@ -75,11 +75,11 @@ public:
   // Stops and closes every replay dialog shown (the program's end).
   static void closeAll();
 
-public slots:
+ public slots:
   void updateList();
   void stopPartPlay();
 
-protected:
+ protected:
   replayDialog(orvaDevice *device, const QDate &day, QWidget *parent, replaySlider *timeline, qint64 unitsPerSecond);
   // Builds the form (the subclass calls it from its constructor, once its timeline exists).
   void buildForm();
@@ -144,7 +144,7 @@ protected:
   bool m_loading = false;
   int m_loadsDone = 0;
 
-protected slots:
+ protected slots:
   void onSetAudio();
   void getPixmap();
   void updateData();

@@ -27,7 +27,7 @@ struct recordInfo {
 // The shared body of the two timeline twins (the unit is fixed by the subclass).
 class replaySlider : public QWidget {
   Q_OBJECT
-public:
+ public:
   // Stores the day, repaints the bar band and puts the cursor at the day start (its
   // visibility unchanged); the record list stays.
   void setDate(const QDate &day);
@@ -57,12 +57,12 @@ public:
   // Moves the play cursor (shown when `show`); only the old and new cursor boxes repaint.
   void setCursor(qint64 t, bool show);
 
-signals:
+ signals:
   void showText(QString text, int index);
   void hideText();
   void clicked(qlonglong time);
 
-protected:
+ protected:
   replaySlider(qint64 unitsPerDay, QWidget *parent);
   void mousePressEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
@@ -70,7 +70,7 @@ protected:
   void leaveEvent(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
-private:
+ private:
   QRect cursorBox(qint64 t) const;
   int span() const { return width() - 30; }
 
@@ -86,7 +86,7 @@ private:
 // Seconds since the epoch.
 class sdCardReplaySlider : public replaySlider {
   Q_OBJECT
-public:
+ public:
   explicit sdCardReplaySlider(QWidget *parent);
   // Moves the play cursor (shown when `show`); only the old and new cursor boxes repaint.
   void setCurrentTime(unsigned int time, bool show) { setCursor(qint64(time), show); }
@@ -95,7 +95,7 @@ public:
 // Milliseconds since the epoch.
 class cloudReplaySlider : public replaySlider {
   Q_OBJECT
-public:
+ public:
   explicit cloudReplaySlider(QWidget *parent);
   void setCurrentTime(unsigned long long time, bool show) { setCursor(qint64(time), show); }
 };
@@ -104,30 +104,30 @@ public:
 // Transparent for the mouse, so the pointer keeps reaching the timeline under it.
 class recordIndexWidget : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit recordIndexWidget(QWidget *parent);
   void setText(const QString &text);
   QString text() const { return m_text; }
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
-private:
+ private:
   QString m_text;
 };
 
 // The replay dialogs' title strip.
 class headFrame : public QFrame {
   Q_OBJECT
-public:
+ public:
   explicit headFrame(QWidget *parent);
 
-signals:
+ signals:
   void doubleClicked();
 
-protected:
+ protected:
   void mouseDoubleClickEvent(QMouseEvent *event) override;
 };

@@ -23,9 +23,11 @@ constexpr size_t kShortPage = 10;  // a page with fewer records is the last
 // ---- getRecordListThread ----
 
 getRecordListThread::getRecordListThread(orvaDevice *device, const QDate &day, QObject *parent)
-    : recordListThread(parent), m_handle(device ? device->m_handle.load() : nullptr),
+    : recordListThread(parent),
+      m_handle(device ? device->m_handle.load() : nullptr),
       m_channel(recordChannelFor(device)),
-      m_day(day), m_nextStart(QDateTime(day, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch()) {
+      m_day(day),
+      m_nextStart(QDateTime(day, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch()) {
   if (m_handle && globalData::m_data) globalData::m_data->appendLock(m_handle);
 }
 
@@ -141,7 +143,8 @@ bool SDCardReplay::startSegment(qint64 time, QString *error) {
   delete worker;
   if (!ok) {
     m_surface->stopPlay();
-    *error = reason.isEmpty() ? tr("The device could not start the replay") : tr("The device could not start the replay (%1)").arg(reason);
+    *error = reason.isEmpty() ? tr("The device could not start the replay")
+                              : tr("The device could not start the replay (%1)").arg(reason);
     return false;
   }
   return true;

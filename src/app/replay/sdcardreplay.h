@@ -25,16 +25,16 @@ struct orvavideo;
 // registered with globalData for the thread's life (the constructor, GUI thread).
 class getRecordListThread : public recordListThread {
   Q_OBJECT
-public:
+ public:
   getRecordListThread(orvaDevice *device, const QDate &day, QObject *parent);
   ~getRecordListThread() override;
   // The next start, seconds (after run(): where a further page would have started).
   qint64 nextStart() const { return m_nextStart; }
 
-protected:
+ protected:
   void run() override;
 
-private:
+ private:
   orvavideo *m_handle;
   int m_channel;
   QDate m_day;
@@ -45,7 +45,7 @@ private:
 // keeps its own outcome and a use of the device while it lives, so a dialog that stops
 // waiting for it lets it go (the device then starts no pump into the dialog's surface).
 class startReplayThread : public QThread {
-public:
+ public:
   startReplayThread(orvaDevice *device, qint64 start, decodeWidget *surface, QObject *parent);
   ~startReplayThread() override;
   bool m_result = false;
@@ -53,10 +53,10 @@ public:
   // Set when the dialog gave up waiting.
   orvaDevice::startCancel m_cancel = orvaDevice::newStartCancel();
 
-protected:
+ protected:
   void run() override;
 
-private:
+ private:
   orvaDevice *m_device;
   qint64 m_start;
   decodeWidget *m_surface;
@@ -65,11 +65,11 @@ private:
 
 class SDCardReplay : public replayDialog {
   Q_OBJECT
-public:
+ public:
   SDCardReplay(orvaDevice *device, const QDate &day, QWidget *parent);
   ~SDCardReplay() override;
 
-protected:
+ protected:
   // Logs the device in when it is not (a LAN device asks for its credentials).
   bool ensureConnected();
   recordListThread *makeListThread() override;

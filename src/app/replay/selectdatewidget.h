@@ -11,7 +11,7 @@ class QToolButton;
 
 class selectDateWidget : public QWidget {
   Q_OBJECT
-public:
+ public:
   selectDateWidget(const QDate &date, QWidget *parent);
   // Places the picker so its lower right corner is 21 px left of the host rectangle's right
   // edge and 151 px above its bottom (50x50 collapsed, 320x260 expanded).
@@ -23,14 +23,14 @@ public:
   // The day picture: the day of the month under its English weekday name.
   static QPixmap dayPicture(const QDate &date);
 
-signals:
+ signals:
   void changeDate(QDate date);
 
-private slots:
+ private slots:
   void onDateChanged();
   void switchMode();
 
-private:
+ private:
   bool m_expanded = false;
   QDate m_date;
   QCalendarWidget *m_calendar;

@@ -104,7 +104,8 @@ basicInfoConfig::basicInfoConfig(orvaDevice *device, QWidget *parent)
   ui->setupUi(this);
   QImage picture = m_device ? m_device->m_image : QImage();
   if (picture.isNull()) picture.load(QStringLiteral(":/images/46_47.png"));
-  ui->label->setPixmap(QPixmap::fromImage(picture.scaled(QSize(320, 180), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+  ui->label->setPixmap(
+      QPixmap::fromImage(picture.scaled(QSize(320, 180), Qt::IgnoreAspectRatio, Qt::FastTransformation)));
   ui->lineEdit->setText(m_device ? m_device->m_likeName : QString());
   ui->lineEdit_2->setText(m_device ? m_device->m_devID : QString());
 }

@@ -15,28 +15,28 @@ class orvaDevice;
 namespace Ui {
 class configDeviceDialog;
 class basicInfoConfig;
-}
+}  // namespace Ui
 
 class configDeviceDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   configDeviceDialog(orvaDevice *device, QWidget *parent);
   ~configDeviceDialog() override;
   Ui::configDeviceDialog *form() const { return ui; }
   QActionGroup *tabs() const { return m_tabs; }
 
-public slots:
+ public slots:
   void onLikeNameChanged(const QString &name);
   void onAction(QAction *action);
   void onLogined(bool login);
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent *e) override;
   void mouseReleaseEvent(QMouseEvent *e) override;
   void mouseMoveEvent(QMouseEvent *e) override;
   void paintEvent(QPaintEvent *e) override;
 
-private:
+ private:
   Ui::configDeviceDialog *ui;
   orvaDevice *m_device;
   titleDrag m_drag{true};  // after the drag distance
@@ -48,16 +48,16 @@ private:
 // local name file, an account device in the cloud).
 class basicInfoConfig : public QWidget {
   Q_OBJECT
-public:
+ public:
   // The hosting dialog holds a use of the device for the page's whole life.
   basicInfoConfig(orvaDevice *device, QWidget *parent);
   ~basicInfoConfig() override;
   Ui::basicInfoConfig *form() const { return ui; }
 
-private slots:
+ private slots:
   void on_toolButton_clicked();
 
-private:
+ private:
   Ui::basicInfoConfig *ui;
   orvaDevice *m_device;
 };

@@ -24,8 +24,9 @@ constexpr int kNotificationService = 4;  // the account's message notification s
 }  // namespace
 
 QString deviceNameLink(const QString &name) {
-  return QStringLiteral("<a href=\"Retrieve password\"><span style=\" font-size:10pt; text-decoration:none; "
-                        "color:rgb(39,149,252);\">%1</span></a>")
+  return QStringLiteral(
+             "<a href=\"Retrieve password\"><span style=\" font-size:10pt; text-decoration:none; "
+             "color:rgb(39,149,252);\">%1</span></a>")
       .arg(name.toHtmlEscaped());
 }
 
@@ -60,8 +61,7 @@ configDeviceDialog2::configDeviceDialog2(orvaDevice *device, QWidget *parent)
   m_tabs->addButton(ui->toolButton_2, 0);
   m_tabs->addButton(ui->toolButton_3, 1);
   m_tabs->addButton(ui->toolButton_4, 2);
-  connect(m_tabs, &QButtonGroup::idClicked, ui->stackedWidget,
-          &QStackedWidget::setCurrentIndex);
+  connect(m_tabs, &QButtonGroup::idClicked, ui->stackedWidget, &QStackedWidget::setCurrentIndex);
   ui->toolButton_2->setChecked(true);
   ui->stackedWidget->setCurrentIndex(0);
 
@@ -92,8 +92,7 @@ void configDeviceDialog2::showPicture() {
   QImage picture = m_device ? m_device->m_image : QImage();
   if (picture.isNull()) picture.load(QStringLiteral(":/images/46_47.png"));
   const QSize size = ui->toolButton_5->iconSize();
-  ui->toolButton_5->setIcon(
-      QPixmap::fromImage(picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+  ui->toolButton_5->setIcon(QPixmap::fromImage(picture.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
 }
 
 void configDeviceDialog2::showEvent(QShowEvent *e) {
@@ -124,8 +123,8 @@ void configDeviceDialog2::onServicesRead() {
 
 void configDeviceDialog2::showNotification(int value) {
   m_notification = value;
-  ui->toolButton->setIcon(QIcon(value == 1 ? QStringLiteral(":/images/buttonon.png")
-                                           : QStringLiteral(":/images/buttonoff.png")));
+  ui->toolButton->setIcon(
+      QIcon(value == 1 ? QStringLiteral(":/images/buttonon.png") : QStringLiteral(":/images/buttonoff.png")));
 }
 
 // The rounded outline follows the window when its texts make it grow.
@@ -199,8 +198,8 @@ void configDeviceDialog2::on_toolButton_clicked() {
   const int applied = apply->result;
   delete apply;
   if (applied != 0) {
-    myMessageBox::warning(this, tr("Error"), want == 0 ? tr("Setting the message close failed!")
-                                                       : tr("Setting the message open failed!"));
+    myMessageBox::warning(this, tr("Error"),
+                          want == 0 ? tr("Setting the message close failed!") : tr("Setting the message open failed!"));
     return;
   }
   showNotification(want);

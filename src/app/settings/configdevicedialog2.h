@@ -21,7 +21,7 @@ class configDeviceDialog2;
 
 class configDeviceDialog2 : public QDialog {
   Q_OBJECT
-public:
+ public:
   configDeviceDialog2(orvaDevice *device, QWidget *parent);
   ~configDeviceDialog2() override;
 
@@ -29,25 +29,25 @@ public:
   // The notification state the switch shows: 1 on, 0 off, -1 not known yet.
   int notificationShown() const { return m_notification; }
 
-public slots:
+ public slots:
   void onpixmapUpdate();
   void onLikeNameChanged(const QString &name);
   void onLogined(bool login);
   void on_toolButton_5_clicked();  // rename
-  void on_toolButton_clicked();  // notification switch
+  void on_toolButton_clicked();    // notification switch
   void onLickActivited(const QString &link);
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent *e) override;
   void mouseReleaseEvent(QMouseEvent *e) override;
   void mouseMoveEvent(QMouseEvent *e) override;
   void paintEvent(QPaintEvent *e) override;
   void showEvent(QShowEvent *e) override;
 
-private slots:
+ private slots:
   void onServicesRead();
 
-private:
+ private:
   void DrawRoundWin();
   void resizeEvent(QResizeEvent *event) override;
   void showPicture();

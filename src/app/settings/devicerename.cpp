@@ -24,7 +24,8 @@ bool askDeviceName(QWidget *parent, const QString &current, QString *name) {
                                 text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Device Name")), answer, parent);
     if (dialog.exec() != QDialog::Accepted) return false;
     if (!answer.isEmpty()) break;
-    myMessageBox::warning(parent, text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Error")), text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Name can not be empty!")));
+    myMessageBox::warning(parent, text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Error")),
+                          text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Name can not be empty!")));
   }
   *name = answer;
   return true;
@@ -54,7 +55,8 @@ bool renameDevice(orvaDevice *device, const QString &name, QWidget *parent) {
   if (done) {
     device->updateLikeName(name);
   } else if (guard) {
-    myMessageBox::warning(parent, text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Error")), text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Failed to set device name")));
+    myMessageBox::warning(parent, text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Error")),
+                          text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Failed to set device name")));
   }
   return done;
 }

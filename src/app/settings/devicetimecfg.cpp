@@ -123,9 +123,10 @@ void deviceTimeCFG::showClock() {
 int deviceTimeCFG::writeTime(uint32_t first, qint64 time, const QByteArray &zone, bool has1, const QByteArray &s1,
                              bool has2, const QByteArray &s2, bool *interrupted) {
   *interrupted = false;
-  std::unique_ptr<COrvaSetTime_Multi_Thread> worker = runSettingsCallOwned(
-      new COrvaSetTime_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, first, time, zone, has1, s1, has2, s2),
-      this);
+  std::unique_ptr<COrvaSetTime_Multi_Thread> worker =
+      runSettingsCallOwned(new COrvaSetTime_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, first, time,
+                                                         zone, has1, s1, has2, s2),
+                           this);
   if (!worker) {
     *interrupted = true;
     return -1;

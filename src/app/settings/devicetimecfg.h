@@ -21,7 +21,7 @@ class deviceTimeCFG;
 
 class deviceTimeCFG : public myBaseDialog {
   Q_OBJECT
-public:
+ public:
   // The caller holds a use of the device while the dialog runs.
   deviceTimeCFG(orvaDevice *device, QWidget *parent);
   ~deviceTimeCFG() override;
@@ -29,21 +29,21 @@ public:
   // The device's clock as the dialog has it (device time plus local ticks), and its zone.
   const orva_gettime_rsp &record() const { return *m_record; }
 
-public slots:
+ public slots:
   void loadData();
 
-protected:
+ protected:
   void timerEvent(QTimerEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
   void showEvent(QShowEvent *event) override;
 
-private slots:
+ private slots:
   void on_comboBox_currentIndexChanged(int index);
   void on_pushButton_clicked();
   void on_toolButton_clicked();
   void on_toolButton_2_clicked();
 
-private:
+ private:
   // Selects the item for a zone text: its own item, an item added for a valid offset the
   // list lacks, or (nothing sensible in it) the GMT+08:00 item. Sends nothing.
   void selectZone(const QString &zone);

@@ -2,15 +2,14 @@
 
 #include "ui_getimputstringdialog.h"
 
-getImputStringDialog::getImputStringDialog(const QString &title, const QString &label, QString &text,
-                                           QWidget *parent)
+getImputStringDialog::getImputStringDialog(const QString &title, const QString &label, QString &text, QWidget *parent)
     : myBaseDialog(parent), form(new Ui::getImputStringDialog), result(&text) {
   form->setupUi(this);
-  setStyleSheet(QStringLiteral(
-      "*{font-size:12pt;color:#666666;}"
-      "QPushButton{border:1px solid #969696;background:#969696;border-radius:3px;padding:4px;"
-      "font-size:12pt;min-width:80px;color:white;}"
-      "QPushButton:enabled{border:1px solid #369EFF;background:#369EFF;}"));
+  setStyleSheet(
+      QStringLiteral("*{font-size:12pt;color:#666666;}"
+                     "QPushButton{border:1px solid #969696;background:#969696;border-radius:3px;padding:4px;"
+                     "font-size:12pt;min-width:80px;color:white;}"
+                     "QPushButton:enabled{border:1px solid #369EFF;background:#369EFF;}"));
   setMoveAble(true);
   setTitle(title);
   form->label->setText(label);

@@ -10,7 +10,7 @@ class getImputStringDialog;
 
 class getImputStringDialog : public myBaseDialog {
   Q_OBJECT
-public:
+ public:
   // `text` is borrowed: OK (or Return in the line edit) writes the line edit's text into it
   // as typed, then accepts; Cancel, the head bar's close button and Esc reject and leave it
   // untouched. `text` must outlive the dialog. Build on the caller's stack, run exec() and
@@ -18,10 +18,10 @@ public:
   getImputStringDialog(const QString &title, const QString &label, QString &text, QWidget *parent);
   ~getImputStringDialog() override;
 
-private slots:
+ private slots:
   void on_pushButton_clicked();
 
-private:
+ private:
   Ui::getImputStringDialog *form;
   QString *result;
 };

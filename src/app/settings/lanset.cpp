@@ -132,9 +132,9 @@ void lanSet::onLogined(bool login) {
 }
 
 void lanSet::loadData() {
-  const auto worker =
-      settingsActions::loadForDialog(this, ui->frame, new getLanSetThread(m_device ? m_device->m_handle.load() : nullptr),
-                                     tr("Error"), tr("Failed to load lan config"));
+  const auto worker = settingsActions::loadForDialog(
+      this, ui->frame, new getLanSetThread(m_device ? m_device->m_handle.load() : nullptr), tr("Error"),
+      tr("Failed to load lan config"));
   if (!worker) return;
   const orva_getnetinfo_rsp &r = worker->m_rsp;
   ui->checkBox->setChecked(r.ip_type != 0);
@@ -181,8 +181,8 @@ void lanSet::on_pushButton_clicked() {
   }
   m_lastRefusal.clear();
   QPointer<lanSet> self(this);
-  std::unique_ptr<COrvaSetNetinfo_Multi_Thread> worker =
-      runSettingsCallOwned(new COrvaSetNetinfo_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, 0, record), this);
+  std::unique_ptr<COrvaSetNetinfo_Multi_Thread> worker = runSettingsCallOwned(
+      new COrvaSetNetinfo_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, 0, record), this);
   if (!worker) {
     return;
   }

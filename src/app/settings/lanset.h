@@ -18,7 +18,7 @@ class lanSet;
 
 class lanSet : public myBaseDialog {
   Q_OBJECT
-public:
+ public:
   // What the form holds.
   struct form {
     bool dhcp = true;
@@ -44,10 +44,10 @@ public:
   // Why the last OK sent nothing (empty when it sent).
   QString lastRefusal() const { return m_lastRefusal; }
 
-protected:
+ protected:
   void showEvent(QShowEvent *event) override;
 
-private slots:
+ private slots:
   void on_checkBox_toggled(bool checked);
   void on_checkBox_2_toggled(bool checked);
   void on_pushButton_clicked();
@@ -55,7 +55,7 @@ private slots:
   void loadData();
   void on_pushButton_3_clicked();
 
-private:
+ private:
   QLineEdit *editFor(field f) const;
 
   Ui::lanSet *ui;

@@ -84,8 +84,7 @@ int COrvaSetNetinfo_Multi_Thread::call() { return COrvaSetNetinfo(m_handle, uint
 getWifiDataThread::getWifiDataThread(orvavideo *handle, QObject *parent) : deviceCallThread(handle, parent) {}
 int getWifiDataThread::call() { return COrvaGetWifiAp(m_handle, 0, &m_rsp); }
 
-getDeviceTimeCFGThread::getDeviceTimeCFGThread(orvavideo *handle, QObject *parent)
-    : deviceCallThread(handle, parent) {}
+getDeviceTimeCFGThread::getDeviceTimeCFGThread(orvavideo *handle, QObject *parent) : deviceCallThread(handle, parent) {}
 int getDeviceTimeCFGThread::call() { return COrvaGetTime(m_handle, 0, &m_rsp); }
 
 getPowerCFGThread::getPowerCFGThread(orvavideo *handle, QObject *parent) : deviceCallThread(handle, parent) {}

@@ -22,47 +22,47 @@
 // ---- commands without an answer record ----
 
 class COrvaDevReboot_Multi_Thread : public deviceCallThread {
-public:
+ public:
   COrvaDevReboot_Multi_Thread(orvavideo *handle, int channel, QObject *parent = nullptr);
   int m_channel;
 
-protected:
+ protected:
   int call() override;
 };
 
 class COrvaSdcFormat_Multi_Thread : public deviceCallThread {
-public:
+ public:
   COrvaSdcFormat_Multi_Thread(orvavideo *handle, int channel, QObject *parent = nullptr);
   int m_channel;
 
-protected:
+ protected:
   int call() override;
 };
 
 // Factory reset.
 class COrvaDevDef_Multi_Thread : public deviceCallThread {
-public:
+ public:
   COrvaDevDef_Multi_Thread(orvavideo *handle, int channel, QObject *parent = nullptr);
   int m_channel;
 
-protected:
+ protected:
   int call() override;
 };
 
 // Frequency code 0: 50 Hz, 1: 60 Hz.
 class COrvaSetPowerfreq_Multi_Thread : public deviceCallThread {
-public:
+ public:
   COrvaSetPowerfreq_Multi_Thread(orvavideo *handle, int channel, int freq, QObject *parent = nullptr);
   int m_channel, m_freq;
 
-protected:
+ protected:
   int call() override;
 };
 
 // The device clock, zone and NTP servers. A server not given (has false) is left out of
 // the request; an empty one given is sent as an empty text.
 class COrvaSetTime_Multi_Thread : public deviceCallThread {
-public:
+ public:
   COrvaSetTime_Multi_Thread(orvavideo *handle, uint32_t first, qint64 time, const QByteArray &zone, bool hasNtp1,
                             const QByteArray &ntp1, bool hasNtp2, const QByteArray &ntp2, QObject *parent = nullptr);
   uint32_t m_first;
@@ -70,13 +70,13 @@ public:
   QByteArray m_zone, m_ntp1, m_ntp2;
   bool m_hasNtp1, m_hasNtp2;
 
-protected:
+ protected:
   int call() override;
 };
 
 // Joins a network. The key is wiped when the worker is deleted.
 class COrvaSetWifi_Multi_Thread : public deviceCallThread {
-public:
+ public:
   COrvaSetWifi_Multi_Thread(orvavideo *handle, int channel, const QByteArray &essid, const QByteArray &key,
                             uint32_t encType, QObject *parent = nullptr);
   ~COrvaSetWifi_Multi_Thread() override;
@@ -84,42 +84,42 @@ public:
   QByteArray m_essid, m_key;
   uint32_t m_encType;
 
-protected:
+ protected:
   int call() override;
 };
 
 // The network the device is joined to. The answer carries the device's Wi-Fi key: the
 // record is wiped when the worker is deleted, and callers take only the name from it.
 class COrvaGetWifi_Multi_Thread : public deviceCallThread {
-public:
+ public:
   COrvaGetWifi_Multi_Thread(orvavideo *handle, int channel, QObject *parent = nullptr);
   ~COrvaGetWifi_Multi_Thread() override;
   int m_channel;
   orva_getwifi_rsp m_rsp{};
 
-protected:
+ protected:
   int call() override;
 };
 
 // Writes the whole network record (a copy taken at construction).
 class COrvaSetNetinfo_Multi_Thread : public deviceCallThread {
-public:
+ public:
   COrvaSetNetinfo_Multi_Thread(orvavideo *handle, int channel, const orva_getnetinfo_rsp &net,
                                QObject *parent = nullptr);
   int m_channel;
   orva_getnetinfo_rsp m_net;
 
-protected:
+ protected:
   int call() override;
 };
 
 // Picture flip 0 to 3 (upright, horizontal, vertical, 180 degrees).
 class COrvaSetFlip_Multi_Thread : public deviceCallThread {
-public:
+ public:
   COrvaSetFlip_Multi_Thread(orvavideo *handle, int channel, int flip, QObject *parent = nullptr);
   int m_channel, m_flip;
 
-protected:
+ protected:
   int call() override;
 };
 
@@ -127,51 +127,51 @@ protected:
 
 // The picture flip as the device reports it (any value; m_flip is 0 until read).
 class getFlipCFGThread : public deviceCallThread {
-public:
+ public:
   explicit getFlipCFGThread(orvavideo *handle, QObject *parent = nullptr);
   bool ok() const { return m_result == 0; }
   uint32_t m_flip = 0;
 
-protected:
+ protected:
   int call() override;
 };
 
 class getWifiDataThread : public deviceCallThread {
-public:
+ public:
   explicit getWifiDataThread(orvavideo *handle, QObject *parent = nullptr);
   bool ok() const { return m_result == 0; }
   orva_getwifiap_rsp m_rsp{};
 
-protected:
+ protected:
   int call() override;
 };
 
 class getDeviceTimeCFGThread : public deviceCallThread {
-public:
+ public:
   explicit getDeviceTimeCFGThread(orvavideo *handle, QObject *parent = nullptr);
   bool ok() const { return m_result == 0; }
   orva_gettime_rsp m_rsp{};
 
-protected:
+ protected:
   int call() override;
 };
 
 class getPowerCFGThread : public deviceCallThread {
-public:
+ public:
   explicit getPowerCFGThread(orvavideo *handle, QObject *parent = nullptr);
   bool ok() const { return m_result == 0; }
   orva_getpowerfreq_rsp m_rsp{};
 
-protected:
+ protected:
   int call() override;
 };
 
 class getLanSetThread : public deviceCallThread {
-public:
+ public:
   explicit getLanSetThread(orvavideo *handle, QObject *parent = nullptr);
   bool ok() const { return m_result == 0; }
   orva_getnetinfo_rsp m_rsp{};
 
-protected:
+ protected:
   int call() override;
 };

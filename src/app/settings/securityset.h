@@ -18,7 +18,7 @@ class securitySet;
 
 class securitySet : public QWidget {
   Q_OBJECT
-public:
+ public:
   // The hosting dialog holds a use of the device for the page's whole life.
   securitySet(orvaDevice *device, QWidget *parent);
   ~securitySet() override;
@@ -27,16 +27,16 @@ public:
   const orva_getalarm_rsp &alarmRecord() const { return *m_alarm; }
   Ui::securitySet *form() const { return ui; }
 
-public slots:
+ public slots:
   void loadData();
 
-private slots:
+ private slots:
   void on_pushButton_clicked();
 
-protected:
+ protected:
   void showEvent(QShowEvent *event) override;
 
-private:
+ private:
   void showLevel(QButtonGroup *group, uint32_t level);
 
   Ui::securitySet *ui;

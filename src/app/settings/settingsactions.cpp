@@ -17,8 +17,8 @@ constexpr int kInterrupted = INT_MIN;
 }  // namespace
 
 int run(orvaDevice *device, QWidget *page, action what, const texts &t) {
-  if (myMessageBox::information(page, t.tip, t.question, QMessageBox::Ok | QMessageBox::Cancel,
-                                QMessageBox::Cancel) != QMessageBox::Ok)
+  if (myMessageBox::information(page, t.tip, t.question, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) !=
+      QMessageBox::Ok)
     return 1;
   QPointer<QWidget> alive(page);
   // The handle is read now: a device that logged out meanwhile has none, and the command
@@ -26,9 +26,9 @@ int run(orvaDevice *device, QWidget *page, action what, const texts &t) {
   orvavideo *handle = device ? device->m_handle.load() : nullptr;
   deviceCallThread *worker = nullptr;
   switch (what) {
-  case action::Restart: worker = new COrvaDevReboot_Multi_Thread(handle, 0); break;
-  case action::Format: worker = new COrvaSdcFormat_Multi_Thread(handle, 0); break;
-  case action::Reset: worker = new COrvaDevDef_Multi_Thread(handle, 0); break;
+    case action::Restart: worker = new COrvaDevReboot_Multi_Thread(handle, 0); break;
+    case action::Format: worker = new COrvaSdcFormat_Multi_Thread(handle, 0); break;
+    case action::Reset: worker = new COrvaDevDef_Multi_Thread(handle, 0); break;
   }
   const int result = runSettingsCallAndDelete(worker, page, {}, kInterrupted);
   if (result == kInterrupted) return -1;
@@ -48,8 +48,8 @@ void writeChoice(orvaDevice *device, QWidget *page, choice what, int value, QBut
   orvavideo *handle = device ? device->m_handle.load() : nullptr;
   deviceCallThread *worker = nullptr;
   switch (what) {
-  case choice::Flip: worker = new COrvaSetFlip_Multi_Thread(handle, 0, value); break;
-  case choice::PowerFrequency: worker = new COrvaSetPowerfreq_Multi_Thread(handle, 0, value); break;
+    case choice::Flip: worker = new COrvaSetFlip_Multi_Thread(handle, 0, value); break;
+    case choice::PowerFrequency: worker = new COrvaSetPowerfreq_Multi_Thread(handle, 0, value); break;
   }
   const int result = runSettingsCallAndDelete(worker, page, {}, kInterrupted);
   if (!alive) return;

@@ -48,34 +48,36 @@ std::unique_ptr<Worker> runSettingsCallOwned(Worker *worker, QWidget *parent, se
 
 // Device commands (deviceCallThread: the handle counted from construction to destruction).
 class COrvaGetAlarm_Multi_Thread : public deviceCallThread {
-public:
+ public:
   COrvaGetAlarm_Multi_Thread(orvavideo *handle, int channel, QObject *parent);
   int m_channel;
   orva_getalarm_rsp m_alarm{};  // filled when m_result is 0
 
-protected:
+ protected:
   int call() override;
 };
 
 class COrvaSetAlarm_Multi_Thread : public deviceCallThread {
-public:
+ public:
   // Sends all six values of `alarm`, in record order.
   COrvaSetAlarm_Multi_Thread(orvavideo *handle, int channel, const orva_getalarm_rsp &alarm, QObject *parent);
   int m_channel;
   orva_getalarm_rsp m_alarm;
 
-protected:
+ protected:
   int call() override;
 };
 
 // Cloud commands (cloudCallThread: `result` -1 until the call returned).
 class COrvaUserDevEdit_Multi_Thread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   COrvaUserDevEdit_Multi_Thread(const QString &deviceId, const QString &likeName, QObject *parent);
-protected:
+
+ protected:
   int call() override;
-private:
+
+ private:
   QByteArray m_id, m_name;
 };
 
@@ -83,38 +85,44 @@ private:
 // it unless taken.
 class COrvaUserDevServicesGet_Multi_Thread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   COrvaUserDevServicesGet_Multi_Thread(const QString &deviceId, QObject *parent);
   ~COrvaUserDevServicesGet_Multi_Thread() override;
   // The value of the first record of `type`; false when the list holds none (or was not read).
   bool serviceValue(int type, int *value) const;
   // The record count read (0 without a list).
   int count() const;
-protected:
+
+ protected:
   int call() override;
-private:
+
+ private:
   QByteArray m_id;
   DevServiceList *m_list = nullptr;
 };
 
 class COrvaUserDevServicesApply_Multi_Thread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   COrvaUserDevServicesApply_Multi_Thread(const QString &deviceId, int type, int value, QObject *parent);
-protected:
+
+ protected:
   int call() override;
-private:
+
+ private:
   QByteArray m_id;
   int m_type, m_value;
 };
 
 class COrvaRecordSet_Multi_Thread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   COrvaRecordSet_Multi_Thread(const QString &deviceId, int storageCode, QObject *parent);
-protected:
+
+ protected:
   int call() override;
-private:
+
+ private:
   QByteArray m_id;
   int m_code;
 };
@@ -122,11 +130,12 @@ private:
 // Reads the cloud alarm-storage period code of a device.
 class getAlarmStorageServiceThread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   getAlarmStorageServiceThread(const QString &deviceId, QObject *parent);
   ServiceInf m_info{};  // total_days 0 until a read filled it
-protected:
+ protected:
   int call() override;
-private:
+
+ private:
   QByteArray m_id;
 };

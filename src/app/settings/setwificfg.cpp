@@ -51,13 +51,13 @@ setWifiCFG::~setWifiCFG() { delete ui; }
 
 QString setWifiCFG::encryptionName(unsigned int encType) {
   switch (encType) {
-  case 1: return QStringLiteral("None");
-  case 2: return QStringLiteral("Wep");
-  case 3: return QStringLiteral("WPA-TKIP");
-  case 4: return QStringLiteral("WPA-AES");
-  case 5: return QStringLiteral("WPA2-TKIP");
-  case 6: return QStringLiteral("WPA2-AES");
-  default: return QStringLiteral("Invalid");
+    case 1: return QStringLiteral("None");
+    case 2: return QStringLiteral("Wep");
+    case 3: return QStringLiteral("WPA-TKIP");
+    case 4: return QStringLiteral("WPA-AES");
+    case 5: return QStringLiteral("WPA2-TKIP");
+    case 6: return QStringLiteral("WPA2-AES");
+    default: return QStringLiteral("Invalid");
   }
 }
 

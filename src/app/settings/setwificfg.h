@@ -18,7 +18,7 @@ class setWifiCFG;
 
 class setWifiCFG : public myBaseDialog {
   Q_OBJECT
-public:
+ public:
   // The caller holds a use of the device while the dialog runs.
   setWifiCFG(orvaDevice *device, QWidget *parent);
   ~setWifiCFG() override;
@@ -30,16 +30,16 @@ public:
   // The row carrying the current-network mark, or null.
   QTreeWidgetItem *currentRow() const { return m_current; }
 
-public slots:
+ public slots:
   void loadData();
 
-protected:
+ protected:
   void showEvent(QShowEvent *event) override;
 
-private slots:
+ private slots:
   void on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, int column);
 
-private:
+ private:
   Ui::setWifiCFG *ui;
   orvaDevice *m_device;
   bool m_shown = false;

@@ -17,22 +17,22 @@ class InitializationCFG;
 
 class flipScreenSetting : public QWidget {
   Q_OBJECT
-public:
+ public:
   flipScreenSetting(orvaDevice *device, QWidget *parent);
   ~flipScreenSetting() override;
 
-public slots:
+ public slots:
   void loadData();
 
-protected:
+ protected:
   void showEvent(QShowEvent *event) override;
 
-private slots:
+ private slots:
   void onButtonClicked(int value);
   // Logged in while shown: read again; logged out: disabled until read again.
   void onDeviceLogined(bool logined);
 
-private:
+ private:
   bool m_loaded = false;
   orvaDevice *m_device;
   Ui::flipScreenSetting *ui;
@@ -43,22 +43,22 @@ private:
 
 class powerfrequencySet : public QWidget {
   Q_OBJECT
-public:
+ public:
   powerfrequencySet(orvaDevice *device, QWidget *parent);
   ~powerfrequencySet() override;
 
-public slots:
+ public slots:
   void loadData();
 
-protected:
+ protected:
   void showEvent(QShowEvent *event) override;
 
-private slots:
+ private slots:
   void on_radioButton_clicked(bool checked);
   void on_radioButton_2_clicked(bool checked);
   void onLogined(bool login);
 
-private:
+ private:
   void change(int code);
 
   Ui::powerfrequencySet *ui;
@@ -70,16 +70,16 @@ private:
 
 class InitializationCFG : public QWidget {
   Q_OBJECT
-public:
+ public:
   InitializationCFG(orvaDevice *device, QWidget *parent);
   ~InitializationCFG() override;
 
-private slots:
+ private slots:
   void on_pushButton_clicked();
   void on_pushButton_2_clicked();
   void on_pushButton_3_clicked();
 
-private:
+ private:
   Ui::InitializationCFG *ui;
   orvaDevice *m_device;
 };

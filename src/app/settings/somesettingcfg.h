@@ -18,7 +18,7 @@ class someSettingCFG;
 
 class someSettingCFG : public QWidget {
   Q_OBJECT
-public:
+ public:
   // The hosting dialog holds a use of the device for the page's whole life.
   someSettingCFG(orvaDevice *device, QWidget *parent);
   ~someSettingCFG() override;
@@ -27,14 +27,14 @@ public:
   // no choice for, so it is neither shown as another one nor sent back.
   static int flipButtonFor(unsigned int value);
 
-public slots:
+ public slots:
   // Reads flip and frequency (posted by the first show).
   void loadData();
 
-protected:
+ protected:
   void showEvent(QShowEvent *event) override;
 
-private slots:
+ private slots:
   void onButton1(int value);
   void onButton2(int value);
   void on_pushButton_clicked();
@@ -46,7 +46,7 @@ private slots:
   void on_pushButton_7_clicked();
   void on_pushButton_8_clicked();
 
-private:
+ private:
   Ui::someSettingCFG *ui;
   orvaDevice *m_device;
   bool m_loaded = false;

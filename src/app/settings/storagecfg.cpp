@@ -66,8 +66,7 @@ void AlarmStorageServiceCFG::loadData() {
   delete t;
   if (result == 0) {
     m_code = code;
-    if (QAbstractButton *b = code >= 0 && code < kCodes ? m_group->button(code) : nullptr)
-      b->setChecked(true);
+    if (QAbstractButton *b = code >= 0 && code < kCodes ? m_group->button(code) : nullptr) b->setChecked(true);
     // A code the form has no button for stays unchecked and is kept unless the user picks one.
     return;
   }

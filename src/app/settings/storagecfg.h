@@ -14,28 +14,28 @@ class orvaDevice;
 namespace Ui {
 class storageCfG;
 class AlarmStorageServiceCFG;
-}
+}  // namespace Ui
 
 class storageCfG : public QWidget {
   Q_OBJECT
-public:
+ public:
   // The hosting dialog holds a use of the device for the page's whole life.
   storageCfG(orvaDevice *device, QWidget *parent);
   ~storageCfG() override;
   Ui::storageCfG *form() const { return ui; }
 
-private slots:
+ private slots:
   void on_pushButton_clicked();    // "Cloud storage"
   void on_pushButton_2_clicked();  // "SD card plan management"
 
-private:
+ private:
   Ui::storageCfG *ui;
   orvaDevice *m_device;
 };
 
 class AlarmStorageServiceCFG : public myBaseDialog {
   Q_OBJECT
-public:
+ public:
   // The caller holds a use of the device while the dialog runs.
   AlarmStorageServiceCFG(orvaDevice *device, QWidget *parent);
   ~AlarmStorageServiceCFG() override;
@@ -43,16 +43,16 @@ public:
   // The period code of the last read (0 after a failed one).
   int periodCode() const { return m_code; }
 
-public slots:
+ public slots:
   void loadData();
 
-private slots:
+ private slots:
   void on_pushButton_clicked();  // "OK"
 
-protected:
+ protected:
   void showEvent(QShowEvent *event) override;
 
-private:
+ private:
   Ui::AlarmStorageServiceCFG *ui;
   orvaDevice *m_device;
   bool m_loaded = false;

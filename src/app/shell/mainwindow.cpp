@@ -230,8 +230,8 @@ void mainWindow::onSessionStateFinished() {
   if (code != 1005 || !m_sessionCheckArmed) return;
   m_sessionCheckArmed = false;
   if (ignoreUserInputFilter::m_obj) ignoreUserInputFilter::m_obj->m_disabled = true;
-  myMessageBox::information(nullptr, tr("Tip"), tr("Your account has been logged on the other device"),
-                            QMessageBox::Ok, QMessageBox::NoButton);
+  myMessageBox::information(nullptr, tr("Tip"), tr("Your account has been logged on the other device"), QMessageBox::Ok,
+                            QMessageBox::NoButton);
   requestRestart();
 }
 
@@ -363,12 +363,12 @@ void mainWindow::onLogined() {
 
 void mainWindow::setView(viewType type) {
   switch (type) {
-  case View1024x768: setGeometry(centredRect(1024, 768)); break;
-  case View1280x768: setGeometry(centredRect(1280, 768)); break;
-  case View1440x900: setGeometry(centredRect(1440, 900)); break;
-  case View1680x1050: setGeometry(centredRect(1680, 1050)); break;
-  case ViewAvailable: setGeometry(availableGeometry()); break;
-  case ViewFullScreen: setGeometry(screenGeometry()); break;
+    case View1024x768: setGeometry(centredRect(1024, 768)); break;
+    case View1280x768: setGeometry(centredRect(1280, 768)); break;
+    case View1440x900: setGeometry(centredRect(1440, 900)); break;
+    case View1680x1050: setGeometry(centredRect(1680, 1050)); break;
+    case ViewAvailable: setGeometry(availableGeometry()); break;
+    case ViewFullScreen: setGeometry(screenGeometry()); break;
   }
 }
 

@@ -16,7 +16,7 @@ class workwindow;
 
 class mainWindow : public QDialog {
   Q_OBJECT
-public:
+ public:
   enum viewType { View1024x768, View1280x768, View1440x900, View1680x1050, ViewAvailable, ViewFullScreen };
 
   explicit mainWindow(QWidget *parent = nullptr);
@@ -37,7 +37,7 @@ public:
   bool sessionCheckArmed() const { return m_sessionCheckArmed; }
   bool isMax() const { return m_isMax; }
 
-public slots:
+ public slots:
   void onLogined();
   void onHeadDoubleCliecked();
   void onHeadMove(int dx, int dy);
@@ -51,7 +51,7 @@ public slots:
   void onTrayiconActivated();
   void fullScreen();
 
-private slots:
+ private slots:
   void onNeedMenu();
   void goback();
   void gobackToWindow();
@@ -64,14 +64,14 @@ private slots:
   void onUserEdit();
   void onNeedPublicDevice();
 
-protected:
+ protected:
   void timerEvent(QTimerEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
 
-private:
+ private:
   QRect centredRect(int w, int h) const;
   void setManualModeForTop();
 

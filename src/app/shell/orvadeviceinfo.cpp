@@ -96,8 +96,8 @@ OrvaDeviceInfo::OrvaDeviceInfo(int kind, orvaDevice *device, QWidget *parent)
 
   m_onlineMark = new QToolButton(this);
   m_onlineMark->setObjectName(QStringLiteral("toolButton_online"));
-  m_onlineMark->setIcon(QIcon(device->m_online ? QStringLiteral(":/images/online.png")
-                                               : QStringLiteral(":/images/offline.png")));
+  m_onlineMark->setIcon(
+      QIcon(device->m_online ? QStringLiteral(":/images/online.png") : QStringLiteral(":/images/offline.png")));
   m_onlineMark->setToolButtonStyle(Qt::ToolButtonIconOnly);
   m_onlineMark->setStyleSheet(QStringLiteral("QToolButton{border:none;}"));
   m_onlineMark->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
@@ -155,13 +155,13 @@ OrvaDeviceInfo::OrvaDeviceInfo(int kind, orvaDevice *device, QWidget *parent)
   m_alarmAction = makeAction(tr("Alarm Message"), &OrvaDeviceInfo::onAlarm, false);
   m_infoAction = makeAction(tr("Device Info"), &OrvaDeviceInfo::onDeviceInfo, !device->m_isLocal);
   m_deleteAction = makeAction(tr("Delete device"), &OrvaDeviceInfo::onDelete, own);
-  m_collectAction = makeAction(device->m_isLike ? tr("remove collect") : tr("Collect device"),
-                               &OrvaDeviceInfo::onCollect, kind != 6);
-  m_shareAction = makeAction(tr("Share device"), &OrvaDeviceInfo::onShare,
-                             kind == 1 || ((kind == 2 || kind == 4) && ownsIt));
-  m_configAction = makeAction(tr("Config Device"), &OrvaDeviceInfo::onConfig,
-                              (own && device->m_online) || device->m_isLocal ||
-                                  ((kind == 2 || kind == 4) && ownsIt && device->m_online));
+  m_collectAction =
+      makeAction(device->m_isLike ? tr("remove collect") : tr("Collect device"), &OrvaDeviceInfo::onCollect, kind != 6);
+  m_shareAction =
+      makeAction(tr("Share device"), &OrvaDeviceInfo::onShare, kind == 1 || ((kind == 2 || kind == 4) && ownsIt));
+  m_configAction = makeAction(
+      tr("Config Device"), &OrvaDeviceInfo::onConfig,
+      (own && device->m_online) || device->m_isLocal || ((kind == 2 || kind == 4) && ownsIt && device->m_online));
   m_delShareAction = makeAction(tr("Delete device"), &OrvaDeviceInfo::onDelShareDevice, device->m_getType == 2);
   m_alarmAction->setObjectName(QStringLiteral("action_alarm"));
   m_infoAction->setObjectName(QStringLiteral("action_info"));
@@ -194,8 +194,8 @@ OrvaDeviceInfo::~OrvaDeviceInfo() {
 }
 
 QList<QAction *> OrvaDeviceInfo::menuActions() const {
-  return {m_infoAction, m_alarmAction, m_shareAction, m_collectAction, m_configAction, m_deleteAction,
-          m_delShareAction};
+  return {m_infoAction,   m_alarmAction,  m_shareAction,   m_collectAction,
+          m_configAction, m_deleteAction, m_delShareAction};
 }
 
 bool OrvaDeviceInfo::accountOwnsDevice() const {

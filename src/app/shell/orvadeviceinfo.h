@@ -21,7 +21,7 @@ class orvaDevice;
 // and text, a blue frame when selected, dimmed unless selected or under the mouse.
 class showDevicePixmapWindow : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit showDevicePixmapWindow(QWidget *parent);
   void setLocation(const QString &location);
 
@@ -30,7 +30,7 @@ public:
   QImage m_image;
   QString m_location;
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *event) override;
   void enterEvent(QEvent *event) override;
   void leaveEvent(QEvent *event) override;
@@ -38,7 +38,7 @@ protected:
 
 class OrvaDeviceInfo : public QWidget {
   Q_OBJECT
-public:
+ public:
   // List kinds: 1 my devices, 2 shared to me, 3 public, 4 collected, 6 local (LAN).
   OrvaDeviceInfo(int kind, orvaDevice *device, QWidget *parent);
   ~OrvaDeviceInfo() override;
@@ -59,14 +59,14 @@ public:
   // The device the entry shows (read by the work area).
   orvaDevice *m_device;
 
-signals:
+ signals:
   void needRemove();
   void selected();
   void doubleClicked();
   void UpdateDeviceList();
   void DelShareDev();
 
-public slots:
+ public slots:
   void oncustomContextMenuRequested(QPoint pos);
   void updateImage();
   void onCamLogined(bool connected);
@@ -82,11 +82,11 @@ public slots:
   void onShare();
   void onDelShareDevice();
 
-protected:
+ protected:
   void mouseDoubleClickEvent(QMouseEvent *event) override;
   void focusInEvent(QFocusEvent *event) override;
 
-private:
+ private:
   // The signed-in account owns the device (the rights of shared and collected devices).
   bool accountOwnsDevice() const;
 

@@ -41,10 +41,10 @@ orvaHeadWidget::orvaHeadWidget(QWidget *parent)
 
   auto *setup = new QAction(tr("System Setup"), this);
   connect(setup, &QAction::triggered, this, &orvaHeadWidget::System_Setup);
-  m_menu->setStyleSheet(QStringLiteral(
-      "QMenu::item{padding:6px;padding-left:30px;padding-right:60px;color:rgb(60,60,60);"
-      "font-weight:100;font-size:15pt;font-family:\"微软雅黑\";}"
-      "QMenu::item:selected{background-color:rgb(135,135,135);border-radius:7px;color:white;}"));
+  m_menu->setStyleSheet(
+      QStringLiteral("QMenu::item{padding:6px;padding-left:30px;padding-right:60px;color:rgb(60,60,60);"
+                     "font-weight:100;font-size:15pt;font-family:\"微软雅黑\";}"
+                     "QMenu::item:selected{background-color:rgb(135,135,135);border-radius:7px;color:white;}"));
   m_menu->addAction(setup);
   m_menu->addSeparator();
   connect(ui->toolButton_4, &QToolButton::clicked, this, &orvaHeadWidget::moreClicked);
@@ -59,9 +59,12 @@ orvaHeadWidget::~orvaHeadWidget() { delete ui; }
 void orvaHeadWidget::mainWinMinSetCtrl() { ctrlShowHideSet(false); }
 
 void orvaHeadWidget::ctrlShowHideSet(bool hover) {
-  ui->toolButton_close->setIcon(QIcon(hover ? QStringLiteral(":/images/45_16.png") : QStringLiteral(":/images/45_10.png")));
-  ui->toolButton_min->setIcon(QIcon(hover ? QStringLiteral(":/images/45_17.png") : QStringLiteral(":/images/45_11.png")));
-  ui->toolButton_max->setIcon(QIcon(hover ? QStringLiteral(":/images/45_18.png") : QStringLiteral(":/images/45_12.png")));
+  ui->toolButton_close->setIcon(
+      QIcon(hover ? QStringLiteral(":/images/45_16.png") : QStringLiteral(":/images/45_10.png")));
+  ui->toolButton_min->setIcon(
+      QIcon(hover ? QStringLiteral(":/images/45_17.png") : QStringLiteral(":/images/45_11.png")));
+  ui->toolButton_max->setIcon(
+      QIcon(hover ? QStringLiteral(":/images/45_18.png") : QStringLiteral(":/images/45_12.png")));
 }
 
 void orvaHeadWidget::setManualMode(bool manual) {
@@ -88,7 +91,6 @@ void orvaHeadWidget::onUserImageUpdate() {
 void orvaHeadWidget::updateLikeName() {
   if (m_data) ui->toolButton_user->setText(m_data->getLikeName());
 }
-
 
 void orvaHeadWidget::ChangButPic() { m_picToggle = !m_picToggle; }
 

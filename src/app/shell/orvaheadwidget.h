@@ -14,7 +14,7 @@ class orvaHeadWidget;
 
 class orvaHeadWidget : public QFrame {
   Q_OBJECT
-public:
+ public:
   explicit orvaHeadWidget(QWidget *parent);
   ~orvaHeadWidget() override;
 
@@ -28,7 +28,7 @@ public:
   Ui::orvaHeadWidget *form() const { return ui; }
   QMenu *menu() const { return m_menu; }
 
-signals:
+ signals:
   void NeedMove(int dx, int dy);
   void DoubleClicked();
   void NeedClose();
@@ -41,7 +41,7 @@ signals:
   void PartScreen();
   void FullScreen();
 
-private slots:
+ private slots:
   void onLogin(bool ok);
   void onClickUser();
   void onUserImageUpdate();
@@ -50,14 +50,14 @@ private slots:
   void moreClicked();
   void System_Setup();
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
   void mouseReleaseEvent(QMouseEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
-private:
+ private:
   Ui::orvaHeadWidget *ui;
   camsData *m_data;
   bool m_pressed = false;

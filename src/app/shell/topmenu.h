@@ -16,7 +16,7 @@ class topMenu;
 
 class topMenu : public QFrame {
   Q_OBJECT
-public:
+ public:
   // Button ids, which are also the stack indices.
   enum page { AccountPage, DeviceConfigPage, PicturesPage, RecordingsPage, MessagesPage, AboutPage };
 
@@ -29,10 +29,10 @@ public:
   QStackedWidget *pages() const;
   Ui::topMenu *form() const { return ui; }
 
-public slots:
+ public slots:
   void onButtonGroup(int id);
 
-private:
+ private:
   Ui::topMenu *ui;
   QButtonGroup *m_group;
 };

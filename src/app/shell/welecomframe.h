@@ -13,28 +13,28 @@ class welecomFrame;
 
 class welecomFrame : public QFrame {
   Q_OBJECT
-public:
+ public:
   explicit welecomFrame(QWidget *parent);
   ~welecomFrame() override;
   Ui::welecomFrame *form() const { return ui; }
 
-signals:
+ signals:
   void needLogin();
   void needAddDevice();
   void needPublicDevice();
   void needLocalMode();
 
-private:
+ private:
   Ui::welecomFrame *ui;
 };
 
 // A frame that darkens itself with a black rounded rectangle and takes every mouse press.
 class designFrame : public QFrame {
   Q_OBJECT
-public:
+ public:
   explicit designFrame(QWidget *parent);
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
 };
@@ -42,7 +42,7 @@ protected:
 // Loads a device's placeholder picture off the GUI thread.
 class loadPixmapThread : public QThread {
   Q_OBJECT
-public:
+ public:
   loadPixmapThread(orvaDevice *device, QObject *parent);
   // Waits up to 5000 ms for a thread still running.
   ~loadPixmapThread() override;
@@ -52,9 +52,9 @@ public:
   QImage picture;
   bool done = false;
 
-protected:
+ protected:
   void run() override;
 
-private:
+ private:
   orvaDevice *m_device;
 };

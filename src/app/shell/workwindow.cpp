@@ -48,53 +48,53 @@ void rowByRow(QList<cell> &out, int row, int fromCol, int toCol, int rows) {
 QList<cell> cellsOf(int state) {
   QList<cell> k;
   switch (state) {
-  case workwindow::One: k = {{0, 0}}; break;
-  case workwindow::Four: rowByRow(k, 0, 0, 1, 2); break;
-  case workwindow::SixBig:
-    k = {{0, 0, 2, 2}, {0, 2}, {1, 2}};
-    rowByRow(k, 2, 0, 2, 1);
-    break;
-  case workwindow::Nine: rowByRow(k, 0, 0, 2, 3); break;
-  case workwindow::EightBig:
-    k = {{0, 0, 3, 3}, {0, 3}, {1, 3}, {2, 3}};
-    rowByRow(k, 3, 0, 3, 1);
-    break;
-  case workwindow::TenTwoBig:
-    k = {{0, 0, 2, 2}, {0, 2, 2, 2}};
-    rowByRow(k, 2, 0, 3, 2);
-    break;
-  case workwindow::ThirteenCentre:
-    rowByRow(k, 0, 0, 3, 1);
-    k += QList<cell>{{1, 0}, {1, 1, 2, 2}, {1, 3}, {2, 0}, {2, 3}};
-    rowByRow(k, 3, 0, 3, 1);
-    break;
-  case workwindow::Sixteen: rowByRow(k, 0, 0, 3, 4); break;
-  case workwindow::TenBig:
-    k = {{0, 0, 4, 4}, {0, 4}, {1, 4}, {2, 4}, {3, 4}};
-    rowByRow(k, 4, 0, 4, 1);
-    break;
-  case workwindow::ThirteenFourBig:
-    k = {{0, 0, 2, 2}, {0, 2, 2, 2}, {0, 4}, {1, 4}, {2, 0, 2, 2}, {2, 2, 2, 2}, {2, 4}, {3, 4}};
-    rowByRow(k, 4, 0, 4, 1);
-    break;
-  case workwindow::FourteenBig:
-    k = {{0, 0, 3, 3}, {0, 3, 2, 2}, {2, 3}, {2, 4}};
-    rowByRow(k, 3, 0, 4, 2);
-    break;
-  case workwindow::SeventeenBig:
-    k = {{0, 0, 3, 3}, {0, 3}, {0, 4}, {1, 3}, {1, 4}, {2, 3}, {2, 4}};
-    rowByRow(k, 3, 0, 4, 2);
-    break;
-  case workwindow::NineteenTwoBig:
-    k = {{0, 0, 2, 2}, {0, 2, 2, 2}, {0, 4}, {1, 4}};
-    rowByRow(k, 2, 0, 4, 3);
-    break;
-  case workwindow::TwentyTwoBig:
-    k = {{0, 0, 2, 2}};
-    rowByRow(k, 0, 2, 4, 2);
-    rowByRow(k, 2, 0, 4, 3);
-    break;
-  default: rowByRow(k, 0, 0, 4, 5); break;
+    case workwindow::One: k = {{0, 0}}; break;
+    case workwindow::Four: rowByRow(k, 0, 0, 1, 2); break;
+    case workwindow::SixBig:
+      k = {{0, 0, 2, 2}, {0, 2}, {1, 2}};
+      rowByRow(k, 2, 0, 2, 1);
+      break;
+    case workwindow::Nine: rowByRow(k, 0, 0, 2, 3); break;
+    case workwindow::EightBig:
+      k = {{0, 0, 3, 3}, {0, 3}, {1, 3}, {2, 3}};
+      rowByRow(k, 3, 0, 3, 1);
+      break;
+    case workwindow::TenTwoBig:
+      k = {{0, 0, 2, 2}, {0, 2, 2, 2}};
+      rowByRow(k, 2, 0, 3, 2);
+      break;
+    case workwindow::ThirteenCentre:
+      rowByRow(k, 0, 0, 3, 1);
+      k += QList<cell>{{1, 0}, {1, 1, 2, 2}, {1, 3}, {2, 0}, {2, 3}};
+      rowByRow(k, 3, 0, 3, 1);
+      break;
+    case workwindow::Sixteen: rowByRow(k, 0, 0, 3, 4); break;
+    case workwindow::TenBig:
+      k = {{0, 0, 4, 4}, {0, 4}, {1, 4}, {2, 4}, {3, 4}};
+      rowByRow(k, 4, 0, 4, 1);
+      break;
+    case workwindow::ThirteenFourBig:
+      k = {{0, 0, 2, 2}, {0, 2, 2, 2}, {0, 4}, {1, 4}, {2, 0, 2, 2}, {2, 2, 2, 2}, {2, 4}, {3, 4}};
+      rowByRow(k, 4, 0, 4, 1);
+      break;
+    case workwindow::FourteenBig:
+      k = {{0, 0, 3, 3}, {0, 3, 2, 2}, {2, 3}, {2, 4}};
+      rowByRow(k, 3, 0, 4, 2);
+      break;
+    case workwindow::SeventeenBig:
+      k = {{0, 0, 3, 3}, {0, 3}, {0, 4}, {1, 3}, {1, 4}, {2, 3}, {2, 4}};
+      rowByRow(k, 3, 0, 4, 2);
+      break;
+    case workwindow::NineteenTwoBig:
+      k = {{0, 0, 2, 2}, {0, 2, 2, 2}, {0, 4}, {1, 4}};
+      rowByRow(k, 2, 0, 4, 3);
+      break;
+    case workwindow::TwentyTwoBig:
+      k = {{0, 0, 2, 2}};
+      rowByRow(k, 0, 2, 4, 2);
+      rowByRow(k, 2, 0, 4, 3);
+      break;
+    default: rowByRow(k, 0, 0, 4, 5); break;
   }
   return k;
 }
@@ -116,7 +116,7 @@ const char kComboStyle[] =
 // press on its arrow (so the box opens its list as the arrow does, its own release
 // handling included).
 class openListOnPress : public QObject {
-public:
+ public:
   explicit openListOnPress(QComboBox *box) : QObject(box), m_box(box) {}
   bool eventFilter(QObject *, QEvent *event) override {
     if (event->type() == QEvent::MouseButtonDblClick) return true;
@@ -135,7 +135,7 @@ public:
     return true;
   }
 
-private:
+ private:
   QComboBox *m_box;
 };
 
@@ -199,10 +199,9 @@ workwindow::workwindow(QWidget *parent) : QFrame(parent), ui(new Ui::workwindow)
   connect(ui->scrollArea->horizontalScrollBar(), &QScrollBar::valueChanged, this, &workwindow::onStripScrolled);
 
   // 9. The selected-device bar, the grid buttons and the strip arrows stay hidden.
-  for (QWidget *w : std::initializer_list<QWidget *>{ui->pushButton, ui->pushButton_2, ui->pushButton_3, ui->toolButton_4,
-                                                     ui->label, ui->label_2, ui->toolButton, ui->toolButton_2,
-                                                     ui->toolButton_3, ui->toolButton_10, ui->toolButton_9,
-                                                     ui->toolButton_8, ui->label_6})
+  for (QWidget *w : std::initializer_list<QWidget *>{
+           ui->pushButton, ui->pushButton_2, ui->pushButton_3, ui->toolButton_4, ui->label, ui->label_2, ui->toolButton,
+           ui->toolButton_2, ui->toolButton_3, ui->toolButton_10, ui->toolButton_9, ui->toolButton_8, ui->label_6})
     w->hide();
 
   // 10.-11. The user panel and the side buttons.
@@ -265,9 +264,7 @@ void workwindow::paintEvent(QPaintEvent *) {
   p.drawRect(0, 0, width() - 1, height() - 1);
 }
 
-void workwindow::showUserInfo(const QString &userName) {
-  openUserInformation(userName, this);
-}
+void workwindow::showUserInfo(const QString &userName) { openUserInformation(userName, this); }
 
 // ---- the grid ----
 

@@ -48,7 +48,7 @@ class workwindow;
 
 class workwindow : public QFrame {
   Q_OBJECT
-public:
+ public:
   // The grid arrangements of setLayouts, one bit each; 0 is no grid.
   enum ChildState {
     NoGrid = 0x0,
@@ -130,7 +130,7 @@ public:
   // Opens another user's information dialog (as a shared-device message does).
   Q_INVOKABLE void showUserInfo(const QString &userName);
 
-public slots:
+ public slots:
   // ---- lists ----
   void UpDataDevList(int index);
   void onComboBoxCurrentIndexChanged(int index);
@@ -178,17 +178,17 @@ public slots:
   void onShowDeviceState();
   void onAlarmMessage();
 
-protected:
+ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
   void wheelEvent(QWheelEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void showEvent(QShowEvent *event) override;
 
-private slots:
+ private slots:
   // The strip's horizontal position changed: at its end the next page is fetched.
   void onStripScrolled(int value);
 
-private:
+ private:
   // Fetches the next cloud page when the strip is at its end and more pages exist.
   void maybeFetchNextPage();
   // The list of combo index (forced flags and the one local search decide the kind).

@@ -26,7 +26,9 @@
 #include "usercentre/getdevicelistthread.h"
 
 namespace {
-QString recordId(const DevInf &r) { return QString::fromUtf8(r.device_id, int(qstrnlen(r.device_id, sizeof r.device_id))); }
+QString recordId(const DevInf &r) {
+  return QString::fromUtf8(r.device_id, int(qstrnlen(r.device_id, sizeof r.device_id)));
+}
 }  // namespace
 
 void workwindow::setMode(int mode) {
@@ -34,15 +36,15 @@ void workwindow::setMode(int mode) {
     if (t) t->closePlay(false);
   for (int i = ui->comboBox->count() - 1; i >= 0; --i) ui->comboBox->removeItem(i);
   switch (mode) {
-  case 3:
-    ui->comboBox->addItem(tr("My Devices"), 1);
-    ui->comboBox->addItem(tr("Devices shared to me"), 2);
-    ui->comboBox->addItem(tr("Collection equipment"), 4);
-    ui->comboBox->addItem(tr("Public device"), 3);
-    break;
-  case 2: ui->comboBox->addItem(tr("Local device"), 6); break;
-  case 1: ui->comboBox->addItem(tr("Public device"), 3); break;
-  default: break;
+    case 3:
+      ui->comboBox->addItem(tr("My Devices"), 1);
+      ui->comboBox->addItem(tr("Devices shared to me"), 2);
+      ui->comboBox->addItem(tr("Collection equipment"), 4);
+      ui->comboBox->addItem(tr("Public device"), 3);
+      break;
+    case 2: ui->comboBox->addItem(tr("Local device"), 6); break;
+    case 1: ui->comboBox->addItem(tr("Public device"), 3); break;
+    default: break;
   }
 }
 
@@ -258,8 +260,7 @@ void workwindow::maybeFetchNextPage() {
   QScrollBar *bar = ui->scrollArea->horizontalScrollBar();
   const int pos = bar->value(), max = bar->maximum();
   getDeviceListThread *t = m_listThread;
-  if (pos < max || pos <= m_lastPagePos || max <= m_lastPageMax || !t || t->isRunning() || !t->hasMore())
-    return;
+  if (pos < max || pos <= m_lastPagePos || max <= m_lastPageMax || !t || t->isRunning() || !t->hasMore()) return;
   m_lastPagePos = pos;
   m_lastPageMax = max;
   updateData();

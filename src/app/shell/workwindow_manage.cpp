@@ -215,8 +215,9 @@ bool workwindow::onDeleteDevice_del(OrvaDeviceInfo *entry, int k) {
   const QString name = d->m_likeName;
   bool removed = false;
   if ((!d->m_isLocal && d->m_online == 0) || !checkHasPlayed_Del(entry, false)) {
-    const auto answer = myMessageBox::information(this, tr("Tip"), plaintext::box(tr("Sure to delete device \"%1\" ?").arg(name)),
-                                                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+    const auto answer =
+        myMessageBox::information(this, tr("Tip"), plaintext::box(tr("Sure to delete device \"%1\" ?").arg(name)),
+                                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
     removed = answer == QMessageBox::Ok && DelDevice(id, k);
   } else {
     const auto answer = myMessageBox::information(
@@ -263,7 +264,8 @@ bool workwindow::DelDevice(QString deviceId, int k) {
     COrvaUserDevDel_Multi_Thread t(deviceId, this);
     result = runCloudCall(&t, this);
   }
-  qCDebug(lcDevice) << "workwindow::DelDevice(): removing" << deviceId << (result == 0 ? "succeeded" : "failed, code") << result;
+  qCDebug(lcDevice) << "workwindow::DelDevice(): removing" << deviceId << (result == 0 ? "succeeded" : "failed, code")
+                    << result;
   if (result == 0) {
     myMessageBox::information(this, tr("Tip"), tr("Delete device success"), QMessageBox::Ok);
     return true;
@@ -317,9 +319,9 @@ void workwindow::onDeleteDevice() {
   }
   if (d->m_getType != 1) return;
   d = hub->getDevice(d);
-  const auto answer = myMessageBox::information(this, tr("Tip"),
-                                                plaintext::box(tr("Sure to delete device \"%1\"").arg(d->m_likeName)),
-                                                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+  const auto answer =
+      myMessageBox::information(this, tr("Tip"), plaintext::box(tr("Sure to delete device \"%1\"").arg(d->m_likeName)),
+                                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
   if (answer == QMessageBox::Ok) {
     // The tile that shows it closes first, and the list that shows it comes again.
     if (m_selected && m_selected->m_device == d) m_selected->closePlay(false);

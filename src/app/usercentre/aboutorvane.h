@@ -10,12 +10,12 @@ class AboutOrvane;
 
 class AboutOrvane : public QFrame {
   Q_OBJECT
-public:
+ public:
   explicit AboutOrvane(QWidget *parent);
   ~AboutOrvane() override;
 
   Ui::AboutOrvane *form() const { return ui; }
 
-private:
+ private:
   Ui::AboutOrvane *ui;
 };

@@ -22,22 +22,22 @@ namespace {
 
 // The avatar as Base64 text (COrvaUserSetPhoto).
 class setPhotoThread : public cloudCallThread {
-public:
+ public:
   setPhotoThread(QByteArray base64, QObject *parent) : cloudCallThread(parent), m_text(std::move(base64)) {}
 
-protected:
+ protected:
   int call() override { return COrvaUserSetPhoto(m_text.constData()); }
 
-private:
+ private:
   QByteArray m_text;
 };
 
 // Signs the account out at the cloud (COrvaLogOut).
 class logOutThread : public cloudCallThread {
-public:
+ public:
   explicit logOutThread(QObject *parent) : cloudCallThread(parent) {}
 
-protected:
+ protected:
   int call() override { return COrvaLogOut(); }
 };
 
@@ -120,8 +120,8 @@ void AccountCFg::on_pushButton_clicked() {
 void AccountCFg::on_toolButton_2_clicked() {
   if (!m_data) return;
   bool ok = false;
-  const QString name = myInputDialog::getText(this, tr("Edit name"), tr("Name"), QLineEdit::Normal,
-                                              m_data->getLikeName(), &ok);
+  const QString name =
+      myInputDialog::getText(this, tr("Edit name"), tr("Name"), QLineEdit::Normal, m_data->getLikeName(), &ok);
   if (!ok) return;
   COrvaUserSetLikeName_Multi_Thread t(name, this);
   if (runCloudCall(&t, this) != 0) {
@@ -133,9 +133,9 @@ void AccountCFg::on_toolButton_2_clicked() {
 }
 
 void AccountCFg::on_toolButton_clicked() {
-  const QString path =
-      QFileDialog::getOpenFileName(this, tr("Open File"), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                                   tr("Images (*.png *.jpg)"));
+  const QString path = QFileDialog::getOpenFileName(this, tr("Open File"),
+                                                    QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                                    tr("Images (*.png *.jpg)"));
   if (path.isEmpty()) return;
   uploadAvatar(path);
 }

@@ -17,7 +17,7 @@ class AccountCFg;
 
 class AccountCFg : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit AccountCFg(QWidget *parent);
   ~AccountCFg() override;
 
@@ -32,22 +32,22 @@ public:
 
   void loadData();
 
-protected:
+ protected:
   void showEvent(QShowEvent *event) override;
 
-private slots:
+ private slots:
   void unDateImage();
   void on_pushButton_clicked();
   void on_toolButton_2_clicked();
   void on_toolButton_clicked();
   void on_pushButton_2_clicked();
 
-public:
+ public:
   // The avatar upload of a chosen file (what on_toolButton_clicked does after the file
   // dialog); true when the cloud took it.
   bool uploadAvatar(const QString &path);
 
-private:
+ private:
   Ui::AccountCFg *ui;
   bool m_loaded = false;
   camsData *m_data;

@@ -29,7 +29,7 @@ void elideNow(QLabel *label) {
 
 // Re-cuts the text of the labels it watches when they are resized.
 class elideFilter : public QObject {
-public:
+ public:
   using QObject::QObject;
   bool eventFilter(QObject *watched, QEvent *event) override {
     if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange)

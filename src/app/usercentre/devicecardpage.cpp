@@ -24,8 +24,7 @@ void deviceCardPage::attach(QScrollArea *area, QWidget *contents) {
   m_area = area;
   m_contents = contents;
   connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this, &deviceCardPage::onScrollAreaValueChange);
-  connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &deviceCardPage::fillView,
-          Qt::QueuedConnection);
+  connect(area->verticalScrollBar(), &QScrollBar::rangeChanged, this, &deviceCardPage::fillView, Qt::QueuedConnection);
   flowLayout = new FlowLayout(contents, -1, -1, -1);
 }
 

@@ -24,7 +24,7 @@ class orvaDevice;
 
 class deviceCardPage : public QWidget {
   Q_OBJECT
-public:
+ public:
   ~deviceCardPage() override;
 
   // The list kind ("get_type") of the page.
@@ -37,12 +37,12 @@ public:
   int pageRequests() const { return m_requests; }
   bool isFetching() const { return m_fetching; }
 
-public slots:
+ public slots:
   // A load from page 1 (a new pager; the cards shown stay until its first page arrives
   // when clearBeforeFill is set).
   void loadData();
 
-protected:
+ protected:
   deviceCardPage(int getType, QWidget *parent);
   // After setupUi: the form's scroll area and its contents widget.
   void attach(QScrollArea *area, QWidget *contents);
@@ -68,14 +68,14 @@ protected:
   FlowLayout *flowLayout = nullptr;
   camsData *m_data;
 
-protected slots:
+ protected slots:
   void onScrollAreaValueChange(int value);
   void onThreadFinished();
 
-private slots:
+ private slots:
   void fillView();
 
-private:
+ private:
   int m_getType;
   QScrollArea *m_area = nullptr;
   QWidget *m_contents = nullptr;

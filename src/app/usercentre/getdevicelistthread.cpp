@@ -43,7 +43,8 @@ void getDeviceListThread::run() {
   const DevInf *records = ORVA_INFLIST_RECORDS(list, DevInf);
   int fresh = 0;
   for (int i = 0; i < n; ++i) {
-    const QString id = QString::fromUtf8(records[i].device_id, int(qstrnlen(records[i].device_id, sizeof records[i].device_id)));
+    const QString id =
+        QString::fromUtf8(records[i].device_id, int(qstrnlen(records[i].device_id, sizeof records[i].device_id)));
     // Records without an id name no device; those are left to the owner as before.
     if (!id.isEmpty()) {
       if (m_seen.contains(id)) continue;

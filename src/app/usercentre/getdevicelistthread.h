@@ -20,7 +20,7 @@
 
 class getDeviceListThread : public QThread {
   Q_OBJECT
-public:
+ public:
   static constexpr int kPageSize = 10;
   // The most devices one list shows; pages beyond them are never asked for.
   static constexpr int kMaxDevices = 1000;
@@ -55,9 +55,9 @@ public:
   // yet (the thread may count as not running while its finished() is still on its way).
   bool pageUnread = false;
 
-protected:
+ protected:
   void run() override;
 
-private:
+ private:
   QSet<QString> m_seen;  // device ids brought so far
 };

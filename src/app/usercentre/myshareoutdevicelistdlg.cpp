@@ -79,7 +79,9 @@ userConfig_shareConfig_myShareBox_listBox::~userConfig_shareConfig_myShareBox_li
 // ---- MyShareOutDeviceListDlg ----
 
 MyShareOutDeviceListDlg::MyShareOutDeviceListDlg(QString deviceId, int shareType, QWidget *parent)
-    : myBaseDialog(parent), m_deviceId(std::move(deviceId)), m_shareType(shareType),
+    : myBaseDialog(parent),
+      m_deviceId(std::move(deviceId)),
+      m_shareType(shareType),
       ui(new Ui::MyShareOutDeviceListDlg) {
   ui->setupUi(this);
   setObjectName(QStringLiteral("MyShareOutDeviceListDlg"));
@@ -117,7 +119,8 @@ void MyShareOutDeviceListDlg::loadData() {
   ui->stackedWidget->setCurrentIndex(0);
   for (const sharelist::entry &e : users) {
     auto *row = new userConfig_shareConfig_myShareBox_listBox(e.user, e.user, ui->scrollAreaWidgetContents, e.cut);
-    connect(row, &userConfig_shareConfig_myShareBox_listBox::needDelete, this, &MyShareOutDeviceListDlg::onDelShareUser);
+    connect(row, &userConfig_shareConfig_myShareBox_listBox::needDelete, this,
+            &MyShareOutDeviceListDlg::onDelShareUser);
     m_list->insertWidget(m_list->count() - 1, row);
   }
 }
@@ -127,7 +130,8 @@ void MyShareOutDeviceListDlg::onDelShareUser() {
   if (!row || !m_list || row->isCut()) return;
   // The public row ends the public share; every other row the share to its own account.
   const QString account = row->user() == QLatin1String("0") ? QStringLiteral("xxxx") : row->user();
-  qCDebug(lcUserCentre) << "MyShareOutDeviceListDlg: cancelling" << m_deviceId << "for" << account << "share type" << m_shareType;
+  qCDebug(lcUserCentre) << "MyShareOutDeviceListDlg: cancelling" << m_deviceId << "for" << account << "share type"
+                        << m_shareType;
   COrvaUserDevShare_Multi_Thread t(m_deviceId, account, 2, this);
   if (runCloudCall(&t, this) != 0) {
     myMessageBox::warning(this, tr("Error"), cardkit::boxText(tr("Failed to cancel share to %1").arg(row->user())),

@@ -25,13 +25,13 @@ class userConfig_shareConfig_myShareBox_listBox;
 // ended and frees the list with COrvaFreeUserDevShareList. The destructor waits.
 class COrvaUserDevShareList_Multi_Thread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   COrvaUserDevShareList_Multi_Thread(const char *deviceId, ShareUserList **slot, QObject *parent);
 
-protected:
+ protected:
   int call() override;
 
-private:
+ private:
   const char *m_id;
   ShareUserList **m_slot;
 };
@@ -54,7 +54,7 @@ bool fetch(const QString &deviceId, QWidget *parent, QList<entry> *out);
 // a cut name does not offer.
 class userConfig_shareConfig_myShareBox_listBox : public QFrame {
   Q_OBJECT
-public:
+ public:
   userConfig_shareConfig_myShareBox_listBox(const QString &displayName, const QString &user, QWidget *parent,
                                             bool cut = false);
   ~userConfig_shareConfig_myShareBox_listBox() override;
@@ -64,10 +64,10 @@ public:
   bool isCut() const { return m_cut; }
   Ui::userConfig_shareConfig_myShareBox_listBox *form() const { return ui; }
 
-signals:
+ signals:
   void needDelete();
 
-private:
+ private:
   QString m_user;
   bool m_cut;
   Ui::userConfig_shareConfig_myShareBox_listBox *ui;
@@ -75,7 +75,7 @@ private:
 
 class MyShareOutDeviceListDlg : public myBaseDialog {
   Q_OBJECT
-public:
+ public:
   // The device's id and its share type when the dialog was opened.
   MyShareOutDeviceListDlg(QString deviceId, int shareType, QWidget *parent);
   ~MyShareOutDeviceListDlg() override;
@@ -84,16 +84,16 @@ public:
   QList<userConfig_shareConfig_myShareBox_listBox *> rows() const;
   int loads() const { return m_loads; }
 
-public slots:
+ public slots:
   // Fetches the recipients and shows one row each (or "Not sharing out").
   void loadData();
   // Cancels the share of the row that sent needDelete().
   void onDelShareUser();
 
-protected:
+ protected:
   void showEvent(QShowEvent *event) override;
 
-private:
+ private:
   QString m_deviceId;
   int m_shareType;
   QBoxLayout *m_list = nullptr;

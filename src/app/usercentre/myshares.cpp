@@ -31,8 +31,9 @@ const QString kPublicSquare = QStringLiteral("xxxx");
 userConfig_shareConfig_myShareBox::userConfig_shareConfig_myShareBox(orvaDevice *device, QWidget *parent)
     : QFrame(parent), m_device(device) {
   setObjectName(QStringLiteral("userConfig_shareConfig_myShareBox"));
-  setStyleSheet(QStringLiteral("userConfig_shareConfig_myShareBox\n{\n\tborder:0px solid #C2C7CB;\n\tbackground: "
-                               "#BBBBBB;\n\tborder-radius: 5px;\n}"));
+  setStyleSheet(
+      QStringLiteral("userConfig_shareConfig_myShareBox\n{\n\tborder:0px solid #C2C7CB;\n\tbackground: "
+                     "#BBBBBB;\n\tborder-radius: 5px;\n}"));
   auto *outer = new QVBoxLayout(this);
   auto *band = new QHBoxLayout;
   m_picture = new QLabel(this);
@@ -127,7 +128,8 @@ void userConfig_shareConfig_myShareBox::loadRecipients() {
   removeRows();
   QList<sharelist::entry> users;
   if (!sharelist::fetch(m_device->m_devID, this, &users)) return;
-  for (const sharelist::entry &e : users) addRow(e.user == QLatin1String("0") ? tr("All users") : e.user, e.user, e.cut);
+  for (const sharelist::entry &e : users)
+    addRow(e.user == QLatin1String("0") ? tr("All users") : e.user, e.user, e.cut);
 }
 
 void userConfig_shareConfig_myShareBox::on_radioButton_clicked(bool checked) {

@@ -21,7 +21,7 @@ class userConfig_shareconfig_shareTome;
 
 class userConfig_shareConfig_myShareBox : public QFrame {
   Q_OBJECT
-public:
+ public:
   userConfig_shareConfig_myShareBox(orvaDevice *device, QWidget *parent);
   ~userConfig_shareConfig_myShareBox() override;
 
@@ -31,17 +31,17 @@ public:
   QRadioButton *privateRadio() const { return m_private; }
   QToolButton *shareButton() const { return m_share; }
 
-public slots:
+ public slots:
   // Fetches the recipients (the card does this once after it was built).
   void loadRecipients();
 
-private slots:
+ private slots:
   void on_radioButton_clicked(bool checked);
   void on_radioButton_2_clicked(bool checked);
   void on_toolButton_clicked();
   void onBoxNeedDelete();
 
-private:
+ private:
   void addRow(const QString &name, const QString &user, bool cut = false);
   void removeRows();
 
@@ -54,23 +54,23 @@ private:
 
 class userConfig_shareConfig_myShare : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit userConfig_shareConfig_myShare(QWidget *parent);
 
   QList<userConfig_shareConfig_myShareBox *> boxes() const { return m_boxes; }
   QToolButton *refreshButton() const { return m_refresh; }
 
-public slots:
+ public slots:
   // Lists the shared devices again, the online ones first.
   void loadData();
 
-private slots:
+ private slots:
   void on_toolButton_clicked();
 
-protected:
+ protected:
   void showEvent(QShowEvent *event) override;
 
-private:
+ private:
   camsData *m_data;
   QList<userConfig_shareConfig_myShareBox *> m_boxes;
   QToolButton *m_refresh;
@@ -81,10 +81,10 @@ private:
 
 class userConfig_shareConfig : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit userConfig_shareConfig(QWidget *parent);
   QTabWidget *tabs() const { return m_tabs; }
 
-private:
+ private:
   QTabWidget *m_tabs;
 };

@@ -77,14 +77,14 @@ void bubbleDialog::hideEvent(QHideEvent *event) {
   QWidget::hideEvent(event);
 }
 
-shareToOtherBubble::shareToOtherBubble(QString &account, QWidget *parent)
-    : bubbleDialog(parent), m_account(&account) {
+shareToOtherBubble::shareToOtherBubble(QString &account, QWidget *parent) : bubbleDialog(parent), m_account(&account) {
   setObjectName(QStringLiteral("shareToOtherBubble"));
   auto *layout = new QVBoxLayout(this);
   m_square = new QPushButton(tr("Share to video square"), this);
   m_square->setObjectName(QStringLiteral("pushButton_square"));
-  m_square->setStyleSheet(QStringLiteral("QPushButton{border: 0px solid lightgray;padding:4 7px;background:none;"
-                                         "text-align:left}QPushButton:hover{border-radius: 5px;background-color:white}"));
+  m_square->setStyleSheet(
+      QStringLiteral("QPushButton{border: 0px solid lightgray;padding:4 7px;background:none;"
+                     "text-align:left}QPushButton:hover{border-radius: 5px;background-color:white}"));
   m_square->setMinimumWidth(300);
   connect(m_square, &QPushButton::clicked, this, &shareToOtherBubble::onButtonClicked);
   layout->addWidget(m_square);
@@ -96,8 +96,9 @@ shareToOtherBubble::shareToOtherBubble(QString &account, QWidget *parent)
   m_line->setObjectName(QStringLiteral("lineEdit_account"));
   m_line->setText(account);
   m_line->setPlaceholderText(tr("Please enter the account to share"));
-  m_line->setStyleSheet(QStringLiteral("QLineEdit{border: none;border-bottom: 1px solid gray;padding: 0 6px;"
-                                       "background: white;min-width: 250px;selection-background-color: darkgray;}"));
+  m_line->setStyleSheet(
+      QStringLiteral("QLineEdit{border: none;border-bottom: 1px solid gray;padding: 0 6px;"
+                     "background: white;min-width: 250px;selection-background-color: darkgray;}"));
   connect(m_line, &QLineEdit::returnPressed, this, &shareToOtherBubble::onLineEditEntered);
   row->addWidget(m_line);
   layout->addLayout(row);

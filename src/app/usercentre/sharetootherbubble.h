@@ -17,7 +17,7 @@ class withButtonLineEdit;
 
 class bubbleDialog : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit bubbleDialog(QWidget *parent);
   // Shows the bubble with its arrow at the global point, waits for an answer (the code
   // given to exitLoop) or a dismissal (-1), hides it and returns the code.
@@ -25,12 +25,12 @@ public:
   void exitLoop(int code);
   int result() const { return m_result; }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void hideEvent(QHideEvent *event) override;
 
-private:
+ private:
   int m_result = -1;
   bool m_inLoop = false;
   QEventLoop *m_loop = nullptr;
@@ -38,7 +38,7 @@ private:
 
 class shareToOtherBubble : public bubbleDialog {
   Q_OBJECT
-public:
+ public:
   // The answer that stands for the public video square.
   static const QString &publicSquare();
 
@@ -51,11 +51,11 @@ public:
   QPushButton *squareButton() const { return m_square; }
   withButtonLineEdit *accountLine() const { return m_line; }
 
-private slots:
+ private slots:
   void onButtonClicked();
   void onLineEditEntered();
 
-private:
+ private:
   QString *m_account;
   QString m_answer;
   QPushButton *m_square;

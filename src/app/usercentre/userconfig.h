@@ -17,7 +17,7 @@ class Userconfig;
 
 class Userconfig : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit Userconfig(QWidget *parent);
   ~Userconfig() override;
 
@@ -27,13 +27,13 @@ public:
   UserConfig_myCollection *collection() const { return m_collection; }
   userConfig_shareconfig_shareTome *sharedToMe() const { return m_shared; }
 
-public slots:
+ public slots:
   void onButtonGroup(int id);
 
-protected:
+ protected:
   void resizeEvent(QResizeEvent *event) override;
 
-private:
+ private:
   Ui::Userconfig *ui;
   QComboBox *m_combo;
   QButtonGroup *m_group;

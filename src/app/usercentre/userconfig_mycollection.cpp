@@ -43,7 +43,8 @@ void UserConfig_myCollectionBox::on_toolButton_clicked() {
     return;
   }
   collected = !collected;
-  ui->toolButton->setIcon(QIcon(collected ? QStringLiteral(":/images/star_share.png") : QStringLiteral(":/images/45_42.png")));
+  ui->toolButton->setIcon(
+      QIcon(collected ? QStringLiteral(":/images/star_share.png") : QStringLiteral(":/images/45_42.png")));
   if (!collected) emit needRemove();
 }
 

@@ -18,7 +18,7 @@ class UserConfig_myCollectionBox;
 
 class UserConfig_myCollectionBox : public QFrame {
   Q_OBJECT
-public:
+ public:
   UserConfig_myCollectionBox(orvaDevice *device, QWidget *parent);
   ~UserConfig_myCollectionBox() override;
 
@@ -26,16 +26,16 @@ public:
   Ui::UserConfig_myCollectionBox *form() const { return ui; }
   bool isCollected() const { return collected; }
 
-signals:
+ signals:
   // The device has just been uncollected.
   void needRemove();
 
-private slots:
+ private slots:
   void updateLocationStr();
   void updatePixmap();
   void on_toolButton_clicked();
 
-private:
+ private:
   Ui::UserConfig_myCollectionBox *ui;
   orvaDevice *m_device;
   bool collected;
@@ -43,18 +43,18 @@ private:
 
 class UserConfig_myCollection : public deviceCardPage {
   Q_OBJECT
-public:
+ public:
   explicit UserConfig_myCollection(QWidget *parent);
   ~UserConfig_myCollection() override;
 
   QList<UserConfig_myCollectionBox *> boxes() const;
 
-private slots:
+ private slots:
   void onNeedRemove();
 
-protected:
+ protected:
   QWidget *makeCard(orvaDevice *device, QWidget *parent) override;
 
-private:
+ private:
   Ui::UserConfig_myCollection *ui;
 };

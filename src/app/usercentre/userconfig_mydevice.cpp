@@ -67,12 +67,12 @@ UserConfig_myDeviceBox::~UserConfig_myDeviceBox() {
 
 void UserConfig_myDeviceBox::onButtonClicked(int id) {
   switch (id) {
-  case AlarmAction: emit featureAsks::instance()->alarmMessages(m_device, this); break;
-  case StateAction: emit featureAsks::instance()->deviceState(m_device, this); break;
-  case ConfigAction: configure(); break;
-  case ShareAction: shareTo(); break;
-  case RemoveAction: removeDevice(); break;
-  default: break;
+    case AlarmAction: emit featureAsks::instance()->alarmMessages(m_device, this); break;
+    case StateAction: emit featureAsks::instance()->deviceState(m_device, this); break;
+    case ConfigAction: configure(); break;
+    case ShareAction: shareTo(); break;
+    case RemoveAction: removeDevice(); break;
+    default: break;
   }
 }
 
@@ -110,9 +110,9 @@ void UserConfig_myDeviceBox::shareTo() {
 }
 
 void UserConfig_myDeviceBox::removeDevice() {
-  const auto answer =
-      myMessageBox::information(this, tr("Tip"), cardkit::boxText(tr("Sure to delete device \"%1\"").arg(m_device->m_likeName)),
-                                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+  const auto answer = myMessageBox::information(
+      this, tr("Tip"), cardkit::boxText(tr("Sure to delete device \"%1\"").arg(m_device->m_likeName)),
+      QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
   if (answer != QMessageBox::Ok) return;
   // On a worker behind the overlay: the window keeps painting while the cloud answers.
   COrvaUserDevDel_Multi_Thread t(m_device->m_devID, this);
@@ -131,7 +131,8 @@ void UserConfig_myDeviceBox::on_toolButton_clicked() {
     return;
   }
   liked = !liked;
-  ui->toolButton->setIcon(QIcon(liked ? QStringLiteral(":/images/star_share.png") : QStringLiteral(":/images/45_42.png")));
+  ui->toolButton->setIcon(
+      QIcon(liked ? QStringLiteral(":/images/star_share.png") : QStringLiteral(":/images/45_42.png")));
 }
 
 void UserConfig_myDeviceBox::more_7Click() {
@@ -177,10 +178,10 @@ void UserConfig_myDevice::onNeedRemove() {
 
 bool UserConfig_myDevice::accepts(const DevInf &r) const {
   switch (filterType) {
-  case 0: return true;
-  case 1: return r.share_type == 1;
-  case 2: return r.share_type == 2;
-  default: return false;
+    case 0: return true;
+    case 1: return r.share_type == 1;
+    case 2: return r.share_type == 2;
+    default: return false;
   }
 }
 

@@ -23,7 +23,7 @@ class UserConfig_myDeviceBox;
 
 class UserConfig_myDeviceBox : public QFrame {
   Q_OBJECT
-public:
+ public:
   // The action ids of onButtonClicked.
   enum Action { AlarmAction = 0, StateAction = 1, ConfigAction = 2, ShareAction = 3, RemoveAction = 4 };
 
@@ -39,11 +39,11 @@ public:
   QAction *shareListMenuAction() const { return shareListAction; }
   bool isLiked() const { return liked; }
 
-signals:
+ signals:
   // The device is no longer the account's: the page reloads.
   void needRemove();
 
-public slots:
+ public slots:
   void onButtonClicked(int id);
   // The menu entries.
   void onAlarm();
@@ -53,14 +53,14 @@ public slots:
   // Opens the menu above its button.
   void more_7Click();
 
-private slots:
+ private slots:
   void on_toolButton_clicked();
   void on_toolButton_5_clicked();
   void on_toolButton_6_clicked();
   void onLikeNameChanged(const QString &name);
   void updatePixmap();
 
-private:
+ private:
   void shareTo();
   void removeDevice();
   void configure();
@@ -77,26 +77,26 @@ private:
 
 class UserConfig_myDevice : public deviceCardPage {
   Q_OBJECT
-public:
+ public:
   explicit UserConfig_myDevice(QWidget *parent);
   ~UserConfig_myDevice() override;
 
   int filter() const { return filterType; }
   QList<UserConfig_myDeviceBox *> boxes() const;
 
-public slots:
+ public slots:
   // The sharing filter: 0 every device, 1 the public ones, 2 those shared to accounts; a
   // new value reloads the list.
   void setType(int type);
 
-private slots:
+ private slots:
   void onNeedRemove();
 
-protected:
+ protected:
   bool accepts(const DevInf &record) const override;
   QWidget *makeCard(orvaDevice *device, QWidget *parent) override;
 
-private:
+ private:
   Ui::UserConfig_myDevice *ui;
   int filterType = 0;
 };

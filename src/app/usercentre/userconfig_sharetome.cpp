@@ -54,7 +54,8 @@ void userConfig_shareConfig_shareToMeBox::on_toolButton_3_clicked() {
     return;
   }
   collected = !collected;
-  ui->toolButton_3->setIcon(QIcon(collected ? QStringLiteral(":/images/star_share.png") : QStringLiteral(":/images/45_42.png")));
+  ui->toolButton_3->setIcon(
+      QIcon(collected ? QStringLiteral(":/images/star_share.png") : QStringLiteral(":/images/45_42.png")));
 }
 
 // ---- userConfig_shareconfig_shareTome ----

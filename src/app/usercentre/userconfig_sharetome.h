@@ -18,7 +18,7 @@ class userConfig_shareConfig_shareToMeBox;
 
 class userConfig_shareConfig_shareToMeBox : public QFrame {
   Q_OBJECT
-public:
+ public:
   userConfig_shareConfig_shareToMeBox(orvaDevice *device, QWidget *parent);
   ~userConfig_shareConfig_shareToMeBox() override;
 
@@ -26,15 +26,15 @@ public:
   Ui::userConfig_shareConfig_shareToMeBox *form() const { return ui; }
   bool isCollected() const { return collected; }
 
-signals:
+ signals:
   // The device was taken off this account.
   void needRemove();
 
-private slots:
+ private slots:
   void on_toolButton_clicked();
   void on_toolButton_3_clicked();
 
-private:
+ private:
   Ui::userConfig_shareConfig_shareToMeBox *ui;
   orvaDevice *m_device;
   bool collected;
@@ -42,18 +42,18 @@ private:
 
 class userConfig_shareconfig_shareTome : public deviceCardPage {
   Q_OBJECT
-public:
+ public:
   explicit userConfig_shareconfig_shareTome(QWidget *parent);
   ~userConfig_shareconfig_shareTome() override;
 
   QList<userConfig_shareConfig_shareToMeBox *> boxes() const;
 
-private slots:
+ private slots:
   void onBoxNeedRemove();
 
-protected:
+ protected:
   QWidget *makeCard(orvaDevice *device, QWidget *parent) override;
 
-private:
+ private:
   Ui::userConfig_shareconfig_shareTome *ui;
 };

@@ -24,7 +24,9 @@ bool has_device_id(const cJSON *e);
 // cap were taken, and keep (when given) accepts the element.
 int32_t leading(const cJSON *body, int32_t cap, bool (*keep)(const cJSON *) = nullptr);
 // min(page size, "count"): the common cap of a paged list (0 for a page size <= 0).
-inline int32_t page_cap(int page_size, int32_t total) { return std::min<int32_t>(page_size > 0 ? page_size : 0, total); }
+inline int32_t page_cap(int page_size, int32_t total) {
+  return std::min<int32_t>(page_size > 0 ? page_size : 0, total);
+}
 
 // An InfList of the first n elements of body as Rec records, with the total given, handed
 // to *list.

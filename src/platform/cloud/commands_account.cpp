@@ -131,7 +131,9 @@ extern "C" {
 int COrvaUserReg(const char *user_name, const char *password, int user_type, const char *core_code) {
   return OrvaUserReg(user_name, password, user_type, core_code);
 }
-int COrvaUserRegCheck(const char *user_name, const char *active_code) { return OrvaUserRegCheck(user_name, active_code); }
+int COrvaUserRegCheck(const char *user_name, const char *active_code) {
+  return OrvaUserRegCheck(user_name, active_code);
+}
 int COrvaUserForgetPwd(const char *user_name) { return OrvaUserForgetPwd(user_name); }
 int COrvaUserForgetPwdCheck(const char *user_name, const char *check_code, const char *new_password) {
   return OrvaUserForgetPwdCheck(user_name, check_code, new_password);

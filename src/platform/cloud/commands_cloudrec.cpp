@@ -259,8 +259,8 @@ int COrvaDeviceGetUpdateCloudInfo(const char *order_id, const char *device_id, i
                                   int new_service_id, const char *country, PriceInf *price) {
   return OrvaDeviceGetUpdateCloudInfo(order_id, device_id, chan_no, service_id, new_service_id, country, price);
 }
-int COrvaRenewCloudServices(const char *device_id, int chan_no, const char *order_id, int time_len,
-                            const char *country, PriceInf *price) {
+int COrvaRenewCloudServices(const char *device_id, int chan_no, const char *order_id, int time_len, const char *country,
+                            PriceInf *price) {
   return OrvaRenewCloudServices(device_id, chan_no, order_id, time_len, country, price);
 }
 int COrvaDeleteCloudServices(const char *device_id, const char *unused) {

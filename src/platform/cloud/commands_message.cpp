@@ -184,7 +184,9 @@ int COrvaGetSysPushList(const char *device_id, int page, int page_size, InfList 
 }
 int COrvaFreeGetSysPushList(InfList **list) { return free_block(list); }
 int COrvaSysPushSetRead(int64_t id) { return OrvaSysPushSetRead(id); }
-int COrvaUserDevServicesGet(const char *device_id, DevServiceList **list) { return OrvaUserDevServicesGet(device_id, list); }
+int COrvaUserDevServicesGet(const char *device_id, DevServiceList **list) {
+  return OrvaUserDevServicesGet(device_id, list);
+}
 int COrvaFreeDevServicesGet(DevServiceList **list) { return free_block(list); }
 int COrvaUserDevServicesApply(const char *device_id, int service_type, int service_value) {
   return OrvaUserDevServicesApply(device_id, service_type, service_value);

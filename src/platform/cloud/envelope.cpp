@@ -53,7 +53,8 @@ std::string Envelope::text() const {
 }
 
 std::string Envelope::log_text() const {
-  static const char *const secret[] = {"user_pass", "new_pass", "session_key", "active_code", "check_code", "photo_str"};
+  static const char *const secret[] = {"user_pass",   "new_pass",   "session_key",
+                                       "active_code", "check_code", "photo_str"};
   Json copy(cJSON_Duplicate(root_.get(), 1));
   if (!copy) return std::string();
   for (cJSON *holder : {copy.get(), cJSON_GetObjectItemCaseSensitive(copy.get(), "body")}) {
@@ -102,7 +103,9 @@ int exchange(const Envelope &env, std::string *reply) {
 
 Json parse(const std::string &reply) { return Json(cJSON_ParseWithLength(reply.data(), reply.size())); }
 
-void add_text(cJSON *obj, const char *name, const char *value) { cJSON_AddStringToObject(obj, name, text_or_empty(value)); }
+void add_text(cJSON *obj, const char *name, const char *value) {
+  cJSON_AddStringToObject(obj, name, text_or_empty(value));
+}
 
 int exchange_code(const Envelope &env) {
   std::string reply;

@@ -577,8 +577,7 @@ int orva_cloud_conn_util_dr(const char *host, uint32_t *addr) {
 }
 
 int orva_cloud_conn_util_createtcpsock(uint32_t addr, unsigned short port) {
-  return orva::sys::tcp_connect_tries("orva_cloud_conn_util_createtcpsock", addr, port, nullptr, nullptr,
-                                      platform_log);
+  return orva::sys::tcp_connect_tries("orva_cloud_conn_util_createtcpsock", addr, port, nullptr, nullptr, platform_log);
 }
 
 }  // extern "C"

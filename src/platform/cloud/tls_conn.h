@@ -39,8 +39,8 @@ int orva_cloud_conn_connect(orva_cloud_conn *conn, const char *host, const char 
 int orva_cloud_conn_connect_with_header(orva_cloud_conn *conn, const char *host, const char *header);
 /* The same, with the TCP connect and the handshake bounded by *budget_us together; the time
  * left is written back. */
-int orva_cloud_conn_connect_budget(orva_cloud_conn *conn, const char *host, const char *header,
-                                   unsigned short port, uint32_t *budget_us);
+int orva_cloud_conn_connect_budget(orva_cloud_conn *conn, const char *host, const char *header, unsigned short port,
+                                   uint32_t *budget_us);
 
 /* Waits until bytes can be read (bytes already inside the TLS session count at once):
  * 1, 0 on time-out, -1. */

@@ -147,14 +147,14 @@ int OrvaCloudPlay(orva_cloud_reader *reader, int32_t start_offset, const char *b
   run->user = reader->user;
   run->read_timeout_ms =
       setting_int(ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS, ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS_DEF, 10, 600000);
-  run->progress_window_ms = setting_int(ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS,
-                                        ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS_DEF, 10, 3600000);
-  run->progress_min_bytes = setting_int(ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES,
-                                        ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES_DEF, 0, 1L << 30);
+  run->progress_window_ms =
+      setting_int(ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS, ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS_DEF, 10, 3600000);
+  run->progress_min_bytes =
+      setting_int(ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES, ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES_DEF, 0, 1L << 30);
   run->connect_budget_ms =
       setting_int(ORVA_CFG_CLOUDREC_CONNECT_BUDGET_MS, ORVA_CFG_CLOUDREC_CONNECT_BUDGET_MS_DEF, 10, 600000);
-  run->max_record = static_cast<uint32_t>(setting_int(
-      ORVA_CFG_CLOUDREC_MAX_RECORD_BYTES, ORVA_CFG_CLOUDREC_MAX_RECORD_BYTES_DEF, 64, 256L * 1024 * 1024));
+  run->max_record = static_cast<uint32_t>(
+      setting_int(ORVA_CFG_CLOUDREC_MAX_RECORD_BYTES, ORVA_CFG_CLOUDREC_MAX_RECORD_BYTES_DEF, 64, 256L * 1024 * 1024));
   dbg("OrvaCloudPlay cloud->bucketname :%s\n", run->bucket.c_str());
   dbg("OrvaCloudPlay cloud->hostname :%s\n", run->host.c_str());
   dbg("OrvaCloudPlay cloud->filename :%s\n", run->object.c_str());

@@ -115,8 +115,7 @@ bool post_chunk(Run &r, unsigned char *buf, int len, int seq) {
 // The end of the stream for the parser: it drains what came before and ends.
 void post_end(Run &r) {
   auto *slot = static_cast<RawChunk *>(wait_slot(
-      r.chunk_taken, [&r] { return message_queue_message_alloc(&r.raw); }, [&r] { return r.parsing.load(); },
-      [] {}));
+      r.chunk_taken, [&r] { return message_queue_message_alloc(&r.raw); }, [&r] { return r.parsing.load(); }, [] {}));
   if (!slot) return;
   slot->len = -1;
   slot->seq = 0;
@@ -134,7 +133,8 @@ using Clock = std::chrono::steady_clock;
 // time-out still ends (a silent store is the read time-out's). Time the reader spends
 // waiting for the parser (unread records hold it up) does not count.
 struct Progress {
-  explicit Progress(const Run &r) : window(std::chrono::milliseconds(r.progress_window_ms)), min(r.progress_min_bytes) {}
+  explicit Progress(const Run &r)
+      : window(std::chrono::milliseconds(r.progress_window_ms)), min(r.progress_min_bytes) {}
   Clock::duration window;
   int64_t min;
   Clock::duration waited{0};  // in the current window
@@ -272,8 +272,8 @@ bool read_object(Run &r, orva_cloud_conn *conn, const std::string &name, int64_t
     int n = 0;
     if (!receive_or_end(r, conn, pg, buf.data() + have, kChunkMax - have, &n, true, &unsent)) return false;
     have += n;
-    HeadResult h = parse_answer_head(reinterpret_cast<const char *>(buf.data()), static_cast<size_t>(have),
-                                     kChunkMax, &head);
+    HeadResult h =
+        parse_answer_head(reinterpret_cast<const char *>(buf.data()), static_cast<size_t>(have), kChunkMax, &head);
     if (h == HeadResult::Incomplete) continue;
     if (h == HeadResult::Ok) break;
     static const char *const kWhy[] = {"",
@@ -415,8 +415,8 @@ void *cloud_parse(void *arg) {
   t_run = &r;
   pthread_setname_np(pthread_self(), "cloud_parse");
   {
-    RecordParser parser(r.offset != 0, r.max_record, [&r](RecordBody b) { return post_record(r, b); },
-                        kRecordHeadroom);
+    RecordParser parser(
+        r.offset != 0, r.max_record, [&r](RecordBody b) { return post_record(r, b); }, kRecordHeadroom);
     while (r.parsing.load()) {
       auto *c = static_cast<RawChunk *>(wait_slot(
           r.chunk_posted, [&r] { return message_queue_message_get(&r.raw); }, [&r] { return r.parsing.load(); },
@@ -486,8 +486,6 @@ void set_reason(Run &r, int reason) {
 
 bool on_run_thread(const Run *run) { return run && t_run == run; }
 
-
-
 bool start_run(const std::shared_ptr<Run> &run) {
   Run &r = *run;
   r.reading.store(true);
@@ -530,8 +528,8 @@ void stop_run(const std::shared_ptr<Run> &run, int wait_ms) {
   bool done;
   {
     std::unique_lock<std::mutex> lock(r.done_mu);
-    done = r.done_cv.wait_for(lock, std::chrono::milliseconds(wait_ms < 0 ? 0 : wait_ms),
-                              [&r] { return r.running == 0; });
+    done =
+        r.done_cv.wait_for(lock, std::chrono::milliseconds(wait_ms < 0 ? 0 : wait_ms), [&r] { return r.running == 0; });
   }
   if (!done) dbg("stop_run cloud reader threads still busy after %d ms; they end alone\n", wait_ms);
 }

@@ -26,7 +26,7 @@ constexpr size_t kRecordHeadroom = sizeof(orva_cloud_av_data);
 // One slot of the raw queue: a chunk of an object's body (len -1: the stream ended).
 struct RawChunk {
   int32_t len;
-  int32_t seq;  // object sequence number: 1, 2, ..., 254, 0, 1, ...
+  int32_t seq;          // object sequence number: 1, 2, ..., 254, 0, 1, ...
   unsigned char *data;  // a chunk buffer (kChunkMax bytes), handed back by the parser
   uint64_t reserved;
 };
@@ -65,7 +65,7 @@ struct Run {
   std::string bucket, host, object;
   int64_t offset = 0;
   int read_timeout_ms = 3000;
-  int progress_window_ms = 10000;  // each window of an object's read must bring
+  int progress_window_ms = 10000;      // each window of an object's read must bring
   int64_t progress_min_bytes = 16384;  // at least this many bytes
   int connect_budget_ms = 10000;
   uint32_t max_record = 8u << 20;
@@ -79,7 +79,7 @@ struct Run {
   // slot (parser), a record or the end (OrvaCloudWait).
   Signal chunk_posted, chunk_taken, record_taken, record_posted;
   std::atomic<int> queued_video{0}, queued_audio{0};  // records in the queues
-  std::atomic<bool> finished{false};  // both threads have left; every record is queued
+  std::atomic<bool> finished{false};                  // both threads have left; every record is queued
   // Chunk buffers the parser handed back, for the reader to receive into again.
   std::mutex spare_mu;
   std::vector<unsigned char *> spare;

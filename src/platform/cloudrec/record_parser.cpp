@@ -167,8 +167,8 @@ bool RecordParser::walk(const unsigned char *p, size_t len) {
   return true;
 }
 
-DecodeResult decode_in_place(unsigned char *body, uint32_t len, twofish_key *key, uint8_t *type,
-                             uint32_t *timestamp, size_t *offset, uint64_t *payload_len) {
+DecodeResult decode_in_place(unsigned char *body, uint32_t len, twofish_key *key, uint8_t *type, uint32_t *timestamp,
+                             size_t *offset, uint64_t *payload_len) {
   *offset = 0;
   *payload_len = 0;
   if (!body || len < ORVA_CLOUDREC_RECORD_HEAD - 4) return DecodeResult::BadHead;

@@ -27,9 +27,9 @@ class RecordParser {
   using Emit = std::function<bool(RecordBody)>;
   struct Stats {
     uint64_t records = 0;
-    uint64_t skipped_types = 0;  // well-formed records of an unknown type, skipped
-    uint64_t bad_lengths = 0;    // length words below the head or above the cap
-    uint64_t continued = 0;      // objects without a marker taken as continuations
+    uint64_t skipped_types = 0;    // well-formed records of an unknown type, skipped
+    uint64_t bad_lengths = 0;      // length words below the head or above the cap
+    uint64_t continued = 0;        // objects without a marker taken as continuations
     uint64_t dropped_partial = 0;  // records in progress dropped by a new object's marker
   };
 
@@ -85,8 +85,8 @@ class RecordParser {
 enum class DecodeResult { Ok, BadHead, BadFlag, BadCipherLength, BadPadding, NoMemory };
 // body/len: a RecordBody, deciphered where it lies. key: the media key (needed for flag 1).
 // On Ok the payload is the *payload_len bytes from body + *offset (at most 26).
-DecodeResult decode_in_place(unsigned char *body, uint32_t len, twofish_key *key, uint8_t *type,
-                             uint32_t *timestamp, size_t *offset, uint64_t *payload_len);
+DecodeResult decode_in_place(unsigned char *body, uint32_t len, twofish_key *key, uint8_t *type, uint32_t *timestamp,
+                             size_t *offset, uint64_t *payload_len);
 // The same into a copy: on Ok *payload is malloc'd (at least 1 byte) and *payload_len its
 // length.
 DecodeResult decode_record(const unsigned char *body, uint32_t len, twofish_key *key, uint8_t *type,

@@ -138,8 +138,8 @@ std::string build_request(const RequestInput &in, RequestError *err, std::string
   const std::string off = std::to_string(in.offset);
   if (in.site == ORVA_CLOUD_SITE_AWS)
     return "GET /" + path + " HTTP/1.1\r\nDate: " + date + "\r\nHost: " + in.bucket + "." + in.host +
-           "\r\nRange: bytes=" + off + "-" + std::to_string(ORVA_CLOUDREC_OBJECT_MAX - 1) +
-           "\r\nAuthorization: AWS " + in.key_id + ":" + sig + "\r\n\r\n";
+           "\r\nRange: bytes=" + off + "-" + std::to_string(ORVA_CLOUDREC_OBJECT_MAX - 1) + "\r\nAuthorization: AWS " +
+           in.key_id + ":" + sig + "\r\n\r\n";
   return "GET /" + path + " HTTP/1.1\r\nConnection: Keep-Alive\r\nDate: " + date + "\r\nHost: " + in.bucket + "." +
          in.host + "\r\nRange: bytes=" + off + "-\r\nAuthorization: OSS " + in.key_id + ":" + sig + "\r\n\r\n";
 }

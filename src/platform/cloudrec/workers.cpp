@@ -11,7 +11,6 @@
 #include <new>
 #include <vector>
 
-
 namespace cloudrec {
 
 namespace {

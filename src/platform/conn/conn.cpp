@@ -37,14 +37,15 @@ void reset_usrconn(orvausrconn *c) {
   c->close_cb = nullptr;
 }
 
-
 // Waits for every road worker, the listener included: none may outlive the record.
 void join_roads(orvaconn *conn) {
   const struct {
     bool has;
     pthread_t th;
-  } workers[] = {{conn->has_relay, conn->th_relay},   {conn->has_upnp, conn->th_upnp},
-                 {conn->has_p2p, conn->th_p2p},       {conn->has_local, conn->th_local},
+  } workers[] = {{conn->has_relay, conn->th_relay},
+                 {conn->has_upnp, conn->th_upnp},
+                 {conn->has_p2p, conn->th_p2p},
+                 {conn->has_local, conn->th_local},
                  {conn->has_tcplisten, conn->th_tcplisten}};
   for (const auto &w : workers)
     if (w.has) pthread_join(w.th, nullptr);
@@ -52,8 +53,7 @@ void join_roads(orvaconn *conn) {
 
 // Roads that completed but were not taken still own their sockets.
 void close_candidates(orvaconn *conn) {
-  for (orvausrconn *c : {&conn->cand_upnp, &conn->cand_p2p, &conn->cand_relay, &conn->cand_local,
-                         &conn->cand_tcpout})
+  for (orvausrconn *c : {&conn->cand_upnp, &conn->cand_p2p, &conn->cand_relay, &conn->cand_local, &conn->cand_tcpout})
     orvausrconn_close_candidate(c);
 }
 
@@ -74,8 +74,7 @@ bool winner_live(orvaconn *conn, const char *fn) {
 orvaconn *orvaconn_new(void) {
   auto *conn = new (std::nothrow) orvaconn();
   if (!conn) return nullptr;
-  for (orvausrconn *c : {&conn->cand_upnp, &conn->cand_p2p, &conn->cand_relay, &conn->cand_local,
-                         &conn->cand_tcpout})
+  for (orvausrconn *c : {&conn->cand_upnp, &conn->cand_p2p, &conn->cand_relay, &conn->cand_local, &conn->cand_tcpout})
     reset_usrconn(c);
   conn->punch_sock = -1;
   conn->wait_multiplier = 1;

@@ -16,14 +16,14 @@
 
 // One established transport. Copy with orvausrconn_take, never by assignment.
 struct orvausrconn {
-  char security_key[49];          // first: a pointer to the record is one to the key
-  std::atomic<uint8_t> ready;     // the road completed and the record is filled
-  uint32_t conn_type;             // ORVA_CONN_P2P_LAN .. ORVA_CONN_TCP_OUTSIDE
-  int32_t sock;                   // TCP: the socket; reliable UDP: the former punch socket
-  uint32_t sock_type;             // ORVA_SOCK_TCP or ORVA_SOCK_RUDP
-  uint32_t local_ip;              // host order
+  char security_key[49];       // first: a pointer to the record is one to the key
+  std::atomic<uint8_t> ready;  // the road completed and the record is filled
+  uint32_t conn_type;          // ORVA_CONN_P2P_LAN .. ORVA_CONN_TCP_OUTSIDE
+  int32_t sock;                // TCP: the socket; reliable UDP: the former punch socket
+  uint32_t sock_type;          // ORVA_SOCK_TCP or ORVA_SOCK_RUDP
+  uint32_t local_ip;           // host order
   uint16_t local_port;
-  uint32_t peer_ip;               // host order
+  uint32_t peer_ip;  // host order
   uint16_t peer_port;
   orvarudp rudp;
   uintptr_t close_userdata;
@@ -39,13 +39,13 @@ struct orvaconn {
   bool has_relay, has_p2p, has_upnp, has_local, has_tcplisten;
   char user_name[60];
   char user_pass[60];
-  std::atomic<uint8_t> p2p_nego_over, p2p_failed, upnp_failed, relay_failed, local_failed,
-      tcplisten_ended, decided, p2pinit_received;
+  std::atomic<uint8_t> p2p_nego_over, p2p_failed, upnp_failed, relay_failed, local_failed, tcplisten_ended, decided,
+      p2pinit_received;
   std::atomic<int32_t> err_code;
   int32_t wait_multiplier;
   orvausrconn cand_upnp, cand_p2p, cand_relay, cand_local, cand_tcpout;
   int32_t punch_sock;
-  uint32_t local_ip;      // own address toward the P2P server, host order
+  uint32_t local_ip;  // own address toward the P2P server, host order
   uint32_t local_port;
   uint32_t p2p_srv_ip, p2p_srv_port;
   P2pInfo_RpcRequest p2pinfo;

@@ -32,7 +32,6 @@ void copy_text(char *dst, size_t size, const char *src) {
   dst[n] = 0;
 }
 
-
 // A road worker that wakes the connecting thread once its road has ended.
 template <void *(*Fn)(void *)>
 void *waking(void *arg) {
@@ -40,7 +39,6 @@ void *waking(void *arg) {
   orvaconn_wake(static_cast<orvaconn *>(arg));
   return nullptr;
 }
-
 
 void add_known(orvaconn *conn, const char *ip_text) {
   uint32_t ip = orva_ip_from_text(ip_text);
@@ -320,7 +318,8 @@ P2pNegoResult orvaconn_p2p_negotiate(orvaconn *conn, P2pNegoMode mode) {
   while (!orvaconn_stopping() && !broken && !n.res.start_failed) {
     if (conn->punch_owner.load() != 0) {
       // The P2P worker reads the socket now; a late answer reaches the record through it.
-      orvaconn_wait_until(conn, deadline, [&] { return conn->p2pinit_received.load() || conn->punch_owner.load() == 2; });
+      orvaconn_wait_until(conn, deadline,
+                          [&] { return conn->p2pinit_received.load() || conn->punch_owner.load() == 2; });
       if (conn->p2pinit_received.load() && !n.res.got_init) p2p_nego_on_init(n);
       break;
     }
@@ -420,8 +419,8 @@ orvaconn *orvaconnconect(const char *device_id, const char *user_name, const cha
   const auto deadline = Clock::now() + polls * kStep;
   // Roads that answer within one poll step of each other are taken by preference: a road
   // that is ready waits up to one step for a preferred one that is still under way.
-  const auto prefer_wait = std::chrono::milliseconds(std::max<long>(
-      0, orva::config_get_int(ORVA_CFG_CONN_PREFER_WAIT_MS, ORVA_CFG_CONN_PREFER_WAIT_MS_DEF)));
+  const auto prefer_wait = std::chrono::milliseconds(
+      std::max<long>(0, orva::config_get_int(ORVA_CFG_CONN_PREFER_WAIT_MS, ORVA_CFG_CONN_PREFER_WAIT_MS_DEF)));
   Clock::time_point first_ready{};
   while (!conn->winner) {
     const OrvaPick pick = orvaconn_v1_pick(conn, relay_started);
@@ -454,8 +453,7 @@ orvaconn *orvaconnconect(const char *device_id, const char *user_name, const cha
       case OrvaPick::GiveUp:
         dbg("orvaconnconect relay p2p upnp local all faile so not wait for timeout\n");
         return give_up(0);
-      case OrvaPick::Wait:
-        break;
+      case OrvaPick::Wait: break;
     }
     if (conn->winner) break;
     if (!orvaconn_wait_until(conn, deadline, [&] { return orvaconn_v1_pick(conn, relay_started) != OrvaPick::Wait; })) {
@@ -471,8 +469,7 @@ orvaconn *orvaconnconect(const char *device_id, const char *user_name, const cha
     return conn;
   }
   conn->err_code.store(0);
-  for (orvausrconn *c : {&conn->cand_upnp, &conn->cand_p2p, &conn->cand_relay, &conn->cand_local,
-                         &conn->cand_tcpout})
+  for (orvausrconn *c : {&conn->cand_upnp, &conn->cand_p2p, &conn->cand_relay, &conn->cand_local, &conn->cand_tcpout})
     if (c->ready.load()) orvausrconn_close_candidate(c);
   dbg("\33[32morvaconnconect orvaeucconn success type:%d!!!\33[0m\n", static_cast<int>(conn->winner->conn_type));
   return conn;

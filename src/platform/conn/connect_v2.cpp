@@ -45,7 +45,7 @@ struct Pretreatment {
   std::mutex list_mu;  // guards everything below; list_cv signals changes
   std::condition_variable list_cv;
   std::list<mslive_dev> pending;
-  bool busy = false;   // a pass is treating devices it took from the list
+  bool busy = false;  // a pass is treating devices it took from the list
   bool run = false;
   uint64_t passes = 0;
   std::thread th;
@@ -170,8 +170,8 @@ void treat_batch(const std::vector<mslive_dev> &batch) {
   const std::string user = orva::config_get(ORVA_CFG_CONN_PUBLIC_USER, ORVA_CFG_CONN_PUBLIC_USER_DEF);
   const std::string pass = orva::config_get(ORVA_CFG_CONN_PUBLIC_PASS, ORVA_CFG_CONN_PUBLIC_PASS_DEF);
   GetConnHelp_RpcResponse rsp;
-  if (!orvagetconnhelp_once(orvaconn_connpolicy_ip(), orvaconn_connpolicy_port(), orvaconn_time_budget(),
-                            user.c_str(), pass.c_str(), static_cast<uint32_t>(batch.size()), ids, &rsp)) {
+  if (!orvagetconnhelp_once(orvaconn_connpolicy_ip(), orvaconn_connpolicy_port(), orvaconn_time_budget(), user.c_str(),
+                            pass.c_str(), static_cast<uint32_t>(batch.size()), ids, &rsp)) {
     dbg("treat_batch orvagetnetinfo_once failed\n");
     return;
   }
@@ -289,7 +289,6 @@ void queue_one(const char *id, const char *user, const char *pass) {
   copy_text(d.user_pass, sizeof d.user_pass, pass);
   queue_devices(&d, 1);
 }
-
 
 }  // namespace
 

@@ -98,8 +98,8 @@ int lib_orvaeucconn_setconnpolicy(const char *ipv4) {
   return 0;
 }
 
-orvaconn *lib_orvaeucconn_localconnect(const char *device_id, const char *user_name,
-                                       const char *user_pass, const char *ipv4, uint16_t port) {
+orvaconn *lib_orvaeucconn_localconnect(const char *device_id, const char *user_name, const char *user_pass,
+                                       const char *ipv4, uint16_t port) {
   return orvalocalconnconect(device_id, user_name, user_pass, ipv4, port);
 }
 

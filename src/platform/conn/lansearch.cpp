@@ -27,8 +27,8 @@
 namespace {
 
 constexpr uint32_t kBroadcastIp = 0xFFFFFFFFu;
-constexpr uint32_t kSlice = 200000;           // responders check their run flag this often
-constexpr int kMaxReadFailures = 64;          // a socket that keeps failing ends a collection
+constexpr uint32_t kSlice = 200000;   // responders check their run flag this often
+constexpr int kMaxReadFailures = 64;  // a socket that keeps failing ends a collection
 
 uint32_t mcast_group() { return orva_ip_from_text(ORVA_LANSEARCH_MCAST_GROUP); }
 
@@ -68,12 +68,11 @@ bool build_message(orva_rpc_msgbuf *m, const char *method, uint32_t rpc_type, or
                                    static_cast<uint32_t>(encrypt_flag));
 }
 
-bool send_search(int fd, const char *method, const char *device_id, int encrypt_flag, uint32_t ip,
-                 uint16_t port) {
+bool send_search(int fd, const char *method, const char *device_id, int encrypt_flag, uint32_t ip, uint16_t port) {
   orva_rpc_bodybuf body;
   std::memset(&body, 0, sizeof body);
   bool ok = std::strcmp(method, "SearchNVR") == 0 ? SearchNVR_RpcRequest_encode(&body, device_id)
-                                                   : SearchDevice_RpcRequest_encode(&body, device_id);
+                                                  : SearchDevice_RpcRequest_encode(&body, device_id);
   orva_rpc_msgbuf m;
   if (!ok || !build_message(&m, method, ORVA_RPC_REQUEST, &body, encrypt_flag)) return false;
   return orvasendudpmsg(fd, m.buf, static_cast<int>(m.len), ip, port) == 0;
@@ -270,9 +269,12 @@ orva_localsearch_data *search(int device_type, int port, int encrypt_flag, int t
   if (!b && !m) {
     if (log_empty) dbg("search not find any device\n");
   } else {
-    if (!m) dbg("%s muiltcast search is null, but broadcast not null\n", fn);
-    else if (!b) dbg("%s broadcast search is null, but muiltcast not null\n", fn);
-    else dbg("%s broadcast search not null, but muiltcast not null\n", fn);
+    if (!m)
+      dbg("%s muiltcast search is null, but broadcast not null\n", fn);
+    else if (!b)
+      dbg("%s broadcast search is null, but muiltcast not null\n", fn);
+    else
+      dbg("%s broadcast search not null, but muiltcast not null\n", fn);
     list = merge_counted(b, m, bound, &c);
   }
   if (c.over > 0)
@@ -344,7 +346,7 @@ struct SpecialSearch {
   char device_id[64];
   std::mutex mutex;
   std::condition_variable changed;
-  int status[2] = {1, 1};            // 1 searching, 0 found, 2 ended without finding
+  int status[2] = {1, 1};  // 1 searching, 0 found, 2 ended without finding
   std::atomic<bool> run[2] = {{true}, {true}};
   SearchDevice_RpcResponse found[2];
 };
@@ -375,8 +377,8 @@ void *special_thread(void *p) {
       if (got == Got::Stray) continue;
       SearchDevice_RpcResponse rec;
       if (!decode_answer(d.msg, s->arg.device_type, d.ip, &rec, fn)) continue;
-      bool type_ok = s->arg.device_type == ORVA_DEVTYPE_ANY ||
-                     rec.device_type == static_cast<uint32_t>(s->arg.device_type);
+      bool type_ok =
+          s->arg.device_type == ORVA_DEVTYPE_ANY || rec.device_type == static_cast<uint32_t>(s->arg.device_type);
       if (type_ok && std::strcmp(rec.device_id, s->device_id) == 0) {
         dbg("%s find it device_id:%s device_type:%u\n", fn, rec.device_id, rec.device_type);
         s->found[w] = rec;
@@ -395,8 +397,8 @@ void *special_thread(void *p) {
 
 }  // namespace
 
-int orvaeuclocalsearchspecialdevice(int device_type, const char *device_id, int port, int encrypt_flag,
-                                    int timeout_us, SearchDevice_RpcResponse *out) {
+int orvaeuclocalsearchspecialdevice(int device_type, const char *device_id, int port, int encrypt_flag, int timeout_us,
+                                    SearchDevice_RpcResponse *out) {
   const char *fn = __func__;
   if (!device_id || !out) {
     dbg("%s Invalid param\n", fn);
@@ -419,7 +421,8 @@ int orvaeuclocalsearchspecialdevice(int device_type, const char *device_id, int 
   }
   {
     std::unique_lock<std::mutex> lock(s->mutex);
-    s->changed.wait(lock, [s] { return s->status[0] == 0 || s->status[1] == 0 || (s->status[0] == 2 && s->status[1] == 2); });
+    s->changed.wait(lock,
+                    [s] { return s->status[0] == 0 || s->status[1] == 0 || (s->status[0] == 2 && s->status[1] == 2); });
     if (s->status[0] != 0 && s->status[1] != 0) dbg("%s search  timeout\n", fn);
   }
   s->run[0] = s->run[1] = false;
@@ -436,8 +439,8 @@ int orvaeuclocalsearchspecialdevice(int device_type, const char *device_id, int 
   return result;
 }
 
-int OrvaLocalSearchSpecialDevice(int device_type, const char *device_id, int port, int encrypt_flag,
-                                 int timeout_us, SearchDevice_RpcResponse *out) {
+int OrvaLocalSearchSpecialDevice(int device_type, const char *device_id, int port, int encrypt_flag, int timeout_us,
+                                 SearchDevice_RpcResponse *out) {
   return orvaeuclocalsearchspecialdevice(device_type, device_id, port, encrypt_flag, timeout_us, out);
 }
 
@@ -447,7 +450,7 @@ namespace {
 
 struct Responder {
   explicit Responder(const char *m) : method(m) {}
-  const char *method;   // the requests it answers
+  const char *method;  // the requests it answers
   std::mutex lock;
   bool running = false;
   std::atomic<bool> run{false};
@@ -622,16 +625,15 @@ void orvanvrlocalsearchstop(void) { responder_stop(&g_nvr); }
 
 // ---- Wi-Fi by broadcast ----
 
-int orvaeuclocalsetwifiap(uint16_t port, uint32_t ch_no, uint32_t tag2, const char *ipaddr,
-                          const char *netmask, const char *gateway, const char *dns_name1,
-                          const char *dns_name2, const char *essid, const char *auth_key,
-                          uint32_t enc_type, int encrypt_flag, int timeout_us) {
+int orvaeuclocalsetwifiap(uint16_t port, uint32_t ch_no, uint32_t tag2, const char *ipaddr, const char *netmask,
+                          const char *gateway, const char *dns_name1, const char *dns_name2, const char *essid,
+                          const char *auth_key, uint32_t enc_type, int encrypt_flag, int timeout_us) {
   const char *fn = __func__;
   orva_rpc_bodybuf body;
   std::memset(&body, 0, sizeof body);
   orva_rpc_msgbuf m;
-  if (!orva::session::SetWifiAp_RpcRequest_encode(&body, ch_no, tag2, ipaddr, netmask, gateway, dns_name1,
-                                                  dns_name2, essid, auth_key, enc_type) ||
+  if (!orva::session::SetWifiAp_RpcRequest_encode(&body, ch_no, tag2, ipaddr, netmask, gateway, dns_name1, dns_name2,
+                                                  essid, auth_key, enc_type) ||
       !build_message(&m, "SetWifiAp", ORVA_RPC_REQUEST, &body, encrypt_flag)) {
     dbg("%s encode failed\n", fn);
     return -1;
@@ -664,14 +666,13 @@ int orvaeuclocalsetwifiap(uint16_t port, uint32_t ch_no, uint32_t tag2, const ch
   return result;
 }
 
-int OrvaEucLocalSetWifiAp(uint16_t port, uint32_t ch_no, uint32_t tag2, const char *ipaddr,
-                          const char *netmask, const char *gateway, const char *dns_name1,
-                          const char *dns_name2, const char *essid, const char *auth_key,
-                          uint32_t enc_type, int encrypt_flag, int timeout_us) {
+int OrvaEucLocalSetWifiAp(uint16_t port, uint32_t ch_no, uint32_t tag2, const char *ipaddr, const char *netmask,
+                          const char *gateway, const char *dns_name1, const char *dns_name2, const char *essid,
+                          const char *auth_key, uint32_t enc_type, int encrypt_flag, int timeout_us) {
   const struct {
     const char *name, *value;
-  } texts[] = {{"essId", essid},       {"authKey", auth_key},    {"ipAddr", ipaddr},      {"netMask", netmask},
-               {"gateWay", gateway},   {"dnsName1", dns_name1},  {"dnsName2", dns_name2}};
+  } texts[] = {{"essId", essid},     {"authKey", auth_key},   {"ipAddr", ipaddr},     {"netMask", netmask},
+               {"gateWay", gateway}, {"dnsName1", dns_name1}, {"dnsName2", dns_name2}};
   for (const auto &t : texts) {
     if (!t.value) {
       dbg("OrvaEucLocalSetWifiAp %s invalid\n", t.name);

@@ -64,10 +64,10 @@ bool orva_searchapp_decode(const orva_rpc_msgbuf *in, SearchApp_RpcRequest *req)
 void orva_localsearch_free(orva_localsearch_data *list);
 
 // Single-device search: 0 with the answer in out, -1 when it did not answer in time.
-int OrvaLocalSearchSpecialDevice(int device_type, const char *device_id, int port, int encrypt_flag,
-                                 int timeout_us, SearchDevice_RpcResponse *out);
-int orvaeuclocalsearchspecialdevice(int device_type, const char *device_id, int port, int encrypt_flag,
-                                    int timeout_us, SearchDevice_RpcResponse *out);
+int OrvaLocalSearchSpecialDevice(int device_type, const char *device_id, int port, int encrypt_flag, int timeout_us,
+                                 SearchDevice_RpcResponse *out);
+int orvaeuclocalsearchspecialdevice(int device_type, const char *device_id, int port, int encrypt_flag, int timeout_us,
+                                    SearchDevice_RpcResponse *out);
 
 // Responders of a camera ("SearchDevice") and of a recorder ("SearchNVR"): answer every
 // search that names no device or this one, from the answer record, on the broadcast port
@@ -85,14 +85,12 @@ bool orvaipclocalsearchapp(uint16_t port, const char *device_id, const char *che
 // command): 0 when a device answered within the time-out, -1 otherwise. The exported
 // entry first refuses a missing text with 3000. The password goes to the whole LAN: the
 // devices expect it so.
-int orvaeuclocalsetwifiap(uint16_t port, uint32_t ch_no, uint32_t tag2, const char *ipaddr,
-                          const char *netmask, const char *gateway, const char *dns_name1,
-                          const char *dns_name2, const char *essid, const char *auth_key,
-                          uint32_t enc_type, int encrypt_flag, int timeout_us);
-int OrvaEucLocalSetWifiAp(uint16_t port, uint32_t ch_no, uint32_t tag2, const char *ipaddr,
-                          const char *netmask, const char *gateway, const char *dns_name1,
-                          const char *dns_name2, const char *essid, const char *auth_key,
-                          uint32_t enc_type, int encrypt_flag, int timeout_us);
+int orvaeuclocalsetwifiap(uint16_t port, uint32_t ch_no, uint32_t tag2, const char *ipaddr, const char *netmask,
+                          const char *gateway, const char *dns_name1, const char *dns_name2, const char *essid,
+                          const char *auth_key, uint32_t enc_type, int encrypt_flag, int timeout_us);
+int OrvaEucLocalSetWifiAp(uint16_t port, uint32_t ch_no, uint32_t tag2, const char *ipaddr, const char *netmask,
+                          const char *gateway, const char *dns_name1, const char *dns_name2, const char *essid,
+                          const char *auth_key, uint32_t enc_type, int encrypt_flag, int timeout_us);
 
 // App-search server of the client: every announcement whose check text equals the user id
 // reaches the callback (the record is valid during the call only).

@@ -64,8 +64,8 @@ bool decode_body(T *rec, const orva_rpc_bodybuf *body, const pb_msgdesc_t *field
 
 // The credentials block (fields 1 to 5), checked in the order the peers expect.
 template <class T>
-bool put_credentials(T &r, uint32_t auth_type, const char *device_id, const char *device_hid,
-                     const char *user_name, const char *user_pass, const char *unknown_line) {
+bool put_credentials(T &r, uint32_t auth_type, const char *device_id, const char *device_hid, const char *user_name,
+                     const char *user_pass, const char *unknown_line) {
   if (auth_type != ORVA_AUTH_DEVICE && auth_type != ORVA_AUTH_USER) {
     std::fprintf(stderr, "%s\n", unknown_line);
     return false;
@@ -100,8 +100,8 @@ bool put_credentials(T &r, uint32_t auth_type, const char *device_id, const char
 // A request that carries the credentials block and nothing else.
 template <class T>
 bool credentials_request(orva_rpc_bodybuf *body, const pb_msgdesc_t *fields, const char *name, uint32_t auth_type,
-                         const char *device_id, const char *device_hid, const char *user_name,
-                         const char *user_pass, const char *unknown_line) {
+                         const char *device_id, const char *device_hid, const char *user_name, const char *user_pass,
+                         const char *unknown_line) {
   T r{};
   if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, unknown_line)) return false;
   return encode_body(body, fields, r, name);
@@ -109,20 +109,16 @@ bool credentials_request(orva_rpc_bodybuf *body, const pb_msgdesc_t *fields, con
 
 }  // namespace
 
-#define ORVA_DECODER(Type)                                                      \
-  bool Type##_decode(Type *rec, const orva_rpc_bodybuf *body) {                 \
-    return decode_body(rec, body, Type##_fields, #Type);                        \
-  }
+#define ORVA_DECODER(Type) \
+  bool Type##_decode(Type *rec, const orva_rpc_bodybuf *body) { return decode_body(rec, body, Type##_fields, #Type); }
 
 // ---- c2sGetServ ----
 
 bool c2sGetServ_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, const char *device_id,
-                                  const char *device_hid, const char *user_name,
-                                  const char *user_pass, uint32_t srv_count,
-                                  const uint32_t *srv_types, const char *ver) {
+                                  const char *device_hid, const char *user_name, const char *user_pass,
+                                  uint32_t srv_count, const uint32_t *srv_types, const char *ver) {
   c2sGetServ_RpcRequest r = c2sGetServ_RpcRequest_init_zero;
-  if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, "UnKnown authType!"))
-    return false;
+  if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, "UnKnown authType!")) return false;
   if (auth_type == ORVA_AUTH_USER) {
     if (!put(r.device_id, device_id, ORVA_DEVICE_ID_MAX, "deviceId overflow")) return false;
     r.has_device_id = true;
@@ -140,9 +136,8 @@ ORVA_DECODER(c2sGetServ_RpcResponse)
 
 // ---- GetRelayServs ----
 
-bool GetRelayServs_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type,
-                                     const char *device_id, const char *device_hid,
-                                     const char *user_name, const char *user_pass) {
+bool GetRelayServs_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, const char *device_id,
+                                     const char *device_hid, const char *user_name, const char *user_pass) {
   return credentials_request<GetRelayServs_RpcRequest>(body, GetRelayServs_RpcRequest_fields,
                                                        "GetRelayServs_RpcRequest", auth_type, device_id, device_hid,
                                                        user_name, user_pass, "UnKnown authType!");
@@ -151,8 +146,8 @@ ORVA_DECODER(GetRelayServs_RpcResponse)
 
 // ---- NAT test ----
 
-bool NatOne_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, const char *device_id,
-                              const char *device_hid, const char *user_name, const char *user_pass) {
+bool NatOne_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, const char *device_id, const char *device_hid,
+                              const char *user_name, const char *user_pass) {
   return credentials_request<NatOne_RpcRequest>(body, NatOne_RpcRequest_fields, "NatOne_RpcRequest", auth_type,
                                                 device_id, device_hid, user_name, user_pass, "UnKown authType!");
 }
@@ -172,8 +167,7 @@ ORVA_DECODER(NatOne_RpcResponse)
 ORVA_DECODER(NatCheckData_RpcRequest)
 
 bool NatGetInfo_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, const char *device_id,
-                                  const char *device_hid, const char *user_name,
-                                  const char *user_pass) {
+                                  const char *device_hid, const char *user_name, const char *user_pass) {
   return credentials_request<NatGetInfo_RpcRequest>(body, NatGetInfo_RpcRequest_fields, "NatGetInfo_RpcRequest",
                                                     auth_type, device_id, device_hid, user_name, user_pass,
                                                     "UnKown authType!");
@@ -183,11 +177,9 @@ ORVA_DECODER(NatGetInfo_RpcResponse)
 // ---- PutNatInfo ----
 
 bool PutNatInfo_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, const char *device_id,
-                                  const char *device_hid, const char *user_name,
-                                  const char *user_pass, uint32_t upnp_status,
-                                  uint32_t upnp_proto, uint32_t upnp_port,
-                                  const char *upnp_ipaddr, uint32_t nat_type,
-                                  const char *local_ip, uint32_t local_port,
+                                  const char *device_hid, const char *user_name, const char *user_pass,
+                                  uint32_t upnp_status, uint32_t upnp_proto, uint32_t upnp_port,
+                                  const char *upnp_ipaddr, uint32_t nat_type, const char *local_ip, uint32_t local_port,
                                   const char *outside_ip, uint32_t outside_port) {
   PutNatInfo_RpcRequest r = PutNatInfo_RpcRequest_init_zero;
   if (local_port > 65535) {
@@ -202,8 +194,7 @@ bool PutNatInfo_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, co
     std::fprintf(stderr, "upnpPort[%u] overflow\n", upnp_port);
     return false;
   }
-  if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, "UnKown auth_Type!"))
-    return false;
+  if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, "UnKown auth_Type!")) return false;
   NatInfo &n = r.nat_info;
   if (!put(n.local_ip, local_ip, ORVA_IPV4_TEXT_MAX, "localIp overflow!")) return false;
   if (!put(n.outside_ip, outside_ip, ORVA_IPV4_TEXT_MAX, "outsideIp overflow!")) return false;
@@ -227,8 +218,7 @@ ORVA_DECODER(PutNatInfo_RpcResponse)
 
 // ---- GetConnHelp ----
 
-bool GetConnHelp_RpcRequest_encode(orva_rpc_bodybuf *body, const char *user_name,
-                                   const char *user_pass, uint32_t count,
+bool GetConnHelp_RpcRequest_encode(orva_rpc_bodybuf *body, const char *user_name, const char *user_pass, uint32_t count,
                                    const orva_devid_slot *device_ids) {
   GetConnHelp_RpcRequest r = GetConnHelp_RpcRequest_init_zero;
   if (count > 4) {
@@ -255,13 +245,11 @@ ORVA_DECODER(GetConnHelp_RpcResponse)
 
 // ---- CheckSecurityKey ----
 
-bool CheckSecurityKey_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type,
-                                        const char *device_id, const char *device_hid,
-                                        const char *user_name, const char *user_pass,
+bool CheckSecurityKey_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, const char *device_id,
+                                        const char *device_hid, const char *user_name, const char *user_pass,
                                         const char *security_key) {
   CheckSecurityKey_RpcRequest r = CheckSecurityKey_RpcRequest_init_zero;
-  if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, "UnKown authType!"))
-    return false;
+  if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, "UnKown authType!")) return false;
   if (!put(r.security_key, security_key, ORVA_SECURITY_KEY_MAX, "securityKey overflow!")) return false;
   return encode_body(body, CheckSecurityKey_RpcRequest_fields, r, "CheckSecurityKey_RpcRequest");
 }
@@ -271,9 +259,8 @@ ORVA_DECODER(CheckSecurityKey_RpcResponse)
 
 namespace {
 template <class T>
-bool put_log(T &r, uint32_t log_owner, const char *device_id, const char *device_hid,
-             const char *user_name, const char *user_pass, const char *server_id, uint32_t arg10,
-             const char *log_body) {
+bool put_log(T &r, uint32_t log_owner, const char *device_id, const char *device_hid, const char *user_name,
+             const char *user_pass, const char *server_id, uint32_t arg10, const char *log_body) {
   if (log_owner < 1 || log_owner > 3) {
     std::fprintf(stderr, "Unkown logOwner!\n");
     return false;
@@ -296,23 +283,19 @@ bool put_log(T &r, uint32_t log_owner, const char *device_id, const char *device
 }
 }  // namespace
 
-bool AppLog_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t log_owner, const char *device_id,
-                              const char *device_hid, const char *user_name,
-                              const char *user_pass, const char *server_id, uint32_t arg10,
+bool AppLog_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t log_owner, const char *device_id, const char *device_hid,
+                              const char *user_name, const char *user_pass, const char *server_id, uint32_t arg10,
                               const char *log_body) {
   AppLog_RpcRequest r = AppLog_RpcRequest_init_zero;
-  if (!put_log(r, log_owner, device_id, device_hid, user_name, user_pass, server_id, arg10, log_body))
-    return false;
+  if (!put_log(r, log_owner, device_id, device_hid, user_name, user_pass, server_id, arg10, log_body)) return false;
   return encode_body(body, AppLog_RpcRequest_fields, r, "AppLog_RpcRequest");
 }
 
 bool ConnLog_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t log_owner, const char *device_id,
-                               const char *device_hid, const char *user_name,
-                               const char *user_pass, const char *server_id, uint32_t arg10,
-                               uint32_t arg11, const char *log_body) {
+                               const char *device_hid, const char *user_name, const char *user_pass,
+                               const char *server_id, uint32_t arg10, uint32_t arg11, const char *log_body) {
   ConnLog_RpcRequest r = ConnLog_RpcRequest_init_zero;
-  if (!put_log(r, log_owner, device_id, device_hid, user_name, user_pass, server_id, arg10, log_body))
-    return false;
+  if (!put_log(r, log_owner, device_id, device_hid, user_name, user_pass, server_id, arg10, log_body)) return false;
   r.log_arg11 = arg11;
   return encode_body(body, ConnLog_RpcRequest_fields, r, "ConnLog_RpcRequest");
 }
@@ -320,17 +303,15 @@ bool ConnLog_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t log_owner, const
 // ---- P2P set-up ----
 
 bool P2pInit_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, const char *device_id,
-                               const char *device_hid, const char *user_name,
-                               const char *user_pass, const char *req_id, const char *local_ip,
-                               uint32_t local_port, uint32_t arg11, uint32_t upnp_status,
+                               const char *device_hid, const char *user_name, const char *user_pass, const char *req_id,
+                               const char *local_ip, uint32_t local_port, uint32_t arg11, uint32_t upnp_status,
                                const char *upnp_ipaddr, uint32_t nat_type, const char *outside_ip) {
   P2pInit_RpcRequest r = P2pInit_RpcRequest_init_zero;
   if (local_port > 65535) {
     std::fprintf(stderr, "localPort[%u] overflow\n", local_port);
     return false;
   }
-  if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, "UnKown auth_Type!"))
-    return false;
+  if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, "UnKown auth_Type!")) return false;
   if (!put(r.req_id, req_id, ORVA_DEVICE_ID_MAX, "reqId overflow!")) return false;
   if (!put(r.local_ip, local_ip, ORVA_IPV4_TEXT_MAX, "localIp overflow!")) return false;
   r.local_port = local_port;
@@ -367,12 +348,10 @@ ORVA_DECODER(P2pConn_RpcRequest)
 // ---- relay ----
 
 bool RelayInit_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, const char *device_id,
-                                 const char *device_hid, const char *user_name,
-                                 const char *user_pass, const char *req_id,
-                                 const char *security_key) {
+                                 const char *device_hid, const char *user_name, const char *user_pass,
+                                 const char *req_id, const char *security_key) {
   RelayInit_RpcRequest r = RelayInit_RpcRequest_init_zero;
-  if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, "UnKown authType!"))
-    return false;
+  if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, "UnKown authType!")) return false;
   if (auth_type == ORVA_AUTH_USER) {
     if (!put(r.req_id, req_id, ORVA_DEVICE_ID_MAX, "reqId overflow")) return false;
   } else {
@@ -439,12 +418,10 @@ bool Byebye_RpcRequest_encode(orva_rpc_bodybuf *body) {
   return encode_body(body, Byebye_RpcRequest_fields, r, "Byebye_RpcRequest");
 }
 
-bool P2pHb_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, const char *device_id,
-                             const char *device_hid, const char *user_name, const char *user_pass,
-                             uint32_t arg6) {
+bool P2pHb_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, const char *device_id, const char *device_hid,
+                             const char *user_name, const char *user_pass, uint32_t arg6) {
   P2pHb_RpcRequest r = P2pHb_RpcRequest_init_zero;
-  if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, "UnKown authType!"))
-    return false;
+  if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, "UnKown authType!")) return false;
   r.has_hb_arg6 = true;
   r.hb_arg6 = arg6;
   return encode_body(body, P2pHb_RpcRequest_fields, r, "P2pHb_RpcRequest");
@@ -471,8 +448,7 @@ ORVA_DECODER(LogCollect_RpcResponse)
 
 namespace {
 template <class T>
-bool search_request(orva_rpc_bodybuf *body, const char *device_id, const pb_msgdesc_t *fields,
-                    const char *name) {
+bool search_request(orva_rpc_bodybuf *body, const char *device_id, const pb_msgdesc_t *fields, const char *name) {
   T r{};
   if (!put_opt(r.device_id, r.has_device_id, device_id, ORVA_DEVICE_ID_MAX, "device_id_size overflow!")) return false;
   return encode_body(body, fields, r, name);
@@ -486,8 +462,7 @@ bool SearchDevice_RpcRequest_encode(orva_rpc_bodybuf *body, const char *device_i
 ORVA_DECODER(SearchDevice_RpcRequest)
 
 bool SearchNVR_RpcRequest_encode(orva_rpc_bodybuf *body, const char *device_id) {
-  return search_request<SearchNVR_RpcRequest>(body, device_id, SearchNVR_RpcRequest_fields,
-                                              "SearchNVR_RpcRequest");
+  return search_request<SearchNVR_RpcRequest>(body, device_id, SearchNVR_RpcRequest_fields, "SearchNVR_RpcRequest");
 }
 ORVA_DECODER(SearchNVR_RpcRequest)
 

@@ -105,8 +105,8 @@ struct PushCore {
   std::atomic<int> unanswered{0};
   std::atomic<int64_t> last_hb_ms{0};  // steady clock, ms; 0: none sent since the login
   std::atomic<uint32_t> hb_interval_ms{0};
-  std::atomic<uint64_t> queued{0};  // messages given to the write queue
-  std::atomic<uint64_t> handled{0}; // messages the write thread has sent or dropped
+  std::atomic<uint64_t> queued{0};   // messages given to the write queue
+  std::atomic<uint64_t> handled{0};  // messages the write thread has sent or dropped
   void *user = nullptr;
   orva_push_callback callback = nullptr;
 
@@ -244,7 +244,8 @@ int orvaecupushcreatesockandauth() {
   orva_push_msgbuf msg;
   std::memset(&msg, 0, sizeof msg);
   if (!EucAuth_RpcRequest_encode(&body, user.c_str(), pass.c_str()) ||
-      !orva_rpc_v2_RpcHeader_encode(&msg, ORVA_PUSH_VER, ORVA_PUSH_CMD_EUCAUTH, ORVA_RPC_REQUEST, 0, "", &body, seq, 1) ||
+      !orva_rpc_v2_RpcHeader_encode(&msg, ORVA_PUSH_VER, ORVA_PUSH_CMD_EUCAUTH, ORVA_RPC_REQUEST, 0, "", &body, seq,
+                                    1) ||
       orvasendtcpmsg(fd, msg.buf, static_cast<int>(msg.len)) != 0) {
     dbg("%s EucAuth not sent\n", fn);
     orvaclosesock(fd);

@@ -31,8 +31,8 @@ bool orvaconn_wait_until(orvaconn *conn, std::chrono::steady_clock::time_point d
     if (orvaconn_stopping()) return false;
     const auto now = std::chrono::steady_clock::now();
     if (now >= deadline) return false;
-    conn->wake_cv.wait_for(l, std::min<std::chrono::steady_clock::duration>(deadline - now,
-                                                                              std::chrono::milliseconds(200)));
+    conn->wake_cv.wait_for(
+        l, std::min<std::chrono::steady_clock::duration>(deadline - now, std::chrono::milliseconds(200)));
   }
 }
 // Starts a road worker that wakes the connecting thread when it ends and keeps its thread
@@ -65,10 +65,10 @@ bool orvaconn_p2p_side_failed(const orvaconn *conn);
 // 200 ms) rounded down to 200 ms steps.
 enum class P2pNegoMode { Race, Direct };
 struct P2pNegoResult {
-  bool waited = false;         // the request went out and the wait ran
-  bool got_info = false;       // P2pInfo arrived (the P2P worker was started)
-  bool got_init = false;       // the server's answer arrived
-  bool start_failed = false;   // a worker could not be started
+  bool waited = false;        // the request went out and the wait ran
+  bool got_info = false;      // P2pInfo arrived (the P2P worker was started)
+  bool got_init = false;      // the server's answer arrived
+  bool start_failed = false;  // a worker could not be started
 };
 P2pNegoResult orvaconn_p2p_negotiate(orvaconn *conn, P2pNegoMode mode);
 
@@ -87,17 +87,17 @@ void *conn_natp2p(void *conn);
 // (th_p2ppunrecv) share it; fields below the line are the receiver's alone.
 struct orvap2ppunch {
   int sock = -1;
-  std::mutex send_mu;                  // serialises sends on the socket
+  std::mutex send_mu;  // serialises sends on the socket
   uint32_t trans_id = 0;
   uint32_t encrypt_flag = 1;
-  std::atomic<uint64_t> peer{0};       // (ip << 16) | port, host order: where requests go
+  std::atomic<uint64_t> peer{0};  // (ip << 16) | port, host order: where requests go
   char security_key[49] = {0};
   uint32_t req_count = 20;
-  uint32_t budget_us = 1000000;        // receive budget of the whole attempt
+  uint32_t budget_us = 1000000;  // receive budget of the whole attempt
   uint32_t ans_count = 20;
   std::atomic<uint8_t> done{0};
   std::atomic<uint8_t> success{0};
-  std::mutex done_mu;                  // with done_cv: the sender's pause between requests
+  std::mutex done_mu;  // with done_cv: the sender's pause between requests
   std::condition_variable done_cv;
   // The device's addresses a P2pConn may come from (host order; the port may differ).
   uint32_t device_ips[2] = {0, 0};
@@ -136,8 +136,7 @@ uint32_t orvaconn_last_outside_ip(void);
 // treated (false when that did not happen in time); one device's entry.
 uint64_t orvaconn_pretreatment_passes(void);
 bool orvaconn_pretreatment_wait_idle(uint32_t timeout_ms);
-bool orvaconn_table_get(const char *device_id, const char *user_name, const char *user_pass,
-                        orvaconnhelp *out);
+bool orvaconn_table_get(const char *device_id, const char *user_name, const char *user_pass, orvaconnhelp *out);
 
 // ---- the NAT check (natcheck.cpp) ----
 

@@ -12,8 +12,7 @@
 // echo through the relay. 0, or -1 with the error code set.
 int orvaeucconnbyrelay(orvaconn *conn);
 // LAN road: LocalAuth to ip:port (host order). 0, or -1 with the error code set.
-int orvaeucconnbylocal(orvaconn *conn, uint32_t ip, uint16_t port, const char *user_name,
-                       const char *user_pass);
+int orvaeucconnbylocal(orvaconn *conn, uint32_t ip, uint16_t port, const char *user_name, const char *user_pass);
 // UPnP road: LocalAuth with the derived LAN login to the record's UPnP address. 0 or -1
 // (the error code is set only for a refusal).
 int orvaeucconnbyp2pupnp(orvaconn *conn);
@@ -34,8 +33,8 @@ enum class Road : char { Relay = 'r', Upnp = 'u', Local = 'l', TcpListen = 't', 
 bool orvaconn_start_worker(orvaconn *conn, Road which);
 
 // Direct LAN connect with the caller's LAN login, confirmed by the device's notice.
-orvaconn *orvalocalconnconect(const char *device_id, const char *user_name, const char *user_pass,
-                              const char *ipv4, uint16_t port);
+orvaconn *orvalocalconnconect(const char *device_id, const char *user_name, const char *user_pass, const char *ipv4,
+                              uint16_t port);
 
 // The device's confirmation on the winner: EchoTest (version 0.0.3 and later), then the
 // notice (0.0.4 and later), read as whole messages. 0, or -1 with the error code set.
@@ -50,7 +49,7 @@ int orva_version_compare(const char *a, const char *b);
 void orva_lan_credentials(const char *device_id, char user_name[33], char user_pass[33]);
 
 // Library-wide state the roads use.
-uint32_t orvaconn_time_budget(void);    // microseconds
+uint32_t orvaconn_time_budget(void);  // microseconds
 uint32_t orvaconn_encrypt_flag(void);
 bool orvaconn_stopping(void);           // the library is being stopped: waits end
 uint32_t orvaconn_connpolicy_ip(void);  // host order; 0 when not set

@@ -30,9 +30,9 @@ void orva_rpc_body_key(const char *method, uint32_t trans_id, char out[33]) {
   md5_hex(text, out, std::strlen(text));
 }
 
-bool orva_rpc_RpcHeader_encode(orva_rpc_msgbuf *msg, const char *version, const char *method,
-                               uint32_t rpc_type, uint32_t code, const char *code_msg,
-                               orva_rpc_bodybuf *body, uint32_t trans_id, uint32_t encrypt_flag) {
+bool orva_rpc_RpcHeader_encode(orva_rpc_msgbuf *msg, const char *version, const char *method, uint32_t rpc_type,
+                               uint32_t code, const char *code_msg, orva_rpc_bodybuf *body, uint32_t trans_id,
+                               uint32_t encrypt_flag) {
   if (!msg || !version || !method || !body) {
     std::fprintf(stderr, "orva_rpc_RpcHeader_encode invalid argument!\n");
     return false;

@@ -31,9 +31,9 @@ struct orva_rpc_bodybuf {
 // encrypt_flag 1 the body is padded in place (its length grows) and enciphered; a body
 // of more than 991 bytes is refused then. False (with a line on stderr) on an overlong
 // text, an unknown flag, a body too large or a header that does not fit.
-bool orva_rpc_RpcHeader_encode(orva_rpc_msgbuf *msg, const char *version, const char *method,
-                               uint32_t rpc_type, uint32_t code, const char *code_msg,
-                               orva_rpc_bodybuf *body, uint32_t trans_id, uint32_t encrypt_flag);
+bool orva_rpc_RpcHeader_encode(orva_rpc_msgbuf *msg, const char *version, const char *method, uint32_t rpc_type,
+                               uint32_t code, const char *code_msg, orva_rpc_bodybuf *body, uint32_t trans_id,
+                               uint32_t encrypt_flag);
 
 // Decodes the header of a received message (msg->len is its total length). Absent
 // optional fields read as their defaults. False (with a line on stderr) when it is not a

@@ -17,8 +17,8 @@ namespace {
 
 uint32_t backlog_locked(ENetPeer *peer) {
   uint32_t total = 0;
-  for (ENetListIterator it = enet_list_begin(&peer->outgoingCommands);
-       it != enet_list_end(&peer->outgoingCommands); it = enet_list_next(it)) {
+  for (ENetListIterator it = enet_list_begin(&peer->outgoingCommands); it != enet_list_end(&peer->outgoingCommands);
+       it = enet_list_next(it)) {
     auto *cmd = reinterpret_cast<ENetOutgoingCommand *>(it);
     total += cmd->fragmentLength;
   }
@@ -111,8 +111,8 @@ uint32_t next_due_locked(orvarudp *rudp, uint32_t cap, bool *timer) {
   return left;
 }
 
-bool make_host(orvarudp *rudp, uint32_t local_ip, uint16_t local_port, uint32_t peer_ip,
-               uint16_t peer_port, const char *fn) {
+bool make_host(orvarudp *rudp, uint32_t local_ip, uint16_t local_port, uint32_t peer_ip, uint16_t peer_port,
+               const char *fn) {
   rudp->wake_fd = -1;
   rudp->waiting.store(0);
   rudp->interrupted.store(0);
@@ -150,8 +150,8 @@ int orvarudp_init(void) { return enet_initialize(); }
 
 void orvarudp_deinit(void) { enet_deinitialize(); }
 
-int orvarudp_client_create_and_connect(orvarudp *rudp, uint32_t local_ip, uint16_t local_port,
-                                       uint32_t peer_ip, uint16_t peer_port, uint32_t timeout_ms) {
+int orvarudp_client_create_and_connect(orvarudp *rudp, uint32_t local_ip, uint16_t local_port, uint32_t peer_ip,
+                                       uint16_t peer_port, uint32_t timeout_ms) {
   const char *fn = __func__;
   if (!rudp) return -1;
   if (rudp->in_use.load()) return 0;
@@ -198,8 +198,8 @@ int orvarudp_client_create_and_connect(orvarudp *rudp, uint32_t local_ip, uint16
   return -1;
 }
 
-int orvarudp_server_create_and_accept(orvarudp *rudp, uint32_t local_ip, uint16_t local_port,
-                                      uint32_t peer_ip, uint16_t peer_port, uint32_t timeout_ms) {
+int orvarudp_server_create_and_accept(orvarudp *rudp, uint32_t local_ip, uint16_t local_port, uint32_t peer_ip,
+                                      uint16_t peer_port, uint32_t timeout_ms) {
   const char *fn = __func__;
   if (!rudp) return -1;
   if (rudp->in_use.load()) return 0;
@@ -235,8 +235,7 @@ int orvarudp_send(orvarudp *rudp, const void *data, int len) {
     return -1;
   }
   // The running sum only grows while ENet only sends: count exactly when it says full.
-  if (rudp->queued + static_cast<uint32_t>(len) > ORVA_RUDP_BACKLOG_MAX)
-    rudp->queued = backlog_locked(rudp->peer);
+  if (rudp->queued + static_cast<uint32_t>(len) > ORVA_RUDP_BACKLOG_MAX) rudp->queued = backlog_locked(rudp->peer);
   if (rudp->queued + static_cast<uint32_t>(len) > ORVA_RUDP_BACKLOG_MAX) {
     enet_packet_destroy(packet);
     dbg("\33[31morvarudp_send WARING BUFFER_EXHAUSTED(1M)\33[0m\n");
@@ -325,14 +324,9 @@ int orvarudp_recv(orvarudp *rudp, void *buf, int size) {
       enet_packet_destroy(ev.packet);
       return static_cast<int>(n);
     }
-    case ENET_EVENT_TYPE_CONNECT:
-      return -4;
-    case ENET_EVENT_TYPE_DISCONNECT:
-      rudp->in_use.store(0);
-      return -1;
-    default:
-      dbg("orvarudp_recv unknown event[%d]\n", static_cast<int>(ev.type));
-      return -3;
+    case ENET_EVENT_TYPE_CONNECT: return -4;
+    case ENET_EVENT_TYPE_DISCONNECT: rudp->in_use.store(0); return -1;
+    default: dbg("orvarudp_recv unknown event[%d]\n", static_cast<int>(ev.type)); return -3;
   }
 }
 

@@ -18,16 +18,16 @@ struct _ENetPeer;
 #define ORVA_RUDP_TRY_MS 500u
 
 struct orvarudp {
-  uint32_t local_ip;   // network byte order
+  uint32_t local_ip;    // network byte order
   uint16_t local_port;  // host order
-  uint32_t peer_ip;    // network byte order
+  uint32_t peer_ip;     // network byte order
   uint16_t peer_port;
   _ENetHost *host;
   _ENetPeer *peer;
-  std::mutex *mutex;   // guards every use of host; made by connect, released by disconnect
+  std::mutex *mutex;  // guards every use of host; made by connect, released by disconnect
   std::atomic<uint8_t> in_use;
-  uint32_t queued;     // bytes queued since the last exact count (never below the backlog)
-  int wake_fd;         // eventfd made and closed with the mutex: wakes orvarudp_wait
+  uint32_t queued;                   // bytes queued since the last exact count (never below the backlog)
+  int wake_fd;                       // eventfd made and closed with the mutex: wakes orvarudp_wait
   std::atomic<uint8_t> waiting;      // a reader is in orvarudp_wait (set under the mutex)
   std::atomic<uint8_t> interrupted;  // orvarudp_interrupt was called: waits end at once
 };
@@ -38,11 +38,11 @@ void orvarudp_deinit(void);
 
 // Addresses in host byte order. Tries of 500 ms (ceil(timeout / 500)); 0 connected (also
 // when already in use), -1 failed.
-int orvarudp_client_create_and_connect(orvarudp *rudp, uint32_t local_ip, uint16_t local_port,
-                                       uint32_t peer_ip, uint16_t peer_port, uint32_t timeout_ms);
+int orvarudp_client_create_and_connect(orvarudp *rudp, uint32_t local_ip, uint16_t local_port, uint32_t peer_ip,
+                                       uint16_t peer_port, uint32_t timeout_ms);
 // Waits up to timeout_ms for one peer to connect: 0, or -1.
-int orvarudp_server_create_and_accept(orvarudp *rudp, uint32_t local_ip, uint16_t local_port,
-                                      uint32_t peer_ip, uint16_t peer_port, uint32_t timeout_ms);
+int orvarudp_server_create_and_accept(orvarudp *rudp, uint32_t local_ip, uint16_t local_port, uint32_t peer_ip,
+                                      uint16_t peer_port, uint32_t timeout_ms);
 // 0 queued, -1 failed, -2 backlog full (the message is not queued).
 int orvarudp_send(orvarudp *rudp, const void *data, int len);
 // The length of one message; -1 disconnected or not in use; -2 bad arguments or a message

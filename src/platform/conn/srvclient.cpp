@@ -33,8 +33,8 @@ struct Exchange {
   uint32_t budget;
   uint32_t fixed_wait;  // when non-zero, the wait for the answer
   uint32_t encrypt_flag;
-  bool check_trans;     // the answer must carry our transaction id and flag
-  bool check_word;      // the length word must equal the bytes read
+  bool check_trans;  // the answer must carry our transaction id and flag
+  bool check_word;   // the length word must equal the bytes read
   bool need_body;
 };
 
@@ -129,18 +129,17 @@ XResult exchange(Exchange &x, orva_rpc_bodybuf *req, orva_rpc_RpcHeader *hdr, or
   return res;
 }
 
-bool auth_ok(const char *fn, uint32_t auth_type, const char *device_id, const char *device_hid,
-             const char *user_name, const char *user_pass) {
+bool auth_ok(const char *fn, uint32_t auth_type, const char *device_id, const char *device_hid, const char *user_name,
+             const char *user_pass) {
   if (auth_type == ORVA_AUTH_DEVICE && device_id && device_hid) return true;
   if (auth_type == ORVA_AUTH_USER && user_name && user_pass) return true;
   dbg("%s invalid authentication [%u]\n", fn, auth_type);
   return false;
 }
 
-bool getsrv(const char *fn, uint32_t ip, uint16_t port, uint32_t budget, uint32_t flag,
-            c2sGetServ_RpcResponse *out, uint32_t auth_type, const char *device_id,
-            const char *device_hid, const char *user_name, const char *user_pass, uint32_t count,
-            const uint32_t *kinds, const char *ver, XResult *xres) {
+bool getsrv(const char *fn, uint32_t ip, uint16_t port, uint32_t budget, uint32_t flag, c2sGetServ_RpcResponse *out,
+            uint32_t auth_type, const char *device_id, const char *device_hid, const char *user_name,
+            const char *user_pass, uint32_t count, const uint32_t *kinds, const char *ver, XResult *xres) {
   *xres = XR_ENCODE;
   if (!out) {
     dbg("%s Invalid param\n", fn);
@@ -190,32 +189,29 @@ int log_result(XResult r) {
 }  // namespace
 
 bool orvagetsrv_once(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us, uint32_t encrypt_flag,
-                     c2sGetServ_RpcResponse *out, uint32_t auth_type, const char *device_id,
-                     const char *device_hid, const char *user_name, const char *user_pass,
-                     uint32_t kind_count, const uint32_t *kinds) {
+                     c2sGetServ_RpcResponse *out, uint32_t auth_type, const char *device_id, const char *device_hid,
+                     const char *user_name, const char *user_pass, uint32_t kind_count, const uint32_t *kinds) {
   XResult r;
-  return getsrv("orvagetsrv_once", srv_ip, srv_port, budget_us, encrypt_flag, out, auth_type, device_id,
-                device_hid, user_name, user_pass, kind_count, kinds, nullptr, &r);
+  return getsrv("orvagetsrv_once", srv_ip, srv_port, budget_us, encrypt_flag, out, auth_type, device_id, device_hid,
+                user_name, user_pass, kind_count, kinds, nullptr, &r);
 }
 
-bool orvagetsrv_once_v2(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us,
-                        uint32_t encrypt_flag, c2sGetServ_RpcResponse *out, uint32_t auth_type,
-                        const char *device_id, const char *device_hid, const char *user_name,
-                        const char *user_pass, uint32_t kind_count, const uint32_t *kinds,
+bool orvagetsrv_once_v2(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us, uint32_t encrypt_flag,
+                        c2sGetServ_RpcResponse *out, uint32_t auth_type, const char *device_id, const char *device_hid,
+                        const char *user_name, const char *user_pass, uint32_t kind_count, const uint32_t *kinds,
                         const char *ver) {
   XResult r;
-  return getsrv("orvagetsrv_once_v2", srv_ip, srv_port, budget_us, encrypt_flag, out, auth_type, device_id,
-                device_hid, user_name, user_pass, kind_count, kinds, ver, &r);
+  return getsrv("orvagetsrv_once_v2", srv_ip, srv_port, budget_us, encrypt_flag, out, auth_type, device_id, device_hid,
+                user_name, user_pass, kind_count, kinds, ver, &r);
 }
 
 bool orvagetsrv(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us, uint32_t encrypt_flag,
-                c2sGetServ_RpcResponse *out, uint32_t auth_type, const char *device_id,
-                const char *device_hid, const char *user_name, const char *user_pass,
-                uint32_t kind_count, const uint32_t *kinds) {
+                c2sGetServ_RpcResponse *out, uint32_t auth_type, const char *device_id, const char *device_hid,
+                const char *user_name, const char *user_pass, uint32_t kind_count, const uint32_t *kinds) {
   for (;;) {
     XResult r;
-    if (getsrv("orvagetsrv", srv_ip, srv_port, budget_us, encrypt_flag, out, auth_type, device_id,
-               device_hid, user_name, user_pass, kind_count, kinds, nullptr, &r))
+    if (getsrv("orvagetsrv", srv_ip, srv_port, budget_us, encrypt_flag, out, auth_type, device_id, device_hid,
+               user_name, user_pass, kind_count, kinds, nullptr, &r))
       return true;
     // A device keeps asking until it is served; a user gives up at once. Arguments that
     // can never succeed end the loop for both.
@@ -230,10 +226,9 @@ bool orvagetsrv(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us, uint32_t
   }
 }
 
-bool orvagetrelaysrv_once(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us,
-                          uint32_t encrypt_flag, GetRelayServs_RpcResponse *out,
-                          uint32_t auth_type, const char *device_id, const char *device_hid,
-                          const char *user_name, const char *user_pass) {
+bool orvagetrelaysrv_once(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us, uint32_t encrypt_flag,
+                          GetRelayServs_RpcResponse *out, uint32_t auth_type, const char *device_id,
+                          const char *device_hid, const char *user_name, const char *user_pass) {
   const char *fn = __func__;
   if (!out || !auth_ok(fn, auth_type, device_id, device_hid, user_name, user_pass)) return false;
   orva_rpc_bodybuf req;
@@ -255,47 +250,44 @@ bool orvagetrelaysrv_once(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us
 }
 
 namespace {
-int send_log(const char *fn, const char *method, uint32_t ip, uint16_t port, uint32_t flag,
-             orva_rpc_bodybuf *req) {
+int send_log(const char *fn, const char *method, uint32_t ip, uint16_t port, uint32_t flag, orva_rpc_bodybuf *req) {
   Exchange x{fn, method, ip, port, false, 0, 2000000, flag, true, false, false};
   orva_rpc_RpcHeader hdr;
   return log_result(exchange(x, req, &hdr, nullptr));
 }
 }  // namespace
 
-int orvaapplog(uint32_t srv_ip, uint16_t srv_port, uint32_t encrypt_flag, uint32_t auth_type,
-               const char *device_id, const char *device_hid, const char *user_name,
-               const char *user_pass, const char *server_id, uint32_t arg10, const char *log_body) {
+int orvaapplog(uint32_t srv_ip, uint16_t srv_port, uint32_t encrypt_flag, uint32_t auth_type, const char *device_id,
+               const char *device_hid, const char *user_name, const char *user_pass, const char *server_id,
+               uint32_t arg10, const char *log_body) {
   if (log_body && std::strlen(log_body) >= 700) return 3;
   orva_rpc_bodybuf req;
   std::memset(&req, 0, sizeof req);
-  if (!AppLog_RpcRequest_encode(&req, auth_type, device_id, device_hid, user_name, user_pass, server_id,
-                                arg10, log_body)) {
+  if (!AppLog_RpcRequest_encode(&req, auth_type, device_id, device_hid, user_name, user_pass, server_id, arg10,
+                                log_body)) {
     dbg("orvaapplog AppLog_RpcRequest_encode failed\n");
     return 10;
   }
   return send_log("orvaapplog", "AppLog", srv_ip, srv_port, encrypt_flag, &req);
 }
 
-int orvaconnlog(uint32_t srv_ip, uint16_t srv_port, uint32_t encrypt_flag, uint32_t auth_type,
-                const char *device_id, const char *device_hid, const char *user_name,
-                const char *user_pass, const char *server_id, uint32_t arg10, uint32_t arg11,
-                const char *log_body) {
+int orvaconnlog(uint32_t srv_ip, uint16_t srv_port, uint32_t encrypt_flag, uint32_t auth_type, const char *device_id,
+                const char *device_hid, const char *user_name, const char *user_pass, const char *server_id,
+                uint32_t arg10, uint32_t arg11, const char *log_body) {
   if (log_body && std::strlen(log_body) >= 700) return 3;
   orva_rpc_bodybuf req;
   std::memset(&req, 0, sizeof req);
-  if (!ConnLog_RpcRequest_encode(&req, auth_type, device_id, device_hid, user_name, user_pass, server_id,
-                                 arg10, arg11, log_body)) {
+  if (!ConnLog_RpcRequest_encode(&req, auth_type, device_id, device_hid, user_name, user_pass, server_id, arg10, arg11,
+                                 log_body)) {
     dbg("orvaconnlog ConnLog_RpcRequest_encode failed\n");
     return 10;
   }
   return send_log("orvaconnlog", "ConnLog", srv_ip, srv_port, encrypt_flag, &req);
 }
 
-int orvaputnatinfo(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us, uint32_t encrypt_flag,
-                   uint32_t auth_type, const char *device_id, const char *device_hid,
-                   const char *user_name, const char *user_pass, uint32_t upnp_status,
-                   uint32_t upnp_proto, uint32_t upnp_port, const char *upnp_ipaddr,
+int orvaputnatinfo(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us, uint32_t encrypt_flag, uint32_t auth_type,
+                   const char *device_id, const char *device_hid, const char *user_name, const char *user_pass,
+                   uint32_t upnp_status, uint32_t upnp_proto, uint32_t upnp_port, const char *upnp_ipaddr,
                    int32_t nat_type, uint32_t local_ip, uint32_t local_port, uint32_t outside_ip,
                    uint32_t outside_port) {
   const char *fn = __func__;
@@ -305,9 +297,9 @@ int orvaputnatinfo(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us, uint3
   orva_ip_to_text(outside_ip, oip);
   orva_rpc_bodybuf req;
   std::memset(&req, 0, sizeof req);
-  if (!PutNatInfo_RpcRequest_encode(&req, auth_type, device_id, device_hid, user_name, user_pass,
-                                    upnp_status, upnp_proto, upnp_port, upnp_ipaddr,
-                                    static_cast<uint32_t>(nat_type), lip, local_port, oip, outside_port)) {
+  if (!PutNatInfo_RpcRequest_encode(&req, auth_type, device_id, device_hid, user_name, user_pass, upnp_status,
+                                    upnp_proto, upnp_port, upnp_ipaddr, static_cast<uint32_t>(nat_type), lip,
+                                    local_port, oip, outside_port)) {
     dbg("%s PutNatInfo_RpcRequest_encode failed\n", fn);
     return 10;
   }
@@ -325,15 +317,14 @@ int orvaputnatinfo(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us, uint3
   return rsp.has_result && rsp.result == 1 ? 1 : 2;
 }
 
-bool orvachecksecuritykey(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us,
-                          uint32_t auth_type, const char *device_id, const char *device_hid,
-                          const char *user_name, const char *user_pass, const char *security_key) {
+bool orvachecksecuritykey(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us, uint32_t auth_type,
+                          const char *device_id, const char *device_hid, const char *user_name, const char *user_pass,
+                          const char *security_key) {
   const char *fn = __func__;
   if (!auth_ok(fn, auth_type, device_id, device_hid, user_name, user_pass)) return false;
   orva_rpc_bodybuf req;
   std::memset(&req, 0, sizeof req);
-  if (!CheckSecurityKey_RpcRequest_encode(&req, auth_type, device_id, device_hid, user_name, user_pass,
-                                          security_key)) {
+  if (!CheckSecurityKey_RpcRequest_encode(&req, auth_type, device_id, device_hid, user_name, user_pass, security_key)) {
     dbg("%s CheckSecurityKey_RpcRequest_encode failed\n", fn);
     return false;
   }
@@ -349,9 +340,9 @@ bool orvachecksecuritykey(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us
   return rsp.check_code == 0;
 }
 
-bool orvagetconnhelp_once(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us,
-                          const char *user_name, const char *user_pass, uint32_t count,
-                          const orva_devid_slot *device_ids, GetConnHelp_RpcResponse *out) {
+bool orvagetconnhelp_once(uint32_t srv_ip, uint16_t srv_port, uint32_t budget_us, const char *user_name,
+                          const char *user_pass, uint32_t count, const orva_devid_slot *device_ids,
+                          GetConnHelp_RpcResponse *out) {
   const char *fn = __func__;
   if (!out || !user_name || !user_pass || count > 4) {
     dbg("%s Invalid param\n", fn);
@@ -431,10 +422,9 @@ Rx read_nat_datagram(int sock, uint32_t *left, uint32_t trans, uint32_t flag, or
 
 }  // namespace
 
-bool orvanatcheck(int sock, uint32_t trans_id, uint32_t budget_us, uint32_t encrypt_flag,
-                  orva_natinfo *info, uint32_t nat_ip, uint16_t nat_port, uint32_t auth_type,
-                  const char *device_id, const char *device_hid, const char *user_name,
-                  const char *user_pass) {
+bool orvanatcheck(int sock, uint32_t trans_id, uint32_t budget_us, uint32_t encrypt_flag, orva_natinfo *info,
+                  uint32_t nat_ip, uint16_t nat_port, uint32_t auth_type, const char *device_id, const char *device_hid,
+                  const char *user_name, const char *user_pass) {
   if (sock < 0 || !info) {
     dbg("orvanatcheck Invalid param\n");
     return false;
@@ -460,8 +450,8 @@ bool orvanatcheck(int sock, uint32_t trans_id, uint32_t budget_us, uint32_t encr
   bool got_one = false, probe_same_ip = false, probe_other_ip = false;
   NatOne_RpcResponse one;
   std::memset(&one, 0, sizeof one);
-  uint16_t probe_port = 0;           // source port of the last probe from the server's IP
-  uint32_t other_ip = 0;             // source of a probe from another IP
+  uint16_t probe_port = 0;  // source port of the last probe from the server's IP
+  uint32_t other_ip = 0;    // source of a probe from another IP
   uint16_t other_port = 0;
   uint32_t ip2 = 0;
 
@@ -487,8 +477,8 @@ bool orvanatcheck(int sock, uint32_t trans_id, uint32_t budget_us, uint32_t encr
     if (rx == Rx::Timeout) break;
     if (rx == Rx::Fail) return false;
     if (rx == Rx::Ignore) continue;
-    if (!got_one && std::strcmp(hdr.method, "NatOne") == 0 && hdr.rpc_type == ORVA_RPC_RESPONSE &&
-        from_ip == nat_ip && from_port == nat_port) {
+    if (!got_one && std::strcmp(hdr.method, "NatOne") == 0 && hdr.rpc_type == ORVA_RPC_RESPONSE && from_ip == nat_ip &&
+        from_port == nat_port) {
       if (!NatOne_RpcResponse_decode(&one, &body)) {
         dbg("orvanatcheck NatOne_RpcResponse_decode failed\n");
         return false;
@@ -557,8 +547,8 @@ bool orvanatcheck(int sock, uint32_t trans_id, uint32_t budget_us, uint32_t encr
       Rx rx = read_nat_datagram(sock, &wait, trans2, encrypt_flag, &hdr, &body, &from_ip, &from_port);
       if (rx == Rx::Timeout) break;  // this send went unanswered
       if (rx == Rx::Fail) return false;
-      if (rx == Rx::Ignore || from_ip != ip2 || from_port != p2 ||
-          std::strcmp(hdr.method, "NatGetInfo") != 0 || hdr.rpc_type != ORVA_RPC_RESPONSE)
+      if (rx == Rx::Ignore || from_ip != ip2 || from_port != p2 || std::strcmp(hdr.method, "NatGetInfo") != 0 ||
+          hdr.rpc_type != ORVA_RPC_RESPONSE)
         continue;
       NatGetInfo_RpcResponse two;
       if (!NatGetInfo_RpcResponse_decode(&two, &body)) {

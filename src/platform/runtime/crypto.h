@@ -38,10 +38,8 @@ void twofish_key_free(twofish_key *key);
  * 16) into out; block_len must be 16. The number of bytes written, or -1 for bad
  * arguments. in and out may be the same buffer. A key may be shared by threads as long as
  * they do not use it at the same moment (the per-packet path takes no lock). */
-int twofish_encrypt_blocks(const unsigned char *in, unsigned char *out, int len, int block_len,
-                           twofish_key *key);
-int twofish_decrypt_blocks(const unsigned char *in, unsigned char *out, int len, int block_len,
-                           twofish_key *key);
+int twofish_encrypt_blocks(const unsigned char *in, unsigned char *out, int len, int block_len, twofish_key *key);
+int twofish_decrypt_blocks(const unsigned char *in, unsigned char *out, int len, int block_len, twofish_key *key);
 
 #ifdef __cplusplus
 }

@@ -49,8 +49,7 @@ int orva_hash_find(orva_hash_table *tbl, const void *key, void **rec);
 /* Cursor iteration: start with *node == NULL; 0 and the next node, or 2 and NULL at the
  * end. The _zone form walks buckets first..end-1 only. */
 int orva_hash_next_item(orva_hash_table *tbl, orva_hash_node **node);
-int orva_hash_next_item_zone(orva_hash_table *tbl, orva_hash_node **node, uint32_t first,
-                             uint32_t end);
+int orva_hash_next_item_zone(orva_hash_table *tbl, orva_hash_node **node, uint32_t first, uint32_t end);
 
 #ifdef __cplusplus
 }

@@ -19,8 +19,8 @@ extern "C" {
 struct message_queue_impl;
 
 typedef struct message_queue {
-  int message_size;  /* slot size in bytes (multiple of 8) */
-  int max_depth;     /* slot count (power of two) */
+  int message_size; /* slot size in bytes (multiple of 8) */
+  int max_depth;    /* slot count (power of two) */
   struct message_queue_impl *impl;
 } message_queue;
 

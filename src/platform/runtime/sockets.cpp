@@ -28,9 +28,9 @@ const char *errtext(int err) {
 }
 
 uint64_t now_us() {
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                   std::chrono::steady_clock::now().time_since_epoch())
-                                   .count());
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 int wait_fd2(int fd, short events, int wake_fd, uint32_t *budget_us) {
@@ -151,8 +151,8 @@ int finish_connect(int fd, uint32_t *budget, const char *name, int *soerr_out, L
 }
 
 // The common end of the TCP connects: address reuse, local name, the 0.0.0.0 check.
-int finish_tcp(int fd, const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip,
-               uint16_t *local_port, LogFn log) {
+int finish_tcp(int fd, const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip, uint16_t *local_port,
+               LogFn log) {
   int one = 1;
   if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0)
     return close_failed(fd, "setsockopt", name, log);
@@ -194,8 +194,8 @@ int new_tcp(const char *name, LogFn log) {
 namespace orva {
 namespace sys {
 
-int tcp_connect_tries(const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip,
-                      uint16_t *local_port, LogFn log) {
+int tcp_connect_tries(const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip, uint16_t *local_port,
+                      LogFn log) {
   if (peer_port >= 65536) {
     log("%s peer_port[%u] overflow\n", name, peer_port);
     return -1;
@@ -236,8 +236,8 @@ int tcp_connect_tries(const char *name, uint32_t peer_ip, uint32_t peer_port, ui
   return finish_tcp(fd, name, peer_ip, peer_port, local_ip, local_port, log);
 }
 
-int tcp_connect_budget(const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip,
-                       uint16_t *local_port, uint32_t *budget_us, LogFn log) {
+int tcp_connect_budget(const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip, uint16_t *local_port,
+                       uint32_t *budget_us, LogFn log) {
   if (peer_port >= 65536) {
     log("%s peer_port[%u] overflow\n", name, peer_port);
     return -1;
@@ -400,10 +400,10 @@ int orvacreatetcpsock(uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip, 
   return orva::sys::tcp_connect_tries("orvacreatetcpsock", peer_ip, peer_port, local_ip, local_port, dbg);
 }
 
-int orvacreatetcpsock_timeout(uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip,
-                              uint16_t *local_port, uint32_t *budget_us) {
-  return orva::sys::tcp_connect_budget("orvacreatetcpsock_timeout", peer_ip, peer_port, local_ip, local_port,
-                                       budget_us, dbg);
+int orvacreatetcpsock_timeout(uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip, uint16_t *local_port,
+                              uint32_t *budget_us) {
+  return orva::sys::tcp_connect_budget("orvacreatetcpsock_timeout", peer_ip, peer_port, local_ip, local_port, budget_us,
+                                       dbg);
 }
 
 int orvasendtcpmsg(int fd, const void *buf, int len) {
@@ -560,7 +560,8 @@ int orvarecvudpmsg(int fd, void *buf, int size, uint32_t *peer_ip, uint16_t *pee
   ssize_t n;
   for (;;) {
     socklen_t fl = sizeof from;
-    n = ::recvfrom(fd, buf, static_cast<size_t>(size), MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr *>(&from), &fl);
+    n = ::recvfrom(fd, buf, static_cast<size_t>(size), MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr *>(&from),
+                   &fl);
     if (n >= 0) break;
     if (errno == EINTR) continue;
     dbg("orvarecvudpmsg recvfrom(peer4)[%s]\n", errtext(errno));
@@ -619,7 +620,9 @@ int orvacreatetcpsrvsock_bind(uint32_t local_ip, uint16_t port) {
 
 static uint32_t checked_group(uint32_t group, const char *name) {
   if (group < 0xE0000200u || group > 0xEEFFFFFFu) {
-    dbg("%s group_ip not in 224.0.2.0\xef\xbd\x9e" "238.255.255.255, default set to 234.5.6.7\n", name);
+    dbg("%s group_ip not in 224.0.2.0\xef\xbd\x9e"
+        "238.255.255.255, default set to 234.5.6.7\n",
+        name);
     return 0xEA050607u;
   }
   return group;

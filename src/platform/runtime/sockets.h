@@ -43,8 +43,7 @@ static inline uint32_t orva_lenword_get(const void *p) {
 /* 1 when fd is negative (nothing done) or closed; 0 when close fails. */
 int orvaclosesock(int fd);
 /* 1 and the local address/port the system would use to reach test_ip:test_port; 0. */
-int orvagetlocaladdr(uint32_t *local_ip, uint16_t *local_port, uint32_t test_ip,
-                     uint16_t test_port);
+int orvagetlocaladdr(uint32_t *local_ip, uint16_t *local_port, uint32_t test_ip, uint16_t test_port);
 
 /* Wait for readability / writability: 1 ready, 0 time-out, -1 error (or fd -1). */
 int orvaselect(int fd, uint32_t *budget_us);
@@ -53,11 +52,10 @@ int orvawaitforsend(int fd, uint32_t *budget_us);
 /* TCP connect in up to four tries of 5 s: the connected non-blocking descriptor, or -1.
  * peer_port is checked for overflow (65536 and above fail). local_ip/local_port may be
  * NULL. */
-int orvacreatetcpsock(uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip,
-                      uint16_t *local_port);
+int orvacreatetcpsock(uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip, uint16_t *local_port);
 /* The same within the caller's budget, which gets the time left written back. */
-int orvacreatetcpsock_timeout(uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip,
-                              uint16_t *local_port, uint32_t *budget_us);
+int orvacreatetcpsock_timeout(uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip, uint16_t *local_port,
+                              uint32_t *budget_us);
 
 /* Sends one framed message whose length word (low 29 bits) equals len: 0, or -1. */
 int orvasendtcpmsg(int fd, const void *buf, int len);
@@ -82,8 +80,7 @@ int orvacreatetcpsrvsock_bind(uint32_t local_ip, uint16_t port);
 
 /* Multicast groups outside 224.0.2.0..238.255.255.255 are replaced by 234.5.6.7. */
 int orvacreateudpsock_multicast_request(uint32_t local_ip, uint16_t port, uint32_t group_ip);
-int orvacreateudpsock_multicast_request_with_ttl(uint32_t local_ip, uint16_t port,
-                                                 uint32_t group_ip, int unused,
+int orvacreateudpsock_multicast_request_with_ttl(uint32_t local_ip, uint16_t port, uint32_t group_ip, int unused,
                                                  unsigned char ttl);
 int orvacreateudpsock_multicast_response(uint32_t local_ip, uint32_t group_ip, uint16_t port);
 

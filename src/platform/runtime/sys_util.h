@@ -46,9 +46,9 @@ int wait_fd2(int fd, short events, int wake_fd, uint32_t *budget_us);
 uint64_t now_us();  // monotonic clock
 // TCP connects behind orvacreatetcpsock (four tries of 5 s) and orvacreatetcpsock_timeout
 // (within *budget_us, the time left written back), logging under the caller's name.
-int tcp_connect_tries(const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip,
-                      uint16_t *local_port, void (*log)(const char *, ...));
-int tcp_connect_budget(const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip,
-                       uint16_t *local_port, uint32_t *budget_us, void (*log)(const char *, ...));
+int tcp_connect_tries(const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip, uint16_t *local_port,
+                      void (*log)(const char *, ...));
+int tcp_connect_budget(const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip, uint16_t *local_port,
+                       uint32_t *budget_us, void (*log)(const char *, ...));
 }  // namespace sys
 }  // namespace orva

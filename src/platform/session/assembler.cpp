@@ -9,9 +9,9 @@
 namespace orva::session {
 
 struct MediaAssembler::Channel {
-  bool drop = false;        // video and picture: skip P frames until a key frame
-  uint32_t expected = 0;    // index of the last fragment taken
-  uint8_t *buf = nullptr;   // the frame being reassembled (malloc'ed)
+  bool drop = false;       // video and picture: skip P frames until a key frame
+  uint32_t expected = 0;   // index of the last fragment taken
+  uint8_t *buf = nullptr;  // the frame being reassembled (malloc'ed)
   size_t len = 0, cap = 0;
   ~Channel() { std::free(buf); }
   void clear() {
@@ -85,8 +85,8 @@ MediaAssembler::Outcome MediaAssembler::handle(Stream s, const uint8_t *pkt, siz
   return h.frag_count != 0 ? take_fragment(s, c, h, payload, plen, key) : take_whole(s, c, h, payload, plen, key);
 }
 
-MediaAssembler::Outcome MediaAssembler::take_fragment(Stream s, Channel &c, const AvHeader &h,
-                                                      const uint8_t *payload, size_t plen, twofish_key *key) {
+MediaAssembler::Outcome MediaAssembler::take_fragment(Stream s, Channel &c, const AvHeader &h, const uint8_t *payload,
+                                                      size_t plen, twofish_key *key) {
   const uint32_t i = h.frag_index;
   if (i != c.expected + 1) {
     dbg("MediaAssembler::take_fragment WARNING recv %s seq: [%u] but expect [%u]\n", stream_name(s), i, c.expected + 1);
@@ -184,8 +184,7 @@ bool MediaAssembler::over_cap(Stream s, const AvHeader &h, size_t bytes) {
   return true;
 }
 
-long MediaAssembler::decode(const AvHeader &h, const uint8_t *payload, size_t plen, twofish_key *key,
-                            uint8_t *out) {
+long MediaAssembler::decode(const AvHeader &h, const uint8_t *payload, size_t plen, twofish_key *key, uint8_t *out) {
   AvDecodeError err;
   const long n = av_decode_payload(h, payload, plen, key, out, &err);
   if (n < 0) {

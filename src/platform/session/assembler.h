@@ -20,9 +20,9 @@ enum class Stream : int { Audio = 0, Video = 1, Picture = 2 };
 
 struct AssemblyStats {
   std::atomic<uint64_t> queued{0};
-  std::atomic<uint64_t> short_packet{0};    // shorter than the AV header
+  std::atomic<uint64_t> short_packet{0};  // shorter than the AV header
   std::atomic<uint64_t> out_of_sequence{0};
-  std::atomic<uint64_t> undecodable{0};     // bad encryption fields or key
+  std::atomic<uint64_t> undecodable{0};  // bad encryption fields or key
   std::atomic<uint64_t> queue_full{0};
   std::atomic<uint64_t> pframe_skipped{0};  // waiting for a key frame
   std::atomic<uint64_t> oversize{0};        // frame larger than the cap
@@ -51,11 +51,9 @@ class MediaAssembler {
   Channel &channel(Stream s, uint8_t ch);
   void lose(Stream s, Channel &c);
   // A fragment: appended to its channel's frame, which is delivered with its last one.
-  Outcome take_fragment(Stream s, Channel &c, const AvHeader &h, const uint8_t *payload, size_t plen,
-                        twofish_key *key);
+  Outcome take_fragment(Stream s, Channel &c, const AvHeader &h, const uint8_t *payload, size_t plen, twofish_key *key);
   // A frame in one packet.
-  Outcome take_whole(Stream s, Channel &c, const AvHeader &h, const uint8_t *payload, size_t plen,
-                     twofish_key *key);
+  Outcome take_whole(Stream s, Channel &c, const AvHeader &h, const uint8_t *payload, size_t plen, twofish_key *key);
   // True when a finished frame must wait: a P frame while its channel waits for a key frame.
   bool skip_until_key(Stream s, const Channel &c, const AvHeader &h);
   // True (logged, counted) when a frame of bytes is over the size cap.

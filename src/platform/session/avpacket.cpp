@@ -66,8 +66,8 @@ const char *av_decode_error_text(AvDecodeError e) {
   return "?";
 }
 
-long av_decode_payload(const AvHeader &h, const uint8_t *payload, size_t plen, twofish_key *key,
-                       uint8_t *out, AvDecodeError *err) {
+long av_decode_payload(const AvHeader &h, const uint8_t *payload, size_t plen, twofish_key *key, uint8_t *out,
+                       AvDecodeError *err) {
   *err = AvDecodeError::None;
   if (h.encrypt_flag == 0) {
     if (plen) std::memcpy(out, payload, plen);
@@ -101,8 +101,8 @@ long av_decode_payload(const AvHeader &h, const uint8_t *payload, size_t plen, t
   return long(dlen) + long(clear);
 }
 
-uint8_t *av_build_talk_packet(const uint8_t *data, uint32_t len, const AvHeader &fields,
-                              uint32_t encrypt, twofish_key *key, uint32_t *pkt_len) {
+uint8_t *av_build_talk_packet(const uint8_t *data, uint32_t len, const AvHeader &fields, uint32_t encrypt,
+                              twofish_key *key, uint32_t *pkt_len) {
   // Room for the header, one padded block and the data.
   uint8_t *pkt = static_cast<uint8_t *>(std::calloc(1, size_t(len) + kAvHeaderSize + 16));
   if (!pkt) return nullptr;

@@ -39,14 +39,14 @@ const char *av_decode_error_text(AvDecodeError e);
 // Turns the payload (plen bytes after the header) into frame bytes at out, which must hold
 // plen bytes: with encrypt flag 1 the first encrypt_len bytes are deciphered with key and
 // their padding removed. Returns the frame length, or -1 with *err set.
-long av_decode_payload(const AvHeader &h, const uint8_t *payload, size_t plen, twofish_key *key,
-                       uint8_t *out, AvDecodeError *err);
+long av_decode_payload(const AvHeader &h, const uint8_t *payload, size_t plen, twofish_key *key, uint8_t *out,
+                       AvDecodeError *err);
 
 // Builds a talkback packet as the session sends it. With encrypt 1 the first min(len, 15)
 // data bytes go padded into one enciphered block and the rest follows in clear; with 0 the
 // data follows the header as it is. Returns the packet (malloc'ed) and its length, or
 // nullptr (no memory, no key).
-uint8_t *av_build_talk_packet(const uint8_t *data, uint32_t len, const AvHeader &fields,
-                              uint32_t encrypt, twofish_key *key, uint32_t *pkt_len);
+uint8_t *av_build_talk_packet(const uint8_t *data, uint32_t len, const AvHeader &fields, uint32_t encrypt,
+                              twofish_key *key, uint32_t *pkt_len);
 
 }  // namespace orva::session

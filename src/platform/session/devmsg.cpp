@@ -18,8 +18,8 @@ static_assert(kCapPtzCtrlRequest >= orva_dev_PtzCtrlRequest_size, "capacity");
 static_assert(kCapDevEucHbRequest >= orva_dev_DevEucHbRequest_size, "capacity");
 static_assert(kCapDevEucHbResponse >= orva_dev_DevEucHbResponse_size, "capacity");
 
-bool devmsg_encode(const pb_msgdesc_t *fields, const void *rec, size_t cap, Body *body,
-                   const char *method, bool response) {
+bool devmsg_encode(const pb_msgdesc_t *fields, const void *rec, size_t cap, Body *body, const char *method,
+                   bool response) {
   if (cap > sizeof body->buf) cap = sizeof body->buf;
   pb_ostream_t os = pb_ostream_from_buffer(body->buf, cap);
   if (!pb_encode(&os, fields, rec)) {
@@ -32,8 +32,8 @@ bool devmsg_encode(const pb_msgdesc_t *fields, const void *rec, size_t cap, Body
   return true;
 }
 
-bool devmsg_decode(const pb_msgdesc_t *fields, void *rec, const uint8_t *data, size_t len,
-                   const char *method, bool response) {
+bool devmsg_decode(const pb_msgdesc_t *fields, void *rec, const uint8_t *data, size_t len, const char *method,
+                   bool response) {
   pb_istream_t is = pb_istream_from_buffer(data, len);
   if (!pb_decode(&is, fields, rec)) {
     std::fprintf(stderr, "Decode %s %s failed: %s\n", method, response ? "RpcResponse" : "RpcRequest",
@@ -49,15 +49,13 @@ bool ChannelRequest_encode(Body *body, const char *method, uint32_t ch_no) {
   return devmsg_encode(orva_dev_ChannelRequest_fields, &r, kCapChannelRequest, body, method, false);
 }
 
-bool StartVideo_RpcRequest_encode(Body *body, uint32_t ch_no, uint32_t client_type, uint32_t vquality,
-                                  uint32_t vstrm) {
+bool StartVideo_RpcRequest_encode(Body *body, uint32_t ch_no, uint32_t client_type, uint32_t vquality, uint32_t vstrm) {
   orva_dev_StartVideoRequest r = orva_dev_StartVideoRequest_init_zero;
   r.ch_no = ch_no;
   r.client_type = client_type;
   r.vquality = vquality;
   r.vstrm = vstrm;
-  return devmsg_encode(orva_dev_StartVideoRequest_fields, &r, kCapStartVideoRequest, body, "StartVideo",
-                       false);
+  return devmsg_encode(orva_dev_StartVideoRequest_fields, &r, kCapStartVideoRequest, body, "StartVideo", false);
 }
 
 bool StartVideo_RpcResponse_decode(orva_dev_VideoStateResponse *rsp, const Body &body) {
@@ -93,8 +91,7 @@ bool SetVideo_RpcResponse_decode(orva_dev_VideoStateResponse *rsp, const Body &b
   return devmsg_decode(orva_dev_VideoStateResponse_fields, rsp, body, "SetVideo", true);
 }
 
-bool PtzCtrl_RpcRequest_encode(Body *body, uint32_t ch_no, uint32_t ptz_cmd, uint32_t value6,
-                               uint32_t value7) {
+bool PtzCtrl_RpcRequest_encode(Body *body, uint32_t ch_no, uint32_t ptz_cmd, uint32_t value6, uint32_t value7) {
   orva_dev_PtzCtrlRequest r = orva_dev_PtzCtrlRequest_init_zero;
   r.ch_no = ch_no;
   r.ptz_cmd = ptz_cmd;
@@ -138,8 +135,8 @@ bool SetVideo_RpcResponse_encode(Body *body, uint32_t value) { return value_resp
 bool StartTalkback_RpcResponse_encode(Body *body, uint32_t value) {
   orva_dev_StartTalkbackResponse r = orva_dev_StartTalkbackResponse_init_zero;
   r.tag1 = value;
-  return devmsg_encode(orva_dev_StartTalkbackResponse_fields, &r, kCapStartTalkbackResponse, body,
-                       "StartTalkback", true);
+  return devmsg_encode(orva_dev_StartTalkbackResponse_fields, &r, kCapStartTalkbackResponse, body, "StartTalkback",
+                       true);
 }
 
 bool SetChan_RpcRequest_decode(orva_dev_SetChanRequest *req, const Body &body) {

@@ -76,8 +76,7 @@ bool text(char (&dst)[N], const char *src, const char *overflow_line) {
   return true;
 }
 
-bool enc(const pb_msgdesc_t *fields, const void *rec, size_t cap, Body *body, const char *method,
-         bool response) {
+bool enc(const pb_msgdesc_t *fields, const void *rec, size_t cap, Body *body, const char *method, bool response) {
   return devmsg_encode(fields, rec, cap, body, method, response);
 }
 
@@ -102,8 +101,8 @@ bool osd_fill(orva_dev_OsdInfo *o, const orva_getosd_rsp &in) {
   o->datetime_show = in.datetime_show;
   if (in.datetime_show == 1) {
     if (in.show_datetime_x > 100 || in.show_datetime_y > 100) {
-      std::fprintf(stderr, "show_datetime_x[%u] or show_datetime_y[%u] overflow, should be 0~100\n",
-                   in.show_datetime_x, in.show_datetime_y);
+      std::fprintf(stderr, "show_datetime_x[%u] or show_datetime_y[%u] overflow, should be 0~100\n", in.show_datetime_x,
+                   in.show_datetime_y);
       return false;
     }
     struct Check {
@@ -174,19 +173,17 @@ bool osd_fill(orva_dev_OsdInfo *o, const orva_getosd_rsp &in) {
 
 }  // namespace
 
-#define ORVA_DEVMSG_DEFINE_CHANNEL(m)                                                 \
-  bool m##_RpcRequest_encode(Body *body, uint32_t ch_no) {                            \
-    return ChannelRequest_encode(body, #m, ch_no);                                    \
-  }                                                                                   \
-  bool m##_RpcRequest_decode(orva_dev_ChannelRequest *req, const Body &body) {        \
-    return ChannelRequest_decode(req, body, #m);                                      \
+#define ORVA_DEVMSG_DEFINE_CHANNEL(m)                                                                       \
+  bool m##_RpcRequest_encode(Body *body, uint32_t ch_no) { return ChannelRequest_encode(body, #m, ch_no); } \
+  bool m##_RpcRequest_decode(orva_dev_ChannelRequest *req, const Body &body) {                              \
+    return ChannelRequest_decode(req, body, #m);                                                            \
   }
 ORVA_DEVMSG_CHANNEL_METHODS(ORVA_DEVMSG_DEFINE_CHANNEL)
 #undef ORVA_DEVMSG_DEFINE_CHANNEL
 
-#define ORVA_DEVMSG_DECODER(name, type, method, response)                            \
-  bool name(orva_dev_##type *rec, const Body &body) {                                 \
-    return devmsg_decode(orva_dev_##type##_fields, rec, body, method, response);      \
+#define ORVA_DEVMSG_DECODER(name, type, method, response)                        \
+  bool name(orva_dev_##type *rec, const Body &body) {                            \
+    return devmsg_decode(orva_dev_##type##_fields, rec, body, method, response); \
   }
 ORVA_DEVMSG_DECODER(SetWifi_RpcRequest_decode, SetWifiRequest, "SetWifi", false)
 ORVA_DEVMSG_DECODER(SetWifiAp_RpcRequest_decode, SetWifiApRequest, "SetWifiAp", false)
@@ -218,8 +215,7 @@ ORVA_DEVMSG_DECODER(SetOsd_RpcRequest_decode, SetOsdRequest, "SetOsd", false)
 ORVA_DEVMSG_DECODER(GetOsd_RpcResponse_decode, GetOsdResponse, "GetOsd", true)
 #undef ORVA_DEVMSG_DECODER
 
-bool SetWifi_RpcRequest_encode(Body *body, uint32_t ch_no, const char *essid, const char *auth_key,
-                               uint32_t enc_type) {
+bool SetWifi_RpcRequest_encode(Body *body, uint32_t ch_no, const char *essid, const char *auth_key, uint32_t enc_type) {
   orva_dev_SetWifiRequest r = orva_dev_SetWifiRequest_init_zero;
   r.ch_no = ch_no;
   if (!text(r.essid, essid, "essid_size overflow!") || !text(r.auth_key, auth_key, "auth_key_size overflow!"))
@@ -228,10 +224,9 @@ bool SetWifi_RpcRequest_encode(Body *body, uint32_t ch_no, const char *essid, co
   return enc(orva_dev_SetWifiRequest_fields, &r, kCapSetWifi, body, "SetWifi", false);
 }
 
-bool SetWifiAp_RpcRequest_encode(Body *body, uint32_t ch_no, uint32_t tag2, const char *ipaddr,
-                                 const char *netmask, const char *gateway, const char *dns_name1,
-                                 const char *dns_name2, const char *essid, const char *auth_key,
-                                 uint32_t enc_type) {
+bool SetWifiAp_RpcRequest_encode(Body *body, uint32_t ch_no, uint32_t tag2, const char *ipaddr, const char *netmask,
+                                 const char *gateway, const char *dns_name1, const char *dns_name2, const char *essid,
+                                 const char *auth_key, uint32_t enc_type) {
   orva_dev_SetWifiApRequest r = orva_dev_SetWifiApRequest_init_zero;
   r.ch_no = ch_no;
   r.tag2 = tag2;
@@ -276,14 +271,14 @@ bool GetWifi_RpcResponse_encode(Body *body, const char *essid, const char *auth_
   return enc(orva_dev_GetWifiResponse_fields, &r, kCapGetWifi, body, "GetWifi", true);
 }
 
-bool SetAlarm_RpcRequest_encode(Body *body, uint32_t ch_no, uint32_t motion_level, uint32_t sound_level,
-                                uint32_t tag5, uint32_t tag7, uint32_t tag9, uint32_t tag11) {
+bool SetAlarm_RpcRequest_encode(Body *body, uint32_t ch_no, uint32_t motion_level, uint32_t sound_level, uint32_t tag5,
+                                uint32_t tag7, uint32_t tag9, uint32_t tag11) {
   orva_dev_SetAlarmRequest r{ch_no, motion_level, sound_level, tag5, tag7, tag9, tag11};
   return enc(orva_dev_SetAlarmRequest_fields, &r, kCapSetAlarm, body, "SetAlarm", false);
 }
 
-bool GetAlarm_RpcResponse_encode(Body *body, uint32_t motion_level, uint32_t sound_level, uint32_t tag5,
-                                 uint32_t tag7, uint32_t tag9, uint32_t tag11) {
+bool GetAlarm_RpcResponse_encode(Body *body, uint32_t motion_level, uint32_t sound_level, uint32_t tag5, uint32_t tag7,
+                                 uint32_t tag9, uint32_t tag11) {
   orva_dev_GetAlarmResponse r{motion_level, sound_level, tag5, tag7, tag9, tag11};
   return enc(orva_dev_GetAlarmResponse_fields, &r, kCapGetAlarm, body, "GetAlarm", true);
 }
@@ -320,9 +315,9 @@ bool net_texts(T &r, const char *ipaddr, const char *netmask, const char *gatewa
 }
 }  // namespace
 
-bool SetNetinfo_RpcRequest_encode(Body *body, uint32_t ch_no, uint32_t ip_type, const char *ipaddr,
-                                  const char *netmask, const char *gateway, uint32_t dns_type,
-                                  const char *dns_name1, const char *dns_name2, uint32_t port) {
+bool SetNetinfo_RpcRequest_encode(Body *body, uint32_t ch_no, uint32_t ip_type, const char *ipaddr, const char *netmask,
+                                  const char *gateway, uint32_t dns_type, const char *dns_name1, const char *dns_name2,
+                                  uint32_t port) {
   orva_dev_SetNetinfoRequest r = orva_dev_SetNetinfoRequest_init_zero;
   r.ch_no = ch_no;
   r.ip_type = ip_type;
@@ -333,8 +328,8 @@ bool SetNetinfo_RpcRequest_encode(Body *body, uint32_t ch_no, uint32_t ip_type, 
 }
 
 bool GetNetinfo_RpcResponse_encode(Body *body, uint32_t ip_type, const char *ipaddr, const char *netmask,
-                                   const char *gateway, uint32_t dns_type, const char *dns_name1,
-                                   const char *dns_name2, uint32_t port) {
+                                   const char *gateway, uint32_t dns_type, const char *dns_name1, const char *dns_name2,
+                                   uint32_t port) {
   orva_dev_GetNetinfoResponse r = orva_dev_GetNetinfoResponse_init_zero;
   r.ip_type = ip_type;
   if (!net_texts(r, ipaddr, netmask, gateway, dns_name1, dns_name2)) return false;
@@ -353,8 +348,8 @@ bool GetPowerfreq_RpcResponse_encode(Body *body, uint32_t freq) {
   return enc(orva_dev_GetPowerfreqResponse_fields, &r, kCapGetPowerfreq, body, "GetPowerfreq", true);
 }
 
-bool SetTime_RpcRequest_encode(Body *body, uint32_t ch_no, int64_t time, const char *time_zone,
-                               const char *ntp1, const char *ntp2) {
+bool SetTime_RpcRequest_encode(Body *body, uint32_t ch_no, int64_t time, const char *time_zone, const char *ntp1,
+                               const char *ntp2) {
   orva_dev_SetTimeRequest r = orva_dev_SetTimeRequest_init_zero;
   r.ch_no = ch_no;
   r.time = time;
@@ -364,8 +359,7 @@ bool SetTime_RpcRequest_encode(Body *body, uint32_t ch_no, int64_t time, const c
   return enc(orva_dev_SetTimeRequest_fields, &r, kCapSetTime, body, "SetTime", false);
 }
 
-bool GetTime_RpcResponse_encode(Body *body, int64_t time, const char *time_zone, const char *ntp1,
-                                const char *ntp2) {
+bool GetTime_RpcResponse_encode(Body *body, int64_t time, const char *time_zone, const char *ntp1, const char *ntp2) {
   orva_dev_GetTimeResponse r = orva_dev_GetTimeResponse_init_zero;
   r.time = time;
   if (!text(r.time_zone, time_zone, "time_zone_size overflow!")) return false;
@@ -375,8 +369,8 @@ bool GetTime_RpcResponse_encode(Body *body, int64_t time, const char *time_zone,
 }
 
 bool GetBaseinfo_RpcResponse_encode(Body *body, const char *orva_id, const char *api_ver, const char *sn,
-                                    const char *device_name, const char *rom_ver, uint32_t tag11,
-                                    uint32_t tag13, uint64_t sdc_size, uint64_t sdc_free) {
+                                    const char *device_name, const char *rom_ver, uint32_t tag11, uint32_t tag13,
+                                    uint64_t sdc_size, uint64_t sdc_free) {
   orva_dev_GetBaseinfoResponse r = orva_dev_GetBaseinfoResponse_init_zero;
   if (!text(r.orva_id, orva_id, "orva_id_size overflow!") || !text(r.api_ver, api_ver, "api_ver_size overflow!") ||
       !text(r.sn, sn, "sn_size overflow!") || !text(r.device_name, device_name, "device_name_size overflow!") ||
@@ -457,8 +451,7 @@ bool RecSetrate_RpcRequest_encode(Body *body, uint32_t ch_no, uint32_t rate) {
 }
 
 bool RecPlanSet_RpcRequest_encode(Body *body, uint32_t ch_no, uint32_t rec_plan_no, size_t week_count,
-                                  const int32_t *week, const char *start_time, const char *end_time,
-                                  uint32_t status) {
+                                  const int32_t *week, const char *start_time, const char *end_time, uint32_t status) {
   orva_dev_RecPlanSetRequest r = orva_dev_RecPlanSetRequest_init_zero;
   r.ch_no = ch_no;
   r.rec_plan_no = rec_plan_no;

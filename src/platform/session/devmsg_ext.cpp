@@ -77,14 +77,15 @@ bool channel_request(Body *body, uint32_t ch_no, const char *method) {
 }
 
 void put_points(orva_dev_WayPoint *out, const orva_waypoint *in, size_t count) {
-  for (size_t i = 0; i < count; ++i) out[i] = orva_dev_WayPoint{in[i].tag2, in[i].tag3, in[i].tag4, in[i].tag5, in[i].tag7};
+  for (size_t i = 0; i < count; ++i)
+    out[i] = orva_dev_WayPoint{in[i].tag2, in[i].tag3, in[i].tag4, in[i].tag5, in[i].tag7};
 }
 
 }  // namespace
 
-#define ORVA_DEVMSG_DECODER(name, type, method, response)                            \
-  bool name(orva_dev_##type *rec, const Body &body) {                                 \
-    return devmsg_decode(orva_dev_##type##_fields, rec, body, method, response);      \
+#define ORVA_DEVMSG_DECODER(name, type, method, response)                        \
+  bool name(orva_dev_##type *rec, const Body &body) {                            \
+    return devmsg_decode(orva_dev_##type##_fields, rec, body, method, response); \
   }
 ORVA_DEVMSG_DECODER(NvrListDevs_RpcRequest_decode, ChannelRequest, "NvrListDevs", false)
 ORVA_DEVMSG_DECODER(NvrListDevs_RpcResponse_decode, NvrChannelList, "NvrListDevs", true)
@@ -139,8 +140,7 @@ bool NvrGetDevInfo_RpcResponse_encode(Body *body, uint32_t ch_no, const char *de
   orva_dev_NvrGetDevInfoResponse r = orva_dev_NvrGetDevInfoResponse_init_zero;
   r.ch_no = ch_no;
   if (!text(r.device_id, device_id, "device_id_size overflow!") || !text(r.alias, alias, "alias_size overflow!") ||
-      !text(r.username, username, "username_size overflow!") ||
-      !text(r.userpass, userpass, "userpass_size overflow!"))
+      !text(r.username, username, "username_size overflow!") || !text(r.userpass, userpass, "userpass_size overflow!"))
     return false;
   r.tag6 = tag6;
   r.has_tag7 = tag7 < 2;
@@ -248,7 +248,7 @@ bool GetWayPoint_RpcResponse_encode(Body *body, size_t count, const orva_waypoin
 bool FlightStatus_RpcRequest_encode(Body *body, uint32_t ch_no) { return channel_request(body, ch_no, "FlightStatus"); }
 
 bool FlightStatus_RpcResponse_encode(Body *body, const orva_flightstatus_rsp &s) {
-  orva_dev_FlightStatusResponse r{s.tag1, s.tag2, s.tag3,  s.tag4,  s.tag5,  s.tag6,  s.tag7, s.tag8,
+  orva_dev_FlightStatusResponse r{s.tag1, s.tag2,  s.tag3,  s.tag4,  s.tag5,  s.tag6,  s.tag7, s.tag8,
                                   s.tag9, s.tag10, s.tag11, s.tag12, s.tag13, s.tag14, s.tag15};
   return devmsg_encode(orva_dev_FlightStatusResponse_fields, &r, kCapFlightStatus, body, "FlightStatus", true);
 }

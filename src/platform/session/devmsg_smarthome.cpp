@@ -94,8 +94,10 @@ void copy_group(bool *has, T *dst, const void *src, size_t size) {
 
 }  // namespace
 
-#define ORVA_SH_DECODER(name, type, method, response) \
-  bool name(orva_dev_##type *rec, const Body &body) { return dec(orva_dev_##type##_fields, rec, body, method, response); }
+#define ORVA_SH_DECODER(name, type, method, response)                  \
+  bool name(orva_dev_##type *rec, const Body &body) {                  \
+    return dec(orva_dev_##type##_fields, rec, body, method, response); \
+  }
 ORVA_SH_DECODER(MakePair_v1_RpcRequest_decode, SensorIdRequest, "MakePair", false)
 ORVA_SH_DECODER(DelPair_RpcRequest_decode_v1, SensorIdRequest, "DelPair", false)
 ORVA_SH_DECODER(SetSensorName_RpcRequest_decode_v1, SetSensorNameRequest, "SetSensorName", false)
@@ -120,9 +122,8 @@ bool sensor_id_request(Body *body, const char *sensor_id, const char *method) {
   return enc(orva_dev_SensorIdRequest_fields, &r, kCapSensorId, body, method, false);
 }
 
-bool link_fill(orva_dev_EventLink *l, const char *sensor_id, uint32_t tag7, const char *ans_sensor_id,
-               uint32_t tag11, uint32_t tag12, const char *event_arg, const char *method, bool response,
-               const char *id_field) {
+bool link_fill(orva_dev_EventLink *l, const char *sensor_id, uint32_t tag7, const char *ans_sensor_id, uint32_t tag11,
+               uint32_t tag12, const char *event_arg, const char *method, bool response, const char *id_field) {
   if (!text(l->sensor_id, sensor_id, method, response, id_field) ||
       !text(l->ans_sensor_id, ans_sensor_id, method, response, "ans_sensor_id_size"))
     return false;
@@ -133,8 +134,8 @@ bool link_fill(orva_dev_EventLink *l, const char *sensor_id, uint32_t tag7, cons
   return !event_arg || text(l->event_arg, event_arg, method, response, "event_arg_size");
 }
 
-bool id_list(uint32_t *dst, pb_size_t *dst_count, size_t max, const uint32_t *ids, size_t count,
-             const char *method, const char *field) {
+bool id_list(uint32_t *dst, pb_size_t *dst_count, size_t max, const uint32_t *ids, size_t count, const char *method,
+             const char *field) {
   if (count > max) {
     std::fprintf(stderr, "Encode_v1 %s RpcResponse %s[%zd] overflow\n", method, field, count);
     return false;
@@ -221,9 +222,9 @@ bool GetSensorStatus_RpcResponse_encode_v1(Body *body, const char *sensor_name, 
   if (g12) s.group12 = orva_dev_SensorGroup12{g12->has_tag26, g12->tag26, g12->has_tag27, g12->tag27};
   s.has_group13 = g13 != nullptr;
   if (g13)
-    s.group13 = orva_dev_SensorGroup13{g13->has_tag41, g13->tag41, g13->has_tag42, g13->tag42, g13->has_tag43,
-                                       g13->tag43, g13->has_tag44, g13->tag44, g13->has_tag45, g13->tag45,
-                                       g13->has_tag46, g13->tag46, g13->has_tag47, g13->tag47};
+    s.group13 = orva_dev_SensorGroup13{g13->has_tag41, g13->tag41,     g13->has_tag42, g13->tag42,     g13->has_tag43,
+                                       g13->tag43,     g13->has_tag44, g13->tag44,     g13->has_tag45, g13->tag45,
+                                       g13->has_tag46, g13->tag46,     g13->has_tag47, g13->tag47};
   const size_t max = sizeof s.switchset / sizeof s.switchset[0];
   if (switch_count > max) {
     std::fprintf(stderr, "Encode_v1 GetSensorStatus RpcResponse switchset_count[%zd] overflow\n", switch_count);
@@ -231,8 +232,8 @@ bool GetSensorStatus_RpcResponse_encode_v1(Body *body, const char *sensor_name, 
   }
   if (switch_count && !switches) return false;
   for (size_t i = 0; i < switch_count; ++i)
-    s.switchset[i] = orva_dev_SensorSwitch{switches[i].has_tag31, switches[i].tag31, switches[i].has_tag32,
-                                           switches[i].tag32};
+    s.switchset[i] =
+        orva_dev_SensorSwitch{switches[i].has_tag31, switches[i].tag31, switches[i].has_tag32, switches[i].tag32};
   s.switchset_count = pb_size_t(switch_count);
   s.has_group15 = g15 != nullptr;
   if (g15)
@@ -305,8 +306,8 @@ bool ListEventLink_RpcRequest_encode_v1(Body *body, const char *sensor_id, uint3
 
 bool ListEventLink_RpcResponse_encode_v1(Body *body, const uint32_t *ids, size_t count) {
   orva_dev_ListEventLinkResponse r = orva_dev_ListEventLinkResponse_init_zero;
-  if (!id_list(r.eventlink_ids, &r.eventlink_ids_count, sizeof r.eventlink_ids / sizeof r.eventlink_ids[0], ids,
-               count, "ListEventLink", "eventlink_ids_count"))
+  if (!id_list(r.eventlink_ids, &r.eventlink_ids_count, sizeof r.eventlink_ids / sizeof r.eventlink_ids[0], ids, count,
+               "ListEventLink", "eventlink_ids_count"))
     return false;
   return enc(orva_dev_ListEventLinkResponse_fields, &r, kCapListEventLinkRsp, body, "ListEventLink", true);
 }

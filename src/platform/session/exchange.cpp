@@ -34,8 +34,7 @@ bool encode_channel(const CommandSpec &spec, const void *args, Body *body) {
   return ChannelRequest_encode(body, spec.method, *static_cast<const uint32_t *>(args));
 }
 
-int run_command(orvavideo *v, const CommandSpec &c, const void *args, void *out, const char *missing_arg,
-                void *work) {
+int run_command(orvavideo *v, const CommandSpec &c, const void *args, void *out, const char *missing_arg, void *work) {
   if (!v) {
     dbg("%s orvavideo invalid\n", c.fn);
     return 3000;
@@ -124,8 +123,8 @@ int run_command(orvavideo *v, const CommandSpec &c, const void *args, void *out,
 }
 
 const CommandSpec &command(Cmd c) {
-  static const CommandFamily *const kFamilies[] = {&kLiveCommands,  &kSettingsCommands, &kRecordCommands,
-                                                   &kOsdCommands,   &kNvrCommands,      &kIotCommands,
+  static const CommandFamily *const kFamilies[] = {&kLiveCommands,     &kSettingsCommands, &kRecordCommands,
+                                                   &kOsdCommands,      &kNvrCommands,      &kIotCommands,
                                                    &kSmartHomeCommands};
   for (const CommandFamily *f : kFamilies) {
     const int at = int(c) - int(f->first);

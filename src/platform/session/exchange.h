@@ -27,18 +27,18 @@ using DecodeFn = bool (*)(const Body &body, void *out);
 using SendFn = bool (*)(orvavideo *v, const CommandSpec &spec, const void *args);
 
 struct CommandSpec {
-  const char *fn;          // log prefix, normally the command function's name
-  const char *method;      // RPC method of the request
+  const char *fn;      // log prefix, normally the command function's name
+  const char *method;  // RPC method of the request
   Kind1 kind1;
   Drain drain;
   EncodeFn encode;
-  DecodeFn decode;         // null: the answer carries nothing the caller reads
-  size_t out_size;         // bytes of the caller's result record (zeroed first)
+  DecodeFn decode;  // null: the answer carries nothing the caller reads
+  size_t out_size;  // bytes of the caller's result record (zeroed first)
   // Log words that differ between commands (null: the common form).
-  const char *encode_line; // after "<fn> ": default "<method>_RpcRequest_encode failed"
-  const char *queue_sep;   // blanks before "write": default two
-  const char *queue_word;  // default: the method in lower case
-  const char *wait_line;   // after "<fn>": default " recv response timeout"
+  const char *encode_line;  // after "<fn> ": default "<method>_RpcRequest_encode failed"
+  const char *queue_sep;    // blanks before "write": default two
+  const char *queue_word;   // default: the method in lower case
+  const char *wait_line;    // after "<fn>": default " recv response timeout"
   // Further particulars (the defaults are the common form).
   Zero zero = Zero::AfterRecordCheck;
   const char *decode_line = nullptr;  // after "<fn> ": default "<method>_RpcResponse_decode failed"
@@ -50,8 +50,7 @@ struct CommandSpec {
 // Builds table entries: the common form, then the particulars.
 constexpr CommandSpec cmd_spec(const char *fn, const char *method, Kind1 kind1, EncodeFn encode,
                                DecodeFn decode = nullptr, size_t out_size = 0) {
-  CommandSpec s{fn, method, kind1, Drain::None, encode, decode, out_size,
-                nullptr, nullptr, nullptr, nullptr};
+  CommandSpec s{fn, method, kind1, Drain::None, encode, decode, out_size, nullptr, nullptr, nullptr, nullptr};
   return s;
 }
 constexpr CommandSpec with_wait(CommandSpec s, const char *wait_line) {
@@ -87,8 +86,8 @@ constexpr CommandSpec with_lines(CommandSpec s, const char *encode_line, const c
 // session kind), drain, transaction id, request, queueing, wait, code, body. The body is
 // decoded into work when given (a working record the caller converts), else into out.
 // The device command result.
-int run_command(orvavideo *v, const CommandSpec &spec, const void *args, void *out,
-                const char *missing_arg = nullptr, void *work = nullptr);
+int run_command(orvavideo *v, const CommandSpec &spec, const void *args, void *out, const char *missing_arg = nullptr,
+                void *work = nullptr);
 
 // Encoder of the requests that carry only the channel; args points to a uint32_t.
 bool encode_channel(const CommandSpec &spec, const void *args, Body *body);
@@ -178,7 +177,7 @@ struct CommandFamily {
   const CommandSpec *specs;
   size_t count;
 };
-extern const CommandFamily kLiveCommands, kSettingsCommands, kRecordCommands, kOsdCommands, kNvrCommands,
-    kIotCommands, kSmartHomeCommands;
+extern const CommandFamily kLiveCommands, kSettingsCommands, kRecordCommands, kOsdCommands, kNvrCommands, kIotCommands,
+    kSmartHomeCommands;
 
 }  // namespace orva::session

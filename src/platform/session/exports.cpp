@@ -44,8 +44,7 @@ orva_screen_data *COrvaGetScreen_v2(orvavideo *v, uint32_t ch_no) { return OrvaG
 void COrvaDestroyScreenData_v2(orva_screen_data *data) { OrvaDestroyScreenData_v2(data); }
 int COrvaWriteData(orvavideo *v, const void *data, int len, uint8_t datatype, uint8_t codec_id, uint8_t channel,
                    uint8_t keyframe, uint32_t timestamp, uint16_t frag_count, uint16_t frag_index) {
-  return OrvaWriteData(v, data, len, datatype, codec_id, channel, keyframe, timestamp, frag_count, frag_index) &
-                 0xff
+  return OrvaWriteData(v, data, len, datatype, codec_id, channel, keyframe, timestamp, frag_count, frag_index) & 0xff
              ? 1
              : 0;
 }

@@ -77,9 +77,8 @@ bool dec_points(const Body &body, void *out) {
 bool dec_status(const Body &body, void *out) {
   orva_dev_FlightStatusResponse r;
   if (!FlightStatus_RpcResponse_decode(&r, body)) return false;
-  *static_cast<orva_flightstatus_rsp *>(out) = {r.tag1,  r.tag2,  r.tag3,  r.tag4,  r.tag5,
-                                                r.tag6,  r.tag7,  r.tag8,  r.tag9,  r.tag10,
-                                                r.tag11, r.tag12, r.tag13, r.tag14, r.tag15};
+  *static_cast<orva_flightstatus_rsp *>(out) = {r.tag1, r.tag2,  r.tag3,  r.tag4,  r.tag5,  r.tag6,  r.tag7, r.tag8,
+                                                r.tag9, r.tag10, r.tag11, r.tag12, r.tag13, r.tag14, r.tag15};
   return true;
 }
 

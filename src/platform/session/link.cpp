@@ -10,8 +10,7 @@
 
 namespace orva::session {
 
-orvaconn *conn_local_connect(const char *device_id, const char *user, const char *pass, const char *ip,
-                             uint16_t port) {
+orvaconn *conn_local_connect(const char *device_id, const char *user, const char *pass, const char *ip, uint16_t port) {
   return lib_orvaeucconn_localconnect(device_id, user, pass, ip, port);
 }
 

@@ -38,8 +38,7 @@ class Link {
 std::unique_ptr<Link> make_conn_link(orvaconn *conn);
 
 // The connection library as the session layer uses it.
-orvaconn *conn_local_connect(const char *device_id, const char *user, const char *pass, const char *ip,
-                             uint16_t port);
+orvaconn *conn_local_connect(const char *device_id, const char *user, const char *pass, const char *ip, uint16_t port);
 orvaconn *conn_remote_connect(const char *device_id, const char *user, const char *pass);
 int conn_error_code(orvaconn *c);
 void conn_close(orvaconn *c);

@@ -64,12 +64,8 @@ bool take_picture(orvavideo *v, orva_av_data *f) {
 
 extern "C" {
 
-int OrvaReadVideo(orvavideo *v, orva_av_data *data) {
-  return read_into(v, &orvavideo::video_q, data, "OrvaReadVideo");
-}
-int OrvaReadAudio(orvavideo *v, orva_av_data *data) {
-  return read_into(v, &orvavideo::audio_q, data, "OrvaReadAudio");
-}
+int OrvaReadVideo(orvavideo *v, orva_av_data *data) { return read_into(v, &orvavideo::video_q, data, "OrvaReadVideo"); }
+int OrvaReadAudio(orvavideo *v, orva_av_data *data) { return read_into(v, &orvavideo::audio_q, data, "OrvaReadAudio"); }
 int OrvaReadPicture(orvavideo *v, orva_av_data *data) {
   return read_into(v, &orvavideo::picture_q, data, "OrvaReadPicture");
 }
@@ -132,16 +128,16 @@ int OrvaWriteData(orvavideo *v, const void *data, int len, uint8_t datatype, uin
   h.frag_count = frag_count;
   h.frag_index = frag_index;
   uint32_t pkt_len = 0;
-  uint8_t *pkt = av_build_talk_packet(static_cast<const uint8_t *>(data), uint32_t(len), h, v->encrypt_flag,
-                                      v->cipher, &pkt_len);
+  uint8_t *pkt =
+      av_build_talk_packet(static_cast<const uint8_t *>(data), uint32_t(len), h, v->encrypt_flag, v->cipher, &pkt_len);
   if (!pkt) {
     dbg("OrvaWriteData calloc failed mem size%d\n", len + 40);
     return 0;
   }
   if (v->encrypt_flag == 1) {
     const uint32_t n = uint32_t(len) < 15 ? uint32_t(len) : 15;
-    dbg("OrvaWriteData dataLen:%d needencrypt_len:%u padinglen:%u encryptdatalen :16 msg_len:%u\n", len, n,
-        16 - n, pkt_len);
+    dbg("OrvaWriteData dataLen:%d needencrypt_len:%u padinglen:%u encryptdatalen :16 msg_len:%u\n", len, n, 16 - n,
+        pkt_len);
   } else {
     dbg("OrvaWriteData dataLen:%d msg_len:%u\n", len, pkt_len);
   }

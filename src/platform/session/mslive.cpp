@@ -53,15 +53,33 @@ constexpr int kNoAnswer = 6000;
 // Bob Jenkins' lookup2 hash.
 uint32_t lookup2(const uint8_t *k, size_t length, uint32_t initval) {
   auto mix = [](uint32_t &a, uint32_t &b, uint32_t &c) {
-    a -= b; a -= c; a ^= (c >> 13);
-    b -= c; b -= a; b ^= (a << 8);
-    c -= a; c -= b; c ^= (b >> 13);
-    a -= b; a -= c; a ^= (c >> 12);
-    b -= c; b -= a; b ^= (a << 16);
-    c -= a; c -= b; c ^= (b >> 5);
-    a -= b; a -= c; a ^= (c >> 3);
-    b -= c; b -= a; b ^= (a << 10);
-    c -= a; c -= b; c ^= (b >> 15);
+    a -= b;
+    a -= c;
+    a ^= (c >> 13);
+    b -= c;
+    b -= a;
+    b ^= (a << 8);
+    c -= a;
+    c -= b;
+    c ^= (b >> 13);
+    a -= b;
+    a -= c;
+    a ^= (c >> 12);
+    b -= c;
+    b -= a;
+    b ^= (a << 16);
+    c -= a;
+    c -= b;
+    c ^= (b >> 5);
+    a -= b;
+    a -= c;
+    a ^= (c >> 3);
+    b -= c;
+    b -= a;
+    b ^= (a << 10);
+    c -= a;
+    c -= b;
+    c ^= (b >> 15);
   };
   uint32_t a = 0x9e3779b9u, b = 0x9e3779b9u, c = initval;
   size_t len = length;
@@ -106,8 +124,8 @@ bool key_compare(const void *stored, const void *key) {
     dbg("key_compare key1 invalid\n");
     return false;
   }
-  return key && std::strncmp(static_cast<const char *>(stored), static_cast<const char *>(key),
-                             ORVA_DEVICE_ID_MAX) == 0;
+  return key &&
+         std::strncmp(static_cast<const char *>(stored), static_cast<const char *>(key), ORVA_DEVICE_ID_MAX) == 0;
 }
 void *key_copy(const void *key) {
   if (!key) {
@@ -291,8 +309,7 @@ int ms_lookup(const char *fn, const char *user, const char *pass, size_t count, 
     dbg("%s method:%s rpc_type:%u code:%u\n", fn, h.method, h.rpc_type, h.has_code ? h.code : 0u);
     if (h.has_code && h.code != 0) return int(h.code);
     // Anything but the answer to this request costs a poll.
-    if (std::strcmp(h.method, "GetMsInfo") != 0 || h.rpc_type != rpc::kResponse || h.trans_id != trans_id)
-      continue;
+    if (std::strcmp(h.method, "GetMsInfo") != 0 || h.rpc_type != rpc::kResponse || h.trans_id != trans_id) continue;
     Body clear;
     if (!rpc::open_body(h, &clear) || !GetMsInfo_RpcResponse_decode(rsp, clear)) {
       dbg("%s GetMsInfo_RpcResponse_decode failed\n", fn);
@@ -379,8 +396,7 @@ int start_through(void *user, const char *id, const char *name, const char *pass
   orvaconn_msresult res{};
   int r = orvaconnconect_mslive(ip, port, id, name, pass, &res);
   dbg("%s orvaconnconect_mslive took %lld ms\n", fn,
-      (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0)
-          .count());
+      (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
   if (r != 0) {
     dbg("%s orvaconnconect_mslive failed\n", fn);
     return r;
@@ -575,11 +591,11 @@ int OrvaMsLiveStarConn(void *user, const char *device_id, const char *user_name,
   const char *fn = __func__;
   // An id the table cannot hold whole would, cut short, name another device.
   const char *missing = !device_id || strnlen(device_id, ORVA_DEVICE_ID_MAX + 1) > ORVA_DEVICE_ID_MAX ? "deviceId"
-                        : !user_name ? "userName"
-                        : !password  ? "userPass"
-                        : !result    ? "orvavideo_mslive"
-                        : !cb        ? "callBack"
-                                     : nullptr;
+                        : !user_name                                                                  ? "userName"
+                        : !password                                                                   ? "userPass"
+                        : !result ? "orvavideo_mslive"
+                        : !cb     ? "callBack"
+                                  : nullptr;
   if (missing) {
     dbg("%s %s invalid\n", fn, missing);
     return 3000;

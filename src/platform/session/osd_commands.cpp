@@ -119,9 +119,9 @@ const CommandSpec kTable[] = {
     with_wait(cmd_spec("OrvaSetOsd", "SetOsd", Kind1::Refuse, enc_set_osd), "  recv response timeout"),
     with_zero(cmd_spec("OrvaGetOsd", "GetOsd", Kind1::Refuse, encode_channel, dec_get_osd, sizeof(orva_getosd_rsp)),
               Zero::AfterChecks),
-    with_send(with_wait(cmd_spec("OrvaExtendMethod", "ExtendMethod", Kind1::Refuse, nullptr),
-                        "  recv response timeout"),
-              send_extend, ORVA_TRANS_ID_EXTEND),
+    with_send(
+        with_wait(cmd_spec("OrvaExtendMethod", "ExtendMethod", Kind1::Refuse, nullptr), "  recv response timeout"),
+        send_extend, ORVA_TRANS_ID_EXTEND),
 };
 static_assert(sizeof kTable / sizeof kTable[0] == size_t(Cmd::ExtendMethod) - size_t(Cmd::SetOsd) + 1,
               "one entry per display and extend command");
@@ -159,7 +159,7 @@ int OrvaGetOsd(orvavideo *v, uint32_t ch_no, orva_getosd_rsp *rsp) {
 
 int OrvaExtendMethod(orvavideo *v, uint32_t ch_no, const void *extend, uint64_t extend_size) {
   // Larger data than one session packet can carry would never reach the device whole.
-  const char *missing = !extend ? "extend"
+  const char *missing = !extend                                                          ? "extend"
                         : extend_size == 0 || extend_size > kRecvBufSize - kAvHeaderSize ? "extend_size"
                                                                                          : nullptr;
   ExtendArgs a{ch_no, static_cast<const uint8_t *>(extend), extend_size};

@@ -50,8 +50,7 @@ bool enc_rec_setrate(const CommandSpec &, const void *a, Body *b) {
 }
 bool enc_plan_set(const CommandSpec &, const void *a, Body *b) {
   auto *x = static_cast<const PlanArgs *>(a);
-  return RecPlanSet_RpcRequest_encode(b, x->ch_no, x->plan_no, x->week_count, x->week, x->start, x->end,
-                                      x->status);
+  return RecPlanSet_RpcRequest_encode(b, x->ch_no, x->plan_no, x->week_count, x->week, x->start, x->end, x->status);
 }
 
 bool dec_rec_list(const Body &body, void *out) {
@@ -92,8 +91,7 @@ const CommandSpec kTable[] = {
     with_wait(cmd_spec("OrvaRecAction", "RecAction", Kind1::Accept, enc_rec_action), kTwoBlanks),
     with_wait(cmd_spec("OrvaRecSetrate", "RecSetrate", Kind1::Accept, enc_rec_setrate), kTwoBlanks),
     cmd_spec("OrvaRecPlanSet", "RecPlanSet", Kind1::Accept, enc_plan_set),
-    cmd_spec("OrvaRecPlanGet", "RecPlanGet", Kind1::Accept, encode_channel, dec_plan_get,
-             sizeof(orva_recplanget_rsp)),
+    cmd_spec("OrvaRecPlanGet", "RecPlanGet", Kind1::Accept, encode_channel, dec_plan_get, sizeof(orva_recplanget_rsp)),
 };
 static_assert(sizeof kTable / sizeof kTable[0] == size_t(Cmd::RecPlanGet) - size_t(Cmd::RecList) + 1,
               "one entry per record command");
@@ -170,8 +168,12 @@ int OrvaRecSetrate(orvavideo *v, uint32_t ch_no, uint32_t rate) {
 int OrvaRecPlanSet(orvavideo *v, uint32_t ch_no, uint32_t rec_plan_no, size_t week_count, const int32_t *week,
                    const char *start_time, const char *end_time, uint32_t status) {
   const char *fn = __func__;
-  const char *missing = !v ? "orvavideo" : !week ? "week" : !start_time ? "startTime" : !end_time ? "endTime"
-                        : week_count >= 8 ? "weekCount" : nullptr;
+  const char *missing = !v                ? "orvavideo"
+                        : !week           ? "week"
+                        : !start_time     ? "startTime"
+                        : !end_time       ? "endTime"
+                        : week_count >= 8 ? "weekCount"
+                                          : nullptr;
   if (missing) {
     dbg("%s %s invalid\n", fn, missing);
     return 3000;

@@ -133,8 +133,8 @@ struct orvavideo {
   orva::session::SessionTiming timing;
 
   std::mutex cb_mu;
-  orvavideo_callback cb{};  // cb_mu: OrvaSetCallBack replaces it on any thread
-  void *user = nullptr;     // set at create, read-only afterwards
+  orvavideo_callback cb{};             // cb_mu: OrvaSetCallBack replaces it on any thread
+  void *user = nullptr;                // set at create, read-only afterwards
   std::atomic<bool> lost_armed{true};  // cleared by the one on-lost call or by the clean
 
   // Extend data on to on_extend_data on a thread of its own (its own lock); stopped by the
@@ -145,7 +145,7 @@ struct orvavideo {
   // start still connects is never undone by that start.
   std::mutex life_mu;
   std::atomic<int> lifecycle{int(orva::session::Lifecycle::Created)};  // changed under life_mu
-  std::atomic<uint32_t> clean_time{0};     // set by the clean
+  std::atomic<uint32_t> clean_time{0};                                 // set by the clean
   std::atomic<bool> clean_called{false};  // the first OrvaClean or uninit of the record sets it
   // Set by the clean under life_mu, read by the same clean afterwards: a session thread
   // cleaned its own session and still runs, so the record may not be freed at once.
@@ -163,8 +163,8 @@ uint32_t now_ms32();
 
 // Creates a record (checked arguments); nullptr on failure. Registers it with the library.
 orvavideo *session_create(const char *fn, void *user, const char *device_id, const char *user_name,
-                          const char *password, const orvavideo_callback *cb,
-                          uint32_t reply_timeout_us, uint32_t queue_capacity);
+                          const char *password, const orvavideo_callback *cb, uint32_t reply_timeout_us,
+                          uint32_t queue_capacity);
 // Starts a created session over link: session cipher, connect time, four threads. The
 // caller holds life_mu, so a clean (even one from a callback of a thread just made) waits
 // until every thread is made. 0, or -1 when a thread could not be made (those made keep

@@ -23,8 +23,7 @@ orvavideo::orvavideo()
              orvavideo_callback c = callbacks(&u);
              if (c.on_extend_data) c.on_extend_data(u, data, len);
            },
-           [this] { alive.fetch_add(1); },
-           [this] { orva::session::session_let_go(this); }},
+           [this] { alive.fetch_add(1); }, [this] { orva::session::session_let_go(this); }},
           orva::session::kExtendQueueCap) {
   for (auto &f : flags) f = false;
   for (auto &r : rtt_history) r = 0;
@@ -79,8 +78,8 @@ orvavideo *session_create(const char *fn, void *user, const char *device_id, con
   copy_text(v->user_name, sizeof v->user_name, user_name);
   copy_text(v->password, sizeof v->password, password);
   if (reply_timeout_us == 0)
-    reply_timeout_us = setting_u32(ORVA_CFG_SESSION_REPLY_TIMEOUT_US, ORVA_CFG_SESSION_REPLY_TIMEOUT_US_DEF, 1,
-                                   4000000000L);
+    reply_timeout_us =
+        setting_u32(ORVA_CFG_SESSION_REPLY_TIMEOUT_US, ORVA_CFG_SESSION_REPLY_TIMEOUT_US_DEF, 1, 4000000000L);
   // The wait adds one poll step to the time-out; keep the sum within 32 bits.
   if (reply_timeout_us > 4294767295u) reply_timeout_us = 4294767295u;
   v->reply_timeout_us = reply_timeout_us;
@@ -256,15 +255,14 @@ orvavideo *OrvaInit(void *user, const char *device_id, const char *user_name, co
 }
 
 orvavideo *OrvaLocalInit(void *user, const char *device_id, const char *user_name, const char *password,
-                         const orvavideo_callback *cb, int, uint32_t reply_timeout_us,
-                         uint32_t queue_capacity) {
-  return create_checked("OrvaLocalInit", user, device_id, user_name, password, cb, reply_timeout_us,
-                        queue_capacity, "deviceName", "devicePass");
+                         const orvavideo_callback *cb, int, uint32_t reply_timeout_us, uint32_t queue_capacity) {
+  return create_checked("OrvaLocalInit", user, device_id, user_name, password, cb, reply_timeout_us, queue_capacity,
+                        "deviceName", "devicePass");
 }
 
 orvavideo *OrvaLocalInit_v2(void *user, int device_type, const char *device_id, const char *user_name,
-                            const char *password, const orvavideo_callback *cb, int,
-                            uint32_t reply_timeout_us, uint32_t queue_capacity) {
+                            const char *password, const orvavideo_callback *cb, int, uint32_t reply_timeout_us,
+                            uint32_t queue_capacity) {
   const char *fn = __func__;
   if (!device_id) {
     dbg("%s deviceId invalid\n", fn);
@@ -276,8 +274,8 @@ orvavideo *OrvaLocalInit_v2(void *user, int device_type, const char *device_id, 
     return create_checked(fn, user, device_id, name.c_str(), pass.c_str(), cb, reply_timeout_us, queue_capacity,
                           "deviceName", "devicePass");
   }
-  return create_checked(fn, user, device_id, user_name, password, cb, reply_timeout_us, queue_capacity,
-                        "deviceName", "devicePass");
+  return create_checked(fn, user, device_id, user_name, password, cb, reply_timeout_us, queue_capacity, "deviceName",
+                        "devicePass");
 }
 
 int OrvaStartConn(orvavideo *v) {

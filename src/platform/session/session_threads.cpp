@@ -43,8 +43,7 @@ bool should_read(orvavideo *v) { return v->flags[kRead].load() && v->running.loa
 // Sleeps up to ms, or less when the thread's flag clears or the session stops.
 void nap(orvavideo *v, ThreadIndex idx, uint32_t ms) {
   std::unique_lock<std::mutex> l(v->wake_mu);
-  v->wake_cv.wait_for(l, std::chrono::milliseconds(ms),
-                      [&] { return !v->running.load() || !v->flags[idx].load(); });
+  v->wake_cv.wait_for(l, std::chrono::milliseconds(ms), [&] { return !v->running.load() || !v->flags[idx].load(); });
 }
 
 // The error-exit rule: the first thread that ends while the session runs tells the user
@@ -320,9 +319,8 @@ void video_write(orvavideo *v) {
         // Every queueing and every stop sets write_pending under wake_mu, so the wait needs
         // no short step (write_idle_ms is only an upper bound).
         std::unique_lock<std::mutex> l(v->wake_mu);
-        v->wake_cv.wait_for(l, std::chrono::milliseconds(v->timing.write_idle_ms), [&] {
-          return v->write_pending || !v->running.load() || !v->flags[kWrite].load();
-        });
+        v->wake_cv.wait_for(l, std::chrono::milliseconds(v->timing.write_idle_ms),
+                            [&] { return v->write_pending || !v->running.load() || !v->flags[kWrite].load(); });
         v->write_pending = false;
         break;
       }
@@ -552,7 +550,8 @@ bool orvavideoreadrpcmd(orvavideo *v, RpcMsg *out, uint32_t trans_id) {
   const uint64_t polls = (uint64_t(v->reply_timeout_us) + step) / step;
   const auto deadline = Clock::now() + std::chrono::microseconds(polls * step);
   std::vector<uint8_t> msg;
-  if (!v->responses.wait(trans_id, deadline, [v] { return !v->running.load() || v->link_down.load(); }, &msg))
+  if (!v->responses.wait(
+          trans_id, deadline, [v] { return !v->running.load() || v->link_down.load(); }, &msg))
     return false;
   out->len = msg.size();
   std::memcpy(out->buf, msg.data(), msg.size());

@@ -85,8 +85,8 @@ bool enc_set_powerfreq(const CommandSpec &, const void *a, Body *b) {
 }
 bool enc_set_netinfo(const CommandSpec &, const void *a, Body *b) {
   auto *x = static_cast<const NetArgs *>(a);
-  return SetNetinfo_RpcRequest_encode(b, x->ch_no, x->ip_type, x->ipaddr, x->netmask, x->gateway, x->dns_type,
-                                      x->dns1, x->dns2, x->port);
+  return SetNetinfo_RpcRequest_encode(b, x->ch_no, x->ip_type, x->ipaddr, x->netmask, x->gateway, x->dns_type, x->dns1,
+                                      x->dns2, x->port);
 }
 bool enc_set_time(const CommandSpec &, const void *a, Body *b) {
   auto *x = static_cast<const TimeArgs *>(a);
@@ -206,8 +206,7 @@ const CommandSpec kTable[] = {
     cmd_spec("OrvaSetColor", "SetColor", Kind1::Refuse2, enc_set_color),
     cmd_spec("OrvaGetFlip", "GetFlip", Kind1::Accept, encode_channel, dec_flip, sizeof(uint32_t)),
     cmd_spec("OrvaSetFlip", "SetFlip", Kind1::Accept, enc_set_flip),
-    cmd_spec("OrvaGetNetinfo", "GetNetinfo", Kind1::Refuse, encode_channel, dec_netinfo,
-             sizeof(orva_getnetinfo_rsp)),
+    cmd_spec("OrvaGetNetinfo", "GetNetinfo", Kind1::Refuse, encode_channel, dec_netinfo, sizeof(orva_getnetinfo_rsp)),
     cmd_spec("OrvaSetNetinfo", "SetNetinfo", Kind1::Refuse2, enc_set_netinfo),
     cmd_spec("OrvaGetPowerfreq", "GetPowerfreq", Kind1::Refuse, encode_channel, dec_powerfreq,
              sizeof(orva_getpowerfreq_rsp)),
@@ -231,16 +230,16 @@ static_assert(sizeof kTable / sizeof kTable[0] == size_t(Cmd::RunMethod) - size_
 
 // Names of the function-list numbers, after their prefix; 43 and unknown numbers have none.
 const char *const kFunNames[] = {
-    "DEVDEF",       "DEVREBOOT",     "GETSCREEN",   "GETALARM",      "GETBASEINFO",   "GETCOLOR",
-    "GETFLIP",      "GETFUNLIST",    "GETNETINFO",  "GETPOWERFREQ",  "GETTIME",       "GETWIFIAP",
-    "GETWIFI",      "PTZCTRL",       "SDCFORMAT",   "SETALARM",      "SETCHAN",       "SETCOLOR",
-    "SETFLIP",      "SETNETINFO",    "SETPOWERFREQ", "SETTIME",      "SETVIDEO",      "SETWIFIAP",
-    "SETWIFI",      "STARTAUDIO",    "STARTTALKBACK", "STARTVIDEO",  "STOPAUDIO",     "STOPTALKBACK",
-    "STOPVIDEO",    "RECLIST",       "RECPLAY",     "RECSTOP",       "RECACTION",     "RECSETRATE",
-    "RECPLANGET",   "RECPLANSET",    "EXTENDMETHOD", "SETOSD",       "GETOSD",        "SETCHANNAME",
-    "GETCHANNAME",  nullptr,         "RUNMETHOD",   "NVRLISTDEVS",   "NVRADDDEVS",    "NVRDELDEVS",
-    "NVRGETDEVINFO", "NVRSETDEVINFO", "NVRDEVAUTHINFO", "FLIGHTCMD", "FLIGHTCONTROL", "FLIGHTSTATUS",
-    "SETWAYPOINT",  "GETWAYPOINT"};
+    "DEVDEF",        "DEVREBOOT",     "GETSCREEN",      "GETALARM",     "GETBASEINFO",   "GETCOLOR",
+    "GETFLIP",       "GETFUNLIST",    "GETNETINFO",     "GETPOWERFREQ", "GETTIME",       "GETWIFIAP",
+    "GETWIFI",       "PTZCTRL",       "SDCFORMAT",      "SETALARM",     "SETCHAN",       "SETCOLOR",
+    "SETFLIP",       "SETNETINFO",    "SETPOWERFREQ",   "SETTIME",      "SETVIDEO",      "SETWIFIAP",
+    "SETWIFI",       "STARTAUDIO",    "STARTTALKBACK",  "STARTVIDEO",   "STOPAUDIO",     "STOPTALKBACK",
+    "STOPVIDEO",     "RECLIST",       "RECPLAY",        "RECSTOP",      "RECACTION",     "RECSETRATE",
+    "RECPLANGET",    "RECPLANSET",    "EXTENDMETHOD",   "SETOSD",       "GETOSD",        "SETCHANNAME",
+    "GETCHANNAME",   nullptr,         "RUNMETHOD",      "NVRLISTDEVS",  "NVRADDDEVS",    "NVRDELDEVS",
+    "NVRGETDEVINFO", "NVRSETDEVINFO", "NVRDEVAUTHINFO", "FLIGHTCMD",    "FLIGHTCONTROL", "FLIGHTSTATUS",
+    "SETWAYPOINT",   "GETWAYPOINT"};
 static_assert(sizeof kFunNames / sizeof kFunNames[0] == 56, "numbers 0 to 55");
 
 // The word of the copy-failure line: the name in lower case, with the line's own spellings.
@@ -417,8 +416,7 @@ int OrvaGetScreen(orvavideo *v, uint32_t ch_no, uint8_t **jpg, int32_t *jlen) {
   if (jlen) *jlen = 0;
   std::optional<SessionUse> use;  // the wait for the picture may outlast a clean on another thread
   if (v) use.emplace(v);
-  const int r = run_command(v, command(Cmd::GetScreen), &ch_no, nullptr,
-                            first_missing({{jpg, "jpg"}, {jlen, "jLen"}}));
+  const int r = run_command(v, command(Cmd::GetScreen), &ch_no, nullptr, first_missing({{jpg, "jpg"}, {jlen, "jLen"}}));
   if (r != 0) return r;
   if (!video_core_running()) return 3001;
   orva_av_data frame;

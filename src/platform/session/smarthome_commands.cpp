@@ -107,10 +107,10 @@ bool dec_status(const Body &body, void *out) {
   put_opt(&o->has_group12, &o->group12, s.has_group12,
           orva_sensor_group12{g12.has_tag26, g12.tag26, g12.has_tag27, g12.tag27});
   const auto &g13 = s.group13;
-  put_opt(&o->has_group13, &o->group13, s.has_group13,
-          orva_sensor_group13{g13.has_tag41, g13.tag41, g13.has_tag42, g13.tag42, g13.has_tag43, g13.tag43,
-                              g13.has_tag44, g13.tag44, g13.has_tag45, g13.tag45, g13.has_tag46, g13.tag46,
-                              g13.has_tag47, g13.tag47});
+  put_opt(
+      &o->has_group13, &o->group13, s.has_group13,
+      orva_sensor_group13{g13.has_tag41, g13.tag41, g13.has_tag42, g13.tag42, g13.has_tag43, g13.tag43, g13.has_tag44,
+                          g13.tag44, g13.has_tag45, g13.tag45, g13.has_tag46, g13.tag46, g13.has_tag47, g13.tag47});
   o->switchset_count = bounded_count(s.switchset_count, o->switchset);
   for (size_t i = 0; i < o->switchset_count; ++i) {
     const auto &w = s.switchset[i];
@@ -218,7 +218,9 @@ int OrvaSmartHomeDelPair(orvavideo *v, const char *sensor_id) {
 int OrvaSmartHomeSetSensorName(orvavideo *v, const char *sensor_id, const char *sensor_name) {
   IdArgs a{sensor_id, sensor_name};
   return run_command(v, command(Cmd::SetSensorName), &a, nullptr,
-                     !sensor_id ? "sensor_id" : !sensor_name ? "sensor_name" : nullptr);
+                     !sensor_id     ? "sensor_id"
+                     : !sensor_name ? "sensor_name"
+                                    : nullptr);
 }
 
 int OrvaSmartHomeListSensor(orvavideo *v, uint32_t tag1, uint32_t tag2, uint32_t tag3, orva_listsensor_rsp *rsp) {
@@ -242,7 +244,9 @@ int OrvaSmartHomeSetEventLink(orvavideo *v, uint32_t tag3, const char *sensor_id
                               orva_seteventlink_rsp *rsp) {
   LinkArgs a{tag3, sensor_id, tag7, ans_sensor_id, tag11, tag12, event_arg};
   return run_command(v, command(Cmd::SetEventLink), &a, rsp,
-                     !sensor_id ? "sensor_id" : !ans_sensor_id ? "ans_sensor_id" : nullptr);
+                     !sensor_id       ? "sensor_id"
+                     : !ans_sensor_id ? "ans_sensor_id"
+                                      : nullptr);
 }
 
 int OrvaSmartHomeDelEventLink(orvavideo *v, uint32_t link_id) {

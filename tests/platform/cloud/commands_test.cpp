@@ -96,8 +96,9 @@ class Commands : public ::testing::Test {
     EXPECT_EQ(cJSON_GetObjectItem(j.j, "page_size")->valueint, e.page_size) << e.cmd;
     if (e.sign) {
       long long t = static_cast<long long>(cJSON_GetObjectItem(j.j, "orva_time")->valuedouble);
-      std::string want_key =
-          std::string(kUser) + " " + md5(std::string(e.cmd) + std::to_string(e.request_id) + std::to_string(t) + password) + " 1";
+      std::string want_key = std::string(kUser) + " " +
+                             md5(std::string(e.cmd) + std::to_string(e.request_id) + std::to_string(t) + password) +
+                             " 1";
       EXPECT_STREQ(cJSON_GetObjectItem(j.j, "session_key")->valuestring, want_key.c_str()) << e.cmd;
       EXPECT_STREQ(cJSON_GetObjectItem(j.j, "app_did")->valuestring, "1");
     }
@@ -119,13 +120,17 @@ TEST_F(Commands, AccountFamily) {
     Expect e;
     std::function<int()> call;
   } cases[] = {
-      {{"user", "UserReg", 1, false, "{\"user_name\":\"bob@example.test\",\"user_type\":1,\"core_code\":\"20417635\",\"user_pass\":\"secret1\"}", 0, 0, false},
+      {{"user", "UserReg", 1, false,
+        "{\"user_name\":\"bob@example.test\",\"user_type\":1,\"core_code\":\"20417635\",\"user_pass\":\"secret1\"}", 0,
+        0, false},
        [] { return COrvaUserReg("bob@example.test", "secret1", 1, "20417635"); }},
-      {{"user", "UserRegCheck", 2, false, "{\"user_name\":\"bob@example.test\",\"active_code\":\"123456\"}", 0, 0, false},
+      {{"user", "UserRegCheck", 2, false, "{\"user_name\":\"bob@example.test\",\"active_code\":\"123456\"}", 0, 0,
+        false},
        [] { return COrvaUserRegCheck("bob@example.test", "123456"); }},
       {{"user", "UserForgetPwd", 3, false, "{\"user_name\":\"13800000000\"}", 0, 0, false},
        [] { return COrvaUserForgetPwd("13800000000"); }},
-      {{"user", "UserForgetPwdCheck", 4, false, "{\"user_name\":\"bob\",\"check_code\":\"9911\",\"new_pass\":\"n3w\"}", 0, 0, false},
+      {{"user", "UserForgetPwdCheck", 4, false, "{\"user_name\":\"bob\",\"check_code\":\"9911\",\"new_pass\":\"n3w\"}",
+        0, 0, false},
        [] { return COrvaUserForgetPwdCheck("bob", "9911", "n3w"); }},
       {{"user", "UserSetLikeName", 10, true, "{\"like_name\":\"Al \\\"the\\\" ice\"}", 0, 0, false},
        [] { return COrvaUserSetLikeName("Al \"the\" ice"); }},
@@ -170,7 +175,8 @@ TEST_F(Commands, LoginKeepsCredentialsAndUserInfo) {
   UserInf info;
   std::memset(&info, 0, sizeof info);
   run({"user", "UserInfo", 16, true, "{\"user_name\":\"dave\"}", 0, 0, false},
-      "{\"code\":0,\"body\":{\"user_name\":\"dave\",\"like_name\":\"Dave\",\"sign_text\":\"hi\",\"photo_url\":\"https://127.0.0.13/a.png\"}}",
+      "{\"code\":0,\"body\":{\"user_name\":\"dave\",\"like_name\":\"Dave\",\"sign_text\":\"hi\",\"photo_url\":\"https:/"
+      "/127.0.0.13/a.png\"}}",
       0, [&] { return COrvaUserInfo("dave", &info); });
   EXPECT_STREQ(info.user_name, "dave");
   EXPECT_STREQ(info.like_name, "Dave");
@@ -215,7 +221,8 @@ TEST_F(Commands, SessionEndedByTheServer) {
 
 std::string dev_element(int i, bool with_channels = true) {
   std::string s = "{\"device_id\":\"CAM-" + std::to_string(i) + "\",\"like_name\":\"Cam " + std::to_string(i) +
-                  "\",\"sn\":\"SN" + std::to_string(i) + "\",\"location\":\"here\",\"ipaddr\":\"10.213.0.2\","
+                  "\",\"sn\":\"SN" + std::to_string(i) +
+                  "\",\"location\":\"here\",\"ipaddr\":\"10.213.0.2\","
                   "\"owner_name\":\"alice\",\"owner_like_name\":\"Al\",\"share_type\":2,\"device_type\":1,"
                   "\"online\":1,\"get_type\":1,\"is_like\":0";
   if (with_channels) s += ",\"channel_num\":4";
@@ -228,7 +235,8 @@ TEST_F(Commands, DeviceList) {
   EXPECT_EQ(COrvaUserDevList(1, 1, 21, &list), -1);
   EXPECT_EQ(cloud.requestCount(), 0u) << "a page above 20 is refused unsent";
 
-  std::string body = "[" + dev_element(1) + "," + dev_element(2, false) + ",{\"like_name\":\"no id\"}," + dev_element(4) + "]";
+  std::string body =
+      "[" + dev_element(1) + "," + dev_element(2, false) + ",{\"like_name\":\"no id\"}," + dev_element(4) + "]";
   run({"user", "UserDeviceList", 100, true, "{\"get_type\":1}", 1, 20, false},
       "{\"code\":0,\"count\":9,\"body\":" + body + "}", 0, [&] { return COrvaUserDevList(1, 1, 20, &list); });
   ASSERT_NE(list, nullptr);
@@ -246,7 +254,8 @@ TEST_F(Commands, DeviceList) {
   EXPECT_EQ(COrvaFreeUserDevList(&list), 0);
 
   run({"user", "UserDeviceList", 100, true, "{\"get_type\":2}", 1, 10, false},
-      "{\"code\":0,\"count\":0,\"body\":[" + dev_element(1) + "]}", 0, [&] { return COrvaUserDevList(2, 1, 10, &list); });
+      "{\"code\":0,\"count\":0,\"body\":[" + dev_element(1) + "]}", 0,
+      [&] { return COrvaUserDevList(2, 1, 10, &list); });
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->num, 0) << "count 0 copies nothing";
   COrvaFreeUserDevList(&list);
@@ -275,10 +284,13 @@ TEST_F(Commands, DeviceEditingAndSharing) {
        [] { return COrvaUserDevAdd("CAM-9", "Door"); }},
       {{"user", "UserDeviceEdit", 102, true, "{\"device_id\":\"CAM-9\",\"like_name\":\"Garden\"}", 0, 0, false},
        [] { return COrvaUserDevEdit("CAM-9", "Garden"); }},
-      {{"user", "UserDeviceDel", 103, true, "{\"device_id\":\"CAM-9\"}", 0, 0, false}, [] { return COrvaUserDevDel("CAM-9"); }},
-      {{"user", "UserDeviceShare", 104, true, "{\"shares\":[{\"device_id\":\"CAM-9\",\"user_name\":\"bob\",\"action\":1}]}", 0, 0, false},
+      {{"user", "UserDeviceDel", 103, true, "{\"device_id\":\"CAM-9\"}", 0, 0, false},
+       [] { return COrvaUserDevDel("CAM-9"); }},
+      {{"user", "UserDeviceShare", 104, true,
+        "{\"shares\":[{\"device_id\":\"CAM-9\",\"user_name\":\"bob\",\"action\":1}]}", 0, 0, false},
        [] { return COrvaUserDevShare("CAM-9", "bob", 1); }},
-      {{"user", "UserDeviceShare", 104, true, "{\"shares\":[{\"device_id\":\"CAM-9\",\"user_name\":\"xxxx\",\"action\":2}]}", 0, 0, false},
+      {{"user", "UserDeviceShare", 104, true,
+        "{\"shares\":[{\"device_id\":\"CAM-9\",\"user_name\":\"xxxx\",\"action\":2}]}", 0, 0, false},
        [] { return COrvaUserDevShare("CAM-9", nullptr, 2); }},
       {{"user", "UserDeviceShareDel", 106, true, "{\"device_id\":\"CAM-9\"}", 0, 0, false},
        [] { return COrvaUserDevShareDel("CAM-9"); }},
@@ -361,8 +373,8 @@ TEST_F(Commands, ShareLists) {
       [&] { return COrvaUserDevShareList("CAM-1", &one); });
   EXPECT_EQ(one->num, ORVA_SHARE_USERS_MAX) << "entries beyond the block are dropped";
   COrvaFreeUserDevShareList(&one);
-  run({"user", "UserDeviceShareList", 105, true, "{\"device_id\":\"CAM-1\"}", 1, 50, false}, "{\"code\":0,\"body\":[]}", 0,
-      [&] { return COrvaUserDevShareList("CAM-1", &one); });
+  run({"user", "UserDeviceShareList", 105, true, "{\"device_id\":\"CAM-1\"}", 1, 50, false}, "{\"code\":0,\"body\":[]}",
+      0, [&] { return COrvaUserDevShareList("CAM-1", &one); });
   EXPECT_EQ(one->num, 0);
   COrvaFreeUserDevShareList(&one);
 
@@ -404,7 +416,8 @@ TEST_F(Commands, LanDeviceQueries) {
   EXPECT_EQ(cloud.requestCount(), 0u);
   run({"user", "DeviceInfo", 141, true, "{\"device_ids\":[\"CAM-1\",\"CAM-2\"]}", 1, 20, true},
       "{\"code\":0,\"count\":2,\"body\":[{\"device_id\":\"CAM-1\",\"fac_name\":\"Orvane\",\"is_media\":1},"
-      "{\"device_id\":\"CAM-2\",\"fac_phone\":\"" + std::string(100, '5') + "\"}]}",
+      "{\"device_id\":\"CAM-2\",\"fac_phone\":\"" +
+          std::string(100, '5') + "\"}]}",
       0, [&] { return COrvaDeviceProductInfo(ids, 2, 1, 20, &list); });
   ASSERT_EQ(list->num, 2);
   ProductInf *p = ORVA_INFLIST_RECORDS(list, ProductInf);
@@ -492,8 +505,8 @@ TEST_F(Commands, ServicesStorageFirmwareRecords) {
   ASSERT_EQ(list->num, 1);
   EXPECT_STREQ(ORVA_INFLIST_RECORDS(list, RomInf)[0].rom_ver, "2.1.0");
   COrvaFreeDeviceRomCheck(&list);
-  run({"user", "DeviceRomConfirm", 114, true, "{\"device_id\":\"CAM-1\",\"confirm\":1}", 0, 0, false}, "{\"code\":0}", 0,
-      [] { return COrvaDeviceRomConfirm("CAM-1", 1); });
+  run({"user", "DeviceRomConfirm", 114, true, "{\"device_id\":\"CAM-1\",\"confirm\":1}", 0, 0, false}, "{\"code\":0}",
+      0, [] { return COrvaDeviceRomConfirm("CAM-1", 1); });
 
   RecordListReq req{};
   std::memset(req.device_id, 'D', sizeof req.device_id);  // not terminated: at most 63 characters are taken
@@ -502,7 +515,8 @@ TEST_F(Commands, ServicesStorageFirmwareRecords) {
   req.page_size = 11;
   EXPECT_EQ(COrvaDeviceRecordList(&req, &list), -1);
   req.page_size = 10;
-  run({"user", "RecordList", 1030, true, ("{\"device_id\":\"" + std::string(63, 'D') + "\",\"chan_no\":2}").c_str(), 1, 10, false},
+  run({"user", "RecordList", 1030, true, ("{\"device_id\":\"" + std::string(63, 'D') + "\",\"chan_no\":2}").c_str(), 1,
+       10, false},
       "{\"code\":0,\"count\":1,\"body\":[{\"chan_no\":2,\"record_size\":99}]}", 0,
       [&] { return COrvaDeviceRecordList(&req, &list); });
   EXPECT_EQ(ORVA_INFLIST_RECORDS(list, RecordInf)[0].record_size, 99);
@@ -516,10 +530,12 @@ TEST_F(Commands, CloudRecordings) {
   EXPECT_EQ(cloud.requestCount(), 0u);
   std::string body = "[";
   for (int i = 0; i < 50; ++i)
-    body += std::string(i ? "," : "") + "{\"device_id\":\"CAM-1\",\"chan_no\":1,\"start_time\":" +
-            std::to_string(1700006400000LL + i * 60000LL) + ",\"time_len\":60000,\"record_type\":1}";
+    body += std::string(i ? "," : "") +
+            "{\"device_id\":\"CAM-1\",\"chan_no\":1,\"start_time\":" + std::to_string(1700006400000LL + i * 60000LL) +
+            ",\"time_len\":60000,\"record_type\":1}";
   body += "]";
-  run({"user", "UserRecordList", 131, true, "{\"device_id\":\"CAM-1\",\"chan_no\":1,\"data_time\":1700006400000}", 1, 50, false},
+  run({"user", "UserRecordList", 131, true, "{\"device_id\":\"CAM-1\",\"chan_no\":1,\"data_time\":1700006400000}", 1,
+       50, false},
       "{\"code\":0,\"count\":50,\"body\":" + body + "}", 0,
       [&] { return COrvaDeviceGetCloudRecordInfo("CAM-1", 1, 1, 50, &list, 1700006400000.0); });
   ASSERT_NE(list, nullptr);
@@ -532,10 +548,13 @@ TEST_F(Commands, CloudRecordings) {
   CloudRecDetailInf detail;
   std::memset(&detail, 0x5A, sizeof detail);
   CloudRecDetailInf untouched = detail;
-  run({"user", "UserDeviceGetRecordInfo", 136, true, "{\"device_id\":\"CAM-1\",\"chan_no\":1,\"cur_time\":1700006460000}", 0, 0, false},
-      "{\"code\":0,\"body\":[]}", 0, [&] { return COrvaDeviceCloudRecDetailInf("CAM-1", 1, &detail, 1700006460000.0); });
+  run({"user", "UserDeviceGetRecordInfo", 136, true,
+       "{\"device_id\":\"CAM-1\",\"chan_no\":1,\"cur_time\":1700006460000}", 0, 0, false},
+      "{\"code\":0,\"body\":[]}", 0,
+      [&] { return COrvaDeviceCloudRecDetailInf("CAM-1", 1, &detail, 1700006460000.0); });
   EXPECT_EQ(0, std::memcmp(&detail, &untouched, sizeof detail));
-  run({"user", "UserDeviceGetRecordInfo", 136, true, "{\"device_id\":\"CAM-1\",\"chan_no\":1,\"cur_time\":1700006460000}", 0, 0, false},
+  run({"user", "UserDeviceGetRecordInfo", 136, true,
+       "{\"device_id\":\"CAM-1\",\"chan_no\":1,\"cur_time\":1700006460000}", 0, 0, false},
       "{\"code\":0,\"body\":[{\"save_site\":2,\"pos_offset\":128,\"secret_id\":\"AKID\",\"secret_key\":\"s3cr3t\","
       "\"bucket\":\"a-bucket-name-longer-than-sixteen\",\"save_path\":\"rec/CAM-1/0001\"}]}",
       0, [&] { return COrvaDeviceCloudRecDetailInf("CAM-1", 1, &detail, 1700006460000.0); });
@@ -555,9 +574,11 @@ TEST_F(Commands, CloudServices) {
   req.records[1].chan_no = 3;
   CloudStateList *states = nullptr;
   run({"video", "DeviceGetCloudState", 181, true,
-       "{\"device_inf\":[{\"device_id\":\"CAM-1\",\"chan_no\":1},{\"device_id\":\"CAM-2\",\"chan_no\":3}]}", 0, 0, false},
-      "{\"code\":0,\"body\":[{\"device_id\":\"CAM-1\",\"state\":1},{\"device_id\":\"CAM-2\",\"state\":0},{\"state\":9}]}", 0,
-      [&] { return COrvaDeviceGetCloudState(&req, &states); });
+       "{\"device_inf\":[{\"device_id\":\"CAM-1\",\"chan_no\":1},{\"device_id\":\"CAM-2\",\"chan_no\":3}]}", 0, 0,
+       false},
+      "{\"code\":0,\"body\":[{\"device_id\":\"CAM-1\",\"state\":1},{\"device_id\":\"CAM-2\",\"state\":0},{\"state\":9}]"
+      "}",
+      0, [&] { return COrvaDeviceGetCloudState(&req, &states); });
   ASSERT_NE(states, nullptr);
   EXPECT_EQ(states->num, 2);
   EXPECT_EQ(states->records[0].state, 1);
@@ -574,15 +595,19 @@ TEST_F(Commands, CloudServices) {
 
   PriceInf price{};
   const std::string price_reply = "{\"code\":0,\"body\":{\"total_fee\":9.9,\"currency\":\"EUR\"}}";
-  run({"video", "GetServicesPriceInfo", 1115, true, "{\"service_id\":3,\"time_len\":12,\"country\":\"DE\"}", 0, 0, false},
+  run({"video", "GetServicesPriceInfo", 1115, true, "{\"service_id\":3,\"time_len\":12,\"country\":\"DE\"}", 0, 0,
+       false},
       price_reply, 0, [&] { return COrvaGetServicesPriceInfo(3, 12, "DE", &price); });
   EXPECT_DOUBLE_EQ(price.total_fee, 9.9);
   EXPECT_STREQ(price.currency, "EUR");
   PriceInf from{10, "EUR"};
-  run({"video", "GetSwapPrice", 1215, true, "{\"total_fee\":10,\"currency\":\"EUR\",\"tocurrency\":\"USD\"}", 0, 0, false},
+  run({"video", "GetSwapPrice", 1215, true, "{\"total_fee\":10,\"currency\":\"EUR\",\"tocurrency\":\"USD\"}", 0, 0,
+       false},
       price_reply, 0, [&] { return COrvaGetSwapPrice(&from, "USD", &price); });
   run({"video", "DeviceGetUpdateCloudInfo", 1113, true,
-       "{\"order_id\":\"O-1\",\"device_id\":\"CAM-1\",\"chan_no\":1,\"service_id\":3,\"new_service_id\":4,\"country\":\"DE\"}", 0, 0, false},
+       "{\"order_id\":\"O-1\",\"device_id\":\"CAM-1\",\"chan_no\":1,\"service_id\":3,\"new_service_id\":4,\"country\":"
+       "\"DE\"}",
+       0, 0, false},
       price_reply, 0, [&] { return COrvaDeviceGetUpdateCloudInfo("O-1", "CAM-1", 1, 3, 4, "DE", &price); });
   run({"video", "DeviceRenewCloudServices", 1111, true,
        "{\"order_id\":\"O-1\",\"device_id\":\"CAM-1\",\"chan_no\":1,\"time_len\":6,\"country\":\"DE\"}", 0, 0, false},
@@ -590,7 +615,8 @@ TEST_F(Commands, CloudServices) {
 
   CloudOrderAddInf order{};
   run({"video", "DeviceOrderCloudAdd", 1011, true,
-       "{\"device_id\":\"CAM-1\",\"chan_no\":1,\"p_orderid\":\"\",\"service_id\":3,\"time_len\":12,\"country\":\"DE\"}", 0, 0, false},
+       "{\"device_id\":\"CAM-1\",\"chan_no\":1,\"p_orderid\":\"\",\"service_id\":3,\"time_len\":12,\"country\":\"DE\"}",
+       0, 0, false},
       "{\"code\":0,\"body\":{\"order_id\":\"O-7\",\"total_fee\":19.5,\"exter_token\":\"tok\"}}", 0,
       [&] { return COrvaDeviceOrderCloudAdd("CAM-1", 1, nullptr, 3, 12, "DE", &order); });
   EXPECT_STREQ(order.order_id, "O-7");
@@ -603,7 +629,8 @@ TEST_F(Commands, CloudServices) {
   body += "]";
   req.num = 1;
   run({"video", "DeviceOrderCloudList", 1823, true,
-       "{\"device_inf\":[{\"device_id\":\"CAM-1\",\"chan_no\":1}],\"start_time\":1000,\"end_time\":2000}", 1, 100, false},
+       "{\"device_inf\":[{\"device_id\":\"CAM-1\",\"chan_no\":1}],\"start_time\":1000,\"end_time\":2000}", 1, 100,
+       false},
       "{\"code\":0,\"count\":25,\"body\":" + body + "}", 0,
       [&] { return COrvaDeviceOrderCloudList(&req, 1000, 2000, 1, 100, &orders); });
   ASSERT_NE(orders, nullptr);
@@ -611,7 +638,8 @@ TEST_F(Commands, CloudServices) {
   EXPECT_EQ(orders->num, 10);
   COrvaFreeDeviceOrderCloudList(&orders);
   run({"video", "DeviceOrderCloudList", 1823, true,
-       "{\"device_inf\":[{\"device_id\":\"CAM-1\",\"chan_no\":1}],\"start_time\":1000,\"end_time\":2000}", 1, 100, false},
+       "{\"device_inf\":[{\"device_id\":\"CAM-1\",\"chan_no\":1}],\"start_time\":1000,\"end_time\":2000}", 1, 100,
+       false},
       "{\"code\":0}", 0, [&] { return COrvaDeviceOrderCloudList(&req, 1000, 2000, 1, 100, &orders); });
   EXPECT_EQ(orders, nullptr) << "no body: success without a block";
 

@@ -95,10 +95,9 @@ TEST_F(Https, ExactRequestAndKeptConnection) {
   EXPECT_EQ(out, "{\"code\":0}");
   ASSERT_EQ(exec(h.h, &out), 0);
   ASSERT_EQ(seen.count(), 2u);
-  EXPECT_EQ(seen.requests[0],
-            std::string("POST /apiv3/user HTTP/1.1\r\nHost:127.0.0.10\r\n"
-                        "Content-Type:application/x-www-form-urlencoded\r\nContent-Length: ") +
-                std::to_string(strlen(kBody)) + "\r\nConnection: Keep-Alive\r\n\r\n" + kBody);
+  EXPECT_EQ(seen.requests[0], std::string("POST /apiv3/user HTTP/1.1\r\nHost:127.0.0.10\r\n"
+                                          "Content-Type:application/x-www-form-urlencoded\r\nContent-Length: ") +
+                                  std::to_string(strlen(kBody)) + "\r\nConnection: Keep-Alive\r\n\r\n" + kBody);
   EXPECT_EQ(server->connections(), 1) << "the connection is kept between exchanges";
 }
 

@@ -72,15 +72,11 @@ class NameServer {
         std::lock_guard<std::mutex> l(m_);
         request_ = req;
       }
-      std::string head = "HTTP/1.1 200 OK\nContent-Type: application/json\nContent-Length: " +
-                         std::to_string(answer_.size()) + "\n\n";
+      std::string head =
+          "HTTP/1.1 200 OK\nContent-Type: application/json\nContent-Length: " + std::to_string(answer_.size()) + "\n\n";
       switch (mode_) {
-        case Mode::kAnswer:
-          send(c, answer_.data(), answer_.size(), MSG_NOSIGNAL);
-          break;
-        case Mode::kHeadFirst:
-          send(c, (head + answer_).data(), head.size() + answer_.size(), MSG_NOSIGNAL);
-          break;
+        case Mode::kAnswer: send(c, answer_.data(), answer_.size(), MSG_NOSIGNAL); break;
+        case Mode::kHeadFirst: send(c, (head + answer_).data(), head.size() + answer_.size(), MSG_NOSIGNAL); break;
         case Mode::kSplit: {
           std::string all = head + answer_;
           size_t half = head.size() + answer_.size() / 2;
@@ -89,8 +85,7 @@ class NameServer {
           send(c, all.data() + half, all.size() - half, MSG_NOSIGNAL);
           break;
         }
-        case Mode::kClose:
-          break;
+        case Mode::kClose: break;
         case Mode::kSilent:
           wait(c, 60000);  // until the client gives up or the test ends
           break;
@@ -146,7 +141,8 @@ TEST_F(QueryA, RequestTextAndAnswerForms) {
       {"after an HTTP head", Mode::kHeadFirst, kFull},
       {"split over two segments", Mode::kSplit, kFull},
       {"reordered", Mode::kAnswer,
-       answer({{"cpolicy.orvane.test", "\"127.0.0.12\""}, {"vcms.orvane.test", "\"127.0.0.10\""},
+       answer({{"cpolicy.orvane.test", "\"127.0.0.12\""},
+               {"vcms.orvane.test", "\"127.0.0.10\""},
                {"vpolicy.orvane.test", "\"127.0.0.11\""}})},
   };
   for (const auto &c : cases) {
@@ -157,10 +153,13 @@ TEST_F(QueryA, RequestTextAndAnswerForms) {
     EXPECT_STREQ(r.rec[0].ip_addr, "\"127.0.0.10\"") << c.name;
     EXPECT_STREQ(r.rec[1].ip_addr, "\"127.0.0.11\"") << c.name << ": the first address of the list";
     EXPECT_STREQ(r.rec[2].ip_addr, "\"127.0.0.12\"") << c.name;
-    std::string body = "{\"cmd\":\"QueryA\",\"request_id\":1321,\"body\":{\"domain_name\":[\"vcms.orvane.test\","
-                       "\"vpolicy.orvane.test\",\"cpolicy.orvane.test\"]},\"page\":0,\"page_size\":0}";
-    EXPECT_EQ(ns.request(), "POST /query HTTP/1.1\nHost: 127.0.0.1\nContent-Type: application/x-www-form-urlencoded\n"
-                            "Content-Length: " + std::to_string(body.size()) + "\n\n" + body + "\r\n\r\n")
+    std::string body =
+        "{\"cmd\":\"QueryA\",\"request_id\":1321,\"body\":{\"domain_name\":[\"vcms.orvane.test\","
+        "\"vpolicy.orvane.test\",\"cpolicy.orvane.test\"]},\"page\":0,\"page_size\":0}";
+    EXPECT_EQ(ns.request(),
+              "POST /query HTTP/1.1\nHost: 127.0.0.1\nContent-Type: application/x-www-form-urlencoded\n"
+              "Content-Length: " +
+                  std::to_string(body.size()) + "\n\n" + body + "\r\n\r\n")
         << c.name;
   }
 }

@@ -99,7 +99,9 @@ TEST_F(SimCloud, AccountLifecycle) {
   EXPECT_STREQ(info.like_name, "Alice");
 
   // A 1x1 PNG in Base64, sent in the compact form.
-  EXPECT_EQ(COrvaUserSetPhoto("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="), 0);
+  EXPECT_EQ(COrvaUserSetPhoto(
+                "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg=="),
+            0);
 
   // The password change: later requests are signed with the new password.
   EXPECT_EQ(COrvaUserEdit(id, "12"), 329) << "too short: refused, the old password stays";
@@ -386,8 +388,9 @@ TEST_F(SimCloud, CloudRecordsAndServices) {
 TEST_F(SimCloud, TwoThreadsGetTheirOwnReplies) {
   login();
   for (int i = 0; i < 6; ++i)
-    ok("cloud.add_account", "{\"user\":\"u" + std::to_string(i) + "@example.test\",\"password\":\"pw-long-1\",\"like_name\":\"U" +
-                                std::to_string(i) + "\"}");
+    ok("cloud.add_account", "{\"user\":\"u" + std::to_string(i) +
+                                "@example.test\",\"password\":\"pw-long-1\",\"like_name\":\"U" + std::to_string(i) +
+                                "\"}");
   std::atomic<int> wrong{0};
   auto worker = [&](int base) {
     for (int round = 0; round < 5; ++round)
@@ -412,7 +415,7 @@ TEST_F(SimCloud, HttpsFaultTable) {
   struct Case {
     const char *fault;  // arguments of cloud.fault
     int want;
-    size_t sends;       // how many times the server may have seen the request
+    size_t sends;  // how many times the server may have seen the request
   } cases[] = {
       {"{\"mode\":\"split\",\"pieces\":4}", 0, 1},
       {"{\"mode\":\"delay\",\"delay_ms\":200}", 0, 1},
@@ -468,9 +471,9 @@ TEST_F(SimCloud, AddressQuery) {
     int want;
     bool addresses;
   } cases[] = {
-      {"answer", 0, true},   {"reordered", 0, true}, {"split", 0, true},    {"slow", 0, true},
-      {"empty", 0, false},   {"no_address", 0, false}, {"refuse", -1, false}, {"silent", -1, false},
-      {"close", -1, false},  {"garbage", -1, false},
+      {"answer", 0, true},  {"reordered", 0, true},   {"split", 0, true},    {"slow", 0, true},
+      {"empty", 0, false},  {"no_address", 0, false}, {"refuse", -1, false}, {"silent", -1, false},
+      {"close", -1, false}, {"garbage", -1, false},
   };
   for (const auto &c : cases) {
     ok("cloud.queryA", std::string("{\"server\":1,\"mode\":\"") + c.mode + "\"}");

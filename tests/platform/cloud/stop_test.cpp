@@ -118,11 +118,11 @@ enum class When { Before, WhileWaiting, AfterAccepted, Never };
 struct Scenario {
   const char *what;
   When when;
-  int loginResult;      // what COrvaLogIn returns on the worker
-  int requestResult;    // what COrvaStopRequest returns
-  bool loginSent;       // the new login reached the server
-  bool loggedOut;       // a UserLogout signed with the new login followed
-  bool textsRestored;   // the kept texts are the old login's again
+  int loginResult;     // what COrvaLogIn returns on the worker
+  int requestResult;   // what COrvaStopRequest returns
+  bool loginSent;      // the new login reached the server
+  bool loggedOut;      // a UserLogout signed with the new login followed
+  bool textsRestored;  // the kept texts are the old login's again
 };
 
 const Scenario kScenarios[] = {

@@ -70,12 +70,11 @@ TEST_F(TlsConn, CertificateChecks) {
     bool trust_test_ca;
     int want;
   } cases[] = {
-      {"server", true, 0},
-      {"untrusted-server", true, -1},  // signed by a CA nobody trusts
-      {"wrongip-server", true, -1},    // trusted CA, but the certificate names another address
-      {"cnonly-server", true, -1},     // the address only in the subject name, no SAN
-      {"cndns-server", true, -1},      // the address in the subject name, a DNS-name SAN only
-      {"server", false, -1},           // the test CA is not configured
+      {"server", true, 0},          {"untrusted-server", true, -1},  // signed by a CA nobody trusts
+      {"wrongip-server", true, -1},  // trusted CA, but the certificate names another address
+      {"cnonly-server", true, -1},   // the address only in the subject name, no SAN
+      {"cndns-server", true, -1},    // the address in the subject name, a DNS-name SAN only
+      {"server", false, -1},         // the test CA is not configured
   };
   for (const auto &c : cases) {
     orva_cloud_conn_deinit();

@@ -63,30 +63,42 @@ std::vector<Scenario> scenarios() {
                {1 << 20},
                false,
                {10, 30, 40},
-               0, 0, 2, 0});
+               0,
+               0,
+               2,
+               0});
   s.push_back({"marker inside a short chunk", {kMarker + a, kMarker + b}, {5, 3, 11}, false, {10, 20}, 0, 0, 0, 0});
   s.push_back({"marker drops a record in progress",
                {kMarker + a + c.substr(0, 50), kMarker + b},
                {1 << 20},
                false,
                {10, 20},
-               0, 0, 0, 1});
+               0,
+               0,
+               0,
+               1});
   s.push_back({"offset start has no marker", {a + b, kMarker + d}, {1 << 20}, true, {10, 20, 40}, 0, 0, 0, 0});
-  s.push_back({"offset start may not take a marker for data", {kMarker.substr(0, 8) + a}, {1 << 20}, true, {}, 0, 1,
-               0, 0});
+  s.push_back(
+      {"offset start may not take a marker for data", {kMarker.substr(0, 8) + a}, {1 << 20}, true, {}, 0, 1, 0, 0});
   s.push_back({"unknown type skipped", {kMarker + a + rec(7, 99, 300, 'x') + b}, {64}, false, {10, 20}, 1, 0, 0, 0});
   s.push_back({"length below the head skips the object",
                {kMarker + a + rec(2, 99, 20, 'x', 5) + b, kMarker + d},
                {1 << 20},
                false,
                {10, 40},
-               0, 1, 0, 0});
+               0,
+               1,
+               0,
+               0});
   s.push_back({"huge length skips the object, continuation too",
                {kMarker + a + rec(2, 99, 20, 'x', 0x7fffffff), b, kMarker + d},
                {1 << 20},
                false,
                {10, 40},
-               0, 1, 1, 0});
+               0,
+               1,
+               1,
+               0});
   s.push_back({"empty chunks", {kMarker + a}, {0, 3, 0, 50}, false, {10}, 0, 0, 0, 0});
   // The last object holds only the end of the last record, shorter than the marker or not,
   // whole or cut into chunks: the stream's end completes the record.
@@ -97,20 +109,34 @@ std::vector<Scenario> scenarios() {
                    {cut},
                    false,
                    {10, 30},
-                   0, 0, 1, 0});
+                   0,
+                   0,
+                   1,
+                   0});
     }
   }
   // Bytes that read as the start of the marker until the object ends.
   const Bytes z = rec(2, 50, 40, '\0');
-  s.push_back({"last object of zeros", {kMarker + a + z.substr(0, z.size() - 9), z.substr(z.size() - 9)}, {1 << 20},
-               false, {10, 50}, 0, 0, 1, 0});
+  s.push_back({"last object of zeros",
+               {kMarker + a + z.substr(0, z.size() - 9), z.substr(z.size() - 9)},
+               {1 << 20},
+               false,
+               {10, 50},
+               0,
+               0,
+               1,
+               0});
   s.push_back({"object of zeros, then a marker",
                {kMarker + z.substr(0, z.size() - 9), z.substr(z.size() - 9), kMarker + d},
                {4},
                false,
                {50, 40},
-               0, 0, 1, 0});
-  s.push_back({"offset start, then a short object", {b.substr(0, 40), b.substr(40)}, {1 << 20}, true, {20}, 0, 0, 1, 0});
+               0,
+               0,
+               1,
+               0});
+  s.push_back(
+      {"offset start, then a short object", {b.substr(0, 40), b.substr(40)}, {1 << 20}, true, {20}, 0, 0, 1, 0});
   return s;
 }
 
@@ -214,8 +240,8 @@ class CloudRecordDecode : public ::testing::Test {
     uint32_t ts = 0;
     unsigned char *p = nullptr;
     uint64_t n = 0;
-    DecodeResult r = decode_record(reinterpret_cast<const unsigned char *>(b.data()), uint32_t(b.size()), key, &type,
-                                   &ts, &p, &n);
+    DecodeResult r =
+        decode_record(reinterpret_cast<const unsigned char *>(b.data()), uint32_t(b.size()), key, &type, &ts, &p, &n);
     if (r == DecodeResult::Ok) {
       EXPECT_EQ(type, 2);
       EXPECT_EQ(ts, 1234u);

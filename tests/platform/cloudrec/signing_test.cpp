@@ -44,8 +44,8 @@ TEST(CloudSigning, Base64MatchesRfc4648) {
   const char *out[] = {"Zg==", "Zm8=", "Zm9v", "Zm9vYg==", "Zm9vYmE=", "Zm9vYmFy"};
   for (int i = 0; i < 6; ++i) {
     char b[16] = {};
-    int n = orva_cloud_base64_encode(reinterpret_cast<const unsigned char *>(in[i]), int(std::strlen(in[i])), b,
-                                     sizeof b);
+    int n =
+        orva_cloud_base64_encode(reinterpret_cast<const unsigned char *>(in[i]), int(std::strlen(in[i])), b, sizeof b);
     EXPECT_EQ(std::string(b, n > 0 ? size_t(n) : 0), out[i]);
   }
   char small[4];
@@ -76,11 +76,13 @@ TEST(CloudSigning, RequestFormsPerStoreKind) {
   in.site = 3;
   EXPECT_EQ(build_request(in, &err, &why),
             "GET /dev/CAM%201/00000001 HTTP/1.1\r\nDate: Thu, 01 Jan 1970 00:00:00 GMT\r\nHost: orva-rec.127.0.0.20\r\n"
-            "Range: bytes=512-5242879\r\nAuthorization: AWS AKID:" + sig + "\r\n\r\n");
+            "Range: bytes=512-5242879\r\nAuthorization: AWS AKID:" +
+                sig + "\r\n\r\n");
   in.site = 5;
   EXPECT_EQ(build_request(in, &err, &why),
             "GET /dev/CAM%201/00000001 HTTP/1.1\r\nConnection: Keep-Alive\r\nDate: Thu, 01 Jan 1970 00:00:00 GMT\r\n"
-            "Host: orva-rec.127.0.0.20\r\nRange: bytes=512-\r\nAuthorization: OSS AKID:" + sig + "\r\n\r\n");
+            "Host: orva-rec.127.0.0.20\r\nRange: bytes=512-\r\nAuthorization: OSS AKID:" +
+                sig + "\r\n\r\n");
 }
 
 TEST(CloudSigning, RefusedSitesAndNames) {
@@ -136,7 +138,7 @@ TEST(CloudSigning, NextObjectName) {
   struct Case {
     const char *in, *out;
   } cases[] = {{"rec_00000001", "rec_00000002"}, {"a/b_00000009", "a/b_00000010"}, {"00000099", "00000100"},
-               {"x99999999", nullptr},           {"rec_0000001x", nullptr},       {"1234567", nullptr}};
+               {"x99999999", nullptr},           {"rec_0000001x", nullptr},        {"1234567", nullptr}};
   for (const auto &c : cases) {
     std::string next;
     EXPECT_EQ(next_object_name(c.in, &next), c.out != nullptr) << c.in;

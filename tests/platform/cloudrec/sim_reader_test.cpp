@@ -135,11 +135,10 @@ class CloudReaderSim : public ::testing::Test {
 
   // Adds a recording; extra is more JSON members ("objects":3,...).
   Recording add(const std::string &bucket, int site, const std::string &prefix, const std::string &extra) {
-    SimReply r = sim.call("objstore.add_recording", "{\"bucket\":" + jsonQuote(bucket) +
-                                                        ",\"key_id\":\"AKIDSIM\",\"secret\":\"sim-secret-of-" + bucket +
-                                                        "\",\"site\":" + std::to_string(site) +
-                                                        ",\"prefix\":" + jsonQuote(prefix) + (extra.empty() ? "" : ",") +
-                                                        extra + "}");
+    SimReply r = sim.call("objstore.add_recording",
+                          "{\"bucket\":" + jsonQuote(bucket) + ",\"key_id\":\"AKIDSIM\",\"secret\":\"sim-secret-of-" +
+                              bucket + "\",\"site\":" + std::to_string(site) + ",\"prefix\":" + jsonQuote(prefix) +
+                              (extra.empty() ? "" : ",") + extra + "}");
     EXPECT_TRUE(r.ok) << r.raw;
     Recording rec;
     for (size_t i = 0; i < r["names"].size(); ++i) rec.names.push_back(r["names"].at(i).str());
@@ -277,8 +276,8 @@ TEST_F(CloudReaderSim, ShortLastObjectEndsTheLastRecord) {
     int tail;  // record bytes in the last object
     int objects, frames, site;
   } cases[] = {
-      {1, 2, 2, ORVA_CLOUD_SITE_AWS},  {2, 2, 2, ORVA_CLOUD_SITE_OSS},   {4, 2, 2, ORVA_CLOUD_SITE_AWS},
-      {5, 2, 2, ORVA_CLOUD_SITE_AWS},  {15, 2, 2, ORVA_CLOUD_SITE_OSS},  {16, 2, 2, ORVA_CLOUD_SITE_AWS},
+      {1, 2, 2, ORVA_CLOUD_SITE_AWS},  {2, 2, 2, ORVA_CLOUD_SITE_OSS},  {4, 2, 2, ORVA_CLOUD_SITE_AWS},
+      {5, 2, 2, ORVA_CLOUD_SITE_AWS},  {15, 2, 2, ORVA_CLOUD_SITE_OSS}, {16, 2, 2, ORVA_CLOUD_SITE_AWS},
       {17, 2, 2, ORVA_CLOUD_SITE_AWS}, {7, 3, 12, ORVA_CLOUD_SITE_OSS}, {120, 2, 2, ORVA_CLOUD_SITE_AWS},
   };
   for (const Case &c : cases) {
@@ -318,15 +317,15 @@ TEST_F(CloudReaderSim, StoreFaultsEndThePlaybackOnce) {
     const char *name;
     const char *fault;  // objstore.fault arguments; the object is "00000002" unless named
     int reason;
-    bool all;  // every record still arrives
+    bool all;                     // every record still arrives
     const char *read_ms = "300";  // the read time-out
   } cases[] = {
       {"403 on the first object", "{\"mode\":\"status\",\"status\":403,\"object\":\"00000001\"}", ORVA_CLOUD_ERR_STATUS,
        false},
       {"403 on the second object", "{\"mode\":\"status\",\"status\":403,\"object\":\"00000002\"}",
        ORVA_CLOUD_ERR_STATUS, false},
-      {"500 on the third object", "{\"mode\":\"status\",\"status\":500,\"object\":\"00000003\"}",
-       ORVA_CLOUD_ERR_STATUS, false},
+      {"500 on the third object", "{\"mode\":\"status\",\"status\":500,\"object\":\"00000003\"}", ORVA_CLOUD_ERR_STATUS,
+       false},
       {"silent before the head", "{\"mode\":\"stall_head\",\"object\":\"00000002\"}", ORVA_CLOUD_ERR_STALL, false},
       {"silent mid-body", "{\"mode\":\"stall\",\"after\":3000,\"object\":\"00000002\"}", ORVA_CLOUD_ERR_STALL, false},
       {"object cut short", "{\"mode\":\"truncate\",\"after\":100,\"object\":\"00000002\"}", ORVA_CLOUD_ERR_ANSWER,
@@ -339,8 +338,8 @@ TEST_F(CloudReaderSim, StoreFaultsEndThePlaybackOnce) {
        ORVA_CLOUD_ERR_SLOW, false, "5000"},
       {"dripping head", "{\"mode\":\"drip\",\"from_head\":true,\"every_ms\":50,\"object\":\"00000001\"}",
        ORVA_CLOUD_ERR_SLOW, false, "5000"},
-      {"slow but steady", "{\"mode\":\"drip\",\"bytes\":2048,\"every_ms\":20,\"object\":\"00000002\"}",
-       ORVA_CLOUD_END, true, "5000"},
+      {"slow but steady", "{\"mode\":\"drip\",\"bytes\":2048,\"every_ms\":20,\"object\":\"00000002\"}", ORVA_CLOUD_END,
+       true, "5000"},
   };
   orva_config(ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS, "600");
   orva_config(ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES, "1024");
@@ -529,8 +528,8 @@ TEST_F(CloudReaderSim, CallbackCannotStopItsOwnHandle) {
 
 TEST_F(CloudReaderSim, UninitWhileTheStoreStallsOrRecordsWait) {
   Recording rec = add("stop", ORVA_CLOUD_SITE_AWS, "st_", "\"objects\":3,\"frames\":200,\"width\":64,\"height\":64");
-  for (const char *fault : {"{\"mode\":\"stall_head\"}", "{\"mode\":\"stall\",\"after\":5000,\"object\":\"00000002\"}",
-                            "{}"}) {
+  for (const char *fault :
+       {"{\"mode\":\"stall_head\"}", "{\"mode\":\"stall\",\"after\":5000,\"object\":\"00000002\"}", "{}"}) {
     SCOPED_TRACE(fault);
     const bool faulty = std::string(fault) != "{}";
     if (faulty) {

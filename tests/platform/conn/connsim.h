@@ -24,9 +24,7 @@ inline uint32_t ip(const char *text) { return orva_ip_from_text(text); }
 
 // "a.b.c.d:port" of a default address in the shared constants.
 inline uint32_t epIp(const std::string &ep) { return ip(ep.substr(0, ep.find(':')).c_str()); }
-inline uint16_t epPort(const std::string &ep) {
-  return static_cast<uint16_t>(std::stoi(ep.substr(ep.find(':') + 1)));
-}
+inline uint16_t epPort(const std::string &ep) { return static_cast<uint16_t>(std::stoi(ep.substr(ep.find(':') + 1))); }
 
 // Starts the platform simulator with extra arguments (devices, faults).
 inline std::unique_ptr<orvatest::SimProcess> startPlatform(std::vector<std::string> args,

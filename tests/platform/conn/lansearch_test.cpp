@@ -35,12 +35,12 @@ class LanSearch : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     ASSERT_TRUE(orvatest::hasLanPeer()) << "run under scripts/netns-run --lan";
-    sim_ = startPlatform({"--platform-device", "id=CAM1,responder=1,lan=127.0.0.21:30001",
-                          "--platform-device", "id=CAM2,responder=1,reportip=127.9.9.9",
-                          "--platform-device", "id=CAM3,responder=1,search=stray",
-                          "--platform-device", "id=NVR1,responder=1,type=nvr,channels=4",
-                          "--platform-device", "id=NVR2,responder=1,type=nvr,channels=16,sn=SN-NVR-TWO"},
-                         std::getenv("ORVA_PEER_NETNS"))
+    sim_ = startPlatform(
+               {"--platform-device", "id=CAM1,responder=1,lan=127.0.0.21:30001", "--platform-device",
+                "id=CAM2,responder=1,reportip=127.9.9.9", "--platform-device", "id=CAM3,responder=1,search=stray",
+                "--platform-device", "id=NVR1,responder=1,type=nvr,channels=4", "--platform-device",
+                "id=NVR2,responder=1,type=nvr,channels=16,sn=SN-NVR-TWO"},
+               std::getenv("ORVA_PEER_NETNS"))
                .release();
   }
   static void TearDownTestSuite() {

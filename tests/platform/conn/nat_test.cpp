@@ -27,8 +27,8 @@ const char *kUser = "acct-user";
 const char *kPass = "acct-pass";
 
 // Sites, in order: the N of 10.N.0.0/24 and 198.18.N.2 is the position.
-const std::vector<std::string> kSites = {"ccone=cone", "csym=symmetric", "cfull=fullcone", "copen=open",
-                                         "home=cone:2", "dcone=cone",    "dsym=symmetric"};
+const std::vector<std::string> kSites = {"ccone=cone",  "csym=symmetric", "cfull=fullcone", "copen=open",
+                                         "home=cone:2", "dcone=cone",     "dsym=symmetric"};
 
 class Nat : public orvatest::NatWorldTest {
  protected:
@@ -79,8 +79,8 @@ struct NatCase {
   const char *name;
   const char *client;  // site
   const char *device;
-  int verdict;         // what the NAT check finds through the client's router
-  int conn_type;       // the road connect v1 takes
+  int verdict;    // what the NAT check finds through the client's router
+  int conn_type;  // the road connect v1 takes
 };
 
 const NatCase kCases[] = {
@@ -88,8 +88,7 @@ const NatCase kCases[] = {
     {"cone_to_symmetric_goes_by_relay", "CCONE", "DSYM", ORVA_NAT_RESTRICTED_PORT_CONE, ORVA_CONN_RELAY},
     {"symmetric_to_cone_goes_by_relay", "CSYM", "DCONE", ORVA_NAT_SYMMETRIC, ORVA_CONN_RELAY},
     {"symmetric_to_symmetric_goes_by_relay", "CSYM", "DSYM", ORVA_NAT_SYMMETRIC, ORVA_CONN_RELAY},
-    {"full_cone_takes_the_new_port_of_a_symmetric_device", "CFULL", "DSYM", ORVA_NAT_FULL_CONE,
-     ORVA_CONN_P2P_OUTSIDE},
+    {"full_cone_takes_the_new_port_of_a_symmetric_device", "CFULL", "DSYM", ORVA_NAT_FULL_CONE, ORVA_CONN_P2P_OUTSIDE},
     {"open_address_to_cone_is_punched", "COPEN", "DCONE", ORVA_NAT_OPEN_IP, ORVA_CONN_P2P_OUTSIDE},
     {"same_outside_address_takes_the_lan", "HOME", "DHOME", ORVA_NAT_RESTRICTED_PORT_CONE, ORVA_CONN_LAN},
 };

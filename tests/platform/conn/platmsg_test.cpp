@@ -104,8 +104,8 @@ TEST(PlatformMessages, EveryEncoderLimitAtItsBoundary) {
        }},
       {"PutNatInfo outside port", 65535, 65536,
        [](orva_rpc_bodybuf *b, size_t n) {
-         return PutNatInfo_RpcRequest_encode(b, 2, "", "", "u", "p", 0, 0, 0, nullptr, 2, "10.0.0.1", 1,
-                                             "1.2.3.4", static_cast<uint32_t>(n));
+         return PutNatInfo_RpcRequest_encode(b, 2, "", "", "u", "p", 0, 0, 0, nullptr, 2, "10.0.0.1", 1, "1.2.3.4",
+                                             static_cast<uint32_t>(n));
        }},
       {"PutNatInfo UPnP port", 65535, 65536,
        [](orva_rpc_bodybuf *b, size_t n) {
@@ -119,13 +119,13 @@ TEST(PlatformMessages, EveryEncoderLimitAtItsBoundary) {
        }},
       {"PutNatInfo UPnP status", 1, 2,
        [](orva_rpc_bodybuf *b, size_t n) {
-         return PutNatInfo_RpcRequest_encode(b, 2, "", "", "u", "p", static_cast<uint32_t>(n), 6, 80, "1.1.1.1",
-                                             2, "10.0.0.1", 1, "1.2.3.4", 1);
+         return PutNatInfo_RpcRequest_encode(b, 2, "", "", "u", "p", static_cast<uint32_t>(n), 6, 80, "1.1.1.1", 2,
+                                             "10.0.0.1", 1, "1.2.3.4", 1);
        }},
       {"PutNatInfo auth type", 2, 3,
        [](orva_rpc_bodybuf *b, size_t n) {
-         return PutNatInfo_RpcRequest_encode(b, static_cast<uint32_t>(n), "d", "h", "u", "p", 0, 0, 0, nullptr,
-                                             2, "10.0.0.1", 1, "1.2.3.4", 1);
+         return PutNatInfo_RpcRequest_encode(b, static_cast<uint32_t>(n), "d", "h", "u", "p", 0, 0, 0, nullptr, 2,
+                                             "10.0.0.1", 1, "1.2.3.4", 1);
        }},
       {"CheckSecurityKey key", 48, 49,
        [](orva_rpc_bodybuf *b, size_t n) {
@@ -145,8 +145,8 @@ TEST(PlatformMessages, EveryEncoderLimitAtItsBoundary) {
        }},
       {"P2pInit local port", 65535, 65536,
        [](orva_rpc_bodybuf *b, size_t n) {
-         return P2pInit_RpcRequest_encode(b, 2, "", "", "u", "p", "dev", "10.0.0.2", static_cast<uint32_t>(n), 1,
-                                          0, nullptr, 2, "1.2.3.4");
+         return P2pInit_RpcRequest_encode(b, 2, "", "", "u", "p", "dev", "10.0.0.2", static_cast<uint32_t>(n), 1, 0,
+                                          nullptr, 2, "1.2.3.4");
        }},
       {"P2pInit request id", 48, 49,
        [](orva_rpc_bodybuf *b, size_t n) {
@@ -158,8 +158,7 @@ TEST(PlatformMessages, EveryEncoderLimitAtItsBoundary) {
          return P2pInit_RpcRequest_encode(b, 2, "", "", "u", "p", "d", "10.0.0.2", 5, 1, 0, nullptr, 2,
                                           s(n, '9').c_str());
        }},
-      {"P2pConn key", 48, 49,
-       [](orva_rpc_bodybuf *b, size_t n) { return P2pConn_RpcRequest_encode(b, s(n).c_str()); }},
+      {"P2pConn key", 48, 49, [](orva_rpc_bodybuf *b, size_t n) { return P2pConn_RpcRequest_encode(b, s(n).c_str()); }},
       {"RelayInit request id", 48, 49,
        [](orva_rpc_bodybuf *b, size_t n) {
          return RelayInit_RpcRequest_encode(b, 2, "", "", "u", "p", s(n).c_str(), nullptr);
@@ -202,8 +201,8 @@ TEST(PlatformMessages, EveryEncoderLimitAtItsBoundary) {
        }},
       {"PutNatInfo UPnP address text", 15, 16,
        [](orva_rpc_bodybuf *b, size_t n) {
-         return PutNatInfo_RpcRequest_encode(b, 2, "", "", "u", "p", 1, 6, 80, s(n, '3').c_str(), 2, "10.0.0.1",
-                                             1, "1.2.3.4", 1);
+         return PutNatInfo_RpcRequest_encode(b, 2, "", "", "u", "p", 1, 6, 80, s(n, '3').c_str(), 2, "10.0.0.1", 1,
+                                             "1.2.3.4", 1);
        }},
       {"P2pInit local IP text", 15, 16,
        [](orva_rpc_bodybuf *b, size_t n) {
@@ -285,8 +284,8 @@ TEST(PlatformMessages, CredentialsFieldsByType) {
 TEST(PlatformMessages, NatInfoSendsUpnpFieldsOnlyWhenMapped) {
   for (uint32_t status : {0u, 1u}) {
     orva_rpc_bodybuf b = fresh();
-    ASSERT_TRUE(PutNatInfo_RpcRequest_encode(&b, 2, "", "", "u", "p", status, 6, 8080, "1.2.3.4", 4,
-                                             "10.0.0.5", 5000, "5.6.7.8", 6000));
+    ASSERT_TRUE(PutNatInfo_RpcRequest_encode(&b, 2, "", "", "u", "p", status, 6, 8080, "1.2.3.4", 4, "10.0.0.5", 5000,
+                                             "5.6.7.8", 6000));
     PutNatInfo_RpcRequest r;
     ASSERT_TRUE(pbdecode(PutNatInfo_RpcRequest_fields, b, &r));
     EXPECT_EQ(r.nat_info.has_upnp_proto, status == 1);
@@ -300,8 +299,8 @@ TEST(PlatformMessages, NatInfoSendsUpnpFieldsOnlyWhenMapped) {
 
 TEST(PlatformMessages, P2pInitCarriesTheShortNatInformation) {
   orva_rpc_bodybuf b = fresh();
-  ASSERT_TRUE(P2pInit_RpcRequest_encode(&b, 2, "", "", "u", "p", "DEV1", "10.0.0.2", 40000, 1, 0, nullptr, 3,
-                                        "5.6.7.8"));
+  ASSERT_TRUE(
+      P2pInit_RpcRequest_encode(&b, 2, "", "", "u", "p", "DEV1", "10.0.0.2", 40000, 1, 0, nullptr, 3, "5.6.7.8"));
   P2pInit_RpcRequest r;
   ASSERT_TRUE(pbdecode(P2pInit_RpcRequest_fields, b, &r));
   EXPECT_TRUE(r.has_init_arg11);

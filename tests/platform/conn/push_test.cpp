@@ -197,9 +197,7 @@ TEST_F(Push, ALoginAnswerThatIsNotOursOrARefusalIsNoLogin) {
     const double logins = stats().num("logins"), refused = stats().num("refused");
     lib_eucpushsethbinterval(0);
     ASSERT_EQ(lib_eucpushstart(&inbox, &Inbox::on), 0);
-    ASSERT_TRUE(eventually([&] {
-      return stats().num("refused") > refused || stats().num("logins") > logins;
-    }));
+    ASSERT_TRUE(eventually([&] { return stats().num("refused") > refused || stats().num("logins") > logins; }));
     EXPECT_EQ(lib_eucpushstatus(), -1) << mode;
     lib_eucpushstop();
   }

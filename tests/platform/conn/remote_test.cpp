@@ -53,7 +53,7 @@ TEST(RemotePick, FollowsThePreferenceRules) {
     orvaconn *conn = orvaconn_new();
     ASSERT_NE(conn, nullptr);
     for (const char *r = c.ready; *r; ++r) {
-      orvausrconn *cand = *r == 'u' ? &conn->cand_upnp
+      orvausrconn *cand = *r == 'u'   ? &conn->cand_upnp
                           : *r == 'p' ? &conn->cand_p2p
                           : *r == 'r' ? &conn->cand_relay
                           : *r == 'l' ? &conn->cand_local
@@ -67,8 +67,8 @@ TEST(RemotePick, FollowsThePreferenceRules) {
     conn->tcplisten_ended.store(c.listener_ended);
     conn->relay_failed.store(c.relay_failed);
     EXPECT_EQ(orvaconn_v1_pick(conn, c.relay_started), c.want) << c.name;
-    for (orvausrconn *cand : {&conn->cand_upnp, &conn->cand_p2p, &conn->cand_relay, &conn->cand_local,
-                              &conn->cand_tcpout})
+    for (orvausrconn *cand :
+         {&conn->cand_upnp, &conn->cand_p2p, &conn->cand_relay, &conn->cand_local, &conn->cand_tcpout})
       cand->ready.store(0);
     lib_orvaeucconn_close(conn);
   }

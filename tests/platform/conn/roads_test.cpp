@@ -73,10 +73,8 @@ class Roads : public ::testing::Test {
     setting(ORVA_CFG_CONN_TIME_BUDGET_US, "800000");
     setting(ORVA_CFG_CONN_HANDSHAKE_US, "800000");
     ASSERT_EQ(lib_orvaeucconn_init(), 0);
-    sim_ = startPlatform({"--platform-device",
-                          "id=CAM1,lan=127.0.0.21:30001,user=admin,pass=secret9",
-                          "--platform-device",
-                          "id=CAM2,lan=127.0.0.23:30003,upnp=127.0.0.24:30004"})
+    sim_ = startPlatform({"--platform-device", "id=CAM1,lan=127.0.0.21:30001,user=admin,pass=secret9",
+                          "--platform-device", "id=CAM2,lan=127.0.0.23:30003,upnp=127.0.0.24:30004"})
                .release();
   }
   static void TearDownTestSuite() {
@@ -86,8 +84,10 @@ class Roads : public ::testing::Test {
   }
   void TearDown() override {
     for (const char *id : {"CAM1", "CAM2"})
-      sim_->call("platform.device.set", std::string("{\"id\":\"") + id + R"(","auth":"","confirm":"","version":"0.0.8"})");
-    for (const char *s : {"relay", "ms"}) sim_->call("platform.fault", std::string("{\"server\":\"") + s + R"(","mode":""})");
+      sim_->call("platform.device.set",
+                 std::string("{\"id\":\"") + id + R"(","auth":"","confirm":"","version":"0.0.8"})");
+    for (const char *s : {"relay", "ms"})
+      sim_->call("platform.fault", std::string("{\"server\":\"") + s + R"(","mode":""})");
   }
   static void device(const std::string &id, const std::string &field, const std::string &value) {
     ASSERT_TRUE(sim_->call("platform.device.set", "{\"id\":\"" + id + "\",\"" + field + "\":\"" + value + "\"}").ok);
@@ -370,7 +370,8 @@ TEST_F(Roads, ReleaseKeepsTheWinnersTransportAndOutlivesNoWorker) {
     return ok;
   };
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!reachable() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  while (!reachable() && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(reachable()) << "the listener came up";
   const int kept = socket(AF_INET, SOCK_STREAM, 0);
   conn->winner = new orvausrconn();
@@ -430,9 +431,9 @@ TEST_F(Roads, VersionsCompareAsNumbers) {
     const char *a, *b;
     int sign;
   } cases[] = {
-      {"0.0.10", "0.0.3", 1}, {"0.0.3", "0.0.3", 0}, {"0.0.4", "0.0.3", 1}, {"0.0.5", "0.0.6", -1},
-      {"", "0.0.3", -1},      {nullptr, "0.0.3", -1}, {"0.1", "0.0.9", 1},  {"1.0.0", "0.0.8", 1},
-      {"", "", 0},
+      {"0.0.10", "0.0.3", 1}, {"0.0.3", "0.0.3", 0}, {"0.0.4", "0.0.3", 1},
+      {"0.0.5", "0.0.6", -1}, {"", "0.0.3", -1},     {nullptr, "0.0.3", -1},
+      {"0.1", "0.0.9", 1},    {"1.0.0", "0.0.8", 1}, {"", "", 0},
   };
   for (auto &c : cases) {
     int r = orva_version_compare(c.a, c.b);

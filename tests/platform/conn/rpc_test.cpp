@@ -17,7 +17,8 @@ namespace {
 
 std::vector<uint8_t> hex(const std::string &h) {
   std::vector<uint8_t> v;
-  for (size_t i = 0; i + 1 < h.size(); i += 2) v.push_back(static_cast<uint8_t>(std::stoi(h.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < h.size(); i += 2)
+    v.push_back(static_cast<uint8_t>(std::stoi(h.substr(i, 2), nullptr, 16)));
   return v;
 }
 
@@ -65,8 +66,8 @@ TEST(RpcFraming, GoldenClearRequest) {
   orva_rpc_bodybuf body = body_of(hex(kLocalAuthBody));
   orva_rpc_msgbuf msg;
   std::memset(&msg, 0, sizeof msg);
-  ASSERT_TRUE(orva_rpc_RpcHeader_encode(&msg, "0.0.8", "LocalAuth", 1, 0, "ignored without a code", &body,
-                                        0x12345678u, 0));
+  ASSERT_TRUE(
+      orva_rpc_RpcHeader_encode(&msg, "0.0.8", "LocalAuth", 1, 0, "ignored without a code", &body, 0x12345678u, 0));
   EXPECT_EQ(wire(msg), hex(kClearLocalAuth));
 }
 
@@ -113,8 +114,7 @@ TEST(RpcFraming, HeaderTextLimits) {
     size_t version, method, code_msg;
     bool ok;
   } cases[] = {
-      {16, 32, 99, true},  {17, 32, 99, false}, {16, 33, 99, false},
-      {16, 32, 100, false}, {0, 1, 0, true},
+      {16, 32, 99, true}, {17, 32, 99, false}, {16, 33, 99, false}, {16, 32, 100, false}, {0, 1, 0, true},
   };
   for (const Case &c : cases) {
     orva_rpc_bodybuf body = body_of({});
@@ -146,8 +146,8 @@ TEST(RpcFraming, PaddingAndBodySizes) {
     bool ok;
     size_t payload;
   } cases[] = {
-      {0, 1, true, 16},   {15, 1, true, 16},    {16, 1, true, 32},    {991, 1, true, 992},
-      {992, 1, false, 0}, {1000, 1, false, 0},  {1000, 0, true, 1000}, {0, 0, true, 0},
+      {0, 1, true, 16},   {15, 1, true, 16},   {16, 1, true, 32},     {991, 1, true, 992},
+      {992, 1, false, 0}, {1000, 1, false, 0}, {1000, 0, true, 1000}, {0, 0, true, 0},
   };
   for (const Case &c : cases) {
     orva_rpc_bodybuf body = body_of(std::vector<uint8_t>(c.clear, 0xab));

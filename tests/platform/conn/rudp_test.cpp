@@ -29,8 +29,13 @@ constexpr uint32_t kLo = 0x7f000001;
 // also push messages of its own to the peer once connected.
 class EnetPeerHost {
  public:
-  enum Mode { Echo, Sink, Notice, Huge };  // Notice/Huge: answer each message with the device's
-                                          // notice, or with a message of 9000 bytes
+  enum Mode {
+    Echo,
+    Sink,
+    Notice,
+    Huge
+  };  // Notice/Huge: answer each message with the device's
+      // notice, or with a message of 9000 bytes
   EnetPeerHost(uint16_t port, Mode mode, std::vector<std::vector<uint8_t>> push = {})
       : m_mode(mode), m_push(std::move(push)) {
     ENetAddress a;

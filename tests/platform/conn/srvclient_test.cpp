@@ -22,10 +22,11 @@ constexpr uint32_t kBudget = 2000000;
 class PlatformClient : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    sim_ = startPlatform({"--platform-account", "acct:secret",
-                          "--platform-device", "id=DEV1,version=0.0.9,lan=127.0.0.21:30001,upnp=127.0.0.22:30002,nat=3,key=fixedkey0123456789",
-                          "--platform-device", "id=DEV2,version=0.0.4,lan=127.0.0.23:30003"})
-               .release();
+    sim_ =
+        startPlatform({"--platform-account", "acct:secret", "--platform-device",
+                       "id=DEV1,version=0.0.9,lan=127.0.0.21:30001,upnp=127.0.0.22:30002,nat=3,key=fixedkey0123456789",
+                       "--platform-device", "id=DEV2,version=0.0.4,lan=127.0.0.23:30003"})
+            .release();
   }
   static void TearDownTestSuite() {
     delete sim_;
@@ -64,11 +65,11 @@ TEST_F(PlatformClient, ServerLookupAnswersEveryKindInBothBodyForms) {
   }
   // The version-carrying variant and the relay list.
   c2sGetServ_RpcResponse rsp;
-  EXPECT_TRUE(orvagetsrv_once_v2(kCpolicy, kCpolicyPort, kBudget, 1, &rsp, ORVA_AUTH_USER, "", "", "acct", "secret",
-                                 1, kinds, "0.0.8"));
+  EXPECT_TRUE(orvagetsrv_once_v2(kCpolicy, kCpolicyPort, kBudget, 1, &rsp, ORVA_AUTH_USER, "", "", "acct", "secret", 1,
+                                 kinds, "0.0.8"));
   GetRelayServs_RpcResponse relays;
-  ASSERT_TRUE(orvagetrelaysrv_once(kCpolicy, kCpolicyPort, kBudget, 1, &relays, ORVA_AUTH_USER, "", "", "acct",
-                                   "secret"));
+  ASSERT_TRUE(
+      orvagetrelaysrv_once(kCpolicy, kCpolicyPort, kBudget, 1, &relays, ORVA_AUTH_USER, "", "", "acct", "secret"));
   ASSERT_EQ(relays.srvs_count, 1u);
   EXPECT_EQ(std::string(relays.srvs[0].srv_ip) + ":" + std::to_string(relays.srvs[0].srv_port), ORVA_SIM_RELAY_EP);
 }
@@ -77,11 +78,11 @@ TEST_F(PlatformClient, LookupRefusesBeforeConnecting) {
   const uint32_t seven[7] = {1, 2, 3, 15, 1, 2, 3};
   double before = sim_->call("platform.stats").num("cpolicy");
   c2sGetServ_RpcResponse rsp;
-  EXPECT_FALSE(orvagetsrv_once(kCpolicy, kCpolicyPort, kBudget, 1, &rsp, ORVA_AUTH_USER, "", "", "acct", "secret", 7,
-                               seven));
+  EXPECT_FALSE(
+      orvagetsrv_once(kCpolicy, kCpolicyPort, kBudget, 1, &rsp, ORVA_AUTH_USER, "", "", "acct", "secret", 7, seven));
   EXPECT_FALSE(orvagetsrv_once(kCpolicy, kCpolicyPort, kBudget, 1, &rsp, 9, "", "", "acct", "secret", 1, seven));
-  EXPECT_FALSE(orvagetsrv(kCpolicy, kCpolicyPort, kBudget, 1, &rsp, ORVA_AUTH_USER, "", "", "acct", "secret", 7,
-                          seven));
+  EXPECT_FALSE(
+      orvagetsrv(kCpolicy, kCpolicyPort, kBudget, 1, &rsp, ORVA_AUTH_USER, "", "", "acct", "secret", 7, seven));
   EXPECT_EQ(sim_->call("platform.stats").num("cpolicy"), before);
 }
 
@@ -91,21 +92,21 @@ TEST_F(PlatformClient, LookupFailsOnEveryFaultyAnswer) {
   for (const char *mode : modes) {
     fault("cpolicy", mode);
     c2sGetServ_RpcResponse rsp;
-    EXPECT_FALSE(orvagetsrv_once(kCpolicy, kCpolicyPort, 300000, 1, &rsp, ORVA_AUTH_USER, "", "", "acct", "secret",
-                                 1, kinds))
+    EXPECT_FALSE(
+        orvagetsrv_once(kCpolicy, kCpolicyPort, 300000, 1, &rsp, ORVA_AUTH_USER, "", "", "acct", "secret", 1, kinds))
         << mode;
     // A user's lookup with retries gives up at the first failure too.
-    EXPECT_FALSE(orvagetsrv(kCpolicy, kCpolicyPort, 300000, 1, &rsp, ORVA_AUTH_USER, "", "", "acct", "secret", 1,
-                            kinds))
+    EXPECT_FALSE(
+        orvagetsrv(kCpolicy, kCpolicyPort, 300000, 1, &rsp, ORVA_AUTH_USER, "", "", "acct", "secret", 1, kinds))
         << mode;
   }
   fault("cpolicy", "");
   c2sGetServ_RpcResponse rsp;
-  EXPECT_FALSE(orvagetsrv_once(kCpolicy, kCpolicyPort, kBudget, 1, &rsp, ORVA_AUTH_USER, "", "", "acct", "wrong", 1,
-                               kinds))
+  EXPECT_FALSE(
+      orvagetsrv_once(kCpolicy, kCpolicyPort, kBudget, 1, &rsp, ORVA_AUTH_USER, "", "", "acct", "wrong", 1, kinds))
       << "the server refuses a wrong password with a code";
-  EXPECT_FALSE(orvagetsrv_once(kCpolicy, kCpolicyPort + 1, kBudget, 1, &rsp, ORVA_AUTH_USER, "", "", "acct",
-                               "secret", 1, kinds))
+  EXPECT_FALSE(
+      orvagetsrv_once(kCpolicy, kCpolicyPort + 1, kBudget, 1, &rsp, ORVA_AUTH_USER, "", "", "acct", "secret", 1, kinds))
       << "nothing listens there";
 }
 
@@ -132,20 +133,17 @@ TEST_F(PlatformClient, ConnectionHintsForListedDevices) {
 TEST_F(PlatformClient, SecurityKeyCheck) {
   EXPECT_TRUE(orvachecksecuritykey(kCpolicy, kCpolicyPort, kBudget, ORVA_AUTH_USER, "", "", "acct", "secret",
                                    "fixedkey0123456789"));
-  EXPECT_FALSE(orvachecksecuritykey(kCpolicy, kCpolicyPort, kBudget, ORVA_AUTH_USER, "", "", "acct", "secret",
-                                    "someotherkey"));
+  EXPECT_FALSE(
+      orvachecksecuritykey(kCpolicy, kCpolicyPort, kBudget, ORVA_AUTH_USER, "", "", "acct", "secret", "someotherkey"));
 }
 
 TEST_F(PlatformClient, LogRecordsAndTheirResultCodes) {
   std::string body699(699, 'L'), body700(700, 'L');
-  EXPECT_EQ(orvaapplog(kCpolicy, kCpolicyPort, 1, 2, nullptr, nullptr, "acct", "secret", nullptr, 7,
-                       body699.c_str()),
+  EXPECT_EQ(orvaapplog(kCpolicy, kCpolicyPort, 1, 2, nullptr, nullptr, "acct", "secret", nullptr, 7, body699.c_str()),
             0);
-  EXPECT_EQ(orvaapplog(kCpolicy, kCpolicyPort, 1, 2, nullptr, nullptr, "acct", "secret", nullptr, 7,
-                       body700.c_str()),
+  EXPECT_EQ(orvaapplog(kCpolicy, kCpolicyPort, 1, 2, nullptr, nullptr, "acct", "secret", nullptr, 7, body700.c_str()),
             3);
-  EXPECT_EQ(orvaconnlog(kCpolicy, kCpolicyPort, 0, 2, nullptr, nullptr, "acct", "secret", nullptr, 1, 2, "short"),
-            0);
+  EXPECT_EQ(orvaconnlog(kCpolicy, kCpolicyPort, 0, 2, nullptr, nullptr, "acct", "secret", nullptr, 1, 2, "short"), 0);
   auto logs = sim_->call("platform.stats")["logs"];
   ASSERT_GE(logs.size(), 2u);
   EXPECT_EQ(logs.at(logs.size() - 2).str(), body699);
@@ -167,13 +165,9 @@ TEST_F(PlatformClient, NatReportResults) {
     const char *natmode, *fault;
     int result;
   } cases[] = {
-      {"", "", 2},           // an answer without the result field counts as uploaded
-      {"result1", "", 1},    // result field 1 is reported as such (the caller counts it failed)
-      {"", "transid", 11},
-      {"", "code", 11},
-      {"", "garbage", 11},
-      {"", "method", 11},
-      {"", "silent", 7},
+      {"", "", 2},         // an answer without the result field counts as uploaded
+      {"result1", "", 1},  // result field 1 is reported as such (the caller counts it failed)
+      {"", "transid", 11}, {"", "code", 11}, {"", "garbage", 11}, {"", "method", 11}, {"", "silent", 7},
   };
   for (auto &c : cases) {
     fault("natmode", c.natmode);
@@ -191,8 +185,8 @@ TEST_F(PlatformClient, NatReportResults) {
   EXPECT_EQ(report["local_port"].integer(), 4567);
   EXPECT_EQ(report["outside_ip"].str(), "127.0.0.99");
   EXPECT_EQ(report["outside_port"].integer(), 7654);
-  EXPECT_EQ(orvaputnatinfo(kNat, kNatPort + 7, 300000, 1, ORVA_AUTH_USER, "", "", "acct", "secret", 0, 0, 0, "", 1,
-                           1, 1, 1, 1),
+  EXPECT_EQ(orvaputnatinfo(kNat, kNatPort + 7, 300000, 1, ORVA_AUTH_USER, "", "", "acct", "secret", 0, 0, 0, "", 1, 1,
+                           1, 1, 1),
             4);
 }
 

@@ -18,16 +18,15 @@ struct Kind {
   uint16_t default_port;
 };
 
-#define KIND(k, def)                                                                         \
-  Kind {                                                                                     \
-#k, orvasrvport_init##k##ports, orvasrvport_get##k##port,                                  \
-        orvasrvport_get##k##port_base_previous_port, orvasrvport_deinit##k##ports,             \
-        orvasrvport_count##k##ports, def                                                       \
+#define KIND(k, def)                                                                                       \
+  Kind {                                                                                                   \
+#k, orvasrvport_init##k##ports, orvasrvport_get##k##port, orvasrvport_get##k##port_base_previous_port, \
+        orvasrvport_deinit##k##ports, orvasrvport_count##k##ports, def                                     \
   }
 
 std::vector<Kind> kinds() {
-  return {KIND(p2p, 1055),        KIND(nat, 53),           KIND(relay, 80),
-          KIND(videocms, 80),     KIND(connpolicy, 80),    KIND(videopolicy, 1210)};
+  return {KIND(p2p, 1055),    KIND(nat, 53),        KIND(relay, 80),
+          KIND(videocms, 80), KIND(connpolicy, 80), KIND(videopolicy, 1210)};
 }
 
 // Takes one full round of a list (count calls), starting wherever the index stands.
@@ -120,7 +119,7 @@ TEST(ServerPorts, PortAfterAGivenOne) {
   EXPECT_EQ(relay.after(12345), 80);  // not in the list
   uint16_t last = 80;
   for (int i = 0; i < relay.count() - 1; ++i) last = relay.after(last);
-  EXPECT_EQ(relay.after(last), 80);   // the last one
+  EXPECT_EQ(relay.after(last), 80);  // the last one
   relay.deinit();
   Kind nat = KIND(nat, 53);
   nat.deinit();

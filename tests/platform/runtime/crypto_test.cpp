@@ -12,7 +12,8 @@ namespace {
 
 std::vector<unsigned char> unhex(const std::string &h) {
   std::vector<unsigned char> out;
-  for (size_t i = 0; i + 1 < h.size(); i += 2) out.push_back(static_cast<unsigned char>(std::stoi(h.substr(i, 2), nullptr, 16)));
+  for (size_t i = 0; i + 1 < h.size(); i += 2)
+    out.push_back(static_cast<unsigned char>(std::stoi(h.substr(i, 2), nullptr, 16)));
   return out;
 }
 

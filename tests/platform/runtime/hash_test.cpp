@@ -11,7 +11,9 @@ namespace {
 int g_keys_deleted = 0;
 int g_recs_deleted = 0;
 
-bool cmp(const void *a, const void *b) { return std::strcmp(static_cast<const char *>(a), static_cast<const char *>(b)) == 0; }
+bool cmp(const void *a, const void *b) {
+  return std::strcmp(static_cast<const char *>(a), static_cast<const char *>(b)) == 0;
+}
 uint32_t hash_str(const void *k) {
   uint32_t h = 2166136261u;
   for (const char *p = static_cast<const char *>(k); *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;

@@ -110,8 +110,12 @@ TEST(TcpMessages, ReceiveWordTable) {
     int size;
     int want;
   } cases[] = {
-      {"zero", 0, 64, -1},          {"one", 1, 64, -1},          {"three", 3, 64, -1},
-      {"word alone", 4, 64, 4},     {"equal to size", 64, 64, 64}, {"above size", 65, 64, -1},
+      {"zero", 0, 64, -1},
+      {"one", 1, 64, -1},
+      {"three", 3, 64, -1},
+      {"word alone", 4, 64, 4},
+      {"equal to size", 64, 64, 64},
+      {"above size", 65, 64, -1},
       {"kind bits set", orva_lenword_make(5, 16), 64, -1},
   };
   for (const auto &c : cases) {

@@ -190,8 +190,7 @@ const Scenario kScenarios[] = {
     {"a new frame restarts a half-received one",
      8,
      0,
-     {send(V(1, 1, 3, 1, 10, 1)), send(V(1, 1, 3, 2, 10, 2)), send(V(1, 1, 2, 1, 10, 3)),
-      send(V(1, 1, 2, 2, 10, 4))},
+     {send(V(1, 1, 3, 1, 10, 1)), send(V(1, 1, 3, 2, 10, 2)), send(V(1, 1, 2, 1, 10, 3)), send(V(1, 1, 2, 2, 10, 4))},
      {{1, 1, {{3, 10}, {4, 10}}}},
      {}},
     {"enciphered whole frame and fragments",
@@ -203,8 +202,7 @@ const Scenario kScenarios[] = {
     {"full queue drops P frames until the next key frame",
      2,
      0,
-     {send(V(1, 1, 0, 0, 10, 1)), send(V(1, 0, 0, 0, 10, 2)),
-      send(V(1, 0, 0, 0, 10, 3)),  // full
+     {send(V(1, 1, 0, 0, 10, 1)), send(V(1, 0, 0, 0, 10, 2)), send(V(1, 0, 0, 0, 10, 3)),  // full
       pop(), send(V(1, 0, 0, 0, 10, 4)), send(V(1, 0, 3, 1, 10, 5)), send(V(1, 0, 3, 2, 10, 5)),
       send(V(1, 0, 3, 3, 10, 5)),  // room again, but no reference frame
       send(V(1, 1, 2, 1, 10, 6)), send(V(1, 1, 2, 2, 10, 6)), send(V(1, 0, 0, 0, 10, 7))},
@@ -232,8 +230,8 @@ const Scenario kScenarios[] = {
     {"a frame over the size cap is dropped whole",
      8,
      100,
-     {send(V(1, 1, 3, 1, 40, 1)), send(V(1, 1, 3, 2, 40, 2)), send(V(1, 1, 3, 3, 40, 3)),
-      send(V(1, 1, 0, 0, 101, 4)), send(V(1, 1, 0, 0, 100, 5))},
+     {send(V(1, 1, 3, 1, 40, 1)), send(V(1, 1, 3, 2, 40, 2)), send(V(1, 1, 3, 3, 40, 3)), send(V(1, 1, 0, 0, 101, 4)),
+      send(V(1, 1, 0, 0, 100, 5))},
      {{1, 1, {{5, 100}}}},
      {}},
     {"audio frames are dropped one by one when the queue is full",

@@ -106,7 +106,7 @@ TEST(AvPacket, HeaderFieldsAreLittleEndianBehindABigEndianWord) {
   uint8_t b[24];
   av_header_put(b, h);
   const uint8_t want[24] = {0x41, 0x02, 0x03, 0x04, 9, 1, 3, 1, 0x44, 0x33, 0x22, 0x11,
-                            0x06, 0x05, 0x08, 0x07, 1, 0, 0, 0, 0x20, 0, 0, 0};
+                            0x06, 0x05, 0x08, 0x07, 1, 0, 0, 0, 0x20, 0,    0,    0};
   EXPECT_EQ(0, std::memcmp(b, want, 24));
   AvHeader back;
   ASSERT_TRUE(av_header_parse(b, 24, &back));

@@ -186,8 +186,7 @@ TEST_F(SimCommands, EveryMethodRoundTripsWithState) {
       {"StopVideo", [&] { return COrvaStopVideo(v, 1); }, R"({"1":1})", nullptr},
       {"StartAudio", [&] { return COrvaStartAudio(v, 0, 0); }, R"({"1":0})", nullptr},
       {"StopAudio", [&] { return COrvaStopAudio(v, 0); }, R"({"1":0})", nullptr},
-      {"StartTalkback", [&] { return COrvaStartTalkback(v, 0, &tb); }, R"({"1":0})",
-       [&] { EXPECT_EQ(tb.value, 1u); }},
+      {"StartTalkback", [&] { return COrvaStartTalkback(v, 0, &tb); }, R"({"1":0})", [&] { EXPECT_EQ(tb.value, 1u); }},
       {"StopTalkback", [&] { return COrvaStopTalkback(v, 0); }, R"({"1":0})", nullptr},
       {"SetChan", [&] { return COrvaSetChan(nvr, 0, 4, nvr_chans); }, R"({"1":0,"2":[1,2,3,4]})", nullptr},
       // settings
@@ -210,13 +209,16 @@ TEST_F(SimCommands, EveryMethodRoundTripsWithState) {
       // Its addresses are fields of the request the camera records; nothing uses them.
       {"SetWifiAp",
        [&] {
-         return COrvaSetWifiAp(v, 0, 1, "192.168.7.20", "255.255.255.0", "192.168.7.1", "192.168.7.2",
-                               "192.168.7.3", "Loft", "pw-ap", 5);
+         return COrvaSetWifiAp(v, 0, 1, "192.168.7.20", "255.255.255.0", "192.168.7.1", "192.168.7.2", "192.168.7.3",
+                               "Loft", "pw-ap", 5);
        },
        R"({"2":1,"3":"192.168.7.20","5":"255.255.255.0","7":"192.168.7.1","11":"192.168.7.2","13":"192.168.7.3",
            "17":"Loft","18":"pw-ap","19":5})",
        nullptr},
-      {"SetAlarm", [&] { return COrvaSetAlarm(v, 0, orva_getalarm_rsp{2, 3, 5, 7, 9, 11}); },
+      {"SetAlarm",
+       [&] {
+         return COrvaSetAlarm(v, 0, orva_getalarm_rsp{2, 3, 5, 7, 9, 11});
+       },
        R"({"2":2,"3":3,"5":5,"7":7,"9":9,"11":11})", nullptr},
       {"GetAlarm", [&] { return COrvaGetAlarm(v, 0, &alarm); }, R"({"1":0})",
        [&] {
@@ -251,8 +253,7 @@ TEST_F(SimCommands, EveryMethodRoundTripsWithState) {
       {"SetPowerfreq", [&] { return COrvaSetPowerfreq(v, 0, 1); }, R"({"2":1})", nullptr},
       {"GetPowerfreq", [&] { return COrvaGetPowerfreq(v, 0, &freq); }, R"({"1":0})", [&] { EXPECT_EQ(freq.freq, 1u); }},
       {"SetTime", [&] { return COrvaSetTime(v, 0, t, "GMT+05:00", "ntp.a.test", nullptr); },
-       std::string(R"({"3":)") + std::to_string(t) + R"(,"6":"GMT+05:00","8":"ntp.a.test","9":null})",
-       nullptr},
+       std::string(R"({"3":)") + std::to_string(t) + R"(,"6":"GMT+05:00","8":"ntp.a.test","9":null})", nullptr},
       {"GetTime", [&] { return COrvaGetTime(v, 0, &tm); }, R"({"1":0})",
        [&] {
          EXPECT_GE(tm.time, t);
@@ -417,8 +418,7 @@ TEST_F(SimCommands, EveryMethodRoundTripsWithState) {
          EXPECT_EQ(status.switchset_count, 2u);
          EXPECT_EQ(status.switchset[1].tag32, -1);
        }},
-      {"SetEventLink",
-       [&] { return OrvaSmartHomeSetEventLink(v, 3, "S-001", 7, "S-002", 11, 12, nullptr, &link); },
+      {"SetEventLink", [&] { return OrvaSmartHomeSetEventLink(v, 3, "S-001", 7, "S-002", 11, 12, nullptr, &link); },
        R"({"3":3,"5":{"6":"S-001","7":7,"10":"S-002","11":11,"12":12,"13":null}})",
        [&] {
          EXPECT_EQ(link.tag1, 1u);
@@ -472,19 +472,18 @@ TEST_F(SimCommands, EveryMethodRoundTripsWithState) {
   }
   // The table holds every method of the library (the recorder's app-to-camera exchange and
   // the snapshot have their own tests).
-  const char *all[] = {"StartVideo",    "StopVideo",     "StartAudio",   "StopAudio",     "StartTalkback",
-                       "StopTalkback",  "SetChan",       "SetVideo",     "PtzCtrl",       "GetWifiAp",
-                       "GetWifi",       "SetWifi",       "SetWifiAp",    "GetAlarm",      "SetAlarm",
-                       "GetColor",      "SetColor",      "GetFlip",      "SetFlip",       "GetNetinfo",
-                       "SetNetinfo",    "GetPowerfreq",  "SetPowerfreq", "GetTime",       "SetTime",
-                       "GetBaseinfo",   "GetFunlist",    "DevReboot",    "DevDef",        "SdcFormat",
-                       "RunMethod",     "RecList",       "RecPlay",      "RecStop",       "RecAction",
-                       "RecSetrate",    "RecPlanSet",    "RecPlanGet",   "SetOsd",        "GetOsd",
-                       "ExtendMethod",  "NvrListDevs",   "NvrAddDevs",   "NvrDelDevs",    "NvrGetDevInfo",
-                       "NvrSetDevInfo", "SetChanName",   "GetChanName",  "FlightCmd",     "FlightControl",
-                       "SetWayPoint",   "GetWayPoint",   "FlightStatus", "MakePair",      "DelPair",
-                       "SetSensorName", "ListSensor",    "GetSensorStatus", "SetEvent",   "SetEventLink",
-                       "DelEventLink",  "GetEventLink",  "ListEventLink"};
+  const char *all[] = {
+      "StartVideo",   "StopVideo",     "StartAudio",    "StopAudio",       "StartTalkback", "StopTalkback",
+      "SetChan",      "SetVideo",      "PtzCtrl",       "GetWifiAp",       "GetWifi",       "SetWifi",
+      "SetWifiAp",    "GetAlarm",      "SetAlarm",      "GetColor",        "SetColor",      "GetFlip",
+      "SetFlip",      "GetNetinfo",    "SetNetinfo",    "GetPowerfreq",    "SetPowerfreq",  "GetTime",
+      "SetTime",      "GetBaseinfo",   "GetFunlist",    "DevReboot",       "DevDef",        "SdcFormat",
+      "RunMethod",    "RecList",       "RecPlay",       "RecStop",         "RecAction",     "RecSetrate",
+      "RecPlanSet",   "RecPlanGet",    "SetOsd",        "GetOsd",          "ExtendMethod",  "NvrListDevs",
+      "NvrAddDevs",   "NvrDelDevs",    "NvrGetDevInfo", "NvrSetDevInfo",   "SetChanName",   "GetChanName",
+      "FlightCmd",    "FlightControl", "SetWayPoint",   "GetWayPoint",     "FlightStatus",  "MakePair",
+      "DelPair",      "SetSensorName", "ListSensor",    "GetSensorStatus", "SetEvent",      "SetEventLink",
+      "DelEventLink", "GetEventLink",  "ListEventLink"};
   for (const char *m : all) EXPECT_TRUE(tried.count(m)) << m << " has no round trip";
 }
 
@@ -556,8 +555,7 @@ TEST_F(SimCommands, CleanDuringAWaitEndsItWith3001) {
       {"answer", R"("fault":"cmd-silent","method":"GetNetinfo")", "GetNetinfo", false,
        [&](orvavideo *v) { return COrvaGetNetinfo(v, 0, &net); }, [&] { return allZero(&net, sizeof net); }},
       {"picture", R"("fault":"cmd-empty","method":"GetScreen")", "GetScreen", true,
-       [&](orvavideo *v) { return COrvaGetScreen(v, 1, &jpg, &jlen); },
-       [&] { return jpg == nullptr && jlen == 0; }},
+       [&](orvavideo *v) { return COrvaGetScreen(v, 1, &jpg, &jlen); }, [&] { return jpg == nullptr && jlen == 0; }},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -717,9 +715,10 @@ TEST_F(SimCommands, FunctionListNames) {
   ASSERT_TRUE(call("camera.set", idArg(kCam) + R"(,"funlist":"0:43:99:8:44:50:51:55:2"})").ok);
   orva_getfunlist_rsp fl;
   ASSERT_EQ(COrvaGetFunlist(v, 0, &fl), 0);
-  const std::vector<std::string> want = {"ORVAVIDEOCMD_DEVDEF",         "ORVAVIDEOCMD_UNKOWN",    "ORVAVIDEOCMD_UNKOWN",
-                                         "ORVAVIDEOCMD_GETNETINFO",     "ORVAVIDEOCMD_RUNMETHOD", "ORVAVIDEOCMD_NVRDEVAUTHINFO",
-                                         "ORVAIOTCMD_FLIGHTCMD",        "ORVAIOTCMD_GETWAYPOINT", "ORVAVIDEOCMD_GETSCREEN"};
+  const std::vector<std::string> want = {
+      "ORVAVIDEOCMD_DEVDEF",     "ORVAVIDEOCMD_UNKOWN",    "ORVAVIDEOCMD_UNKOWN",
+      "ORVAVIDEOCMD_GETNETINFO", "ORVAVIDEOCMD_RUNMETHOD", "ORVAVIDEOCMD_NVRDEVAUTHINFO",
+      "ORVAIOTCMD_FLIGHTCMD",    "ORVAIOTCMD_GETWAYPOINT", "ORVAVIDEOCMD_GETSCREEN"};
   ASSERT_EQ(fl.methods_count, want.size());
   ASSERT_NE(fl.methods, nullptr);
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(fl.methods[i], want[i]) << i;

@@ -35,14 +35,11 @@ TEST(DevMsgCmds, TextsUpToTheirLimitPassLongerOnesAreRefused) {
       {"GetNetinfo gateway", 15,
        [&](const char *t) { return GetNetinfo_RpcResponse_encode(&b, 0, "i", "m", t, 0, "d", "e", 80); }},
       {"SetWifiAp netmask", 15,
-       [&](const char *t) {
-         return SetWifiAp_RpcRequest_encode(&b, 0, 1, "i", t, "g", "d", "e", "n", "k", 6);
-       }},
+       [&](const char *t) { return SetWifiAp_RpcRequest_encode(&b, 0, 1, "i", t, "g", "d", "e", "n", "k", 6); }},
       {"SetWifiAp auth_key", 64,
-       [&](const char *t) {
-         return SetWifiAp_RpcRequest_encode(&b, 0, 1, "i", "m", "g", "d", "e", "n", t, 6);
-       }},
-      {"SetTime time_zone", 64, [&](const char *t) { return SetTime_RpcRequest_encode(&b, 0, 1, t, nullptr, nullptr); }},
+       [&](const char *t) { return SetWifiAp_RpcRequest_encode(&b, 0, 1, "i", "m", "g", "d", "e", "n", t, 6); }},
+      {"SetTime time_zone", 64,
+       [&](const char *t) { return SetTime_RpcRequest_encode(&b, 0, 1, t, nullptr, nullptr); }},
       {"SetTime ntpServer1", 256, [&](const char *t) { return SetTime_RpcRequest_encode(&b, 0, 1, "z", t, nullptr); }},
       {"GetTime ntpServer2", 256, [&](const char *t) { return GetTime_RpcResponse_encode(&b, 1, "z", "n", t); }},
       {"GetBaseinfo orva_id", 48,
@@ -213,8 +210,8 @@ TEST(DevMsgCmds, EveryMessageReachesTheOtherSide) {
   ASSERT_TRUE(GetPowerfreq_RpcResponse_decode(&pf, b));
   EXPECT_EQ(pf.freq, 1u);
 
-  ASSERT_TRUE(SetNetinfo_RpcRequest_encode(&b, 0, 1, "10.0.0.2", "255.255.255.0", "10.0.0.1", 0, "10.0.0.1",
-                                           "10.0.0.3", 9100));
+  ASSERT_TRUE(
+      SetNetinfo_RpcRequest_encode(&b, 0, 1, "10.0.0.2", "255.255.255.0", "10.0.0.1", 0, "10.0.0.1", "10.0.0.3", 9100));
   orva_dev_SetNetinfoRequest sn;
   ASSERT_TRUE(SetNetinfo_RpcRequest_decode(&sn, b));
   EXPECT_STREQ(sn.gateway, "10.0.0.1");

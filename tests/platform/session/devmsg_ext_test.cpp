@@ -39,14 +39,16 @@ TEST(DevMsgExt, TextsUpToTheirLimitPassLongerOnesAreRefused) {
   const Limit limits[] = {
       {"SetChanName", 127, [&](const char *t) { return SetChanName_RpcRequest_encode(&b, 1, t); }},
       {"GetChanName answer", 127, [&](const char *t) { return GetChanName_RpcResponse_encode(&b, t); }},
-      {"NvrSetDevInfo alias", 128, [&](const char *t) { return NvrSetDevInfo_RpcRequest_encode(&b, 1, t, nullptr, nullptr, 0); }},
+      {"NvrSetDevInfo alias", 128,
+       [&](const char *t) { return NvrSetDevInfo_RpcRequest_encode(&b, 1, t, nullptr, nullptr, 0); }},
       {"NvrSetDevInfo username", 384,
        [&](const char *t) { return NvrSetDevInfo_RpcRequest_encode(&b, 1, nullptr, t, nullptr, 0); }},
       {"NvrGetDevInfo device_id", 48,
        [&](const char *t) { return NvrGetDevInfo_RpcResponse_encode(&b, 1, t, "a", "u", "p", 0, 1); }},
       {"NvrGetDevInfo userpass", 384,
        [&](const char *t) { return NvrGetDevInfo_RpcResponse_encode(&b, 1, "d", "a", "u", t, 0, 1); }},
-      {"NvrDevAuthInfo ip", 15, [&](const char *t) { return NvrDevAuthInfo_RpcResponse_encode(&b, "d", "u", "p", t, 80); }},
+      {"NvrDevAuthInfo ip", 15,
+       [&](const char *t) { return NvrDevAuthInfo_RpcResponse_encode(&b, "d", "u", "p", t, 80); }},
       {"NvrDevAuthInfo username", 384,
        [&](const char *t) { return NvrDevAuthInfo_RpcResponse_encode(&b, "d", t, "p", "1.2.3.4", 80); }},
       {"MakePair sensor_id", 48, [&](const char *t) { return MakePair_v1_RpcRequest_encode(&b, t); }},
@@ -105,8 +107,8 @@ TEST(DevMsgExt, ChannelListsAreCutAt128AndListsPastTheirArraysDoNotDecode) {
   EXPECT_FALSE(ListEventLink_RpcResponse_encode_v1(&b, links.data(), 161));
   EXPECT_FALSE(SetEventLink_RpcResponse_encode_v1(&b, 1, links.data(), 161, nullptr));
   std::vector<orva_sensor_switch> sw(9);
-  EXPECT_FALSE(GetSensorStatus_RpcResponse_encode_v1(&b, "n", 1, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                                     sw.data(), sw.size(), nullptr));
+  EXPECT_FALSE(GetSensorStatus_RpcResponse_encode_v1(&b, "n", 1, nullptr, nullptr, nullptr, nullptr, nullptr, sw.data(),
+                                                     sw.size(), nullptr));
 }
 
 TEST(DevMsgExt, OptionalFieldsAreSentAsTheirRulesSay) {

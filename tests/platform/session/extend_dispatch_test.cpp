@@ -35,26 +35,25 @@ struct Seen {
 
 ExtendDispatcher::Hooks hooksFor(const std::shared_ptr<Seen> &seen, ExtendDispatcher **self = nullptr,
                                  bool *stop_result = nullptr) {
-  return ExtendDispatcher::Hooks{
-      [seen, self, stop_result](const uint8_t *d, uint32_t n) {
-        {
-          std::unique_lock<std::mutex> l(seen->mu);
-          seen->packets.emplace_back(d, d + n);
-          seen->threads.push_back(std::this_thread::get_id());
-          seen->cv.notify_all();
-          seen->cv.wait(l, [&] { return seen->gate_open; });
-        }
-        if (self) *stop_result = (*self)->stop();  // as a callback that cleans its session
-      },
-      [seen] {
-        std::lock_guard<std::mutex> l(seen->mu);
-        seen->entered++;
-      },
-      [seen] {
-        std::lock_guard<std::mutex> l(seen->mu);
-        seen->left++;
-        seen->cv.notify_all();
-      }};
+  return ExtendDispatcher::Hooks{[seen, self, stop_result](const uint8_t *d, uint32_t n) {
+                                   {
+                                     std::unique_lock<std::mutex> l(seen->mu);
+                                     seen->packets.emplace_back(d, d + n);
+                                     seen->threads.push_back(std::this_thread::get_id());
+                                     seen->cv.notify_all();
+                                     seen->cv.wait(l, [&] { return seen->gate_open; });
+                                   }
+                                   if (self) *stop_result = (*self)->stop();  // as a callback that cleans its session
+                                 },
+                                 [seen] {
+                                   std::lock_guard<std::mutex> l(seen->mu);
+                                   seen->entered++;
+                                 },
+                                 [seen] {
+                                   std::lock_guard<std::mutex> l(seen->mu);
+                                   seen->left++;
+                                   seen->cv.notify_all();
+                                 }};
 }
 
 std::vector<uint8_t> bytes(uint8_t v, size_t n = 3) { return std::vector<uint8_t>(n, v); }

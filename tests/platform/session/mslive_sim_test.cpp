@@ -42,8 +42,9 @@ class MsLive : public ::testing::Test {
  protected:
   void SetUp() override {
     orvatest::SimProcess::Options o;
-    o.args = {"--no-cloud", "--platform", "--platform-device", std::string("id=") + kCam,
-              "--camera", std::string("id=") + kCam + ",width=160,height=120,fps=50,gop=5"};
+    o.args = {"--no-cloud",        "--platform",
+              "--platform-device", std::string("id=") + kCam,
+              "--camera",          std::string("id=") + kCam + ",width=160,height=120,fps=50,gop=5"};
     sim = std::make_unique<orvatest::SimProcess>(o);
     ASSERT_TRUE(sim->start()) << sim->error() << "\n" << sim->output();
     ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);

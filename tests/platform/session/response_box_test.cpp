@@ -36,16 +36,11 @@ struct Scenario {
 const Scenario kScenarios[] = {
     {"an answer nobody expects is dropped", 4, {{Store, 7, kUnasked}, {Take, 7, 0}}, 0, 1},
     {"an expected answer is kept for its caller", 4, {{Expect, 7}, {Store, 7, kKept}, {Take, 7, 1}}, 0, 0},
-    {"an answer after its wait gave up is dropped",
-     4,
-     {{Expect, 7}, {Take, 7, 0}, {Store, 7, kUnasked}},
-     0,
-     1},
+    {"an answer after its wait gave up is dropped", 4, {{Expect, 7}, {Take, 7, 0}, {Store, 7, kUnasked}}, 0, 1},
     {"a withdrawn caller's answer is dropped", 4, {{Expect, 7}, {Forget, 7}, {Store, 7, kUnasked}}, 0, 1},
     {"two callers of one id each take an answer",
      4,
-     {{Expect, 7}, {Expect, 7}, {Store, 7, kKept}, {Take, 7, 1}, {Store, 7, kKept}, {Take, 7, 1},
-      {Store, 7, kUnasked}},
+     {{Expect, 7}, {Expect, 7}, {Store, 7, kKept}, {Take, 7, 1}, {Store, 7, kKept}, {Take, 7, 1}, {Store, 7, kUnasked}},
      0,
      1},
     {"answers are matched by id, not by order",
@@ -55,8 +50,14 @@ const Scenario kScenarios[] = {
      0},
     {"the cap pushes the oldest answer out",
      2,
-     {{Expect, 1}, {Expect, 2}, {Expect, 3}, {Store, 1, kKept}, {Store, 2, kKept}, {Store, 3, kKept},
-      {Take, 1, 0}, {Take, 3, 1}},
+     {{Expect, 1},
+      {Expect, 2},
+      {Expect, 3},
+      {Store, 1, kKept},
+      {Store, 2, kKept},
+      {Store, 3, kKept},
+      {Take, 1, 0},
+      {Take, 3, 1}},
      1,
      1},
 };
@@ -102,7 +103,8 @@ TEST(BoxWait, AnAnswerStoredWhileWaitingEndsTheWait) {
   box.expect(9);
   std::vector<uint8_t> got;
   auto waiting = std::async(std::launch::async, [&] {
-    return box.wait(9, ResponseBox::Clock::now() + 20s, [] { return false; }, &got);
+    return box.wait(
+        9, ResponseBox::Clock::now() + 20s, [] { return false; }, &got);
   });
   const uint8_t msg[3] = {1, 2, 3};
   EXPECT_EQ(box.store(9, 0, msg, sizeof msg), ResponseBox::Stored::Kept);
@@ -117,7 +119,8 @@ TEST(BoxWait, AStopEndsTheWaitWithoutAnAnswer) {
   std::atomic<bool> stopped{false};
   std::vector<uint8_t> got;
   auto waiting = std::async(std::launch::async, [&] {
-    return box.wait(9, ResponseBox::Clock::now() + 20s, [&] { return stopped.load(); }, &got);
+    return box.wait(
+        9, ResponseBox::Clock::now() + 20s, [&] { return stopped.load(); }, &got);
   });
   stopped = true;
   box.wake();

@@ -138,9 +138,9 @@ class Starver {
   std::atomic<bool> stop_{false};
   std::thread hog_;
   std::mutex mu_;
-  pthread_t caller_{};      // mu_
-  bool enlisted_ = false;   // mu_
-  bool held_ = false;       // mu_
+  pthread_t caller_{};        // mu_
+  bool enlisted_ = false;     // mu_
+  bool held_ = false;         // mu_
   int policy_ = SCHED_OTHER;  // mu_: the caller's before the hold
   sched_param param_{};       // mu_
   cpu_set_t affinity_{};      // mu_
@@ -325,7 +325,9 @@ TEST_F(Session, CleaningFromTheLossCallbackNeitherHangsNorFrees) {
 // it go; then it accepts, confirms with the notice and watches for the close.
 class HeldLanDevice {
  public:
-  HeldLanDevice() : lfd_(orvacreatetcpsrvsock(&port_)) { thread_ = std::thread([this] { run(); }); }
+  HeldLanDevice() : lfd_(orvacreatetcpsrvsock(&port_)) {
+    thread_ = std::thread([this] { run(); });
+  }
   ~HeldLanDevice() {
     release();
     thread_.join();

@@ -59,13 +59,12 @@ class RemoteSession : public orvatest::NatWorldTest {
              ",nat=" + std::to_string(nat) + ",p2p=1,netns=" + net_->ns(site);
     };
     orvatest::SimProcess::Options o;
-    o.args = {"--no-cloud", "--platform-net", "198.18.0", "--platform-nat-mode", "real",
-              "--platform-account", std::string(kUser) + ":" + kPass,
+    o.args = {"--no-cloud", "--platform-net", "198.18.0", "--platform-nat-mode", "real", "--platform-account",
+              std::string(kUser) + ":" + kPass,
               // the library's public account: NAT server lookup, NAT report, connection hints
               "--platform-account", std::string(ORVA_CFG_CONN_PUBLIC_USER_DEF) + ":" + ORVA_CFG_CONN_PUBLIC_PASS_DEF,
-              "--platform-device", dev("CONECAM", "CAM", ORVA_NAT_RESTRICTED_PORT_CONE),
-              "--platform-device", dev("SYMCAM", "FAR", ORVA_NAT_SYMMETRIC),
-              "--camera", "id=CONECAM,width=320,height=240,fps=60,gop=12",
+              "--platform-device", dev("CONECAM", "CAM", ORVA_NAT_RESTRICTED_PORT_CONE), "--platform-device",
+              dev("SYMCAM", "FAR", ORVA_NAT_SYMMETRIC), "--camera", "id=CONECAM,width=320,height=240,fps=60,gop=12",
               "--camera", "id=SYMCAM,width=320,height=240,fps=60,gop=12"};
     o.netns = net_->ns("WORLD");
     sim_ = new orvatest::SimProcess(o);

@@ -262,8 +262,7 @@ TEST_F(SimSession, AFullQueueRecoversAtTheNextKeyFrame) {
   ASSERT_EQ(COrvaStartVideo(v, 1, 3, 50, 0, &sv), 0);
   // Read nothing until the camera sent far more than the 64 queue slots.
   auto until = std::chrono::steady_clock::now() + 60s;
-  while (stats(kCam).num("frames") < 200 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(10ms);
+  while (stats(kCam).num("frames") < 200 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
   std::map<int, H264Check> dec;
   ASSERT_TRUE(readVideo(150, &dec));  // the queued frames, a gap, then a key frame onwards
   EXPECT_GE(dec[1].pictures, 149);
@@ -352,7 +351,8 @@ TEST_F(SimSession, ByeByeEndsTheSessionWhileTheCallerPolls) {
         std::this_thread::sleep_for(1ms);
     }
   });
-  ASSERT_EQ(sim->call("camera.fault", std::string("{\"id\":\"") + kCam + "\",\"fault\":\"byebye\"}").num("sessions"), 1);
+  ASSERT_EQ(sim->call("camera.fault", std::string("{\"id\":\"") + kCam + "\",\"fault\":\"byebye\"}").num("sessions"),
+            1);
   // The session no longer takes commands once the device said goodbye.
   auto until = std::chrono::steady_clock::now() + 30s;
   int r = 0;
@@ -380,9 +380,9 @@ TEST_F(SimSession, DroppedConnectionGivesOneLossReport) {
 
 TEST_F(SimSession, MalformedPacketsAreDroppedAndTheSessionCarriesOn) {
   login(kCam, kCamPort);
-  const char *kinds[] = {"oversize-rpc", "no-header",    "short-media", "enc-zero",  "enc-ragged",
-                         "enc-over",     "enc-flag",     "unknown-kind", "junk-word", "truncated",
-                         "frag-over",    "unasked",      "audio-flood"};
+  const char *kinds[] = {"oversize-rpc", "no-header", "short-media",  "enc-zero",  "enc-ragged",
+                         "enc-over",     "enc-flag",  "unknown-kind", "junk-word", "truncated",
+                         "frag-over",    "unasked",   "audio-flood"};
   for (const char *kind : kinds) {
     const int count = std::strcmp(kind, "audio-flood") == 0 ? 2000 : (std::strcmp(kind, "unasked") == 0 ? 300 : 1);
     auto r = sim->call("camera.fault", std::string("{\"id\":\"") + kCam + "\",\"fault\":\"malformed\",\"kind\":\"" +

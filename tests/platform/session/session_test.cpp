@@ -392,7 +392,8 @@ const Malformed kMalformed[] = {
        p.sendRaw(junk);
        p.sendMedia(1, 1, 0, fill(32, 5), 0, 0, 101);
      }},
-    {"unasked answers", [](TestPeer &p) {
+    {"unasked answers",
+     [](TestPeer &p) {
        for (uint32_t i = 0; i < 500; ++i) p.sendRpc("StartVideo", 0x50000 + i, {});
      }},
 };

@@ -102,7 +102,9 @@ std::unique_ptr<Link> TestPeer::link() {
   return std::unique_ptr<Link>(new PairLink(fds_[1], key_));
 }
 
-void TestPeer::start() { thread_ = std::thread([this] { run(); }); }
+void TestPeer::start() {
+  thread_ = std::thread([this] { run(); });
+}
 
 void TestPeer::hangUp() { ::shutdown(fds_[0], SHUT_RDWR); }
 
@@ -182,8 +184,7 @@ void TestPeer::handle(const std::vector<uint8_t> &pkt) {
       md5_hex(key_.data(), hex, key_.size());
       std::unique_ptr<twofish_key, KeyFree> key(twofish_key_create(hex, 32));
       AvDecodeError err;
-      got = av_decode_payload(h, pkt.data() + kAvHeaderSize, pkt.size() - kAvHeaderSize, key.get(), out.data(),
-                              &err);
+      got = av_decode_payload(h, pkt.data() + kAvHeaderSize, pkt.size() - kAvHeaderSize, key.get(), out.data(), &err);
     }
     std::lock_guard<std::mutex> l(mu_);
     raw_media.push_back(pkt);

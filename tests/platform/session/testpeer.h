@@ -27,11 +27,11 @@ struct Request {
 };
 
 struct Reply {
-  bool send = true;            // false: stay silent
+  bool send = true;  // false: stay silent
   uint32_t code = 0;
-  std::vector<uint8_t> body;   // the response body in clear
-  uint32_t encrypt = 0;        // 1: enciphered under the message key
-  bool wrong_key = false;      // encipher under another message's key
+  std::vector<uint8_t> body;                // the response body in clear
+  uint32_t encrypt = 0;                     // 1: enciphered under the message key
+  bool wrong_key = false;                   // encipher under another message's key
   std::vector<std::vector<uint8_t>> after;  // raw packets sent right behind the answer
 };
 
@@ -53,8 +53,8 @@ class TestPeer {
 
   void sendRaw(const std::vector<uint8_t> &bytes);
   // One RPC message: a response (rpc type 2) unless rpc_type says otherwise.
-  void sendRpc(const std::string &method, uint32_t trans_id, const std::vector<uint8_t> &body,
-               uint32_t rpc_type = 2, uint32_t code = 0, uint32_t encrypt = 0);
+  void sendRpc(const std::string &method, uint32_t trans_id, const std::vector<uint8_t> &body, uint32_t rpc_type = 2,
+               uint32_t code = 0, uint32_t encrypt = 0);
   // One media packet (kinds 1 to 4) with its payload in clear.
   void sendMedia(unsigned kind, uint8_t channel, uint8_t keyframe, const std::vector<uint8_t> &payload,
                  uint16_t frag_count = 0, uint16_t frag_index = 0, uint8_t codec = 1);
@@ -66,9 +66,9 @@ class TestPeer {
   std::mutex &lock() { return mu_; }
   int heartbeats = 0;
   int flow_acks = 0;
-  std::vector<Request> requests;                 // every request but heartbeats
-  std::vector<std::vector<uint8_t>> talk;        // talkback payloads, deciphered
-  std::vector<std::vector<uint8_t>> raw_media;   // kind-1 packets as received
+  std::vector<Request> requests;                // every request but heartbeats
+  std::vector<std::vector<uint8_t>> talk;       // talkback payloads, deciphered
+  std::vector<std::vector<uint8_t>> raw_media;  // kind-1 packets as received
   int undecodable = 0;
 
   const std::string &securityKey() const { return key_; }

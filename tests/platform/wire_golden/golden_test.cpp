@@ -75,7 +75,8 @@ TEST(WireGolden, EncodersWriteTheGoldenBytes) {
          return PutNatInfo_RpcRequest_encode(b, 2, nullptr, nullptr, kUser, kPass, 1, 6, 40001, "203.0.113.5", 3,
                                              "192.168.1.20", 5000, "198.51.100.7", 62000);
        }},
-      {"GetConnHelpRequest", [&](orva_rpc_bodybuf *b) { return GetConnHelp_RpcRequest_encode(b, kUser, kPass, 2, ids); }},
+      {"GetConnHelpRequest",
+       [&](orva_rpc_bodybuf *b) { return GetConnHelp_RpcRequest_encode(b, kUser, kPass, 2, ids); }},
       {"P2pInitRequest",
        [](orva_rpc_bodybuf *b) {
          return P2pInit_RpcRequest_encode(b, 2, nullptr, nullptr, kUser, kPass, "CAM-0001", "192.168.1.20", 51234, 1, 0,
@@ -110,7 +111,8 @@ TEST(WireGolden, EncodersWriteTheGoldenBytes) {
       {"RecPlanGetResponsePacked",
        [](orva_rpc_bodybuf *b) {
          const uint32_t workdays[] = {1, 2, 3, 4, 5}, weekend[] = {0, 6};
-         const RecPlanIn plans[] = {{1, 5, workdays, "08:00:00", "18:30:00", 1}, {2, 2, weekend, "00:00:00", "23:59:59", 0}};
+         const RecPlanIn plans[] = {{1, 5, workdays, "08:00:00", "18:30:00", 1},
+                                    {2, 2, weekend, "00:00:00", "23:59:59", 0}};
          return RecPlanGet_RpcResponse_encode(b, 2, plans);
        }},
       // lansearch.proto, client to devices
@@ -132,7 +134,8 @@ TEST(WireGolden, EncodersWriteTheGoldenBytes) {
          r.channel_num = 4;
          return SearchNVR_RpcResponse_encode(b, &r);
        }},
-      {"SearchAppRequest", [](orva_rpc_bodybuf *b) { return SearchApp_RpcRequest_encode(b, "check-7f3a", "CAM-0001"); }},
+      {"SearchAppRequest",
+       [](orva_rpc_bodybuf *b) { return SearchApp_RpcRequest_encode(b, "check-7f3a", "CAM-0001"); }},
   };
   for (const Encoding &c : cases) {
     orva_rpc_bodybuf b{};
@@ -442,12 +445,13 @@ TEST(WireGolden, SharedTablesReadTheClientsRequestsInBothForms) {
 // The checked-in goldens are what their text messages encode to (a text changed without
 // running make-goldens.sh shows here).
 TEST(WireGolden, GoldensAreTheirTextMessagesEncoded) {
-  if (std::system("command -v protoc >/dev/null 2>&1") != 0) GTEST_SKIP() << "protoc (protobuf-compiler) is not installed";
+  if (std::system("command -v protoc >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "protoc (protobuf-compiler) is not installed";
   const std::string out = orvatest::privateHome() + "/golden-out";
   const std::string cmd = "mkdir -p '" + out + "' && cd '" + goldenDir() +
                           "' && for t in messages/*.txtpb; do n=$(basename \"$t\" .txtpb); "
-                          "protoc --encode=\"golden.${n%%-*}\" -I . reference.proto < \"$t\" > '" + out +
-                          "'/\"$n.bin\" || exit 1; echo \"$n\"; done";
+                          "protoc --encode=\"golden.${n%%-*}\" -I . reference.proto < \"$t\" > '" +
+                          out + "'/\"$n.bin\" || exit 1; echo \"$n\"; done";
   FILE *p = popen(cmd.c_str(), "r");
   ASSERT_NE(p, nullptr);
   std::string names;

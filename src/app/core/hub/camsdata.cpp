@@ -36,9 +36,7 @@ camsData *camsData::m_currentData = nullptr;
 
 namespace {
 
-QString fieldText(const char *field, size_t size) {
-  return QString::fromUtf8(field, int(qstrnlen(field, uint(size))));
-}
+QString fieldText(const char *field, size_t size) { return QString::fromUtf8(field, int(qstrnlen(field, uint(size)))); }
 
 // The extra CAs of the "tls.ca_file" setting, read once.
 const QList<QSslCertificate> &extraCaCertificates() {
@@ -56,7 +54,7 @@ const QList<QSslCertificate> &extraCaCertificates() {
 
 // A reply for an address that is not fetched: it fails at once, as a refused request would.
 class refusedReply : public QNetworkReply {
-public:
+ public:
   refusedReply(const QUrl &url, QObject *parent) : QNetworkReply(parent) {
     setUrl(url);
     setOperation(QNetworkAccessManager::GetOperation);
@@ -71,7 +69,7 @@ public:
   void abort() override {}
   qint64 bytesAvailable() const override { return 0; }
 
-protected:
+ protected:
   qint64 readData(char *, qint64) override { return -1; }
 };
 
@@ -157,10 +155,10 @@ camsData::~camsData() {
 void camsData::startQuery(int k) {
   auto *t = new getMyIpThread(m_nameServers.value(k - 1), this);
   switch (k) {
-  case 1: connect(t, &QThread::finished, this, &camsData::DealSeverHttpGetMyip_1); break;
-  case 2: connect(t, &QThread::finished, this, &camsData::DealSeverHttpGetMyip_2); break;
-  case 3: connect(t, &QThread::finished, this, &camsData::DealSeverHttpGetMyip_3); break;
-  default: connect(t, &QThread::finished, this, &camsData::DealSeverHttpGetMyip_4); break;
+    case 1: connect(t, &QThread::finished, this, &camsData::DealSeverHttpGetMyip_1); break;
+    case 2: connect(t, &QThread::finished, this, &camsData::DealSeverHttpGetMyip_2); break;
+    case 3: connect(t, &QThread::finished, this, &camsData::DealSeverHttpGetMyip_3); break;
+    default: connect(t, &QThread::finished, this, &camsData::DealSeverHttpGetMyip_4); break;
   }
   ++m_queriesStarted;
   t->start(QThread::InheritPriority);
@@ -273,16 +271,12 @@ bool camsData::login(QString user, QString password, QString &error, QWidget *pa
     m_abandonedLogin = t;
     releaseWhenDone(t);
     switch (how) {
-    case waitEnd::Cancelled:
-      m_lastLoginCancelled = true;
-      error = tr("Login cancelled");
-      break;
-    case waitEnd::TimedOut:
-      error = tr("The login took too long and was given up");
-      break;
-    default:
-      error = tr("The login was interrupted");
-      break;
+      case waitEnd::Cancelled:
+        m_lastLoginCancelled = true;
+        error = tr("Login cancelled");
+        break;
+      case waitEnd::TimedOut: error = tr("The login took too long and was given up"); break;
+      default: error = tr("The login was interrupted"); break;
     }
     qCInfo(lcHub) << "login given up:" << error;
     return false;
@@ -319,8 +313,7 @@ void camsData::applyLogin(const dataLoginThread &t) {
   emit logined(true);
 }
 
-bool camsData::login(QString user, QString password, QString &error, loginOutcome &out,
-                     const dataLoginThread *thread) {
+bool camsData::login(QString user, QString password, QString &error, loginOutcome &out, const dataLoginThread *thread) {
   const QByteArray reportId = out.reportId.toUtf8();
   const QByteArray reportPassword = out.reportPassword.toUtf8();
   out.local = false;
@@ -412,8 +405,7 @@ QPixmap camsData::makeRoundAvatar(const QPixmap &source) {
 void camsData::onUserSetImage(QPixmap picture) {
   m_userImage = makeRoundAvatar(picture);
   const QString folder = userFolder(m_userName);
-  if (!folder.isEmpty() && QDir().mkpath(folder))
-    m_userImage.save(folder + QStringLiteral("/user.png"), "PNG");
+  if (!folder.isEmpty() && QDir().mkpath(folder)) m_userImage.save(folder + QStringLiteral("/user.png"), "PNG");
   emit userImageUpdate();
 }
 
@@ -547,15 +539,14 @@ QString camsData::safePathComponent(const QString &name) {
   out.reserve(utf8.size());
   for (char c : utf8) {
     const auto b = static_cast<unsigned char>(c);
-    const bool plain = (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '.' ||
-                       b == '-';
+    const bool plain =
+        (b >= 'a' && b <= 'z') || (b >= 'A' && b <= 'Z') || (b >= '0' && b <= '9') || b == '.' || b == '-';
     if (plain)
       out += QLatin1Char(char(b));
     else
       out += QStringLiteral("_%1").arg(b, 2, 16, QLatin1Char('0'));
   }
-  if (out == QLatin1String(".") || out == QLatin1String(".."))
-    out.replace(QLatin1Char('.'), QStringLiteral("_2e"));
+  if (out == QLatin1String(".") || out == QLatin1String("..")) out.replace(QLatin1Char('.'), QStringLiteral("_2e"));
   return out;
 }
 
@@ -586,8 +577,9 @@ void camsData::watchDevice(orvaDevice *device) {
   // The report comes from a library thread; by the time it is handled here the device may
   // be gone, so it travels with a guard.
   QPointer<orvaDevice> guard(device);
-  connect(device, &orvaDevice::LostOrFound, this, [this, guard](bool found) { deviceLost(guard, found); },
-          Qt::QueuedConnection);
+  connect(
+      device, &orvaDevice::LostOrFound, this, [this, guard](bool found) { deviceLost(guard, found); },
+      Qt::QueuedConnection);
 }
 
 orvaDevice *camsData::getDevice(orvaDevice *device) {

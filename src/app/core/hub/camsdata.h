@@ -32,9 +32,9 @@ struct loginOutcome {
   // In: the account the device library is told about in local mode (the hub's at the start).
   QString reportId, reportPassword;
   // Out:
-  bool local = false;          // empty user and password: prepared for local work only
-  bool addressesReady = false; // the service-address search was over in time
-  int code = -1;               // COrvaLogIn's result (account login only)
+  bool local = false;           // empty user and password: prepared for local work only
+  bool addressesReady = false;  // the service-address search was over in time
+  int code = -1;                // COrvaLogIn's result (account login only)
   QString userId;
   bool profileOk = false;
   QString likeName, signInfo, photoUrl;
@@ -46,7 +46,7 @@ struct loginOutcome {
 // (a login the server accepted is logged out, the kept texts are put back).
 class dataLoginThread : public QThread {
   Q_OBJECT
-public:
+ public:
   dataLoginThread(camsData *hub, QString user, QString password, QObject *parent);
   // Waits for the thread, then releases the stop.
   ~dataLoginThread() override;
@@ -63,16 +63,16 @@ public:
   QString error;
   loginOutcome outcome;
 
-protected:
+ protected:
   void run() override;
 
-private:
+ private:
   COrvaStop *m_stop;
 };
 
 class camsData : public QObject {
   Q_OBJECT
-public:
+ public:
   // Starts the service-address search at once.
   explicit camsData(QObject *parent = nullptr);
   // With discover false the search is not started (tests that need no cloud).
@@ -114,8 +114,8 @@ public:
   // ---- web requests ----
   // A GET request; only http and https are fetched (https verified, TLS 1.2 or later,
   // with the "tls.ca_file" setting's CAs; a host given by address must be an address entry
-  // of the certificate), other addresses give a reply that fails at once. The body is capped (maxReplyBytes). The caller connects the reply and releases
-  // it with deleteLater().
+  // of the certificate), other addresses give a reply that fails at once. The body is capped (maxReplyBytes). The
+  // caller connects the reply and releases it with deleteLater().
   QNetworkReply *requestUrl(QString url, bool ssl);
   static qint64 maxReplyBytes();
   // Whether an address entry of the certificate's subjectAltName is this address.
@@ -151,8 +151,7 @@ public:
   // ---- device registry ----
   orvaDevice *getDevice(orvaDevice *device);
   orvaDevice *getDevice(const DevInf &record);
-  orvaDevice *getDevice(QString deviceId, QString sn, int deviceType, int channelNum, QString address,
-                        unsigned port);
+  orvaDevice *getDevice(QString deviceId, QString sn, int deviceType, int channelNum, QString address, unsigned port);
   void freeDevice(orvaDevice *device);
   // Lets go of every registered device at once (the program ends): each is deleted, or
   // deletes itself once its login ended; their sessions go to their cleans.
@@ -200,7 +199,7 @@ public:
   QString m_userName, m_password, m_userId, m_likeName, m_signInfo, m_photoUrl;
   QPixmap m_userImage;
 
-signals:
+ signals:
   void likenameChange();
   void SignInfoChange();
   void logined(bool ok);
@@ -210,11 +209,11 @@ signals:
   // The service-address search is over.
   void addressesReady();
 
-public slots:
+ public slots:
   // A device's lost/found report; only a registered device is logged out.
   void onDeviceLost(bool found);
 
-private slots:
+ private slots:
   void onUserPixmapReady();
   void slotError(QNetworkReply::NetworkError code);
   void DealSeverHttpGetMyip_1();
@@ -222,7 +221,7 @@ private slots:
   void DealSeverHttpGetMyip_3();
   void DealSeverHttpGetMyip_4();
 
-private:
+ private:
   void init(bool discover);
   void startQuery(int k);
   void dealGetMyIp(int k);

@@ -26,7 +26,10 @@ int runCloudCall(cloudCallThread *thread, QWidget *overlayParent) {
 
 COrvaUserReg_Multi_Thread::COrvaUserReg_Multi_Thread(const QString &user, const QString &password, int type,
                                                      const QString &coreCode, QObject *parent)
-    : cloudCallThread(parent), m_user(user.toUtf8()), m_password(password.toUtf8()), m_coreCode(coreCode.toUtf8()),
+    : cloudCallThread(parent),
+      m_user(user.toUtf8()),
+      m_password(password.toUtf8()),
+      m_coreCode(coreCode.toUtf8()),
       m_type(type) {}
 int COrvaUserReg_Multi_Thread::call() {
   return COrvaUserReg(m_user.constData(), m_password.constData(), m_type, m_coreCode.constData());
@@ -42,8 +45,7 @@ COrvaUserForgetPwd_Multi_Thread::COrvaUserForgetPwd_Multi_Thread(const QString &
 int COrvaUserForgetPwd_Multi_Thread::call() { return COrvaUserForgetPwd(m_user.constData()); }
 
 COrvaUserForgetPwdCheck_Multi_Thread::COrvaUserForgetPwdCheck_Multi_Thread(const QString &user, const QString &code,
-                                                                           const QString &newPassword,
-                                                                           QObject *parent)
+                                                                           const QString &newPassword, QObject *parent)
     : cloudCallThread(parent), m_user(user.toUtf8()), m_code(code.toUtf8()), m_password(newPassword.toUtf8()) {}
 int COrvaUserForgetPwdCheck_Multi_Thread::call() {
   return COrvaUserForgetPwdCheck(m_user.constData(), m_code.constData(), m_password.constData());
@@ -75,12 +77,10 @@ COrvaUserSetLike_Multi_Thread::COrvaUserSetLike_Multi_Thread(const QString &devi
     : cloudCallThread(parent), m_id(deviceId.toUtf8()), m_like(like) {}
 int COrvaUserSetLike_Multi_Thread::call() { return COrvaUserSetLike(m_id.constData(), m_like); }
 
-COrvaUserDevShare_Multi_Thread::COrvaUserDevShare_Multi_Thread(const QString &deviceId, const QString &user,
-                                                               int action, QObject *parent)
+COrvaUserDevShare_Multi_Thread::COrvaUserDevShare_Multi_Thread(const QString &deviceId, const QString &user, int action,
+                                                               QObject *parent)
     : cloudCallThread(parent), m_id(deviceId.toUtf8()), m_user(user.toUtf8()), m_action(action) {}
-int COrvaUserDevShare_Multi_Thread::call() {
-  return COrvaUserDevShare(m_id.constData(), m_user.constData(), m_action);
-}
+int COrvaUserDevShare_Multi_Thread::call() { return COrvaUserDevShare(m_id.constData(), m_user.constData(), m_action); }
 
 COrvaUserDevDel_Multi_Thread::COrvaUserDevDel_Multi_Thread(const QString &deviceId, QObject *parent)
     : cloudCallThread(parent), m_id(deviceId.toUtf8()) {}

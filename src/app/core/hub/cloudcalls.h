@@ -13,118 +13,138 @@
 
 class cloudCallThread : public QThread {
   Q_OBJECT
-public:
+ public:
   explicit cloudCallThread(QObject *parent);
   ~cloudCallThread() override;
   int result = -1;
 
-protected:
+ protected:
   void run() final;
   virtual int call() = 0;
 };
 
 class COrvaUserReg_Multi_Thread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   COrvaUserReg_Multi_Thread(const QString &user, const QString &password, int type, const QString &coreCode,
                             QObject *parent);
-protected:
+
+ protected:
   int call() override;
-private:
+
+ private:
   QByteArray m_user, m_password, m_coreCode;
   int m_type;
 };
 
 class COrvaUserRegCheck_Multi_Thread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   COrvaUserRegCheck_Multi_Thread(const QString &user, const QString &code, QObject *parent);
-protected:
+
+ protected:
   int call() override;
-private:
+
+ private:
   QByteArray m_user, m_code;
 };
 
 class COrvaUserForgetPwd_Multi_Thread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   COrvaUserForgetPwd_Multi_Thread(const QString &user, QObject *parent);
-protected:
+
+ protected:
   int call() override;
-private:
+
+ private:
   QByteArray m_user;
 };
 
 class COrvaUserForgetPwdCheck_Multi_Thread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   COrvaUserForgetPwdCheck_Multi_Thread(const QString &user, const QString &code, const QString &newPassword,
                                        QObject *parent);
-protected:
+
+ protected:
   int call() override;
-private:
+
+ private:
   QByteArray m_user, m_code, m_password;
 };
 
 class COrvaUserDevAdd_Multi_Thread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   COrvaUserDevAdd_Multi_Thread(const QString &deviceId, const QString &likeName, QObject *parent);
-protected:
+
+ protected:
   int call() override;
-private:
+
+ private:
   QByteArray m_id, m_name;
 };
 
 class COrvaUserSetLikeName_Multi_Thread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   COrvaUserSetLikeName_Multi_Thread(const QString &likeName, QObject *parent);
-protected:
+
+ protected:
   int call() override;
-private:
+
+ private:
   QByteArray m_text;
 };
 
 class COrvaUserSetSign_Multi_Thread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   COrvaUserSetSign_Multi_Thread(const QString &sign, QObject *parent);
-protected:
+
+ protected:
   int call() override;
-private:
+
+ private:
   QByteArray m_text;
 };
 
 class COrvaUserEdit_Multi_Thread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   COrvaUserEdit_Multi_Thread(const QString &userId, const QString &newPassword, QObject *parent);
-protected:
+
+ protected:
   int call() override;
-private:
+
+ private:
   QByteArray m_userId, m_password;
 };
 
 class COrvaUserInfo_Multi_Thread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   COrvaUserInfo_Multi_Thread(const QString &user, QObject *parent);
   UserInf info{};
-protected:
+
+ protected:
   int call() override;
-private:
+
+ private:
   QByteArray m_user;
 };
 
 // Collect (like 1) or uncollect (0) a device.
 class COrvaUserSetLike_Multi_Thread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   COrvaUserSetLike_Multi_Thread(const QString &deviceId, int like, QObject *parent);
-protected:
+
+ protected:
   int call() override;
-private:
+
+ private:
   QByteArray m_id;
   int m_like;
 };
@@ -132,11 +152,13 @@ private:
 // Share a device with a user ("xxxx": the public square): action 1 share, 2 stop.
 class COrvaUserDevShare_Multi_Thread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   COrvaUserDevShare_Multi_Thread(const QString &deviceId, const QString &user, int action, QObject *parent);
-protected:
+
+ protected:
   int call() override;
-private:
+
+ private:
   QByteArray m_id, m_user;
   int m_action;
 };
@@ -144,32 +166,37 @@ private:
 // Unbind one of the account's own devices.
 class COrvaUserDevDel_Multi_Thread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   COrvaUserDevDel_Multi_Thread(const QString &deviceId, QObject *parent);
-protected:
+
+ protected:
   int call() override;
-private:
+
+ private:
   QByteArray m_id;
 };
 
 // Remove a device another account shared to this one.
 class COrvaUserDevShareDel_Multi_Thread : public cloudCallThread {
   Q_OBJECT
-public:
+ public:
   COrvaUserDevShareDel_Multi_Thread(const QString &deviceId, QObject *parent);
-protected:
+
+ protected:
   int call() override;
-private:
+
+ private:
   QByteArray m_id;
 };
 
 // The cloud library's last session code (COrvaGetType); needs no service address.
 class COrvaSessionState_Multi_Thread : public QThread {
   Q_OBJECT
-public:
+ public:
   explicit COrvaSessionState_Multi_Thread(QObject *parent);
   ~COrvaSessionState_Multi_Thread() override;
   int result = 0;
-protected:
+
+ protected:
   void run() override;
 };

@@ -13,7 +13,10 @@
 // ---- connectThread ----
 
 connectThread::connectThread(QString user, QString password, orvaDevice *device, bool emitFound, QObject *parent)
-    : QThread(parent), m_device(device), m_user(std::move(user)), m_password(std::move(password)),
+    : QThread(parent),
+      m_device(device),
+      m_user(std::move(user)),
+      m_password(std::move(password)),
       m_emitFound(emitFound) {}
 
 connectThread::~connectThread() { wait(); }

@@ -18,7 +18,7 @@ class mediaSink;
 // (or a dialog) as parent; its destructor waits.
 class connectThread : public QThread {
   Q_OBJECT
-public:
+ public:
   connectThread(QString user, QString password, orvaDevice *device, bool emitFound, QObject *parent);
   ~connectThread() override;
 
@@ -26,20 +26,20 @@ public:
   QString m_user, m_password;
   bool m_emitFound;
 
-protected:
+ protected:
   void run() override;
 };
 
 // One use of a registered device for as long as a worker may touch it (GUI thread at both
 // ends): a worker let go while it still runs keeps its device alive until it ended.
 class deviceUse {
-public:
+ public:
   explicit deviceUse(orvaDevice *device);
   ~deviceUse();
   deviceUse(const deviceUse &) = delete;
   deviceUse &operator=(const deviceUse &) = delete;
 
-private:
+ private:
   orvaDevice *m_device = nullptr;
 };
 
@@ -49,7 +49,7 @@ private:
 // deleted under its video mutex); it keeps the handle copied at its start.
 class getFrameThread : public QThread {
   Q_OBJECT
-public:
+ public:
   getFrameThread(orvavideo *handle, orvaDevice *device, mediaSink *surface);
   ~getFrameThread() override;
 
@@ -62,10 +62,10 @@ public:
   orvavideo *m_handle;
   mediaSink *m_widget;
 
-protected:
+ protected:
   void run() override;
 
-private:
+ private:
   std::atomic<bool> m_stop{false};
   std::atomic<quint64> m_delivered{0}, m_dropped{0};
 };
@@ -74,7 +74,7 @@ private:
 // while it lives.
 class startAudioThread : public QThread {
   Q_OBJECT
-public:
+ public:
   startAudioThread(mediaSink *surface, orvaDevice *device, bool startDevice, QObject *parent);
   ~startAudioThread() override;
   mediaSink *m_widget;
@@ -84,10 +84,10 @@ public:
   // Set when the caller gave up waiting.
   orvaDevice::startCancel m_cancel = orvaDevice::newStartCancel();
 
-protected:
+ protected:
   void run() override;
 
-private:
+ private:
   deviceUse m_use;
 };
 
@@ -99,13 +99,13 @@ private:
 // once. The destructor waits for the call before it lets the handle go. Built and deleted
 // on the GUI thread; a worker whose wait ended early is let go with releaseWhenDone.
 class deviceCallThread : public QThread {
-public:
+ public:
   deviceCallThread(orvavideo *handle, QObject *parent);
   ~deviceCallThread() override;
   orvavideo *m_handle;
   int m_result = -1;
 
-protected:
+ protected:
   void run() final;
   virtual int call() = 0;
 };
@@ -113,59 +113,59 @@ protected:
 // "SetVideo": the device's answer is the worker's own (a worker let go writes nothing of
 // its caller's).
 class COrvaSetVideo_Multi_Thread : public deviceCallThread {
-public:
+ public:
   COrvaSetVideo_Multi_Thread(orvavideo *handle, int channel, int quality, QObject *parent);
   int m_channel, m_quality;
   orva_setvideo_rsp m_rsp{};
 
-protected:
+ protected:
   int call() override;
 };
 
 // One pan/tilt command; started and let go (releaseWhenDone), it deletes itself when done.
 class ptzThread : public deviceCallThread {
-public:
+ public:
   ptzThread(orvavideo *handle, int command, QObject *parent);
   int m_command;
 
-protected:
+ protected:
   int call() override;
 };
 
 // "GetFlip" on channel 0: the value, 0 when the command failed (m_result holds its code).
 class getFlipThread : public deviceCallThread {
-public:
+ public:
   getFlipThread(orvavideo *handle, QObject *parent);
   int m_value = 0;
 
-protected:
+ protected:
   int call() override;
 };
 
 // "SetFlip" on channel 0; m_result 0 when the device took it.
 class setflapthread : public deviceCallThread {
-public:
+ public:
   setflapthread(orvavideo *handle, int value, QObject *parent);
   int m_value;
 
-protected:
+ protected:
   int call() override;
 };
 
 class COrvaStopTalkback_Multi_Thread : public deviceCallThread {
-public:
+ public:
   COrvaStopTalkback_Multi_Thread(orvavideo *handle, int channel, QObject *parent);
   int m_channel;
 
-protected:
+ protected:
   int call() override;
 };
 
 class COrvaStopAudio_Multi_Thread : public deviceCallThread {
-public:
+ public:
   COrvaStopAudio_Multi_Thread(orvavideo *handle, int channel, QObject *parent);
   int m_channel;
 
-protected:
+ protected:
   int call() override;
 };

@@ -203,8 +203,7 @@ const codeText kCodes[] = {
 
 const char *camsData::errorCodeSource(int code) {
   const auto *end = std::end(kCodes);
-  const auto *it = std::lower_bound(std::begin(kCodes), end, code,
-                                    [](const codeText &e, int c) { return e.code < c; });
+  const auto *it = std::lower_bound(std::begin(kCodes), end, code, [](const codeText &e, int c) { return e.code < c; });
   return it != end && it->code == code ? it->text : nullptr;
 }
 

@@ -14,10 +14,10 @@ class orvaDevice;
 
 class featureAsks : public QObject {
   Q_OBJECT
-public:
+ public:
   static featureAsks *instance();
 
-signals:
+ signals:
   // Today's recordings of `device` (the caller holds a use of it), over the whole window
   // of `parent`.
   void sdCardReplay(orvaDevice *device, QWidget *parent);
@@ -32,6 +32,6 @@ signals:
   void deviceState(orvaDevice *device, QWidget *parent);
   void deviceSettings(orvaDevice *device, QWidget *parent);
 
-private:
+ private:
   featureAsks() = default;
 };

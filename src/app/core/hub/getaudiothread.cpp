@@ -34,8 +34,8 @@ getAudioThread::getAudioThread(orvavideo *handle, orvaDevice *device, mediaSink 
     : QThread(parent), m_device(device), m_handle(handle), m_widget(surface) {
   if (surface)
     connect(
-        this, &getAudioThread::receiveData, surface->sinkObject(), [surface](QByteArray pcm) { surface->dealData(pcm); },
-        Qt::QueuedConnection);
+        this, &getAudioThread::receiveData, surface->sinkObject(),
+        [surface](QByteArray pcm) { surface->dealData(pcm); }, Qt::QueuedConnection);
 }
 
 getAudioThread::~getAudioThread() {

@@ -20,7 +20,7 @@ class orvaDevice;
 // ADPCM, G.726); the output is sized from the input. One object per stream: the stateful
 // codecs keep their state between frames and start afresh when the codec changes.
 class deviceAudioDecoder {
-public:
+ public:
   deviceAudioDecoder() = default;
   ~deviceAudioDecoder();
   deviceAudioDecoder(const deviceAudioDecoder &) = delete;
@@ -31,7 +31,7 @@ public:
   QByteArray decode(int codec, const uint8_t *data, int len);
   int unsupported() const { return m_unsupported; }
 
-private:
+ private:
   audioCodecCtx m_ctx{0, nullptr};
   bool m_open = false;
   int m_unsupported = 0;  // the last codec id without a decoder, 0 when none
@@ -39,7 +39,7 @@ private:
 
 class getAudioThread : public QThread {
   Q_OBJECT
-public:
+ public:
   getAudioThread(orvavideo *handle, orvaDevice *device, mediaSink *surface, QObject *parent);
   ~getAudioThread() override;
   // true: ends the thread within one poll (at most 10 ms plus one frame). Any thread.
@@ -47,14 +47,14 @@ public:
   quint64 frames() const { return m_frames.load(); }
   mediaSink *surface() const { return m_widget; }
 
-signals:
+ signals:
   // Decoded samples (8000 Hz mono 16-bit), queued to the surface's dealData.
   void receiveData(QByteArray pcm);
 
-protected:
+ protected:
   void run() override;
 
-private:
+ private:
   orvaDevice *m_device;
   orvavideo *m_handle;
   mediaSink *m_widget;

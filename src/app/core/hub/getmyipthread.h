@@ -10,7 +10,7 @@
 
 class getMyIpThread : public QThread {
   Q_OBJECT
-public:
+ public:
   getMyIpThread(QString server, QObject *parent);
   ~getMyIpThread() override;
 
@@ -27,6 +27,6 @@ public:
   // The answer text of record i (Latin-1), empty without an answer.
   QString address(int i) const;
 
-protected:
+ protected:
   void run() override;
 };

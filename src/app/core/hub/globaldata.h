@@ -15,7 +15,7 @@ struct handleLocker {
 
 class globalData : public QObject {
   Q_OBJECT
-public:
+ public:
   explicit globalData(QObject *parent = nullptr);
   ~globalData() override;
 
@@ -33,11 +33,11 @@ public:
 
   static globalData *m_data;
 
-signals:
+ signals:
   // The last user of a handle let it go.
   void handleReleased(void *handle);
 
-private:
+ private:
   bool m_loaded = false;
   QMap<void *, handleLocker> m_handleMap;
 };

@@ -10,7 +10,7 @@
 class QObject;
 
 class mediaSink {
-public:
+ public:
   // One compressed video frame (frame pump thread); the frame stays the caller's.
   virtual void receiceData(orva_av_data *frame, int channel) = 0;
   // One sound frame for the recording (audio pump thread).
@@ -23,6 +23,6 @@ public:
   virtual void dealData(QByteArray pcm) = 0;
   virtual QObject *sinkObject() = 0;
 
-protected:
+ protected:
   ~mediaSink() = default;
 };

@@ -53,7 +53,7 @@ class getFrameThread;
 
 class orvaDevice : public QObject {
   Q_OBJECT
-public:
+ public:
   // Picture quality 1 to 100, handed to the device unchanged; the live view starts at
   // 50 and offers 40, 50, 65 and 80.
   enum VQ : int { VQ_Low = 40, VQ_Normal = 50, VQ_Good = 65, VQ_Best = 80 };
@@ -66,8 +66,7 @@ public:
   enum : unsigned int { StopTalk = 1, StopAudio = 2, StopVideo = 4 };
 
   // A device found on the LAN (only camsData::getDevice calls it, with camsData as parent).
-  orvaDevice(QString id, QString sn, int deviceType, int channelNum, QString ip, unsigned int port,
-             QObject *parent);
+  orvaDevice(QString id, QString sn, int deviceType, int channelNum, QString ip, unsigned int port, QObject *parent);
   // A device of the account's lists (only camsData::getDevice calls it, then
   // upDateLocationStr()).
   orvaDevice(const DevInf &record, QObject *parent);
@@ -181,41 +180,41 @@ public:
   void upDateLocationStr_Google();
 
   // ---- fields (see the class comment for who writes and reads them) ----
-  bool m_isLocal = false;       // found on the LAN, reached directly
-  bool m_previewing = false;    // a frame pump runs (live or SD-card replay)
-  std::atomic<bool> m_connected{false};      // the session is logged in (implies m_handle)
+  bool m_isLocal = false;                // found on the LAN, reached directly
+  bool m_previewing = false;             // a frame pump runs (live or SD-card replay)
+  std::atomic<bool> m_connected{false};  // the session is logged in (implies m_handle)
   std::atomic<orvavideo *> m_handle{nullptr};
   connectThread *m_connectThread = nullptr;  // the background login while one runs
-  int m_lastError = 0;          // result of the last login; -1 while one runs
+  int m_lastError = 0;                       // result of the last login; -1 while one runs
   orvavideo_callback m_callback{};
-  QString m_locationStr;        // the location text shown
-  QImage m_image;               // the device picture
-  QString m_ip;                 // LAN address
-  unsigned int m_port = 0;      // LAN port
+  QString m_locationStr;    // the location text shown
+  QImage m_image;           // the device picture
+  QString m_ip;             // LAN address
+  unsigned int m_port = 0;  // LAN port
   QString m_devID;
   QString m_likeName;
   QString m_sn;
-  QString m_location;           // "longitude,latitude"
-  QString m_ipaddr;             // public address as the cloud reports it
+  QString m_location;  // "longitude,latitude"
+  QString m_ipaddr;    // public address as the cloud reports it
   QString m_ownerName;
   QString m_ownerLikeName;
   int m_channelNum = 0;
-  int m_shareType = 0;          // 0 not shared, 1 public, 2 private
+  int m_shareType = 0;  // 0 not shared, 1 public, 2 private
   int m_deviceType = 0;
   int m_online = 0;
-  int m_getType = 0;            // 1 own, 2 shared to the account, 3 public, 4 collected
+  int m_getType = 0;  // 1 own, 2 shared to the account, 3 public, 4 collected
   int m_isLike = 0;
-  QMutex *m_loginMutex = nullptr;   // owned; login and logout
-  QMutex *m_videoMutex = nullptr;   // owned; the pumps and the starts on their way (held briefly)
+  QMutex *m_loginMutex = nullptr;  // owned; login and logout
+  QMutex *m_videoMutex = nullptr;  // owned; the pumps and the starts on their way (held briefly)
   getFrameThread *m_frameThread = nullptr;
   getAudioThread *m_audioThread = nullptr;
   unsigned int m_pendingStops = 0;  // StopTalk | StopAudio | StopVideo owed by a logout
 
-public slots:
+ public slots:
   // Logout (see unloginFun).
   void unLogin();
 
-signals:
+ signals:
   void loginFinished(bool connected);
   void likeChanged(bool like);
   void needLoginOut();
@@ -225,16 +224,16 @@ signals:
   void pixmapUpdate();
   void likeNameChanged(const QString &name);
 
-protected:
+ protected:
   void timerEvent(QTimerEvent *event) override;
 
-private slots:
+ private slots:
   void slotReadyRead();
   void onLoginThreadFinished();
   void slotError(QNetworkReply::NetworkError code);
   void slotReadyRead_Google();
 
-private:
+ private:
   void initCommon();
   // The fields a cloud list record gives besides the id, the nickname and the collected mark.
   void takeRecord(const DevInf &record);

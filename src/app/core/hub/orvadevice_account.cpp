@@ -136,8 +136,7 @@ void orvaDevice::upDateLocationStr_BaiDu() {
     return;
   }
   QUrlQuery q;
-  q.addQueryItem(QStringLiteral("ak"),
-                 QString::fromStdString(orva::config_get(ORVA_CFG_APP_LOCATION_IP_KEY, "")));
+  q.addQueryItem(QStringLiteral("ak"), QString::fromStdString(orva::config_get(ORVA_CFG_APP_LOCATION_IP_KEY, "")));
   q.addQueryItem(QStringLiteral("ip"), m_ipaddr);
   q.addQueryItem(QStringLiteral("coor"), QStringLiteral("bd09ll"));
   requestLocation(QString::fromStdString(orva::config_get(ORVA_CFG_APP_LOCATION_IP_SERVICE, "")),

@@ -146,8 +146,8 @@ void orvaDevice::PlayisMedia(QString user, QString password) {
   const QByteArray p = password.toUtf8();
   setDeviceList(id, false, u, p);
   // The loss of this session is reported like a LAN one (the key, never the address).
-  orvavideo *h = COrvaInit(reinterpret_cast<void *>(m_lostKey), id.constData(), u.constData(), p.constData(),
-                           &m_callback, 0);
+  orvavideo *h =
+      COrvaInit(reinterpret_cast<void *>(m_lostKey), id.constData(), u.constData(), p.constData(), &m_callback, 0);
   if (!h) return;
   takeConnect(h, COrvaStartConn(h));
 }
@@ -161,9 +161,12 @@ bool orvaDevice::login(QString user, QString password, QWidget *parent, bool sho
     connect(t, &QThread::finished, this, &orvaDevice::onLoginThreadFinished);
     if (t->isFinished()) {
       QPointer<connectThread> ended(t);
-      QMetaObject::invokeMethod(this, [this, ended] {
-        if (ended) loginThreadEnded(ended);
-      }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          this,
+          [this, ended] {
+            if (ended) loginThreadEnded(ended);
+          },
+          Qt::QueuedConnection);
     }
     return false;
   }

@@ -141,15 +141,17 @@ bool orvaDevice::startVideo(ClientType, VQ quality, VSTRM stream, mediaSink *sur
   }
   const deviceKind kind = deviceKindOf(m_deviceType);
   const sessionLane::cancelFlag cancel = start->cancel;
-  const int r = l->call([kind, quality, stream](orvavideo *h) {
-    // A recorder is told which channels to send first; its answer is not waited on.
-    if (!kind.channels.isEmpty()) {
-      const std::vector<int32_t> chans(kind.channels.begin(), kind.channels.end());
-      COrvaSetChan(h, 0, chans.size(), chans.data());
-    }
-    orva_startvideo_rsp rsp{};
-    return COrvaStartVideo(h, kind.startChannel, 3, uint32_t(quality), uint32_t(stream), &rsp);
-  }, 3001, cancel);
+  const int r = l->call(
+      [kind, quality, stream](orvavideo *h) {
+        // A recorder is told which channels to send first; its answer is not waited on.
+        if (!kind.channels.isEmpty()) {
+          const std::vector<int32_t> chans(kind.channels.begin(), kind.channels.end());
+          COrvaSetChan(h, 0, chans.size(), chans.data());
+        }
+        orva_startvideo_rsp rsp{};
+        return COrvaStartVideo(h, kind.startChannel, 3, uint32_t(quality), uint32_t(stream), &rsp);
+      },
+      3001, cancel);
   QMutexLocker lock(m_videoMutex);
   m_videoStarting = false;
   const bool wanted = endStart(start, l);
@@ -185,8 +187,7 @@ bool orvaDevice::stopVideo() {
   return true;
 }
 
-bool orvaDevice::startReplay(qint64 time, int channel, mediaSink *surface, QString &error,
-                             startCancel cancelled) {
+bool orvaDevice::startReplay(qint64 time, int channel, mediaSink *surface, QString &error, startCancel cancelled) {
   const std::shared_ptr<sessionLane> l = lane();
   if (!l) return false;
   pendingStart *start = nullptr;
@@ -197,8 +198,8 @@ bool orvaDevice::startReplay(qint64 time, int channel, mediaSink *surface, QStri
     start = beginStart(surface, false, std::move(cancelled));
   }
   const sessionLane::cancelFlag cancel = start->cancel;
-  const int r = l->call([channel, time](orvavideo *h) { return COrvaRecPlay(h, uint32_t(channel), time); }, 3001,
-                        cancel);
+  const int r =
+      l->call([channel, time](orvavideo *h) { return COrvaRecPlay(h, uint32_t(channel), time); }, 3001, cancel);
   QMutexLocker lock(m_videoMutex);
   m_videoStarting = false;
   const bool wanted = endStart(start, l);

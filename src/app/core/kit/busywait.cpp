@@ -22,9 +22,10 @@ cancellableBusyDialog::cancellableBusyDialog(QWidget *parent) : QDialog(parent, 
   layout->addWidget(label);
   m_cancel = new QPushButton(tr("Cancel"), this);
   m_cancel->setObjectName(QStringLiteral("cancelButton"));
-  m_cancel->setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:4px;background:#969696;color:white;"
-                                         "min-width:80px;min-height:26px;}"
-                                         "QPushButton:hover{background:#369EFF;}"));
+  m_cancel->setStyleSheet(
+      QStringLiteral("QPushButton{border:none;border-radius:4px;background:#969696;color:white;"
+                     "min-width:80px;min-height:26px;}"
+                     "QPushButton:hover{background:#369EFF;}"));
   layout->addWidget(m_cancel, 0, Qt::AlignCenter);
   connect(m_cancel, &QPushButton::clicked, this, &cancellableBusyDialog::cancelRequested);
   resize(180, 110);

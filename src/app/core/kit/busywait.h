@@ -9,19 +9,19 @@ class QPushButton;
 
 class cancellableBusyDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   explicit cancellableBusyDialog(QWidget *parent);
   QPushButton *cancelButton() const { return m_cancel; }
 
-signals:
+ signals:
   void cancelRequested();
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
-private:
+ private:
   QPushButton *m_cancel;
 };

@@ -9,8 +9,7 @@ FlowLayout::FlowLayout(QWidget *parent, int margin, int hSpacing, int vSpacing)
   setContentsMargins(margin, margin, margin, margin);
 }
 
-FlowLayout::FlowLayout(int margin, int hSpacing, int vSpacing)
-    : horizontalSpace(hSpacing), verticalSpace(vSpacing) {
+FlowLayout::FlowLayout(int margin, int hSpacing, int vSpacing) : horizontalSpace(hSpacing), verticalSpace(vSpacing) {
   setContentsMargins(margin, margin, margin, margin);
 }
 
@@ -20,7 +19,9 @@ FlowLayout::~FlowLayout() {
 
 void FlowLayout::addItem(QLayoutItem *item) { items.append(item); }
 
-void FlowLayout::insertItem(int index, QLayoutItem *item) { items.insert(std::clamp(index, 0, int(items.size())), item); }
+void FlowLayout::insertItem(int index, QLayoutItem *item) {
+  items.insert(std::clamp(index, 0, int(items.size())), item);
+}
 
 void FlowLayout::insertWidget(int index, QWidget *widget) { insertItem(index, new QWidgetItem(widget)); }
 

@@ -7,7 +7,7 @@
 #include <QStyle>
 
 class FlowLayout : public QLayout {
-public:
+ public:
   // Margin and spacings of -1 let the style decide.
   explicit FlowLayout(QWidget *parent, int margin = -1, int hSpacing = -1, int vSpacing = -1);
   explicit FlowLayout(int margin = -1, int hSpacing = -1, int vSpacing = -1);
@@ -28,7 +28,7 @@ public:
   QSize sizeHint() const override;
   QLayoutItem *takeAt(int index) override;
 
-private:
+ private:
   int doLayout(const QRect &rect, bool testOnly) const;
   int smartSpacing(QStyle::PixelMetric pm) const;
 

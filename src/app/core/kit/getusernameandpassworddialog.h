@@ -9,7 +9,7 @@ class getUserNameAndPasswordDialog;
 
 class getUserNameAndPasswordDialog : public myBaseDialog {
   Q_OBJECT
-public:
+ public:
   explicit getUserNameAndPasswordDialog(QWidget *parent = nullptr);
   ~getUserNameAndPasswordDialog() override;
 
@@ -17,6 +17,6 @@ public:
   QString getPassword() const;
   Ui::getUserNameAndPasswordDialog *form() const { return ui; }
 
-private:
+ private:
   Ui::getUserNameAndPasswordDialog *ui;
 };

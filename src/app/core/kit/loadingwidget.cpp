@@ -153,26 +153,23 @@ ignoreUserInputFilter::~ignoreUserInputFilter() {
 
 bool ignoreUserInputFilter::isSwallowed(int type) {
   switch (type) {
-  case QEvent::MouseButtonPress:
-  case QEvent::MouseButtonDblClick:
-  case QEvent::KeyPress:
-  case QEvent::KeyRelease:
-  case QEvent::Close:
-  case QEvent::Quit:
-  case QEvent::Wheel:
-  case QEvent::DragEnter:
-  case QEvent::DragMove:
-  case QEvent::DragLeave:
-  case QEvent::Drop:
-    return true;
-  default:
-    return false;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Close:
+    case QEvent::Quit:
+    case QEvent::Wheel:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop: return true;
+    default: return false;
   }
 }
 
 bool ignoreUserInputFilter::eventFilter(QObject *watched, QEvent *event) {
-  if (m_disabled || m_busyCount <= 0 || !isSwallowed(event->type()))
-    return QObject::eventFilter(watched, event);
+  if (m_disabled || m_busyCount <= 0 || !isSwallowed(event->type())) return QObject::eventFilter(watched, event);
   event->accept();
   return true;
 }

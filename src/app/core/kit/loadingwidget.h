@@ -14,7 +14,7 @@ class QLabel;
 
 class loadingWidget : public QWidget {
   Q_OBJECT
-public:
+ public:
   explicit loadingWidget(QWidget *parent);
   ~loadingWidget() override;
 
@@ -24,14 +24,14 @@ public:
   // True when the last exec() was ended by onThreadFinished().
   bool finishedByThread() const { return m_endedByThread; }
 
-public slots:
+ public slots:
   void onThreadFinished();
 
-protected:
+ protected:
   void resizeEvent(QResizeEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
 
-private:
+ private:
   QLabel *m_label;
   QEventLoop *m_loop = nullptr;
   bool m_endedByThread = false;
@@ -39,21 +39,21 @@ private:
 
 class loadingWidget2 : public QDialog {
   Q_OBJECT
-public:
+ public:
   explicit loadingWidget2(QWidget *parent);
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void keyPressEvent(QKeyEvent *event) override;
 
-private:
+ private:
   QLabel *m_label;
 };
 
 class ignoreUserInputFilter : public QObject {
   Q_OBJECT
-public:
+ public:
   explicit ignoreUserInputFilter(QObject *parent);
   ~ignoreUserInputFilter() override;
 
@@ -71,13 +71,13 @@ public:
 
 // Declines every native event. Kept for platforms that need a native hook.
 class MyEventFilter : public QAbstractNativeEventFilter {
-public:
+ public:
   bool nativeEventFilter(const QByteArray &eventType, void *message, long *result) override;
 };
 
 // A framed dialog holding only an endless progress bar.
 class waitDialog : public myBaseDialog {
   Q_OBJECT
-public:
+ public:
   explicit waitDialog(QWidget *parent = nullptr);
 };

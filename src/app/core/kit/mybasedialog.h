@@ -12,7 +12,7 @@ class QToolButton;
 
 class myBaseHeadWidget : public QFrame {
   Q_OBJECT
-public:
+ public:
   explicit myBaseHeadWidget(QWidget *parent);
 
   void setTitle(const QString &title);
@@ -25,17 +25,17 @@ public:
   QToolButton *closeButtonWidget() const { return closeButton; }
   QLabel *titleLabelWidget() const { return titleLabel; }
 
-signals:
+ signals:
   void NeedMove(int x, int y);
   void NeddClose();
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent *e) override;
   void mouseReleaseEvent(QMouseEvent *e) override;
   void mouseMoveEvent(QMouseEvent *e) override;
   void resizeEvent(QResizeEvent *e) override;
 
-private:
+ private:
   QToolButton *closeButton;
   QLabel *titleLabel;
   QPoint pressPos;
@@ -44,7 +44,7 @@ private:
 
 class myBaseDialog : public QDialog {
   Q_OBJECT
-public:
+ public:
   explicit myBaseDialog(QWidget *parent = nullptr);
 
   void setTitle(const QString &title);
@@ -53,10 +53,10 @@ public:
   bool isMoveAble() const;
   myBaseHeadWidget *headWidget() const { return head; }
 
-public slots:
+ public slots:
   void onNeedMove(int x, int y);
 
-protected:
+ protected:
   void keyPressEvent(QKeyEvent *e) override;
   void paintEvent(QPaintEvent *e) override;
   void resizeEvent(QResizeEvent *e) override;

@@ -82,8 +82,7 @@ QMessageBox::StandardButton myMessageBox::question(QWidget *parent, const QStrin
 QMessageBox::StandardButton showNewMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
                                               const QString &text, QMessageBox::StandardButtons buttons,
                                               QMessageBox::StandardButton defaultButton) {
-  myMessageBox box(icon, title, text, QMessageBox::NoButton, parent,
-                   Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+  myMessageBox box(icon, title, text, QMessageBox::NoButton, parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   auto *buttonBox = box.findChild<QDialogButtonBox *>();
   if (!buttons) {
     box.addButton(QObject::tr("OK"), QMessageBox::AcceptRole);
@@ -104,8 +103,7 @@ QMessageBox::StandardButton showNewMessageBox(QWidget *parent, QMessageBox::Icon
       button->setIcon(QIcon());
       if (!box.defaultButton()) {
         if (defaultButton == QMessageBox::NoButton) {
-          if (buttonBox && buttonBox->buttonRole(button) == QDialogButtonBox::AcceptRole)
-            box.setDefaultButton(button);
+          if (buttonBox && buttonBox->buttonRole(button) == QDialogButtonBox::AcceptRole) box.setDefaultButton(button);
         } else if (which == defaultButton) {
           box.setDefaultButton(button);
         }
@@ -141,9 +139,8 @@ void myInputDialog::paintEvent(QPaintEvent *e) {
   QWidget::paintEvent(e);
 }
 
-QString myInputDialog::getText(QWidget *parent, const QString &title, const QString &label,
-                               QLineEdit::EchoMode mode, const QString &text, bool *ok,
-                               Qt::WindowFlags flags, Qt::InputMethodHints hints) {
+QString myInputDialog::getText(QWidget *parent, const QString &title, const QString &label, QLineEdit::EchoMode mode,
+                               const QString &text, bool *ok, Qt::WindowFlags flags, Qt::InputMethodHints hints) {
   myInputDialog dialog(title, parent, flags);
   dialog.setLabelText(label);
   dialog.setTextValue(text);

@@ -17,7 +17,7 @@ class myBaseHeadWidget;
 
 class myMessageBox : public QMessageBox {
   Q_OBJECT
-public:
+ public:
   myMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text,
                QMessageBox::StandardButtons buttons = NoButton, QWidget *parent = nullptr,
                Qt::WindowFlags flags = Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
@@ -34,28 +34,27 @@ public:
 
   myBaseHeadWidget *headWidget() const { return head; }
 
-public slots:
+ public slots:
   void onNeedMove(int x, int y);
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *e) override;
   void resizeEvent(QResizeEvent *e) override;
 
-private:
+ private:
   myBaseHeadWidget *head;
 };
 
 // Builds a myMessageBox with the given buttons (OK and Cancel relabelled with the
 // translated "OK" and "Cancel"), runs it modally and returns the button clicked:
 // QMessageBox::NoButton when it was closed by its title bar.
-QMessageBox::StandardButton showNewMessageBox(QWidget *parent, QMessageBox::Icon icon,
-                                              const QString &title, const QString &text,
-                                              QMessageBox::StandardButtons buttons,
+QMessageBox::StandardButton showNewMessageBox(QWidget *parent, QMessageBox::Icon icon, const QString &title,
+                                              const QString &text, QMessageBox::StandardButtons buttons,
                                               QMessageBox::StandardButton defaultButton);
 
 class myInputDialog : public QInputDialog {
   Q_OBJECT
-public:
+ public:
   myInputDialog(const QString &title, QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
 
   // A one-line text input; an empty (null) text and *ok false when it was not accepted.
@@ -66,14 +65,14 @@ public:
 
   myBaseHeadWidget *headWidget() const { return head; }
 
-public slots:
+ public slots:
   void onNeedMove(int x, int y);
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *e) override;
   void resizeEvent(QResizeEvent *e) override;
 
-private:
+ private:
   myBaseHeadWidget *head;
 };
 
@@ -81,32 +80,32 @@ private:
 // the button acts as Return.
 class withButtonLineEdit : public QLineEdit {
   Q_OBJECT
-public:
+ public:
   explicit withButtonLineEdit(QWidget *parent = nullptr);
   QToolButton *enterButtonWidget() const { return enterButton; }
 
-public slots:
+ public slots:
   void onTextChanged(QString str);
 
-protected:
+ protected:
   void resizeEvent(QResizeEvent *e) override;
 
-private:
+ private:
   QToolButton *enterButton;
 };
 
 // A line edit with an icon inside its left end.
 class withIconLineEdit : public QLineEdit {
   Q_OBJECT
-public:
+ public:
   explicit withIconLineEdit(QWidget *parent = nullptr);
   void setIcon(const QIcon &icon);
   void setIconSize(const QSize &size);
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *e) override;
 
-private:
+ private:
   QIcon icon;
   QSize iconSize{24, 24};
 };
@@ -114,7 +113,7 @@ private:
 // A proxy style that traces the texts it draws (a debugging aid).
 class myWindowsVistaStyle : public QProxyStyle {
   Q_OBJECT
-public:
+ public:
   myWindowsVistaStyle();
   void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &pal, bool enabled,
                     const QString &text, QPalette::ColorRole textRole = QPalette::NoRole) const override;

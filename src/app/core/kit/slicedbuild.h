@@ -14,7 +14,7 @@
 
 class slicedBuild : public QObject {
   Q_OBJECT
-public:
+ public:
   // With the layout pass and the paint between two slices, the window pauses for well
   // under 50 ms at a time.
   static constexpr int kSliceMs = 15;
@@ -24,10 +24,10 @@ public:
   int built() const { return m_next; }
   bool isDone() const { return m_next >= m_count; }
 
-signals:
+ signals:
   void finished();
 
-private:
+ private:
   void slice();
 
   int m_count;

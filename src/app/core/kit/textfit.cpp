@@ -60,7 +60,8 @@ void checkLabel(QLabel *l, QList<textRoom> &out) {
   QRect room = l->contentsRect();
   const int m = l->margin();
   room.adjust(m, m, -m, -m);
-  const bool rich = l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+  const bool rich =
+      l->textFormat() == Qt::RichText || (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
   if (rich) {
     QTextDocument doc;
     doc.setDefaultFont(l->font());
@@ -82,8 +83,8 @@ void checkLabel(QLabel *l, QList<textRoom> &out) {
     const QRect br = fm.boundingRect(QRect(0, 0, qMax(1, room.width()), 1 << 20), Qt::TextWordWrap, text);
     const int lines = qMax(1, (br.height() + fm.leading()) / fm.lineSpacing());
     note(out, text, br.width(), room.width(), false);
-    note(out, text, (lines - 1) * fm.lineSpacing() + fm.tightBoundingRect(QStringLiteral("Xg")).height(),
-         room.height(), true);
+    note(out, text, (lines - 1) * fm.lineSpacing() + fm.tightBoundingRect(QStringLiteral("Xg")).height(), room.height(),
+         true);
   } else {
     note(out, text, widestLine(fm, text), room.width(), false);
     note(out, text, inkHeight(fm, text), room.height(), true);

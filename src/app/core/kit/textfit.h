@@ -36,7 +36,7 @@ bool growToText(QWidget *top);
 // each page of a stacked widget as it comes up, and again over a page or window when a
 // text set while it is shown (a label's, a button's, a line edit's hint) does not fit.
 class textFitFilter : public QObject {
-public:
+ public:
   explicit textFitFilter(QObject *parent) : QObject(parent) {}
   bool eventFilter(QObject *watched, QEvent *event) override;
 };

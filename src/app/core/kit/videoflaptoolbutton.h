@@ -6,14 +6,14 @@
 
 class videoFlapToolButton : public QToolButton {
   Q_OBJECT
-public:
+ public:
   // opacity: 0.0 (invisible) to 1.0 (opaque).
   videoFlapToolButton(double opacity, QWidget *parent);
   double opacity() const { return m_opacity; }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *event) override;
 
-private:
+ private:
   double m_opacity;
 };

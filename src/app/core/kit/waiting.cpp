@@ -15,22 +15,21 @@ namespace {
 // A thread for one blocking call: runs `call` once and keeps its integer result; its
 // destructor waits for the call to end.
 class oneCallThread : public QThread {
-public:
+ public:
   explicit oneCallThread(std::function<int()> call, QObject *parent = nullptr);
   ~oneCallThread() override;
   // Valid once the thread finished (runBlocking() returned true).
   int result() const { return m_result; }
 
-protected:
+ protected:
   void run() override;
 
-private:
+ private:
   std::function<int()> m_call;
   int m_result = 0;
 };
 
-oneCallThread::oneCallThread(std::function<int()> call, QObject *parent)
-    : QThread(parent), m_call(std::move(call)) {}
+oneCallThread::oneCallThread(std::function<int()> call, QObject *parent) : QThread(parent), m_call(std::move(call)) {}
 
 oneCallThread::~oneCallThread() { wait(); }
 

@@ -13,8 +13,7 @@
 
 void raiseWindow(QWidget *window) {
   if (!window) return;
-  if (window->isMinimized())
-    window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+  if (window->isMinimized()) window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
   window->show();
   window->raise();
   window->activateWindow();
@@ -85,10 +84,10 @@ QBitmap roundedMask(const QSize &size, qreal rx, qreal ry, int topArc) {
 namespace {
 // Watches the pointer entering and leaving its buttons; lives as long as the first one.
 class hoverWatch : public QObject {
-public:
+ public:
   hoverWatch(QObject *parent, std::function<void(bool)> lit) : QObject(parent), m_lit(std::move(lit)) {}
 
-protected:
+ protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
     if (event->type() == QEvent::Enter)
       m_lit(true);
@@ -97,7 +96,7 @@ protected:
     return QObject::eventFilter(watched, event);
   }
 
-private:
+ private:
   std::function<void(bool)> m_lit;
 };
 }  // namespace

@@ -26,7 +26,7 @@ bool minimizeWindow(QWidget *window, QSystemTrayIcon *tray);
 // events (window coordinates) on; each call returns true when it took the event and
 // accepted it.
 class titleDrag {
-public:
+ public:
   // With afterDragDistance the window stays put until the pointer went the platform's drag
   // distance (Manhattan length) from the press; from then on it follows until the release.
   explicit titleDrag(bool afterDragDistance = false) : m_afterDragDistance(afterDragDistance) {}
@@ -40,7 +40,7 @@ public:
   // Between a press that started a drag and the release (or the next press).
   bool pressed() const { return m_pressed; }
 
-private:
+ private:
   bool m_afterDragDistance;
   QPoint m_pressAt;  // where the press was, on the screen
   QPoint m_offset;   // the press's place from the window frame's top-left

@@ -28,7 +28,7 @@ QAudioFormat usableFormat(const QAudioDeviceInfo &info) {
 }
 
 class qtAudioSink : public audioSink {
-public:
+ public:
   explicit qtAudioSink(QObject *parent) : m_parent(parent) {}
   ~qtAudioSink() override { close(); }
 
@@ -36,12 +36,14 @@ public:
     close();
     const QAudioDeviceInfo info = QAudioDeviceInfo::defaultOutputDevice();
     if (info.isNull()) {
-      if (error) *error = QCoreApplication::translate("audioDevices", "No sound output device was found on this computer.");
+      if (error)
+        *error = QCoreApplication::translate("audioDevices", "No sound output device was found on this computer.");
       return false;
     }
     const QAudioFormat format = usableFormat(info);
     if (!format.isValid()) {
-      if (error) *error = QCoreApplication::translate("audioDevices", "The sound output device cannot play the camera's sound.");
+      if (error)
+        *error = QCoreApplication::translate("audioDevices", "The sound output device cannot play the camera's sound.");
       return false;
     }
     if (format != pcmConverter::deviceFormat())
@@ -80,7 +82,7 @@ public:
     m_backlog.clear();
   }
 
-private:
+ private:
   void flush() {
     if (!m_device || !m_output || m_backlog.isEmpty()) return;
     const int room = m_output->bytesFree();
@@ -98,7 +100,7 @@ private:
 };
 
 class qtAudioSource : public audioSource {
-public:
+ public:
   explicit qtAudioSource(QObject *parent) : audioSource(parent) {}
   ~qtAudioSource() override { stop(); }
 
@@ -111,7 +113,9 @@ public:
     }
     const QAudioFormat format = usableFormat(info);
     if (!format.isValid()) {
-      if (error) *error = QCoreApplication::translate("audioDevices", "The microphone cannot record in a format the camera can take.");
+      if (error)
+        *error = QCoreApplication::translate("audioDevices",
+                                             "The microphone cannot record in a format the camera can take.");
       return false;
     }
     if (format != pcmConverter::deviceFormat())
@@ -143,7 +147,7 @@ public:
     m_converter.reset();
   }
 
-private:
+ private:
   QPointer<QAudioInput> m_input;
   QIODevice *m_device = nullptr;
   std::unique_ptr<pcmConverter> m_converter;

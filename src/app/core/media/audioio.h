@@ -18,7 +18,7 @@
 #include <memory>
 
 class audioSink {
-public:
+ public:
   virtual ~audioSink() = default;
   // False with a text for the user in *error (no device, no usable format).
   virtual bool open(QString *error) = 0;
@@ -30,7 +30,7 @@ public:
 
 class audioSource : public QObject {
   Q_OBJECT
-public:
+ public:
   using QObject::QObject;
   // False with a text for the user in *error (no microphone, no usable format).
   virtual bool start(QString *error) = 0;
@@ -38,7 +38,7 @@ public:
   virtual QByteArray readAll() = 0;
   virtual void stop() = 0;
 
-signals:
+ signals:
   // Captured sound is waiting (readAll).
   void readyRead();
 };

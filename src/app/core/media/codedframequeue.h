@@ -32,7 +32,7 @@ struct codedFrameQueueStats {
 };
 
 class codedFrameQueue {
-public:
+ public:
   // At most `maxFrames` frames and `maxBytes` bytes wait at once.
   explicit codedFrameQueue(int maxFrames = 12, qint64 maxBytes = 16 << 20);
 
@@ -46,7 +46,7 @@ public:
   void close();
   codedFrameQueueStats stats() const;
 
-private:
+ private:
   mutable QMutex m_mutex;
   QWaitCondition m_ready;
   std::deque<codedFrame> m_frames;  // guarded by m_mutex, like everything below

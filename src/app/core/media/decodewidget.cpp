@@ -185,8 +185,8 @@ void decodeWidget::receiceData(orva_av_data *frame, int channel) {
   const int size = int(frame->len);
   m_frames.fetch_add(1, std::memory_order_relaxed);
   // The picture says whether it is a key frame: some devices leave the flag clear.
-  const bool key = isKeyAccessUnit(QByteArray::fromRawData(reinterpret_cast<const char *>(frame->data), size),
-                                   frame->keyframe != 0);
+  const bool key =
+      isKeyAccessUnit(QByteArray::fromRawData(reinterpret_cast<const char *>(frame->data), size), frame->keyframe != 0);
   {
     QMutexLocker lock(&m_routeMutex);
     const int slot = slotOfChannel(channel);

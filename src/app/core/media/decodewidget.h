@@ -59,7 +59,7 @@ struct AVFrame;
 
 class decodeWidget : public QWidget, public pictureTarget, public mediaSink {
   Q_OBJECT
-public:
+ public:
   explicit decodeWidget(QWidget *parent);
   // Stops a stream that still runs (talk, sound output, recording, decoders).
   ~decodeWidget() override;
@@ -75,12 +75,12 @@ public:
 
   // Figures for tests and benchmarks (any thread).
   struct surfaceStats {
-    quint64 received = 0;   // frames routed to a decoder
-    quint64 dropped = 0;    // frames the decoder queues dropped
-    quint64 decoded = 0;    // pictures decoded
-    quint64 displayed = 0;  // new pictures painted
-    qint64 decodeCpuNs = 0; // decoder threads' CPU time
-    int maxQueue = 0;       // most frames ever waiting for a decoder
+    quint64 received = 0;    // frames routed to a decoder
+    quint64 dropped = 0;     // frames the decoder queues dropped
+    quint64 decoded = 0;     // pictures decoded
+    quint64 displayed = 0;   // new pictures painted
+    qint64 decodeCpuNs = 0;  // decoder threads' CPU time
+    int maxQueue = 0;        // most frames ever waiting for a decoder
     // Glass-to-glass: painted time minus the frame's timestamp when the device stamps its
     // frames with the wall clock in milliseconds (the simulated cameras can); the last
     // and the largest value, in ms.
@@ -205,7 +205,7 @@ public:
   // Bytes of converted pictures the surface holds now, spares included (tests, benches).
   qint64 pictureBytes() const;
 
-signals:
+ signals:
   void timeStampChange(qlonglong time);
   // A new picture is stored (at most one waits at a time).
   void imageReady();
@@ -216,32 +216,32 @@ signals:
   // The recording ended on its own: a segment could not be opened or the disk is full.
   void recordFailed(QString text);
 
-public slots:
+ public slots:
   // Decoded sound from the audio pump (GUI thread).
   void dealData(QByteArray pcm) override;
   // Captured sound is waiting: moves it to the sender.
   void GetData();
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
   void mouseDoubleClickEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
 
-private slots:
+ private slots:
   void onImageReady();
   void onRecordFailed(QString text);
 
-private:
+ private:
   // One shown stream's latest picture (guarded by m_imageMutex, its buffer by pictureMutex).
   struct slotStore {
     mutable QMutex pictureMutex;
-    QImage picture;             // RGB32 at its cell's size (pictureMutex)
-    AVFrame *decoded = nullptr; // the decoded picture it came from (own resolution)
+    QImage picture;              // RGB32 at its cell's size (pictureMutex)
+    AVFrame *decoded = nullptr;  // the decoded picture it came from (own resolution)
     enum class shows { nothing, picture, decoded };
     shows shown = shows::nothing;  // what paintEvent draws (decoded: at its own size)
-    decodedPainter painter;     // paints `decoded` (GUI thread)
-    int width = 0, height = 0;  // the stream's own size
+    decodedPainter painter;        // paints `decoded` (GUI thread)
+    int width = 0, height = 0;     // the stream's own size
     uint32_t ts = 0;
     int channel = 0;
     quint64 seq = 0, paintedSeq = 0;
@@ -272,8 +272,8 @@ private:
   bool m_playing = false;
   bool m_multi = false;
   paintProbe m_paintProbe;
-  quint64 m_generation = 0;    // one more at every start: tells a stream from the next
-  QList<int> m_channels;       // the channels shown, in slot order
+  quint64 m_generation = 0;  // one more at every start: tells a stream from the next
+  QList<int> m_channels;     // the channels shown, in slot order
   QString m_status;
   bool m_badges = false, m_fullChannel = false;
   int m_fullChannelNo = 0;
@@ -297,7 +297,7 @@ private:
   int m_fullViewChannel = 0, m_fullViewSlot = 0;
   int m_selectedChannel = 1;
   bool m_thumbPending = false;
-  int m_thumbChannel = -1;     // -1: any
+  int m_thumbChannel = -1;  // -1: any
   recordingFiles m_thumbFiles;
   std::atomic<quint32> m_cellSize[Slots];  // w << 16 | h, read by the decoders
   std::atomic<bool> m_readyPending{false};
@@ -318,8 +318,8 @@ private:
   bool m_recording = false;
   void *m_recordHandle = nullptr;
   recordingFiles m_recordFiles;
-  mediaPlace m_place;            // taken on the GUI thread at startRecord
-  int m_recordChannel = -1;      // the channel recorded (-1 until the first key frame)
+  mediaPlace m_place;        // taken on the GUI thread at startRecord
+  int m_recordChannel = -1;  // the channel recorded (-1 until the first key frame)
   bool m_segmentHasVideo = false;
   showRecordStateWidget *m_indicator = nullptr;  // GUI thread
 };

@@ -19,8 +19,7 @@ bool mediaFiles::allDigits(const QStringRef &s) {
   return true;
 }
 
-bool mediaFiles::splitName(const QString &fileName, const QString &ext, int stemLength, QStringRef *stem,
-                           int *suffix) {
+bool mediaFiles::splitName(const QString &fileName, const QString &ext, int stemLength, QStringRef *stem, int *suffix) {
   if (!fileName.endsWith(ext, Qt::CaseInsensitive)) return false;
   const QStringRef body = fileName.leftRef(fileName.size() - ext.size());
   if (body.size() < stemLength) return false;

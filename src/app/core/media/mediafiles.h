@@ -11,7 +11,7 @@
 #include <QTime>
 
 class mediaFiles {
-public:
+ public:
   // A side file holds a short name; anything longer is not ours.
   static constexpr qint64 MaxSideFileBytes = 4 + 2 * 1024;
 

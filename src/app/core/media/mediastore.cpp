@@ -127,12 +127,12 @@ bool videoInfo::newerThan(const videoInfo &other) const {
 QString mediaProblem::text() const {
   const QString name = QDir::toNativeSeparators(path);
   switch (kind) {
-  case UnreadableFolder: return mediaStore::tr("The folder %1 cannot be read").arg(name);
-  case NotAPicture: return mediaStore::tr("%1 is not a picture").arg(name);
-  case BadSideFile: return mediaStore::tr("The device name of %1 cannot be read").arg(name);
-  case MissingSideFile: return mediaStore::tr("%1 has no device name file and is not listed").arg(name);
-  case UnreadableThumbnail: return mediaStore::tr("The thumbnail %1 cannot be read").arg(name);
-  case Unfinished: return mediaStore::tr("The recording %1 was not finished and cannot be played").arg(name);
+    case UnreadableFolder: return mediaStore::tr("The folder %1 cannot be read").arg(name);
+    case NotAPicture: return mediaStore::tr("%1 is not a picture").arg(name);
+    case BadSideFile: return mediaStore::tr("The device name of %1 cannot be read").arg(name);
+    case MissingSideFile: return mediaStore::tr("%1 has no device name file and is not listed").arg(name);
+    case UnreadableThumbnail: return mediaStore::tr("The thumbnail %1 cannot be read").arg(name);
+    case Unfinished: return mediaStore::tr("The recording %1 was not finished and cannot be played").arg(name);
   }
   return name;
 }
@@ -178,7 +178,9 @@ QString mediaStore::recordingBaseName(const QTime &time, int suffix) {
   return mediaFiles::recordingBaseName(time, suffix);
 }
 
-QTime mediaStore::snapshotTime(const QString &fileName, int *suffix) { return mediaFiles::snapshotTime(fileName, suffix); }
+QTime mediaStore::snapshotTime(const QString &fileName, int *suffix) {
+  return mediaFiles::snapshotTime(fileName, suffix);
+}
 
 QTime mediaStore::recordingTime(const QString &fileName, int *suffix) {
   return mediaFiles::recordingTime(fileName, suffix);

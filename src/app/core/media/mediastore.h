@@ -106,7 +106,7 @@ struct removeResult {
 
 class mediaStore {
   Q_DECLARE_TR_FUNCTIONS(mediaStore)
-public:
+ public:
   static constexpr char PictureCollection[] = "Orva Picture";
   static constexpr char VideoCollection[] = "Orva Video";
   static constexpr char LocalUser[] = "Location";

@@ -11,13 +11,13 @@ namespace {
 AVSampleFormat sampleFormat(const QAudioFormat &f) {
   if (f.codec() != QLatin1String("audio/pcm") || f.byteOrder() != QAudioFormat::LittleEndian) return AV_SAMPLE_FMT_NONE;
   switch (f.sampleType()) {
-  case QAudioFormat::SignedInt:
-    if (f.sampleSize() == 16) return AV_SAMPLE_FMT_S16;
-    if (f.sampleSize() == 32) return AV_SAMPLE_FMT_S32;
-    return AV_SAMPLE_FMT_NONE;
-  case QAudioFormat::UnSignedInt: return f.sampleSize() == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_NONE;
-  case QAudioFormat::Float: return f.sampleSize() == 32 ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_NONE;
-  default: return AV_SAMPLE_FMT_NONE;
+    case QAudioFormat::SignedInt:
+      if (f.sampleSize() == 16) return AV_SAMPLE_FMT_S16;
+      if (f.sampleSize() == 32) return AV_SAMPLE_FMT_S32;
+      return AV_SAMPLE_FMT_NONE;
+    case QAudioFormat::UnSignedInt: return f.sampleSize() == 8 ? AV_SAMPLE_FMT_U8 : AV_SAMPLE_FMT_NONE;
+    case QAudioFormat::Float: return f.sampleSize() == 32 ? AV_SAMPLE_FMT_FLT : AV_SAMPLE_FMT_NONE;
+    default: return AV_SAMPLE_FMT_NONE;
   }
 }
 

@@ -11,7 +11,7 @@
 struct SwrContext;
 
 class pcmConverter {
-public:
+ public:
   pcmConverter(const QAudioFormat &in, const QAudioFormat &out);
   ~pcmConverter();
   pcmConverter(const pcmConverter &) = delete;
@@ -29,7 +29,7 @@ public:
   // Whether libswresample can take this format here.
   static bool convertible(const QAudioFormat &format);
 
-private:
+ private:
   SwrContext *m_swr = nullptr;
   int m_inFrameBytes = 0, m_outFrameBytes = 0;
   QByteArray m_carry;  // the start of a frame that was cut between two calls

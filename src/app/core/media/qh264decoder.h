@@ -27,7 +27,7 @@ struct SwsContext;
 
 // Where a decoder puts its pictures (the video surface; benchmarks and tests).
 class pictureTarget {
-public:
+ public:
   virtual ~pictureTarget() = default;
   // The size to convert slot `slot`'s pictures to; empty or the picture's own size: not
   // converted (the target paints the decoded picture itself). Called on the decoder
@@ -59,7 +59,7 @@ struct decoderStats {
 // One H.264 decoder with its converter. Not thread-safe: one thread uses it at a time.
 class QH264decoder : public QObject {
   Q_OBJECT
-public:
+ public:
   explicit QH264decoder(QObject *parent = nullptr);
   ~QH264decoder() override;
 
@@ -74,12 +74,12 @@ public:
   bool isOpen() const { return m_ctx != nullptr; }
   decoderStats stats() const;
 
-public slots:
+ public slots:
   // Decodes one access unit of `size` bytes (data holds the padding FFmpeg reads past
   // the end) and hands each picture that comes out to the target.
   void inputData(const QByteArray &data, int size, bool iskey, uint32_t st, int ChnoNum);
 
-private:
+ private:
   void convert(const AVFrame *frame, uint32_t ts, int channel);
 
   AVCodecContext *m_ctx = nullptr;
@@ -96,7 +96,7 @@ private:
 // them in order on its own thread. Made and joined by the surface (GUI thread).
 class QH264DecoderThreaad : public QThread {
   Q_OBJECT
-public:
+ public:
   QH264DecoderThreaad(pictureTarget *target, int slot, QObject *parent);
   // Stops and waits.
   ~QH264DecoderThreaad() override;
@@ -108,10 +108,10 @@ public:
   codedFrameQueueStats queueStats() const { return m_queue.stats(); }
   decoderStats stats() const { return m_decoder.stats(); }
 
-protected:
+ protected:
   void run() override;
 
-private:
+ private:
   codedFrameQueue m_queue;
   QH264decoder m_decoder;  // used on the thread only (its stats from anywhere)
 };

@@ -18,7 +18,7 @@
 // Encodes and sends; used on the sender thread only.
 class sendAudioObj : public QObject {
   Q_OBJECT
-public:
+ public:
   sendAudioObj(orvavideo *handle, QObject *parent);
   ~sendAudioObj() override;
 
@@ -29,11 +29,11 @@ public:
   quint64 packets() const { return m_packets.load(); }
   quint64 refused() const { return m_refused.load(); }
 
-public slots:
+ public slots:
   // 16-bit samples (8000 Hz mono); an odd trailing byte waits for the next block.
   void receiveData(QByteArray pcm);
 
-private:
+ private:
   audioCodecCtx m_ctx;
   orvavideo *m_handle;
   QByteArray m_carry;
@@ -42,7 +42,7 @@ private:
 
 class sendAudioThread : public QThread {
   Q_OBJECT
-public:
+ public:
   sendAudioThread(orvavideo *handle, QObject *parent);
   ~sendAudioThread() override;
 
@@ -51,13 +51,13 @@ public:
   quint64 packets() const { return m_obj->packets(); }
   quint64 refused() const { return m_obj->refused(); }
 
-signals:
+ signals:
   void getData(QByteArray pcm);
 
-protected:
+ protected:
   void run() override { exec(); }
 
-private:
+ private:
   orvavideo *m_handle;
   sendAudioObj *m_obj;  // lives on this thread; deleted after it ended
 };

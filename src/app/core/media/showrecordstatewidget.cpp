@@ -10,10 +10,11 @@ showRecordStateWidget::showRecordStateWidget(const QDateTime &start, QWidget *pa
 }
 
 QString showRecordStateWidget::elapsedText(qint64 s) {
-  if (s < 3600 && s > -3600)
-    return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
-  return QStringLiteral("%1:%2:%3").arg(s / 3600).arg(s / 60 % 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10,
-                                                                                                  QLatin1Char('0'));
+  if (s < 3600 && s > -3600) return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
+  return QStringLiteral("%1:%2:%3")
+      .arg(s / 3600)
+      .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+      .arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
 void showRecordStateWidget::timerEvent(QTimerEvent *) { update(); }

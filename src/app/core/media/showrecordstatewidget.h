@@ -7,15 +7,15 @@
 
 class showRecordStateWidget : public QWidget {
   Q_OBJECT
-public:
+ public:
   showRecordStateWidget(const QDateTime &start, QWidget *parent);
   // The elapsed text for `seconds` ("0:05", "1:02:03").
   static QString elapsedText(qint64 seconds);
 
-protected:
+ protected:
   void paintEvent(QPaintEvent *event) override;
   void timerEvent(QTimerEvent *event) override;
 
-private:
+ private:
   QDateTime m_start;
 };

@@ -18,8 +18,7 @@
 #include "core/startup/appinfo.h"
 
 appSettings::appSettings()
-    : QSettings(QSettings::NativeFormat, QSettings::UserScope, orva::app::kOrganization,
-                orva::app::kApplication) {
+    : QSettings(QSettings::NativeFormat, QSettings::UserScope, orva::app::kOrganization, orva::app::kApplication) {
   secureFile();
 }
 
@@ -59,8 +58,7 @@ QString appSettings::videoFolder() const {
 }
 
 QString appSettings::pictureFolder() const {
-  return value(settingsKey::picturePath, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
-      .toString();
+  return value(settingsKey::picturePath, QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).toString();
 }
 
 void appSettings::setRebuildMark(const char *key, bool folderCreated) {

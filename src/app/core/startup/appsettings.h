@@ -29,7 +29,7 @@ inline constexpr char picturePath[] = "picturePath";
 // The last account that logged in, and its "Remember password" box.
 inline constexpr char lastID[] = "lastID";
 inline constexpr char saveKey[] = "saveKey";
-inline constexpr char lastKey[] = "lastKey";          // always empty (see above)
+inline constexpr char lastKey[] = "lastKey";  // always empty (see above)
 // The login button's account field; "globalPswd" is always empty.
 inline constexpr char globalName[] = "globalName";
 inline constexpr char globalPswd[] = "globalPswd";
@@ -61,7 +61,7 @@ inline constexpr char SdlInitValue[] = "SDL_INIT";
 }  // namespace settingsKey
 
 class appSettings : public QSettings {
-public:
+ public:
   // Opens the store; the file is created owner-only (0600) in an owner-only folder, and
   // an existing file with wider permissions is narrowed.
   appSettings();
@@ -109,7 +109,7 @@ public:
   // Where the store lives, for tests and diagnostics.
   static QString storePath();
 
-private:
+ private:
   void secureFile();
 };
 

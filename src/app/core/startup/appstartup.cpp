@@ -34,8 +34,8 @@ QString cjkFamily() {
 }
 
 void installFontSubstitutions() {
-  const char *faces[] = {"微软雅黑", "Microsoft YaHei", "华文细黑", "STXihei", "SimSun", "宋体",
-                         "SimHei",  "黑体",            "Aharoni",  "Bauhaus 93"};
+  const char *faces[] = {"微软雅黑", "Microsoft YaHei", "华文细黑", "STXihei", "SimSun",
+                         "宋体",     "SimHei",          "黑体",     "Aharoni", "Bauhaus 93"};
   for (const char *face : faces) QFont::insertSubstitution(QString::fromUtf8(face), cjkFamily());
 }
 

@@ -8,8 +8,7 @@
 #include "core/startup/apprestart.h"
 #include "ui_myhintwindlg.h"
 
-MyHintWinDlg::MyHintWinDlg(int mode, QWidget *parent)
-    : myBaseDialog(parent), ui(new Ui::MyHintWinDlg), mode(mode) {
+MyHintWinDlg::MyHintWinDlg(int mode, QWidget *parent) : myBaseDialog(parent), ui(new Ui::MyHintWinDlg), mode(mode) {
   ui->setupUi(this);
   setMoveAble(true);
   setTitle(tr("Presentation"));
@@ -53,8 +52,8 @@ QPoint MyHintWinDlg::toolTipPosition(const QString &text) const {
 void MyHintWinDlg::onLickActivited(QString) {
   if (mode == 1) {
     const QString text = tr("Device is offline(Please use the phone APP set up device online first)");
-    setStyleSheet(QStringLiteral(
-        "QToolButton{border:none}QToolTip{font-size: 12pt; min-height: 25px; max-height: 25px;}"));
+    setStyleSheet(
+        QStringLiteral("QToolButton{border:none}QToolTip{font-size: 12pt; min-height: 25px; max-height: 25px;}"));
     QToolTip::showText(toolTipPosition(text), text, this);
   } else if (mode == 0) {
     QApplication::processEvents();

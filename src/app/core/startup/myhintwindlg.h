@@ -11,7 +11,7 @@ class MyHintWinDlg;
 
 class MyHintWinDlg : public myBaseDialog {
   Q_OBJECT
-public:
+ public:
   MyHintWinDlg(int mode, QWidget *parent = nullptr);
   ~MyHintWinDlg() override;
 
@@ -25,11 +25,11 @@ public:
   // Where mode 1 shows its tool tip (screen coordinates).
   QPoint toolTipPosition(const QString &text) const;
 
-private slots:
+ private slots:
   void on_toolButton_clicked();
   void onLickActivited(QString link);
 
-private:
+ private:
   Ui::MyHintWinDlg *ui;
   int mode;
 };

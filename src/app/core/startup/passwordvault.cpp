@@ -14,7 +14,7 @@ namespace {
 // One keychain job with its deadline. Reports once, then deletes itself; the job deletes
 // itself when the keychain answers, however late.
 class vaultCall : public QObject {
-public:
+ public:
   vaultCall(QKeychain::Job *job, QObject *context, std::function<void(QKeychain::Job *)> onDone)
       : m_context(context), m_guarded(context != nullptr), m_onDone(std::move(onDone)) {
     job->setAutoDelete(true);
@@ -26,7 +26,7 @@ public:
     job->start();
   }
 
-private:
+ private:
   void finish(QKeychain::Job *job) {
     if (m_finished) return;
     m_finished = true;
@@ -99,8 +99,8 @@ void passwordVault::forget(const QString &account, QObject *context, Done done) 
   });
 }
 
-void passwordVault::rememberLogin(const QString &account, const QString &password, bool remember,
-                                  QObject *context, Done done) {
+void passwordVault::rememberLogin(const QString &account, const QString &password, bool remember, QObject *context,
+                                  Done done) {
   // The flags say "remembered" only once the keychain holds the password: a store that
   // fails, hangs or never ends leaves the box unticked for the next start.
   appSettings().writeSuccessfulLogin(account, false);

@@ -10,7 +10,7 @@
 #include <functional>
 
 class passwordVault {
-public:
+ public:
   using Done = std::function<void(bool ok, const QString &errorText)>;
   using Found = std::function<void(bool ok, const QString &password)>;
 
@@ -26,8 +26,8 @@ public:
   // After a successful account login: writes the settings entries in their order with the
   // flags clear, then stores the password when `remember` is set (the flags are set once the
   // keychain confirms), or forgets any remembered one when it is not.
-  static void rememberLogin(const QString &account, const QString &password, bool remember,
-                            QObject *context, Done done);
+  static void rememberLogin(const QString &account, const QString &password, bool remember, QObject *context,
+                            Done done);
   // The password to prefill for an account: only when its entry asked to remember it.
   static void rememberedPassword(const QString &account, QObject *context, Found found);
 };

@@ -54,9 +54,8 @@ void setSystemCfg::initButtonState() {
 void setSystemCfg::on_pushButton_clicked() {
   {
     appSettings s;
-    s.setValue(settingsKey::LanguageType, ui->radioButton_5->isChecked()
-                                              ? QLatin1String(settingsKey::ChineseValue)
-                                              : QLatin1String(settingsKey::EnglishValue));
+    s.setValue(settingsKey::LanguageType, ui->radioButton_5->isChecked() ? QLatin1String(settingsKey::ChineseValue)
+                                                                         : QLatin1String(settingsKey::EnglishValue));
     s.sync();
   }
   const auto answer = myMessageBox::information(
@@ -70,9 +69,9 @@ void setSystemCfg::on_pushButton_clicked() {
 void setSystemCfg::on_pushButton_2_clicked() { close(); }
 
 void setSystemCfg::on_pushButton_3_clicked() {
-  const auto answer = myMessageBox::information(
-      this, tr("Tip"), tr("After the restart to take effect,Sure to restart the program?"),
-      QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
+  const auto answer =
+      myMessageBox::information(this, tr("Tip"), tr("After the restart to take effect,Sure to restart the program?"),
+                                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
   if (answer != QMessageBox::Ok) return;
   {
     appSettings s;
@@ -91,10 +90,10 @@ void setSystemCfg::on_pushButton_5_clicked() { ui->stackedWidget->setCurrentInde
 
 void setSystemCfg::enableApply() {
   ui->pushButton_3->setEnabled(true);
-  ui->pushButton_3->setStyleSheet(QStringLiteral(
-      "QPushButton{border: 1px solid  #B0B0B0;color :  rgb(42,42,42);font: 100 12pt \"Bauhaus "
-      "93\";border-radius:9px;}QPushButton:hover{border: 1px solid rgb(42,141,245);border-radius: "
-      "9px;color :  rgb(42,42,42);font: 100 12pt \"Bauhaus 93\";}"));
+  ui->pushButton_3->setStyleSheet(
+      QStringLiteral("QPushButton{border: 1px solid  #B0B0B0;color :  rgb(42,42,42);font: 100 12pt \"Bauhaus "
+                     "93\";border-radius:9px;}QPushButton:hover{border: 1px solid rgb(42,141,245);border-radius: "
+                     "9px;color :  rgb(42,42,42);font: 100 12pt \"Bauhaus 93\";}"));
 }
 
 void setSystemCfg::on_checkBox_clicked() { enableApply(); }

@@ -12,7 +12,7 @@ class setSystemCfg;
 
 class setSystemCfg : public myBaseDialog {
   Q_OBJECT
-public:
+ public:
   explicit setSystemCfg(QWidget *parent = nullptr);
   ~setSystemCfg() override;
 
@@ -26,7 +26,7 @@ public:
 
   Ui::setSystemCfg *form() const { return ui; }
 
-private slots:
+ private slots:
   void on_pushButton_clicked();
   void on_pushButton_2_clicked();
   void on_pushButton_3_clicked();
@@ -35,7 +35,7 @@ private slots:
   void on_checkBox_clicked();
   void onButtonToggled(int id, bool isChecked);
 
-private:
+ private:
   void initButtonState();
   void enableApply();
 

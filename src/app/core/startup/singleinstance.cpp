@@ -50,8 +50,7 @@ QString baseName(const QString &identity) {
   if (id.isEmpty()) id = QCoreApplication::applicationFilePath();
   const QString canonical = QFileInfo(id).canonicalFilePath();
   if (!canonical.isEmpty()) id = canonical;
-  const QByteArray digest =
-      QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+  const QByteArray digest = QCryptographicHash::hash(id.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
   return QStringLiteral("%1-%2-%3")
       .arg(QLatin1String(orva::app::kApplication), QString::fromLatin1(digest))
       .arg(static_cast<qulonglong>(::getuid()));
@@ -110,7 +109,8 @@ bool singleInstanceGuard::takeOverOwnNumber() {
   qint64 pid = 0;
   QString host, app;
   if (m_lock->error() != QLockFile::LockFailedError || !m_lock->getLockInfo(&pid, &host, &app)) return false;
-  if (pid != QCoreApplication::applicationPid() || (!host.isEmpty() && host != QSysInfo::machineHostName())) return false;
+  if (pid != QCoreApplication::applicationPid() || (!host.isEmpty() && host != QSysInfo::machineHostName()))
+    return false;
   qCWarning(lcStartup) << "singleInstanceGuard: taking over a lock left under this process's own number";
   return m_lock->removeStaleLockFile() && m_lock->tryLock(0);
 }

@@ -16,7 +16,7 @@
 
 class singleInstanceGuard : public QObject {
   Q_OBJECT
-public:
+ public:
   // `identity` defaults to the running executable's path; tests may name another one.
   explicit singleInstanceGuard(const QString &identity = QString(), QObject *parent = nullptr);
   ~singleInstanceGuard() override;
@@ -43,10 +43,10 @@ public:
   // together with what it sent.
   static int messageDeadlineMs();
 
-signals:
+ signals:
   void messageReceived(const QString &message);
 
-private:
+ private:
   bool takeOverOwnNumber();
   void onNewConnection();
 

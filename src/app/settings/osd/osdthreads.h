@@ -8,22 +8,22 @@
 
 // "GetOsd": m_osd holds the device's display when m_result is 0.
 class COrvaGetOsd_Multi_Thread : public deviceCallThread {
-public:
+ public:
   COrvaGetOsd_Multi_Thread(orvavideo *handle, int channel, QObject *parent);
   int m_channel;
   orva_getosd_rsp m_osd{};
 
-protected:
+ protected:
   int call() override;
 };
 
 // "SetOsd" of the whole record.
 class COrvaSetOsd_Multi_Thread : public deviceCallThread {
-public:
+ public:
   COrvaSetOsd_Multi_Thread(orvavideo *handle, int channel, const orva_getosd_rsp &osd, QObject *parent);
   int m_channel;
   orva_getosd_rsp m_osd;
 
-protected:
+ protected:
   int call() override;
 };

@@ -38,8 +38,8 @@ setOsdDialog::setOsdDialog(orvaDevice *device, QWidget *parent)
   setTitle(tr("Osd Settings"));
   setMoveAble(true);
   const QStringList formats = {tr("XXXX-XX-XX Year Month Day"), tr("XX-XX-XXXX Month Day Year"),
-                               tr("XXXX Year XX Month XX Day"),  tr("XX Month XX Day XXXX Year"),
-                               tr("XX-XX-XXXX Day Month Year"),  tr("XX Day XX Month XXXX Year")};
+                               tr("XXXX Year XX Month XX Day"), tr("XX Month XX Day XXXX Year"),
+                               tr("XX-XX-XXXX Day Month Year"), tr("XX Day XX Month XXXX Year")};
   for (int i = 0; i < formats.size(); ++i) ui->comboBox->addItem(formats.at(i), i);
 }
 
@@ -58,8 +58,7 @@ void setOsdDialog::loadData() {
   const int r = runSettingsCallAndDelete(worker, this, [&] { o = worker->m_osd; });
   m_loadDone = true;
   if (r != 0) {
-    myMessageBox::warning(this, tr("Error"), tr("Failed to load osd settings"), QMessageBox::Ok,
-                          QMessageBox::NoButton);
+    myMessageBox::warning(this, tr("Error"), tr("Failed to load osd settings"), QMessageBox::Ok, QMessageBox::NoButton);
     reject();
     return;
   }
@@ -123,14 +122,12 @@ void setOsdDialog::on_pushButton_2_clicked() {
     return;
   }
   if (o.datetime_show && o.show_format > 5) {
-    myMessageBox::warning(this, tr("Error"), tr("Please choose a time format"), QMessageBox::Ok,
-                          QMessageBox::NoButton);
+    myMessageBox::warning(this, tr("Error"), tr("Please choose a time format"), QMessageBox::Ok, QMessageBox::NoButton);
     return;
   }
   auto *worker = new COrvaSetOsd_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, kOsdChannel, o, this);
   if (runSettingsCallAndDelete(worker, this) != 0) {
-    myMessageBox::warning(this, tr("Error"), tr("Failed to save osd settings"), QMessageBox::Ok,
-                          QMessageBox::NoButton);
+    myMessageBox::warning(this, tr("Error"), tr("Failed to save osd settings"), QMessageBox::Ok, QMessageBox::NoButton);
     return;
   }
   accept();

@@ -13,7 +13,7 @@ class setOsdDialog;
 
 class setOsdDialog : public myBaseDialog {
   Q_OBJECT
-public:
+ public:
   // The caller holds a use of the device while the dialog runs (exec()).
   setOsdDialog(orvaDevice *device, QWidget *parent);
   ~setOsdDialog() override;
@@ -26,14 +26,14 @@ public:
   // string is too long.
   bool recordToSave(orva_getosd_rsp *out, QWidget **tooLong) const;
 
-public slots:
+ public slots:
   void loadData();
   void on_pushButton_2_clicked();
 
-protected:
+ protected:
   void showEvent(QShowEvent *e) override;
 
-private:
+ private:
   orvaDevice *m_device;
   bool loaded = false;
   bool m_loadDone = false;

@@ -47,8 +47,7 @@ void setosddlg::loadData() {
   const int r = runSettingsCallAndDelete(worker, this, [&] { osd = worker->m_osd; });
   ++m_loads;
   if (r != 0) {
-    myMessageBox::warning(this, tr("Error"), tr("Failed to load osd settings"), QMessageBox::Ok,
-                          QMessageBox::NoButton);
+    myMessageBox::warning(this, tr("Error"), tr("Failed to load osd settings"), QMessageBox::Ok, QMessageBox::NoButton);
     close();
     return;
   }
@@ -76,9 +75,9 @@ orva_getosd_rsp setosddlg::recordToSave() const {
   o.chan_name_show = ui->checkBox->isChecked() ? 1 : 0;
   o.datetime_show = ui->checkBox_2->isChecked() ? 1 : 0;
   // A position goes back as loaded unless its box was dragged; either way within 0..100.
-  const QPoint name = preview->nameMoved() ? preview->namePercent()
-                                           : QPoint(int(qMin<uint32_t>(o.show_name_x, 100)),
-                                                    int(qMin<uint32_t>(o.show_name_y, 100)));
+  const QPoint name = preview->nameMoved()
+                          ? preview->namePercent()
+                          : QPoint(int(qMin<uint32_t>(o.show_name_x, 100)), int(qMin<uint32_t>(o.show_name_y, 100)));
   o.show_name_x = uint32_t(name.x());
   o.show_name_y = uint32_t(name.y());
   const QPoint time = preview->timeMoved() ? preview->timePercent()
@@ -98,8 +97,7 @@ void setosddlg::on_pushButton_clicked() {
   const orva_getosd_rsp osd = recordToSave();
   if (osd.datetime_show && osd.show_format > 5) {
     // The library sends only the six formats named here.
-    myMessageBox::warning(this, tr("Error"), tr("Please choose a time format"), QMessageBox::Ok,
-                          QMessageBox::NoButton);
+    myMessageBox::warning(this, tr("Error"), tr("Please choose a time format"), QMessageBox::Ok, QMessageBox::NoButton);
     return;
   }
   auto *worker = new COrvaSetOsd_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, kOsdChannel, osd, this);

@@ -19,7 +19,7 @@ class setosddlg;
 
 class setosddlg : public myBaseDialog {
   Q_OBJECT
-public:
+ public:
   // The caller holds a use of the device while the dialog runs (exec()).
   setosddlg(orvaDevice *device, QWidget *parent);
   ~setosddlg() override;
@@ -32,16 +32,16 @@ public:
   // The record a save would send now.
   orva_getosd_rsp recordToSave() const;
 
-public slots:
+ public slots:
   void loadData();
   void on_pushButton_clicked();
   void NameCtrlShowOrHide();
   void TimeCtrlShowOrHide();
 
-protected:
+ protected:
   void showEvent(QShowEvent *e) override;
 
-private:
+ private:
   orvaDevice *m_device;
   setosdtimeandname_xy *preview;
   orva_getosd_rsp m_loaded{};

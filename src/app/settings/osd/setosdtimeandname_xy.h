@@ -28,7 +28,7 @@ int osdPixelToPercent(int pixel, int extent);
 
 class setosdtimeandname_xy : public QFrame {
   Q_OBJECT
-public:
+ public:
   setosdtimeandname_xy(const QString &nameText, const QString &timeText, QWidget *parent);
   ~setosdtimeandname_xy() override;
 
@@ -52,12 +52,12 @@ public:
 
   QPoint namePos, timePos;  // top-left of each box in picture-area pixels
 
-protected:
+ protected:
   void mousePressEvent(QMouseEvent *e) override;
   void mouseReleaseEvent(QMouseEvent *e) override;
   void mouseMoveEvent(QMouseEvent *e) override;
 
-private:
+ private:
   QPoint room(QWidget *box) const;  // the farthest a box's corner may go
   QPoint extent() const;            // the picture's width and height
   void place(QWidget *box, QPoint *pos, QPoint percent);

@@ -16,7 +16,7 @@ class addRecordPlanDialog;
 
 class addRecordPlanDialog : public myBaseDialog {
   Q_OBJECT
-public:
+ public:
   // Day numbers 1 (Monday) to 7 (Sunday); other numbers select nothing and are dropped on
   // "OK". The three references must outlive the dialog (the caller runs exec() on its stack).
   addRecordPlanDialog(QList<int> &days, QTime &start, QTime &end, QWidget *parent);
@@ -27,11 +27,11 @@ public:
   QToolButton *dayButton(int day) const;
   bool isDaySelected(int day) const;
 
-public slots:
+ public slots:
   void onToolButtonClicked();
   void on_pushButton_clicked();
 
-private:
+ private:
   QList<int> &m_days;
   QTime &m_start;
   QTime &m_end;

@@ -8,7 +8,13 @@
 
 recordPlanPart::recordPlanPart(int index, int planNo, const QList<int> &days, const QTime &start, const QTime &end,
                                bool on, QWidget *parent)
-    : QFrame(parent), index(index), planNo(planNo), days(days), startTime(start), endTime(end), enabled(on),
+    : QFrame(parent),
+      index(index),
+      planNo(planNo),
+      days(days),
+      startTime(start),
+      endTime(end),
+      enabled(on),
       ui(new Ui::recordPlanPart) {
   ui->setupUi(this);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -48,7 +54,8 @@ void recordPlanPart::updateTime(const QTime &start, const QTime &end) {
 
 void recordPlanPart::updateEnable(bool on) {
   enabled = on;
-  ui->toolButton->setIcon(QIcon(on ? QStringLiteral(":/images/buttonon.png") : QStringLiteral(":/images/buttonoff.png")));
+  ui->toolButton->setIcon(
+      QIcon(on ? QStringLiteral(":/images/buttonon.png") : QStringLiteral(":/images/buttonoff.png")));
 }
 
 void recordPlanPart::updateStartT(const QTime &start) {

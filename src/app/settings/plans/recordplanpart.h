@@ -12,7 +12,7 @@ class recordPlanPart;
 
 class recordPlanPart : public QFrame {
   Q_OBJECT
-public:
+ public:
   // `index` is the row's position; `planNo` the device's own number of the plan, which
   // every change of this row is sent with.
   recordPlanPart(int index, int planNo, const QList<int> &days, const QTime &start, const QTime &end, bool on,
@@ -36,17 +36,17 @@ public:
   QTime startTime, endTime;
   bool enabled;
 
-signals:
+ signals:
   void clickedButton();
   void doubleclicked();
 
-private slots:
+ private slots:
   void on_toolButton_clicked();
 
-protected:
+ protected:
   void mouseDoubleClickEvent(QMouseEvent *e) override;
 
-private:
+ private:
   void showTimes();
   Ui::recordPlanPart *ui;
 };

@@ -14,7 +14,11 @@ int getRecordPlanThread::call() {
 COrvaRecPlanSet_Multi_Thread::COrvaRecPlanSet_Multi_Thread(orvavideo *handle, int channel, int planNo,
                                                            const QList<int> &days, const QByteArray &start,
                                                            const QByteArray &end, int status, QObject *parent)
-    : deviceCallThread(handle, parent), m_channel(channel), m_planNo(planNo), m_status(status), m_start(start),
+    : deviceCallThread(handle, parent),
+      m_channel(channel),
+      m_planNo(planNo),
+      m_status(status),
+      m_start(start),
       m_end(end) {
   for (int d : days)
     if (m_dayCount < 7) m_days[m_dayCount++] = d;

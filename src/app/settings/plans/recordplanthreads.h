@@ -13,19 +13,19 @@
 // "RecPlanGet" on one channel; m_result 0 means m_plans holds the device's plans.
 class getRecordPlanThread : public deviceCallThread {
   Q_OBJECT
-public:
+ public:
   getRecordPlanThread(orvavideo *handle, int channel, QObject *parent);
   int m_channel;
   orva_recplanget_rsp m_plans{};
   bool ok = false;
 
-protected:
+ protected:
   int call() override;
 };
 
 // "RecPlanSet" of one plan.
 class COrvaRecPlanSet_Multi_Thread : public deviceCallThread {
-public:
+ public:
   COrvaRecPlanSet_Multi_Thread(orvavideo *handle, int channel, int planNo, const QList<int> &days,
                                const QByteArray &start, const QByteArray &end, int status, QObject *parent);
   int m_channel, m_planNo, m_status;
@@ -33,6 +33,6 @@ public:
   size_t m_dayCount = 0;  // at most 7
   QByteArray m_start, m_end;
 
-protected:
+ protected:
   int call() override;
 };

@@ -45,7 +45,8 @@ void setRecordPlanDialog::showEvent(QShowEvent *e) {
 }
 
 void setRecordPlanDialog::loadData() {
-  auto *worker = new getRecordPlanThread(m_device ? m_device->m_handle.load() : nullptr, recordChannelFor(m_device), this);
+  auto *worker =
+      new getRecordPlanThread(m_device ? m_device->m_handle.load() : nullptr, recordChannelFor(m_device), this);
   orva_recplanget_rsp rsp{};
   bool ok = false;
   runSettingsCallAndDelete(worker, this, [&] {
@@ -101,9 +102,9 @@ void setRecordPlanDialog::showTip(const QString &text, QPoint at) { QToolTip::sh
 
 int setRecordPlanDialog::savePlan(int planNo, const QList<int> &days, const QTime &start, const QTime &end,
                                   int status) {
-  auto *worker = new COrvaRecPlanSet_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, recordChannelFor(m_device),
-                                                  planNo, days, start.toString(kTimeFormat).toUtf8(),
-                                                  end.toString(kTimeFormat).toUtf8(), status, this);
+  auto *worker = new COrvaRecPlanSet_Multi_Thread(
+      m_device ? m_device->m_handle.load() : nullptr, recordChannelFor(m_device), planNo, days,
+      start.toString(kTimeFormat).toUtf8(), end.toString(kTimeFormat).toUtf8(), status, this);
   const int r = runSettingsCallAndDelete(worker, this);
   if (r != 0) showTip(tr("Failed to save plan"), mapToGlobal(contentsRect().center()));
   return r;

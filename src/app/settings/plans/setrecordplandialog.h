@@ -21,7 +21,7 @@ class setRecordPlanDialog;
 
 class setRecordPlanDialog : public myBaseDialog {
   Q_OBJECT
-public:
+ public:
   // The caller holds a use of the device while the dialog runs (exec()).
   setRecordPlanDialog(orvaDevice *device, QWidget *parent);
   ~setRecordPlanDialog() override;
@@ -31,17 +31,17 @@ public:
   // True once the first load finished (whatever its outcome).
   bool isLoaded() const { return m_loadDone; }
 
-public slots:
+ public slots:
   void loadData();
   void on_toolButton_clicked();
   void onClickedButton();
   void onDoubleClicked();
   void on_pushButton_clicked();
 
-protected:
+ protected:
   void showEvent(QShowEvent *e) override;
 
-private:
+ private:
   // Sends one plan; 0 when the device took it. A failure shows "Failed to save plan".
   int savePlan(int planNo, const QList<int> &days, const QTime &start, const QTime &end, int status);
   recordPlanPart *addRow(int planNo, const QList<int> &days, const QTime &start, const QTime &end, bool on);

@@ -402,8 +402,8 @@ int COrvaDeviceOrderCloudList(const CloudStateList *request, double start_time, 
 int COrvaFreeDeviceOrderCloudList(InfList **list);
 int COrvaDeviceGetUpdateCloudInfo(const char *order_id, const char *device_id, int chan_no, int service_id,
                                   int new_service_id, const char *country, PriceInf *price);
-int COrvaRenewCloudServices(const char *device_id, int chan_no, const char *order_id, int time_len,
-                            const char *country, PriceInf *price);
+int COrvaRenewCloudServices(const char *device_id, int chan_no, const char *order_id, int time_len, const char *country,
+                            PriceInf *price);
 int COrvaDeleteCloudServices(const char *device_id, const char *unused);
 
 /* ---- service address query ---- */

@@ -51,7 +51,7 @@ typedef struct orva_cloud_reader orva_cloud_reader;
 
 /* One record, allocated by the reader; release it with OrvaCloudDestroyAVData. */
 typedef struct orva_cloud_av_data {
-  uint8_t type;       /* ORVA_CLOUD_AV_AUDIO or ORVA_CLOUD_AV_VIDEO */
+  uint8_t type; /* ORVA_CLOUD_AV_AUDIO or ORVA_CLOUD_AV_VIDEO */
   uint8_t pad[3];
   uint32_t timestamp; /* milliseconds; only differences between records mean anything */
   uint64_t len;       /* bytes of payload */
@@ -62,20 +62,24 @@ typedef struct orva_cloud_av_data {
 typedef void (*orva_cloud_error_cb)(void *user);
 
 /* Why a handle's playback ended (OrvaCloudEndReason). */
-#define ORVA_CLOUD_PLAYING 1       /* still running, or never played */
-#define ORVA_CLOUD_END 0           /* the store answered the next object with an error status
-                                      (the usual end of a recording) */
-#define ORVA_CLOUD_ERR_SITE (-1)   /* refused or unknown store kind */
+#define ORVA_CLOUD_PLAYING 1 /* still running, or never played */
+#define ORVA_CLOUD_END                                                                         \
+  0                                 /* the store answered the next object with an error status \
+                                       (the usual end of a recording) */
+#define ORVA_CLOUD_ERR_SITE (-1)    /* refused or unknown store kind */
 #define ORVA_CLOUD_ERR_CONNECT (-2) /* TCP, TLS (including the peer check) or the send failed */
-#define ORVA_CLOUD_ERR_STATUS (-3) /* the first object answered a non-2xx status (403, 404...) */
-#define ORVA_CLOUD_ERR_STALL (-4)  /* the store sent nothing within "cloudrec.read_timeout_ms" */
-#define ORVA_CLOUD_ERR_ANSWER (-5) /* malformed answer: no HTTP/1 status, no or a bad
-                                      Content-Length, a head without end, a body cut short */
-#define ORVA_CLOUD_ERR_ARGS (-6)   /* a bucket, host or object name the reader refuses
-                                      (control characters, spaces, no 8-digit number) */
+#define ORVA_CLOUD_ERR_STATUS (-3)  /* the first object answered a non-2xx status (403, 404...) */
+#define ORVA_CLOUD_ERR_STALL (-4)   /* the store sent nothing within "cloudrec.read_timeout_ms" */
+#define ORVA_CLOUD_ERR_ANSWER                             \
+  (-5) /* malformed answer: no HTTP/1 status, no or a bad \
+          Content-Length, a head without end, a body cut short */
+#define ORVA_CLOUD_ERR_ARGS                                \
+  (-6) /* a bucket, host or object name the reader refuses \
+          (control characters, spaces, no 8-digit number) */
 #define ORVA_CLOUD_ERR_MEMORY (-7)
-#define ORVA_CLOUD_ERR_SLOW (-8)   /* the store sent, but less than "cloudrec.progress_min_bytes"
-                                      in a window of "cloudrec.progress_window_ms" */
+#define ORVA_CLOUD_ERR_SLOW                                           \
+  (-8) /* the store sent, but less than "cloudrec.progress_min_bytes" \
+          in a window of "cloudrec.progress_window_ms" */
 
 /* save_site: the store kind; access_key_id, secret_key: the store credentials (copied; the
  * secret is never logged); callback: the address of a variable holding the error callback

@@ -32,7 +32,7 @@ long config_get_int(const char *key, long def);
 /* The environment variable consulted for key, e.g. "cloud.name_servers" ->
  * ORVA_CLOUD_NAME_SERVERS. */
 std::string config_env_name(const char *key);
-}  /* namespace orva */
+} /* namespace orva */
 #endif
 
 #endif

@@ -64,46 +64,46 @@
 
 /* ---- conn ---- */
 /* 8 ASCII letters mixed into the key of every enciphered RPC body; every party uses the same. */
-#define ORVA_CFG_CONN_BODY_KEY              "conn.body_key"
-#define ORVA_CFG_CONN_BODY_KEY_DEF          "OrvnBody"
+#define ORVA_CFG_CONN_BODY_KEY "conn.body_key"
+#define ORVA_CFG_CONN_BODY_KEY_DEF "OrvnBody"
 /* Text appended to a device id before hashing it into the derived LAN login name (10 chars). */
-#define ORVA_CFG_CONN_LAN_USER_SUFFIX       "conn.lan_user_suffix"
-#define ORVA_CFG_CONN_LAN_USER_SUFFIX_DEF   "OrvaLanUsr"
+#define ORVA_CFG_CONN_LAN_USER_SUFFIX "conn.lan_user_suffix"
+#define ORVA_CFG_CONN_LAN_USER_SUFFIX_DEF "OrvaLanUsr"
 /* Text appended to a device id before hashing it into the derived LAN password (8 chars). */
-#define ORVA_CFG_CONN_LAN_PASS_SUFFIX       "conn.lan_pass_suffix"
-#define ORVA_CFG_CONN_LAN_PASS_SUFFIX_DEF   "OrvaLanP"
+#define ORVA_CFG_CONN_LAN_PASS_SUFFIX "conn.lan_pass_suffix"
+#define ORVA_CFG_CONN_LAN_PASS_SUFFIX_DEF "OrvaLanP"
 /* Public platform account (user id, password) for NAT lookups, reports and connection hints. */
-#define ORVA_CFG_CONN_PUBLIC_USER           "conn.public_user"
-#define ORVA_CFG_CONN_PUBLIC_USER_DEF       "7f0a9c2e5b18d34f6a0c97e1b52d8f3a6c4e0b19"
-#define ORVA_CFG_CONN_PUBLIC_PASS           "conn.public_pass"
-#define ORVA_CFG_CONN_PUBLIC_PASS_DEF       "KorvexPlumaTide"
+#define ORVA_CFG_CONN_PUBLIC_USER "conn.public_user"
+#define ORVA_CFG_CONN_PUBLIC_USER_DEF "7f0a9c2e5b18d34f6a0c97e1b52d8f3a6c4e0b19"
+#define ORVA_CFG_CONN_PUBLIC_PASS "conn.public_pass"
+#define ORVA_CFG_CONN_PUBLIC_PASS_DEF "KorvexPlumaTide"
 /* Time budget of one connection step in microseconds (read at library start). */
-#define ORVA_CFG_CONN_TIME_BUDGET_US        "conn.time_budget_us"
-#define ORVA_CFG_CONN_TIME_BUDGET_US_DEF    5000000
+#define ORVA_CFG_CONN_TIME_BUDGET_US "conn.time_budget_us"
+#define ORVA_CFG_CONN_TIME_BUDGET_US_DEF 5000000
 /* Budget of the device's confirmation after a road was taken, in microseconds. */
-#define ORVA_CFG_CONN_HANDSHAKE_US          "conn.handshake_us"
-#define ORVA_CFG_CONN_HANDSHAKE_US_DEF      3000000
+#define ORVA_CFG_CONN_HANDSHAKE_US "conn.handshake_us"
+#define ORVA_CFG_CONN_HANDSHAKE_US_DEF 3000000
 /* How long a road that is ready waits for a preferred road still under way before it is
  * taken, in milliseconds (one poll step of the winner wait). */
-#define ORVA_CFG_CONN_PREFER_WAIT_MS        "conn.prefer_wait_ms"
-#define ORVA_CFG_CONN_PREFER_WAIT_MS_DEF    200
+#define ORVA_CFG_CONN_PREFER_WAIT_MS "conn.prefer_wait_ms"
+#define ORVA_CFG_CONN_PREFER_WAIT_MS_DEF 200
 /* Routable address that only serves to find the own LAN address (nothing is sent to it). */
-#define ORVA_CFG_CONN_PROBE_ADDR            "conn.probe_addr"
-#define ORVA_CFG_CONN_PROBE_ADDR_DEF        "198.51.100.1"
+#define ORVA_CFG_CONN_PROBE_ADDR "conn.probe_addr"
+#define ORVA_CFG_CONN_PROBE_ADDR_DEF "198.51.100.1"
 /* "push.key_block" = "OrvaPush2KeyBlock!v2": the 20 fixed characters of the 32-byte block a
  * push body key is made from (16 before and 4 after the header's ver, cmd and seq); the
  * push server uses the same. */
-#define ORVA_CFG_PUSH_KEY_BLOCK             "push.key_block"
-#define ORVA_CFG_PUSH_KEY_BLOCK_DEF         "OrvaPush2KeyBlock!v2"
+#define ORVA_CFG_PUSH_KEY_BLOCK "push.key_block"
+#define ORVA_CFG_PUSH_KEY_BLOCK_DEF "OrvaPush2KeyBlock!v2"
 /* "push.hb_interval_ms" = 30000: time between two heartbeats of the push channel; four
  * unanswered heartbeats make the client log in again (lib_eucpushsethbinterval overrides). */
-#define ORVA_CFG_PUSH_HB_INTERVAL_MS        "push.hb_interval_ms"
-#define ORVA_CFG_PUSH_HB_INTERVAL_MS_DEF    30000
+#define ORVA_CFG_PUSH_HB_INTERVAL_MS "push.hb_interval_ms"
+#define ORVA_CFG_PUSH_HB_INTERVAL_MS_DEF 30000
 /* "lansearch.max_devices" = 1024: the most devices one LAN search keeps (far above any real
  * LAN); answers of further devices are counted, logged and dropped, so a host that floods
  * the search with forged answers cannot make it grow. */
-#define ORVA_CFG_LANSEARCH_MAX_DEVICES      "lansearch.max_devices"
-#define ORVA_CFG_LANSEARCH_MAX_DEVICES_DEF  1024
+#define ORVA_CFG_LANSEARCH_MAX_DEVICES "lansearch.max_devices"
+#define ORVA_CFG_LANSEARCH_MAX_DEVICES_DEF 1024
 
 /* ---- session ---- */
 /* "session.hb_interval_ms" = 4000: time between two heartbeats of a device session; four
@@ -136,7 +136,7 @@
  * cloud-recording records; the media key is the 32 lowercase hexadecimal characters of its
  * MD5 digest. It must equal what the recording writer uses. Never logged. */
 #define ORVA_CFG_CLOUDREC_MEDIA_KEY_MATERIAL "cloudrec.media_key_material"
-#define ORVA_CFG_CLOUDREC_MEDIA_KEY_MATERIAL_DEF \
+#define ORVA_CFG_CLOUDREC_MEDIA_KEY_MATERIAL_DEF                     \
   "ftve4cpk96Rft0JdPJb6hhNNU6KcHAlXekglbRY4HZOdW8nQmKOhuC5SNVn3l1Ps" \
   "d6t93ynRSNvNllmUSGzTWYhIqVj8xwNVOdOnUSIvlxPflaGuxPqLOqzotVVLpYOf" \
   "w77PMqqM1qz1U7NYATlEhDBpcs6tVykkrZDzCMKMrZN2t8qxMyB64hvwqBkIkpmS" \

@@ -41,9 +41,8 @@ orvavideo *COrvaInit(void *user, const char *device_id, const char *user_name, c
                      const orvavideo_callback *cb, int unused);
 /* OrvaLocalInit with the given reply time-out (µs) and 64-slot queues; released with
  * COrvaClean. */
-orvavideo *COrvaLocalInit(void *user, const char *device_id, const char *user_name,
-                          const char *password, const orvavideo_callback *cb, int unused,
-                          uint32_t reply_timeout_us);
+orvavideo *COrvaLocalInit(void *user, const char *device_id, const char *user_name, const char *password,
+                          const orvavideo_callback *cb, int unused, uint32_t reply_timeout_us);
 int COrvaStartConn(orvavideo *v);
 int COrvaStartLocalConn(orvavideo *v, const char *device_ip, unsigned short port);
 /* Ends the handle; the library frees the record after the free delay. */
@@ -63,12 +62,11 @@ int COrvaDestroyAVData_v2(orva_av_data *data);
 orva_screen_data *COrvaGetScreen_v2(orvavideo *v, uint32_t ch_no);
 void COrvaDestroyScreenData_v2(orva_screen_data *data);
 /* 1 queued or 0; the data is copied. */
-int COrvaWriteData(orvavideo *v, const void *data, int len, uint8_t datatype, uint8_t codec_id,
-                   uint8_t channel, uint8_t keyframe, uint32_t timestamp, uint16_t frag_count,
-                   uint16_t frag_index);
+int COrvaWriteData(orvavideo *v, const void *data, int len, uint8_t datatype, uint8_t codec_id, uint8_t channel,
+                   uint8_t keyframe, uint32_t timestamp, uint16_t frag_count, uint16_t frag_index);
 
-int COrvaStartVideo(orvavideo *v, uint32_t ch_no, uint32_t client_type, uint32_t vquality,
-                    uint32_t vstrm, orva_startvideo_rsp *rsp);
+int COrvaStartVideo(orvavideo *v, uint32_t ch_no, uint32_t client_type, uint32_t vquality, uint32_t vstrm,
+                    orva_startvideo_rsp *rsp);
 int COrvaStopVideo(orvavideo *v, uint32_t ch_no);
 int COrvaStartAudio(orvavideo *v, uint32_t ch_no, uint32_t unused);
 int COrvaStopAudio(orvavideo *v, uint32_t ch_no);
@@ -98,8 +96,8 @@ int COrvaGetAlarm(orvavideo *v, uint32_t ch_no, orva_getalarm_rsp *rsp);
 /* OrvaSetAlarm with the six values of the record, in order. */
 int COrvaSetAlarm(orvavideo *v, uint32_t ch_no, orva_getalarm_rsp alarm);
 int COrvaGetColor(orvavideo *v, uint32_t ch_no, orva_getcolor_rsp *rsp);
-int COrvaSetColor(orvavideo *v, uint32_t ch_no, uint32_t color1, uint32_t color2, uint32_t color3,
-                  uint32_t color4, uint32_t color5);
+int COrvaSetColor(orvavideo *v, uint32_t ch_no, uint32_t color1, uint32_t color2, uint32_t color3, uint32_t color4,
+                  uint32_t color5);
 int COrvaGetFlip(orvavideo *v, uint32_t ch_no, uint32_t *flip);
 int COrvaSetFlip(orvavideo *v, uint32_t ch_no, uint32_t flip);
 int COrvaGetNetinfo(orvavideo *v, uint32_t ch_no, orva_getnetinfo_rsp *rsp);
@@ -156,10 +154,10 @@ void COrvaDestroyLocalSearchData_v2(struct orva_localsearch_data *list);
 typedef struct orva_localsearch_item {
   char device_id[49];
   char sn[129];
-  char ip[16];           /* the address the answer came from, dotted IPv4 */
-  uint32_t port;         /* the device's LocalAuth port */
-  uint32_t device_type;  /* 1 camera, 100 recorder */
-  uint32_t channel_num;  /* 0 when the answer carries none */
+  char ip[16];          /* the address the answer came from, dotted IPv4 */
+  uint32_t port;        /* the device's LocalAuth port */
+  uint32_t device_type; /* 1 camera, 100 recorder */
+  uint32_t channel_num; /* 0 when the answer carries none */
 } orva_localsearch_item;
 
 /* Copies the answer of one node of a search list into *item (texts cut to their fields and
@@ -170,9 +168,9 @@ const struct orva_localsearch_data *COrvaLocalSearchItem(const struct orva_local
 
 /* Stubs kept for the program's interface: the recorder commands are reached through the
  * Orva functions of orva/video.h, not through these. */
-int COrvaNatCheck(void);                                            /* 0 */
+int COrvaNatCheck(void);                                             /* 0 */
 int COrvaUpdateNetStatus(const char *user_id, const char *password); /* 0 */
-orvavideo *COrvaNvrApptoIpcInit(void);                              /* no session */
+orvavideo *COrvaNvrApptoIpcInit(void);                               /* no session */
 int COrvaNvrApptoIpcStartConn(orvavideo *v);                         /* -2 */
 int COrvaNvrListDevs(orvavideo *v);                                  /* -2 */
 int COrvaNvrGetDevInfo(orvavideo *v);                                /* -2 */

@@ -6,9 +6,9 @@
 #include <stdint.h>
 
 typedef struct mslive_dev {
-  char device_id[49];  /* at most 48 characters and a zero */
-  uint32_t is_media;   /* 1: the device streams through the media server */
-  char user_name[60];  /* the credentials the device is reached with (59 characters) */
+  char device_id[49]; /* at most 48 characters and a zero */
+  uint32_t is_media;  /* 1: the device streams through the media server */
+  char user_name[60]; /* the credentials the device is reached with (59 characters) */
   char user_pass[60];
 } mslive_dev;
 

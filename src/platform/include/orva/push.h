@@ -22,19 +22,19 @@ extern "C" {
 typedef struct orva_push_record {
   char adv_arg2[49];
   uint32_t arg1;
-  uint32_t arg2;      /* 0 when absent */
+  uint32_t arg2; /* 0 when absent */
   char arg3[30];
   uint32_t arg4;
   char arg5[100];
   int64_t arg7;
   uint32_t arg8;
-  char arg9[257];     /* empty when absent */
-  char arg11[10];     /* empty when absent */
+  char arg9[257]; /* empty when absent */
+  char arg11[10]; /* empty when absent */
   uint32_t arg12;
-  int64_t arg13;      /* arg13 and arg14: 0 when arg13 is absent */
+  int64_t arg13; /* arg13 and arg14: 0 when arg13 is absent */
   uint32_t arg14;
-  uint32_t arg15;     /* 0 when absent */
-  char arg16[257];    /* empty when absent */
+  uint32_t arg15;  /* 0 when absent */
+  char arg16[257]; /* empty when absent */
   char push_id[49];
 } orva_push_record;
 

@@ -22,9 +22,9 @@
  *   connection, a device command waiting for its answer returns 3001.
  * - What blocks: a start for the whole connect (OrvaMsLiveStarConn also for its media-
  *   server lookup, OrvaNvrApptoIpcInit for the recorder's answer); device commands,
- *   OrvaGetScreen and OrvaGetScreen_v2 up to the session's reply time-out; OrvaWriteData up to 200 ms while the send queue is
- *   full; OrvaClean while it joins the session's threads. Frame readers never wait. Call
- *   what blocks on a worker thread, not a GUI thread.
+ *   OrvaGetScreen and OrvaGetScreen_v2 up to the session's reply time-out; OrvaWriteData up to 200 ms while the send
+ * queue is full; OrvaClean while it joins the session's threads. Frame readers never wait. Call what blocks on a worker
+ * thread, not a GUI thread.
  * - Callbacks run on the session's own threads: on_lost on the thread that failed,
  *   on_extend_data on the session's extend-data thread. A callback may call anything on
  *   its own session, OrvaClean included (the record is then freed after the callback
@@ -52,13 +52,7 @@ extern "C" {
 #include <stdbool.h>
 #endif
 
-enum {
-  ORVA_CMD_OK = 0,
-  ORVA_CMD_INVALID = 3000,
-  ORVA_CMD_TIMEOUT = 3001,
-  ORVA_CMD_NOMEM = 3003,
-  ORVA_CMD_FAILED = -1
-};
+enum { ORVA_CMD_OK = 0, ORVA_CMD_INVALID = 3000, ORVA_CMD_TIMEOUT = 3001, ORVA_CMD_NOMEM = 3003, ORVA_CMD_FAILED = -1 };
 
 /* ---- video library ---- */
 
@@ -92,9 +86,9 @@ typedef struct orvavideo_callback {
 typedef struct orva_conn_state {
   uint32_t conn_type;
   uint8_t valid;
-  uint32_t rtt_avg;     /* ms */
+  uint32_t rtt_avg; /* ms */
   uint64_t bytes_recv;
-  uint32_t flow_rate;   /* bytes per second */
+  uint32_t flow_rate; /* bytes per second */
   uint32_t connect_time;
   uint32_t hb_value2;
   uint32_t rtt_history[3];
@@ -105,17 +99,14 @@ typedef struct orva_conn_state {
  * of 0 means the default (3 s), a queue capacity of 0 means 64 slots. A new handle, or NULL
  * for a missing or overlong argument or short memory; release it with OrvaClean. The
  * texts and the callback record are copied; user is handed back to the callbacks as is. */
-orvavideo *OrvaInit(void *user, const char *device_id, const char *user_name,
-                    const char *password, const orvavideo_callback *cb, int unused,
-                    uint32_t reply_timeout_us, uint32_t queue_capacity);
+orvavideo *OrvaInit(void *user, const char *device_id, const char *user_name, const char *password,
+                    const orvavideo_callback *cb, int unused, uint32_t reply_timeout_us, uint32_t queue_capacity);
 /* Sessions of LAN devices (the device's own credentials); same arguments. */
-orvavideo *OrvaLocalInit(void *user, const char *device_id, const char *user_name,
-                         const char *password, const orvavideo_callback *cb, int unused,
-                         uint32_t reply_timeout_us, uint32_t queue_capacity);
+orvavideo *OrvaLocalInit(void *user, const char *device_id, const char *user_name, const char *password,
+                         const orvavideo_callback *cb, int unused, uint32_t reply_timeout_us, uint32_t queue_capacity);
 /* As OrvaLocalInit; device type 100 uses the credentials derived from the device id. */
-orvavideo *OrvaLocalInit_v2(void *user, int device_type, const char *device_id,
-                            const char *user_name, const char *password,
-                            const orvavideo_callback *cb, int unused, uint32_t reply_timeout_us,
+orvavideo *OrvaLocalInit_v2(void *user, int device_type, const char *device_id, const char *user_name,
+                            const char *password, const orvavideo_callback *cb, int unused, uint32_t reply_timeout_us,
                             uint32_t queue_capacity);
 
 /* 0, a connection error code, 3000 for a null session, -1 when no connection or no
@@ -141,11 +132,11 @@ typedef struct orva_av_data {
   uint8_t codec_id;
   uint8_t channel;
   uint8_t keyframe;
-  uint32_t timestamp;  /* ms */
+  uint32_t timestamp; /* ms */
   uint16_t frag_count;
   uint16_t frag_index;
   uint64_t len;
-  uint8_t *data;       /* owned by the holder of the record */
+  uint8_t *data; /* owned by the holder of the record */
 } orva_av_data;
 
 typedef struct orva_screen_data {
@@ -171,9 +162,8 @@ orva_screen_data *OrvaGetScreen_v2(orvavideo *v, uint32_t ch_no);
 void OrvaDestroyScreenData_v2(orva_screen_data *data);
 /* Queues one talkback packet (data type 1): 1 queued, 0 refused. The data is copied and
  * stays the caller's. */
-int OrvaWriteData(orvavideo *v, const void *data, int len, uint8_t datatype, uint8_t codec_id,
-                  uint8_t channel, uint8_t keyframe, uint32_t timestamp, uint16_t frag_count,
-                  uint16_t frag_index);
+int OrvaWriteData(orvavideo *v, const void *data, int len, uint8_t datatype, uint8_t codec_id, uint8_t channel,
+                  uint8_t keyframe, uint32_t timestamp, uint16_t frag_count, uint16_t frag_index);
 
 /* ---- live media commands ----
  * Device command results (above). A response record is the caller's: zeroed first,
@@ -193,8 +183,8 @@ typedef struct orva_starttalkback_rsp {
   uint32_t value;
 } orva_starttalkback_rsp;
 
-int OrvaStartVideo(orvavideo *v, uint32_t ch_no, uint32_t client_type, uint32_t vquality,
-                   uint32_t vstrm, orva_startvideo_rsp *rsp);
+int OrvaStartVideo(orvavideo *v, uint32_t ch_no, uint32_t client_type, uint32_t vquality, uint32_t vstrm,
+                   orva_startvideo_rsp *rsp);
 int OrvaStopVideo(orvavideo *v, uint32_t ch_no);
 int OrvaStartAudio(orvavideo *v, uint32_t ch_no, uint32_t unused);
 int OrvaStopAudio(orvavideo *v, uint32_t ch_no);
@@ -203,8 +193,7 @@ int OrvaStopTalkback(orvavideo *v, uint32_t ch_no);
 /* At most 33 channels are sent; more are cut with a log line. */
 int OrvaSetChan(orvavideo *v, uint32_t ch_no, size_t count, const int32_t *chans);
 int OrvaSetVideo(orvavideo *v, uint32_t ch_no, uint32_t vquality, orva_setvideo_rsp *rsp);
-int OrvaPtzCtrl(orvavideo *v, uint32_t ch_no, uint32_t ptz_cmd, uint32_t value6,
-                uint32_t value7);
+int OrvaPtzCtrl(orvavideo *v, uint32_t ch_no, uint32_t ptz_cmd, uint32_t value6, uint32_t value7);
 
 /* ---- device settings ----
  * Each Get command zeroes its record before it sends anything and fills it from the
@@ -214,12 +203,12 @@ int OrvaPtzCtrl(orvavideo *v, uint32_t ch_no, uint32_t ptz_cmd, uint32_t value6,
 typedef struct orva_wifiap_entry {
   char essid[33];
   uint32_t enc_type;
-  uint32_t quality;   /* 0-100 */
+  uint32_t quality; /* 0-100 */
 } orva_wifiap_entry;
 
 typedef struct orva_getwifiap_rsp {
   uint32_t tag1;
-  uint64_t wifiList_count;   /* 0-20: the valid entries */
+  uint64_t wifiList_count; /* 0-20: the valid entries */
   orva_wifiap_entry wifiList[20];
 } orva_getwifiap_rsp;
 
@@ -254,8 +243,8 @@ typedef struct orva_getpowerfreq_rsp {
 } orva_getpowerfreq_rsp;
 
 typedef struct orva_gettime_rsp {
-  int64_t time;            /* Unix seconds */
-  char time_zone[65];      /* "GMT+08:00" */
+  int64_t time;       /* Unix seconds */
+  char time_zone[65]; /* "GMT+08:00" */
   bool has_ntpServer1;
   char ntpServer1[257];
   bool has_ntpServer2;
@@ -268,7 +257,7 @@ typedef struct orva_getbaseinfo_rsp {
   uint32_t tag11;
   bool has_tag13;
   uint32_t tag13;
-  uint64_t sdc_size, sdc_free;   /* SD card size and free space, bytes */
+  uint64_t sdc_size, sdc_free; /* SD card size and free space, bytes */
 } orva_getbaseinfo_rsp;
 
 /* The commands a device supports, by name ("ORVAVIDEOCMD_GETTIME", ...). The array and each
@@ -290,16 +279,15 @@ int OrvaGetAlarm(orvavideo *v, uint32_t ch_no, orva_getalarm_rsp *rsp);
 int OrvaSetAlarm(orvavideo *v, uint32_t ch_no, uint32_t motion_level, uint32_t sound_level, uint32_t tag5,
                  uint32_t tag7, uint32_t tag9, uint32_t tag11);
 int OrvaGetColor(orvavideo *v, uint32_t ch_no, orva_getcolor_rsp *rsp);
-int OrvaSetColor(orvavideo *v, uint32_t ch_no, uint32_t color1, uint32_t color2, uint32_t color3,
-                 uint32_t color4, uint32_t color5);
+int OrvaSetColor(orvavideo *v, uint32_t ch_no, uint32_t color1, uint32_t color2, uint32_t color3, uint32_t color4,
+                 uint32_t color5);
 /* Flip 0 upright, 1 horizontal, 2 vertical, 3 rotated 180 degrees. */
 int OrvaGetFlip(orvavideo *v, uint32_t ch_no, uint32_t *flip);
 int OrvaSetFlip(orvavideo *v, uint32_t ch_no, uint32_t flip);
 int OrvaGetNetinfo(orvavideo *v, uint32_t ch_no, orva_getnetinfo_rsp *rsp);
 /* Address texts up to 15 characters. */
 int OrvaSetNetinfo(orvavideo *v, uint32_t ch_no, uint32_t ip_type, const char *ipaddr, const char *netmask,
-                   const char *gateway, uint32_t dns_type, const char *dns_name1, const char *dns_name2,
-                   uint32_t port);
+                   const char *gateway, uint32_t dns_type, const char *dns_name1, const char *dns_name2, uint32_t port);
 int OrvaGetPowerfreq(orvavideo *v, uint32_t ch_no, orva_getpowerfreq_rsp *rsp);
 int OrvaSetPowerfreq(orvavideo *v, uint32_t ch_no, uint32_t freq);
 int OrvaGetTime(orvavideo *v, uint32_t ch_no, orva_gettime_rsp *rsp);
@@ -325,20 +313,20 @@ int OrvaRunMethod(orvavideo *v, uint32_t ch_no, size_t count, const char *const 
 
 /* record_type 2: an alarm recording. */
 typedef struct orva_rec_segment {
-  int64_t start_time;     /* Unix seconds */
-  uint32_t length;        /* seconds */
+  int64_t start_time; /* Unix seconds */
+  uint32_t length;    /* seconds */
   uint32_t record_type;
 } orva_rec_segment;
 
 typedef struct orva_reclist_rsp {
-  uint64_t rec_lists_count;   /* 0-35 */
+  uint64_t rec_lists_count; /* 0-35 */
   orva_rec_segment rec_lists[35];
 } orva_reclist_rsp;
 
 /* One weekly plan: weekdays 1 Monday .. 7 Sunday, times "HH:MM:SS", status 0 off. */
 typedef struct orva_rec_plan {
   uint32_t rec_plan_no;
-  uint64_t week_count;        /* 0-7 */
+  uint64_t week_count; /* 0-7 */
   uint32_t week[7];
   char start_time[33];
   char end_time[33];
@@ -346,7 +334,7 @@ typedef struct orva_rec_plan {
 } orva_rec_plan;
 
 typedef struct orva_recplanget_rsp {
-  uint64_t rec_plans_count;   /* 0-3 */
+  uint64_t rec_plans_count; /* 0-3 */
   orva_rec_plan rec_plans[3];
 } orva_recplanget_rsp;
 
@@ -421,7 +409,7 @@ int OrvaExtendMethod(orvavideo *v, uint32_t ch_no, const void *extend, uint64_t 
 /* ---- recorders (NVR): channels and the cameras behind them ---- */
 
 typedef struct orva_nvrdevs_rsp {
-  uint64_t ch_no_count;   /* 0-128 */
+  uint64_t ch_no_count; /* 0-128 */
   uint32_t ch_no[128];
 } orva_nvrdevs_rsp;
 
@@ -430,12 +418,12 @@ typedef struct orva_nvrgetdevinfo_rsp {
   char device_id[49];
   char alias[129];
   uint32_t tag6;
-  uint32_t tag7;          /* 0 when the recorder left it out */
+  uint32_t tag7; /* 0 when the recorder left it out */
 } orva_nvrgetdevinfo_rsp;
 
 typedef struct orva_nvrsetdevinfo_req {
-  const char *alias;      /* NULL: left out; at most 128 characters */
-  uint32_t tag5;          /* 0 or 1 sent; 2 and above left out */
+  const char *alias; /* NULL: left out; at most 128 characters */
+  uint32_t tag5;     /* 0 or 1 sent; 2 and above left out */
 } orva_nvrsetdevinfo_req;
 
 /* Recorder sessions only (a camera session opened through a recorder gives 3000). At most
@@ -450,8 +438,8 @@ int OrvaNvrSetDevInfo(orvavideo *v, uint32_t ch_no, const orva_nvrsetdevinfo_req
  * refuse it). Not connected yet: OrvaNvrApptoIpcStartConn; the session is the caller's, ended
  * with OrvaClean. NULL on any failure. A reply time-out of 0 means 3 s, a queue capacity of
  * 0 means 64. Waits for the recorder: a worker thread. */
-orvavideo *OrvaNvrApptoIpcInit(void *user, orvavideo *nvr, uint32_t ch_no, const orvavideo_callback *cb,
-                               int unused, uint32_t reply_timeout_us, uint32_t queue_capacity);
+orvavideo *OrvaNvrApptoIpcInit(void *user, orvavideo *nvr, uint32_t ch_no, const orvavideo_callback *cb, int unused,
+                               uint32_t reply_timeout_us, uint32_t queue_capacity);
 /* Connects that session over the LAN road: 0, 3000, or the connection's error code. */
 int OrvaNvrApptoIpcStartConn(orvavideo *v);
 
@@ -464,12 +452,12 @@ typedef struct orva_waypoint {
 } orva_waypoint;
 
 typedef struct orva_waypoint_list {
-  uint64_t points_count;        /* at most 24 are sent */
+  uint64_t points_count; /* at most 24 are sent */
   const orva_waypoint *points;
 } orva_waypoint_list;
 
 typedef struct orva_getwaypoint_rsp {
-  uint64_t points_count;        /* 0-24 */
+  uint64_t points_count; /* 0-24 */
   orva_waypoint points[24];
   uint32_t tag5;
 } orva_getwaypoint_rsp;
@@ -495,47 +483,67 @@ int OrvaUpdateNetStatus(void);
 /* ---- smart-home hubs ---- */
 
 typedef struct orva_listsensor_rsp {
-  uint64_t sensor_ids_count;    /* 0-16 */
+  uint64_t sensor_ids_count; /* 0-16 */
   char sensor_ids[16][49];
   uint32_t tag2;
 } orva_listsensor_rsp;
 
 typedef struct orva_sensor_group10 {
-  bool has_tag12; uint32_t tag12;
-  bool has_tag13; uint32_t tag13;
-  bool has_tag14; uint32_t tag14;
-  bool has_tag15; uint32_t tag15;
+  bool has_tag12;
+  uint32_t tag12;
+  bool has_tag13;
+  uint32_t tag13;
+  bool has_tag14;
+  uint32_t tag14;
+  bool has_tag15;
+  uint32_t tag15;
 } orva_sensor_group10;
 
 typedef struct orva_sensor_group11 {
-  bool has_tag20; int32_t tag20;
+  bool has_tag20;
+  int32_t tag20;
 } orva_sensor_group11;
 
 typedef struct orva_sensor_group12 {
-  bool has_tag26; float tag26;
-  bool has_tag27; float tag27;
+  bool has_tag26;
+  float tag26;
+  bool has_tag27;
+  float tag27;
 } orva_sensor_group12;
 
 typedef struct orva_sensor_group13 {
-  bool has_tag41; uint32_t tag41;
-  bool has_tag42; float tag42;
-  bool has_tag43; float tag43;
-  bool has_tag44; float tag44;
-  bool has_tag45; float tag45;
-  bool has_tag46; float tag46;
-  bool has_tag47; float tag47;
+  bool has_tag41;
+  uint32_t tag41;
+  bool has_tag42;
+  float tag42;
+  bool has_tag43;
+  float tag43;
+  bool has_tag44;
+  float tag44;
+  bool has_tag45;
+  float tag45;
+  bool has_tag46;
+  float tag46;
+  bool has_tag47;
+  float tag47;
 } orva_sensor_group13;
 
 typedef struct orva_sensor_switch {
-  bool has_tag31; uint32_t tag31;
-  bool has_tag32; int32_t tag32;
+  bool has_tag31;
+  uint32_t tag31;
+  bool has_tag32;
+  int32_t tag32;
 } orva_sensor_switch;
 
 typedef struct orva_sensor_group15 {
-  bool has_tag51; uint32_t tag51;
-  bool has_tag52; uint32_t tag52;
-  bool has_tag53; uint32_t tag53;
-  bool has_tag54; uint32_t tag54;
+  bool has_tag51;
+  uint32_t tag51;
+  bool has_tag52;
+  uint32_t tag52;
+  bool has_tag53;
+  uint32_t tag53;
+  bool has_tag54;
+  uint32_t tag54;
 } orva_sensor_group15;
 
 typedef struct orva_sensor_status {
@@ -552,7 +560,7 @@ typedef struct orva_sensor_status {
   orva_sensor_group12 group12;
   bool has_group13;
   orva_sensor_group13 group13;
-  uint64_t switchset_count;     /* 0-8 */
+  uint64_t switchset_count; /* 0-8 */
   orva_sensor_switch switchset[8];
   bool has_group15;
   orva_sensor_group15 group15;
@@ -570,13 +578,13 @@ typedef struct orva_eventlink {
 
 typedef struct orva_seteventlink_rsp {
   uint32_t tag1;
-  uint64_t loop_eventlink_ids_count;   /* 0-160 */
+  uint64_t loop_eventlink_ids_count; /* 0-160 */
   uint32_t loop_eventlink_ids[160];
-  uint32_t tag3;                       /* 0 when the hub left it out */
+  uint32_t tag3; /* 0 when the hub left it out */
 } orva_seteventlink_rsp;
 
 typedef struct orva_listeventlink_rsp {
-  uint64_t eventlink_ids_count;        /* 0-160 */
+  uint64_t eventlink_ids_count; /* 0-160 */
   uint32_t eventlink_ids[160];
 } orva_listeventlink_rsp;
 

@@ -4,8 +4,8 @@
 #include <stdint.h>
 
 struct MP4FileInfo {
-  uint32_t start_time;   // Unix seconds (movie creation time)
-  uint32_t end_time;     // start + duration / 1000
+  uint32_t start_time;  // Unix seconds (movie creation time)
+  uint32_t end_time;    // start + duration / 1000
   uint64_t file_size;
   uint32_t duration_ms;  // filled by MP4Reader_Probe only
   uint32_t reserved[3];

@@ -9,24 +9,23 @@
 
 enum {
   MP4_OK = 0,
-  MP4_ERR_FORMAT = 1101,  // format or structure not supported
-  MP4_ERR_NO_MORE = 1105, // no more samples (reader)
-  MP4_ERR_OPEN = 1106,    // file cannot be opened
-  MP4_ERR_WRITE = 1107,   // the output refused data (disk full, size limit, I/O error)
+  MP4_ERR_FORMAT = 1101,   // format or structure not supported
+  MP4_ERR_NO_MORE = 1105,  // no more samples (reader)
+  MP4_ERR_OPEN = 1106,     // file cannot be opened
+  MP4_ERR_WRITE = 1107,    // the output refused data (disk full, size limit, I/O error)
 };
 
 // Writer modes, given in *handle to MP4Writer_BeginWriting.
 enum {
-  MP4_MODE_FILE = 0,      // media data first, movie box at the end
-  MP4_MODE_DRY_RUN = 1,   // positions and tables only, kept in memory for mode 3
-  MP4_MODE_TEMP_FILE = 2, // media data to a temporary file, then one file, movie box first
+  MP4_MODE_FILE = 0,       // media data first, movie box at the end
+  MP4_MODE_DRY_RUN = 1,    // positions and tables only, kept in memory for mode 3
+  MP4_MODE_TEMP_FILE = 2,  // media data to a temporary file, then one file, movie box first
   MP4_MODE_SECOND_PASS = 3,
 };
 
 struct MP4WriterOps {
   int (*BeginWriting)(const char *path, int unused, void **handle);
-  int (*Write)(unsigned codec, uint32_t timestamp, const uint8_t *data, uint32_t length, int key,
-               void *writer);
+  int (*Write)(unsigned codec, uint32_t timestamp, const uint8_t *data, uint32_t length, int key, void *writer);
   int (*WriteTag)(void *writer);
   int (*EndWriting)(void *writer);
 };
@@ -38,16 +37,14 @@ const MP4Writer *GetMP4Writer();
 // is left as it was).
 int MP4Writer_BeginWriting(const char *path, int unused, void **handle);
 // Mode 0 on any stream back end, opened with `openMode` (see mp4_stream.h).
-int MP4Writer_BeginWritingTo(const MP4StreamOps *ops, const char *name, int openMode,
-                             void **handle);
+int MP4Writer_BeginWritingTo(const MP4StreamOps *ops, const char *name, int openMode, void **handle);
 
 // One sample per call: a whole H.264 access unit (Annex B, any start code length), one
 // JPEG picture, or one audio frame. 0 when written or dropped by the rules (audio before
 // the first video, samples before the time base, parameter sets held for the next
 // picture); 1101 for a codec the file cannot carry or a malformed frame (not written);
 // 1107 once the output has failed (nothing more is written).
-int MP4Writer_Write(unsigned codec, uint32_t timestamp, const uint8_t *data, uint32_t length,
-                    int key, void *writer);
+int MP4Writer_Write(unsigned codec, uint32_t timestamp, const uint8_t *data, uint32_t length, int key, void *writer);
 int MP4Writer_WriteTag(void *writer);
 // Declares that the audio track (AAC) starts with `ms` of encoder priming, one frame that
 // only primes the decoder: the frame is kept and the track's edit list starts the sound
