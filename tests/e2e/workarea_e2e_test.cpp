@@ -21,16 +21,12 @@ struct language {
   const char *setting;
   QString myDevices, sharedToMe, collection, publicDevice, localDevice, failedPage;
 };
-const language kEnglish{"en",
-                        settingsKey::EnglishValue,
-                        "My Devices",
-                        "Friend Share",
-                        "My Collection",
-                        "Public device",
-                        "Local device",
-                        "The device list could not be loaded: %1"};
-const language kChinese{"zh",       settingsKey::ChineseValue, "我的设备", "好友分享", "我的收藏", "公共设备",
-                        "本地设备", "无法加载设备列表：%1"};
+// clang-format off
+const language kEnglish{"en", settingsKey::EnglishValue, "My Devices", "Friend Share", "My Collection",
+                        "Public device", "Local device", "The device list could not be loaded: %1"};
+const language kChinese{"zh", settingsKey::ChineseValue, "我的设备", "好友分享", "我的收藏", "公共设备", "本地设备",
+                        "无法加载设备列表：%1"};
+// clang-format on
 
 void PrintTo(const language &l, std::ostream *os) { *os << l.name; }
 

@@ -64,18 +64,12 @@ World &world() {
              ",nat=" + std::to_string(nat) + ",p2p=1,user=admin,pass=pw,netns=" + w->net.ns(host);
     };
     orvatest::SimProcess::Options o;
-    o.args = {"--no-cloud",
-              "--platform-net",
-              "198.18.0",
-              "--platform-nat-mode",
-              "real",
-              "--camera-all",
-              "--platform-device",
-              dev("LANCAM", "HOME", "HOME_2", ORVA_NAT_RESTRICTED_PORT_CONE),
-              "--platform-device",
-              dev("CONECAM", "CAM", "CAM", ORVA_NAT_RESTRICTED_PORT_CONE),
-              "--platform-device",
-              dev("SYMCAM", "FAR", "FAR", ORVA_NAT_SYMMETRIC)};
+    // clang-format off
+    o.args = {"--no-cloud", "--platform-net", "198.18.0", "--platform-nat-mode", "real", "--camera-all",
+              "--platform-device", dev("LANCAM", "HOME", "HOME_2", ORVA_NAT_RESTRICTED_PORT_CONE),
+              "--platform-device", dev("CONECAM", "CAM", "CAM", ORVA_NAT_RESTRICTED_PORT_CONE),
+              "--platform-device", dev("SYMCAM", "FAR", "FAR", ORVA_NAT_SYMMETRIC)};
+    // clang-format on
     o.netns = w->net.ns("WORLD");
     w->sim = std::make_unique<orvatest::SimProcess>(o);
     if (!w->sim->start()) w->error = "orva-sim did not start: " + w->sim->error();
