@@ -51,6 +51,7 @@ class DeviceObject : public ::testing::Test {
   camsData hub{nullptr, false};
 };
 
+// The address is a record text: the object is only made, nothing connects to it.
 TEST_F(DeviceObject, TheTwoKindsAndTheirFields) {
   orvaDevice *lan =
       hub.getDevice(QStringLiteral("LAN1"), QStringLiteral("SN-L"), 6, 0, QStringLiteral("10.0.0.5"), 8000);

@@ -78,6 +78,7 @@ TEST_F(Hub, CloudDevicesAreOneObjectPerIdAndListKind) {
   hub.freeDevice(own);  // not registered any more: nothing happens
 }
 
+// The addresses are record texts: a device object is made, nothing connects to them.
 TEST_F(Hub, LanDevicesAreOneObjectPerIdAddressAndPort) {
   struct Case {
     const char *what;

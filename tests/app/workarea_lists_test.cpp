@@ -55,6 +55,7 @@ void typeLogin(const QString &userName, const QString &password) {
 
 // ---- the LAN search's answers ----
 
+// The answers are records built here and parsed; nothing is sent to their addresses.
 TEST(LanAnswers, OneRecordPerDeviceAndBadAnswersLeftOut) {
   auto node = [](const char *id, const char *ip, int type, int chans, bool hasChans) {
     auto *n = static_cast<orva_localsearch_data *>(calloc(1, sizeof(orva_localsearch_data)));
@@ -363,22 +364,14 @@ TEST_F(Lists, CollectAndRemoveReachTheCloudAndReloadTheList) {
   ASSERT_TRUE(sim.call("cloud.fault", R"({"server":"account","mode":"code","code":5007,"cmd":"UserDeviceDel"})").ok);
   QString second;
   answerBox(QMessageBox::Ok);
-  apptest::whenModal([&](QWidget *w) {
-    auto *box = qobject_cast<QMessageBox *>(w);
-    second = apptest::shownText(box->text(), box->textFormat());
-    box->button(QMessageBox::Ok)->click();
-  });
+  answerBox(QMessageBox::Ok, &second);
   QMetaObject::invokeMethod(entry(QStringLiteral("OFF1")), "onDelete", Qt::QueuedConnection);
   ASSERT_TRUE(apptest::waitFor([&] { return !second.isEmpty() && idle(); }));
   EXPECT_EQ(second, QStringLiteral("Failed to delete device"));
   EXPECT_EQ(ids().size(), 2);
   second.clear();
   answerBox(QMessageBox::Ok);
-  apptest::whenModal([&](QWidget *w) {
-    auto *box = qobject_cast<QMessageBox *>(w);
-    second = apptest::shownText(box->text(), box->textFormat());
-    box->button(QMessageBox::Ok)->click();
-  });
+  answerBox(QMessageBox::Ok, &second);
   QMetaObject::invokeMethod(entry(QStringLiteral("OFF1")), "onDelete", Qt::QueuedConnection);
   ASSERT_TRUE(apptest::waitFor([&] { return !second.isEmpty() && idle() && ids() == QStringList{"OWN1"}; }))
       << ids().join(',').toStdString();
@@ -391,11 +384,7 @@ TEST_F(Lists, CollectAndRemoveReachTheCloudAndReloadTheList) {
   second.clear();
   sim.call("cloud.requests", R"({"clear":true})");
   answerBox(QMessageBox::Ok);
-  apptest::whenModal([&](QWidget *w) {
-    auto *box = qobject_cast<QMessageBox *>(w);
-    second = apptest::shownText(box->text(), box->textFormat());
-    box->button(QMessageBox::Ok)->click();
-  });
+  answerBox(QMessageBox::Ok, &second);
   QMetaObject::invokeMethod(entry(QStringLiteral("FR1")), "onDelShareDevice", Qt::QueuedConnection);
   ASSERT_TRUE(apptest::waitFor([&] { return !second.isEmpty() && idle() && ids().isEmpty(); }));
   EXPECT_EQ(work->listKind(), 2) << "the shared list came again";
@@ -434,11 +423,7 @@ TEST_F(PlayingRemoval, AsksWithTheTileNumberClosesTheTileAndReloads) {
 
   QString question, outcome;
   answerBox(QMessageBox::Ok, &question);
-  apptest::whenModal([&](QWidget *w) {
-    auto *box = qobject_cast<QMessageBox *>(w);
-    outcome = apptest::shownText(box->text(), box->textFormat());
-    box->button(QMessageBox::Ok)->click();
-  });
+  answerBox(QMessageBox::Ok, &outcome);
   QMetaObject::invokeMethod(entry(QStringLiteral("LANCAM1")), "onDelete", Qt::QueuedConnection);
   ASSERT_TRUE(apptest::waitFor([&] { return !outcome.isEmpty() && idle() && ids() == QStringList{"OWN2"}; }, 20000))
       << ids().join(',').toStdString();
