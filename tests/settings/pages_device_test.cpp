@@ -245,16 +245,19 @@ TEST_F(SettingsPages, ParameterPageReadsOnItsFirstShowOnly) {
 }
 
 TEST_F(SettingsPages, ParameterPageShowsWhatTheDeviceReportsSafely) {
+  // Frequency 0 is "50HZ", every other value "60HZ".
   const struct {
-    int flip, freq;
+    int flip;
+    uint32_t freq;
     const char *flipButton, *freqButton;
   } cases[] = {{0, 0, "radioButton", "radioButton_5"},
                {1, 1, "radioButton_2", "radioButton_6"},
-               {3, 2, "radioButton_4", "none"},
+               {3, 2, "radioButton_4", "radioButton_6"},
                {4, 0, "none", "radioButton_5"},
-               {7, 7, "none", "none"}};
+               {2, 4294967295u, "radioButton_3", "radioButton_6"},
+               {7, 7, "none", "radioButton_6"}};
   for (auto c : cases) {
-    SCOPED_TRACE(c.flip);
+    SCOPED_TRACE(testing::Message() << "flip " << c.flip << ", freq " << c.freq);
     setState("\"flip\":" + std::to_string(c.flip) + ",\"freq\":" + std::to_string(c.freq));
     someSettingCFG page(dev, nullptr);
     page.show();
