@@ -3978,10 +3978,6 @@
         <translation>OSD设置</translation>
     </message>
     <message>
-        <source>Please choose a time format</source>
-        <translation>请选择时间格式</translation>
-    </message>
-    <message>
         <source>Save</source>
         <translation>保存</translation>
     </message>
@@ -4067,10 +4063,6 @@
     <message>
         <source>Osd Settings</source>
         <translation>OSD设置</translation>
-    </message>
-    <message>
-        <source>Please choose a time format</source>
-        <translation>请选择时间格式</translation>
     </message>
     <message>
         <source>Please select a need to display the location of the drag</source>

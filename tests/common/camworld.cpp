@@ -1,5 +1,7 @@
 #include "camworld.h"
 
+#include <algorithm>
+
 namespace orvatest {
 namespace camworld {
 
@@ -31,6 +33,12 @@ SimProcess::Options options(const Options &world) {
             "--camera",
             stream(kNvr, world.recorder)};
   o.args.insert(o.args.end(), world.extra.begin(), world.extra.end());
+  return o;
+}
+
+SimProcess::Options withCloud(const Options &world) {
+  SimProcess::Options o = options(world);
+  o.args.erase(std::remove(o.args.begin(), o.args.end(), std::string("--no-cloud")), o.args.end());
   return o;
 }
 

@@ -41,5 +41,9 @@ struct Options {
 // orva-sim's options for the world (started by the caller, so its failure is the caller's).
 SimProcess::Options options(const Options &world = Options());
 
+// The same world with the simulated cloud running beside it (options() less --no-cloud);
+// accounts go in Options::extra as "--cloud-account", "USER:PASSWORD".
+SimProcess::Options withCloud(const Options &world = Options());
+
 }  // namespace camworld
 }  // namespace orvatest

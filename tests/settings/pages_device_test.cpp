@@ -1,5 +1,5 @@
-// The parameter page and its time, Wi-Fi and LAN dialogs against orva-sim's camera over the
-// LAN road: what the camera holds is what the page shows (out-of-range values safely),
+// The parameter page and its time, Wi-Fi and LAN dialogs against the camera of
+// tests/common/camworld.h over the LAN road: what the camera holds is what the page shows (out-of-range values safely),
 // every write is seen by a fresh read of the camera, refusals are put back and reported,
 // questions default to Cancel, a silent camera gives 3001 and the failure text, and no
 // worker keeps the session handle counted afterwards.
@@ -27,6 +27,7 @@
 #include <string>
 
 #include "apptestutil.h"
+#include "camworld.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "core/hub/orvadevice.h"
@@ -49,8 +50,8 @@ using apptest::waitFor;
 
 namespace {
 
-constexpr const char *kCam = "CAM-SET";
-constexpr unsigned short kPort = 9130;
+using orvatest::camworld::kCam;
+constexpr unsigned short kPort = orvatest::camworld::kCamPort;
 
 // What a message box showed.
 struct boxSeen {
@@ -157,16 +158,17 @@ void settle() {
 class SettingsPages : public ::testing::Test {
  protected:
   void SetUp() override {
-    sim = std::make_unique<orvatest::SimProcess>(std::vector<std::string>{
-        "--no-cloud", "--platform-device",
-        std::string("id=") + kCam + ",lan=127.0.0.1:" + std::to_string(kPort) + ",user=admin,pass=secret", "--camera",
-        std::string("id=") + kCam + ",width=160,height=120"});
+    orvatest::camworld::Options w;
+    w.camera = {160, 120, 25, 25};
+    sim = std::make_unique<orvatest::SimProcess>(orvatest::camworld::options(w));
     ASSERT_TRUE(sim->start()) << sim->error() << "\n" << sim->output();
     ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
     hub = std::make_unique<camsData>(nullptr, false);
-    dev = hub->getDevice(QString::fromLatin1(kCam), QString(), 1, 1, QStringLiteral("127.0.0.1"), kPort);
+    dev = hub->getDevice(QString::fromLatin1(kCam), QString(), 1, 1, QString::fromLatin1(orvatest::camworld::kHost),
+                         kPort);
     QWidget host;
-    ASSERT_TRUE(dev->login(QStringLiteral("admin"), QStringLiteral("secret"), &host, false));
+    ASSERT_TRUE(dev->login(QString::fromLatin1(orvatest::camworld::kUser),
+                           QString::fromLatin1(orvatest::camworld::kPass), &host, false));
     handle = dev->m_handle;
   }
 
@@ -245,16 +247,19 @@ TEST_F(SettingsPages, ParameterPageReadsOnItsFirstShowOnly) {
 }
 
 TEST_F(SettingsPages, ParameterPageShowsWhatTheDeviceReportsSafely) {
+  // Frequency 0 is "50HZ", every other value "60HZ".
   const struct {
-    int flip, freq;
+    int flip;
+    uint32_t freq;
     const char *flipButton, *freqButton;
   } cases[] = {{0, 0, "radioButton", "radioButton_5"},
                {1, 1, "radioButton_2", "radioButton_6"},
-               {3, 2, "radioButton_4", "none"},
+               {3, 2, "radioButton_4", "radioButton_6"},
                {4, 0, "none", "radioButton_5"},
-               {7, 7, "none", "none"}};
+               {2, 4294967295u, "radioButton_3", "radioButton_6"},
+               {7, 7, "none", "radioButton_6"}};
   for (auto c : cases) {
-    SCOPED_TRACE(c.flip);
+    SCOPED_TRACE(testing::Message() << "flip " << c.flip << ", freq " << c.freq);
     setState("\"flip\":" + std::to_string(c.flip) + ",\"freq\":" + std::to_string(c.freq));
     someSettingCFG page(dev, nullptr);
     page.show();

@@ -1,7 +1,7 @@
 // The parameter page, the three single-purpose pages and the time, Wi-Fi and LAN dialogs
-// on a real X server in English and in Chinese, loaded from orva-sim's camera. Screenshots
-// are kept under <build>/test-artifacts/settings/pages; every text is drawn from real
-// glyphs and fits its widget.
+// on a real X server in English and in Chinese, loaded from the camera of
+// tests/common/camworld.h. Screenshots are kept under <build>/test-artifacts/settings/pages;
+// every text is drawn from real glyphs and fits its widget.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "camworld.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "core/hub/orvadevice.h"
@@ -42,16 +43,19 @@ void settle() {
 }
 
 TEST(SettingsPagesScreens, EveryPageAndDialogInBothLanguages) {
-  orvatest::SimProcess sim({"--no-cloud", "--platform-device", "id=CAM-SHOT,lan=127.0.0.1:9140,user=admin,pass=secret",
-                            "--camera", "id=CAM-SHOT,width=160,height=120"});
+  namespace world = orvatest::camworld;
+  world::Options w;
+  w.camera = {160, 120, 25, 25};
+  orvatest::SimProcess sim(world::options(w));
   ASSERT_TRUE(sim.start()) << sim.error();
   ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
   globalData handles;
   auto hub = std::make_unique<camsData>(nullptr, false);
-  orvaDevice *dev = hub->getDevice(QStringLiteral("CAM-SHOT"), QString(), 1, 1, QStringLiteral("127.0.0.1"), 9140);
+  orvaDevice *dev = hub->getDevice(QString::fromLatin1(world::kCam), QString(), 1, 1, QString::fromLatin1(world::kHost),
+                                   world::kCamPort);
   {
     QWidget host;
-    ASSERT_TRUE(dev->login(QStringLiteral("admin"), QStringLiteral("secret"), &host, false));
+    ASSERT_TRUE(dev->login(QString::fromLatin1(world::kUser), QString::fromLatin1(world::kPass), &host, false));
   }
   const QDir out(QString::fromStdString(orvatest::artifactDir("settings/pages")));
 

@@ -152,9 +152,10 @@ TEST_F(PlansWorld, AFailedLoadClosesTheDialog) {
 }
 
 TEST_F(PlansWorld, ReadsAndWritesPlansOnTheDevicesRecordChannel) {
-  orvaDevice *nvr =
-      hub->getDevice(QString::fromLatin1(kNvrId), QString(), 100, 4, QStringLiteral("127.0.0.1"), kNvrPort);
-  ASSERT_TRUE(nvr->login(QStringLiteral("admin"), QStringLiteral("secret"), nullptr, false));
+  orvaDevice *nvr = hub->getDevice(QString::fromLatin1(kNvrId), QString(), 100, 4,
+                                   QString::fromLatin1(orvatest::camworld::kHost), kNvrPort);
+  ASSERT_TRUE(nvr->login(QString::fromLatin1(orvatest::camworld::kUser), QString::fromLatin1(orvatest::camworld::kPass),
+                         nullptr, false));
   struct Case {
     orvaDevice *device;
     const char *id;

@@ -8,6 +8,7 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QToolTip>
+#include <climits>
 
 #include "apptestutil.h"
 #include "core/hub/orvadevice.h"
@@ -107,37 +108,45 @@ struct PercentCase {
   int percent, room, pixel, back;
 };
 
-// Positions are percentages of the picture's sides (384 x 202), as the camera draws them.
+// Positions are percentages of the picture's sides (384 x 202), turned into pixels and
+// back in single precision and truncated, unclamped: most percentages come back one less.
 TEST(OsdPreview, PercentPixelTable) {
   const int ex = kOsdAreaWidth, ey = kOsdAreaHeight;
   ASSERT_EQ(ex, 384);
   ASSERT_EQ(ey, 202);
   const PercentCase cases[] = {
-      {0, ex, 0, 0},     {1, ex, 4, 1},       {50, ex, 192, 50},   {62, ex, 238, 62},   {63, ex, 242, 63},
-      {99, ex, 380, 99}, {100, ex, 384, 100}, {101, ex, 384, 100}, {-4, ex, 0, 0},      {0, ey, 0, 0},
-      {50, ey, 101, 50}, {84, ey, 170, 84},   {100, ey, 202, 100}, {250, ey, 202, 100}, {50, 0, 0, 0},
+      {0, ex, 0, 0},     {1, ex, 3, 0},       {50, ex, 192, 50},   {62, ex, 238, 61},
+      {63, ex, 241, 62}, {99, ex, 380, 98},   {100, ex, 384, 100}, {101, ex, 387, 100},
+      {-4, ex, -15, -3}, {0, ey, 0, 0},       {1, ey, 2, 0},       {50, ey, 101, 50},
+      {84, ey, 169, 83}, {100, ey, 202, 100}, {250, ey, 505, 250}, {50, 0, 0, 0},
   };
   for (const PercentCase &c : cases) {
     SCOPED_TRACE(testing::Message() << c.percent << "% of " << c.room);
     EXPECT_EQ(osdPercentToPixel(c.percent, c.room), c.pixel);
     EXPECT_EQ(osdPixelToPercent(c.pixel, c.room), c.back);
   }
-  // Every percentage survives the trip through pixels on both axes.
-  for (int p = 0; p <= 100; ++p) {
-    EXPECT_EQ(osdPixelToPercent(osdPercentToPixel(p, ex), ex), p);
-    EXPECT_EQ(osdPixelToPercent(osdPercentToPixel(p, ey), ey), p);
-  }
-  EXPECT_EQ(osdPixelToPercent(400, ex), 100);
-  EXPECT_EQ(osdPixelToPercent(-9, ey), 0);
+  // Values no device means stay far outside the picture, within int's reach.
+  EXPECT_EQ(osdPercentToPixel(INT_MAX, ex), 1 << 24);
+  EXPECT_EQ(osdPercentToPixel(INT_MIN, ey), -(1 << 24));
+  EXPECT_EQ(osdPixelToPercent(INT_MAX, 1), 1 << 24);
+  // Where a drag can put a box's corner (0 to W - 141 and H - 31) saves as 0 to 63 % and 84 %.
+  int mostX = 0, mostY = 0;
+  for (int x = 0; x <= ex - kOsdBoxWidth; ++x) mostX = qMax(mostX, osdPixelToPercent(x, ex));
+  for (int y = 0; y <= ey - kOsdBoxHeight; ++y) mostY = qMax(mostY, osdPixelToPercent(y, ey));
+  EXPECT_EQ(mostX, 63);
+  EXPECT_EQ(mostY, 84);
 }
 
-// Where a placed box is drawn: at its percentage of the picture, or against the far edge
-// when the box would not fit there (it keeps its percentage).
+// Where a placed box is drawn (its percentage of the picture, truncated, wherever that
+// is) and what a save counts from there.
 TEST(OsdPreview, BoxesAreDrawnWhereTheCameraDrawsTheText) {
   const struct {
-    QPoint percent, at;
-  } cases[] = {{{0, 0}, {0, 0}},     {{50, 50}, {192, 101}}, {{63, 84}, {242, 170}},
-               {{20, 20}, {77, 40}}, {{64, 85}, {243, 171}}, {{100, 100}, {243, 171}}};
+    QPoint percent, at, counted;
+    bool inside;  // the box lies wholly inside the picture
+  } cases[] = {{{0, 0}, {0, 0}, {0, 0}, true},          {{50, 50}, {192, 101}, {50, 50}, true},
+               {{63, 84}, {241, 169}, {62, 83}, true},  {{20, 20}, {76, 40}, {19, 19}, true},
+               {{64, 85}, {245, 171}, {63, 84}, false}, {{100, 100}, {384, 202}, {100, 100}, false},
+               {{150, 0}, {576, 0}, {150, 0}, false}};
   setosdtimeandname_xy preview(QStringLiteral("Front Door"), QStringLiteral("yyyy-mm-dd"), nullptr);
   preview.show();
   preview.NameCtrlShowOrHide_xy(true);
@@ -145,7 +154,10 @@ TEST(OsdPreview, BoxesAreDrawnWhereTheCameraDrawsTheText) {
     SCOPED_TRACE(testing::Message() << c.percent.x() << "," << c.percent.y());
     preview.SetNameCtrlPos_xy(c.percent.x(), c.percent.y());
     EXPECT_EQ(preview.nameBox()->pos(), c.at);
-    EXPECT_EQ(preview.namePercent(), c.percent);
+    EXPECT_EQ(preview.namePos, c.at);
+    EXPECT_EQ(preview.namePercent(), c.counted);
+    EXPECT_FALSE(preview.nameMoved());
+    EXPECT_EQ(preview.area()->rect().contains(preview.nameBox()->geometry()), c.inside);
   }
 }
 
@@ -156,7 +168,8 @@ struct DragCase {
   QPoint press;         // in the box's own coordinates from its top-left, or area
   bool onName, onTime;  // press relative to that box (else: area coordinates)
   Qt::MouseButton button;
-  QList<QPoint> moves;  // deltas from the press
+  QList<QPoint> moves;      // deltas from the press
+  QPoint namePos, timePos;  // where the boxes are afterwards, pixels
   QPoint namePercent, timePercent;
   bool nameMoved, timeMoved;
 };
@@ -164,22 +177,27 @@ struct DragCase {
 TEST(OsdPreview, DragTable) {
   // clang-format off
   const DragCase cases[] = {
-      {"right to the edge and past it", true, true, {0, 0}, {50, 50}, {5, 5}, true, false, Qt::LeftButton,
-       {{100, 0}, {1000, 0}}, {63, 0}, {50, 50}, true, false},
-      {"down and left past both edges", true, true, {50, 50}, {0, 0}, {5, 5}, true, false, Qt::LeftButton,
-       {{-1000, 1000}}, {0, 85}, {0, 0}, true, false},
-      {"a loaded 100 % box can be grabbed and pulled back", true, true, {100, 100}, {0, 0}, {10, 10}, true, false,
-       Qt::LeftButton, {{-243, -171}}, {0, 0}, {0, 0}, true, false},
+      {"right to the edge; a move past it is ignored", true, true, {0, 0}, {50, 50}, {5, 5}, true, false,
+       Qt::LeftButton, {{243, 0}, {244, 0}}, {243, 0}, {192, 101}, {63, 0}, {50, 50}, true, false},
+      {"a fast drag stops short of the edge", true, true, {0, 0}, {50, 50}, {5, 5}, true, false, Qt::LeftButton,
+       {{100, 0}, {1000, 0}}, {100, 0}, {192, 101}, {26, 0}, {50, 50}, true, false},
+      {"down to the bottom edge", true, true, {0, 0}, {50, 50}, {5, 5}, true, false, Qt::LeftButton,
+       {{0, 171}, {0, 172}}, {0, 171}, {192, 101}, {0, 84}, {50, 50}, true, false},
+      {"past two edges at once: nothing moves", true, true, {50, 50}, {0, 0}, {5, 5}, true, false,
+       Qt::LeftButton, {{-1000, 1000}}, {192, 101}, {0, 0}, {50, 50}, {0, 0}, false, false},
+      {"a loaded 100 % box lies outside, a press inside the picture grabs nothing", true, true, {100, 100},
+       {0, 0}, {380, 198}, false, false, Qt::LeftButton, {{-100, -100}}, {384, 202}, {0, 0}, {100, 100},
+       {0, 0}, false, false},
       {"the time box", true, true, {0, 0}, {20, 20}, {3, 3}, false, true, Qt::LeftButton, {{49, 0}}, {0, 0},
-       {33, 20}, false, true},
+       {125, 40}, {0, 0}, {32, 19}, false, true},
       {"right button starts nothing", true, true, {0, 0}, {50, 50}, {5, 5}, true, false, Qt::RightButton,
-       {{100, 0}}, {0, 0}, {50, 50}, false, false},
+       {{100, 0}}, {0, 0}, {192, 101}, {0, 0}, {50, 50}, false, false},
       {"outside both boxes starts nothing", true, true, {0, 0}, {0, 100}, {300, 20}, false, false, Qt::LeftButton,
-       {{-100, 0}}, {0, 0}, {0, 100}, false, false},
-      {"a hidden box is not grabbed", false, true, {0, 0}, {50, 50}, {5, 5}, true, false, Qt::LeftButton,
-       {{100, 0}}, {0, 0}, {50, 50}, false, false},
+       {{-100, 0}}, {0, 0}, {0, 202}, {0, 0}, {0, 100}, false, false},
+      {"a hidden box is grabbed too", false, true, {0, 0}, {50, 50}, {5, 5}, true, false, Qt::LeftButton,
+       {{100, 0}}, {100, 0}, {192, 101}, {26, 0}, {50, 50}, true, false},
       {"the name box wins where both lie", true, true, {0, 0}, {0, 0}, {5, 5}, true, false, Qt::LeftButton,
-       {{0, 171}}, {0, 85}, {0, 0}, true, false},
+       {{0, 171}}, {0, 171}, {0, 0}, {0, 84}, {0, 0}, true, false},
   };
   // clang-format on
   for (const DragCase &c : cases) {
@@ -199,13 +217,19 @@ TEST(OsdPreview, DragTable) {
     for (const QPoint &d : c.moves) apptest::mouse(&preview, QEvent::MouseMove, p + d, Qt::NoButton, c.button);
     apptest::mouse(&preview, QEvent::MouseButtonRelease, p + (c.moves.isEmpty() ? QPoint() : c.moves.last()), c.button,
                    Qt::NoButton);
+    EXPECT_EQ(preview.namePos, c.namePos);
+    EXPECT_EQ(preview.timePos, c.timePos);
+    EXPECT_EQ(preview.nameBox()->pos(), c.namePos);
+    EXPECT_EQ(preview.timeBox()->pos(), c.timePos);
     EXPECT_EQ(preview.namePercent(), c.namePercent);
     EXPECT_EQ(preview.timePercent(), c.timePercent);
     EXPECT_EQ(preview.nameMoved(), c.nameMoved);
     EXPECT_EQ(preview.timeMoved(), c.timeMoved);
-    // Boxes never leave the picture area.
+    EXPECT_EQ(preview.nameBox()->isVisible(), c.nameShown) << "a drag neither shows nor hides a box";
+    // A drag never takes a box out of the picture.
     for (QWidget *box : {preview.nameBox(), preview.timeBox()})
-      EXPECT_TRUE(area->rect().contains(box->geometry())) << box->objectName().toStdString();
+      if (box == preview.nameBox() ? c.nameMoved : c.timeMoved)
+        EXPECT_TRUE(area->rect().contains(box->geometry())) << box->objectName().toStdString();
   }
 }
 

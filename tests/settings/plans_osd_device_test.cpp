@@ -1,6 +1,7 @@
-// The OSD editors against orva-sim's camera, offscreen: the custom strings and what was not
-// edited kept, positions at 100 %, a date format the editor has no name for, failures
-// shown, and the compact form's custom strings up to the device's limit.
+// The OSD editors against orva-sim's camera, offscreen: the custom strings and undragged
+// positions kept, positions at 100 % and at the drag's edge, a date format the editor has
+// no row for, failures shown, and the compact form's custom strings up to the device's
+// limit.
 #include "plans_world.h"
 
 using namespace planworld;
@@ -68,27 +69,36 @@ TEST_F(PlansWorld, OsdPositionsAtTheEdgesRoundTrip) {
   setosdtimeandname_xy *p = d->previewWidget();
   QWidget *name = p->nameBox();
   ASSERT_TRUE(name->isVisible());
-  EXPECT_TRUE(p->area()->rect().contains(name->geometry())) << "a 100 % box lies inside and can be grabbed";
-  // Drag the name box to the left by a quarter of its travel, the time box past the far corner.
-  const QPoint grab = p->area()->mapTo(p, name->pos() + QPoint(20, 10));
-  apptest::mouse(p, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
-  apptest::mouse(p, QEvent::MouseMove, grab - QPoint(61, 0), Qt::NoButton, Qt::LeftButton);
-  apptest::mouse(p, QEvent::MouseButtonRelease, grab - QPoint(61, 0), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(name->pos(), QPoint(384, 202)) << "a 100 % box lies just outside the picture";
+  EXPECT_FALSE(p->area()->rect().intersects(name->geometry()));
+  // Drag the time box to the far corner, then past it: the move past is ignored.
   const QPoint tgrab = p->area()->mapTo(p, p->timeBox()->pos() + QPoint(5, 5));
   apptest::mouse(p, QEvent::MouseButtonPress, tgrab, Qt::LeftButton, Qt::LeftButton);
+  apptest::mouse(p, QEvent::MouseMove, tgrab + QPoint(243, 171), Qt::NoButton, Qt::LeftButton);
   apptest::mouse(p, QEvent::MouseMove, tgrab + QPoint(900, 900), Qt::NoButton, Qt::LeftButton);
   apptest::mouse(p, QEvent::MouseButtonRelease, tgrab + QPoint(900, 900), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(p->timeBox()->pos(), QPoint(243, 171));
   QString message;
   save(d.get(), &message);
+  EXPECT_EQ(message, QStringLiteral("Settings OSD Info successful!"));
   const QJsonObject o = osd();
-  EXPECT_EQ(o.value("2").toInt(), 47);  // (243 - 61) of 384
-  EXPECT_EQ(o.value("3").toInt(), 85) << "dragged: where the box now is (171 of 202)";
-  EXPECT_EQ(o.value("12").toInt(), 63) << "a drag to the far corner: what the edge is worth";
-  EXPECT_EQ(o.value("13").toInt(), 85);
+  EXPECT_EQ(o.value("2").toInt(), 100) << "not dragged: 100 % goes back as 100 %";
+  EXPECT_EQ(o.value("3").toInt(), 100);
+  EXPECT_EQ(o.value("12").toInt(), 63) << "the far corner: 243 of 384";
+  EXPECT_EQ(o.value("13").toInt(), 84) << "171 of 202";
+  EXPECT_EQ(p->timeBox()->pos(), QPoint(243, 171)) << "the preview keeps what the user set";
+  // Saving again sends the same record: nothing drifts.
+  const int sets = count("SetOsd");
+  save(d.get(), &message);
+  EXPECT_EQ(message, QStringLiteral("Settings OSD Info successful!"));
+  EXPECT_EQ(count("SetOsd"), sets + 1);
+  EXPECT_EQ(osd(), o);
   EXPECT_EQ(p->pos(), QPoint(30, 285)) << "the preview where the form has it";
 }
 
-TEST_F(PlansWorld, OsdFormatWithoutANameIsKept) {
+// A date format the box has no row for: sent as it is, which the library refuses while
+// the time is shown; with the time off it is not sent and stays the device's.
+TEST_F(PlansWorld, OsdFormatWithoutARow) {
   call("camera.store",
        {{"osd", QJsonObject{{"chan_name_show", 0}, {"datetime_show", 0}, {"show_format", 7}, {"hour_format", 0}}}});
   auto d = openOsd(dev);
@@ -97,20 +107,43 @@ TEST_F(PlansWorld, OsdFormatWithoutANameIsKept) {
   QString message;
   save(d.get(), &message);
   EXPECT_EQ(message, QStringLiteral("Settings OSD Info successful!"));
-  EXPECT_EQ(osd().value("14").toInt(), 7) << "the time is off: its format stays the device's";
+  EXPECT_EQ(osd().value("14").toInt(), 7) << "the time is off: its format is not sent";
 
-  // Shown with that format: the editor asks for a format instead of sending one it cannot.
   d->findChild<QCheckBox *>(QStringLiteral("checkBox_2"))->click();
   EXPECT_TRUE(d->previewWidget()->timeBox()->isVisible());
   const int sets = count("SetOsd");
   save(d.get(), &message);
-  EXPECT_EQ(message, QStringLiteral("Please choose a time format"));
-  EXPECT_EQ(count("SetOsd"), sets);
+  EXPECT_EQ(message, QStringLiteral("Settings OSD Info failed!"));
+  EXPECT_EQ(count("SetOsd"), sets) << "refused before anything is sent";
+  EXPECT_TRUE(d->isVisible()) << "stays open";
+  EXPECT_TRUE(d->findChild<QCheckBox *>(QStringLiteral("checkBox_2"))->isChecked()) << "the controls keep the choice";
   combo->setCurrentIndex(2);
   save(d.get(), &message);
   EXPECT_EQ(message, QStringLiteral("Settings OSD Info successful!"));
   EXPECT_EQ(osd().value("10").toInt(), 1);
   EXPECT_EQ(osd().value("14").toInt(), 2);
+}
+
+// The radio pairs send what they show: a device value of 2 reads as 1 and is saved as 1.
+TEST_F(PlansWorld, OsdRadioPairsSendWhatTheyShow) {
+  call("camera.store", {{"osd", QJsonObject{{"datetime_show", 1},
+                                            {"show_datetime_x", 10},
+                                            {"show_datetime_y", 10},
+                                            {"show_format", 1},
+                                            {"hour_format", 2},
+                                            {"show_week", 3},
+                                            {"datetime_attr", 0}}}});
+  auto d = openOsd(dev);
+  EXPECT_TRUE(d->findChild<QRadioButton *>(QStringLiteral("radioButton_2"))->isChecked());
+  EXPECT_TRUE(d->findChild<QRadioButton *>(QStringLiteral("radioButton_3"))->isChecked());
+  EXPECT_TRUE(d->findChild<QRadioButton *>(QStringLiteral("radioButton_5"))->isChecked());
+  QString message;
+  save(d.get(), &message);
+  EXPECT_EQ(message, QStringLiteral("Settings OSD Info successful!"));
+  const QJsonObject o = osd();
+  EXPECT_EQ(o.value("15").toInt(), 1);
+  EXPECT_EQ(o.value("16").toInt(), 1);
+  EXPECT_EQ(o.value("17").toInt(), 0);
 }
 
 TEST_F(PlansWorld, OsdFailuresAreShown) {
@@ -175,13 +208,17 @@ TEST_F(PlansWorld, CompactOsdFormTakesCustomStringsUpToTheDevicesLimit) {
   EXPECT_EQ(QToolTip::text(), QStringLiteral("String is too long"));
   EXPECT_EQ(count("SetOsd"), sets) << "nothing sent";
 
-  // A format with no name here is asked for while the time is shown.
+  // A format with no row here is sent as it is, which the library refuses while the time
+  // is shown: the dialog stays open.
   text2->setText(QStringLiteral("Second line"));
   d.findChild<QGroupBox *>(QStringLiteral("groupBox_4"))->setChecked(true);
   QString message;
   answerMessage(&message);
   d.findChild<QPushButton *>(QStringLiteral("pushButton_2"))->click();
-  EXPECT_EQ(message, QStringLiteral("Please choose a time format"));
+  EXPECT_EQ(message, QStringLiteral("Failed to save osd settings"));
+  EXPECT_EQ(count("SetOsd"), sets) << "nothing sent";
+  EXPECT_NE(d.result(), QDialog::Accepted);
+  EXPECT_TRUE(d.isVisible());
   d.findChild<QGroupBox *>(QStringLiteral("groupBox_2"))->setChecked(false);
   d.findChild<QPushButton *>(QStringLiteral("pushButton_2"))->click();
   EXPECT_EQ(d.result(), QDialog::Accepted);

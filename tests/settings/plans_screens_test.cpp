@@ -1,5 +1,5 @@
 // The plan editor with three plans, its entry dialog and the OSD editor on a real X server
-// in English and in Chinese, against orva-sim's camera. Screenshots are kept under
+// in English and in Chinese, against the camera of tests/common/camworld.h. Screenshots are kept under
 // <build>/test-artifacts/settings/plans; every text is drawn from real glyphs and fits.
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <QTranslator>
 #include <memory>
 
+#include "camworld.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "core/hub/orvadevice.h"
@@ -46,8 +47,10 @@ TEST_P(PlanScreens, PlanEditorEntryAndOsd) {
   Q_UNUSED(fit)
   const QDir out(QString::fromStdString(orvatest::artifactDir("settings/plans")));
 
-  orvatest::SimProcess sim({"--no-cloud", "--platform-device", "id=CAM-SHOT,lan=127.0.0.1:9100,user=admin,pass=secret",
-                            "--camera", "id=CAM-SHOT"});
+  namespace world = orvatest::camworld;
+  world::Options w;
+  w.camera = {320, 240, 25, 25};
+  orvatest::SimProcess sim(world::options(w));
   ASSERT_TRUE(sim.start()) << sim.error();
   ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
   QTemporaryDir dir;
@@ -56,15 +59,16 @@ TEST_P(PlanScreens, PlanEditorEntryAndOsd) {
     camsData hub(nullptr, false);
     hub.m_picturePath = dir.filePath(QStringLiteral("pictures"));
     hub.m_videoPath = dir.filePath(QStringLiteral("videos"));
-    orvaDevice *dev = hub.getDevice(QStringLiteral("CAM-SHOT"), QString(), 1, 1, QStringLiteral("127.0.0.1"), 9100);
+    orvaDevice *dev = hub.getDevice(QString::fromLatin1(world::kCam), QString(), 1, 1,
+                                    QString::fromLatin1(world::kHost), world::kCamPort);
     dev->m_likeName = chinese ? QString::fromUtf8("前门") : QStringLiteral("Front Door");
-    ASSERT_TRUE(dev->login(QStringLiteral("admin"), QStringLiteral("secret"), nullptr, false));
+    ASSERT_TRUE(dev->login(QString::fromLatin1(world::kUser), QString::fromLatin1(world::kPass), nullptr, false));
     const QJsonArray plans{
         QJsonObject{
             {"no", 1}, {"week", QJsonArray{1, 2, 3, 4, 5}}, {"start", "08:00:00"}, {"end", "18:30:00"}, {"status", 1}},
         QJsonObject{{"no", 2}, {"week", QJsonArray{6, 7}}, {"start", "00:00:00"}, {"end", "23:59:59"}, {"status", 0}},
         QJsonObject{{"no", 3}, {"week", QJsonArray{3}}, {"start", "21:00:00"}, {"end", "23:00:00"}, {"status", 1}}};
-    ASSERT_TRUE(sim.call("camera.store", QJsonDocument(QJsonObject{{"id", "CAM-SHOT"}, {"plans", plans}})
+    ASSERT_TRUE(sim.call("camera.store", QJsonDocument(QJsonObject{{"id", world::kCam}, {"plans", plans}})
                                              .toJson(QJsonDocument::Compact)
                                              .toStdString())
                     .ok);

@@ -1,6 +1,7 @@
-// The world of the plan and OSD editor tests: orva-sim with one camera, the session hub,
-// the device logged in over the LAN road, and helpers that answer the editors' modal
-// dialogs and read the camera's state back.
+// The world of the plan and OSD editor tests: the camera-plus-recorder world of
+// tests/common/camworld.h (small, slow streams), the session hub, the camera logged in
+// over the LAN road, and helpers that answer the editors' modal dialogs and read the
+// camera's state back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include <memory>
 
 #include "apptestutil.h"
+#include "camworld.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "core/hub/orvadevice.h"
@@ -38,11 +40,11 @@
 
 namespace planworld {
 
-inline constexpr unsigned short kPort = 9100;
-inline constexpr char kId[] = "CAM-PLAN";
-// A recorder beside the camera (found on the LAN: device type 100).
-inline constexpr unsigned short kNvrPort = 9101;
-inline constexpr char kNvrId[] = "NVR-PLAN";
+inline constexpr unsigned short kPort = orvatest::camworld::kCamPort;
+inline constexpr const char *kId = orvatest::camworld::kCam;
+// The recorder beside the camera (found on the LAN: device type 100).
+inline constexpr unsigned short kNvrPort = orvatest::camworld::kNvrPort;
+inline constexpr const char *kNvrId = orvatest::camworld::kNvr;
 
 // Runs fn on the first modal dialog of type T that comes up (inside its exec()).
 template <class T>
@@ -87,26 +89,20 @@ inline void answerMessage(QString *text) {
 class PlansWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    orvatest::SimProcess::Options o;
-    o.args = {"--no-cloud",
-              "--platform-device",
-              std::string("id=") + kId + ",lan=127.0.0.1:" + std::to_string(kPort) + ",user=admin,pass=secret",
-              "--camera",
-              std::string("id=") + kId + ",width=160,height=120,fps=5,gop=5",
-              "--platform-device",
-              std::string("id=") + kNvrId + ",lan=127.0.0.1:" + std::to_string(kNvrPort) +
-                  ",user=admin,pass=secret,type=nvr,channels=4",
-              "--camera",
-              std::string("id=") + kNvrId + ",width=160,height=120,fps=5,gop=5,channels=4"};
-    sim = std::make_unique<orvatest::SimProcess>(o);
+    orvatest::camworld::Options w;
+    w.camera = {160, 120, 5, 5};
+    w.recorder = {160, 120, 5, 5, 4};
+    sim = std::make_unique<orvatest::SimProcess>(orvatest::camworld::options(w));
     ASSERT_TRUE(sim->start()) << sim->error() << "\n" << sim->output();
     ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
     hub = std::make_unique<camsData>(nullptr, false);
     hub->m_picturePath = dir.filePath(QStringLiteral("pictures"));
     hub->m_videoPath = dir.filePath(QStringLiteral("videos"));
-    dev = hub->getDevice(QString::fromLatin1(kId), QString(), 1, 1, QStringLiteral("127.0.0.1"), kPort);
+    dev = hub->getDevice(QString::fromLatin1(kId), QString(), 1, 1, QString::fromLatin1(orvatest::camworld::kHost),
+                         kPort);
     dev->m_likeName = QStringLiteral("Front Door");
-    ASSERT_TRUE(dev->login(QStringLiteral("admin"), QStringLiteral("secret"), nullptr, false));
+    ASSERT_TRUE(dev->login(QString::fromLatin1(orvatest::camworld::kUser),
+                           QString::fromLatin1(orvatest::camworld::kPass), nullptr, false));
     ASSERT_NE(dev->m_handle, nullptr);
     QObject::connect(&handles, &globalData::handleReleased, [this](void *h) {
       if (h == dev->m_handle) ++released;

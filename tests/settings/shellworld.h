@@ -1,6 +1,7 @@
-// The world of the settings shell tests: one orva-sim with the cloud (an account that owns
-// a few devices) and a camera reached on loopback by the LAN road, a signed-in session hub,
-// and a helper that answers the message boxes and name questions as they come.
+// The world of the settings shell tests: the camera-plus-recorder world of
+// tests/common/camworld.h with the cloud beside it (an account that owns a few devices),
+// the camera reached on loopback by the LAN road, a signed-in session hub, and a helper
+// that answers the message boxes and name questions as they come.
 #pragma once
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
+#include "camworld.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/orvadevice.h"
 #include "orva/config.h"
@@ -35,8 +37,16 @@ using orvatest::SimReply;
 
 constexpr const char *kUser = "owner@orvane.test";
 constexpr const char *kPassword = "owner1234";
-constexpr const char *kCamera = "LANCAM1";
-constexpr int kCameraPort = 9131;
+constexpr const char *kCamera = orvatest::camworld::kCam;
+constexpr int kCameraPort = orvatest::camworld::kCamPort;
+
+// The world's orva-sim: the camera streams as the simulator's default camera does.
+inline orvatest::SimProcess::Options worldOptions() {
+  orvatest::camworld::Options w;
+  w.camera = {320, 240, 25, 25};
+  w.extra = {"--cloud-account", std::string(kUser) + ":" + kPassword, "--cloud-account", "other@orvane.test:other1234"};
+  return orvatest::camworld::withCloud(w);
+}
 
 // Answers what pops up over the screens under test: every message box is recorded and
 // acknowledged with its first button; every text question takes the next answer (none:
@@ -110,10 +120,11 @@ class World : public ::testing::Test {
   }
   // The camera on the LAN road, logged in when asked.
   orvaDevice *camera(bool login) {
-    orvaDevice *d = hub.getDevice(QString::fromLatin1(kCamera), QStringLiteral("SN"), 1, 1, QStringLiteral("127.0.0.1"),
-                                  unsigned(kCameraPort));
+    orvaDevice *d = hub.getDevice(QString::fromLatin1(kCamera), QStringLiteral("SN"), 1, 1,
+                                  QString::fromLatin1(orvatest::camworld::kHost), unsigned(kCameraPort));
     if (login) {
-      EXPECT_TRUE(d->login(QStringLiteral("admin"), QStringLiteral("secret"), &window, false));
+      EXPECT_TRUE(d->login(QString::fromLatin1(orvatest::camworld::kUser),
+                           QString::fromLatin1(orvatest::camworld::kPass), &window, false));
     }
     return d;
   }
@@ -150,11 +161,7 @@ class World : public ::testing::Test {
     return int(r["commands." + method].integer());
   }
 
-  orvatest::SimProcess sim{std::vector<std::string>{
-      "--cloud-account", std::string(kUser) + ":" + kPassword, "--cloud-account", "other@orvane.test:other1234",
-      "--platform-device",
-      std::string("id=") + kCamera + ",lan=127.0.0.1:" + std::to_string(kCameraPort) + ",user=admin,pass=secret",
-      "--camera", std::string("id=") + kCamera}};
+  orvatest::SimProcess sim{worldOptions()};
   camsData hub{nullptr};
   QWidget window;
 };

@@ -67,9 +67,8 @@ void someSettingCFG::loadData() {
     return;
   }
   if (worker->ok()) {
-    // 0 is 50 Hz and 1 is 60 Hz; a value the page has no choice for shows none (as the
-    // flip does) rather than a made-up "60HZ".
-    m_freqShown = worker->m_rsp.freq <= 1 ? int(worker->m_rsp.freq) : -1;
+    // 0 is 50 Hz; every other value reads as 60 Hz.
+    m_freqShown = worker->m_rsp.freq != 0 ? 1 : 0;
     settingsActions::check(m_freqGroup, m_freqShown);
   }
   m_busy = false;

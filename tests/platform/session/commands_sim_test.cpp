@@ -26,6 +26,8 @@
 #include "h264check.h"
 #include "mediacheck.h"
 #include "orva/device_api.h"
+#include "session/devmsg.h"
+#include "session/exchange.h"
 #include "session/session.h"
 #include "simprocess.h"
 
@@ -673,6 +675,83 @@ TEST_F(SimCommands, SetOsdChecksItsValuesBeforeSending) {
   EXPECT_EQ(sent.size(), 4u);
   EXPECT_EQ(sent["1"].num(), 0);
   EXPECT_EQ(COrvaSetOsd(v, 1, nullptr), 3000);
+}
+
+// The camera refuses a display the library would not send (code 2, as for a flip over 3):
+// a request built past the library's checks, part by part; what it held stays. (A text
+// over 44 bytes cannot be encoded at all.)
+bool encodeUncheckedOsd(const orva::session::CommandSpec &, const void *args, orva::session::Body *body) {
+  return orva::session::devmsg_encode(orva_dev_SetOsdRequest_fields, args, 209, body, "SetOsd", false);
+}
+
+TEST_F(SimCommands, CameraRefusesADisplayOutOfRange) {
+  orvavideo *v = login(kCam, kCamPort);
+  ASSERT_NE(v, nullptr);
+  orva_getosd_rsp held{};
+  held.chan_name_show = held.datetime_show = 1;
+  held.show_name_x = held.show_name_y = 100;
+  held.show_datetime_x = held.show_datetime_y = 7;
+  held.show_format = 5;
+  ASSERT_EQ(COrvaSetOsd(v, 1, &held), 0);
+  orva_dev_SetOsdRequest good = orva_dev_SetOsdRequest_init_zero;
+  good.ch_no = 1;
+  good.osd.chan_name_show = good.osd.datetime_show = 1;
+  good.osd.has_show_name_x = good.osd.has_show_name_y = true;
+  good.osd.show_name_x = good.osd.show_name_y = 100;
+  good.osd.has_show_datetime_x = good.osd.has_show_datetime_y = good.osd.has_show_format = true;
+  good.osd.has_hour_format = good.osd.has_show_week = good.osd.has_datetime_attr = true;
+  good.osd.show_format = 5;
+  good.osd.hour_format = good.osd.show_week = good.osd.datetime_attr = 1;
+  struct Case {
+    const char *name;
+    std::function<void(orva_dev_OsdInfo &)> change;
+    int result;
+  } cases[] = {
+      {"every part at its limit", [](orva_dev_OsdInfo &) {}, 0},
+      {"name x 101", [](orva_dev_OsdInfo &o) { o.show_name_x = 101; }, 2},
+      {"name switch 2", [](orva_dev_OsdInfo &o) { o.chan_name_show = 2; }, 2},
+      {"date y 101", [](orva_dev_OsdInfo &o) { o.show_datetime_y = 101; }, 2},
+      {"date format 6", [](orva_dev_OsdInfo &o) { o.show_format = 6; }, 2},
+      {"date format 4294967295", [](orva_dev_OsdInfo &o) { o.show_format = 4294967295u; }, 2},
+      {"hour format 2", [](orva_dev_OsdInfo &o) { o.hour_format = 2; }, 2},
+      {"weekday 2", [](orva_dev_OsdInfo &o) { o.show_week = 2; }, 2},
+      {"flicker 2", [](orva_dev_OsdInfo &o) { o.datetime_attr = 2; }, 2},
+      {"text 1 y 101",
+       [](orva_dev_OsdInfo &o) {
+         o.custom1_show = 1;
+         o.has_show_custom1_x = o.has_show_custom1_y = true;
+         o.show_custom1_y = 101;
+       },
+       2},
+      {"text 2 position 101",
+       [](orva_dev_OsdInfo &o) {
+         o.custom2_show = 1;
+         o.has_show_custom2_x = true;
+         o.show_custom2_x = 101;
+       },
+       2},
+      {"a part switched off is not looked at",
+       [](orva_dev_OsdInfo &o) {
+         o.datetime_show = 0;
+         o.show_format = 9;
+       },
+       0},
+  };
+  const orva::session::CommandSpec spec =
+      orva::session::cmd_spec("SetOsd unchecked", "SetOsd", orva::session::Kind1::Accept, encodeUncheckedOsd);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(COrvaSetOsd(v, 1, &held), 0);
+    orva_dev_SetOsdRequest q = good;
+    c.change(q.osd);
+    EXPECT_EQ(orva::session::run_command(v, spec, &q, nullptr), c.result);
+    orva_getosd_rsp now{};
+    ASSERT_EQ(COrvaGetOsd(v, 1, &now), 0);
+    if (c.result != 0) {
+      EXPECT_EQ(now.show_datetime_x, 7u) << "a refused display changes nothing";
+      EXPECT_EQ(now.custom1_show + now.custom2_show, 0u);
+    }
+  }
 }
 
 // A display text the camera holds cut at its 44th byte (as some firmware cuts it) may end

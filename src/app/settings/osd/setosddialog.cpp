@@ -91,8 +91,7 @@ bool setOsdDialog::recordToSave(orva_getosd_rsp *out, QWidget **tooLong) const {
   o.datetime_show = ui->groupBox_2->isChecked() ? 1 : 0;
   o.show_datetime_x = uint32_t(ui->spinBox_3->value());
   o.show_datetime_y = uint32_t(ui->spinBox_4->value());
-  // A format without a name here stays the device's until another is chosen.
-  if (ui->comboBox->currentIndex() >= 0) o.show_format = uint32_t(ui->comboBox->currentIndex());
+  o.show_format = uint32_t(ui->comboBox->currentIndex());
   o.hour_format = ui->radioButton_2->isChecked() ? 1 : 0;
   o.show_week = ui->radioButton_3->isChecked() ? 1 : 0;
   o.datetime_attr = ui->radioButton_6->isChecked() ? 1 : 0;
@@ -119,10 +118,6 @@ void setOsdDialog::on_pushButton_2_clicked() {
   QWidget *tooLong = nullptr;
   if (!recordToSave(&o, &tooLong)) {
     QToolTip::showText(tooLong->mapToGlobal(QPoint(0, 0)), tr("String is too long"), tooLong);
-    return;
-  }
-  if (o.datetime_show && o.show_format > 5) {
-    myMessageBox::warning(this, tr("Error"), tr("Please choose a time format"), QMessageBox::Ok, QMessageBox::NoButton);
     return;
   }
   auto *worker = new COrvaSetOsd_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, kOsdChannel, o, this);

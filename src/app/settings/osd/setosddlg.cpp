@@ -1,6 +1,7 @@
 #include "settings/osd/setosddlg.h"
 
 #include <QTimer>
+#include <climits>
 
 #include "core/hub/orvadevice.h"
 #include "core/kit/mymessagebox.h"
@@ -12,6 +13,9 @@
 namespace {
 // The display is read and written on channel 0 (the session's own picture).
 constexpr int kOsdChannel = 0;
+
+// A device value as the preview's int; one past int's range is far outside the picture.
+int asInt(uint32_t v) { return int(qMin<uint32_t>(v, uint32_t(INT_MAX))); }
 }  // namespace
 
 setosddlg::setosddlg(orvaDevice *device, QWidget *parent)
@@ -54,52 +58,40 @@ void setosddlg::loadData() {
   m_loaded = osd;
   ui->checkBox->setChecked(osd.chan_name_show != 0);
   if (osd.chan_name_show) preview->NameCtrlShowOrHide_xy(true);
-  preview->SetNameCtrlPos_xy(int(qMin<uint32_t>(osd.show_name_x, 100)), int(qMin<uint32_t>(osd.show_name_y, 100)));
+  preview->SetNameCtrlPos_xy(asInt(osd.show_name_x), asInt(osd.show_name_y));
   ui->checkBox_2->setChecked(osd.datetime_show != 0);
   if (osd.datetime_show) preview->TimeCtrlShowOrHide_xy(true);
-  preview->SetTimeCtrlPos_xy(int(qMin<uint32_t>(osd.show_datetime_x, 100)),
-                             int(qMin<uint32_t>(osd.show_datetime_y, 100)));
-  // A format without a name here shows no row (and stays the device's, see recordToSave).
+  preview->SetTimeCtrlPos_xy(asInt(osd.show_datetime_x), asInt(osd.show_datetime_y));
+  // A format without a row here leaves the box without a current row.
   ui->comboBox->setCurrentIndex(osd.show_format <= 5 ? int(osd.show_format) : -1);
-  m_formatShown = ui->comboBox->currentIndex();
   (osd.hour_format ? ui->radioButton_2 : ui->radioButton)->setChecked(true);
   (osd.show_week ? ui->radioButton_3 : ui->radioButton_4)->setChecked(true);
   (osd.datetime_attr ? ui->radioButton_6 : ui->radioButton_5)->setChecked(true);
-  m_hour12Shown = ui->radioButton_2->isChecked();
-  m_weekShown = ui->radioButton_3->isChecked();
-  m_flickerShown = ui->radioButton_6->isChecked();
 }
 
 orva_getosd_rsp setosddlg::recordToSave() const {
+  // The loaded record, so the custom strings go back as the device gave them.
   orva_getosd_rsp o = m_loaded;
+  o.show_format = uint32_t(ui->comboBox->currentIndex());
   o.chan_name_show = ui->checkBox->isChecked() ? 1 : 0;
+  // A box that was not dragged keeps its position: a trip through pixels would move it.
+  if (preview->nameMoved()) {
+    o.show_name_x = uint32_t(preview->namePercent().x());
+    o.show_name_y = uint32_t(preview->namePercent().y());
+  }
   o.datetime_show = ui->checkBox_2->isChecked() ? 1 : 0;
-  // A position goes back as loaded unless its box was dragged; either way within 0..100.
-  const QPoint name = preview->nameMoved()
-                          ? preview->namePercent()
-                          : QPoint(int(qMin<uint32_t>(o.show_name_x, 100)), int(qMin<uint32_t>(o.show_name_y, 100)));
-  o.show_name_x = uint32_t(name.x());
-  o.show_name_y = uint32_t(name.y());
-  const QPoint time = preview->timeMoved() ? preview->timePercent()
-                                           : QPoint(int(qMin<uint32_t>(o.show_datetime_x, 100)),
-                                                    int(qMin<uint32_t>(o.show_datetime_y, 100)));
-  o.show_datetime_x = uint32_t(time.x());
-  o.show_datetime_y = uint32_t(time.y());
-  if (ui->comboBox->currentIndex() >= 0 && ui->comboBox->currentIndex() != m_formatShown)
-    o.show_format = uint32_t(ui->comboBox->currentIndex());
-  if (ui->radioButton_2->isChecked() != m_hour12Shown) o.hour_format = ui->radioButton_2->isChecked() ? 1 : 0;
-  if (ui->radioButton_3->isChecked() != m_weekShown) o.show_week = ui->radioButton_3->isChecked() ? 1 : 0;
-  if (ui->radioButton_6->isChecked() != m_flickerShown) o.datetime_attr = ui->radioButton_6->isChecked() ? 1 : 0;
+  if (preview->timeMoved()) {
+    o.show_datetime_x = uint32_t(preview->timePercent().x());
+    o.show_datetime_y = uint32_t(preview->timePercent().y());
+  }
+  o.hour_format = ui->radioButton_2->isChecked() ? 1 : 0;
+  o.show_week = ui->radioButton_3->isChecked() ? 1 : 0;
+  o.datetime_attr = ui->radioButton_6->isChecked() ? 1 : 0;
   return o;
 }
 
 void setosddlg::on_pushButton_clicked() {
   const orva_getosd_rsp osd = recordToSave();
-  if (osd.datetime_show && osd.show_format > 5) {
-    // The library sends only the six formats named here.
-    myMessageBox::warning(this, tr("Error"), tr("Please choose a time format"), QMessageBox::Ok, QMessageBox::NoButton);
-    return;
-  }
   auto *worker = new COrvaSetOsd_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, kOsdChannel, osd, this);
   if (runSettingsCallAndDelete(worker, this) != 0) {
     myMessageBox::warning(this, tr("Error"), tr("Settings OSD Info failed!"), QMessageBox::Ok, QMessageBox::NoButton);
@@ -107,12 +99,6 @@ void setosddlg::on_pushButton_clicked() {
   }
   // The next save starts from what the device now holds.
   m_loaded = osd;
-  m_formatShown = ui->comboBox->currentIndex();
-  m_hour12Shown = ui->radioButton_2->isChecked();
-  m_weekShown = ui->radioButton_3->isChecked();
-  m_flickerShown = ui->radioButton_6->isChecked();
-  preview->SetNameCtrlPos_xy(int(osd.show_name_x), int(osd.show_name_y));
-  preview->SetTimeCtrlPos_xy(int(osd.show_datetime_x), int(osd.show_datetime_y));
   myMessageBox::information(this, tr("Tip"), tr("Settings OSD Info successful!"), QMessageBox::Ok,
                             QMessageBox::NoButton);
 }

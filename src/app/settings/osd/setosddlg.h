@@ -2,10 +2,9 @@
 // where (dragged in the preview), the date format, the clock, the week day and flicker.
 // Loads on every show, saves on "Save Setting".
 //
-// A save sends the record as loaded with only what the user changed: the custom strings
-// and every field without a control here go back as the device gave them, and a date
-// format this program has no name for stays the device's until the user picks another.
-// GUI thread only.
+// A save sends the loaded record with the controls' values: the custom strings and every
+// field without a control here go back as the device gave them, and so does the position
+// of a box that was not dragged. GUI thread only.
 #pragma once
 
 #include "core/kit/mybasedialog.h"
@@ -45,10 +44,6 @@ class setosddlg : public myBaseDialog {
   orvaDevice *m_device;
   setosdtimeandname_xy *preview;
   orva_getosd_rsp m_loaded{};
-  // What the radio pairs and the format showed right after the load: a control still
-  // showing it leaves the device's value alone.
-  int m_formatShown = -1;
-  bool m_hour12Shown = false, m_weekShown = false, m_flickerShown = false;
   int m_loads = 0;
   Ui::setosddlg *ui;
 };

@@ -7,16 +7,22 @@
 
 #include "ui_setosdtimeandname_xy.h"
 
-int osdPercentToPixel(int percent, int extent) {
-  if (extent <= 0) return 0;
-  const int p = qBound(0, percent, 100);
-  return int(std::lround(double(p) * extent / 100.0));
+namespace {
+// Far outside any picture, and far from int's limits in Qt's geometry arithmetic.
+constexpr float kFar = float(1 << 24);
+
+int truncated(float v) {
+  if (!(v > -kFar)) return -(1 << 24);  // NaN too
+  if (v >= kFar) return 1 << 24;
+  return int(std::trunc(v));
 }
+}  // namespace
+
+int osdPercentToPixel(int percent, int extent) { return truncated(float(percent) / 100.0f * float(extent)); }
 
 int osdPixelToPercent(int pixel, int extent) {
   if (extent <= 0) return 0;
-  const int px = qBound(0, pixel, extent);
-  return int(std::lround(double(px) * 100.0 / extent));
+  return truncated(float(pixel) / float(extent) * 100.0f);
 }
 
 setosdtimeandname_xy::setosdtimeandname_xy(const QString &nameText, const QString &timeText, QWidget *parent)
@@ -35,9 +41,6 @@ setosdtimeandname_xy::setosdtimeandname_xy(const QString &nameText, const QStrin
   ui->label_5->setText(QFontMetrics(ui->label_5->font()).elidedText(timeText, Qt::ElideRight, inner));
   namePos = ui->frame->pos();
   timePos = ui->frame_2->pos();
-  const QPoint e = extent();
-  m_namePercent = QPoint(osdPixelToPercent(namePos.x(), e.x()), osdPixelToPercent(namePos.y(), e.y()));
-  m_timePercent = QPoint(osdPixelToPercent(timePos.x(), e.x()), osdPixelToPercent(timePos.y(), e.y()));
 }
 
 setosdtimeandname_xy::~setosdtimeandname_xy() { delete ui; }
@@ -46,46 +49,38 @@ QWidget *setosdtimeandname_xy::nameBox() const { return ui->frame; }
 QWidget *setosdtimeandname_xy::timeBox() const { return ui->frame_2; }
 QWidget *setosdtimeandname_xy::area() const { return ui->widget; }
 
-QPoint setosdtimeandname_xy::namePercent() const { return m_namePercent; }
-QPoint setosdtimeandname_xy::timePercent() const { return m_timePercent; }
-
-QPoint setosdtimeandname_xy::room(QWidget *box) const {
-  return QPoint(qMax(0, ui->widget->width() - box->width()), qMax(0, ui->widget->height() - box->height()));
+QPoint setosdtimeandname_xy::namePercent() const {
+  return QPoint(osdPixelToPercent(namePos.x(), kOsdAreaWidth), osdPixelToPercent(namePos.y(), kOsdAreaHeight));
 }
 
-QPoint setosdtimeandname_xy::extent() const { return QPoint(ui->widget->width(), ui->widget->height()); }
+QPoint setosdtimeandname_xy::timePercent() const {
+  return QPoint(osdPixelToPercent(timePos.x(), kOsdAreaWidth), osdPixelToPercent(timePos.y(), kOsdAreaHeight));
+}
 
 void setosdtimeandname_xy::NameCtrlShowOrHide_xy(bool show) { ui->frame->setVisible(show); }
 void setosdtimeandname_xy::TimeCtrlShowOrHide_xy(bool show) { ui->frame_2->setVisible(show); }
 
-void setosdtimeandname_xy::place(QWidget *box, QPoint *pos, QPoint percent) {
-  const QPoint r = room(box), e = extent();
-  // Drawn inside the picture, where it can be grabbed, whatever the position.
-  *pos = QPoint(qMin(osdPercentToPixel(percent.x(), e.x()), r.x()), qMin(osdPercentToPixel(percent.y(), e.y()), r.y()));
-  box->move(*pos);
-}
-
 void setosdtimeandname_xy::SetNameCtrlPos_xy(int x, int y) {
-  m_namePercent = QPoint(qBound(0, x, 100), qBound(0, y, 100));
+  namePos = QPoint(osdPercentToPixel(x, kOsdAreaWidth), osdPercentToPixel(y, kOsdAreaHeight));
   m_nameMoved = false;
-  place(ui->frame, &namePos, m_namePercent);
+  ui->frame->move(namePos);
 }
 
 void setosdtimeandname_xy::SetTimeCtrlPos_xy(int x, int y) {
-  m_timePercent = QPoint(qBound(0, x, 100), qBound(0, y, 100));
+  timePos = QPoint(osdPercentToPixel(x, kOsdAreaWidth), osdPercentToPixel(y, kOsdAreaHeight));
   m_timeMoved = false;
-  place(ui->frame_2, &timePos, m_timePercent);
+  ui->frame_2->move(timePos);
 }
 
 void setosdtimeandname_xy::mousePressEvent(QMouseEvent *e) {
   const QPoint p = ui->widget->mapFrom(this, e->pos());
   draggingName = draggingTime = false;
   if (e->button() != Qt::LeftButton) return;
-  // The name box wins where both overlap; a hidden box is not grabbed.
-  if (ui->frame->isVisibleTo(this) && ui->frame->geometry().contains(p)) {
+  // Shown or not; the name box wins where both overlap.
+  if (ui->frame->geometry().contains(p)) {
     nameGrab = p - ui->frame->pos();
     draggingName = true;
-  } else if (ui->frame_2->isVisibleTo(this) && ui->frame_2->geometry().contains(p)) {
+  } else if (ui->frame_2->geometry().contains(p)) {
     timeGrab = p - ui->frame_2->pos();
     draggingTime = true;
   }
@@ -95,19 +90,18 @@ void setosdtimeandname_xy::mouseMoveEvent(QMouseEvent *e) {
   const QPoint p = ui->widget->mapFrom(this, e->pos());
   QWidget *box = draggingName ? ui->frame : draggingTime ? ui->frame_2 : nullptr;
   if (!box) return;
-  // Held against the edge rather than left behind when the pointer runs past it.
-  const QPoint r = room(box);
-  const QPoint grab = draggingName ? nameGrab : timeGrab;
-  const QPoint n(qBound(0, p.x() - grab.x(), r.x()), qBound(0, p.y() - grab.y(), r.y()));
+  const QPoint n = p - (draggingName ? nameGrab : timeGrab);
+  // A move that would take the box out of the picture is dropped: the box stays where the
+  // last allowed move left it.
+  if (n.x() < 0 || n.y() < 0 || n.x() > ui->widget->width() - box->width() ||
+      n.y() > ui->widget->height() - box->height())
+    return;
   box->move(n);
-  const QPoint percent(osdPixelToPercent(n.x(), extent().x()), osdPixelToPercent(n.y(), extent().y()));
   if (draggingName) {
     namePos = n;
-    m_namePercent = percent;
     m_nameMoved = true;
   } else {
     timePos = n;
-    m_timePercent = percent;
     m_timeMoved = true;
   }
   e->accept();

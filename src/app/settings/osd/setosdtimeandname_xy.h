@@ -1,10 +1,10 @@
 // The OSD editor's drag preview: a black picture area with the name box and the time box,
-// each dragged with the left button. Positions are in percent of the picture's width and
-// height, as the camera draws them (50 % puts a box's corner in the middle). Conversions
-// round and clamp, so a position comes back as it went out. A box whose position would put
-// it (partly) outside the picture is drawn against the far edge, where it can be grabbed,
-// and keeps its position until it is dragged; a drag to the edge gives what the edge is
-// worth (63 % across, 85 % down for the designed picture). GUI thread only.
+// each dragged with the left button, shown or not. The device keeps positions in percent
+// of the picture's width and height; the preview turns them into pixels of its 384 x 202
+// area and back in single precision, truncating (63 % of the width is 241 pixels, which
+// counts as 62 %; the editor sends a position as loaded unless its box was dragged).
+// Nothing is clamped: a box at 100 % lies just outside the picture. A move that would take
+// a box out of the picture is ignored. GUI thread only.
 #pragma once
 
 #include <QFrame>
@@ -19,11 +19,10 @@ class setosdtimeandname_xy;
 constexpr int kOsdAreaWidth = 384, kOsdAreaHeight = 202;
 constexpr int kOsdBoxWidth = 141, kOsdBoxHeight = 31;
 
-// A device percentage (clamped to 0..100) of a picture side `extent` pixels long as a
-// pixel position 0..extent, rounded.
+// A percentage of a picture side `extent` pixels long as a pixel position, truncated.
+// Values no device means are held at +-(1 << 24) pixels, far outside the picture.
 int osdPercentToPixel(int percent, int extent);
-// A pixel position (clamped to 0..extent) as a percentage 0..100 of the side, rounded.
-// extent 0 gives 0.
+// A pixel position as a percentage of the side, truncated; extent 0 gives 0.
 int osdPixelToPercent(int pixel, int extent);
 
 class setosdtimeandname_xy : public QFrame {
@@ -38,10 +37,10 @@ class setosdtimeandname_xy : public QFrame {
   void SetNameCtrlPos_xy(int x, int y);
   void SetTimeCtrlPos_xy(int x, int y);
 
-  // Each box's position in percent: what was placed, or where a drag left it.
+  // Each box's position in percent as a save counts it from namePos and timePos.
   QPoint namePercent() const;
   QPoint timePercent() const;
-  // Whether the user moved a box since it was last placed.
+  // Whether the user dragged a box since it was last placed.
   bool nameMoved() const { return m_nameMoved; }
   bool timeMoved() const { return m_timeMoved; }
 
@@ -58,14 +57,9 @@ class setosdtimeandname_xy : public QFrame {
   void mouseMoveEvent(QMouseEvent *e) override;
 
  private:
-  QPoint room(QWidget *box) const;  // the farthest a box's corner may go
-  QPoint extent() const;            // the picture's width and height
-  void place(QWidget *box, QPoint *pos, QPoint percent);
-
   QString m_nameText, m_timeText;
   bool draggingName = false, draggingTime = false;
   bool m_nameMoved = false, m_timeMoved = false;
   QPoint nameGrab, timeGrab;
-  QPoint m_namePercent, m_timePercent;
   Ui::setosdtimeandname_xy *ui;
 };
