@@ -110,8 +110,7 @@ int64_t fetchObject(orva_cloud_conn *c, const std::string &name, std::vector<cha
   in.object = name;
   in.now = time(nullptr);
   cloudrec::RequestError err;
-  std::string why;
-  const std::string req = cloudrec::build_request(in, &err, &why);
+  const std::string req = cloudrec::build_request(in, &err);
   if (orva_cloud_conn_connect(c, kStore, req.c_str(), ORVA_CLOUDREC_PORT) != 0) return -1;
   const int cap = int(buf.size());
   int have = 0;

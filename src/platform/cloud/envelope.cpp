@@ -69,26 +69,27 @@ std::string Envelope::log_text() const {
   return s;
 }
 
+// log name: GetCode
 int reply_code(const std::string &reply) {
   const char *end = nullptr;
   Json j(cJSON_ParseWithLengthOpts(reply.data(), reply.size(), &end, 0));
   if (!j) {
     size_t at = end ? static_cast<size_t>(end - reply.data()) : 0;
-    dbg("reply_code error before: [%.32s]\n", at < reply.size() ? reply.c_str() + at : "");
+    dbg("GetCode error before: [%.32s]\n", at < reply.size() ? reply.c_str() + at : "");
     return -1;
   }
   const cJSON *code = cJSON_IsObject(j.get()) ? cJSON_GetObjectItem(j.get(), "code") : nullptr;
   if (!code) {
-    dbg("reply_code get cloud_type failed 1\n");
+    dbg("GetCode get cloud_type failed 1\n");
     return -1;
   }
   if (!cJSON_IsNumber(code)) {
-    dbg("reply_code get cloud_type failed 2\n");
+    dbg("GetCode get cloud_type failed 2\n");
     return -1;
   }
   int value = code->valueint;
   if (value == 307 || value == 331 || value == 1005) {
-    dbg("reply_code get cloud_type failed 10 cloud_type->valueint:%d\n", value);
+    dbg("GetCode get cloud_type failed 10 cloud_type->valueint:%d\n", value);
     stop_heart_beat(value);
   }
   return value;

@@ -94,6 +94,7 @@ bool has_line_break(const char *s) { return std::strpbrk(s, "\r\n") != nullptr; 
 
 }  // namespace
 
+// log name: orva_conn_https_exec
 Reply orva::cloud::https_read_reply(const ReplyRead &read, orva_conn_https_response *resp, bool *keep) {
   resp->data = nullptr;
   resp->len = 0;
@@ -103,17 +104,17 @@ Reply orva::cloud::https_read_reply(const ReplyRead &read, orva_conn_https_respo
   while (head_end == std::string::npos) {
     int n = read(buf, sizeof buf);
     if (n == 0) {
-      platform_log("https_read_reply recv data timeout\n");
+      platform_log("orva_conn_https_exec recv data timeout\n");
       return head.empty() ? Reply::kTimeout : Reply::kBad;
     }
     if (n < 0) {
-      platform_log("https_read_reply orva_cloud_conn_recv failed\n");
+      platform_log("orva_conn_https_exec orva_cloud_conn_recv failed\n");
       return head.empty() ? Reply::kNothing : Reply::kBad;
     }
     head.append(buf, static_cast<size_t>(n));
     head_end = head.find("\r\n\r\n");
     if (head_end == std::string::npos && head.size() > kHeadMax) {
-      platform_log("https_read_reply http header not found \\r\\n\\r\\n\n");
+      platform_log("orva_conn_https_exec http header not found \\r\\n\\r\\n\n");
       return Reply::kBad;
     }
   }
@@ -127,24 +128,24 @@ Reply orva::cloud::https_read_reply(const ReplyRead &read, orva_conn_https_respo
     if (sp != std::string::npos) status = std::atoi(head.c_str() + sp + 1);
   }
   if (status < 200 || status > 299) {
-    platform_log("https_read_reply http recv code failed :%d\n", status);
+    platform_log("orva_conn_https_exec http recv code failed :%d\n", status);
     return Reply::kBad;
   }
   std::string value;
   if (header_value(head, "Transfer-Encoding", &value) || !header_value(head, "Content-Length", &value)) {
-    platform_log("https_read_reply http header not found Content-Length failed\n");
+    platform_log("orva_conn_https_exec http header not found Content-Length failed\n");
     return Reply::kBad;
   }
   if (value.empty() || value.size() > 10 || value.find_first_not_of("0123456789") != std::string::npos) {
-    platform_log("https_read_reply bad Content-Length\n");
+    platform_log("orva_conn_https_exec bad Content-Length\n");
     return Reply::kBad;
   }
   long long length = std::atoll(value.c_str());
   if (length > ORVA_HTTPS_MAX_REPLY) {
-    platform_log("https_read_reply Content-Length %lld above the limit\n", length);
+    platform_log("orva_conn_https_exec Content-Length %lld above the limit\n", length);
     return Reply::kBad;
   }
-  platform_log("https_read_reply contentlength :%d\n", static_cast<int>(length));
+  platform_log("contentlength :%d\n", static_cast<int>(length));
   if (header_value(head, "Connection", &value) && iequal_prefix(value.c_str(), "close")) *keep = false;
 
   size_t len = static_cast<size_t>(length);
@@ -157,13 +158,12 @@ Reply orva::cloud::https_read_reply(const ReplyRead &read, orva_conn_https_respo
     size_t want = len - have;
     int n = read(data + have, want > sizeof buf ? static_cast<int>(sizeof buf) : static_cast<int>(want));
     if (n <= 0) {
-      platform_log(n == 0 ? "https_read_reply recv data timeout2\n"
-                          : "https_read_reply orva_cloud_conn_recv2 failed\n");
+      platform_log(n == 0 ? "orva_conn_https_exec recv data timeout2\n"
+                          : "orva_conn_https_exec orva_cloud_conn_recv2 failed\n");
       std::free(data);
       return Reply::kBad;
     }
-    platform_log("https_read_reply position:%d need_recv_len:%d\n", static_cast<int>(have),
-                 static_cast<int>(len - have));
+    platform_log("position:%d need_recv_len:%d\n", static_cast<int>(have), static_cast<int>(len - have));
     have += static_cast<size_t>(n);
   }
   resp->data = data;
@@ -173,6 +173,7 @@ Reply orva::cloud::https_read_reply(const ReplyRead &read, orva_conn_https_respo
 
 extern "C" {
 
+// log names: lib_orvaconn_https_init, liborvaconnhttps_init
 orva_conn_https *lib_orvaconn_https_create(const char *host, unsigned short port) {
   if (!host) {
     platform_log("lib_orvaconn_https_create hostname invalid\n");
@@ -183,18 +184,18 @@ orva_conn_https *lib_orvaconn_https_create(const char *host, unsigned short port
     return nullptr;
   }
   if (orva_cloud_conn_init() != 0) {
-    platform_log("lib_orvaconn_https_create orva_cloud_conn_init failed\n");
+    platform_log("lib_orvaconn_https_init orva_cloud_conn_init failed\n");
     return nullptr;
   }
   auto *h = new (std::nothrow) orva_conn_https;
   if (!h) {
-    platform_log("lib_orvaconn_https_create calloc failed mem size:%ld\n", static_cast<long>(sizeof(orva_conn_https)));
+    platform_log("liborvaconnhttps_init calloc failed mem size:%ld\n", static_cast<long>(sizeof(orva_conn_https)));
     orva_cloud_conn_deinit();
     return nullptr;
   }
   h->conn = orva_cloud_conn_create();
   if (!h->conn) {
-    platform_log("lib_orvaconn_https_create orva_cloud_conn_create failed\n");
+    platform_log("lib_orvaconn_https_init orva_cloud_conn_create failed\n");
     orva_cloud_conn_deinit();
     delete h;
     return nullptr;

@@ -31,10 +31,10 @@ uint32_t query_budget_us() {
 }
 
 // One exchange with the name server: true and the reply's JSON text.
-bool send_my_data2(const char *server, const std::string &request, std::string *json) {
+bool SendMyData2(const char *server, const std::string &request, std::string *json) {
   uint32_t ip = orva_ip_from_text(server);
   if (ip == 0) {
-    dbg("send_my_data2 name server address invalid\n");
+    dbg("SendMyData2 name server address invalid\n");
     return false;
   }
   const uint64_t deadline = orva::sys::now_us() + query_budget_us();
@@ -70,7 +70,7 @@ bool send_my_data2(const char *server, const std::string &request, std::string *
     uint32_t left = now >= deadline ? 0 : static_cast<uint32_t>(deadline - now);
     int r = left == 0 ? 0 : orva::sys::wait_fd(fd, POLLIN, &left);
     if (r <= 0) {
-      dbg("send_my_data2 no answer from %s in time\n", server);
+      dbg("SendMyData2 no answer from %s in time\n", server);
       break;
     }
     char buf[4096];
@@ -83,7 +83,7 @@ bool send_my_data2(const char *server, const std::string &request, std::string *
     }
     reply.append(buf, static_cast<size_t>(n));
     if (reply.size() > kQueryAReplyMax) {
-      dbg("send_my_data2 answer too long\n");
+      dbg("SendMyData2 answer too long\n");
       break;
     }
     done = querya_complete_json(reply, json);
@@ -118,8 +118,13 @@ int OrvaGetMyIP(const char *server, const char *, const char *const *names, int 
   cJSON_free(p);
 
   std::string json;
-  if (!send_my_data2(server, request, &json)) return -1;
+  if (!SendMyData2(server, request, &json)) return -1;
   return querya_fill(json, names, n, records);
+}
+
+int OrvaGetMyIP2() {
+  dbg("OrvaGetMyIP2==========:\n%d\n", 3);
+  return -1;
 }
 
 }  // namespace
@@ -169,9 +174,6 @@ int COrvaFreeGetMyIP(HostAddrInf **records) {
   return 0;
 }
 
-int COrvaGetMyIP2(void) {
-  dbg("COrvaGetMyIP2==========:\n%d\n", 3);
-  return -1;
-}
+int COrvaGetMyIP2(void) { return OrvaGetMyIP2(); }
 
 }  // extern "C"

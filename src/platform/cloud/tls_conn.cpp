@@ -51,6 +51,7 @@ std::mutex g_module_lock;
 int g_users = 0;
 WOLFSSL_CTX *g_ctx = nullptr;
 
+// log name: orva_cloud_conn_init
 WOLFSSL_CTX *make_context(orva_cloud_log_fn log) {
   WOLFSSL_CTX *ctx = wolfSSL_CTX_new(wolfSSLv23_client_method());
   if (!ctx) return nullptr;
@@ -62,9 +63,9 @@ WOLFSSL_CTX *make_context(orva_cloud_log_fn log) {
     if (wolfSSL_CTX_load_verify_locations(ctx, ca_file.c_str(), nullptr) == WOLFSSL_SUCCESS)
       any = true;
     else
-      log("make_context cannot load CA file %s\n", ca_file.c_str());
+      log("orva_cloud_conn_init cannot load CA file %s\n", ca_file.c_str());
   }
-  if (!any) log("make_context no trusted CA loaded; every peer will be refused\n");
+  if (!any) log("orva_cloud_conn_init no trusted CA loaded; every peer will be refused\n");
   return ctx;
 }
 
@@ -77,8 +78,10 @@ void free_session(orva_cloud_conn *c, bool shutdown) {
   }
 }
 
+// log name: orva_cloud_conn_util_closesock
 void close_socket(orva_cloud_conn *c) {
-  if (c->fd >= 0 && ::close(c->fd) != 0) c->log("close_socket close(fd)[%s]\n", orva::sys::errtext(errno));
+  if (c->fd >= 0 && ::close(c->fd) != 0)
+    c->log("orva_cloud_conn_util_closesock close(fd)[%s]\n", orva::sys::errtext(errno));
   c->fd = -1;
 }
 
@@ -89,13 +92,14 @@ std::string ssl_error_text(WOLFSSL *ssl, int ret) {
   return std::to_string(err) + " " + buf;
 }
 
+// log name: orva_cloud_conn_util_dr
 int lookup(const char *host, uint32_t *addr, orva_cloud_log_fn log) {
   if (!host) {
-    log("lookup dn is invalid\n");
+    log("orva_cloud_conn_util_dr dn is invalid\n");
     return -1;
   }
   if (!*host) {
-    log("lookup dn is not inited\n");
+    log("orva_cloud_conn_util_dr dn is not inited\n");
     return -1;
   }
   addrinfo hints{};
@@ -104,7 +108,7 @@ int lookup(const char *host, uint32_t *addr, orva_cloud_log_fn log) {
   addrinfo *res = nullptr;
   int rc = ::getaddrinfo(host, nullptr, &hints, &res);
   if (rc != 0 || !res) {
-    log("lookup gethostbyname for host: %s failed\n", host);
+    log("orva_cloud_conn_util_dr gethostbyname for host: %s failed\n", host);
     if (res) ::freeaddrinfo(res);
     return -1;
   }
@@ -114,7 +118,7 @@ int lookup(const char *host, uint32_t *addr, orva_cloud_log_fn log) {
       uint32_t a = ntohl(reinterpret_cast<sockaddr_in *>(ai->ai_addr)->sin_addr.s_addr);
       char text[16];
       orva_ip_to_text(a, text);
-      log("lookup %s ip: %s\n", host, text);
+      log("orva_cloud_conn_util_dr %s ip: %s\n", host, text);
       *addr = a;  // the last IPv4 address listed wins
       found = true;
     } else if (ai->ai_family == AF_INET6) {
@@ -124,13 +128,14 @@ int lookup(const char *host, uint32_t *addr, orva_cloud_log_fn log) {
   ::freeaddrinfo(res);
   if (found) return 0;
   if (v6)
-    log("lookup: %s At present we are only support IPV4\n", host);
+    log("orva_cloud_conn_util_dr: %s At present we are only support IPV4\n", host);
   else
-    log("lookup Unkonwn address type\n");
+    log("orva_cloud_conn_util_dr Unkonwn address type\n");
   return -1;
 }
 
 // The host's address through the lookup cache (kept for 359 s).
+// log name: orva_cloud_conn_connect
 int resolve(orva_cloud_conn *c, const char *host) {
   time_t now = std::time(nullptr);
   uint32_t a = 0;
@@ -139,7 +144,7 @@ int resolve(orva_cloud_conn *c, const char *host) {
     c->host = host;
     c->has_host = true;
     if (lookup(host, &a, c->log) != 0) {
-      c->log(first ? "resolve dr failed 2\n" : "resolve dr failed 4\n");
+      c->log(first ? "orva_cloud_conn_connect dr failed 2\n" : "orva_cloud_conn_connect dr failed 4\n");
       c->has_host = false;
       c->host.clear();
       return -1;
@@ -151,7 +156,7 @@ int resolve(orva_cloud_conn *c, const char *host) {
   if (c->lookup_time == 0 || now - c->lookup_time > kLookupMaxAge) {
     if (lookup(host, &a, c->log) != 0) {
       if (c->lookup_time == 0) return -1;  // no usable old address
-      c->log("resolve waring dr not succeeded, using old value\n");
+      c->log("orva_cloud_conn_connect waring dr not succeeded, using old value\n");
     } else {
       c->addr = a;
       c->lookup_time = now;
@@ -200,6 +205,7 @@ uint64_t left_until(uint64_t deadline) {
   return now >= deadline ? 0 : deadline - now;
 }
 
+// log names: orva_cloud_conn_connect, orva_cloud_conn_util_createtcpsock
 int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigned short port, uint32_t *budget) {
   const uint64_t start = orva::sys::now_us();
   const uint32_t given = budget ? *budget : 0;
@@ -213,7 +219,7 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
     if (g_ctx) ssl = wolfSSL_new(g_ctx);
   }
   if (!ssl) {
-    c->log("do_connect CyaSSL_new failed\n");
+    c->log("orva_cloud_conn_connect CyaSSL_new failed\n");
     return -1;
   }
   if (resolve(c, host) != 0) {
@@ -222,11 +228,12 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
   }
   int fd;
   if (budget)
-    fd = orva::sys::tcp_connect_budget(__func__, c->addr, port, nullptr, nullptr, budget, c->log);
+    fd = orva::sys::tcp_connect_budget("orva_cloud_conn_util_createtcpsock", c->addr, port, nullptr, nullptr, budget,
+                                       c->log);
   else
-    fd = orva::sys::tcp_connect_tries(__func__, c->addr, port, nullptr, nullptr, c->log);
+    fd = orva::sys::tcp_connect_tries("orva_cloud_conn_util_createtcpsock", c->addr, port, nullptr, nullptr, c->log);
   if (fd < 0) {
-    c->log("do_connect orva_cloud_conn_util_createtcpsock failed\n");
+    c->log("orva_cloud_conn_connect orva_cloud_conn_util_createtcpsock failed\n");
     c->lookup_time = 0;
     wolfSSL_free(ssl);
     return -1;
@@ -238,7 +245,7 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
     return -1;
   };
   if (wolfSSL_set_fd(ssl, fd) != WOLFSSL_SUCCESS) {
-    c->log("do_connect CyaSSL_set_fd failed\n");
+    c->log("orva_cloud_conn_connect CyaSSL_set_fd failed\n");
     return fail();
   }
   wolfSSL_set_using_nonblock(ssl, 1);
@@ -260,19 +267,19 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
     if (ret == WOLFSSL_SUCCESS) break;
     int err = wolfSSL_get_error(ssl, ret);
     if (err != WOLFSSL_ERROR_WANT_READ && err != WOLFSSL_ERROR_WANT_WRITE) {
-      c->log("do_connect CyaSSL_connect failed %s\n", ssl_error_text(ssl, ret).c_str());
+      c->log("orva_cloud_conn_connect CyaSSL_connect failed %s\n", ssl_error_text(ssl, ret).c_str());
       return fail();
     }
     uint64_t spent = orva::sys::now_us() - hs_start;
     uint32_t wait = spent >= limit ? 0 : static_cast<uint32_t>(limit - spent < kWaitUs ? limit - spent : kWaitUs);
     int r = wait == 0 ? 0 : orva::sys::wait_fd(fd, err == WOLFSSL_ERROR_WANT_READ ? POLLIN : POLLOUT, &wait);
     if (r <= 0) {
-      c->log("do_connect in 6000ms, the orvacloudconn is not ready for send msg\n");
+      c->log("orva_cloud_conn_connect in 6000ms, the orvacloudconn is not ready for send msg\n");
       return fail();
     }
   }
   if (is_ip && !peer_matches_ip(ssl, host)) {
-    c->log("do_connect peer certificate does not name %s\n", host);
+    c->log("orva_cloud_conn_connect peer certificate does not name %s\n", host);
     return fail();
   }
   {
@@ -293,7 +300,7 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
                        orva::sys::now_us() + kWaitUs);
     }
     if (rc != 0) {
-      c->log("do_connect orva_cloud_conn_send header failed\n");
+      c->log("orva_cloud_conn_connect orva_cloud_conn_send header failed\n");
       c->state = -1;
       free_session(c, true);
       close_socket(c);
@@ -305,6 +312,7 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
 
 // Sends all len bytes by the deadline. A send that fails or runs out of time leaves the
 // stream out of step (part of a record may have gone), so the connection is failed.
+// log name: orva_cloud_conn_send
 int send_locked(orva_cloud_conn *c, const unsigned char *p, int len, uint64_t deadline) {
   if (len == 0) return 0;
   int sent = 0;
@@ -316,20 +324,20 @@ int send_locked(orva_cloud_conn *c, const unsigned char *p, int len, uint64_t de
     }
     int err = wolfSSL_get_error(c->ssl, ret);
     if (err != WOLFSSL_ERROR_WANT_WRITE && err != WOLFSSL_ERROR_WANT_READ && errno != EINTR) {
-      c->log("send_locked CyaSSL_send failed[%s]\n", ssl_error_text(c->ssl, ret).c_str());
+      c->log("orva_cloud_conn_send CyaSSL_send failed[%s]\n", ssl_error_text(c->ssl, ret).c_str());
       c->state = -1;
       return -1;
     }
     uint64_t now = orva::sys::now_us();
     if (now >= deadline) {
-      c->log("send_locked in 6000ms, the orvacloudconn is not ready for send msg 1\n");
+      c->log("orva_cloud_conn_send in 6000ms, the orvacloudconn is not ready for send msg 1\n");
       c->state = -1;
       return -1;
     }
     uint32_t wait = static_cast<uint32_t>(deadline - now);
     int r = orva::sys::wait_fd(c->fd, err == WOLFSSL_ERROR_WANT_READ ? POLLIN : POLLOUT, &wait);
     if (r <= 0) {
-      c->log("send_locked in 6000ms, the orvacloudconn is not ready for send msg 2\n");
+      c->log("orva_cloud_conn_send in 6000ms, the orvacloudconn is not ready for send msg 2\n");
       c->state = -1;
       return -1;
     }
@@ -396,18 +404,19 @@ void orva_cloud_conn_destory(orva_cloud_conn *conn) {
 }
 
 // The connect entry points: the arguments checked, then do_connect.
+// log name: orva_cloud_conn_connect
 static int checked_connect(orva_cloud_conn *conn, const char *host, const char *header, bool header_needed,
                            unsigned short port, uint32_t *budget) {
   if (!conn) {
-    platform_log("checked_connect orvacloudconn is invalid\n");
+    platform_log("orva_cloud_conn_connect orvacloudconn is invalid\n");
     return -1;
   }
   if (!host) {
-    conn->log("checked_connect url is invalid\n");
+    conn->log("orva_cloud_conn_connect url is invalid\n");
     return -1;
   }
   if (header_needed && !header) {
-    conn->log("checked_connect header is invalid\n");
+    conn->log("orva_cloud_conn_connect header is invalid\n");
     return -1;
   }
   return do_connect(conn, host, header, port, budget);
@@ -468,17 +477,18 @@ int orva_cloud_conn_select_for_send(orva_cloud_conn *conn, uint32_t *budget_us) 
   return r;
 }
 
+// log name: orva_cloud_conn_send
 static int send_impl(orva_cloud_conn *conn, const void *buf, int len, uint32_t *budget) {
   if (!conn) {
-    platform_log("send_impl orvacloudconn is invalid\n");
+    platform_log("orva_cloud_conn_send orvacloudconn is invalid\n");
     return -1;
   }
   if (conn->state != 0) {
-    conn->log("send_impl orvacloudconn is not available\n");
+    conn->log("orva_cloud_conn_send orvacloudconn is not available\n");
     return -1;
   }
   if (!buf || len < 0) {
-    conn->log("send_impl sendbuf is invalid\n");
+    conn->log("orva_cloud_conn_send sendbuf is invalid\n");
     return -1;
   }
   std::lock_guard<std::mutex> lock(conn->mutex);
@@ -496,17 +506,18 @@ int orva_cloud_conn_send_budget(orva_cloud_conn *conn, const void *buf, int len,
   return send_impl(conn, buf, len, budget_us ? budget_us : &zero);
 }
 
+// log name: orva_cloud_conn_recv
 static int recv_impl(orva_cloud_conn *conn, void *buf, int len, uint32_t *budget) {
   if (!conn) {
-    platform_log("recv_impl orvacloudconn is invalid\n");
+    platform_log("orva_cloud_conn_recv orvacloudconn is invalid\n");
     return -1;
   }
   if (conn->state != 0) {
-    conn->log("recv_impl orvacloudconn is not available\n");
+    conn->log("orva_cloud_conn_recv orvacloudconn is not available\n");
     return -1;
   }
   if (!buf || len <= 0) {
-    conn->log("recv_impl recvbuf is invalid\n");
+    conn->log("orva_cloud_conn_recv recvbuf is invalid\n");
     return -1;
   }
   std::lock_guard<std::mutex> lock(conn->mutex);
@@ -521,7 +532,7 @@ static int recv_impl(orva_cloud_conn *conn, void *buf, int len, uint32_t *budget
     }
     int err = wolfSSL_get_error(conn->ssl, ret);
     if (ret == 0 || err == WOLFSSL_ERROR_ZERO_RETURN) {
-      conn->log("recv_impl CyaSSL_recv indicate the conn is closed 1\n");
+      conn->log("orva_cloud_conn_recv CyaSSL_recv indicate the conn is closed 1\n");
       break;
     }
     if (err == WOLFSSL_ERROR_WANT_READ || err == WOLFSSL_ERROR_WANT_WRITE) {
@@ -542,11 +553,11 @@ static int recv_impl(orva_cloud_conn *conn, void *buf, int len, uint32_t *budget
         *budget = 0;
         return 0;
       }
-      conn->log("recv_impl in 6000ms, the orvacloudconn is not ready for send msg\n");
+      conn->log("orva_cloud_conn_recv in 6000ms, the orvacloudconn is not ready for send msg\n");
     } else if (errno == EINTR) {
       continue;
     }
-    conn->log("recv_impl CyaSSL_recv indicate the conn is closed 2\n");
+    conn->log("orva_cloud_conn_recv CyaSSL_recv indicate the conn is closed 2\n");
     break;
   }
   conn->state = -1;

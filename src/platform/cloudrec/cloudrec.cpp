@@ -92,6 +92,58 @@ orva_cloud_av_data *read_record(orva_cloud_reader *h, bool video, const char *fn
   return nullptr;
 }
 
+orva_cloud_av_data *orvacloudreadvideo(orva_cloud_reader *h) { return read_record(h, true, __func__); }
+orva_cloud_av_data *orvacloudreadaudio(orva_cloud_reader *h) { return read_record(h, false, __func__); }
+
+// Starts reading at the object and offset, after the reader's earlier run (if any) ended.
+int orvacloudplay(orva_cloud_reader *reader, int32_t start_offset, const char *bucket, const char *host,
+                  const char *object_name) {
+  if (reader->run) {
+    cloudrec::stop_run(reader->run, stop_wait_ms());
+    reader->run.reset();
+  }
+  auto run = std::make_shared<cloudrec::Run>();
+  if (!run->init_queues()) return -1;
+  run->site = reader->site;
+  run->key_id = reader->key_id;
+  run->secret = reader->secret;
+  run->bucket = bucket;
+  run->host = host;
+  run->object = object_name;
+  run->offset = start_offset;
+  run->callback = reader->callback;
+  run->user = reader->user;
+  run->read_timeout_ms =
+      setting_int(ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS, ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS_DEF, 10, 600000);
+  run->progress_window_ms =
+      setting_int(ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS, ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS_DEF, 10, 3600000);
+  run->progress_min_bytes =
+      setting_int(ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES, ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES_DEF, 0, 1L << 30);
+  run->connect_budget_ms =
+      setting_int(ORVA_CFG_CLOUDREC_CONNECT_BUDGET_MS, ORVA_CFG_CLOUDREC_CONNECT_BUDGET_MS_DEF, 10, 600000);
+  run->max_record = static_cast<uint32_t>(
+      setting_int(ORVA_CFG_CLOUDREC_MAX_RECORD_BYTES, ORVA_CFG_CLOUDREC_MAX_RECORD_BYTES_DEF, 64, 256L * 1024 * 1024));
+  dbg("cloud->bucketname :%s\n", run->bucket.c_str());
+  dbg("cloud->hostname :%s\n", run->host.c_str());
+  dbg("cloud->filename :%s\n", run->object.c_str());
+  if (!cloudrec::start_run(run)) return -1;
+  reader->run = std::move(run);
+  dbg("orvacloudplay open suc\n");
+  return 0;
+}
+
+// Stops the reader's run and frees the reader.
+int orvaclouduninit(orva_cloud_reader *reader) {
+  if (reader->run) cloudrec::stop_run(reader->run, stop_wait_ms());
+  reader->run.reset();
+  twofish_key_free(reader->video_key);
+  twofish_key_free(reader->audio_key);
+  std::fill(reader->secret.begin(), reader->secret.end(), '\0');
+  delete reader;
+  dbg("orvaclouduninit  resouce free finish\n");
+  return 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -130,38 +182,7 @@ int OrvaCloudPlay(orva_cloud_reader *reader, int32_t start_offset, const char *b
     dbg("OrvaCloudPlay called from its own callback; refused\n");
     return -3;
   }
-  if (reader->run) {
-    cloudrec::stop_run(reader->run, stop_wait_ms());
-    reader->run.reset();
-  }
-  auto run = std::make_shared<cloudrec::Run>();
-  if (!run->init_queues()) return -1;
-  run->site = reader->site;
-  run->key_id = reader->key_id;
-  run->secret = reader->secret;
-  run->bucket = bucket;
-  run->host = host;
-  run->object = object_name;
-  run->offset = start_offset;
-  run->callback = reader->callback;
-  run->user = reader->user;
-  run->read_timeout_ms =
-      setting_int(ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS, ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS_DEF, 10, 600000);
-  run->progress_window_ms =
-      setting_int(ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS, ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS_DEF, 10, 3600000);
-  run->progress_min_bytes =
-      setting_int(ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES, ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES_DEF, 0, 1L << 30);
-  run->connect_budget_ms =
-      setting_int(ORVA_CFG_CLOUDREC_CONNECT_BUDGET_MS, ORVA_CFG_CLOUDREC_CONNECT_BUDGET_MS_DEF, 10, 600000);
-  run->max_record = static_cast<uint32_t>(
-      setting_int(ORVA_CFG_CLOUDREC_MAX_RECORD_BYTES, ORVA_CFG_CLOUDREC_MAX_RECORD_BYTES_DEF, 64, 256L * 1024 * 1024));
-  dbg("OrvaCloudPlay cloud->bucketname :%s\n", run->bucket.c_str());
-  dbg("OrvaCloudPlay cloud->hostname :%s\n", run->host.c_str());
-  dbg("OrvaCloudPlay cloud->filename :%s\n", run->object.c_str());
-  if (!cloudrec::start_run(run)) return -1;
-  reader->run = std::move(run);
-  dbg("OrvaCloudPlay open suc\n");
-  return 0;
+  return orvacloudplay(reader, start_offset, bucket, host, object_name);
 }
 
 orva_cloud_av_data *OrvaCloudReadVideo(orva_cloud_reader *reader) {
@@ -169,7 +190,7 @@ orva_cloud_av_data *OrvaCloudReadVideo(orva_cloud_reader *reader) {
     dbg("OrvaCloudReadVideo Invalid param\n");
     return nullptr;
   }
-  return read_record(reader, true, __func__);
+  return orvacloudreadvideo(reader);
 }
 
 orva_cloud_av_data *OrvaCloudReadAudio(orva_cloud_reader *reader) {
@@ -177,7 +198,7 @@ orva_cloud_av_data *OrvaCloudReadAudio(orva_cloud_reader *reader) {
     dbg("OrvaCloudReadAudio Invalid param\n");
     return nullptr;
   }
-  return read_record(reader, false, __func__);
+  return orvacloudreadaudio(reader);
 }
 
 void OrvaCloudDestroyAVData(orva_cloud_av_data *data) {
@@ -236,14 +257,7 @@ int OrvaCloudUninit(orva_cloud_reader *reader) {
     dbg("OrvaCloudUninit called from its own callback; refused\n");
     return -3;
   }
-  if (reader->run) cloudrec::stop_run(reader->run, stop_wait_ms());
-  reader->run.reset();
-  twofish_key_free(reader->video_key);
-  twofish_key_free(reader->audio_key);
-  std::fill(reader->secret.begin(), reader->secret.end(), '\0');
-  delete reader;
-  dbg("OrvaCloudUninit  resouce free finish\n");
-  return 0;
+  return orvaclouduninit(reader);
 }
 
 }  // extern "C"

@@ -90,12 +90,13 @@ void give_buffer(Run &r, unsigned char *b) {
 
 // Posts a chunk buffer holding len bytes (the queue owns it then, or it is given back);
 // waits for a free slot while reading is set. The parser is not woken.
+// log name: cloudread
 bool post_chunk(Run &r, unsigned char *buf, int len, int seq) {
   auto *slot = static_cast<RawChunk *>(wait_slot(
       r.chunk_taken, [&r] { return message_queue_message_alloc(&r.raw); }, [&r] { return r.reading.load(); },
       [&r] {
         r.chunk_posted.wake();  // whatever was not told yet
-        dbg("post_chunk:[%lu] raw queue full, waiting\n", self_id());
+        dbg("cloudread:[%lu] raw queue full, waiting\n", self_id());
       }));
   if (slot && !r.reading.load()) {
     message_queue_message_free(&r.raw, slot);
@@ -181,26 +182,27 @@ Got receive(Run &r, orva_cloud_conn *conn, Progress &pg, unsigned char *buf, int
 }
 
 // receive(), with the end of the playback logged and its reason set when nothing came.
+// log name: cloudread
 bool receive_or_end(Run &r, orva_cloud_conn *conn, Progress &pg, unsigned char *buf, int cap, int *n, bool head,
                     bool *unsent) {
   const Got g = receive(r, conn, pg, buf, cap, n, unsent);
   if (g == Got::Data) return true;
   if (g == Got::Stopped) {
-    dbg("receive_or_end:[%lu] lib erro so External control it quit\n", self_id());
+    dbg("cloudread:[%lu] lib erro so External control it quit\n", self_id());
     return false;
   }
   if (g == Got::Stalled) {
-    dbg(head ? "receive_or_end:[%lu] 5m header orva_cloud_conn_select timeout\n"
-             : "receive_or_end:[%lu] 5m body orva_cloud_conn_select timeout\n",
+    dbg(head ? "cloudread:[%lu] 5m header orva_cloud_conn_select timeout\n"
+             : "cloudread:[%lu] 5m body orva_cloud_conn_select timeout\n",
         self_id());
     set_reason(r, ORVA_CLOUD_ERR_STALL);
   } else if (g == Got::Slow) {
-    dbg("receive_or_end:[%lu] %s: fewer than %lld bytes in %d ms, the store is too slow\n", self_id(),
+    dbg("cloudread:[%lu] %s: fewer than %lld bytes in %d ms, the store is too slow\n", self_id(),
         head ? "5m header" : "5m body", static_cast<long long>(r.progress_min_bytes), r.progress_window_ms);
     set_reason(r, ORVA_CLOUD_ERR_SLOW);
   } else {
-    dbg(head ? "receive_or_end:[%lu] 5m header  orva_cloud_conn_recv erro\n"
-             : "receive_or_end:[%lu] 5k body orva_cloud_conn_recv fail\n",
+    dbg(head ? "cloudread:[%lu] 5m header  orva_cloud_conn_recv erro\n"
+             : "cloudread:[%lu] 5k body orva_cloud_conn_recv fail\n",
         self_id());
     set_reason(r, ORVA_CLOUD_ERR_ANSWER);
   }
@@ -212,6 +214,7 @@ bool has_object_number(const std::string &name) {
   return name.size() >= d && name.find_first_not_of("0123456789", name.size() - d) == std::string::npos;
 }
 
+// log name: ___orvaeuccloudcallback
 void end_thread(Run &r) {
   bool last;
   {
@@ -223,7 +226,7 @@ void end_thread(Run &r) {
       std::lock_guard<std::mutex> lock(r.cb_mu);
       if (!r.stopping && r.armed) {
         r.armed = false;
-        dbg("end_thread have erro to callback usr func\n");
+        dbg("___orvaeuccloudcallback have erro to callback usr func\n");
         if (r.callback) r.callback(r.user);
       }
     }
@@ -236,6 +239,7 @@ void end_thread(Run &r) {
 }
 
 // One object: request, answer head, body. Returns false when the playback ends.
+// log name: cloudread
 bool read_object(Run &r, orva_cloud_conn *conn, const std::string &name, int64_t offset, int seq, bool first,
                  std::vector<unsigned char> &buf) {
   RequestInput in;
@@ -248,18 +252,16 @@ bool read_object(Run &r, orva_cloud_conn *conn, const std::string &name, int64_t
   in.offset = offset;
   in.now = time(nullptr);
   RequestError err;
-  std::string why;
-  std::string request = build_request(in, &err, &why);
+  std::string request = build_request(in, &err);
   if (request.empty()) {
-    dbg("read_object %s", why.c_str());
-    dbg("read_object:[%lu] ___orvaeuccloudurl fail\n", self_id());
+    dbg("cloudread:[%lu] ___orvaeuccloudurl fail\n", self_id());
     set_reason(r, err == RequestError::Site ? ORVA_CLOUD_ERR_SITE : ORVA_CLOUD_ERR_ARGS);
     return false;
   }
   if (!r.reading.load()) return false;
   uint32_t budget = static_cast<uint32_t>(r.connect_budget_ms) * 1000u;
   if (orva_cloud_conn_connect_budget(conn, r.host.c_str(), request.c_str(), ORVA_CLOUDREC_PORT, &budget) != 0) {
-    dbg("read_object:[%lu] orva_cloud_conn_connect fail\n", self_id());
+    dbg("cloudread:[%lu] orva_cloud_conn_connect fail\n", self_id());
     set_reason(r, ORVA_CLOUD_ERR_CONNECT);
     return false;
   }
@@ -276,24 +278,25 @@ bool read_object(Run &r, orva_cloud_conn *conn, const std::string &name, int64_t
         parse_answer_head(reinterpret_cast<const char *>(buf.data()), static_cast<size_t>(have), kChunkMax, &head);
     if (h == HeadResult::Incomplete) continue;
     if (h == HeadResult::Ok) break;
-    static const char *const kWhy[] = {"",
-                                       "",
-                                       " HTTP version erro",
-                                       " Content-Length not find",
-                                       " content-Length end postion not find",
-                                       " body postion not find"};
-    dbg("read_object:[%lu] 5m header%s\n", self_id(), kWhy[static_cast<int>(h)]);
+    if (h == HeadResult::NotHttp)
+      dbg("cloudread:[%lu] 5m header  HTTP version erro\n", self_id());
+    else if (h == HeadResult::NoLength)
+      dbg("cloudread:[%lu] 5m header Content-Length not find\n", self_id());
+    else if (h == HeadResult::BadLength)
+      dbg("cloudread:[%lu] 5m header content-Length end postion not find\n", self_id());
+    else
+      dbg("cloudread:[%lu] 5m header body postion not find\n", self_id());
     set_reason(r, ORVA_CLOUD_ERR_ANSWER);
     return false;
   }
   if (head.status < 200 || head.status > 299) {
-    dbg("read_object:[%lu] 5m header status greater than 300\n", self_id());
+    dbg("cloudread:[%lu] 5m header status greater than 300\n", self_id());
     // The object after the last one is missing: the recording is over.
     set_reason(r, !first && head.status == 404 ? ORVA_CLOUD_END : ORVA_CLOUD_ERR_STATUS);
     return false;
   }
   if (head.content_length <= ORVA_CLOUDREC_TRAILER || head.content_length > ORVA_CLOUDREC_OBJECT_MAX) {
-    dbg("read_object:[%lu] 5m header Content-Length %lld refused\n", self_id(),
+    dbg("cloudread:[%lu] 5m header Content-Length %lld refused\n", self_id(),
         static_cast<long long>(head.content_length));
     set_reason(r, ORVA_CLOUD_ERR_ANSWER);
     return false;
@@ -338,6 +341,7 @@ bool read_object(Run &r, orva_cloud_conn *conn, const std::string &name, int64_t
   return true;
 }
 
+// log name: cloudread
 void *cloud_read(void *arg) {
   std::shared_ptr<Run> keep = std::move(*static_cast<std::shared_ptr<Run> *>(arg));
   delete static_cast<std::shared_ptr<Run> *>(arg);
@@ -351,10 +355,10 @@ void *cloud_read(void *arg) {
   } else {
     orva_cloud_conn *conn = orva_cloud_conn_create();
     if (!conn) {
-      dbg("cloud_read[%lu] orva_cloud_create fail\n", self_id());
+      dbg("cloudread[%lu] orva_cloud_create fail\n", self_id());
       set_reason(r, ORVA_CLOUD_ERR_MEMORY);
     } else if (!has_object_number(name)) {
-      dbg("cloud_read:[%lu] object name without its 8-digit number\n", self_id());
+      dbg("cloudread:[%lu] object name without its 8-digit number\n", self_id());
       set_reason(r, ORVA_CLOUD_ERR_ARGS);
     } else {
       orva_cloud_conn_set_log(conn, dbg);
@@ -368,25 +372,26 @@ void *cloud_read(void *arg) {
         if (!r.reading.load()) break;
         std::string next;
         if (!next_object_name(name, &next)) {
-          dbg("cloud_read:[%lu] no object number after the last\n", self_id());
+          dbg("cloudread:[%lu] no object number after the last\n", self_id());
           set_reason(r, ORVA_CLOUD_END);
           break;
         }
         name = next;
         offset = 0;
-        dbg("cloud_read:[%lu] next object %s\n", self_id(), name.c_str());
+        dbg("cloudread:[%lu] next object %s\n", self_id(), name.c_str());
       }
     }
     if (conn) orva_cloud_conn_destory(conn);
     orva_cloud_conn_deinit();
   }
-  dbg("cloud_read:[%lu] read data thread will be quit\n", self_id());
+  dbg("cloudread:[%lu] read data thread will be quit\n", self_id());
   post_end(r);
   end_thread(r);
   t_run = nullptr;
   return nullptr;
 }
 
+// log name: cloudparse
 bool post_record(Run &r, RecordBody b) {
   const bool audio = b.type == ORVA_CLOUD_AV_AUDIO;
   message_queue *q = audio ? &r.audio : &r.video;
@@ -395,7 +400,7 @@ bool post_record(Run &r, RecordBody b) {
       [&r, audio] {
         // What was posted and not told yet is what the reads must take first.
         r.record_posted.wake();
-        dbg("post_record:[%lu] %s queue full, waiting\n", self_id(), audio ? "audio" : "video");
+        dbg("cloudparse:[%lu] %s queue full, waiting\n", self_id(), audio ? "audio" : "video");
       }));
   if (!slot) {
     std::free(b.block);
@@ -408,6 +413,7 @@ bool post_record(Run &r, RecordBody b) {
   return true;
 }
 
+// log name: cloudparse
 void *cloud_parse(void *arg) {
   std::shared_ptr<Run> keep = std::move(*static_cast<std::shared_ptr<Run> *>(arg));
   delete static_cast<std::shared_ptr<Run> *>(arg);
@@ -439,13 +445,13 @@ void *cloud_parse(void *arg) {
       r.record_posted.wake();
     }
     const auto &st = parser.stats();
-    dbg("cloud_parse:[%lu] records %llu, unknown types skipped %llu, bad lengths %llu\n", self_id(),
+    dbg("cloudparse:[%lu] records %llu, unknown types skipped %llu, bad lengths %llu\n", self_id(),
         static_cast<unsigned long long>(st.records), static_cast<unsigned long long>(st.skipped_types),
         static_cast<unsigned long long>(st.bad_lengths));
   }
   // The reader has nobody to hand to any more.
   r.reading.store(false);
-  dbg("cloud_parse:[%lu] parse data thread will be quit\n", self_id());
+  dbg("cloudparse:[%lu] parse data thread will be quit\n", self_id());
   end_thread(r);
   t_run = nullptr;
   return nullptr;
@@ -486,6 +492,7 @@ void set_reason(Run &r, int reason) {
 
 bool on_run_thread(const Run *run) { return run && t_run == run; }
 
+// log name: orvacloudplay
 bool start_run(const std::shared_ptr<Run> &run) {
   Run &r = *run;
   r.reading.store(true);
@@ -497,7 +504,7 @@ bool start_run(const std::shared_ptr<Run> &run) {
   auto *a = new std::shared_ptr<Run>(run);
   if (!run_on_thread(cloud_read, a)) {
     delete a;
-    dbg("start_run pthread_create cloudread erro..\n");
+    dbg("orvacloudplay pthread_create cloudread erro..\n");
     std::lock_guard<std::mutex> lock(r.done_mu);
     r.running = 0;
     return false;
@@ -505,7 +512,7 @@ bool start_run(const std::shared_ptr<Run> &run) {
   auto *b = new std::shared_ptr<Run>(run);
   if (!run_on_thread(cloud_parse, b)) {
     delete b;
-    dbg("start_run pthread_create cloudparse erro..\n");
+    dbg("orvacloudplay pthread_create cloudparse erro..\n");
     {
       std::lock_guard<std::mutex> lock(r.done_mu);
       --r.running;

@@ -41,11 +41,11 @@ void RecordParser::reset_record() {
   m_head_have = 0;
 }
 
+// log name: cloudparse
 bool RecordParser::continue_held() {
   m_marker_pending = false;
   ++m_stats.continued;
-  dbg("RecordParser::continue_held:[%lu] this block the first eight bytes no equal zero so have prev block data\n",
-      self_id());
+  dbg("cloudparse:[%lu] this block the first eight bytes no equal zero so have prev block data\n", self_id());
   return m_lost || walk(m_marker_buf, m_marker_have);
 }
 
@@ -60,6 +60,7 @@ bool RecordParser::finish() {
   return continue_held();
 }
 
+// log name: cloudparse
 bool RecordParser::feed(int seq, const unsigned char *p, size_t len) {
   if (seq != m_seq || !m_seen_object) {
     if (!finish()) return false;
@@ -91,7 +92,7 @@ bool RecordParser::feed(int seq, const unsigned char *p, size_t len) {
       m_marker_pending = false;
       if (m_in_record || m_head_have) {
         ++m_stats.dropped_partial;
-        dbg("RecordParser::feed:[%lu] object marker drops the record in progress\n", self_id());
+        dbg("cloudparse:[%lu] object marker drops the record in progress\n", self_id());
       }
       reset_record();
       m_lost = false;
@@ -118,6 +119,7 @@ bool RecordParser::finish_record() {
   return m_emit(b);
 }
 
+// log name: cloudparse
 bool RecordParser::walk(const unsigned char *p, size_t len) {
   while (len > 0) {
     if (m_in_record) {
@@ -137,7 +139,7 @@ bool RecordParser::walk(const unsigned char *p, size_t len) {
     p += take;
     len -= take;
     if (m_head_have < sizeof m_head) {
-      dbg("RecordParser::walk:[%lu] this block last enough four bytes:%d\n", self_id(), static_cast<int>(m_head_have));
+      dbg("cloudparse:[%lu] this block last enough four bytes:%d\n", self_id(), static_cast<int>(m_head_have));
       return true;
     }
     m_head_have = 0;
@@ -146,7 +148,7 @@ bool RecordParser::walk(const unsigned char *p, size_t len) {
       // The stream cannot be framed past a bad length: wait for the next object's marker.
       ++m_stats.bad_lengths;
       m_lost = true;
-      dbg("RecordParser::walk:[%lu] record length %u refused; skipping to the next object\n", self_id(), total);
+      dbg("cloudparse:[%lu] record length %u refused; skipping to the next object\n", self_id(), total);
       return true;
     }
     m_type = m_head[4];
@@ -159,9 +161,9 @@ bool RecordParser::walk(const unsigned char *p, size_t len) {
       if (m_body)
         m_body[0] = m_type;
       else
-        dbg("RecordParser::walk:[%lu] no memory for a record of %u bytes; skipped\n", self_id(), total);
+        dbg("cloudparse:[%lu] no memory for a record of %u bytes; skipped\n", self_id(), total);
     } else {
-      dbg("RecordParser::walk:[%lu] hello baby this data unkown:%d\n", self_id(), m_type);
+      dbg("cloudparse:[%lu] hello baby this data unkown:%d\n", self_id(), m_type);
     }
   }
   return true;

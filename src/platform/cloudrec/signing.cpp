@@ -11,6 +11,7 @@
 
 #include "orva/cloudrec.h"
 #include "orva/protocol_constants.h"
+#include "runtime/log.h"
 
 int orva_cloud_gmt_date(char out[64], time_t t) {
   // Fixed English names: strftime would follow the process locale.
@@ -103,35 +104,36 @@ std::string sign(const std::string &secret, const std::string &date, const std::
   return n > 0 ? std::string(b64, static_cast<size_t>(n)) : std::string();
 }
 
-std::string build_request(const RequestInput &in, RequestError *err, std::string *why) {
+// log names: ___orvaeuccloudurl, ___orvaeuccloudurlresult, cloudread
+std::string build_request(const RequestInput &in, RequestError *err) {
   *err = RequestError::None;
   if (in.site == ORVA_CLOUD_SITE_HUAWEI || in.site == ORVA_CLOUD_SITE_GOOGLE ||
       (in.site != ORVA_CLOUD_SITE_AWS && in.site != ORVA_CLOUD_SITE_OSS)) {
     *err = RequestError::Site;
     if (in.site == ORVA_CLOUD_SITE_HUAWEI)
-      *why = "current cloud is huawei cloud\n";
+      dbg("___orvaeuccloudurl current cloud is huawei cloud\n");
     else if (in.site == ORVA_CLOUD_SITE_GOOGLE)
-      *why = "current cloud is google cloud\n";
+      dbg("___orvaeuccloudurl current cloud is google cloud\n");
     else
-      *why = "cloud save_site UNkown type:" + std::to_string(static_cast<uint32_t>(in.site)) + "\n";
+      dbg("___orvaeuccloudurlresult cloud save_site UNkown type:%u\n", static_cast<uint32_t>(in.site));
     return {};
   }
   if (!plain_name(in.bucket) || !plain_name(in.host) || in.object.empty() || in.object.size() > 1024 ||
       has_control(in.object) || !printable_token(in.key_id) || in.offset < 0 || in.offset >= ORVA_CLOUDREC_OBJECT_MAX) {
     *err = RequestError::Args;
-    *why = "bucket, host, object name or key id refused\n";
+    dbg("cloudread bucket, host, object name or key id refused\n");
     return {};
   }
   char date[64];
   if (orva_cloud_gmt_date(date, in.now) < 0) {
     *err = RequestError::Args;
-    *why = "date refused\n";
+    dbg("cloudread date refused\n");
     return {};
   }
   std::string sig = sign(in.secret, date, in.bucket, in.object);
   if (sig.empty()) {
     *err = RequestError::Args;
-    *why = "signature failed\n";
+    dbg("cloudread signature failed\n");
     return {};
   }
   const std::string path = percent_encode_path(in.object);

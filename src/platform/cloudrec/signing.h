@@ -35,11 +35,11 @@ enum class RequestError { None, Site, Args };
 std::string sign(const std::string &secret, const std::string &date, const std::string &bucket,
                  const std::string &object);
 
-// The whole request for the store kind, or an empty text and *err: Site for a refused or
-// unknown kind (why names the kind), Args for names that cannot go on the wire (control
+// The whole request for the store kind, or an empty text and *err (the reason logged):
+// Site for a refused or unknown kind, Args for names that cannot go on the wire (control
 // characters or spaces in the bucket or host, control characters in the object name, a
 // key id that is not printable). The object name is percent-encoded in the request line.
-std::string build_request(const RequestInput &in, RequestError *err, std::string *why);
+std::string build_request(const RequestInput &in, RequestError *err);
 
 // The name of the object after name: its last 8 characters are a decimal number, plus one
 // (zero-padded to 8). False when they are not 8 digits or the number would need a ninth.

@@ -178,12 +178,13 @@ int orvausrconn_send(orvausrconn *c, const void *buf, int len) {
   return -1;
 }
 
+// log name: orvarecvtcpmsg
 int orvausrconn_recv(orvausrconn *c, void *buf, int size) {
   if (!c || !buf || size <= 0) return -2;
   if (c->sock_type == ORVA_SOCK_RUDP) return orvarudp_recv(&c->rudp, buf, size);
   if (c->sock_type != ORVA_SOCK_TCP) return -2;
   if (c->sock < 0) {
-    dbg("orvausrconn_recv fd[%d] is invalid\n", c->sock);
+    dbg("orvarecvtcpmsg fd[%d] is invalid\n", c->sock);
     return -1;
   }
   for (int attempt = 0;; ++attempt) {
@@ -193,12 +194,11 @@ int orvausrconn_recv(orvausrconn *c, void *buf, int size) {
     int e = errno;
     bool transient = e == EINTR || e == EINPROGRESS || e == EAGAIN || e == EWOULDBLOCK;
     if (!transient) {
-      dbg(n == 0 ? "orvausrconn_recv recv(peer1)[%s]\n" : "orvausrconn_recv recv(peer3)[%s]\n",
-          n == 0 ? "end of stream" : strerror(e));
+      dbg(n == 0 ? "recv(peer1)[%s]\n" : "recv(peer3)[%s]\n", n == 0 ? "end of stream" : strerror(e));
       return -1;
     }
     if (attempt >= 6) {
-      dbg(n == 0 ? "orvausrconn_recv recv(peer4)[%s]\n" : "orvausrconn_recv recv(peer2)[%s]\n", strerror(e));
+      dbg(n == 0 ? "recv(peer4)[%s]\n" : "recv(peer2)[%s]\n", strerror(e));
       return -1;
     }
     // Nothing to take yet: wait up to 100 ms for the socket rather than a fixed nap.

@@ -133,6 +133,7 @@ namespace {
 
 // One P2P negotiation: what its steps share.
 struct P2pNego {
+  const char *fn = "orvaeucconninitbyp2p";
   orvaconn *conn;
   bool race;
   uint16_t srv_port;
@@ -155,14 +156,14 @@ struct P2pNego {
 bool p2p_nego_open(P2pNego &n) {
   orvaconn *conn = n.conn;
   if (conn->p2p_srv_ip == 0 || n.srv_port == 0 || conn->p2p_srv_port > 65535) {
-    dbg("%s no P2P server\n", __func__);
+    dbg("%s no P2P server\n", n.fn);
     return false;
   }
   conn->p2pinit_trans = orva_next_trans_id();
   uint32_t lip = 0;
   uint16_t lport = 0;
   if (!orvagetlocaladdr(&lip, &lport, conn->p2p_srv_ip, n.srv_port)) {
-    dbg("%s orvagetlocaladdr failed\n", __func__);
+    dbg("%s orvagetlocaladdr failed\n", n.fn);
     return false;
   }
   n.fd = orvacreateudpsock(lip, 0);
@@ -189,12 +190,12 @@ bool p2p_nego_open(P2pNego &n) {
                                  lport, 1, 0, "", static_cast<uint32_t>(nat.nat_type), oipt) ||
       !orva_rpc_RpcHeader_encode(&n.msg, ORVA_RPC_VERSION, "P2pInit", ORVA_RPC_REQUEST, 0, "", &body,
                                  conn->p2pinit_trans, orvaconn_encrypt_flag())) {
-    dbg("%s P2pInit encode failed\n", __func__);
+    dbg("%s P2pInit encode failed\n", n.fn);
     n.close_punch();
     return false;
   }
   if (!orvaconn_start_road(conn, Road::TcpListen)) {
-    dbg("%s the TCP-outside listener did not start\n", __func__);
+    dbg("%s the TCP-outside listener did not start\n", n.fn);
     n.res.start_failed = true;
     n.close_punch();
     return false;
@@ -207,7 +208,7 @@ bool p2p_nego_open(P2pNego &n) {
 bool p2p_nego_send(P2pNego &n, Clock::time_point now) {
   if (n.sends >= kInitSends || now < n.next_send) return true;
   if (orvasendudpmsg(n.fd, n.msg.buf, static_cast<int>(n.msg.len), n.conn->p2p_srv_ip, n.srv_port) != 0) {
-    dbg("%s orvasendudpmsg P2pInit failed\n", __func__);
+    dbg("%s orvasendudpmsg P2pInit failed\n", n.fn);
     return false;
   }
   ++n.sends;
@@ -227,7 +228,7 @@ void p2p_nego_on_init(P2pNego &n) {
   if (orva_version_compare(conn->p2pinit.device_ver, "0.0.5") > 0) {
     if (!orvaconn_start_road(conn, Road::Local)) n.res.start_failed = true;
   } else {
-    dbg("%s device ver len than 0.0.5 or not in subnet so local fail\n", __func__);
+    dbg("%s device ver len than 0.0.5 or not in subnet so local fail\n", n.fn);
     conn->local_failed.store(1);
     orvaconn_wake(conn);
   }
@@ -242,10 +243,10 @@ void p2p_nego_on_info(P2pNego &n, const orva_rpc_RpcHeader &h) {
   orva_rpc_bodybuf b;
   bool decoded = orva_rpc_body_open(&h, &b) == ORVA_BODY_OK && P2pInfo_RpcRequest_decode(&conn->p2pinfo, &b);
   if (!decoded) {
-    dbg("%s P2pInfo does not decode\n", __func__);
+    dbg("%s P2pInfo does not decode\n", n.fn);
     conn->p2p_failed.store(1);
   } else if (n.race && !orvaconn_nat_valid()) {
-    dbg("%s orvaconnnatcheck invalid\n", __func__);
+    dbg("%s orvaconnnatcheck invalid\n", n.fn);
     conn->p2p_failed.store(1);
   } else {
     add_known(conn, conn->p2pinfo.p2p_info.p2p_ipaddr);
@@ -268,7 +269,7 @@ bool p2p_nego_receive(P2pNego &n, Clock::time_point now, Clock::time_point until
   int r = ::poll(&p, 1, static_cast<int>(std::min<long long>(ms, 200)));
   if (r < 0) {
     if (errno == EINTR) return true;
-    dbg("%s poll failed\n", __func__);
+    dbg("%s poll failed\n", n.fn);
     return false;
   }
   if (r == 0) return true;
@@ -283,11 +284,11 @@ bool p2p_nego_receive(P2pNego &n, Clock::time_point now, Clock::time_point until
   if (from_ip != conn->p2p_srv_ip || from_port != n.srv_port || h.trans_id != conn->p2pinit_trans) {
     char ft[16];
     orva_ip_to_text(from_ip, ft);
-    dbg("%s ignores %s from %s:%u\n", __func__, h.method, ft, static_cast<unsigned>(from_port));
+    dbg("%s ignores %s from %s:%u\n", n.fn, h.method, ft, static_cast<unsigned>(from_port));
     return true;
   }
   if (h.has_code && h.code != 0) {
-    dbg("%s %s refused code[%u] msg[%s]\n", __func__, h.method, h.code, h.code_msg);
+    dbg("%s %s refused code[%u] msg[%s]\n", n.fn, h.method, h.code, h.code_msg);
     return true;
   }
   if (!n.res.got_info && std::strcmp(h.method, "P2pInfo") == 0 && h.rpc_type == ORVA_RPC_REQUEST) {
@@ -296,7 +297,7 @@ bool p2p_nego_receive(P2pNego &n, Clock::time_point now, Clock::time_point until
     std::memset(&conn->p2pinit, 0, sizeof conn->p2pinit);
     orva_rpc_bodybuf b;
     if (orva_rpc_body_open(&h, &b) != ORVA_BODY_OK || !P2pInit_RpcResponse_decode(&conn->p2pinit, &b)) {
-      dbg("%s P2pInit answer does not decode\n", __func__);
+      dbg("%s P2pInit answer does not decode\n", n.fn);
       return true;
     }
     conn->p2pinit_received.store(1);
@@ -307,6 +308,7 @@ bool p2p_nego_receive(P2pNego &n, Clock::time_point now, Clock::time_point until
 
 }  // namespace
 
+// log name: orvaeucconninitbyp2p
 P2pNegoResult orvaconn_p2p_negotiate(orvaconn *conn, P2pNegoMode mode) {
   P2pNego n(conn, mode);
   if (!p2p_nego_open(n)) return n.res;

@@ -75,27 +75,29 @@ std::string make_key(const char *id, const char *user, const char *pass) {
   return k;
 }
 
-uint32_t key_hash(const void *key) {
+uint32_t orva_conn_hash_hash(const void *key) {
   return static_cast<uint32_t>(std::hash<std::string>{}(static_cast<const char *>(key)));
 }
-bool key_compare(const void *stored, const void *key) {
+bool orva_conn_hash_compare(const void *stored, const void *key) {
   if (!stored || !key) {
-    dbg("key_compare key missing\n");
+    dbg("orva_conn_hash_compare key missing\n");
     return false;
   }
   return std::strcmp(static_cast<const char *>(stored), static_cast<const char *>(key)) == 0;
 }
-void *key_copy(const void *key) {
+void *orva_conn_hash_copy_key(const void *key) {
   const char *k = static_cast<const char *>(key);
   size_t n = std::strlen(k);
   auto *c = new (std::nothrow) char[n + 1];
   if (c) std::memcpy(c, k, n + 1);
   return c;
 }
-void key_delete(void *key) { delete[] static_cast<char *>(key); }
-void rec_delete(void *rec) { delete static_cast<orvaconnhelp *>(rec); }
+void orva_conn_hash_delete_key(void *key) { delete[] static_cast<char *>(key); }
+void orva_conn_delete_rec_callback(void *rec) { delete static_cast<orvaconnhelp *>(rec); }
 
-std::mutex &stripe_of(const std::string &key) { return pt().stripes[key_hash(key.c_str()) & (kStripes - 1)]; }
+std::mutex &stripe_of(const std::string &key) {
+  return pt().stripes[orva_conn_hash_hash(key.c_str()) & (kStripes - 1)];
+}
 
 bool table_find(const std::string &key, orvaconnhelp *out) {
   Pretreatment &p = pt();
@@ -162,6 +164,7 @@ void th_checkconnhelp(orvaconnhelp *rec) {
 }
 
 // One GetConnHelp for up to four devices, then a probe thread per answered device.
+// log name: orvaconngetconnhelp
 void treat_batch(const std::vector<mslive_dev> &batch) {
   Pretreatment &p = pt();
   orva_devid_slot ids[kBatch];
@@ -172,7 +175,7 @@ void treat_batch(const std::vector<mslive_dev> &batch) {
   GetConnHelp_RpcResponse rsp;
   if (!orvagetconnhelp_once(orvaconn_connpolicy_ip(), orvaconn_connpolicy_port(), orvaconn_time_budget(), user.c_str(),
                             pass.c_str(), static_cast<uint32_t>(batch.size()), ids, &rsp)) {
-    dbg("treat_batch orvagetnetinfo_once failed\n");
+    dbg("orvaconngetconnhelp orvagetnetinfo_once failed\n");
     return;
   }
   const uint32_t outside = orva_ip_from_text(rsp.outside_ip);
@@ -181,7 +184,7 @@ void treat_batch(const std::vector<mslive_dev> &batch) {
     char a[16], b[16];
     orva_ip_to_text(outside, a);
     orva_ip_to_text(last, b);
-    dbg("treat_batch found outside_ip change [%s] vs [%s]\n", a, b);
+    dbg("orvaconngetconnhelp found outside_ip change [%s] vs [%s]\n", a, b);
     orvaconn_nat_invalidate();
   }
   std::vector<std::thread> probes;
@@ -192,28 +195,28 @@ void treat_batch(const std::vector<mslive_dev> &batch) {
     for (const mslive_dev &d : batch)
       if (std::strcmp(d.device_id, info.device_id) == 0) dev = &d;
     if (!dev) {
-      dbg("treat_batch answer for %s that was not asked for, ignored\n", info.device_id);
+      dbg("orvaconngetconnhelp answer for %s that was not asked for, ignored\n", info.device_id);
       continue;
     }
     auto *rec = new (std::nothrow) orvaconnhelp();
     if (!rec) {
-      dbg("treat_batch calloc orvaconnhelp failed\n");
+      dbg("orvaconngetconnhelp calloc orvaconnhelp failed\n");
       continue;
     }
     rec->info = info;
     copy_text(rec->user_name, sizeof rec->user_name, dev->user_name);
     copy_text(rec->user_pass, sizeof rec->user_pass, dev->user_pass);
-    dbg("treat_batch %s nat[%u] ver[%s] upnp[%u]\n", info.device_id, info.nat_type,
+    dbg("orvaconngetconnhelp %s nat[%u] ver[%s] upnp[%u]\n", info.device_id, info.nat_type,
         info.has_device_ver ? info.device_ver : "", info.upnp_status);
     try {
       probes.emplace_back(th_checkconnhelp, rec);
     } catch (const std::exception &) {
-      dbg("treat_batch pthread_create th_checkconnhelp failed\n");
+      dbg("orvaconngetconnhelp pthread_create th_checkconnhelp failed\n");
       delete rec;
     }
   }
   for (std::thread &t : probes) t.join();
-  dbg("treat_batch GETCONNHELPINFO SUCCESS\n");
+  dbg("GETCONNHELPINFO SUCCESS\n");
 }
 
 void th_pretreatment() {
@@ -242,6 +245,7 @@ void th_pretreatment() {
 
 // Queues copies of devices that are neither known nor already waiting, all at once, so
 // one pass sees the whole list (and asks for it in batches of four). False without memory.
+// log name: orvaconnsetdevicelist
 bool queue_devices(const mslive_dev *devs, int count) {
   Pretreatment &p = pt();
   std::vector<mslive_dev> fresh;
@@ -259,7 +263,7 @@ bool queue_devices(const mslive_dev *devs, int count) {
     c.is_media = devs[i].is_media;
     if (!c.device_id[0]) continue;
     if (table_find(make_key(c.device_id, c.user_name, c.user_pass), nullptr)) {
-      dbg("queue_devices device_id: %s already exist\n", c.device_id);
+      dbg("orvaconnsetdevicelist device_id: %s already exist\n", c.device_id);
       continue;
     }
     fresh.push_back(c);
@@ -303,18 +307,19 @@ int orvaconnsetdevicelist(int count, const mslive_dev *devs) {
 
 int lib_orvaeucconn_setdevicelist(int count, const mslive_dev *devs) { return orvaconnsetdevicelist(count, devs); }
 
+// log name: orvaconninit
 bool orvaconn_pretreatment_start(void) {
   Pretreatment &p = pt();
   if (p.th.joinable()) return true;
   p.table = orva_hash_table{};
-  p.table.compare = key_compare;
-  p.table.hash = key_hash;
-  p.table.copy_key = key_copy;
-  p.table.delete_key = key_delete;
-  p.table.delete_rec = rec_delete;
+  p.table.compare = orva_conn_hash_compare;
+  p.table.hash = orva_conn_hash_hash;
+  p.table.copy_key = orva_conn_hash_copy_key;
+  p.table.delete_key = orva_conn_hash_delete_key;
+  p.table.delete_rec = orva_conn_delete_rec_callback;
   p.table.bucket_count = kBuckets;
   if (orva_hash_init(&p.table) != ORVA_HASH_OK) {
-    dbg("orvaconn_pretreatment_start orva_hash_init failed, no pretreatment\n");
+    dbg("orvaconninit orva_hash_init failed, no pretreatment\n");
     p.table_ok.store(false);
     return false;
   }
@@ -328,7 +333,7 @@ bool orvaconn_pretreatment_start(void) {
   try {
     p.th = std::thread(th_pretreatment);
   } catch (const std::exception &e) {
-    dbg("orvaconn_pretreatment_start pthread_create th_pretreatment failed: %s\n", e.what());
+    dbg("orvaconninit pthread_create th_pretreatment failed: %s\n", e.what());
     std::lock_guard<std::mutex> l(p.list_mu);
     p.run = false;
   }
@@ -374,6 +379,7 @@ bool orvaconn_table_get(const char *device_id, const char *user_name, const char
   return table_find(make_key(device_id, user_name, user_pass), out);
 }
 
+// log names: orvaconnchecknatinvalid, orvaconndelrecfromtbl
 orvaconn *orvaconnconect_v2(const char *device_id, const char *user_name, const char *user_pass) {
   const char *fn = __func__;
   if (!device_id || !*device_id || strnlen(device_id, ORVA_DEVICE_ID_MAX + 1) > ORVA_DEVICE_ID_MAX || !user_name ||
@@ -439,7 +445,7 @@ orvaconn *orvaconnconect_v2(const char *device_id, const char *user_name, const 
     const int32_t dev_nat = static_cast<int32_t>(h.info.nat_type);
     if (orva_ip_from_text(h.info.outside_ip) != own.outside_ip &&
         (!orvaconn_nat_valid() || orvaconn_nat_pair_refused(own.nat_type, dev_nat))) {
-      dbg("orvaconnconect_v2 srcnat and dstnat between  can not punch ...!\n");
+      dbg("orvaconnchecknatinvalid srcnat and dstnat between  can not punch ...!\n");
       next = Next::Relay;
     } else {
       conn->p2p_srv_ip = orva_ip_from_text(h.info.p2p_ip);
@@ -478,7 +484,7 @@ orvaconn *orvaconnconect_v2(const char *device_id, const char *user_name, const 
   if (next == Next::Fallback) {
     // What the table said did not hold: learn the device anew.
     if (table_remove(key)) {
-      dbg("orvaconnconect_v2 del key success\n");
+      dbg("orvaconndelrecfromtbl del key success\n");
       queue_one(device_id, user_name, user_pass);
     }
     conn->err_code.store(0);

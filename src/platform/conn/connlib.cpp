@@ -50,14 +50,14 @@ uint16_t orvaconn_connpolicy_next_port(void) {
   return next;
 }
 
-int lib_orvaeucconn_init(void) {
+static int orvaconninit(void) {
   std::lock_guard<std::mutex> lock(g_init_lock);
   if (g_inited.load()) {
-    dbg("lib_orvaeucconn_init already init\n");
+    dbg("orvaconninit already init\n");
     return 0;
   }
   if (orvarudp_init() != 0) {
-    dbg("lib_orvaeucconn_init orvarudp_init failed\n");
+    dbg("orvaconninit orvarudp_init failed\n");
     return -1;
   }
   g_stopping.store(false);
@@ -67,13 +67,13 @@ int lib_orvaeucconn_init(void) {
   orvasrvport_initrelayports(ORVA_PORT_RELAY_BASE);
   orvasrvport_initp2pports(ORVA_PORT_P2P_BASE);
   // Both threads are optional: connects go on without them (v1 for every device, no P2P).
-  if (!orvaconn_natcheck_start()) dbg("lib_orvaeucconn_init the NAT check did not start\n");
-  if (!orvaconn_pretreatment_start()) dbg("lib_orvaeucconn_init no connection table, no pretreatment\n");
+  if (!orvaconn_natcheck_start()) dbg("orvaconninit the NAT check did not start\n");
+  if (!orvaconn_pretreatment_start()) dbg("orvaconninit no connection table, no pretreatment\n");
   g_inited.store(true);
   return 0;
 }
 
-void lib_orvaeucconn_deinit(void) {
+static void orvaconndeinit(void) {
   std::lock_guard<std::mutex> lock(g_init_lock);
   if (!g_inited.load()) return;
   g_stopping.store(true);
@@ -85,6 +85,10 @@ void lib_orvaeucconn_deinit(void) {
   g_budget.store(0);
   g_inited.store(false);
 }
+
+int lib_orvaeucconn_init(void) { return orvaconninit(); }
+
+void lib_orvaeucconn_deinit(void) { orvaconndeinit(); }
 
 int lib_orvaeucconn_setconnpolicy(const char *ipv4) {
   if (!ipv4) {

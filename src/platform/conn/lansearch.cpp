@@ -160,9 +160,10 @@ int open_and_ask(bool multicast, const orva_localsearch_arg *a, const char *devi
 
 // One search thread: its list holds one node per device id (the first answer of each, in
 // order of arrival) and at most `bound` of them; the rest is counted.
+// log names: local_broad_search, local_multicast_search
 orva_localsearch_data *search_thread(const orva_localsearch_arg *a, bool multicast, size_t bound,
                                      orva_localsearch_counts *counts) {
-  const char *fn = __func__;
+  const char *fn = multicast ? "local_multicast_search" : "local_broad_search";
   int fd = open_and_ask(multicast, a, nullptr, fn);
   if (fd < 0) return nullptr;
   orva_localsearch_data *head = nullptr, **tail = &head;
@@ -245,6 +246,7 @@ orva_localsearch_data *merge_counted(orva_localsearch_data *bcast, orva_localsea
   return head;
 }
 
+// log name: orvaeuclocalsearcyh
 orva_localsearch_data *search(int device_type, int port, int encrypt_flag, int timeout_us, const char *fn,
                               bool log_empty, orva_localsearch_counts *counts) {
   orva_localsearch_arg a{port, encrypt_flag, timeout_us, device_type};
@@ -267,7 +269,7 @@ orva_localsearch_data *search(int device_type, int port, int encrypt_flag, int t
                             bt.counts.over + mt.counts.over};
   orva_localsearch_data *list = nullptr;
   if (!b && !m) {
-    if (log_empty) dbg("search not find any device\n");
+    if (log_empty) dbg("orvaeuclocalsearcyh not find any device\n");
   } else {
     if (!m)
       dbg("%s muiltcast search is null, but broadcast not null\n", fn);
@@ -305,9 +307,10 @@ orva_localsearch_data *orva_localsearch_merge(orva_localsearch_data *bcast, orva
   return merge_counted(bcast, mcast, search_bound(), &c);
 }
 
+// log name: orvaeuclocalsearch_v2
 orva_localsearch_data *orva_localsearch_counted(int device_type, int port, int encrypt_flag, int timeout_us,
                                                 orva_localsearch_counts *counts) {
-  return search(device_type, port, encrypt_flag, timeout_us, __func__, false, counts);
+  return search(device_type, port, encrypt_flag, timeout_us, "orvaeuclocalsearch_v2", false, counts);
 }
 
 void orva_localsearch_free(orva_localsearch_data *list) {
@@ -351,16 +354,8 @@ struct SpecialSearch {
   SearchDevice_RpcResponse found[2];
 };
 
-struct SpecialThreadArg {
-  SpecialSearch *s;
-  int which;  // 0 broadcast, 1 multicast
-};
-
-void *special_thread(void *p) {
-  auto *ta = static_cast<SpecialThreadArg *>(p);
-  SpecialSearch *s = ta->s;
-  const int w = ta->which;
-  const char *fn = __func__;
+// One thread of a single-device search: w 0 broadcast, 1 multicast; fn its name.
+void special_search(SpecialSearch *s, int w, const char *fn) {
   int status = 2;
   int fd = open_and_ask(w == 1, &s->arg, s->device_id, fn);
   if (fd >= 0) {
@@ -392,6 +387,15 @@ void *special_thread(void *p) {
     s->status[w] = status;
   }
   s->changed.notify_all();
+}
+
+void *local_broad_search_special_device(void *s) {
+  special_search(static_cast<SpecialSearch *>(s), 0, __func__);
+  return nullptr;
+}
+
+void *local_multicast_search_special_device(void *s) {
+  special_search(static_cast<SpecialSearch *>(s), 1, __func__);
   return nullptr;
 }
 
@@ -408,11 +412,11 @@ int orvaeuclocalsearchspecialdevice(int device_type, const char *device_id, int 
   auto *s = new SpecialSearch();
   s->arg = {port, encrypt_flag, timeout_us, device_type};
   std::snprintf(s->device_id, sizeof s->device_id, "%s", device_id);
-  SpecialThreadArg args[2] = {{s, 0}, {s, 1}};
+  const platform_thread_fn threads[2] = {local_broad_search_special_device, local_multicast_search_special_device};
   pthread_t th[2];
   bool started[2] = {false, false};
   for (int w = 0; w < 2; ++w) {
-    started[w] = platform_thread_create(&th[w], special_thread, &args[w]);
+    started[w] = platform_thread_create(&th[w], threads[w], s);
     if (!started[w]) {
       dbg("%s pthread_create broadcast failed: %s\n", fn, strerror(errno));
       std::lock_guard<std::mutex> lock(s->mutex);
@@ -449,8 +453,10 @@ int OrvaLocalSearchSpecialDevice(int device_type, const char *device_id, int por
 namespace {
 
 struct Responder {
-  explicit Responder(const char *m) : method(m) {}
+  Responder(const char *m, platform_thread_fn b, platform_thread_fn mc)
+      : method(m), bcast_thread(b), mcast_thread(mc) {}
   const char *method;  // the requests it answers
+  platform_thread_fn bcast_thread, mcast_thread;
   std::mutex lock;
   bool running = false;
   std::atomic<bool> run{false};
@@ -461,14 +467,19 @@ struct Responder {
   SearchDevice_RpcResponse answer{};
 };
 
-Responder g_ipc{"SearchDevice"};
-Responder g_nvr{"SearchNVR"};
-
 struct ResponderThread {
   Responder *r;
   bool multicast;
   int fd;  // opened by start, so that a started responder already listens
 };
+
+void *orvaipclocalsearch_broadcast(void *t);
+void *orvaipclocalsearch_muiltcast(void *t);
+void *orvanvrlocalsearch_broadcast(void *t);
+void *orvanvrlocalsearch_muiltcast(void *t);
+
+Responder g_ipc{"SearchDevice", orvaipclocalsearch_broadcast, orvaipclocalsearch_muiltcast};
+Responder g_nvr{"SearchNVR", orvanvrlocalsearch_broadcast, orvanvrlocalsearch_muiltcast};
 
 int responder_socket(Responder *r, bool multicast) {
   if (!multicast) return orvacreateudpsock(0, r->port);
@@ -518,10 +529,9 @@ void answer_one(Responder *r, int fd, const orva_rpc_msgbuf &in, uint32_t src_ip
   if (orvasendudpmsg(fd, m.buf, static_cast<int>(m.len), src_ip, src_port) != 0) *reopen = true;
 }
 
-void *responder_thread(void *p) {
-  auto *t = static_cast<ResponderThread *>(p);
+// A responder's broadcast or multicast thread; fn its name.
+void *responder_thread(ResponderThread *t, const char *fn) {
   Responder *r = t->r;
-  const char *fn = __func__;
   const bool multicast = t->multicast;
   int fd = t->fd;
   delete t;
@@ -556,6 +566,11 @@ void *responder_thread(void *p) {
   return nullptr;
 }
 
+void *orvaipclocalsearch_broadcast(void *t) { return responder_thread(static_cast<ResponderThread *>(t), __func__); }
+void *orvaipclocalsearch_muiltcast(void *t) { return responder_thread(static_cast<ResponderThread *>(t), __func__); }
+void *orvanvrlocalsearch_broadcast(void *t) { return responder_thread(static_cast<ResponderThread *>(t), __func__); }
+void *orvanvrlocalsearch_muiltcast(void *t) { return responder_thread(static_cast<ResponderThread *>(t), __func__); }
+
 void responder_stop(Responder *r) {
   std::lock_guard<std::mutex> lock(r->lock);
   if (!r->running) return;
@@ -584,7 +599,7 @@ bool responder_start(Responder *r, const SearchDevice_RpcResponse *answer, uint1
   int bfd = responder_socket(r, false);
   int mfd = orvacreateudpsock_multicast_response(0, mcast_group(), ORVA_LANSEARCH_MCAST_PORT);
   auto *bt = new ResponderThread{r, false, bfd};
-  r->has_bcast = platform_thread_create(&r->bcast, responder_thread, bt);
+  r->has_bcast = platform_thread_create(&r->bcast, r->bcast_thread, bt);
   if (!r->has_bcast) {
     dbg("%s pthread_create  broadcast failed: %s\n", fn, strerror(errno));
     delete bt;
@@ -594,7 +609,7 @@ bool responder_start(Responder *r, const SearchDevice_RpcResponse *answer, uint1
     return false;
   }
   auto *mt = new ResponderThread{r, true, mfd};
-  r->has_mcast = platform_thread_create(&r->mcast, responder_thread, mt);
+  r->has_mcast = platform_thread_create(&r->mcast, r->mcast_thread, mt);
   if (!r->has_mcast) {
     dbg("%s pthread_create muiltcast failed: %s\n", fn, strerror(errno));
     delete mt;
@@ -707,12 +722,13 @@ bool orvaipclocalsearchapp(uint16_t port, const char *device_id, const char *che
   return sent;
 }
 
+// log name: orvaeucsrvlocalsearch
 bool orva_searchapp_decode(const orva_rpc_msgbuf *in, SearchApp_RpcRequest *req) {
   if (!in || !req) return false;
   orva_rpc_RpcHeader h;
   if (!orva_rpc_RpcHeader_decode(&h, in) || h.rpc_type != ORVA_RPC_REQUEST || std::strcmp(h.method, "SearchApp") != 0)
     return false;
-  dbg("orva_searchapp_decode recive SearchApp request\n");
+  dbg("orvaeucsrvlocalsearch recive SearchApp request\n");
   orva_rpc_bodybuf body;
   return orva_rpc_body_open(&h, &body) == ORVA_BODY_OK && SearchApp_RpcRequest_decode(req, &body);
 }
@@ -732,8 +748,7 @@ struct AppServer {
 };
 AppServer g_app;
 
-void *app_server_thread(void *arg) {
-  const char *fn = __func__;
+void *orvaeucsrvlocalsearch(void *arg) {
   int fd = static_cast<int>(reinterpret_cast<intptr_t>(arg)), times = 0;
   while (g_app.run.load()) {
     if (fd < 0) {
@@ -757,11 +772,11 @@ void *app_server_thread(void *arg) {
     if (recv_datagram(fd, &in, &src_ip, &src_port) <= 0) continue;  // a datagram that is no message
     SearchApp_RpcRequest req;
     if (!orva_searchapp_decode(&in, &req)) continue;
-    dbg("%s times:%d\n", fn, ++times);
+    dbg("orvaeucsrvlocalsearch times:%d\n", ++times);
     if (g_app.user_id == req.check_str) {
       if (g_app.cb) g_app.cb(&req);
     } else {
-      dbg("%s check_str and userId no euqal\n", fn);
+      dbg("orvaeucsrvlocalsearch check_str and userId no euqal\n");
     }
   }
   if (fd >= 0) orvaclosesock(fd);
@@ -793,7 +808,8 @@ bool orvaeuclocalsearchstart(orva_searchapp_callback cb, uint16_t port, const ch
   g_app.value = value;
   g_app.run.store(true);
   int fd = orvacreateudpsock(0, port);  // listening once start returns
-  if (!platform_thread_create(&g_app.thread, app_server_thread, reinterpret_cast<void *>(static_cast<intptr_t>(fd)))) {
+  if (!platform_thread_create(&g_app.thread, orvaeucsrvlocalsearch,
+                              reinterpret_cast<void *>(static_cast<intptr_t>(fd)))) {
     orvaclosesock(fd);
     g_app.run.store(false);
     return false;

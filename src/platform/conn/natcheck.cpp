@@ -88,9 +88,10 @@ bool run_test(uint32_t nat_ip, uint16_t nat_port, orva_natinfo *out) {
   return ok;
 }
 
+// log name: thnatcheckv2
 void th_natcheck_v2() {
   NatCheck &n = nc();
-  dbg("th_natcheck_v2:[%lu] thread start\n", static_cast<unsigned long>(pthread_self()));
+  dbg("thnatcheckv2:[%lu] thread start\n", static_cast<unsigned long>(pthread_self()));
   uint32_t nat_ip = 0;
   uint16_t nat_port = 0;
   bool have_server = false;
@@ -135,7 +136,7 @@ void th_natcheck_v2() {
     l.lock();
     if (!n.run) break;
     if (ok && info.nat_type >= ORVA_NAT_OPEN_IP && info.nat_type <= ORVA_NAT_DYNAMIC_IP) {
-      dbg("th_natcheck_v2 nat type %s\n", orva_nat_type_name(info.nat_type));
+      dbg("thnatcheckv2 nat type %s\n", orva_nat_type_name(info.nat_type));
       n.info = info;
       n.failed_tests = 0;
       n.valid = true;
@@ -144,17 +145,18 @@ void th_natcheck_v2() {
       upload_pending = orvaconnputnatinfo(nat_ip, nat_port) != 0;
       l.lock();
     } else {
-      dbg("th_natcheck_v2 %s\n", ok && info.nat_type == ORVA_NAT_UNKNOWN ? "UnKnown_NAT_TYPE   NatCheck failed"
-                                                                         : orva_nat_type_name(info.nat_type));
+      dbg("thnatcheckv2 %s\n", ok && info.nat_type == ORVA_NAT_UNKNOWN ? "UnKnown_NAT_TYPE   NatCheck failed"
+                                                                       : orva_nat_type_name(info.nat_type));
       if (ok) n.info = info;
       pause(l, kTestRetryTicks, [] { return false; });
     }
   }
-  dbg("th_natcheck_v2:[%lu] thread exit\n", static_cast<unsigned long>(pthread_self()));
+  dbg("thnatcheckv2:[%lu] thread exit\n", static_cast<unsigned long>(pthread_self()));
 }
 
 }  // namespace
 
+// log name: orvaconninit
 bool orvaconn_natcheck_start(void) {
   NatCheck &n = nc();
   std::lock_guard<std::mutex> l(n.mu);
@@ -167,7 +169,7 @@ bool orvaconn_natcheck_start(void) {
   try {
     n.th = std::thread(th_natcheck_v2);
   } catch (const std::exception &e) {
-    dbg("orvaconn_natcheck_start pthread_create th_natcheck_v2 failed: %s\n", e.what());
+    dbg("orvaconninit pthread_create th_natcheck_v2 failed: %s\n", e.what());
     n.run = false;
     return false;
   }
@@ -224,6 +226,7 @@ void orvaconn_natcheck_policy_set(void) {
   n.cv.notify_all();
 }
 
+// log name: orvaconnnatcheck
 int orvaconngetnatsrv(uint32_t *ip, uint16_t *port) {
   const std::string user = public_user(), pass = public_pass();
   const uint32_t kinds[] = {ORVA_SRV_NAT};
@@ -242,7 +245,7 @@ int orvaconngetnatsrv(uint32_t *ip, uint16_t *port) {
       return found && *ip && *port ? 0 : -1;
     }
     const uint16_t next = orvaconn_connpolicy_next_port();
-    dbg("orvaconngetnatsrv orvagetsrv [%u] port failed try next port[%u]\n", static_cast<unsigned>(p),
+    dbg("orvaconnnatcheck orvagetsrv [%u] port failed try next port[%u]\n", static_cast<unsigned>(p),
         static_cast<unsigned>(next));
   }
   return -1;

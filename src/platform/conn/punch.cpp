@@ -90,7 +90,7 @@ void *th_p2ppunrecv(void *arg) {
       continue;
     }
     if (std::strcmp(h.method, ORVA_METHOD_P2PCONN) != 0) {
-      dbg("th_p2ppunrecv recv unknown method: %s[%u]\n", h.method, h.rpc_type);
+      dbg("recv unknown method: %s[%u]\n", h.method, h.rpc_type);
       continue;
     }
     char ipt[16];
@@ -110,7 +110,7 @@ void *th_p2ppunrecv(void *arg) {
         continue;
       }
       if (pack(ip, port) != p->peer.load()) {
-        dbg("th_p2ppunrecv recvdata from unknown host(port) %s:%u\n", ipt, static_cast<unsigned>(port));
+        dbg("recvdata from unknown host(port) %s:%u\n", ipt, static_cast<unsigned>(port));
         p->peer.store(pack(ip, port));
       }
       orva_rpc_bodybuf empty;
@@ -128,7 +128,7 @@ void *th_p2ppunrecv(void *arg) {
       }
       if (last_ok) p->answers_sent = true;
       if (p->answers_sent && p->answer_received) {
-        dbg("th_p2ppunrecv p2p connection is ready\n");
+        dbg("p2p connection is ready\n");
         finish(p, true);
         return nullptr;
       }
@@ -139,11 +139,11 @@ void *th_p2ppunrecv(void *arg) {
       }
       p->answer_received = true;
       if (pack(ip, port) != p->peer.load()) {
-        dbg("th_p2ppunrecv recvdata from unknown host(port) %s:%u\n", ipt, static_cast<unsigned>(port));
+        dbg("recvdata from unknown host(port) %s:%u\n", ipt, static_cast<unsigned>(port));
         p->peer.store(pack(ip, port));
       }
       if (p->answers_sent) {
-        dbg("th_p2ppunrecv p2p connection is ready\n");
+        dbg("p2p connection is ready\n");
         finish(p, true);
         return nullptr;
       }
@@ -238,7 +238,7 @@ void *conn_natp2p(void *arg) {
       conn_type = ORVA_CONN_P2P_LAN;
     }
   } else if (orvaconn_nat_pair_refused(own.nat_type, static_cast<int32_t>(conn->p2pinfo.nat_info.nat_type))) {
-    dbg("conn_natp2p srcNat and dstNat between  can not punch ...!\n");
+    dbg("srcNat and dstNat between  can not punch ...!\n");
     release();
     return fail();
   }
@@ -249,7 +249,7 @@ void *conn_natp2p(void *arg) {
     conn_type = ORVA_CONN_P2P_OUTSIDE;
   }
   if (!ok) {
-    dbg("conn_natp2p tryoutsideIp failed\n");
+    dbg("tryoutsideIp failed\n");
     release();
     return fail();
   }

@@ -54,7 +54,8 @@ constexpr size_t kCallbackQueue = 64;
 constexpr auto kReconnectPause = std::chrono::seconds(3);
 constexpr uint32_t kReadWaitUs = 500000;
 constexpr auto kQueueStep = std::chrono::milliseconds(200);
-// Heartbeats that may go unanswered: the next one due after these reconnects instead.
+// Heartbeats that may go unanswered: the next one due after these reconnects instead. Its
+// log line keeps the wording log readers know ("three heartbeats not answered").
 constexpr int kHbMaxMissed = 4;
 
 // A queue slot: the command, the length, a heap copy of the whole message and the
@@ -464,7 +465,7 @@ void th_push_heartbeat() {
     const int64_t every = interval_ms();
     if (last == 0 || now - last >= every) {
       if (c.unanswered.fetch_add(1) >= kHbMaxMissed) {
-        dbg("th_push_heartbeat:[%lu] %d heartbeats not answered, reconnect\n", tid(), kHbMaxMissed);
+        dbg("th_push_heartbeat:[%lu] three heartbeats not answered, reconnect\n", tid());
         retire(k);
         continue;
       }
@@ -515,12 +516,13 @@ void th_push_callback() {
   c.deliveries.clear();
 }
 
+// log name: lib_eucpushstop
 void join_all() {
   PushCore &c = core();
   for (std::thread *t : {&c.parse, &c.read, &c.write, &c.hb, &c.cb}) {
     if (t->joinable()) {
       t->join();
-      dbg("join_all thread joined\n");
+      dbg("lib_eucpushstop thread joined\n");
     }
   }
 }
@@ -590,7 +592,7 @@ int lib_eucpushsetaccount(const char *user_id, const char *user_pass) {
 int lib_eucpushsetserverip(const char *ipv4) {
   uint32_t ip = 0;
   if (orva_ipv4_setting(ipv4, &ip) != 0) return -1;
-  dbg("lib_eucpushsetserverip \"%s\" is a valid IPv4 address\n", ipv4);
+  dbg("\"%s\" is a valid IPv4 address\n", ipv4);
   PushCore &c = core();
   std::lock_guard<std::mutex> l(c.mu);
   c.lookup_ip = ip;

@@ -42,6 +42,7 @@ void fill_record(orva_push_record *r, const PushMsgAdv_RpcRequest &req) {
 
 }  // namespace
 
+// log name: th_push_parse
 void orva_push_parse_msg(const unsigned char *data, uint32_t len, orva_push_in *in) {
   in->kind = ORVA_PUSH_IN_DROPPED;
   in->open = 0;
@@ -54,25 +55,24 @@ void orva_push_parse_msg(const unsigned char *data, uint32_t len, orva_push_in *
   m.len = len;
   orva_rpc_v2_RpcHeader &h = in->hdr;
   if (!orva_rpc_v2_RpcHeader_decode(&h, &m)) {
-    dbg("orva_push_parse_msg:[%lu] orva_rpc_v2_RpcHeader_decode failed\n", tid());
+    dbg("th_push_parse:[%lu] orva_rpc_v2_RpcHeader_decode failed\n", tid());
     return;
   }
   in->kind = ORVA_PUSH_IN_REFUSED;
   const char *name = orvarpcv2_cmd2method(h.cmd);
-  dbg("orva_push_parse_msg:[%lu] %s rpc_type[%u] ver[%u] seq[%u]\n", tid(), name ? name : "?", h.rpc_type, h.ver,
-      h.seq);
+  dbg("th_push_parse:[%lu] %s rpc_type[%u] ver[%u] seq[%u]\n", tid(), name ? name : "?", h.rpc_type, h.ver, h.seq);
   if (h.has_code && h.code != 0) {
-    dbg("orva_push_parse_msg:[%lu] code:%u\n", tid(), h.code);
+    dbg("th_push_parse:[%lu] code:%u\n", tid(), h.code);
     return;
   }
   in->kind = ORVA_PUSH_IN_SEALED;
   in->open = orva_rpc_v2_body_open(&h, &in->body);
   if (in->open == -1) {
-    dbg("orva_push_parse_msg:[%lu] unkown encrypt_flag:%d\n", tid(), static_cast<int>(h.encrypt_flag));
+    dbg("th_push_parse:[%lu] unkown encrypt_flag:%d\n", tid(), static_cast<int>(h.encrypt_flag));
     return;
   }
   if (in->open != 0) {
-    dbg("orva_push_parse_msg:[%lu] OrvaDecrypt ConnHb key is not matched\n", tid());
+    dbg("th_push_parse:[%lu] OrvaDecrypt ConnHb key is not matched\n", tid());
     return;
   }
   in->kind = ORVA_PUSH_IN_OTHER;
@@ -84,18 +84,18 @@ void orva_push_parse_msg(const unsigned char *data, uint32_t len, orva_push_in *
   if (h.cmd != ORVA_PUSH_CMD_PUSHMSGADV || h.rpc_type != ORVA_RPC_REQUEST) return;
   PushMsgAdv_RpcRequest req;
   if (!PushMsgAdv_RpcRequest_decode(&req, &in->body)) {
-    dbg("orva_push_parse_msg:[%lu] PushMsgAdv_RpcRequest_decode failed\n", tid());
+    dbg("th_push_parse:[%lu] PushMsgAdv_RpcRequest_decode failed\n", tid());
     return;
   }
   in->kind = ORVA_PUSH_IN_MESSAGE;
   std::memset(&in->ack_body, 0, sizeof in->ack_body);
   if (!PushMsgAdv_RpcResponse_encode(&in->ack_body, req.msg.push_id)) {
-    dbg("orva_push_parse_msg:[%lu] PushMsgAdv_RpcResponse_encode failed\n", tid());
+    dbg("th_push_parse:[%lu] PushMsgAdv_RpcResponse_encode failed\n", tid());
     std::memset(&in->ack_body, 0, sizeof in->ack_body);
   }
   in->rec = static_cast<orva_push_record *>(std::calloc(1, sizeof(orva_push_record)));
   if (!in->rec) {
-    dbg("orva_push_parse_msg:[%lu] calloc push record failed\n", tid());
+    dbg("th_push_parse:[%lu] calloc push record failed\n", tid());
     return;
   }
   fill_record(in->rec, req);

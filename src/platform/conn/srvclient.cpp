@@ -137,6 +137,7 @@ bool auth_ok(const char *fn, uint32_t auth_type, const char *device_id, const ch
   return false;
 }
 
+// log name: orvagetsrv_once
 bool getsrv(const char *fn, uint32_t ip, uint16_t port, uint32_t budget, uint32_t flag, c2sGetServ_RpcResponse *out,
             uint32_t auth_type, const char *device_id, const char *device_hid, const char *user_name,
             const char *user_pass, uint32_t count, const uint32_t *kinds, const char *ver, XResult *xres) {
@@ -147,7 +148,7 @@ bool getsrv(const char *fn, uint32_t ip, uint16_t port, uint32_t budget, uint32_
   }
   if (!auth_ok(fn, auth_type, device_id, device_hid, user_name, user_pass)) return false;
   if (count > 6) {
-    dbg("getsrv only support get 6 srvs info [%zd]\n", static_cast<ssize_t>(count));
+    dbg("orvagetsrv_once only support get 6 srvs info [%zd]\n", static_cast<ssize_t>(count));
     return false;
   }
   orva_rpc_bodybuf req;
@@ -388,33 +389,34 @@ enum class Rx { Data, Ignore, Fail, Timeout };
 
 // Waits within *left for one datagram of the test and reads it: header decoded, our
 // transaction id and flag, no server error, body opened.
+// log name: orvanatcheck
 Rx read_nat_datagram(int sock, uint32_t *left, uint32_t trans, uint32_t flag, orva_rpc_RpcHeader *hdr,
                      orva_rpc_bodybuf *body, uint32_t *from_ip, uint16_t *from_port) {
   int r = orvaselect(sock, left);
   if (r == 0) return Rx::Timeout;
   if (r < 0) {
-    dbg("read_nat_datagram orvaselect failed\n");
+    dbg("orvanatcheck orvaselect failed\n");
     return Rx::Fail;
   }
   orva_rpc_msgbuf in;
   std::memset(&in, 0, sizeof in);
   int n = orvarecvudpmsg(sock, in.buf, sizeof in.buf, from_ip, from_port);
   if (n <= 0) {
-    dbg("read_nat_datagram orvarecvudpmsg failed\n");
+    dbg("orvanatcheck orvarecvudpmsg failed\n");
     return Rx::Fail;
   }
   in.len = static_cast<uint64_t>(n);
   if (!orva_rpc_RpcHeader_decode(hdr, &in)) {
-    dbg("read_nat_datagram orva_rpc_RpcHeader_decode failed\n");
+    dbg("orvanatcheck orva_rpc_RpcHeader_decode failed\n");
     return Rx::Fail;
   }
   if (hdr->trans_id != trans || hdr->encrypt_flag != flag) return Rx::Ignore;
   if (hdr->has_code && hdr->code != 0) {
-    dbg("read_nat_datagram server error code[%u]\n", hdr->code);
+    dbg("orvanatcheck server error code[%u]\n", hdr->code);
     return Rx::Fail;
   }
   if (orva_rpc_body_open(hdr, body) != ORVA_BODY_OK) {
-    dbg("read_nat_datagram body could not be deciphered\n");
+    dbg("orvanatcheck body could not be deciphered\n");
     return Rx::Fail;
   }
   return Rx::Data;

@@ -137,7 +137,7 @@ void close_all_clients(Core &c) {
   g_clients_present = false;
 }
 
-void sender_main() {
+void th_logtail_send() {
   Core &c = core();
   while (c.sender_on) {
     auto *slot = static_cast<LineSlot *>(message_queue_message_get_timeout(&g_queue, 300));
@@ -159,12 +159,12 @@ void sender_main() {
     message_queue_message_free(&g_queue, slot);
   }
   close_all_clients(c);
-  dbg("sender_main[%lu] exit\n", static_cast<unsigned long>(pthread_self()));
+  dbg("th_logtail_send[%lu] exit\n", static_cast<unsigned long>(pthread_self()));
 }
 
 bool stopping(Core &c) { return !c.listening.load(); }
 
-void handle_newconn(int fd, std::string constant) {
+void th_handle_newconn(int fd, std::string constant) {
   Core &c = core();
   struct Done {
     Core &c;
@@ -241,13 +241,13 @@ void handle_newconn(int fd, std::string constant) {
   c.clients.push_back(fd);
 }
 
-void listener_main(uint32_t bind_ip, int ls, std::string constant) {
+void th_logtail_listen(uint32_t bind_ip, int ls, std::string constant) {
   Core &c = core();
   unsigned long self = static_cast<unsigned long>(pthread_self());
   while (ls < 0 && c.listening) {
     ls = orvacreatetcpsrvsock_bind(bind_ip, c.port);
     if (ls >= 0) break;
-    dbg("listener_main[%lu] create listen_sock failed, try again\n", self);
+    dbg("th_logtail_listen[%lu] create listen_sock failed, try again\n", self);
     uint32_t pause = 5000000;
     orva::sys::wait_fd(c.wake_fd, POLLIN, &pause);
   }
@@ -257,13 +257,13 @@ void listener_main(uint32_t bind_ip, int ls, std::string constant) {
     if (r == 0) continue;
     if (r == 2) break;
     if (r < 0) {
-      dbg("listener_main[%lu] orvaselect error[%s]\n", self, orva::sys::errtext(errno));
+      dbg("th_logtail_listen[%lu] orvaselect error[%s]\n", self, orva::sys::errtext(errno));
       break;
     }
-    dbg("listener_main[%lu] select indicate fd[%d] is readable, time not slept: %u\n", self, ls, budget);
+    dbg("th_logtail_listen[%lu] select indicate fd[%d] is readable, time not slept: %u\n", self, ls, budget);
     int fd = ::accept4(ls, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) {
-      dbg("listener_main accept error: %s\n", orva::sys::errtext(errno));
+      dbg("th_logtail_listen accept error: %s\n", orva::sys::errtext(errno));
       continue;
     }
     {
@@ -271,16 +271,16 @@ void listener_main(uint32_t bind_ip, int ls, std::string constant) {
       ++c.handlers;
     }
     try {
-      std::thread(handle_newconn, fd, constant).detach();
+      std::thread(th_handle_newconn, fd, constant).detach();
     } catch (...) {
-      dbg("listener_main[%lu] pthread_create th_handle_newconn failed\n", self);
+      dbg("th_logtail_listen[%lu] pthread_create th_handle_newconn failed\n", self);
       orvaclosesock(fd);
       std::lock_guard<std::mutex> lock(c.handlers_lock);
       --c.handlers;
       c.handlers_cv.notify_all();
     }
   }
-  dbg("listener_main[%lu] exit\n", self);
+  dbg("th_logtail_listen[%lu] exit\n", self);
   orvaclosesock(ls);
 }
 
@@ -359,7 +359,7 @@ bool dbg_tail_start(unsigned short port) {
   if (bind_ip == 0 && bind_text != "0.0.0.0") bind_ip = 0x7F000001u;  // unreadable setting: loopback only
   c.sender_on = true;
   try {
-    c.sender = std::thread(sender_main);
+    c.sender = std::thread(th_logtail_send);
   } catch (...) {
     dbg("dbg_tail_start WARING start Thread logtail_send failed\n");
     c.sender_on = false;
@@ -372,7 +372,7 @@ bool dbg_tail_start(unsigned short port) {
   // listener retries when the port is not free yet.
   int ls = orvacreatetcpsrvsock_bind(bind_ip, port);
   try {
-    c.listener = std::thread(listener_main, bind_ip, ls, secret);
+    c.listener = std::thread(th_logtail_listen, bind_ip, ls, secret);
   } catch (...) {
     orvaclosesock(ls);
     dbg("dbg_tail_start WARING start Thread logtail_listen failed\n");

@@ -194,6 +194,7 @@ int new_tcp(const char *name, LogFn log) {
 namespace orva {
 namespace sys {
 
+// log name: orvaselect
 int tcp_connect_tries(const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip, uint16_t *local_port,
                       LogFn log) {
   if (peer_port >= 65536) {
@@ -219,9 +220,9 @@ int tcp_connect_tries(const char *name, uint32_t peer_ip, uint32_t peer_port, ui
         connected = true;
         break;
       }
-      if (r < 0 && soerr != 0) log("tcp_connect_tries orvaselect connect errno[%s]\n", errtext(soerr));
+      if (r < 0 && soerr != 0) log("orvaselect connect errno[%s]\n", errtext(soerr));
     } else {
-      log("tcp_connect_tries orvaselect connect errno[%s]\n", errtext(cerr));
+      log("orvaselect connect errno[%s]\n", errtext(cerr));
     }
     if (attempt == 4) break;
     log("%s connect try again [%d]\n", name, attempt);
@@ -322,11 +323,11 @@ int orva_ipv4_setting(const char *text, uint32_t *ip) {
   in_addr a{};
   int r = ::inet_pton(AF_INET, text ? text : "", &a);
   if (r < 0) {
-    dbg("orva_ipv4_setting EAFNOSUPPORT: %s\n", errtext(errno));
+    dbg("EAFNOSUPPORT: %s\n", errtext(errno));
     return -1;
   }
   if (r == 0) {
-    dbg("orva_ipv4_setting \"%s\" is not a valid IPv4 address\n", text ? text : "(null)");
+    dbg("\"%s\" is not a valid IPv4 address\n", text ? text : "(null)");
     return -1;
   }
   *ip = ntohl(a.s_addr);
@@ -381,7 +382,7 @@ int orvaselect(int fd, uint32_t *budget_us) {
   if (fd < 0) return -1;
   uint32_t zero = 0;
   int r = orva::sys::wait_fd(fd, POLLIN, budget_us ? budget_us : &zero);
-  if (r < 0) dbg("orvaselect select error[%s]\n", errtext(errno));
+  if (r < 0) dbg("select error[%s]\n", errtext(errno));
   return r;
 }
 
@@ -468,23 +469,30 @@ int orvarecvtcpmsg(int fd, void *buf, int size) {
   dbg("orvarecvtcpmsg recv msg_len [%d]\n", 4);
   unsigned char *p = static_cast<unsigned char *>(buf);
   int err = 0;
-  // Which failure it was, as the peer numbers of the log lines say it: word, then body.
-  static const int word_peer[] = {0, 3, 1, 4, 2}, body_peer[] = {0, 7, 5, 8, 6};
+  // Which failure it was, as the peer numbers of the lines say it: word, then body.
   ReadFail f = read_exact(fd, p, 4, false, &err);
   if (f != kReadOk) {
-    dbg("orvarecvtcpmsg recv(peer%d)[%s]\n", word_peer[f], errtext(err));
+    dbg(f == kReadRetriesFail   ? "orvarecvtcpmsg recv(peer3)[%s]\n"
+        : f == kReadRetriesZero ? "orvarecvtcpmsg recv(peer1)[%s]\n"
+        : f == kReadError       ? "orvarecvtcpmsg recv(peer4)[%s]\n"
+                                : "orvarecvtcpmsg recv(peer2)[%s]\n",
+        errtext(err));
     return -1;
   }
   int32_t total = static_cast<int32_t>(orva_lenword_get(p));
   dbg("orvarecvtcpmsg msg_total: %d\n", total);
   if (total < 4 || total > size) {
-    dbg("orvarecvtcpmsg msg_total %d[%d] overflow\n", total, size);
+    dbg("msg_total %d[%d] overflow\n", total, size);
     return -1;
   }
   dbg("orvarecvtcpmsg recv msg [%d]\n", total - 4);
   f = read_exact(fd, p + 4, static_cast<size_t>(total - 4), true, &err);
   if (f != kReadOk) {
-    dbg("orvarecvtcpmsg recv(peer%d)[%s]\n", body_peer[f], errtext(err));
+    dbg(f == kReadRetriesFail   ? "orvarecvtcpmsg recv(peer7)[%s]\n"
+        : f == kReadRetriesZero ? "orvarecvtcpmsg recv(peer5)[%s]\n"
+        : f == kReadError       ? "orvarecvtcpmsg recv(peer8)[%s]\n"
+                                : "orvarecvtcpmsg recv(peer6)[%s]\n",
+        errtext(err));
     return -1;
   }
   return total;

@@ -70,10 +70,11 @@ void MediaAssembler::reset() {
     for (auto &c : stream) c.reset();
 }
 
+// log name: handle_orvavideorecv_data
 MediaAssembler::Outcome MediaAssembler::handle(Stream s, const uint8_t *pkt, size_t len, twofish_key *key) {
   AvHeader h;
   if (!av_header_parse(pkt, len, &h)) {
-    dbg("MediaAssembler::handle media packet of %zu bytes shorter than its header, dropped\n", len);
+    dbg("handle_orvavideorecv_data media packet of %zu bytes shorter than its header, dropped\n", len);
     stats_.short_packet++;
     return Outcome::Dropped;
   }
@@ -85,11 +86,15 @@ MediaAssembler::Outcome MediaAssembler::handle(Stream s, const uint8_t *pkt, siz
   return h.frag_count != 0 ? take_fragment(s, c, h, payload, plen, key) : take_whole(s, c, h, payload, plen, key);
 }
 
+// log name: handle_orvavideorecv_data
 MediaAssembler::Outcome MediaAssembler::take_fragment(Stream s, Channel &c, const AvHeader &h, const uint8_t *payload,
                                                       size_t plen, twofish_key *key) {
   const uint32_t i = h.frag_index;
   if (i != c.expected + 1) {
-    dbg("MediaAssembler::take_fragment WARNING recv %s seq: [%u] but expect [%u]\n", stream_name(s), i, c.expected + 1);
+    dbg(s == Stream::Video   ? "handle_orvavideorecv_data WARNING recv video seq: [%u] but expect [%u]\n"
+        : s == Stream::Audio ? "handle_orvavideorecv_data WARNING recv audio seq: [%u] but need [%u]\n"
+                             : "handle_orvavideorecv_data WARNING recv picture seq: [%u] but need [%u]\n",
+        i, c.expected + 1);
     stats_.out_of_sequence++;
     lose(s, c);
     return Outcome::Dropped;
@@ -104,7 +109,7 @@ MediaAssembler::Outcome MediaAssembler::take_fragment(Stream s, Channel &c, cons
     if (ncap > max_frame_) ncap = max_frame_;
     auto *nb = static_cast<uint8_t *>(std::realloc(c.buf, ncap));
     if (!nb) {
-      dbg("MediaAssembler::take_fragment realloc fragment failed mem size:%zu\n", ncap);
+      dbg("handle_orvavideorecv_data realloc fragment failed mem size:%zu\n", ncap);
       lose(s, c);
       return Outcome::NoMemory;
     }
@@ -140,6 +145,7 @@ MediaAssembler::Outcome MediaAssembler::take_fragment(Stream s, Channel &c, cons
   return deliver(s, c, slot, h, data, flen);
 }
 
+// log name: orvavideo_decrypt_av_data
 MediaAssembler::Outcome MediaAssembler::take_whole(Stream s, Channel &c, const AvHeader &h, const uint8_t *payload,
                                                    size_t plen, twofish_key *key) {
   if (skip_until_key(s, c, h)) return Outcome::Dropped;
@@ -155,7 +161,7 @@ MediaAssembler::Outcome MediaAssembler::take_whole(Stream s, Channel &c, const A
   FrameQueue &q = *queues_[int(s)];
   auto *data = static_cast<uint8_t *>(std::malloc(plen ? plen : 1));
   if (!data) {
-    dbg("MediaAssembler::take_whole calloc failed mem size:%zu\n", plen);
+    dbg("orvavideo_decrypt_av_data calloc failed mem size:%zu\n", plen);
     q.release(slot);
     return Outcome::NoMemory;
   }
@@ -169,36 +175,40 @@ MediaAssembler::Outcome MediaAssembler::take_whole(Stream s, Channel &c, const A
   return deliver(s, c, slot, h, data, size_t(n));
 }
 
+// log name: handle_orvavideorecv_data
 bool MediaAssembler::skip_until_key(Stream s, const Channel &c, const AvHeader &h) {
   if (!keyed(s) || !c.drop || h.keyframe != 0) return false;
-  dbg("MediaAssembler::skip_until_key drop %s P frame of channel %u\n", stream_name(s), h.channel);
+  dbg("handle_orvavideorecv_data drop %s P frame of channel %u\n", stream_name(s), h.channel);
   stats_.pframe_skipped++;
   return true;
 }
 
+// log name: handle_orvavideorecv_data
 bool MediaAssembler::over_cap(Stream s, const AvHeader &h, size_t bytes) {
   if (bytes <= max_frame_) return false;
-  dbg("MediaAssembler::over_cap %s frame on channel %u over %zu bytes, dropped\n", stream_name(s), h.channel,
+  dbg("handle_orvavideorecv_data %s frame on channel %u over %zu bytes, dropped\n", stream_name(s), h.channel,
       max_frame_);
   stats_.oversize++;
   return true;
 }
 
+// log name: orvavideo_decrypt_av_data
 long MediaAssembler::decode(const AvHeader &h, const uint8_t *payload, size_t plen, twofish_key *key, uint8_t *out) {
   AvDecodeError err;
   const long n = av_decode_payload(h, payload, plen, key, out, &err);
   if (n < 0) {
-    dbg("MediaAssembler::decode %s (flag %u, length %u), dropped\n", av_decode_error_text(err), h.encrypt_flag,
+    dbg("orvavideo_decrypt_av_data %s (flag %u, length %u), dropped\n", av_decode_error_text(err), h.encrypt_flag,
         h.encrypt_len);
     stats_.undecodable++;
   }
   return n;
 }
 
+// log name: handle_orvavideorecv_data
 orva_av_data *MediaAssembler::slot_for(Stream s) {
   orva_av_data *slot = queues_[int(s)]->alloc();
   if (!slot) {
-    dbg("MediaAssembler::slot_for %s queue full, frame dropped\n", stream_name(s));
+    dbg("handle_orvavideorecv_data %s queue full, frame dropped\n", stream_name(s));
     stats_.queue_full++;
   }
   return slot;

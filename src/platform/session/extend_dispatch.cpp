@@ -9,6 +9,7 @@ namespace orva::session {
 
 ExtendDispatcher::ExtendDispatcher(Hooks hooks, size_t cap) : hooks_(std::move(hooks)), cap_(cap) {}
 
+// log name: handle_orvavideorecv_data
 ExtendDispatcher::Posted ExtendDispatcher::post(const uint8_t *data, size_t len) {
   {
     std::lock_guard<std::mutex> l(mu_);
@@ -30,7 +31,7 @@ ExtendDispatcher::Posted ExtendDispatcher::post(const uint8_t *data, size_t len)
         }
       }
     } catch (const std::system_error &e) {
-      dbg("ExtendDispatcher::post pthread_create video_do_callback failed: %s\n", e.what());
+      dbg("handle_orvavideorecv_data pthread_create video_do_callback failed: %s\n", e.what());
       queue_.clear();
       return Posted::NoThread;
     } catch (const std::bad_alloc &) {

@@ -18,10 +18,11 @@ orvaconn *conn_remote_connect(const char *device_id, const char *user, const cha
   return lib_orvaeucconn_connect(device_id, user, pass);
 }
 
+// log name: lib_orvaeucconn_setdevicelist
 int conn_set_device_list(size_t count, const mslive_dev *) {
   // The connection library's own pretreatment (connection hints per device) joins here with
   // lib_orvaeucconn_setdevicelist; until it exists the list has nobody else to go to.
-  dbg("conn_set_device_list %zu devices, no connection pretreatment yet\n", count);
+  dbg("lib_orvaeucconn_setdevicelist %zu devices, no connection pretreatment yet\n", count);
   return 0;
 }
 

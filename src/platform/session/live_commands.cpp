@@ -79,8 +79,8 @@ const CommandSpec kTable[] = {
      nullptr},
     {"OrvaSetVideo", "SetVideo", Kind1::Accept, Drain::None, enc_set_video, dec_set_video, sizeof(orva_setvideo_rsp),
      nullptr, nullptr, nullptr, nullptr},
-    {"OrvaPtzCtrl", "PtzCtrl", Kind1::Accept, Drain::None, enc_ptz, nullptr, 0, "GetPtzCtrl_RpcRequest_encode failed",
-     nullptr, "getptzctrl", nullptr},
+    {"OrvaGetPtzCtrl", "PtzCtrl", Kind1::Accept, Drain::None, enc_ptz, nullptr, 0,
+     "GetPtzCtrl_RpcRequest_encode failed", nullptr, "getptzctrl", nullptr},
     {"OrvaGetScreen_v2", "GetScreen", Kind1::Refuse2, Drain::None, encode_channel, nullptr, 0, nullptr, "  ",
      "getscreen", nullptr},
 };
@@ -129,6 +129,7 @@ int OrvaSetVideo(orvavideo *v, uint32_t ch_no, uint32_t vquality, orva_setvideo_
   return run_command(v, command(Cmd::SetVideo), &a, rsp);
 }
 
+// log name: OrvaGetPtzCtrl
 int OrvaPtzCtrl(orvavideo *v, uint32_t ch_no, uint32_t ptz_cmd, uint32_t value6, uint32_t value7) {
   PtzArgs a{ch_no, ptz_cmd, value6, value7};
   return run_command(v, command(Cmd::PtzCtrl), &a, nullptr);

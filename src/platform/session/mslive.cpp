@@ -111,37 +111,37 @@ uint32_t lookup2(const uint8_t *k, size_t length, uint32_t initval) {
 }
 
 // Keys are device ids of at most 48 characters, held in 49-character fields.
-uint32_t key_hash(const void *key) {
+uint32_t orva_video_hash_hash(const void *key) {
   if (!key) {
-    dbg("key_hash key invalid\n");
+    dbg("orva_video_hash_hash key invalid\n");
     return 0;
   }
   auto *k = static_cast<const char *>(key);
   return lookup2(reinterpret_cast<const uint8_t *>(k), strnlen(k, ORVA_DEVICE_ID_MAX), 0xDEADBEEFu);
 }
-bool key_compare(const void *stored, const void *key) {
+bool orva_video_hash_compare(const void *stored, const void *key) {
   if (!stored) {
-    dbg("key_compare key1 invalid\n");
+    dbg("orva_video_hash_compare key1 invalid\n");
     return false;
   }
   return key &&
          std::strncmp(static_cast<const char *>(stored), static_cast<const char *>(key), ORVA_DEVICE_ID_MAX) == 0;
 }
-void *key_copy(const void *key) {
+void *orva_video_hash_copy_key(const void *key) {
   if (!key) {
-    dbg("key_copy key invalid\n");
+    dbg("orva_video_hash_copy_key key invalid\n");
     return nullptr;
   }
   auto *copy = new (std::nothrow) char[ORVA_DEVICE_ID_MAX + 1]();
   if (!copy) {
-    dbg("key_copy calloc failed\n");
+    dbg("orva_video_hash_copy_key calloc failed\n");
     return nullptr;
   }
   std::strncpy(copy, static_cast<const char *>(key), ORVA_DEVICE_ID_MAX);
   return copy;
 }
-void key_delete(void *key) { delete[] static_cast<char *>(key); }
-void rec_delete(void *rec) { delete static_cast<MsInfo *>(rec); }
+void orva_video_hash_delete_key(void *key) { delete[] static_cast<char *>(key); }
+void orva_video_delete_rec_callback(void *rec) { delete static_cast<MsInfo *>(rec); }
 
 // A device id as a table key: at most 48 characters, always ended.
 struct Key {
@@ -154,10 +154,16 @@ struct Key {
 
 struct VideoTable {
   std::mutex stripes[16];
-  orva_hash_table tbl{key_compare, key_hash, key_copy, key_delete, rec_delete, nullptr, 64};
+  orva_hash_table tbl{orva_video_hash_compare,
+                      orva_video_hash_hash,
+                      orva_video_hash_copy_key,
+                      orva_video_hash_delete_key,
+                      orva_video_delete_rec_callback,
+                      nullptr,
+                      64};
   std::atomic<bool> ready{false};  // set once, at the first start; the buckets live for the process
 
-  std::mutex &stripe(const Key &k) { return stripes[key_hash(k.text) % 16]; }
+  std::mutex &stripe(const Key &k) { return stripes[orva_video_hash_hash(k.text) % 16]; }
 
   bool find(const Key &k, MsInfo *out) {
     std::lock_guard<std::mutex> l(stripe(k));
@@ -167,10 +173,11 @@ struct VideoTable {
     return true;
   }
   // Replaces the device's entry, or adds it.
+  // log name: orvavideogetmsinfo_handle
   void put(const Key &k, const MsInfo &e) {
     auto *rec = new (std::nothrow) MsInfo(e);
     if (!rec) {
-      dbg("VideoTable::put calloc rec failed mem size:%zu\n", sizeof(MsInfo));
+      dbg("orvavideogetmsinfo_handle calloc rec failed mem size:%zu\n", sizeof(MsInfo));
       return;
     }
     std::lock_guard<std::mutex> l(stripe(k));
@@ -321,6 +328,15 @@ int ms_lookup(const char *fn, const char *user, const char *pass, size_t count, 
   return kNoAnswer;
 }
 
+// GetMsInfo for one device, and for a batch of the pretreatment.
+int orvavideoconn_getmsinfo_v1(const char *user, const char *pass, const char (*id)[49], GetMsInfo_RpcResponse *rsp) {
+  return ms_lookup(__func__, user, pass, 1, id, rsp);
+}
+int orvavideoconn_getmsinfo_v2(const char *user, const char *pass, size_t count, const char (*ids)[49],
+                               GetMsInfo_RpcResponse *rsp) {
+  return ms_lookup(__func__, user, pass, count, ids, rsp);
+}
+
 bool asked_for(const char *id, size_t count, const char (*ids)[49]) {
   for (size_t i = 0; i < count; ++i)
     if (std::strncmp(id, ids[i], ORVA_DEVICE_ID_MAX) == 0) return true;
@@ -328,9 +344,9 @@ bool asked_for(const char *id, size_t count, const char (*ids)[49]) {
 }
 
 // A batch of the pretreatment: the answers go into the table (only for the ids asked).
-void batch_lookup(const mslive_dev *devs, size_t count) {
+void orvavideogetmsinfo_handle(const mslive_dev *devs, size_t count) {
   if (count > 10 || !devs) {
-    dbg("batch_lookup %s invalid\n", devs ? "dev_count" : "devs");
+    dbg(devs ? "orvavideogetmsinfo_handle dev_count invalid\n" : "orvavideogetmsinfo_handle devs invalid\n");
     return;
   }
   char ids[10][49] = {};
@@ -339,26 +355,26 @@ void batch_lookup(const mslive_dev *devs, size_t count) {
   copy_field(user, devs[0].user_name);
   copy_field(pass, devs[0].user_pass);
   GetMsInfo_RpcResponse rsp = GetMsInfo_RpcResponse_init_zero;
-  if (ms_lookup(__func__, user, pass, count, ids, &rsp) != 0) {
-    dbg("batch_lookup orvavideoconn_getmsinfo failed\n");
+  if (orvavideoconn_getmsinfo_v2(user, pass, count, ids, &rsp) != 0) {
+    dbg("orvavideogetmsinfo_handle orvavideoconn_getmsinfo failed\n");
     return;
   }
   const size_t n = size_t(bounded_count(rsp.infos_count, rsp.infos));
   for (size_t i = 0; i < n; ++i) {
     const MsInfo &e = rsp.infos[i];
-    dbg("batch_lookup device_id: %s ms_status: %u ms_ipaddr: %s:%u\n", e.device_id, e.ms_status,
+    dbg("orvavideogetmsinfo_handle device_id: %s ms_status: %u ms_ipaddr: %s:%u\n", e.device_id, e.ms_status,
         e.has_ms_ipaddr ? e.ms_ipaddr : "", e.has_ms_port ? e.ms_port : 0u);
     if (!asked_for(e.device_id, count, ids)) {
-      dbg("batch_lookup device_id: %s was not asked for, ignored\n", e.device_id);
+      dbg("orvavideogetmsinfo_handle device_id: %s was not asked for, ignored\n", e.device_id);
       continue;
     }
     table().put(Key(e.device_id), e);
   }
 }
 
-void pretreatment() {
+void th_video_pretreatment() {
   Pretreatment &P = pre();
-  dbg("pretreatment:[%lu] thread start\n", (unsigned long)pthread_self());
+  dbg("th_video_pretreatment:[%lu] thread start\n", (unsigned long)pthread_self());
   std::unique_lock<std::mutex> l(P.mu);
   while (P.run && video_core_running()) {
     if (P.pending.empty()) {
@@ -371,10 +387,10 @@ void pretreatment() {
     P.pending.clear();
     l.unlock();
     for (size_t i = 0; i < all.size() && video_core_running(); i += kBatch)
-      batch_lookup(&all[i], std::min(kBatch, all.size() - i));
+      orvavideogetmsinfo_handle(&all[i], std::min(kBatch, all.size() - i));
     l.lock();
   }
-  dbg("pretreatment:[%lu] thread exit\n", (unsigned long)pthread_self());
+  dbg("th_video_pretreatment:[%lu] thread exit\n", (unsigned long)pthread_self());
 }
 
 // An entry a session can be started with: an open server at a usable address.
@@ -389,8 +405,10 @@ bool usable(const MsInfo &e, uint32_t *ip, uint16_t *port) {
 }
 
 // Connects through the media server and starts a session over it: 0 with *out, or a code.
-int start_through(void *user, const char *id, const char *name, const char *pass, const orvavideo_callback *cb,
-                  uint32_t capacity, uint32_t ip, uint16_t port, orvavideo **out) {
+// log name: OrvaMsLiveStarConn
+int orvavideomslivestartconn(void *user, const char *id, const char *name, const char *pass,
+                             const orvavideo_callback *cb, uint32_t capacity, uint32_t ip, uint16_t port,
+                             orvavideo **out) {
   const char *fn = __func__;
   const auto t0 = std::chrono::steady_clock::now();
   orvaconn_msresult res{};
@@ -398,7 +416,7 @@ int start_through(void *user, const char *id, const char *name, const char *pass
   dbg("%s orvaconnconect_mslive took %lld ms\n", fn,
       (long long)std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count());
   if (r != 0) {
-    dbg("%s orvaconnconect_mslive failed\n", fn);
+    dbg("orvavideomslivestartconn orvaconnconect_mslive failed\n");
     return r;
   }
   r = conn_error_code(res.conn);
@@ -408,14 +426,14 @@ int start_through(void *user, const char *id, const char *name, const char *pass
     return r;
   }
   // The record exists only once the connection does, so a failed start leaves none.
-  orvavideo *v = session_create(fn, user, id, name, pass, cb, 3000000, capacity);
+  orvavideo *v = session_create("OrvaMsLiveStarConn", user, id, name, pass, cb, 3000000, capacity);
   if (!v) {
     conn_close(res.conn);
     return -1;
   }
   std::lock_guard<std::mutex> l(v->life_mu);
   if (session_start(v, make_conn_link(res.conn), fn) != 0) {
-    dbg("%s orvavideocreateconnthread failed\n", fn);
+    dbg("orvavideomslivestartconn orvavideocreateconnthread failed\n");
     // The threads already made end and are joined before the record goes.
     v->clean_called = true;
     session_stop(v);
@@ -475,6 +493,7 @@ bool GetMsInfo_RpcResponse_decode(GetMsInfo_RpcResponse *rsp, const Body &body) 
   return true;
 }
 
+// log name: LIB_OrvaVideoInit
 bool mslive_start() {
   VideoTable &T = table();
   if (!T.ready) {
@@ -485,9 +504,9 @@ bool mslive_start() {
   std::lock_guard<std::mutex> l(P.mu);
   P.run = true;
   try {
-    P.thread = std::thread(pretreatment);
+    P.thread = std::thread(th_video_pretreatment);
   } catch (const std::system_error &e) {
-    dbg("mslive_start pthread_create th_video_pretreatment failed: %s\n", e.what());
+    dbg("LIB_OrvaVideoInit pthread_create th_video_pretreatment failed: %s\n", e.what());
     P.run = false;
     return false;
   }
@@ -586,6 +605,7 @@ int OrvaSetDeviceList(size_t count, const mslive_dev *devs) {
   return 0;
 }
 
+// log names: orvavideodelrecfromtbl, orvavideomslivestartconn
 int OrvaMsLiveStarConn(void *user, const char *device_id, const char *user_name, const char *password,
                        const orvavideo_callback *cb, uint32_t queue_capacity, orvavideo_mslive *result) {
   const char *fn = __func__;
@@ -608,7 +628,7 @@ int OrvaMsLiveStarConn(void *user, const char *device_id, const char *user_name,
   if (table().ready && table().find(k, &e)) {
     if (usable(e, &ip, &port)) {
       orvavideo *v = nullptr;
-      const int r = start_through(user, device_id, user_name, password, cb, queue_capacity, ip, port, &v);
+      const int r = orvavideomslivestartconn(user, device_id, user_name, password, cb, queue_capacity, ip, port, &v);
       if (r == 0) {
         result->status = 0;
         result->session = v;
@@ -616,7 +636,7 @@ int OrvaMsLiveStarConn(void *user, const char *device_id, const char *user_name,
         return 0;
       }
       // The server of the entry did not serve: forget it and ask again in the background.
-      if (table().remove(k)) dbg("OrvaMsLiveStarConn del key success\n");
+      if (table().remove(k)) dbg("orvavideodelrecfromtbl del key success\n");
       enqueue(make_dev(device_id, 1, user_name, password));
       return r;
     }
@@ -627,7 +647,7 @@ int OrvaMsLiveStarConn(void *user, const char *device_id, const char *user_name,
   char ids[1][49] = {};
   copy_field(ids[0], k.text);
   GetMsInfo_RpcResponse rsp = GetMsInfo_RpcResponse_init_zero;
-  int r = ms_lookup(__func__, user_name, password, 1, ids, &rsp);
+  int r = orvavideoconn_getmsinfo_v1(user_name, password, ids, &rsp);
   if (r == 0) {
     const MsInfo *mine = nullptr;
     for (pb_size_t i = 0; i < rsp.infos_count && i < 10; ++i)
@@ -638,11 +658,11 @@ int OrvaMsLiveStarConn(void *user, const char *device_id, const char *user_name,
     }
   }
   if (r != 0) {
-    dbg("OrvaMsLiveStarConn orvavideoconn_getmsinfo failed\n");
+    dbg("orvavideomslivestartconn orvavideoconn_getmsinfo failed\n");
     return r;
   }
   orvavideo *v = nullptr;
-  r = start_through(user, device_id, user_name, password, cb, queue_capacity, ip, port, &v);
+  r = orvavideomslivestartconn(user, device_id, user_name, password, cb, queue_capacity, ip, port, &v);
   if (r != 0) return r;
   result->status = 0;
   result->session = v;

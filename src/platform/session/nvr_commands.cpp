@@ -83,7 +83,7 @@ const CommandSpec kTable[] = {
     cmd_spec("OrvaNvrGetDevInfo", "NvrGetDevInfo", Kind1::Refuse, enc_get_info, dec_get_info,
              sizeof(orva_nvrgetdevinfo_rsp)),
     cmd_spec("OrvaNvrSetDevInfo", "NvrSetDevInfo", Kind1::Refuse2, enc_set_info),
-    with_lines(cmd_spec("OrvaNvrApptoIpcInit", "NvrDevAuthInfo", Kind1::Refuse, enc_auth_info, dec_auth_info), nullptr,
+    with_lines(cmd_spec("OrvaNvrDevAuthInfo", "NvrDevAuthInfo", Kind1::Refuse, enc_auth_info, dec_auth_info), nullptr,
                nullptr, "NvrDevAuthInfo"),
 };
 static_assert(sizeof kTable / sizeof kTable[0] == size_t(Cmd::NvrDevAuthInfo) - size_t(Cmd::NvrListDevs) + 1,
@@ -122,6 +122,7 @@ int OrvaNvrSetDevInfo(orvavideo *v, uint32_t ch_no, const orva_nvrsetdevinfo_req
   return run_command(v, command(Cmd::NvrSetDevInfo), &a, nullptr, req ? nullptr : "data");
 }
 
+// log name: OrvaNvrDevAuthInfo
 orvavideo *OrvaNvrApptoIpcInit(void *user, orvavideo *nvr, uint32_t ch_no, const orvavideo_callback *cb, int,
                                uint32_t reply_timeout_us, uint32_t queue_capacity) {
   const char *fn = __func__;

@@ -99,6 +99,7 @@ static_assert(sizeof kTable / sizeof kTable[0] == size_t(Cmd::RecPlanGet) - size
 // "HH:MM:SS" into seconds of the day; false after the line that says why. Only two
 // digits each: a sign or a blank before a number (which a number scan would take) is no
 // time the device reads the same way.
+// log name: orvacmdcheckstrisinvalid
 bool plan_time(const char *text, const char *name, long *seconds) {
   auto digit = [text](int i) { return text[i] >= '0' && text[i] <= '9'; };
   auto two = [text](int i) { return unsigned(text[i] - '0') * 10 + unsigned(text[i + 1] - '0'); };
@@ -106,27 +107,28 @@ bool plan_time(const char *text, const char *name, long *seconds) {
   // "-1:00:00" has the form of an hour out of range: the overflow line says so.
   const bool negative = form && text[0] == '-';
   if (!form || !(digit(0) || negative)) {
-    dbg("plan_time %s should be like 'HH:MM:SS'\n", name);
+    dbg("orvacmdcheckstrisinvalid %s should be like 'HH:MM:SS'\n", name);
     return false;
   }
   const unsigned h = negative ? 100 : two(0), m = two(3), s = two(6);
   if (h > 23 || m > 59 || s > 59) {
-    dbg("plan_time %s overflow\n", name);
+    dbg("orvacmdcheckstrisinvalid %s overflow\n", name);
     return false;
   }
   *seconds = long(h) * 3600 + long(m) * 60 + long(s);
   return true;
 }
 
+// log name: orvacmdcheckstrisinvalid
 bool plan_times_ok(const char *start, const char *end) {
   if (std::strlen(start) != 8 || std::strlen(end) != 8) {
-    dbg("plan_times_ok len not 8\n");
+    dbg("orvacmdcheckstrisinvalid len not 8\n");
     return false;
   }
   long a = 0, b = 0;
   if (!plan_time(start, "start_time", &a) || !plan_time(end, "end_time", &b)) return false;
   if (a > b) {
-    dbg("plan_times_ok start_time > end_time\n");
+    dbg("orvacmdcheckstrisinvalid start_time > end_time\n");
     return false;
   }
   return true;

@@ -152,7 +152,7 @@ struct orvavideo {
   bool cleaned_from_own_thread = false;
   // Atomic: threads (the session's, the extend thread) and callers' calls (SessionUse) that
   // may still touch the record; the release waits for 0 and frees it, or leaves the free to
-  // the last of them when they take too long (session_release).
+  // the last of them when they take too long (liborvavideo_deintvideostruct).
   std::atomic<int> alive{0};
 };
 
@@ -175,7 +175,7 @@ void session_stop(orvavideo *v);
 // Frees a record: queues, responses, cipher. Only the library calls it. It waits (10 s) for
 // the record's threads and callers' calls to let go; one that has not by then (a caller
 // held off the processor, a slow connect) frees the record when it lets go.
-void session_release(orvavideo *v);
+void liborvavideo_deintvideostruct(orvavideo *v);
 // A thread's (or a start's) last touch of the record: its use ends, and a release that
 // waits for it learns so at once. The last use of a record its release left behind frees it.
 void session_let_go(orvavideo *v);

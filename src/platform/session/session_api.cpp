@@ -132,11 +132,12 @@ std::chrono::milliseconds session_set_release_wait(std::chrono::milliseconds ms)
   return std::chrono::milliseconds(g_release_wait_ms.exchange(long(ms.count())));
 }
 
+// log name: liborvavideo_deintvideostruct
 void session_let_go(orvavideo *v) {
   // The one decrement decides: only the last use of a record its release left behind sees
   // kReleased, and then nobody else touches the record any more.
   if (v->alive.fetch_sub(1) - 1 == kReleased) {
-    dbg("session_let_go the last user let go, record freed\n");
+    dbg("liborvavideo_deintvideostruct the last user let go, record freed\n");
     free_record(v);
     return;
   }
@@ -146,7 +147,7 @@ void session_let_go(orvavideo *v) {
   g.cv.notify_all();
 }
 
-void session_release(orvavideo *v) {
+void liborvavideo_deintvideostruct(orvavideo *v) {
   if (!v) return;
   // Threads that ended by themselves are still joinable; a record is only released after
   // its clean, which joined them, so this is a last safety net.
@@ -163,7 +164,7 @@ void session_release(orvavideo *v) {
   // Still in use (a caller held off the processor, a slow connect): the last use frees it.
   // Nothing else touches the record once this has been added while a use remained.
   if (v->alive.fetch_add(kReleased) != 0) {
-    dbg("session_release the record is still in use, its last user frees it\n");
+    dbg("liborvavideo_deintvideostruct the record is still in use, its last user frees it\n");
     return;
   }
   free_record(v);
@@ -278,6 +279,12 @@ orvavideo *OrvaLocalInit_v2(void *user, int device_type, const char *device_id, 
                         "devicePass");
 }
 
+// The remote start: connection, session cipher, threads.
+static int orvavideostartconn(orvavideo *v) {
+  orvaconn *conn = conn_remote_connect(v->device_id, v->user_name, v->password);
+  return start_with_conn(v, conn, __func__);
+}
+
 int OrvaStartConn(orvavideo *v) {
   if (!v) {
     dbg("OrvaStartConn orvavideo invalid\n");
@@ -285,11 +292,11 @@ int OrvaStartConn(orvavideo *v) {
   }
   StartUse use(v);
   if (!startable(v, "OrvaStartConn")) return -1;
-  orvaconn *conn = conn_remote_connect(v->device_id, v->user_name, v->password);
-  return start_with_conn(v, conn, __func__);
+  return orvavideostartconn(v);
 }
 
-static int start_local(orvavideo *v, const char *ip, unsigned short port, const char *fn) {
+// The LAN start of OrvaStartLocalConn and its _v2 (fn: which of them, for its lines).
+static int orvavideostartlocalconn(orvavideo *v, const char *ip, unsigned short port, const char *fn) {
   if (!v) {
     dbg("%s orvavideo invalid\n", fn);
     return 3000;
@@ -307,15 +314,15 @@ static int start_local(orvavideo *v, const char *ip, unsigned short port, const 
   copy_text(lan.ip, sizeof lan.ip, ip);
   lan.port = port;
   orvaconn *conn = conn_local_connect(v->device_id, v->user_name, v->password, lan.ip, port);
-  return start_with_conn(v, conn, fn, &lan);
+  return start_with_conn(v, conn, __func__, &lan);
 }
 
 int OrvaStartLocalConn(orvavideo *v, const char *device_ip, unsigned short port) {
-  return start_local(v, device_ip, port, __func__);
+  return orvavideostartlocalconn(v, device_ip, port, __func__);
 }
 
 int OrvaStartLocalConn_v2(orvavideo *v, const char *device_ip, unsigned short port) {
-  return start_local(v, device_ip, port, __func__);
+  return orvavideostartlocalconn(v, device_ip, port, __func__);
 }
 
 void OrvaClean(orvavideo *v) {

@@ -48,7 +48,7 @@ void nap(orvavideo *v, ThreadIndex idx, uint32_t ms) {
 
 // The error-exit rule: the first thread that ends while the session runs tells the user
 // once and makes its sisters leave; a stopped session ends without a call.
-void thread_exit(orvavideo *v, ThreadIndex idx) {
+void orvavideoerrclean(orvavideo *v, ThreadIndex idx) {
   v->link_down = true;
   // A clean clears the armed flag before it stops the session, so no call can follow it.
   if (v->running.load() && v->lost_armed.exchange(false)) {
@@ -56,7 +56,7 @@ void thread_exit(orvavideo *v, ThreadIndex idx) {
     wake_all(v);
     // The reader sleeps on the transport without a short step: wake it too.
     if (v->link) v->link->interrupt();
-    dbg("thread_exit have erro to callback usr\n");
+    dbg("orvavideoerrclean have erro to callback usr\n");
     void *user;
     const orvavideo_callback cb = v->callbacks(&user);
     if (cb.on_lost) cb.on_lost(user);
@@ -66,6 +66,7 @@ void thread_exit(orvavideo *v, ThreadIndex idx) {
 }
 
 // Reads exactly n bytes of the TCP stream. 1 done, 0 the thread was told to stop, -1 failure.
+// log name: videoread
 int read_exact(orvavideo *v, uint8_t *buf, size_t n) {
   size_t got = 0;
   while (got < n) {
@@ -74,14 +75,14 @@ int read_exact(orvavideo *v, uint8_t *buf, size_t n) {
     int r = v->link->select(&budget);
     if (r < 0) {
       if (!should_read(v)) return 0;
-      dbg("read_exact:[%lu] lib_orvaeucconn_select failed..\n", tid());
+      dbg("videoread:[%lu] lib_orvaeucconn_select failed..\n", tid());
       return -1;
     }
     if (r == 0) continue;
     int k = v->link->recv(buf + got, int(n - got));
     if (k <= 0) {
       if (!should_read(v)) return 0;
-      dbg("read_exact:[%lu] lib_orvaeucconn_recv failed..ret:%d\n", tid(), k);
+      dbg("videoread:[%lu] lib_orvaeucconn_recv failed..ret:%d\n", tid(), k);
       return -1;
     }
     got += size_t(k);
@@ -101,23 +102,24 @@ bool plausible_word(uint32_t w) {
 
 // After a length word longer than the receive buffer: scans the stream one byte at a time
 // for the next plausible word and leaves it in buf[0..4). 1 found, 0 stopped, -1 failure.
+// log name: videoread
 int resync(orvavideo *v, uint8_t *buf, uint32_t *word) {
-  dbg("resync:[%lu] recv tcp_packet_len than MAX_BUF_SIZE :%u\n", tid(), orva_lenword_len(*word));
+  dbg("videoread:[%lu] recv tcp_packet_len than MAX_BUF_SIZE :%d\n", tid(), static_cast<int>(orva_lenword_len(*word)));
   uint32_t w = *word;
   for (size_t scanned = 0; should_read(v); ++scanned) {
     if (scanned >= kResyncLimit) {
-      dbg("resync[%lu] no packet boundary within %zu bytes, stream lost\n", tid(), kResyncLimit);
+      dbg("videoread[%lu] no packet boundary within %zu bytes, stream lost\n", tid(), kResyncLimit);
       return -1;
     }
     uint8_t b;
     int r = read_exact(v, &b, 1);
     if (r <= 0) {
-      if (r < 0) dbg("resync[%lu] lib_orvaeucconn_recv resume failed\n", tid());
+      if (r < 0) dbg("videoread[%lu] lib_orvaeucconn_recv resume failed\n", tid());
       return r;
     }
     w = (w << 8) | b;
     if (plausible_word(w)) {
-      dbg("resync[%lu] resynchronised after %zu bytes\n", tid(), scanned + 1);
+      dbg("videoread[%lu] resynchronised after %zu bytes\n", tid(), scanned + 1);
       orva_lenword_put(buf, w);
       *word = w;
       return 1;
@@ -126,15 +128,16 @@ int resync(orvavideo *v, uint8_t *buf, uint32_t *word) {
   return 0;
 }
 
+// log name: handle_orvavideorecv_data
 void heartbeat_reply(orvavideo *v, const rpc::Header &h) {
   Body body{};
   if (!rpc::open_body(h, &body)) {
-    dbg("heartbeat_reply OrvaDecrypt DevEucHb key is not matched\n");
+    dbg("handle_orvavideorecv_data OrvaDecrypt DevEucHb key is not matched\n");
     return;
   }
   orva_dev_DevEucHbResponse rsp;
   if (!DevEucHb_RpcResponse_decode(&rsp, body)) {
-    dbg("heartbeat_reply DevEucHb_RpcResponse_decode failed\n");
+    dbg("handle_orvavideorecv_data DevEucHb_RpcResponse_decode failed\n");
     return;
   }
   v->hb_missed.fetch_sub(1);
@@ -153,48 +156,52 @@ void heartbeat_reply(orvavideo *v, const rpc::Header &h) {
   if (rsp.has_hb_value3) v->hb_value3 = rsp.hb_value3;
 }
 
+// log name: handle_orvavideorecv_data
 void store_response(orvavideo *v, const rpc::Header &h, const uint8_t *pkt, size_t size) {
   switch (v->responses.store(h.trans_id, now_seconds(), pkt, size)) {
     case ResponseBox::Stored::Kept: break;
     case ResponseBox::Stored::Unasked:
-      dbg("store_response response %s trans_id %u has no waiting caller, dropped\n", h.method, h.trans_id);
+      dbg("handle_orvavideorecv_data response %s trans_id %u has no waiting caller, dropped\n", h.method, h.trans_id);
       break;
     case ResponseBox::Stored::NoMemory:
-      dbg("store_response calloc cmdrsp failed mem size:%zu\n", size);
+      dbg("handle_orvavideorecv_data calloc cmdrsp failed mem size:%zu\n", size);
       v->running = false;
       v->responses.wake();  // the waiting callers see the stop at once
       break;
   }
 }
 
+// log name: handle_orvavideorecv_data
 void handle_rpc(orvavideo *v, const uint8_t *pkt, size_t size) {
   if (size > kRpcMsgMax) {
-    dbg("handle_rpc rpc message of %zu bytes over %u, dropped\n", size, kRpcMsgMax);
+    dbg("handle_orvavideorecv_data rpc message of %zu bytes over %u, dropped\n", size, kRpcMsgMax);
     return;
   }
   rpc::Header h;
   if (!rpc::parse(pkt, size, &h)) {
-    dbg("handle_rpc decode orvarpcHeader failed\n");
+    dbg("handle_orvavideorecv_data decode orvarpcHeader failed\n");
     return;
   }
-  dbg("handle_rpc method:%s rpc_type:%u version:%s trans_id:%u\n", h.method, h.rpc_type, h.version, h.trans_id);
+  dbg("handle_orvavideorecv_data method:%s rpc_type:%u version:%s trans_id:%u\n", h.method, h.rpc_type, h.version,
+      h.trans_id);
   if (std::strcmp(h.method, "DevEucHb") == 0 && h.rpc_type == rpc::kResponse) {
     heartbeat_reply(v, h);
   } else if (std::strcmp(h.method, "ByeBye") == 0) {
-    dbg("handle_rpc device says ByeBye, session stops\n");
+    dbg("handle_orvavideorecv_data device says ByeBye, session stops\n");
     v->running = false;
     wake_all(v);
   } else if (std::strcmp(h.method, "P2pConn") == 0) {
-    dbg("handle_rpc revice p2pConn Abandon it..\n");
+    dbg("handle_orvavideorecv_data revice p2pConn Abandon it..\n");
   } else if (h.rpc_type == rpc::kResponse) {
     store_response(v, h, pkt, size);
   }
 }
 
+// log name: handle_orvavideorecv_data
 void handle_extend(orvavideo *v, const uint8_t *pkt, size_t size) {
-  dbg("handle_extend extendmethod :%zu\n", size);
+  dbg("handle_orvavideorecv_data extendmethod :%d\n", static_cast<int>(size));
   if (size <= kAvHeaderSize) {
-    dbg("handle_extend extendmethod data_len failed:%zu\n", size);
+    dbg("handle_orvavideorecv_data extendmethod data_len failed:%u\n", static_cast<unsigned>(size));
     return;
   }
   {
@@ -205,18 +212,19 @@ void handle_extend(orvavideo *v, const uint8_t *pkt, size_t size) {
     case ExtendDispatcher::Posted::Queued:
     case ExtendDispatcher::Posted::Stopped:
     case ExtendDispatcher::Posted::NoThread: break;  // logged by the dispatcher
-    case ExtendDispatcher::Posted::Full: dbg("handle_extend extend data queue full, dropped\n"); break;
+    case ExtendDispatcher::Posted::Full: dbg("handle_orvavideorecv_data extend data queue full, dropped\n"); break;
     case ExtendDispatcher::Posted::NoMemory:
-      dbg("handle_extend calloc extend data failed mem size:%zu\n", size);
+      dbg("handle_orvavideorecv_data calloc extend data failed mem size:%zu\n", size);
       v->running = false;
       break;
   }
 }
 
+// log name: handle_orvavideorecv_data
 void handle_media(orvavideo *v, Stream s, const uint8_t *pkt, size_t size) {
   const auto outcome = v->assembler.handle(s, pkt, size, v->cipher);
   if (outcome == MediaAssembler::Outcome::NoMemory) {
-    dbg("handle_media no memory for media, session stops\n");
+    dbg("handle_orvavideorecv_data no memory for media, session stops\n");
     v->running = false;
     wake_all(v);
   } else if (outcome == MediaAssembler::Outcome::Queued && s == Stream::Picture) {
@@ -225,7 +233,7 @@ void handle_media(orvavideo *v, Stream s, const uint8_t *pkt, size_t size) {
   }
 }
 
-void handle_packet(orvavideo *v, const uint8_t *pkt, size_t size) {
+void handle_orvavideorecv_data(orvavideo *v, const uint8_t *pkt, size_t size) {
   v->bytes_recv += size;
   v->bytes_this_second += size;
   const uint32_t word = orva_lenword_get(pkt);
@@ -233,10 +241,11 @@ void handle_packet(orvavideo *v, const uint8_t *pkt, size_t size) {
   if (kind != kKindRpc && ++v->flow_ack_counter >= kFlowAckEvery) {
     v->flow_ack_counter = 0;
     if (!orvavideowritecmd(v, kFlowAck, sizeof kFlowAck))
-      dbg("handle_packet orvavideowritecmd flowctl ack package failed\n");
+      dbg("handle_orvavideorecv_data orvavideowritecmd flowctl ack package failed\n");
   }
   if (orva_lenword_len(word) != size) {
-    dbg("handle_packet arecvive data not orvaprotocol Abandon it...[%u][%zu]\n", orva_lenword_len(word), size);
+    dbg("handle_orvavideorecv_data arecvive data not orvaprotocol Abandon it...[%d][%d]\n",
+        static_cast<int>(orva_lenword_len(word)), static_cast<int>(size));
     return;
   }
   switch (kind) {
@@ -245,10 +254,11 @@ void handle_packet(orvavideo *v, const uint8_t *pkt, size_t size) {
     case kKindVideo: handle_media(v, Stream::Video, pkt, size); break;
     case kKindPicture: handle_media(v, Stream::Picture, pkt, size); break;
     case kKindExtend: handle_extend(v, pkt, size); break;
-    default: dbg("handle_packet unkown type:%u :%zu\n", kind, size);
+    default: dbg("handle_orvavideorecv_data unkown type:%d :%d\n", static_cast<int>(kind), static_cast<int>(size));
   }
 }
 
+// log name: videoread
 void video_read(orvavideo *v) {
   std::unique_ptr<uint8_t[]> buf(new (std::nothrow) uint8_t[kRecvBufSize]);
   const uint32_t st = v->link->sockType();
@@ -267,12 +277,12 @@ void video_read(orvavideo *v) {
         int r = v->link->select(&budget);
         if (r == 0) continue;
         if (r < 0) {
-          if (should_read(v)) dbg("video_read:[%lu]  lib_orvaeucconn_select failed..\n", tid());
+          if (should_read(v)) dbg("videoread:[%lu]  lib_orvaeucconn_select failed..\n", tid());
           break;
         }
         int n = v->link->recv(buf.get(), int(kRecvBufSize));
         if (n == -1 || n == -2) {
-          dbg("video_read:[%lu] lib_orvaeucconn_recv Unavailable or Invalid recvbuf:%d\n", tid(), n);
+          dbg("videoread:[%lu] lib_orvaeucconn_recv Unavailable or Invalid recvbuf:%d\n", tid(), n);
           break;
         }
         if (n <= 0) continue;
@@ -282,7 +292,7 @@ void video_read(orvavideo *v) {
         int r = v->link->select(&budget);
         if (r == 0) continue;
         if (r < 0) {
-          if (should_read(v)) dbg("video_read:[%lu]  lib_orvaeucconn_select failed..\n", tid());
+          if (should_read(v)) dbg("videoread:[%lu]  lib_orvaeucconn_select failed..\n", tid());
           break;
         }
         if (read_exact(v, buf.get(), 4) <= 0) break;
@@ -292,14 +302,15 @@ void video_read(orvavideo *v) {
         if (len >= 5 && read_exact(v, buf.get() + 4, len - 4) <= 0) break;
         size = len >= 4 ? len : 4;
       }
-      handle_packet(v, buf.get(), size);
+      handle_orvavideorecv_data(v, buf.get(), size);
     }
   }
   dbg("video_read [%lu] thread exit...\n", tid());
-  thread_exit(v, kRead);
+  orvavideoerrclean(v, kRead);
   session_let_go(v);  // the last touch of the record
 }
 
+// log name: videowrite
 void video_write(orvavideo *v) {
   unsigned counter = 0;
   OutPacket p;
@@ -309,7 +320,7 @@ void video_write(orvavideo *v) {
       int r = v->link->send(p.data, int(p.len));
       std::free(p.data);
       if (r < 0) {
-        dbg("video_write:[%lu]  lib_orvaeucconn_send usercmd failed need sendlen:%u\n", tid(), p.len);
+        dbg("videowrite:[%lu]  lib_orvaeucconn_send usercmd failed need sendlen:%u\n", tid(), p.len);
         goto out;
       }
       continue;
@@ -327,7 +338,7 @@ void video_write(orvavideo *v) {
       int r = v->link->send(p.data, int(p.len));
       std::free(p.data);
       if (r < 0) {
-        dbg("video_write:[%lu]  lib_orvaeucconn_send userdata failed need sendlen:%u\n", tid(), p.len);
+        dbg("videowrite:[%lu]  lib_orvaeucconn_send userdata failed need sendlen:%u\n", tid(), p.len);
         goto out;
       }
       if (counter == 6) {
@@ -338,11 +349,12 @@ void video_write(orvavideo *v) {
     }
   }
 out:
-  dbg("video_write [%lu] thread exit...\n", tid());
-  thread_exit(v, kWrite);
+  dbg("videowrite [%lu] thread exit...\n", tid());
+  orvavideoerrclean(v, kWrite);
   session_let_go(v);  // the last touch of the record
 }
 
+// log name: videohb
 void video_hb(orvavideo *v) {
   const auto interval = std::chrono::milliseconds(v->timing.hb_interval_ms);
   Clock::time_point last{};
@@ -356,26 +368,27 @@ void video_hb(orvavideo *v) {
     }
     first = false;
     if (v->hb_missed.fetch_add(1) >= int32_t(v->timing.hb_max_missed)) {
-      dbg("video_hb:[%lu] %u heartbeats not answered, connection lost\n", tid(), v->timing.hb_max_missed);
+      dbg("videohb:[%lu] %u heartbeats not answered, connection lost\n", tid(), v->timing.hb_max_missed);
       break;
     }
     const uint32_t trans_id = rpc::next_trans_id();
     Body body{};
     RpcMsg msg;
     if (!DevEucHb_RpcRequest_encode(&body, int64_t(now_ms32()), v->conn_type.load())) {
-      dbg("video_hb:[%lu] DevEucHb_RpcRequest_encode failed\n", tid());
+      dbg("videohb:[%lu] DevEucHb_RpcRequest_encode failed\n", tid());
     } else if (!rpc::build(&msg, "DevEucHb", rpc::kRequest, 0, &body, trans_id, v->encrypt_flag)) {
-      dbg("video_hb:[%lu] orva_rpc_RpcHeader_encode failed\n", tid());
+      dbg("videohb:[%lu] orva_rpc_RpcHeader_encode failed\n", tid());
     } else if (!orvavideowritecmd(v, msg.buf, size_t(msg.len))) {
-      dbg("video_hb:[%lu] orvavideowritecmd DevEucHb failed\n", tid());
+      dbg("videohb:[%lu] orvavideowritecmd DevEucHb failed\n", tid());
     }
     last = now;
   }
-  dbg("video_hb [%lu] thread exit...\n", tid());
-  thread_exit(v, kHeartbeat);
+  dbg("videohb [%lu] thread exit...\n", tid());
+  orvavideoerrclean(v, kHeartbeat);
   session_let_go(v);  // the last touch of the record
 }
 
+// log name: videoflow
 void video_flow(orvavideo *v) {
   uint64_t ring[5] = {};
   unsigned t = 0;
@@ -406,8 +419,8 @@ void video_flow(orvavideo *v) {
     }
     ++t;
   }
-  dbg("video_flow [%lu] thread exit...\n", tid());
-  thread_exit(v, kFlow);
+  dbg("videoflow [%lu] thread exit...\n", tid());
+  orvavideoerrclean(v, kFlow);
   session_let_go(v);  // the last touch of the record
 }
 
@@ -429,17 +442,24 @@ uint32_t now_ms32() {
   return uint32_t(uint64_t(tv.tv_sec) * 1000u + uint64_t(tv.tv_usec) / 1000u);
 }
 
-int session_start(orvavideo *v, std::unique_ptr<Link> link, const char *fn) {
-  v->link = std::move(link);
+// The session cipher: a key made of the MD5 text of the connection's security key (which
+// is not logged).
+bool orvavideomakekey(orvavideo *v) {
   const std::string key = v->link->securityKey();
   char hex[ORVA_MD5_HEX_SIZE];
   md5_hex(key.data(), hex, key.size());
   v->cipher = twofish_key_create(hex, 32);
   std::memset(hex, 0, sizeof hex);
   if (!v->cipher) {
-    dbg("session_start twofish_key_create failed\n");
-    return -1;
+    dbg("orvavideomakekey twofish_key_create failed\n");
+    return false;
   }
+  return true;
+}
+
+int session_start(orvavideo *v, std::unique_ptr<Link> link, const char *fn) {
+  v->link = std::move(link);
+  if (!orvavideomakekey(v)) return -1;
   v->connect_time = now_seconds();
   v->conn_type = v->link->connType();
   for (auto &f : v->flags) f = true;
@@ -458,6 +478,7 @@ int session_start(orvavideo *v, std::unique_ptr<Link> link, const char *fn) {
   return 0;
 }
 
+// log name: orvavideodeleteconnthread
 void session_stop(orvavideo *v) {
   v->lost_armed = false;
   v->clean_time = now_seconds();
@@ -473,7 +494,7 @@ void session_stop(orvavideo *v) {
     } else
       t.join();
   }
-  dbg("session_stop all thread clean finish\n");
+  dbg("orvavideodeleteconnthread all thread clean finish\n");
   if (v->ext.stop()) v->cleaned_from_own_thread = true;  // cleaned from the extend callback
   if (v->link) {
     v->link->close();

@@ -71,11 +71,12 @@ std::chrono::milliseconds free_delay() {
   return std::chrono::milliseconds(ms);
 }
 
+// log name: videomanager
 void video_manager() {
   Library &L = lib();
   const auto delay = free_delay();
   const auto period = std::chrono::milliseconds(300);
-  dbg("video_manager:[%lu] thread start\n", (unsigned long)pthread_self());
+  dbg("videomanager:[%lu] thread start\n", (unsigned long)pthread_self());
   std::unique_lock<std::mutex> l(L.reg_mu);
   while (L.mgr_run && L.core) {
     const auto now = Clock::now();
@@ -92,7 +93,7 @@ void video_manager() {
     }
     if (!expired.empty()) {
       l.unlock();
-      for (auto &r : expired) session_release(r.v);
+      for (auto &r : expired) liborvavideo_deintvideostruct(r.v);
       L.freed += expired.size();
       l.lock();
       continue;
@@ -100,7 +101,7 @@ void video_manager() {
     L.passes++;
     L.mgr_cv.wait_for(l, period);
   }
-  dbg("video_manager:[%lu] thread exit...\n", (unsigned long)pthread_self());
+  dbg("videomanager:[%lu] thread exit...\n", (unsigned long)pthread_self());
 }
 
 }  // namespace
@@ -127,7 +128,7 @@ void registry_cleaned(orvavideo *v) {
   // No manager runs that could free it later.
   L.registry.erase(it);
   l.unlock();
-  session_release(v);
+  liborvavideo_deintvideostruct(v);
   L.freed++;
 }
 
@@ -137,7 +138,7 @@ void registry_discard(orvavideo *v) {
     std::lock_guard<std::mutex> l(L.reg_mu);
     L.registry.remove_if([v](const Registered &r) { return r.v == v; });
   }
-  session_release(v);
+  liborvavideo_deintvideostruct(v);
   L.freed++;
 }
 
@@ -208,10 +209,11 @@ int LIB_OrvaVideoInit(void) {
   if (!mslive_start()) dbg("LIB_OrvaVideoInit media-server pretreatment did not start, going on without it\n");
   if (lib_eucpushinit() != 0) dbg("LIB_OrvaVideoInit push client did not start, going on without it\n");
   L.inited = true;
-  dbg("LIB_OrvaVideoInit init suc\n");
+  dbg("***********LIB_OrvaVideoInit init suc*************\n");
   return 0;
 }
 
+// log name: liborvavideodeint
 void LIB_OrvaVideoUnInit(void) {
   Library &L = lib();
   if (!L.inited) return;
@@ -227,7 +229,7 @@ void LIB_OrvaVideoUnInit(void) {
   }
   L.mgr_cv.notify_all();
   if (L.manager.joinable()) L.manager.join();
-  dbg("LIB_OrvaVideoUnInit manager thread resource finish\n");
+  dbg("liborvavideodeint manager thread resource finish\n");
   std::list<Registered> rest;
   {
     std::lock_guard<std::mutex> l(L.reg_mu);
@@ -239,7 +241,7 @@ void LIB_OrvaVideoUnInit(void) {
       std::lock_guard<std::mutex> l(r.v->life_mu);
       session_stop(r.v);
     }
-    session_release(r.v);
+    liborvavideo_deintvideostruct(r.v);
     L.freed++;
   }
   conn_library_deinit();
@@ -269,7 +271,7 @@ int LIB_OrvaVideo_SetConnPolicy(const char *ip) {
 int LIB_OrvaVideo_SetVideoPolicy(const char *ip) {
   uint32_t addr = 0;
   if (orva_ipv4_setting(ip, &addr) != 0) return -1;
-  dbg("LIB_OrvaVideo_SetVideoPolicy \"%s\" is a valid IPv4 address\n", ip);
+  dbg("\"%s\" is a valid IPv4 address\n", ip);
   Library &L = lib();
   {
     std::lock_guard<std::mutex> l(L.policy_mu);
@@ -278,9 +280,10 @@ int LIB_OrvaVideo_SetVideoPolicy(const char *ip) {
   return lib_eucpushsetserverip(ip);
 }
 
+// log name: orvavideosetnodrop
 int OrvaSetNoDropFrame(int action) {
   if (action != 0 && action != 1) {
-    dbg("OrvaSetNoDropFrame unkown action\n");
+    dbg("orvavideosetnodrop unkown action\n");
     return -1;
   }
   lib().no_drop_frame = action == 1;

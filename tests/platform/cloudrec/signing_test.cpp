@@ -1,6 +1,7 @@
 // Requests to the object store: the digest and encoding vectors of their RFCs, the two
 // request forms, refused names, object numbering and the answer head.
 #include "cloudrec/signing.h"
+#include "runtime/log.h"
 
 #include <gtest/gtest.h>
 
@@ -72,36 +73,40 @@ TEST(CloudSigning, RequestFormsPerStoreKind) {
   const std::string sig = sign("s3cr3t", "Thu, 01 Jan 1970 00:00:00 GMT", "orva-rec", "dev/CAM 1/00000001");
   ASSERT_EQ(sig.size(), 28u);
   RequestError err;
-  std::string why;
   in.site = 3;
-  EXPECT_EQ(build_request(in, &err, &why),
+  EXPECT_EQ(build_request(in, &err),
             "GET /dev/CAM%201/00000001 HTTP/1.1\r\nDate: Thu, 01 Jan 1970 00:00:00 GMT\r\nHost: orva-rec.127.0.0.20\r\n"
             "Range: bytes=512-5242879\r\nAuthorization: AWS AKID:" +
                 sig + "\r\n\r\n");
   in.site = 5;
-  EXPECT_EQ(build_request(in, &err, &why),
+  EXPECT_EQ(build_request(in, &err),
             "GET /dev/CAM%201/00000001 HTTP/1.1\r\nConnection: Keep-Alive\r\nDate: Thu, 01 Jan 1970 00:00:00 GMT\r\n"
             "Host: orva-rec.127.0.0.20\r\nRange: bytes=512-\r\nAuthorization: OSS AKID:" +
                 sig + "\r\n\r\n");
 }
 
 TEST(CloudSigning, RefusedSitesAndNames) {
+  const char *const kNames = "cloudread bucket, host, object name or key id refused\n";
   struct Case {
     const char *name;
     int site;
     std::string bucket, host, object, key_id;
     RequestError want;
+    const char *logged;  // the debug-log text of the refusal
   } cases[] = {
-      {"huawei", 2, "b", "h", "o00000001", "id", RequestError::Site},
-      {"google", 4, "b", "h", "o00000001", "id", RequestError::Site},
-      {"unknown", 7, "b", "h", "o00000001", "id", RequestError::Site},
-      {"CRLF in object", 3, "b", "h", "o\r\nX-Evil: 1\r\n00000001", "id", RequestError::Args},
-      {"CRLF in bucket", 3, "b\r\nX: 1", "h", "o00000001", "id", RequestError::Args},
-      {"space in host", 3, "b", "h x", "o00000001", "id", RequestError::Args},
-      {"slash in host", 3, "b", "h/x", "o00000001", "id", RequestError::Args},
-      {"space in key id", 5, "b", "h", "o00000001", "i d", RequestError::Args},
-      {"empty bucket", 5, "", "h", "o00000001", "id", RequestError::Args},
-      {"fine", 5, "b.x_y-z", "store.example", "a b/c~00000001", "id", RequestError::None},
+      {"huawei", 2, "b", "h", "o00000001", "id", RequestError::Site,
+       "___orvaeuccloudurl current cloud is huawei cloud\n"},
+      {"google", 4, "b", "h", "o00000001", "id", RequestError::Site,
+       "___orvaeuccloudurl current cloud is google cloud\n"},
+      {"unknown", 7, "b", "h", "o00000001", "id", RequestError::Site,
+       "___orvaeuccloudurlresult cloud save_site UNkown type:7\n"},
+      {"CRLF in object", 3, "b", "h", "o\r\nX-Evil: 1\r\n00000001", "id", RequestError::Args, kNames},
+      {"CRLF in bucket", 3, "b\r\nX: 1", "h", "o00000001", "id", RequestError::Args, kNames},
+      {"space in host", 3, "b", "h x", "o00000001", "id", RequestError::Args, kNames},
+      {"slash in host", 3, "b", "h/x", "o00000001", "id", RequestError::Args, kNames},
+      {"space in key id", 5, "b", "h", "o00000001", "i d", RequestError::Args, kNames},
+      {"empty bucket", 5, "", "h", "o00000001", "id", RequestError::Args, kNames},
+      {"fine", 5, "b.x_y-z", "store.example", "a b/c~00000001", "id", RequestError::None, ""},
   };
   for (const auto &c : cases) {
     RequestInput in;
@@ -112,13 +117,15 @@ TEST(CloudSigning, RefusedSitesAndNames) {
     in.host = c.host;
     in.object = c.object;
     RequestError err;
-    std::string why;
-    std::string r = build_request(in, &err, &why);
+    dbg_on();
+    testing::internal::CaptureStdout();
+    std::string r = build_request(in, &err);
+    const std::string log = testing::internal::GetCapturedStdout();
+    dbg_off();
     EXPECT_EQ(err, c.want) << c.name;
     EXPECT_EQ(r.empty(), c.want != RequestError::None) << c.name;
-    if (c.site == 2) {
-      EXPECT_EQ(why, "current cloud is huawei cloud\n");
-    }
+    // A debug line is the 24-character time, a blank and the text.
+    EXPECT_EQ(log.size() > 25 ? log.substr(25) : log, c.logged) << c.name;
   }
 }
 
@@ -130,8 +137,7 @@ TEST(CloudSigning, LongObjectNamesStayWhole) {
   in.host = "h";
   in.object = std::string(200, 'n') + "00000001";
   RequestError err;
-  std::string why;
-  EXPECT_NE(build_request(in, &err, &why).find(in.object + " HTTP/1.1"), std::string::npos);
+  EXPECT_NE(build_request(in, &err).find(in.object + " HTTP/1.1"), std::string::npos);
 }
 
 TEST(CloudSigning, NextObjectName) {

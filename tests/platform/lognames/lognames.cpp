@@ -19,7 +19,44 @@ struct Token {
 bool identStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool identChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
-std::vector<Token> tokenize(const std::string &s) {
+// A "// log name: a" or "// log names: a, b" comment: the names the function that follows
+// writes its lines under besides its own.
+struct LogNames {
+  int line;
+  size_t next;  // the first token after the comment
+  std::vector<std::string> names;
+  bool used = false;
+};
+
+// The names of a log-name comment's text (after the slashes); false for any other comment.
+bool logNamesComment(const std::string &text, std::vector<std::string> *names) {
+  size_t i = text.find_first_not_of(" \t");
+  if (i == std::string::npos) return false;
+  const std::string rest = text.substr(i);
+  size_t colon;
+  if (rest.compare(0, 10, "log name: ") == 0)
+    colon = 9;
+  else if (rest.compare(0, 11, "log names: ") == 0)
+    colon = 10;
+  else
+    return false;
+  names->clear();
+  std::string name;
+  for (size_t k = colon + 1; k <= rest.size(); ++k) {
+    const char c = k < rest.size() ? rest[k] : ',';
+    if (identChar(c)) {
+      name += c;
+    } else if (c == ',' || c == ' ' || c == '\r') {
+      if (!name.empty()) names->push_back(name);
+      name.clear();
+    } else {
+      return false;  // anything but names and commas: not such a comment
+    }
+  }
+  return !names->empty();
+}
+
+std::vector<Token> tokenize(const std::string &s, std::vector<LogNames> *notes) {
   std::vector<Token> out;
   const size_t n = s.size();
   size_t i = 0;
@@ -52,7 +89,10 @@ std::vector<Token> tokenize(const std::string &s) {
       continue;
     }
     if (c == '/' && i + 1 < n && s[i + 1] == '/') {
+      const size_t from = i + 2;
       while (i < n && s[i] != '\n') ++i;
+      std::vector<std::string> names;
+      if (notes && logNamesComment(s.substr(from, i - from), &names)) notes->push_back({line, out.size(), names});
       continue;
     }
     if (c == '/' && i + 1 < n && s[i + 1] == '*') {
@@ -121,7 +161,8 @@ struct Function {
   std::string qualified;  // with its namespaces and classes ("orva::A::run")
   std::string display;    // with its class, if any ("A::run"): how a line names it
   std::vector<std::string> params;
-  size_t open = 0, close = 0;  // its body's braces
+  std::set<std::string> logNames;  // declared by a log-name comment before it
+  size_t open = 0, close = 0;      // its body's braces
 };
 
 struct File {
@@ -130,6 +171,7 @@ struct File {
   std::vector<long> match;  // the partner of each bracket, -1 otherwise
   std::vector<int> owner;   // the function a token's body belongs to, -1 outside any
   std::vector<Function> functions;
+  std::vector<LogNames> notes;
   std::set<std::string> defined;  // names and qualified names of its functions
   // Initializer braces outside any function (tables): their calls and logs are checked too.
   std::vector<std::pair<size_t, size_t>> inits;
@@ -381,6 +423,11 @@ void scanScope(File &f, size_t from, size_t to, std::vector<std::string> &scopes
     if (!assigned && functionHead(f, seg, i, scopes, &fn)) {
       fn.open = i;
       fn.close = close;
+      for (LogNames &note : f.notes)
+        if (note.next == seg) {
+          fn.logNames.insert(note.names.begin(), note.names.end());
+          note.used = true;
+        }
       const int index = int(f.functions.size());
       for (size_t k = i + 1; k < close; ++k) f.owner[k] = index;
       f.defined.insert(fn.name);
@@ -411,7 +458,8 @@ void scanScope(File &f, size_t from, size_t to, std::vector<std::string> &scopes
 struct Checker {
   std::vector<File> files;
   std::set<std::string> allowed;
-  std::set<std::string> defined;  // every function of the tree
+  std::set<std::string> defined;   // every function of the tree
+  std::set<std::string> logNames;  // every name a log-name comment declares
   // Functions whose parameter gives a log line its name: name -> (parameter index -> files
   // that define a function of that name with that parameter).
   std::map<std::string, std::map<size_t, std::set<std::string>>> nameParams;
@@ -429,22 +477,38 @@ struct Checker {
 
   // Whether a literal names the function at token i's place.
   bool namesFunction(const File &f, int owner, const std::string &name) const {
-    if (owner < 0) return defined.count(name) > 0;
+    if (owner < 0) return defined.count(name) > 0 || logNames.count(name) > 0;
     const Function &fn = f.functions[size_t(owner)];
-    if (name == fn.name || name == fn.qualified || name == fn.display) return true;
+    if (name == fn.name || name == fn.qualified || name == fn.display || fn.logNames.count(name)) return true;
     const std::string q = fn.qualified;
     return q.size() > name.size() && q.compare(q.size() - name.size(), name.size(), name) == 0 &&
            q[q.size() - name.size() - 1] == ':';
   }
 
   std::string where(const File &f, int owner) const {
-    return owner < 0 ? std::string("a function of the library") : "its function " + f.functions[size_t(owner)].display;
+    if (owner < 0) return "a function of the library";
+    const Function &fn = f.functions[size_t(owner)];
+    std::string s = "its function " + fn.display;
+    for (const std::string &n : fn.logNames) s += (n == *fn.logNames.begin() ? " (log names " : ", ") + n;
+    return fn.logNames.empty() ? s : s + ")";
   }
 
   // Whether tokens [from, to) at the place of token `at` name a function (see lognames.h).
   bool nameExpr(File &f, size_t from, size_t to, size_t at, int depth = 0) {
     const int owner = f.owner[at];
     if (to - from == 1 && f.ident(from, "__func__")) return true;
+    // A choice "c ? a : b": both must name the function.
+    for (size_t i = from, q = 0; i < to; ++i) {
+      if (f.match[i] >= 0 && size_t(f.match[i]) > i) {
+        i = size_t(f.match[i]);
+        continue;
+      }
+      if (f.is(i, "?") && !q) q = i;
+      if (f.is(i, ":") && q) {
+        const bool a = nameExpr(f, q + 1, i, at, depth + 1);
+        return nameExpr(f, i + 1, to, at, depth + 1) && a;
+      }
+    }
     if (to - from == 1 && f.t[from].kind == Kind::String) {
       if (namesFunction(f, owner, f.t[from].text)) return true;
       fail(f, from, "\"" + f.t[from].text + "\" is not " + where(f, owner));
@@ -602,7 +666,12 @@ struct Checker {
   }
 
   void run() {
-    for (const File &f : files) defined.insert(f.defined.begin(), f.defined.end());
+    for (const File &f : files) {
+      defined.insert(f.defined.begin(), f.defined.end());
+      for (const Function &fn : f.functions) logNames.insert(fn.logNames.begin(), fn.logNames.end());
+      for (const LogNames &note : f.notes)
+        if (!note.used) findings.push_back({f.name, note.line, "a log-name comment that precedes no function"});
+    }
     std::map<std::string, size_t> structs;
     for (const File &f : files) structs.insert(f.fnStructs.begin(), f.fnStructs.end());
     // Learn the name parameters (helpers of helpers too), then check with them known.
@@ -637,7 +706,7 @@ std::vector<Finding> check(const Sources &sources, const std::set<std::string> &
   for (const auto &src : sources) {
     File f;
     f.name = src.first;
-    f.t = tokenize(src.second);
+    f.t = tokenize(src.second, &f.notes);
     for (size_t i = 0; i + 1 < f.t.size(); ++i)
       for (size_t k = i + 1; f.ident(i, "namespace") && k < f.t.size() && f.t[k].kind == Kind::Ident; k += 2) {
         namespaces.insert(f.t[k].text);

@@ -2,6 +2,13 @@
 // line leads: a line begins with the name of the function it is written in (a lambda's line
 // with its enclosing function's), so a line in the log finds its code.
 //
+// A function may write its lines under other names, declared by a comment right before it:
+//   // log name: cloudread
+//   void *cloud_read(void *arg) { ... dbg("cloudread:[%lu] ...") ... }
+// ("log names: a, b" for several). That is how a thread's body, or the pieces of a function
+// the protocol's log readers know by one name, keep that name; a search for the name finds
+// the comment next to the code. A log-name comment that precedes no function is reported.
+//
 // What it reads: comments, strings and preprocessor lines are told apart from code; braces
 // at namespace or class level open a function body (a parameter list before them), a
 // namespace or class, or an initializer. Inside a body every call of dbg, platform_log or

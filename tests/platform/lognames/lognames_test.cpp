@@ -14,9 +14,37 @@
 
 namespace {
 
-// Continuation lines of the fixed three-line message of orvarecvudpmsg, which peers'
-// log readers know as it is.
-const std::set<std::string> kAllowed = {"\\trecv_size: %u\\n", "\\tless than 4 Byte\\n", "\\tshould recv: %u\\n"};
+// Fixed texts that peers' log readers know as they are, although they begin with no
+// function's name (as written between the quotes): the continuation lines of the
+// three-line message of orvarecvudpmsg, and single lines of the HTTPS exchange, the
+// cloud reader's start, the stream read, the connection pretreatment, the punch, the
+// address settings, the socket wait and the video library's start.
+const std::set<std::string> kAllowed = {
+    "\\trecv_size: %u\\n",
+    "\\tless than 4 Byte\\n",
+    "\\tshould recv: %u\\n",
+    "contentlength :%d\\n",
+    "position:%d need_recv_len:%d\\n",
+    "cloud->bucketname :%s\\n",
+    "cloud->hostname :%s\\n",
+    "cloud->filename :%s\\n",
+    "recv(peer1)[%s]\\n",
+    "recv(peer2)[%s]\\n",
+    "recv(peer3)[%s]\\n",
+    "recv(peer4)[%s]\\n",
+    "msg_total %d[%d] overflow\\n",
+    "GETCONNHELPINFO SUCCESS\\n",
+    "recv unknown method: %s[%u]\\n",
+    "recvdata from unknown host(port) %s:%u\\n",
+    "p2p connection is ready\\n",
+    "srcNat and dstNat between  can not punch ...!\\n",
+    "tryoutsideIp failed\\n",
+    "EAFNOSUPPORT: %s\\n",
+    "\\\"%s\\\" is not a valid IPv4 address\\n",
+    "\\\"%s\\\" is a valid IPv4 address\\n",
+    "select error[%s]\\n",
+    "***********LIB_OrvaVideoInit init suc*************\\n",
+};
 
 struct SnippetCase {
   const char *name;
@@ -45,6 +73,11 @@ const SnippetCase kSnippets[] = {
     {"a local chosen between two names",
      {{"a.cpp", "void foo(bool m) { const char *fn = m ? \"foo\" : \"bar\"; dbg(\"%s x\\n\", fn); }"}},
      1},
+    {"a local chosen between two declared names",
+     {{"a.cpp",
+       "// log names: foo_a, foo_b\n"
+       "void foo(bool m) { const char *fn = m ? \"foo_a\" : \"foo_b\"; dbg(\"%s x\\n\", fn); }"}},
+     0},
     {"the name glued to %s", {{"a.cpp", "void foo(const char *p) { dbg(\"%sstart\\n\", p); }"}}, 1},
     {"a format that is no literal", {{"a.cpp", "void foo(int f) { dbg(texts[f], 1); }"}}, 1},
     {"a choice of two formats with the name",
@@ -105,6 +138,38 @@ const SnippetCase kSnippets[] = {
     {"a table entry names a function of another file",
      {{"a.cpp", "struct Spec { const char *fn; };\nconst Spec kT[] = {{\"OrvaA\"}, {\"OrvaZ\"}};"},
       {"b.cpp", "int OrvaA() { return 0; }"}},
+     1},
+    {"a thread's line under the thread's declared name",
+     {{"a.cpp", "// log name: cloudread\nvoid *cloud_read(void *a) { dbg(\"cloudread:[%lu] x\\n\", 1ul); }"}},
+     0},
+    {"a declared name and the function's own both lead",
+     {{"a.cpp",
+       "// The reader thread.\n// log name: cloudread\nstatic void *cloud_read(void *a) {\n"
+       "  dbg(\"cloud_read x\\n\"); dbg(\"cloudread y\\n\"); }"}},
+     0},
+    {"a thread name the function does not declare",
+     {{"a.cpp", "// log name: cloudread\nvoid *cloud_read(void *a) { dbg(\"cloudparse:[%lu] x\\n\", 1ul); }"}},
+     1},
+    {"a declared name is the next function's only",
+     {{"a.cpp", "// log name: videoread\nvoid video_read() {}\nvoid resync() { dbg(\"videoread x\\n\"); }"}},
+     1},
+    {"several declared names, also for a helper's name and a table",
+     {{"a.cpp",
+       "static void h(const char *fn) { dbg(\"%s x\\n\", fn); }\n"
+       "// log names: orvacloudreadvideo, orvacloudreadaudio\n"
+       "void read(bool v) { h(\"orvacloudreadaudio\"); dbg(\"orvacloudreadvideo y\\n\"); }\n"
+       "struct Spec { const char *fn; };\nconst Spec kT[] = {{\"orvacloudreadvideo\"}};"}},
+     0},
+    {"a declared name given to a helper from another function",
+     {{"a.cpp",
+       "static void h(const char *fn) { dbg(\"%s x\\n\", fn); }\n"
+       "// log name: videohb\nvoid video_hb() {}\nvoid video_flow() { h(\"videohb\"); }"}},
+     1},
+    {"a log-name comment before no function",
+     {{"a.cpp", "// log name: videoflow\nint g_flow = 0;\nvoid video_flow() { dbg(\"video_flow x\\n\"); }"}},
+     1},
+    {"a comment that only mentions a log name",
+     {{"a.cpp", "// The log name: videoflow is kept.\nvoid video_flow() { dbg(\"videoflow x\\n\"); }"}},
      1},
     {"a line in a table's lambda names a function of the library",
      {{"a.cpp",
