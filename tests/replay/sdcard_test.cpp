@@ -170,10 +170,10 @@ TEST_F(SDReplay, PlaysAClickedTimeAndCrossesAGap) {
   SDCardReplay *d = open();
   ASSERT_TRUE(waitFor([&] { return d->recordList().size() == 2; }));
 
-  // In the gap: the next recording from its start, and a tip says so.
+  // In the gap: the next recording from its start, without a tip.
   emit d->timeline()->clicked(at(10, 6));
   ASSERT_TRUE(d->isPlaying()) << d->message().toStdString();
-  EXPECT_EQ(d->lastTip(), QStringLiteral("No recording at 10:06; playing from 10:07"));
+  EXPECT_TRUE(d->lastTip().isEmpty()) << d->lastTip().toStdString();
   EXPECT_EQ(d->playClock(), at(10, 7));
   EXPECT_EQ(d->segmentIndex(), 1);
   EXPECT_TRUE(waitFor([&] { return playbackStart() == at(10, 7); }));
@@ -195,10 +195,11 @@ TEST_F(SDReplay, PlaysAClickedTimeAndCrossesAGap) {
   EXPECT_EQ(d->segmentIndex(), 1);
   EXPECT_TRUE(waitFor([&] { return playbackStart() == at(10, 7); }));
 
-  // After the last recording: playback stops, nothing starts, and a tip says why.
+  // After the last recording: playback stops, nothing starts, no tip.
   emit d->timeline()->clicked(at(11, 0));
   EXPECT_FALSE(d->isPlaying());
-  EXPECT_EQ(d->lastTip(), QStringLiteral("No recording after 10:12"));
+  EXPECT_TRUE(d->lastTip().isEmpty()) << d->lastTip().toStdString();
+  EXPECT_TRUE(d->message().isEmpty()) << d->message().toStdString();
   EXPECT_FALSE(d->timeline()->cursorShown());
   EXPECT_TRUE(waitFor([&] { return !stats()["playback"]["playing"].boolean(); }));
 }
