@@ -4225,14 +4225,6 @@
         <translation>没有录像</translation>
     </message>
     <message>
-        <source>No recording after %1</source>
-        <translation>%1之后没有录像</translation>
-    </message>
-    <message>
-        <source>No recording at %1; playing from %2</source>
-        <translation>%1没有录像，从%2开始播放</translation>
-    </message>
-    <message>
         <source>Picture has been saved</source>
         <translation>图片已保存</translation>
     </message>

@@ -33,6 +33,7 @@ SimProcess::Options options(const Options &world) {
             "--camera",
             stream(kNvr, world.recorder)};
   o.args.insert(o.args.end(), world.extra.begin(), world.extra.end());
+  if (world.cloud) o.args.erase(std::find(o.args.begin(), o.args.end(), "--no-cloud"));
   return o;
 }
 

@@ -36,6 +36,7 @@ struct Options {
   Stream recorder{160, 120, 50, 5};
   int recorderChannels = 4;
   std::vector<std::string> extra;  // more orva-sim arguments, after the world's
+  bool cloud = false;              // the cloud servers too (accounts, devices, cloud records)
 };
 
 // orva-sim's options for the world (started by the caller, so its failure is the caller's).

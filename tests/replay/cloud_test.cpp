@@ -330,11 +330,13 @@ TEST_F(CloudReplayTest, RecordsOfBadLengthsAreSkipped) {
   EXPECT_FALSE(c->readerOpen());
 }
 
-// A click on the timeline where nothing was recorded says what happens: in a gap the next
-// recording plays from its start; after the last one the playback ends.
-TEST_F(CloudReplayTest, AClickWhereNothingWasRecordedSaysSo) {
+// A click on the timeline plays from where it falls inside a recording; in a gap the next
+// recording from its start; after the last one the playback stops and nothing starts. None
+// of them shows a tip.
+TEST_F(CloudReplayTest, AClickPlaysThereOrTheNextRecordingOrNothing) {
   cloudReplay *c = open(deviceWithRecords("CLD-GAP1", 3));  // 01:00, 01:20, 01:40, ten minutes each
   ASSERT_TRUE(c->isPlaying()) << c->message().toStdString();
+  ASSERT_TRUE(c->lastTip().isEmpty()) << c->lastTip().toStdString();
   replaySlider *line = c->timeline();
   auto click = [&](qint64 t) { QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(line->xOf(t), 5)); };
   const struct {
@@ -342,26 +344,26 @@ TEST_F(CloudReplayTest, AClickWhereNothingWasRecordedSaysSo) {
     int h, m;
     bool playing;
     qint64 from;  // the play clock afterwards
-    const char *tip;
+    int slack;    // ms the clicked pixel may stand off the clicked time
+    int segment;
   } cases[] = {
-      {"inside a recording", 1, 25, true, atMs(1, 25), ""},
-      {"in the gap before the third", 1, 33, true, atMs(1, 40), "No recording at %1; playing from 01:40"},
-      {"after the last", 3, 0, false, 0, "No recording after 01:50"},
+      {"inside a recording", 1, 25, true, atMs(1, 25), 120000, 1},
+      {"in the gap before the third", 1, 33, true, atMs(1, 40), 0, 2},
+      {"after the last", 3, 0, false, 0, 0, 0},
   };
   for (const auto &c0 : cases) {
     SCOPED_TRACE(c0.name);
     click(atMs(c0.h, c0.m));
     ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, 20000));
     EXPECT_EQ(c->isPlaying(), c0.playing) << c->message().toStdString();
+    EXPECT_EQ(c->readerOpen(), c0.playing);
+    EXPECT_EQ(c->timeline()->cursorShown(), c0.playing);
     if (c0.playing) {
-      EXPECT_LE(std::llabs(c->playClock() - c0.from), 120000) << c->playClock();
+      EXPECT_LE(std::llabs(c->playClock() - c0.from), c0.slack) << c->playClock();
+      EXPECT_EQ(c->segmentIndex(), c0.segment);
     }
-    // The time under the pointer, as the timeline's pixels give it.
-    const QString clicked =
-        QDateTime::fromMSecsSinceEpoch(line->timeAt(line->xOf(atMs(c0.h, c0.m)))).toString(QStringLiteral("hh:mm"));
-    QString tip = QString::fromLatin1(c0.tip);
-    if (tip.contains(QLatin1String("%1"))) tip = tip.arg(clicked);
-    EXPECT_EQ(c->lastTip(), tip);
+    EXPECT_TRUE(c->lastTip().isEmpty()) << c->lastTip().toStdString();
+    EXPECT_TRUE(c->message().isEmpty()) << c->message().toStdString();
   }
 }
 

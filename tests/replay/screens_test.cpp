@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "camworld.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "core/hub/orvadevice.h"
@@ -37,6 +38,7 @@
 
 using namespace screenshotkit;
 using apptest::waitFor;
+namespace camworld = orvatest::camworld;
 
 namespace {
 
@@ -74,8 +76,12 @@ TEST_P(ReplayScreens, BothDialogsInBothLanguages) {
   orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
   orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, "127.0.0.20");
   orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, "127.0.0.20");
-  orvatest::SimProcess sim({"--objstore", "--platform-device", "id=CAM-0001,lan=127.0.0.1:9130,user=admin,pass=secret",
-                            "--camera", "id=CAM-0001,width=640,height=360,fps=25,gop=25"});
+  // The LAN world's camera beside the cloud and its object store.
+  camworld::Options world;
+  world.camera = {640, 360, 25, 25};
+  world.cloud = true;
+  world.extra = {"--objstore"};
+  orvatest::SimProcess sim(camworld::options(world));
   ASSERT_TRUE(sim.start()) << sim.error();
   ASSERT_TRUE(sim.call("cloud.add_account", std::string("{\"user\":\"") + kUser + "\",\"password\":\"secret12\"}").ok);
   ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
@@ -91,15 +97,16 @@ TEST_P(ReplayScreens, BothDialogsInBothLanguages) {
 
   {
     // SD-card replay: a recording of the camera's card played from a clicked time.
-    orvaDevice *cam = hub.getDevice(QStringLiteral("CAM-0001"), QString(), 1, 1, QStringLiteral("127.0.0.1"), 9130);
-    ASSERT_TRUE(cam->login(QStringLiteral("admin"), QStringLiteral("secret"), &window, false));
+    orvaDevice *cam = hub.getDevice(QString::fromLatin1(camworld::kCam), QString(), 1, 1,
+                                    QString::fromLatin1(camworld::kHost), camworld::kCamPort);
+    ASSERT_TRUE(cam->login(QString::fromLatin1(camworld::kUser), QString::fromLatin1(camworld::kPass), &window, false));
     // The card's recordings, once the camera has its state (its first session makes it).
     QJsonArray segs;
     for (int h : {7, 9, 10, 13, 18})
       segs.append(QJsonObject{{"start", double(QDateTime(day, QTime(h, 0)).toSecsSinceEpoch())},
                               {"length", h == 9 ? 3000 : 1800},
                               {"type", h == 13 ? 2 : 1}});
-    ASSERT_TRUE(sim.call("camera.sd", QJsonDocument(QJsonObject{{"id", "CAM-0001"}, {"segments", segs}})
+    ASSERT_TRUE(sim.call("camera.sd", QJsonDocument(QJsonObject{{"id", camworld::kCam}, {"segments", segs}})
                                           .toJson(QJsonDocument::Compact)
                                           .toStdString())
                     .ok);

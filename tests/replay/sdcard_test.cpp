@@ -19,6 +19,7 @@
 #include <string>
 
 #include "apptestutil.h"
+#include "camworld.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "core/hub/orvadevice.h"
@@ -33,11 +34,9 @@
 #include "simprocess.h"
 
 using apptest::waitFor;
+using namespace orvatest::camworld;  // kCam, its port, kHost, kUser, kPass
 
 namespace {
-
-constexpr unsigned short kPort = 9120;
-const char kId[] = "CAM-SD";
 
 struct Seg {
   qint64 start;
@@ -58,11 +57,10 @@ class SDReplay : public ::testing::Test {
   static void SetUpTestSuite() { QH264decoder::init(); }
 
   void SetUp() override {
-    orvatest::SimProcess::Options o;
-    o.args = {"--no-cloud", "--platform-device",
-              std::string("id=") + kId + ",lan=127.0.0.1:" + std::to_string(kPort) + ",user=admin,pass=secret",
-              "--camera", std::string("id=") + kId + ",width=160,height=96,fps=25,gop=5"};
-    sim = std::make_unique<orvatest::SimProcess>(o);
+    // The camera of the LAN world, with small pictures; its recorder is not used.
+    Options w;
+    w.camera = {160, 96, 25, 5};
+    sim = std::make_unique<orvatest::SimProcess>(options(w));
     ASSERT_TRUE(sim->start()) << sim->error() << "\n" << sim->output();
     // A cleaned session's record is freed soon (read when the library starts): a read of a
     // freed record shows in the sanitizer build within the tests' time.
@@ -71,8 +69,8 @@ class SDReplay : public ::testing::Test {
     hub = std::make_unique<camsData>(nullptr, false);
     hub->m_picturePath = dir.filePath(QStringLiteral("pictures"));
     hub->m_videoPath = dir.filePath(QStringLiteral("videos"));
-    device = hub->getDevice(QString::fromLatin1(kId), QString(), 1, 1, QStringLiteral("127.0.0.1"), kPort);
-    ASSERT_TRUE(device->login(QStringLiteral("admin"), QStringLiteral("secret"), &window, false));
+    device = hub->getDevice(QString::fromLatin1(kCam), QString(), 1, 1, QString::fromLatin1(kHost), kCamPort);
+    ASSERT_TRUE(device->login(QString::fromLatin1(kUser), QString::fromLatin1(kPass), &window, false));
   }
 
   void TearDown() override {
@@ -92,14 +90,15 @@ class SDReplay : public ::testing::Test {
     QJsonArray list;
     for (const Seg &s : segs)
       list.append(QJsonObject{{"start", double(s.start)}, {"length", s.length}, {"type", s.type}});
-    const QJsonObject args{{"id", kId}, {"segments", list}, {"repeat_page", repeat}};
+    const QJsonObject args{{"id", kCam}, {"segments", list}, {"repeat_page", repeat}};
     const auto r = sim->call("camera.sd", QJsonDocument(args).toJson(QJsonDocument::Compact).toStdString());
     ASSERT_TRUE(r.ok) << r.error;
   }
-  orvatest::SimReply stats() { return sim->call("camera.stats", std::string("{\"id\":\"") + kId + "\"}"); }
+  orvatest::SimReply stats() { return sim->call("camera.stats", std::string("{\"id\":\"") + kCam + "\"}"); }
   int recListCalls() { return int(stats()["commands"]["RecList"].num()); }
   long long lastRecListStart() {
-    return sim->call("camera.requests", std::string("{\"id\":\"") + kId + "\"}")["requests"]["RecList"]["10"].integer();
+    return sim->call("camera.requests", std::string("{\"id\":\"") + kCam + "\"}")["requests"]["RecList"]["10"]
+        .integer();
   }
   long long playbackStart() { return stats()["playback"]["start"].integer(); }
 
@@ -170,10 +169,10 @@ TEST_F(SDReplay, PlaysAClickedTimeAndCrossesAGap) {
   SDCardReplay *d = open();
   ASSERT_TRUE(waitFor([&] { return d->recordList().size() == 2; }));
 
-  // In the gap: the next recording from its start, and a tip says so.
+  // In the gap: the next recording from its start, without a tip.
   emit d->timeline()->clicked(at(10, 6));
   ASSERT_TRUE(d->isPlaying()) << d->message().toStdString();
-  EXPECT_EQ(d->lastTip(), QStringLiteral("No recording at 10:06; playing from 10:07"));
+  EXPECT_TRUE(d->lastTip().isEmpty()) << d->lastTip().toStdString();
   EXPECT_EQ(d->playClock(), at(10, 7));
   EXPECT_EQ(d->segmentIndex(), 1);
   EXPECT_TRUE(waitFor([&] { return playbackStart() == at(10, 7); }));
@@ -195,10 +194,11 @@ TEST_F(SDReplay, PlaysAClickedTimeAndCrossesAGap) {
   EXPECT_EQ(d->segmentIndex(), 1);
   EXPECT_TRUE(waitFor([&] { return playbackStart() == at(10, 7); }));
 
-  // After the last recording: playback stops, nothing starts, and a tip says why.
+  // After the last recording: playback stops, nothing starts, no tip.
   emit d->timeline()->clicked(at(11, 0));
   EXPECT_FALSE(d->isPlaying());
-  EXPECT_EQ(d->lastTip(), QStringLiteral("No recording after 10:12"));
+  EXPECT_TRUE(d->lastTip().isEmpty()) << d->lastTip().toStdString();
+  EXPECT_TRUE(d->message().isEmpty()) << d->message().toStdString();
   EXPECT_FALSE(d->timeline()->cursorShown());
   EXPECT_TRUE(waitFor([&] { return !stats()["playback"]["playing"].boolean(); }));
 }
@@ -207,7 +207,7 @@ TEST_F(SDReplay, FailuresAreShown) {
   card({{at(10, 0), 300, 1}});
   SDCardReplay *d = open();
   ASSERT_TRUE(waitFor([&] { return d->recordList().size() == 1; }));
-  ASSERT_TRUE(sim->call("camera.fault", std::string("{\"id\":\"") + kId +
+  ASSERT_TRUE(sim->call("camera.fault", std::string("{\"id\":\"") + kCam +
                                             "\",\"fault\":\"cmd-code\",\"code\":7,\"method\":\"RecPlay\"}")
                   .ok);
   emit d->timeline()->clicked(at(10, 1));
@@ -215,7 +215,7 @@ TEST_F(SDReplay, FailuresAreShown) {
   EXPECT_FALSE(d->surface()->isPlaying());
   EXPECT_FALSE(d->message().isEmpty()) << "a refused start is shown";
 
-  ASSERT_TRUE(sim->call("camera.fault", std::string("{\"id\":\"") + kId +
+  ASSERT_TRUE(sim->call("camera.fault", std::string("{\"id\":\"") + kCam +
                                             "\",\"fault\":\"cmd-code\",\"code\":9,\"method\":\"RecList\"}")
                   .ok);
   d->updateList();
@@ -259,7 +259,7 @@ TEST_F(SDReplay, ALostSessionStopsTheReplayAndSaysSo) {
   ASSERT_TRUE(d->isPlaying());
   ASSERT_TRUE(device->m_audioThread != nullptr);
   ASSERT_TRUE(waitFor([&] { return d->surface()->stats().decoded > 3; }, 20000));
-  ASSERT_TRUE(sim->call("camera.fault", std::string("{\"id\":\"") + kId + "\",\"fault\":\"drop\"}").ok);
+  ASSERT_TRUE(sim->call("camera.fault", std::string("{\"id\":\"") + kCam + "\",\"fault\":\"drop\"}").ok);
   ASSERT_TRUE(waitFor([&] { return !device->m_connected; }, 30000));
   waitFor([] { return false; }, 1000);  // well past the record's free
   EXPECT_FALSE(d->isPlaying());

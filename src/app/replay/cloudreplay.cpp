@@ -209,6 +209,8 @@ cloudReplay::~cloudReplay() {
 
 void cloudReplay::CloseCloudWin() { close(); }
 
+void cloudReplay::DrawRoundWin() { setMask(roundedMask(size(), 10, 10, 10)); }
+
 QFont cloudReplay::tipFont() const { return font(); }
 
 QString cloudReplay::endpointFor(int saveSite) {

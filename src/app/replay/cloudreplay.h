@@ -186,6 +186,10 @@ class cloudReplay : public replayDialog {
   // The reader ended (GUI thread, queued from the reader's callback).
   void onReaderEnded(orva_cloud_reader *reader, int reason);
   static void cb(void *userdata);
+  // Top corners rounded by 10 pixels; nothing applies it, the dialog keeps a square outline.
+  void DrawRoundWin();
+  // The reader's errors come through cb; nothing calls this.
+  void sdkError(void *) {}
 
   // GUI thread: the open reader and its callback ticket.
   orva_cloud_reader *m_reader = nullptr;

@@ -313,25 +313,7 @@ void replayDialog::advanceClock() {
   stopPartPlay();
 }
 
-void replayDialog::onSliderClicked(qlonglong time) {
-  // Where nothing was recorded the picture changes or goes: say why.
-  auto clock = [this](qint64 units) {
-    return QDateTime::fromMSecsSinceEpoch(units * (1000 / m_unitsPerSecond)).toString(QStringLiteral("hh:mm"));
-  };
-  const recordInfo *next = nullptr;
-  qint64 lastEnd = 0;
-  for (const recordInfo &r : qAsConst(m_recordList)) {
-    lastEnd = qMax(lastEnd, r.start + r.length);
-    if (!next && time <= r.start + r.length) next = &r;  // the one startPartPlay plays
-  }
-  const qint64 nextStart = next ? next->start : 0;
-  const bool inGap = next && nextStart > time;
-  startPartPlay(time);
-  if (inGap)
-    onShowText(tr("No recording at %1; playing from %2").arg(clock(time), clock(nextStart)));
-  else if (!next && !m_recordList.isEmpty())
-    onShowText(tr("No recording after %1").arg(clock(lastEnd)));
-}
+void replayDialog::onSliderClicked(qlonglong time) { startPartPlay(time); }
 
 void replayDialog::onTimeStampChange(qlonglong time) {
   if (m_playing) m_timeline->setCursor(time, true);
