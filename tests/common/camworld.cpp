@@ -37,11 +37,5 @@ SimProcess::Options options(const Options &world) {
   return o;
 }
 
-SimProcess::Options withCloud(const Options &world) {
-  SimProcess::Options o = options(world);
-  o.args.erase(std::remove(o.args.begin(), o.args.end(), std::string("--no-cloud")), o.args.end());
-  return o;
-}
-
 }  // namespace camworld
 }  // namespace orvatest

@@ -36,15 +36,12 @@ struct Options {
   Stream recorder{160, 120, 50, 5};
   int recorderChannels = 4;
   std::vector<std::string> extra;  // more orva-sim arguments, after the world's
-  bool cloud = false;              // the cloud servers too (accounts, devices, cloud records)
+  bool cloud = false;              // the cloud servers too (accounts, devices, cloud records);
+                                   // accounts go in extra as "--cloud-account", "USER:PASSWORD"
 };
 
 // orva-sim's options for the world (started by the caller, so its failure is the caller's).
 SimProcess::Options options(const Options &world = Options());
-
-// The same world with the simulated cloud running beside it (options() less --no-cloud);
-// accounts go in Options::extra as "--cloud-account", "USER:PASSWORD".
-SimProcess::Options withCloud(const Options &world = Options());
 
 }  // namespace camworld
 }  // namespace orvatest

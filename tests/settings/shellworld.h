@@ -45,7 +45,8 @@ inline orvatest::SimProcess::Options worldOptions() {
   orvatest::camworld::Options w;
   w.camera = {320, 240, 25, 25};
   w.extra = {"--cloud-account", std::string(kUser) + ":" + kPassword, "--cloud-account", "other@orvane.test:other1234"};
-  return orvatest::camworld::withCloud(w);
+  w.cloud = true;
+  return orvatest::camworld::options(w);
 }
 
 // Answers what pops up over the screens under test: every message box is recorded and
