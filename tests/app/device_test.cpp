@@ -155,9 +155,12 @@ TEST_F(DeviceObject, OutsideIdsStayInsideTheDataFolder) {
 
 TEST_F(DeviceObject, StopsWithoutASessionAreRecordedAsOwed) {
   orvaDevice *d = hub.getDevice(record("ORVC0009", 1));
+  bool flag = true;
   QString error;
-  EXPECT_FALSE(d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, nullptr, error));
+  EXPECT_FALSE(
+      d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, nullptr, flag, error));
   EXPECT_EQ(error, QStringLiteral("The device is not logined"));
+  EXPECT_TRUE(flag) << "written on success only";
   EXPECT_FALSE(d->stopVideo()) << "no pump ran";
   EXPECT_FALSE(d->stopAudio(nullptr, true)) << "no audio pump: nothing happens";
   EXPECT_EQ(d->m_pendingStops, 0u);
@@ -283,10 +286,12 @@ TEST_F(DeviceLan, LogoutSendsTheOwedStopsInOrderThenCleans) {
     loginOn(d, QStringLiteral("admin"), QStringLiteral("secret"));
     ASSERT_TRUE(d->m_connected);
     decodeWidget surface(nullptr);
+    bool flag = true;
     QString error;
     ASSERT_TRUE(
-        d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, error))
+        d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, flag, error))
         << error.toStdString();
+    EXPECT_FALSE(flag);
     ASSERT_TRUE(d->startAudio(&surface, true));
     ASSERT_TRUE(apptest::waitFor([&] { return surface.frames() > 0; })) << "frames reach the surface";
     QMetaObject::Connection inside;
@@ -329,13 +334,15 @@ TEST_F(DeviceLan, ChannelsSelectedByDeviceType) {
     ASSERT_TRUE(d->m_connected) << c.type;
     const int before = int(stats("LANNVR1")["commands"]["SetChan"].num());
     decodeWidget surface(nullptr);
+    bool flag = true;
     QString error;
     ASSERT_TRUE(
-        d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, error))
+        d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, flag, error))
         << error.toStdString();
     EXPECT_TRUE(d->m_previewing);
+    EXPECT_FALSE(flag);
     EXPECT_FALSE(
-        d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, error));
+        d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, flag, error));
     EXPECT_EQ(error, QStringLiteral("The device has been in the preview."));
     const orvatest::SimReply st = stats("LANNVR1");
     EXPECT_EQ(int(st["commands"]["SetChan"].num()) - before, c.chans.empty() ? 0 : 1) << "type " << c.type;

@@ -143,7 +143,7 @@ class KindsLive : public livetest::LiveFixture {
     orvaDevice *d =
         hub->getDevice(QString::fromLatin1(id), QString(), type, 8, QStringLiteral("127.0.0.1"), portOf(id));
     devices.push_back(d);
-    tile.reset(new playwidget(nullptr, 0, nullptr));
+    tile.reset(new playwidget(nullptr, 0, dense, nullptr, nullptr, nullptr));
     tile->resize(480, 360);
     tile->show();
     answerLogin();

@@ -188,7 +188,7 @@ class LiveTile : public livetest::LiveFixture {
 
   // A shown tile playing `d` after the LAN login was typed.
   playwidget *play(orvaDevice *d) {
-    tiles.emplace_back(new playwidget(nullptr, unsigned(tiles.size()), nullptr));
+    tiles.emplace_back(new playwidget(nullptr, unsigned(tiles.size()), dense, nullptr, nullptr, nullptr));
     playwidget *t = tiles.back().get();
     t->resize(480, 360);
     t->show();
