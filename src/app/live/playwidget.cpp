@@ -207,7 +207,7 @@ void playwidget::onThreadFinishd() {
       // The queue counts the handle it sends on until it is gone.
       m_ptz = new ptzQueue([handle](int command) { return COrvaPtzCtrl(handle, 0, uint32_t(command), 0, 0); }, handle);
     }
-    if (deviceKindOf(device->m_deviceType).recorder()) {
+    if (deviceKindOf(device->m_deviceType).hasChannels()) {
       m_picker = new selectChannelWidget(int(m_index), this);
       m_picker->setCursor(Qt::ArrowCursor);
       m_picker->setChannelNum(device->m_channelNum);
