@@ -370,7 +370,8 @@ void playwidget::onCamLoginOut(bool login) {
 }
 
 void playwidget::showLost() {
-  // Said over the picture for as long as the tile tries again.
+  // Said over the picture while the tile tries again, and after it gave up, until the
+  // next start.
   m_surface->setStatus(tr("The connection has been disconnected"));
 }
 
@@ -395,14 +396,9 @@ void playwidget::onLoginFinished(bool login) {
   if (!device) return;
   disconnect(device, &orvaDevice::loginFinished, this, &playwidget::onLoginFinished);
   if (device != m_pendingDevice) return;
-  if (!login && !m_device && !programEnding()) {
-    // The link is still down: try again in 2000 ms, for as long as the tile is not closed.
-    showLost();
-    QTimer::singleShot(2000, this, &playwidget::doreconnect);
-    return;
-  }
   if (login && !m_device) startPlay(device, true, m_pendingRecord);
-  // startPlay held its own reference; a failed start re-armed with that one.
+  // startPlay held its own reference; a failed start re-arms with that one. A failed login
+  // ends the reconnection: the tile stays idle and still says the connection was lost.
   if (m_pendingDevice == device) {
     m_pendingDevice = nullptr;
     if (camsData::m_currentData) camsData::m_currentData->freeDevice(device);

@@ -5,11 +5,14 @@
 // pointer zones and channel drops.
 //
 // Life of a stream: startPlay (login when needed, the start worker) -> playing; a lost
-// session closes the tile (recording finished) and reconnects 2000 ms later with the same
-// device and whether it was recording, again every 2000 ms after a failed login or start,
-// until the tile is closed (closePlay by the user or the work area, or the destructor).
-// Nothing here waits for the device: stops go out on the device's lane. At most one tile (or other view) plays sound
-// and at most one talks (camsData::requestSound / requestTalk).
+// session closes the tile (recording finished), says so over the picture and reconnects
+// 2000 ms later with the same device and whether it was recording: a background login,
+// then a start. A failed login ends the reconnection (the tile stays idle, still saying
+// the connection was lost); a start that fails after the login succeeded tries again
+// 2000 ms later, for as long as the device logs in. A user's close (closePlay(false)) or
+// the destructor ends it too. Nothing here waits for the device: stops go out on the
+// device's lane. At most one tile (or other view) plays sound and at most one talks
+// (camsData::requestSound / requestTalk).
 //
 // GUI thread only. The tile holds one counted device reference (camsData::getDevice)
 // while a device is attached and one while a reconnect is pending, and drops each exactly
@@ -188,7 +191,7 @@ class playwidget : public QFrame {
   // own (a stream it did start is stopped) and holds its own device reference meanwhile.
   void abandonStart();
   void armReconnect(orvaDevice *device, bool record);
-  // The surface says the device went away while a reconnect is armed.
+  // The surface says the device went away (a reconnect armed or ended by a failed login).
   void showLost();
   void dropPending();
   // Overwrites and clears the typed LAN credentials.
