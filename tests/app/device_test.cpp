@@ -155,9 +155,12 @@ TEST_F(DeviceObject, OutsideIdsStayInsideTheDataFolder) {
 
 TEST_F(DeviceObject, StopsWithoutASessionAreRecordedAsOwed) {
   orvaDevice *d = hub.getDevice(record("ORVC0009", 1));
+  bool flag = true;
   QString error;
-  EXPECT_FALSE(d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, nullptr, error));
+  EXPECT_FALSE(
+      d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, nullptr, flag, error));
   EXPECT_EQ(error, QStringLiteral("The device is not logined"));
+  EXPECT_TRUE(flag) << "written on success only";
   EXPECT_FALSE(d->stopVideo()) << "no pump ran";
   EXPECT_FALSE(d->stopAudio(nullptr, true)) << "no audio pump: nothing happens";
   EXPECT_EQ(d->m_pendingStops, 0u);
@@ -283,10 +286,12 @@ TEST_F(DeviceLan, LogoutSendsTheOwedStopsInOrderThenCleans) {
     loginOn(d, QStringLiteral("admin"), QStringLiteral("secret"));
     ASSERT_TRUE(d->m_connected);
     decodeWidget surface(nullptr);
+    bool flag = true;
     QString error;
     ASSERT_TRUE(
-        d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, error))
+        d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, flag, error))
         << error.toStdString();
+    EXPECT_FALSE(flag);
     ASSERT_TRUE(d->startAudio(&surface, true));
     ASSERT_TRUE(apptest::waitFor([&] { return surface.frames() > 0; })) << "frames reach the surface";
     QMetaObject::Connection inside;
@@ -317,33 +322,54 @@ TEST_F(DeviceLan, LogoutSendsTheOwedStopsInOrderThenCleans) {
   }
 }
 
+// The channels chosen before the start and the start's own channel, by device type; the
+// flag is written on success unless a tile gave up on a start of this device.
 TEST_F(DeviceLan, ChannelsSelectedByDeviceType) {
   struct Case {
     int type;
     std::vector<int> chans;  // empty: no channel selection
-  } cases[] = {{0, {}},           {1, {}},           {9, {}},  {100, {1, 2, 3, 4}} /* a recorder found on the LAN */,
-               {6, {1, 2, 3, 4}}, {2, {1, 2, 3, 4}}, {4, {1}}, {5, {1}}};
+    int startChannel;
+    bool abandoned;  // m_startAbandoned set before the start
+  } cases[] = {
+      {0, {}, 1, false},
+      {1, {}, 1, false},
+      {9, {}, 1, false},
+      {100, {}, 1, false},  // a recorder found on the LAN plays its channel 1
+      {6, {1, 2, 3, 4}, 0, false},
+      {2, {1, 2, 3, 4}, 0, false},
+      {4, {1}, 0, false},
+      {5, {1}, 0, false},
+      {1, {}, 1, true},
+  };
   for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "type " << c.type << (c.abandoned ? ", abandoned" : ""));
     orvaDevice *d = device("LANNVR1", c.type, 4);
+    d->m_startAbandoned = c.abandoned;
     loginOn(d, QStringLiteral("admin"), QStringLiteral("secret"));
     ASSERT_TRUE(d->m_connected) << c.type;
     const int before = int(stats("LANNVR1")["commands"]["SetChan"].num());
     decodeWidget surface(nullptr);
+    bool flag = true;
     QString error;
     ASSERT_TRUE(
-        d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, error))
+        d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, flag, error))
         << error.toStdString();
     EXPECT_TRUE(d->m_previewing);
+    EXPECT_EQ(flag, c.abandoned) << "false unless abandoned";
+    flag = true;
     EXPECT_FALSE(
-        d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, error));
+        d->startVideo(orvaDevice::ClientType_PC, orvaDevice::VQ_Normal, orvaDevice::VSTRM_Main, &surface, flag, error));
     EXPECT_EQ(error, QStringLiteral("The device has been in the preview."));
+    EXPECT_TRUE(flag);
     const orvatest::SimReply st = stats("LANNVR1");
-    EXPECT_EQ(int(st["commands"]["SetChan"].num()) - before, c.chans.empty() ? 0 : 1) << "type " << c.type;
+    EXPECT_EQ(int(st["commands"]["SetChan"].num()) - before, c.chans.empty() ? 0 : 1);
     if (!c.chans.empty()) {
       std::vector<int> got;
       for (size_t i = 0; i < st["chans"].size(); ++i) got.push_back(int(st["chans"].at(i).num()));
-      EXPECT_EQ(got, c.chans) << "type " << c.type;
+      EXPECT_EQ(got, c.chans);
     }
+    const orvatest::SimReply req = lan.call("camera.requests", R"({"id":"LANNVR1"})");
+    EXPECT_EQ(int(req["requests"]["StartVideo"]["1"].integer()), c.startChannel) << "the start's channel";
     EXPECT_TRUE(d->stopVideo());
     EXPECT_FALSE(d->m_previewing);
     d->unLogin();

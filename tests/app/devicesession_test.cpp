@@ -108,7 +108,8 @@ TEST_F(DeviceSession, ALostSessionUnderATileAndACloudReplay) {
   orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, "127.0.0.20");
   orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, "127.0.0.20");
   orvaDevice *d = hub->getDevice(demoRecord("ORVC0001", 1));
-  playwidget tile(nullptr, 0, nullptr);
+  const int dense = 0;
+  playwidget tile(nullptr, 0, dense, nullptr, nullptr, nullptr);
   tile.resize(480, 360);
   tile.show();
   tile.startPlay(d, false, false);

@@ -214,7 +214,7 @@ class Stalls : public ::testing::Test {
   // One lone tile playing camera 0, with its sound on.
   playwidget *tilePlaying() {
     orvaDevice *d = camera(0);
-    tiles.emplace_back(new playwidget(nullptr, 0, nullptr));
+    tiles.emplace_back(new playwidget(nullptr, 0, dense, nullptr, nullptr, nullptr));
     playwidget *t = tiles.back().get();
     t->resize(480, 360);
     t->show();
@@ -249,6 +249,7 @@ class Stalls : public ::testing::Test {
   QTemporaryDir dir;
   QWidget window;
   globalData handles;
+  int dense = 0;
   std::unique_ptr<orvatest::SimProcess> sim;
   std::unique_ptr<camsData> hub;
   std::vector<orvaDevice *> devices;

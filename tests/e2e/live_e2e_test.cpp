@@ -94,6 +94,9 @@ TEST_P(LiveE2E, TheDemoAccountsCameraPlaysWithSoundAfterADoubleClick) {
   // The sound button on the tile's toolbar starts the camera's sound.
   ASSERT_TRUE(app.call({{"cmd", "hover"}, {"window", "workwindow"}, {"name", "playwidget_0"}}).value("ok").toBool());
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("playwidget_0", "toolButton_sound"); }));
+  // A pan and tilt camera (type 1) is the one kind without page buttons.
+  EXPECT_FALSE(app.visible("playwidget_0", "toolButton_next"));
+  EXPECT_FALSE(app.visible("playwidget_0", "toolButton_previous"));
   EXPECT_EQ(app.find("playwidget_0", "toolButton_sound").value("tooltip").toString(), GetParam().startSound);
   ASSERT_TRUE(app.click("playwidget_0", "toolButton_sound"));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("sound_on").toBool(); }, 30000))

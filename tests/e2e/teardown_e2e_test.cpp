@@ -3,8 +3,9 @@
 // of them recording (and a cloud replay open over them), closing the program ("Sure to close
 // the program?" -> OK) ends it with status 0 and "Login out" with status 6, never a crash,
 // and the recording is a finished MP4. A cloud camera whose path is cut for 30 s (nftables
-// in the test's own namespace) makes its tile say it lost the device, and the tile plays
-// again by itself once the path is back. Screenshots go to <build>/test-artifacts/teardown/.
+// in the test's own namespace) makes its tile say it lost the device; its one reconnect
+// fails to log in, which ends the reconnection, and a double click plays the camera again
+// once the path is back. Screenshots go to <build>/test-artifacts/teardown/.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -169,7 +170,7 @@ TEST_P(TeardownE2E, ClosingAndLoggingOutWithFourTilesPlayingEndsInOrder) {
   }
 }
 
-TEST_P(TeardownE2E, ACloudCameraCutOffFor30sIsLostThenPlaysAgainByItself) {
+TEST_P(TeardownE2E, ACloudCameraCutOffFor30sIsLostThenPlaysAgainOnADoubleClick) {
   startProgram(env());
   signInDemo();
   play(0, kCutCamera);
@@ -189,21 +190,46 @@ TEST_P(TeardownE2E, ACloudCameraCutOffFor30sIsLostThenPlaysAgainByItself) {
   QElapsedTimer cut;
   cut.start();
 
-  // The tile says it lost the device and keeps trying.
+  // The tile says it lost the device and tries once to log it in again.
   // Four unanswered heartbeats (4 s apart) at the latest.
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile(0).value("reconnecting").toBool(); }, 60000))
       << QJsonDocument(tile(0)).toJson().toStdString();
   EXPECT_FALSE(tile(0).value("playing").toBool());
   EXPECT_EQ(tile(0).value("status").toString(), QStringLiteral("The connection has been disconnected"));
   app.screenshot(shot("camera_lost"));
-  ProgramDriver::waitFor([&] { return cut.elapsed() >= 30000; }, 40000);
-  EXPECT_TRUE(tile(0).value("reconnecting").toBool()) << "still trying after 30 s";
 
-  // The path comes back: the tile plays again by itself.
+  // That login fails on the cut path, which ends the reconnection: the tile stays idle and
+  // still says the device was lost. The path stays cut for 30 s at least.
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return !tile(0).value("reconnecting").toBool(); }, 180000))
+      << QJsonDocument(tile(0)).toJson().toStdString();
+  ProgramDriver::waitFor([&] { return cut.elapsed() >= 30000; }, 40000);
+  EXPECT_FALSE(tile(0).value("reconnecting").toBool()) << "no second try";
+  EXPECT_FALSE(tile(0).value("playing").toBool());
+  EXPECT_TRUE(tile(0).value("device").toString().isEmpty());
+  EXPECT_EQ(tile(0).value("status").toString(), QStringLiteral("The connection has been disconnected"));
+  app.screenshot(shot("camera_given_up"));
+
+  // The path comes back; the tile does not play by itself, a double click on the camera's
+  // entry plays it again (the device may take a moment to be reachable: a refused login
+  // is answered and the double click given again).
   ASSERT_TRUE(
       nft({QStringLiteral("delete"), QStringLiteral("table"), QStringLiteral("inet"), QStringLiteral("orvacut")}));
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return playing(0, 5); }, 120000))
-      << QJsonDocument(tile(0)).toJson().toStdString();
+  EXPECT_FALSE(tile(0).value("playing").toBool());
+  QElapsedTimer back;
+  back.start();
+  bool played = false;
+  while (!played && back.elapsed() < 120000) {
+    ASSERT_TRUE(app.doubleClickEntry(QLatin1String(kCutCamera)));
+    ProgramDriver::waitFor([&] { return playing(0, 5) || !app.modalText().isEmpty(); }, 60000);
+    played = playing(0, 5);
+    if (!played && !app.modalText().isEmpty()) {
+      app.screenshot(shot("camera_login_refused"));
+      app.clickModal(QStringLiteral("OK"));
+      ProgramDriver::waitFor([&] { return app.modalText().isEmpty(); });
+      ProgramDriver::waitFor([] { return false; }, 2000);
+    }
+  }
+  ASSERT_TRUE(played) << QJsonDocument(tile(0)).toJson().toStdString();
   EXPECT_FALSE(tile(0).value("reconnecting").toBool());
   EXPECT_TRUE(tile(0).value("status").toString().isEmpty());
   EXPECT_EQ(tile(0).value("device").toString(), QLatin1String(kCutCamera));

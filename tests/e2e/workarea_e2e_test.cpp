@@ -192,10 +192,10 @@ TEST_P(WorkArea, LocalLoginListsTheLanCamerasAndPlaysOne) {
   app.screenshot(shot("back_from_full_screen"));
 }
 
-// The recorder found on the LAN (its search answer says only "recorder") plays its four
-// channels in a grid, each channel its own stream, and a double click on a cell shows that
-// channel full.
-TEST_P(WorkArea, TheLanRecorderShowsItsChannels) {
+// The recorder found on the LAN (its search answer says only "recorder", type 100) plays
+// as a camera does: no channels chosen, its channel 1 started and painted as one picture.
+// Its page buttons show, as on every device but a pan and tilt camera, and ask for nothing.
+TEST_P(WorkArea, TheLanRecorderPlaysItsChannelOne) {
   startProgram(e2e::locationEnv());
   ASSERT_TRUE(app.click("loginWindow", "label_6"));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("mainWindow", "mainWindow"); }));
@@ -204,27 +204,28 @@ TEST_P(WorkArea, TheLanRecorderShowsItsChannels) {
   ASSERT_TRUE(app.waitModal("getUserNameAndPasswordDialog"));
   ASSERT_TRUE(app.answerLanLogin(QStringLiteral("secret")));
   auto tile = [&] { return app.call({{"cmd", "tile"}, {"window", "workwindow"}, {"name", "playwidget_0"}}); };
-  auto streams = [&] { return lan->call("camera.stats", R"({"id":"LANNVR1"})")["streams"].size(); };
+  auto stats = [&] { return lan->call("camera.stats", R"({"id":"LANNVR1"})"); };
   ASSERT_TRUE(ProgramDriver::waitFor(
       [&] { return tile().value("playing").toBool() && tile().value("displayed").toDouble() > 20; }, 30000));
-  EXPECT_EQ(tile().value("channels").toArray(), (QJsonArray{1, 2, 3, 4}));
-  EXPECT_EQ(streams(), 4u) << "each channel its own stream";
+  EXPECT_EQ(tile().value("channels").toArray(), QJsonArray()) << "no channels to choose";
+  EXPECT_EQ(int(stats().num("commands.SetChan")), 0);
+  EXPECT_EQ(lan->call("camera.requests", R"({"id":"LANNVR1"})")["requests"]["StartVideo"]["1"].integer(), 1)
+      << "started on its channel 1";
+  ASSERT_EQ(stats()["streams"].size(), 1u);
+  EXPECT_EQ(stats()["streams"].at(0).at(0).integer(), 1);
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return idle(); }));
   app.screenshot(shot("lan_recorder"));
 
-  const QJsonArray g = app.find("workwindow", "playwidget_0").value("geometry").toArray();
-  ASSERT_TRUE(app.call({{"cmd", "mouse"},
-                        {"window", "workwindow"},
-                        {"name", "playwidget_0"},
-                        {"action", "double"},
-                        {"x", g.at(2).toInt() / 4},
-                        {"y", g.at(3).toInt() * 3 / 4}})
-                  .value("ok")
-                  .toBool());
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("full_view").toBool(); }, 20000));
-  EXPECT_EQ(tile().value("full_view_channel").toInt(), 3);
-  EXPECT_EQ(streams(), 1u);
-  app.screenshot(shot("lan_recorder_channel_3"));
+  ASSERT_TRUE(app.call({{"cmd", "hover"}, {"window", "workwindow"}, {"name", "playwidget_0"}}).value("ok").toBool());
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("playwidget_0", "toolButton_next"); }));
+  EXPECT_TRUE(app.visible("playwidget_0", "toolButton_previous"));
+  app.screenshot(shot("lan_recorder_controls"));
+  ASSERT_TRUE(app.click("playwidget_0", "toolButton_next"));
+  const double shown = tile().value("displayed").toDouble();
+  EXPECT_TRUE(ProgramDriver::waitFor([&] { return tile().value("displayed").toDouble() > shown + 10; }));
+  EXPECT_EQ(int(stats().num("commands.SetChan")), 0) << "a page asks for nothing";
+  EXPECT_EQ(stats()["streams"].size(), 1u);
+  EXPECT_FALSE(tile().value("full_view").toBool());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WorkArea, ::testing::Values(kEnglish, kChinese),

@@ -142,7 +142,8 @@ TEST_P(LiveScreens, PlayingTilesAndThePopup) {
     // A playing tile with the pointer over it: side buttons and toolbar over the video.
     orvaDevice *cam = hub.getDevice(QStringLiteral("CAM-0001"), QString(), 1, 1, QStringLiteral("127.0.0.1"), 9100);
     {
-      playwidget tile(nullptr, 0, nullptr);
+      const int dense = 0;
+      playwidget tile(nullptr, 0, dense, nullptr, nullptr, nullptr);
       tile.setGeometry(20, 20, 640, 400);
       tile.show();
       apptest::whenModal([](QWidget *w) {

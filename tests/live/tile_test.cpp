@@ -1,8 +1,9 @@
 // The live tile: which controls show in which state and for whom (a table), and against
 // orva-sim's cameras over the LAN road: sound and talk on one tile at a time, a failed
 // sound start that leaves no output open, a dropped camera that plays and records again
-// about 2 s later, a tile destroyed during a reconnect leaving no device use behind, and
-// the typed LAN password gone once the tile closed.
+// about 2 s later, a refused reconnect login that ends the reconnection, a refused start
+// that is tried again until it plays, a tile destroyed during a reconnect leaving no device
+// use behind, and the typed LAN password gone once the tile closed.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <memory>
 #include <string>
@@ -66,12 +68,25 @@ TEST(TileControls, VisibleControlsByState) {
     return f;
   };
   const ControlsCase cases[] = {
-      {"idle, pointer away", facts(false, false, 1), {}},
-      {"idle, pointer over", facts(false, true, 1), {}},
+      // Idle: the page buttons keep the state closePlay left them in (hidden).
+      {"idle, pointer away",
+       facts(false, false, 1),
+       {false, false, false, false, false, false, false, false, false, true}},
+      {"idle, pointer over",
+       facts(false, true, 0),
+       {false, false, false, false, false, false, false, false, false, true}},
       {"playing, pointer away",
        facts(true, false, 1),
        {false, false, false, false, false, false, false, false, true, true}},
-      {"camera, pointer over", facts(true, true, 1), {true, true, true, true, true, false, true, true, true, true}},
+      {"pan and tilt camera, pointer over: no pages",
+       facts(true, true, 1),
+       {true, true, true, true, true, false, true, true, true, true}},
+      {"camera (type 0), pointer over: pages",
+       facts(true, true, 0),
+       {true, true, true, true, true, true, true, true, true, false}},
+      {"recorder found on the LAN (100): as a camera",
+       facts(true, true, 100),
+       {true, true, true, true, true, true, true, true, true, false}},
       {"signed out: no cloud replay",
        with(facts(true, true, 1),
             [](tileFacts &f) {
@@ -88,9 +103,9 @@ TEST(TileControls, VisibleControlsByState) {
       {"four-channel camera (type 2) grid",
        facts(true, true, 2),
        {true, true, true, true, true, true, true, true, false, false}},
-      {"pages hidden during pan and tilt",
+      {"pages keep their state during pan and tilt",
        with(facts(true, true, 4), [](tileFacts &f) { f.ptzActive = true; }),
-       {true, true, true, true, true, false, true, true, true, false}},
+       {true, true, true, true, true, false, true, true, true, true}},
       {"badges while a channel is dragged over",
        with(facts(true, false, 4), [](tileFacts &f) { f.dragOver = true; }),
        {false, false, false, false, false, false, false, true, true, false}},
@@ -188,7 +203,7 @@ class LiveTile : public livetest::LiveFixture {
 
   // A shown tile playing `d` after the LAN login was typed.
   playwidget *play(orvaDevice *d) {
-    tiles.emplace_back(new playwidget(nullptr, unsigned(tiles.size()), nullptr));
+    tiles.emplace_back(new playwidget(nullptr, unsigned(tiles.size()), dense, nullptr, nullptr, nullptr));
     playwidget *t = tiles.back().get();
     t->resize(480, 360);
     t->show();
@@ -275,10 +290,11 @@ TEST_F(LiveTile, ADroppedCameraPlaysAndRecordsAgainAndClosingWipesTheLanLogin) {
   EXPECT_EQ(hub->deviceUseCount(cam), 1) << "only the test's own use is left";
 }
 
-// The link stays down for a while after the session dropped: the reconnect's logins fail,
-// and the tile keeps trying every 2000 ms, saying the device went away, until the device
-// takes logins again and it plays (and records) by itself.
-TEST_F(LiveTile, AReconnectKeepsTryingUntilTheDeviceIsBack) {
+// The device refuses logins after its session dropped: the tile says the connection was
+// lost and tries once, 2000 ms later; the refused background login ends the reconnection.
+// The tile stays idle, still saying so, even once the device takes logins again; a user's
+// start plays it again.
+TEST_F(LiveTile, AFailedReconnectLoginEndsTheReconnection) {
   orvaDevice *cam = device("CAM-A", kPortA);
   playwidget *a = play(cam);
   button(a, "toolButton_record")->click();
@@ -289,21 +305,59 @@ TEST_F(LiveTile, AReconnectKeepsTryingUntilTheDeviceIsBack) {
   drop("CAM-A");
   ASSERT_TRUE(waitFor([&] { return a->reconnectPending() && !a->isPlaying(); }, 20000));
   EXPECT_FALSE(a->surface()->isRecording()) << "the recording was finished";
-  ASSERT_TRUE(waitFor([&] { return authSeen() >= before + 3; }, 30000)) << "three refused logins";
-  EXPECT_TRUE(a->reconnectPending()) << "still trying";
+  EXPECT_EQ(a->surface()->status(), QStringLiteral("The connection has been disconnected"));
+  ASSERT_TRUE(waitFor([&] { return !a->reconnectPending(); }, 30000)) << "the refused login ended it";
+  EXPECT_EQ(authSeen(), before + 1);
   EXPECT_FALSE(a->isPlaying());
   EXPECT_EQ(a->surface()->status(), QStringLiteral("The connection has been disconnected"));
+  EXPECT_FALSE(a->hasLanLogin()) << "nothing left to reconnect with";
+  EXPECT_EQ(hub->deviceUseCount(cam), 1) << "only the test's own use is left";
 
+  // Nothing tries again, also once the device would take the login: three periods of the
+  // reconnect pass without a login.
   ASSERT_TRUE(sim->call("platform.device.set", R"({"id":"CAM-A","auth":""})").ok);
+  QTest::qWait(3 * 2000);
+  EXPECT_EQ(authSeen(), before + 1);
+  EXPECT_FALSE(a->isPlaying());
+  EXPECT_FALSE(a->reconnectPending());
+
+  answerLogin();
+  a->startPlay(cam, false, false);
+  ASSERT_TRUE(waitFor([&] { return a->isPlaying() && !a->isStarting(); }, 30000)) << "the user's start plays it";
+  EXPECT_TRUE(a->surface()->status().isEmpty());
+  EXPECT_FALSE(a->surface()->isRecording()) << "a user's start does not record";
+  a->closePlay(true);
+  EXPECT_EQ(hub->deviceUseCount(cam), 1);
+}
+
+// The device takes the reconnect's logins but refuses to stream: each refused start arms
+// the reconnection again, 2000 ms later, as long as the device logs in; once it streams
+// again the tile plays and records by itself. A user's close ends the tries.
+TEST_F(LiveTile, AStartRefusedAfterTheLoginTriesAgainUntilItPlays) {
+  orvaDevice *cam = device("CAM-A", kPortA);
+  playwidget *a = play(cam);
+  button(a, "toolButton_record")->click();
+  ASSERT_TRUE(a->surface()->isRecording());
+  auto starts = [&] { return int(sim->call("camera.stats", R"({"id":"CAM-A"})").num("commands.StartVideo")); };
+  ASSERT_TRUE(sim->call("camera.fault", R"({"id":"CAM-A","fault":"cmd-code","code":1,"method":"StartVideo"})").ok);
+  const int before = starts();
+  drop("CAM-A");
+  ASSERT_TRUE(waitFor([&] { return a->reconnectPending() && !a->isPlaying(); }, 20000));
+  ASSERT_TRUE(waitFor([&] { return starts() >= before + 3; }, 60000)) << "three refused starts";
+  EXPECT_TRUE(a->reconnectPending() || a->isStarting()) << "still trying";
+  EXPECT_TRUE(cam->m_connected) << "the logins succeeded";
+  EXPECT_FALSE(a->surface()->isRecording());
+
+  ASSERT_TRUE(sim->call("camera.fault", R"({"id":"CAM-A","fault":"cmd-answer"})").ok);
   ASSERT_TRUE(waitFor([&] { return a->isPlaying() && !a->isStarting(); }, 30000)) << "it came back by itself";
   EXPECT_FALSE(a->reconnectPending());
   EXPECT_TRUE(a->surface()->status().isEmpty());
   EXPECT_TRUE(waitFor([&] { return a->surface()->isRecording(); })) << "and records again";
 
   // Closing a tile that is still trying ends the tries.
-  ASSERT_TRUE(sim->call("platform.device.set", R"({"id":"CAM-A","auth":"refuse"})").ok);
+  ASSERT_TRUE(sim->call("camera.fault", R"({"id":"CAM-A","fault":"cmd-code","code":1,"method":"StartVideo"})").ok);
   drop("CAM-A");
-  ASSERT_TRUE(waitFor([&] { return a->reconnectPending(); }, 20000));
+  ASSERT_TRUE(waitFor([&] { return a->reconnectPending() && !a->isPlaying(); }, 20000));
   a->closePlay(false);
   EXPECT_FALSE(a->reconnectPending());
   EXPECT_EQ(hub->deviceUseCount(cam), 1) << "only the test's own use is left";

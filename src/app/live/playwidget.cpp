@@ -30,13 +30,19 @@ QList<playwidget *> playwidget::widgetList;
 // ---- startViewPlayThread ----
 
 startViewPlayThread::startViewPlayThread(orvaDevice *device, decodeWidget *surface, orvaDevice::ClientType client,
-                                         orvaDevice::VQ quality, orvaDevice::VSTRM stream, QObject *parent)
-    : QThread(parent), m_device(device), m_widget(surface), m_client(client), m_quality(quality), m_stream(stream) {}
+                                         orvaDevice::VQ quality, orvaDevice::VSTRM stream, bool &flag, QObject *parent)
+    : QThread(parent),
+      m_device(device),
+      m_widget(surface),
+      m_client(client),
+      m_quality(quality),
+      m_stream(stream),
+      m_flag(flag) {}
 
 startViewPlayThread::~startViewPlayThread() { wait(); }
 
 void startViewPlayThread::run() {
-  m_result = m_device->startVideo(m_client, m_quality, m_stream, m_widget, m_error, m_cancel);
+  m_result = m_device->startVideo(m_client, m_quality, m_stream, m_widget, m_flag, m_error, m_cancel);
 }
 
 namespace {
@@ -64,8 +70,9 @@ class startTalkThread : public deviceCallThread {
 
 // ---- playwidget: construction and destruction ----
 
-playwidget::playwidget(QWidget *owner, unsigned int index, QWidget *parent)
-    : QFrame(parent), m_index(index), m_owner(owner) {
+playwidget::playwidget(QWidget *owner, unsigned int index, const int &dense, QAction *first, QAction *second,
+                       QWidget *parent)
+    : QFrame(parent), m_index(index), m_owner(owner), m_dense(dense), m_firstAction(first), m_secondAction(second) {
   setObjectName(QStringLiteral("playwidget_%1").arg(index));
   setAcceptDrops(true);
   // The program's end closes every tile.
@@ -127,10 +134,10 @@ void playwidget::dropPending() {
 
 // ---- start ----
 
-void playwidget::startPlay(orvaDevice *device, bool reconnect, bool record) {
+bool playwidget::startPlay(orvaDevice *device, bool reconnect, bool record) {
   camsData *hub = camsData::m_currentData;
   // Nothing starts while the program ends.
-  if (m_device || !device || !hub || programEnding()) return;
+  if (m_device || !device || !hub || programEnding()) return false;
   m_quality = 51;
   m_device = hub->getDevice(device);
   m_surface->setStatus(tr("Connecting..."));
@@ -157,7 +164,7 @@ void playwidget::startPlay(orvaDevice *device, bool reconnect, bool record) {
     }
     m_surface->setStatus(QString());
     updateToolButtons();
-    return;
+    return false;
   }
   connect(device, &orvaDevice::likeChanged, this, &playwidget::stateChanged);
   connect(device, &orvaDevice::likeNameChanged, this, &playwidget::stateChanged);
@@ -168,11 +175,12 @@ void playwidget::startPlay(orvaDevice *device, bool reconnect, bool record) {
   else if (m_reconnectCount < 0)
     m_reconnectCount = 0;
   m_startThread = new startViewPlayThread(device, m_surface, orvaDevice::ClientType_PC, orvaDevice::VQ_Normal,
-                                          orvaDevice::VSTRM_Main, this);
+                                          orvaDevice::VSTRM_Main, m_scratchFlag, this);
   connect(m_startThread, &QThread::finished, this, &playwidget::onThreadFinishd, Qt::QueuedConnection);
   m_startThread->start(QThread::InheritPriority);
   updateToolButtons();
   emit stateChanged();
+  return false;
 }
 
 void playwidget::onThreadFinishd() {
@@ -199,7 +207,7 @@ void playwidget::onThreadFinishd() {
       // The queue counts the handle it sends on until it is gone.
       m_ptz = new ptzQueue([handle](int command) { return COrvaPtzCtrl(handle, 0, uint32_t(command), 0, 0); }, handle);
     }
-    if (deviceKindOf(device->m_deviceType).recorder()) {
+    if (deviceKindOf(device->m_deviceType).hasChannels()) {
       m_picker = new selectChannelWidget(int(m_index), this);
       m_picker->setCursor(Qt::ArrowCursor);
       m_picker->setChannelNum(device->m_channelNum);
@@ -254,6 +262,7 @@ void playwidget::abandonStart() {
   m_startThread = nullptr;
   disconnect(t, &QThread::finished, this, &playwidget::onThreadFinishd);
   orvaDevice *device = t->m_device;
+  device->m_startAbandoned = true;
   t->m_cancel->store(true);
   // The start finds its surface detached and starts no pump (a stream it got is stopped
   // on the lane); the thread keeps the device alive until it ended.
@@ -361,7 +370,8 @@ void playwidget::onCamLoginOut(bool login) {
 }
 
 void playwidget::showLost() {
-  // Said over the picture for as long as the tile tries again.
+  // Said over the picture while the tile tries again, and after it gave up, until the
+  // next start.
   m_surface->setStatus(tr("The connection has been disconnected"));
 }
 
@@ -386,14 +396,9 @@ void playwidget::onLoginFinished(bool login) {
   if (!device) return;
   disconnect(device, &orvaDevice::loginFinished, this, &playwidget::onLoginFinished);
   if (device != m_pendingDevice) return;
-  if (!login && !m_device && !programEnding()) {
-    // The link is still down: try again in 2000 ms, for as long as the tile is not closed.
-    showLost();
-    QTimer::singleShot(2000, this, &playwidget::doreconnect);
-    return;
-  }
   if (login && !m_device) startPlay(device, true, m_pendingRecord);
-  // startPlay held its own reference; a failed start re-armed with that one.
+  // startPlay held its own reference; a failed start re-arms with that one. A failed login
+  // ends the reconnection: the tile stays idle and still says the connection was lost.
   if (m_pendingDevice == device) {
     m_pendingDevice = nullptr;
     if (camsData::m_currentData) camsData::m_currentData->freeDevice(device);

@@ -5,11 +5,14 @@
 // pointer zones and channel drops.
 //
 // Life of a stream: startPlay (login when needed, the start worker) -> playing; a lost
-// session closes the tile (recording finished) and reconnects 2000 ms later with the same
-// device and whether it was recording, again every 2000 ms after a failed login or start,
-// until the tile is closed (closePlay by the user or the work area, or the destructor).
-// Nothing here waits for the device: stops go out on the device's lane. At most one tile (or other view) plays sound
-// and at most one talks (camsData::requestSound / requestTalk).
+// session closes the tile (recording finished), says so over the picture and reconnects
+// 2000 ms later with the same device and whether it was recording: a background login,
+// then a start. A failed login ends the reconnection (the tile stays idle, still saying
+// the connection was lost); a start that fails after the login succeeded tries again
+// 2000 ms later, for as long as the device logs in. A user's close (closePlay(false)) or
+// the destructor ends it too. Nothing here waits for the device: stops go out on the
+// device's lane. At most one tile (or other view) plays sound and at most one talks
+// (camsData::requestSound / requestTalk).
 //
 // GUI thread only. The tile holds one counted device reference (camsData::getDevice)
 // while a device is attached and one while a reconnect is pending, and drops each exactly
@@ -37,12 +40,13 @@ class ptzQueue;
 class selectChannelWidget;
 
 // The tile's start worker: run() calls orvaDevice::startVideo with the values given and
-// keeps its result and error text. The destructor waits.
+// its own copy of `flag` (the value at construction), and keeps its result and error text.
+// The destructor waits.
 class startViewPlayThread : public QThread {
   Q_OBJECT
  public:
   startViewPlayThread(orvaDevice *device, decodeWidget *surface, orvaDevice::ClientType client, orvaDevice::VQ quality,
-                      orvaDevice::VSTRM stream, QObject *parent);
+                      orvaDevice::VSTRM stream, bool &flag, QObject *parent);
   ~startViewPlayThread() override;
 
   orvaDevice *m_device;
@@ -51,6 +55,7 @@ class startViewPlayThread : public QThread {
   orvaDevice::VQ m_quality;
   orvaDevice::VSTRM m_stream;
   QString m_error;
+  bool m_flag;
   bool m_result = false;
   // Set when the tile gave up waiting (the start then feeds no surface).
   orvaDevice::startCancel m_cancel = orvaDevice::newStartCancel();
@@ -81,15 +86,16 @@ struct tileControls {
 class playwidget : public QFrame {
   Q_OBJECT
  public:
-  // `owner` the work area, `index` the tile's slot in the grid (kept for its life), `parent`
-  // the grid frame.
-  playwidget(QWidget *owner, unsigned int index, QWidget *parent);
+  // `owner` the work area, `index` the tile's slot in the grid (kept for its life), `dense`
+  // and the two actions are kept and not used, `parent` the grid frame.
+  playwidget(QWidget *owner, unsigned int index, const int &dense, QAction *first, QAction *second, QWidget *parent);
   ~playwidget() override;
 
   // Attaches the device (one reference of its own), logs it in when needed (a LAN device
   // asks for its user name and password) and starts its stream; nothing while a device is
-  // attached. `record` starts recording once the stream plays.
-  void startPlay(orvaDevice *device, bool reconnect, bool record);
+  // attached. `record` starts recording once the stream plays. Always false (callers
+  // ignore it).
+  bool startPlay(orvaDevice *device, bool reconnect, bool record);
   // Stops everything of the tile (the recording finished, the stream's stop sent without
   // waiting), drops its device and emits stateChanged(); false when no device was attached.
   // isauto false (the user, the work area) also ends a reconnection still trying.
@@ -185,7 +191,7 @@ class playwidget : public QFrame {
   // own (a stream it did start is stopped) and holds its own device reference meanwhile.
   void abandonStart();
   void armReconnect(orvaDevice *device, bool record);
-  // The surface says the device went away while a reconnect is armed.
+  // The surface says the device went away (a reconnect armed or ended by a failed login).
   void showLost();
   void dropPending();
   // Overwrites and clears the typed LAN credentials.
@@ -199,6 +205,8 @@ class playwidget : public QFrame {
   decodeWidget *m_surface;
   QVBoxLayout *m_mainLayout;
   QWidget *m_owner;
+  const int &m_dense;
+  QAction *m_firstAction, *m_secondAction;
   startViewPlayThread *m_startThread = nullptr;
   orvaDevice *m_pendingDevice = nullptr;
   bool m_pendingRecord = false;
@@ -215,6 +223,7 @@ class playwidget : public QFrame {
   bool m_oneChannelFull = false;
   bool m_ptzActive = false;
   int m_zone = 4;
+  bool m_scratchFlag = false;  // the start worker's flag; nobody reads it
   QPropertyAnimation *m_shake = nullptr;
   QRect m_shakeFrom;
 

@@ -179,9 +179,10 @@ tileControls playwidget::controlsFor(const tileFacts &f) {
   c.toolbar = show;
   const deviceKind kind = deviceKindOf(f.deviceType);
   if (f.playing && kind.layout == deviceLayout::fourStreams) c.snapshot = c.record = show && f.oneChannelFull;
-  c.pagesKeep = f.playing && kind.panTilt;
-  // Only a device with channels has pages to turn.
-  c.pages = f.playing && !f.ptzActive && kind.recorder() && show;
+  // Every type but the pan and tilt camera (1) shows the page buttons; they turn pages only
+  // where there are channels, and keep their state while a pan or tilt runs.
+  c.pagesKeep = !(f.playing && !f.ptzActive && !kind.panTilt);
+  c.pages = !c.pagesKeep && show;
   c.picker = show;
   c.badges = f.playing && (f.hovered || f.dragOver);
   c.soundTalk = f.playing && !(kind.gridOfChannels() && !f.oneChannelFull) && mayOperate(f);

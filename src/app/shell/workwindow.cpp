@@ -277,7 +277,7 @@ void workwindow::on_toolButton_3_clicked() { setLayouts(Nine, 0); }
 playwidget *workwindow::getView(unsigned int index) {
   if (index >= unsigned(kTiles)) return nullptr;
   if (playwidget *t = m_tiles.at(int(index))) return t;
-  auto *t = new playwidget(this, index, ui->frame);
+  auto *t = new playwidget(this, index, m_dense, m_tileAction1, m_tileAction2, ui->frame);
   t->hide();
   m_tiles[int(index)] = t;
   connect(t, &playwidget::clicked, this, &workwindow::updateSelect);
@@ -346,6 +346,7 @@ void workwindow::setLayouts(ChildState state, int offset) {
   }
   m_offset = offset;
   m_state = state;
+  m_dense = m_count > 8 ? 1 : 0;
 }
 
 void workwindow::onViewDoubleClicked() {

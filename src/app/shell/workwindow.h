@@ -234,6 +234,8 @@ class workwindow : public QFrame {
   int m_count = 0;
   QList<playwidget *> m_tiles;
   playwidget *m_selected = nullptr;
+  int m_dense = 0;  // 1 while more than 8 tiles show; every tile keeps a reference
+  QAction *m_tileAction1 = nullptr, *m_tileAction2 = nullptr;  // handed to every tile; never set
   QAction *m_deleteAction, *m_alarmAction, *m_stateAction, *m_configAction;
   bool m_selectedCollected = false;
   QPointer<adddevice> m_addDevice;

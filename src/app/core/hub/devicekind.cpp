@@ -4,9 +4,7 @@
 
 deviceKind deviceKindOf(int type) {
   deviceKind k;
-  if (type == ORVA_DEVTYPE_NVR) {
-    k.layout = deviceLayout::fourStreams;
-  } else if (type >= 2 && type <= 7) {
+  if (type >= 2 && type <= 7) {
     // The lowest bit tells the two models of one kind apart.
     switch (type & ~1) {
       case 2: k.layout = deviceLayout::channelGrid; break;
@@ -15,10 +13,11 @@ deviceKind deviceKindOf(int type) {
     }
   }
   k.panTilt = type == 1;
+  k.lanRecorder = type == ORVA_DEVTYPE_NVR;
   if (k.layout == deviceLayout::oneChannel)
     k.channels = {1};
-  else if (k.recorder())
+  else if (k.hasChannels())
     k.channels = {1, 2, 3, 4};
-  k.startChannel = k.recorder() ? 0 : 1;
+  k.startChannel = k.hasChannels() ? 0 : 1;
   return k;
 }

@@ -9,7 +9,8 @@
 // Threads: the object lives on the GUI thread; every member function is called there
 // unless its comment names a worker (loginFun, startVideo, startReplay, startAudio without
 // a parent). The public fields are read by the entries, tiles and dialogs; only this class
-// writes them. m_handle and m_connected are atomics: the login routine publishes a new session on its login thread
+// writes them, except m_startAbandoned, which the live tile sets. m_handle and
+// m_connected are atomics: the login routine publishes a new session on its login thread
 // (holding m_loginMutex, and m_sessionMutex for the moment of publishing), the GUI thread
 // retires it at logout; m_lastError is read after the login thread finished.
 //
@@ -125,8 +126,8 @@ class orvaDevice : public QObject {
   // Live video into `surface` (worker thread): channel selection by device type, then
   // "StartVideo" on the session's lane, then the frame pump. False with the reason in
   // `error`; a start given up meanwhile (`cancel`, detachSurface) or whose session ended
-  // starts no pump.
-  bool startVideo(ClientType client, VQ quality, VSTRM stream, mediaSink *surface, QString &error,
+  // starts no pump. On success `flag` becomes false unless m_startAbandoned is set.
+  bool startVideo(ClientType client, VQ quality, VSTRM stream, mediaSink *surface, bool &flag, QString &error,
                   startCancel cancel = {});
   // Stops the frame pump (a short join) and, when connected, sends the device's video
   // stop on the lane without waiting (else owed); false when no pump ran. GUI thread.
@@ -209,6 +210,9 @@ class orvaDevice : public QObject {
   getFrameThread *m_frameThread = nullptr;
   getAudioThread *m_audioThread = nullptr;
   unsigned int m_pendingStops = 0;  // StopTalk | StopAudio | StopVideo owed by a logout
+  // Set by the live tile when it gave up waiting for a start (GUI thread); read by
+  // startVideo on its worker, hence atomic. Never cleared.
+  std::atomic<bool> m_startAbandoned{false};
 
  public slots:
   // Logout (see unloginFun).

@@ -118,7 +118,7 @@ void orvaDevice::detachSound(mediaSink *surface) {
   if (std::shared_ptr<sessionLane> l = lane()) l->dropCancelled();
 }
 
-bool orvaDevice::startVideo(ClientType, VQ quality, VSTRM stream, mediaSink *surface, QString &error,
+bool orvaDevice::startVideo(ClientType, VQ quality, VSTRM stream, mediaSink *surface, bool &flag, QString &error,
                             startCancel cancelled) {
   const std::shared_ptr<sessionLane> l = lane();
   if (!l) {
@@ -166,6 +166,7 @@ bool orvaDevice::startVideo(ClientType, VQ quality, VSTRM stream, mediaSink *sur
     return false;
   }
   startFramePump(l->handle(), surface);
+  if (!m_startAbandoned) flag = false;
   return true;
 }
 
