@@ -70,6 +70,7 @@ int main(int argc, char **argv) {
   QTranslator qtTranslator;
   loadQtCatalogue(qtTranslator, settings);
   QApplication::installTranslator(&qtTranslator);
+  applyLanguageLocale(settings);
 
   // Both live as long as the process.
   new globalData;

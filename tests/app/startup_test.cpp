@@ -1,6 +1,7 @@
 // Start-up: style sheet, font, catalogues, pictures, the process lifecycle (also ended by
 // SIGTERM, SIGINT and SIGHUP) and the main window's raise and minimise.
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QWindow>
@@ -116,6 +117,10 @@ TEST(Startup, LanguageTypeChoosesTheCatalogue) {
     // Qt's own texts (the standard buttons) follow the language.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
               c.chinese ? QString::fromUtf8("取消") : QStringLiteral("Cancel"));
+    // So do the calendar's month names, whatever the system's locale.
+    applyLanguageLocale(s);
+    EXPECT_EQ(QCalendarWidget().locale().monthName(1),
+              c.chinese ? QString::fromUtf8("一月") : QStringLiteral("January"));
     QCoreApplication::removeTranslator(&qt);
     QCoreApplication::removeTranslator(&app);
   }
