@@ -3769,10 +3769,6 @@
         <translation>确定删除设备“%1”，它正在第%2号窗口播放！</translation>
     </message>
     <message>
-        <source>The device is not online</source>
-        <translation>设备不在线</translation>
-    </message>
-    <message>
         <source>The device list could not be loaded: %1</source>
         <translation>无法加载设备列表：%1</translation>
     </message>

@@ -1,7 +1,8 @@
 // The frameless windows' chrome (core/kit/windowchrome.h) on every window that uses it, as
-// a table: a drag on the title strip moves the window by the pointer's way, a press
-// anywhere else does not; the outline cuts the corners it should; the close button lights
-// up under the pointer.
+// a table: a left press on the title strip, then the left button alone held, moves the
+// window by the pointer's way; another button held with it, a press anywhere else or of
+// another button does not, and the release moves nothing; the outline cuts the corners it
+// should; the close button lights up under the pointer.
 #include <QApplication>
 #include <QBitmap>
 #include <QDate>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 #include "apptestutil.h"
 #include "core/kit/videoflaptoolbutton.h"
@@ -40,6 +42,22 @@ struct Window {
   std::function<QWidget *(QWidget *)> strip;
   std::function<QAbstractButton *(QWidget *)> close;
   enum Outline { None, TopCorners, AllCorners } outline;
+  bool whateverHeld = false;
+};
+
+// One drag: the button pressed, on the title strip or below it, the moves and the release.
+struct Step {
+  QPoint way;
+  Qt::MouseButtons held;
+};
+struct Drag {
+  const char *what;
+  Qt::MouseButton button;
+  bool onStrip;
+  std::vector<Step> moves;
+  QPoint releaseWay;
+  QPoint moved;
+  QPoint movedWhateverHeld;  // for the login window, which follows whatever is held
 };
 
 template <class W>
@@ -52,7 +70,7 @@ TEST(WindowChrome, EveryFramelessWindowDragsByItsStripAndShowsItsOutline) {
   ASSERT_TRUE(pictures.isValid());
   const Window windows[] = {
       {"login window", [](QWidget *p) { return new loginWindow(p); },
-       [](QWidget *w) { return as<loginWindow>(w)->form()->frametitle; }, nullptr, Window::AllCorners},
+       [](QWidget *w) { return as<loginWindow>(w)->form()->frametitle; }, nullptr, Window::AllCorners, true},
       {"personal information", [](QWidget *p) { return new personalinfo(p); },
        [](QWidget *w) { return as<personalinfo>(w)->form()->horizontalFrame_2; },
        [](QWidget *w) -> QAbstractButton * { return as<personalinfo>(w)->form()->toolButton_4; }, Window::TopCorners},
@@ -73,6 +91,24 @@ TEST(WindowChrome, EveryFramelessWindowDragsByItsStripAndShowsItsOutline) {
        [](QWidget *w) { return as<viewMp4Dialog>(w)->titleBar(); },
        [](QWidget *w) -> QAbstractButton * { return as<viewMp4Dialog>(w)->closeButton(); }, Window::None},
   };
+  // The pointer's ways (window coordinates, from the press) while buttons are held, where
+  // it is let go, and where the window ends from where it was.
+  const Qt::MouseButtons left = Qt::LeftButton;
+  const Drag drags[] = {
+      {"left alone", Qt::LeftButton, true, {{{40, 25}, left}, {{-10, 0}, left}}, {-10, 0}, {30, 25}, {30, 25}},
+      {"left and right", Qt::LeftButton, true, {{{40, 25}, left | Qt::RightButton}}, {40, 25}, {0, 0}, {40, 25}},
+      {"left and middle", Qt::LeftButton, true, {{{40, 25}, left | Qt::MiddleButton}}, {40, 25}, {0, 0}, {40, 25}},
+      {"left alone again after left and right",
+       Qt::LeftButton,
+       true,
+       {{{40, 25}, left | Qt::RightButton}, {{20, 10}, left}},
+       {20, 10},
+       {20, 10},
+       {60, 35}},
+      {"released away from the last move", Qt::LeftButton, true, {{{40, 25}, left}}, {80, 50}, {40, 25}, {40, 25}},
+      {"right on the strip", Qt::RightButton, true, {{{40, 25}, Qt::RightButton}}, {40, 25}, {0, 0}, {0, 0}},
+      {"left below the strip", Qt::LeftButton, false, {{{40, 25}, left}}, {40, 25}, {0, 0}, {0, 0}},
+  };
   const QImage plain = picture(QIcon(QStringLiteral(":/images/45_10.png")));
   const QImage lit = picture(QIcon(QStringLiteral(":/images/45_16.png")));
   ASSERT_NE(plain, lit);
@@ -86,27 +122,30 @@ TEST(WindowChrome, EveryFramelessWindowDragsByItsStripAndShowsItsOutline) {
     ASSERT_NE(strip, nullptr);
     ASSERT_FALSE(strip->size().isEmpty());
 
-    // A press on the strip, then the pointer 40 right and 25 down: the window follows.
-    w->move(100, 100);
     const QPoint on = strip->mapTo(w.get(), strip->rect().center());
-    apptest::mouse(w.get(), QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
-    apptest::mouse(w.get(), QEvent::MouseMove, on + QPoint(40, 25), Qt::NoButton, Qt::LeftButton);
-    EXPECT_EQ(w->pos(), QPoint(140, 125)) << "moved by the pointer's way";
-    // The window is under the pointer again: a further move goes on from there.
-    apptest::mouse(w.get(), QEvent::MouseMove, on + QPoint(-10, 0), Qt::NoButton, Qt::LeftButton);
-    EXPECT_EQ(w->pos(), QPoint(130, 125));
-    apptest::mouse(w.get(), QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
-
-    // A press below the strip, or a right press on it, moves nothing.
-    w->move(100, 100);
     const QPoint below(w->width() / 2, w->height() - 5);
     ASSERT_FALSE(QRect(strip->mapTo(w.get(), QPoint()), strip->size()).contains(below));
+    for (const Drag &d : drags) {
+      SCOPED_TRACE(d.what);
+      w->move(100, 100);
+      const QPoint at = d.onStrip ? on : below;
+      apptest::mouse(w.get(), QEvent::MouseButtonPress, at, d.button, d.button);
+      // Each way is the pointer's from the press, with the window where it is now.
+      for (const Step &step : d.moves)
+        apptest::mouse(w.get(), QEvent::MouseMove, at + step.way, Qt::NoButton, step.held);
+      apptest::mouse(w.get(), QEvent::MouseButtonRelease, at + d.releaseWay, d.button, Qt::NoButton);
+      EXPECT_EQ(w->pos(), QPoint(100, 100) + (c.whateverHeld ? d.movedWhateverHeld : d.moved));
+    }
+    // Held since the last left press on the strip, the drag goes on after a release.
+    w->move(100, 100);
+    apptest::mouse(w.get(), QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
+    apptest::mouse(w.get(), QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
+    apptest::mouse(w.get(), QEvent::MouseMove, on + QPoint(15, 5), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(w->pos(), QPoint(115, 105)) << "the release ended nothing";
     apptest::mouse(w.get(), QEvent::MouseButtonPress, below, Qt::LeftButton, Qt::LeftButton);
-    apptest::mouse(w.get(), QEvent::MouseMove, below + QPoint(40, 25), Qt::NoButton, Qt::LeftButton);
-    apptest::mouse(w.get(), QEvent::MouseButtonRelease, below + QPoint(40, 25), Qt::LeftButton, Qt::NoButton);
-    apptest::mouse(w.get(), QEvent::MouseButtonPress, on, Qt::RightButton, Qt::RightButton);
-    apptest::mouse(w.get(), QEvent::MouseMove, on + QPoint(40, 25), Qt::NoButton, Qt::RightButton);
-    EXPECT_EQ(w->pos(), QPoint(100, 100)) << "only a left press on the strip drags";
+    apptest::mouse(w.get(), QEvent::MouseMove, below + QPoint(15, 5), Qt::NoButton, Qt::LeftButton);
+    apptest::mouse(w.get(), QEvent::MouseButtonRelease, below + QPoint(15, 5), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(w->pos(), QPoint(115, 105)) << "a press elsewhere ended it";
 
     // The outline: rounded corners cut away, square ones whole.
     if (c.outline != Window::None) {
@@ -157,8 +196,10 @@ TEST(WindowChrome, OutlinesCutTheirCornersAtEverySize) {
   }
 }
 
-// A drag that waits for the platform's drag distance (the settings dialogs): short of it
-// the window stays, past it the window follows, and the release leaves it where it is.
+// A drag that waits for the platform's drag distance (the settings dialogs): a press of any
+// button on the strip arms it; short of the distance the window stays, past it the window
+// follows while the left button is among those held, and the release leaves it where the
+// pointer is.
 TEST(WindowChrome, ADragAfterTheDragDistanceWaitsForIt) {
   const int d = QApplication::startDragDistance();
   QWidget w(nullptr, Qt::Window | Qt::FramelessWindowHint);
@@ -166,32 +207,43 @@ TEST(WindowChrome, ADragAfterTheDragDistanceWaitsForIt) {
   QFrame strip(&w);
   strip.setGeometry(0, 0, 300, 30);
   w.show();
+  const Qt::MouseButtons left = Qt::LeftButton, both = Qt::LeftButton | Qt::RightButton;
   struct Case {
     const char *what;
+    Qt::MouseButton button;
     QPoint way;
+    Qt::MouseButtons held;
     bool follows;
   } cases[] = {
-      {"one short of the distance", {d - 1, 0}, false},
-      {"the distance exactly", {d, 0}, true},
-      {"diagonally past it", {d, d}, true},
+      {"one short of the distance", Qt::LeftButton, {d - 1, 0}, left, false},
+      {"the distance exactly", Qt::LeftButton, {d, 0}, left, true},
+      {"diagonally past it", Qt::LeftButton, {d, d}, left, true},
+      {"the left with the right held", Qt::LeftButton, {d, 0}, both, true},
+      {"a right press, then the left held too", Qt::RightButton, {d, 0}, both, true},
+      {"a right press, the right alone held", Qt::RightButton, {d, 0}, Qt::RightButton, false},
   };
   for (const Case &c : cases) {
     titleDrag drag(true);
     w.move(100, 100);
     const QPoint at(150, 15);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w.mapToGlobal(at), c.button, c.button, Qt::NoModifier);
     EXPECT_TRUE(drag.press(&w, &strip, &press)) << c.what;
-    QMouseEvent move(QEvent::MouseMove, at + c.way, w.mapToGlobal(at + c.way), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at + c.way, w.mapToGlobal(at + c.way), Qt::NoButton, c.held, Qt::NoModifier);
     EXPECT_EQ(drag.move(&w, &move), c.follows) << c.what;
     EXPECT_EQ(w.pos(), QPoint(100, 100) + (c.follows ? c.way : QPoint())) << c.what;
-    const QPoint back = c.follows ? at : at + c.way;
-    QMouseEvent release(QEvent::MouseButtonRelease, back, w.mapToGlobal(back), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
+    // Let go 5 right of the last place: a drag under way makes its last move there.
+    const QPoint back = (c.follows ? at : at + c.way) + QPoint(5, 0);
+    QMouseEvent release(QEvent::MouseButtonRelease, back, w.mapToGlobal(back), c.button, Qt::NoButton, Qt::NoModifier);
     EXPECT_EQ(drag.release(&w, &release), c.follows) << c.what;
-    EXPECT_EQ(w.pos(), QPoint(100, 100) + (c.follows ? c.way : QPoint())) << c.what;
+    EXPECT_EQ(w.pos(), QPoint(100, 100) + (c.follows ? c.way + QPoint(5, 0) : QPoint())) << c.what;
     EXPECT_FALSE(drag.pressed()) << c.what;
   }
+  // A press below the strip arms nothing.
+  titleDrag drag(true);
+  QMouseEvent press(QEvent::MouseButtonPress, QPoint(150, 100), w.mapToGlobal(QPoint(150, 100)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  EXPECT_FALSE(drag.press(&w, &strip, &press));
+  EXPECT_FALSE(drag.pressed());
 }
 
 }  // namespace

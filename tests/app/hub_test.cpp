@@ -2,6 +2,7 @@
 // and use counts, lost-device reports, the handle counts, path components built from
 // names, the round avatar and pictures that come from the network, and the certificates
 // its HTTPS fetches accept.
+#include <QApplication>
 #include <QBuffer>
 #include <QDataStream>
 #include <QtEndian>
@@ -22,16 +23,19 @@
 #include <QTimer>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "core/hub/orvadevice.h"
+#include "login/getheadpicture.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/device_api.h"
 #include "simprocess.h"
+#include "ui_getheadpicture.h"
 
 namespace {
 
@@ -230,6 +234,88 @@ TEST(Avatar, SetImageSavesTheAccountsFileAndAnnounces) {
   EXPECT_EQ(hub.getUserImage().size(), QSize(80, 80));
   QImage saved(hub.userAvatarPath(hub.getUserName()), "PNG");
   EXPECT_EQ(saved.size(), QSize(80, 80));
+}
+
+// The account's own files are the user's alone whatever the umask: the account's folder
+// (named after the account, Users/<account>) and Users 0700, also where an earlier version
+// left them 0755; the avatar and the last crop 0600, also an avatar an earlier version left
+// 0644. Another local user, where the test may become one, reads none of them.
+TEST(Avatar, TheAccountsFilesAreTheOwnersAlone) {
+  const mode_t before = umask(022);
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);  // others may pass
+  camsData hub(nullptr, false);
+  hub.m_appDataPath = dir.path();
+  const QString users = dir.filePath(QStringLiteral("Users"));
+  // What an earlier version left: an account's folder and avatar open to others.
+  const QString earlier = hub.userFolder(QStringLiteral("old@x.test"));
+  ASSERT_TRUE(QDir().mkpath(earlier));
+  for (const QString &folder : {users, earlier}) ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+  {
+    QFile open(earlier + QStringLiteral("/user.png"));
+    ASSERT_TRUE(open.open(QIODevice::WriteOnly));
+    open.write("earlier");
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(earlier + QStringLiteral("/user.png")).constData(), 0644), 0);
+  QPixmap source(120, 80);
+  source.fill(Qt::blue);
+  for (const char *account : {"old@x.test", "new@x.test"}) {
+    hub.m_userName = QString::fromLatin1(account);
+    hub.onUserSetImage(source);
+  }
+  // A crop chosen for the avatar (no cloud takes it; whatever box comes is closed).
+  QImage picture(300, 200, QImage::Format_RGB32);
+  picture.fill(Qt::green);
+  const QString chosen = dir.filePath(QStringLiteral("chosen.png"));
+  ASSERT_TRUE(picture.save(chosen));
+  {
+    GetHeadPicture chooser(chosen, nullptr);
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [] {
+      if (QWidget *w = QApplication::activeModalWidget()) w->close();
+    });
+    boxes.start(20);
+    chooser.form()->pushButton->click();
+  }
+  const QString fresh = hub.userFolder(QStringLiteral("new@x.test"));
+  EXPECT_EQ(fresh, users + QStringLiteral("/new_40x.test")) << "the folder keeps the account's name";
+  struct Case {
+    QString path;
+    int mode;
+  } cases[] = {
+      {users, 0700},
+      {earlier, 0700},
+      {earlier + QStringLiteral("/user.png"), 0600},
+      {fresh, 0700},
+      {fresh + QStringLiteral("/user.png"), 0600},
+      {users + QStringLiteral("/shot.png"), 0600},
+  };
+  for (const Case &c : cases) {
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(c.path).constData(), &st), 0) << c.path.toStdString();
+    EXPECT_EQ(int(st.st_mode & 0777), c.mode) << c.path.toStdString();
+  }
+  EXPECT_EQ(QImage(earlier + QStringLiteral("/user.png"), "PNG").size(), QSize(80, 80)) << "the new avatar";
+  umask(before);
+  if (geteuid() != 0) return;  // becoming another user needs root
+  // Another user reads nothing of it; a file left open to others shows the check reads.
+  const QString open = dir.filePath(QStringLiteral("open.txt"));
+  {
+    QFile f(open);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("anyone");
+  }
+  ASSERT_EQ(::chmod(QFile::encodeName(open).constData(), 0644), 0);
+  auto asNobody = [](const QString &path) {
+    QProcess p;
+    p.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups", "cat", path});
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  };
+  EXPECT_TRUE(asNobody(open));
+  for (const QString &file : {earlier + QStringLiteral("/user.png"), fresh + QStringLiteral("/user.png"),
+                              users + QStringLiteral("/shot.png")})
+    EXPECT_FALSE(asNobody(file)) << file.toStdString();
 }
 
 QByteArray encode(const QImage &image, const char *format) {

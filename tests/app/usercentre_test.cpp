@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 
+#include "apptestutil.h"
 #include "cloudworld.h"
 #include "core/hub/orvadevice.h"
 #include "core/kit/mymessagebox.h"
@@ -340,9 +341,10 @@ TEST_F(UserCentre, SharingToAnAccountGivesUpThePublicShareFirstAndTheOtherAccoun
   EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"CAM-1"})")["device.shares"].size(), 0u);
 }
 
-// The share bubble hands on an account without the blanks around it, and asks before it
-// makes a device public, also when the square's value is typed as an account.
-TEST_F(UserCentre, TheShareBubbleTrimsAccountsAndAsksBeforePublishing) {
+// What the My Device card sends from the share bubble: an account exactly as typed, blanks
+// and all; the square button publishes at once; only the square's value typed as an
+// account is asked about first.
+TEST_F(UserCentre, TheShareBubbleHandsOnWhatWasTypedAndAsksOnlyATypedSquare) {
   addDevice("CAM-1", kAnn, R"("like_name":"Porch")");
   ASSERT_TRUE(signIn(kAnn));
   UserConfig_myDevice mine(&window);
@@ -353,6 +355,7 @@ TEST_F(UserCentre, TheShareBubbleTrimsAccountsAndAsksBeforePublishing) {
   UserConfig_myDeviceBox *box = mine.boxes().first();
   const QString question =
       shareToOtherBubble::tr("Share this device to the video square? Everyone can watch it there.");
+  const std::string blanks = "  " + kBob + " ";
   struct Case {
     const char *name;
     QString answer;
@@ -360,11 +363,11 @@ TEST_F(UserCentre, TheShareBubbleTrimsAccountsAndAsksBeforePublishing) {
     std::vector<std::string> sent;
     bool asked;
   } cases[] = {
-      {"blanks around an account", "  " + QString::fromStdString(kBob) + " ", true, true, {kBob + ":1"}, false},
+      {"blanks around an account", QString::fromStdString(blanks), true, true, {blanks + ":1"}, false},
       {"the square's value typed, not confirmed", QStringLiteral("xxxx"), true, false, {}, true},
-      {"the square's value typed with blanks, confirmed", QStringLiteral(" xxxx "), true, true, {"xxxx:1"}, true},
-      {"the square button, not confirmed", QStringLiteral("xxxx"), false, false, {}, true},
-      {"the square button, confirmed", QStringLiteral("xxxx"), false, true, {"xxxx:1"}, true},
+      {"the square's value typed, confirmed", QStringLiteral("xxxx"), true, true, {"xxxx:1"}, true},
+      {"the square's value typed with blanks", QStringLiteral(" xxxx "), true, true, {" xxxx :1"}, false},
+      {"the square button, nothing confirmed", QStringLiteral("xxxx"), false, false, {"xxxx:1"}, false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -381,6 +384,69 @@ TEST_F(UserCentre, TheShareBubbleTrimsAccountsAndAsksBeforePublishing) {
     }
     EXPECT_EQ(shareCalls(), c.sent);
   }
+}
+
+// The bubble alone: what exec() returns and what it writes into the caller's string.
+TEST(ShareBubble, AnswersWhatTheUserGaveOrNothing) {
+  struct Case {
+    const char *name;
+    QString line;     // typed into the account line
+    bool square;      // then the square button (else Return in the line)
+    int boxAnswer;    // the question's answer, 0 when none may come
+    int result;       // exec's
+    QString written;  // the caller's string afterwards
+  } cases[] = {
+      {"an account", QStringLiteral("bob@orvane.test"), false, 0, 1, QStringLiteral("bob@orvane.test")},
+      {"blanks kept", QStringLiteral(" bob@orvane.test  "), false, 0, 1, QStringLiteral(" bob@orvane.test  ")},
+      {"the square button over a typed account", QStringLiteral("bob@orvane.test"), true, 0, 1, QStringLiteral("xxxx")},
+      {"the square's value typed, OK", QStringLiteral("xxxx"), false, QMessageBox::Ok, 1, QStringLiteral("xxxx")},
+      {"the square's value typed, Cancel", QStringLiteral("xxxx"), false, QMessageBox::Cancel, -1,
+       QStringLiteral("before")},
+      {"the square's value and a blank", QStringLiteral("xxxx "), false, 0, 1, QStringLiteral("xxxx ")},
+      {"the square's value in another case", QStringLiteral("XXXX"), false, 0, 1, QStringLiteral("XXXX")},
+  };
+  QWidget owner;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QString answer = QStringLiteral("before");
+    shareToOtherBubble bubble(answer, &owner);
+    EXPECT_EQ(bubble.accountLine()->text(), QStringLiteral("before")) << "the line starts with the string";
+    QStringList asked;
+    QTimer::singleShot(0, &bubble, [&] {
+      bubble.accountLine()->setText(c.line);
+      if (c.boxAnswer)
+        apptest::whenModal([&](QWidget *w) {
+          auto *box = qobject_cast<QMessageBox *>(w);
+          ASSERT_NE(box, nullptr);
+          asked << box->text();
+          box->button(QMessageBox::StandardButton(c.boxAnswer))->click();
+        });
+      if (c.square)
+        bubble.squareButton()->click();
+      else
+        emit bubble.accountLine()->returnPressed();
+    });
+    EXPECT_EQ(bubble.exec(QPoint(400, 300)), c.result);
+    EXPECT_EQ(answer, c.written);
+    EXPECT_EQ(asked.size(), c.boxAnswer ? 1 : 0);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no other box";
+  }
+
+  // Return in an empty line keeps the bubble waiting; a dismissal writes nothing.
+  QString answer = QStringLiteral("before");
+  shareToOtherBubble bubble(answer, &owner);
+  bool stillOpen = false;
+  QTimer::singleShot(0, &bubble, [&] {
+    bubble.accountLine()->clear();
+    emit bubble.accountLine()->returnPressed();
+    QTimer::singleShot(0, &bubble, [&] {
+      stillOpen = bubble.isVisible();
+      bubble.hide();
+    });
+  });
+  EXPECT_EQ(bubble.exec(QPoint(400, 300)), -1);
+  EXPECT_TRUE(stillOpen);
+  EXPECT_EQ(answer, QStringLiteral("before"));
 }
 
 TEST_F(UserCentre, TheShareListShowsEveryEntryUnquotedAndCancelsRows) {

@@ -1,8 +1,8 @@
 // What a user meets in the work area. The list chooser ("My Devices", shared, collection,
 // public) in both languages, with the program's texts growing their widgets: a click
 // anywhere on it opens its list (its middle, its left part, next to its arrow), and the text
-// it shows keeps clear of its arrow. A double click on an offline camera says why it does
-// not play (against the simulated cloud).
+// it shows keeps clear of its arrow. A double click on an offline cloud camera does nothing
+// else (against the simulated cloud).
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
@@ -96,8 +96,8 @@ TEST_P(ListChooser, AClickAnywhereOnItOpensItsList) {
 
 class WorkAreaTips : public cloudtest::CloudWorld {};
 
-// A double click that cannot play says why, where the user looked.
-TEST_F(WorkAreaTips, AnOfflineCameraSaysWhyItDoesNotPlay) {
+// A double click on an offline cloud camera does nothing else: no tip, no tile starts.
+TEST_F(WorkAreaTips, ADoubleClickOnAnOfflineCloudCameraDoesNothing) {
   addAccount("tips@orvane.test");
   addDevice("ON1", "tips@orvane.test");
   addDevice("OFF1", "tips@orvane.test", "\"online\":false");
@@ -120,15 +120,19 @@ TEST_F(WorkAreaTips, AnOfflineCameraSaysWhyItDoesNotPlay) {
   QCoreApplication::processEvents();
   const QPoint at = off->mapTo(&work, off->rect().center());
   ASSERT_EQ(work.childAt(at) == off || off->isAncestorOf(work.childAt(at)), true) << "the pointer is over the entry";
+  playwidget *selected = work.selectedTile();
+  ASSERT_NE(selected, nullptr);
   QToolTip::hideText();
   QTest::mouseDClick(work.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-  EXPECT_TRUE(apptest::waitFor([] { return QToolTip::isVisible(); }, 5000));
-  EXPECT_EQ(QToolTip::text(), QStringLiteral("The device is not online"));
+  // Whatever the release would bring has had its turn.
+  EXPECT_FALSE(apptest::waitFor([] { return QToolTip::isVisible(); }, 1000)) << QToolTip::text().toStdString();
+  EXPECT_EQ(work.selectedTile(), selected);
   for (playwidget *t : work.tiles()) {
     if (t) {
-      EXPECT_FALSE(t->isPlaying());
+      EXPECT_FALSE(t->isPlaying()) << "no tile took the device";
     }
   }
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no box either";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ListChooser, ::testing::Values(false, true),

@@ -5,6 +5,7 @@
 // add dialog binds a free camera under a name; after the dialog closes the work area lists
 // it. Screenshots in English and Chinese go to <build>/test-artifacts/discovery/.
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSet>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -87,6 +88,9 @@ TEST_P(Discovery, LanPageShowsTheCamerasAndTheAddDialogBindsOne) {
   EXPECT_FALSE(app.visible("localSearchResultWidget:ORVL0002", "pushButton")) << "a camera bound elsewhere does not";
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return !busy(); }));
   app.screenshot(shot("lan_page"));
+  // The page shows its first rows, and its scroll bar says so.
+  const QJsonObject bar = app.call({{"cmd", "find"}, {"window", "localSearchWondow"}, {"class", "QScrollBar"}});
+  EXPECT_EQ(bar.value("value").toInt(-1), 0) << QJsonDocument(bar).toJson().toStdString();
   ASSERT_TRUE(app.click("localSearchWondow", "toolButton"));  // back to the work area
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("workwindow", "pushButton_4"); }));
 

@@ -1,6 +1,7 @@
 #include "automation/automation.h"
 
 #include <QAbstractButton>
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
@@ -86,6 +87,10 @@ QJsonObject describe(QWidget *w) {
                 {"tooltip", w->toolTip()}};
   if (auto *b = qobject_cast<QAbstractButton *>(w)) o.insert("checked", b->isChecked());
   if (auto *e = qobject_cast<QLineEdit *>(w)) o.insert("placeholder", e->placeholderText());
+  if (auto *slider = qobject_cast<QAbstractSlider *>(w)) {
+    o.insert("value", slider->value());
+    o.insert("range", QJsonArray{slider->minimum(), slider->maximum()});
+  }
   if (auto *l = qobject_cast<QLabel *>(w)) {
     const QPixmap pm = l->pixmap(Qt::ReturnByValue);
     if (!pm.isNull()) o.insert("pixmap", QJsonArray{pm.width(), pm.height()});

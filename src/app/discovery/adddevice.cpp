@@ -42,7 +42,7 @@ adddevice::adddevice(QWidget *parent) : QDialog(parent), ui(new Ui::adddevice), 
   m_thread = new localSearchThread(this);
   connect(m_thread, &QThread::finished, this, &adddevice::onSearchFinished);
   setMask(roundedMask(size(), 20, 20, 15));
-  closeButtonHover(ui->toolButton);
+  ui->toolButton->installEventFilter(this);
   ui->stackedWidget->setCurrentIndex(0);
   ui->toolButton_2->show();
 }
@@ -249,12 +249,21 @@ void adddevice::reject() {
   QDialog::reject();
 }
 
+void adddevice::ctrlShowSet(bool hover) { ui->toolButton->setIcon(closeButtonPicture(hover)); }
+
+bool adddevice::eventFilter(QObject *target, QEvent *e) {
+  bool entered;
+  if (target == ui->toolButton && pointerCrossing(e, &entered)) ctrlShowSet(entered);
+  return QDialog::eventFilter(target, e);
+}
+
 void adddevice::mousePressEvent(QMouseEvent *event) {
-  if (!m_drag.press(this, ui->verticalFrame, event)) QDialog::mousePressEvent(event);
+  m_dragging = titleDrag::start(this, ui->verticalFrame, event, &m_dragOffset);
+  if (!m_dragging) QDialog::mousePressEvent(event);
 }
 
 void adddevice::mouseMoveEvent(QMouseEvent *event) {
-  if (!m_drag.move(this, event)) QDialog::mouseMoveEvent(event);
+  if (!titleDrag::follow(this, event, m_dragOffset, m_dragging)) QDialog::mouseMoveEvent(event);
 }
 
 void adddevice::resizeEvent(QResizeEvent *event) {

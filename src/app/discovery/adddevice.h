@@ -11,8 +11,6 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "core/kit/windowchrome.h"
-
 class FlowLayout;
 class camsData;
 class getFactoryThread;
@@ -56,6 +54,7 @@ class adddevice : public QDialog {
   void on_toolButton_clicked();
   void on_toolButton_3_clicked();
   void on_pushButton_clicked();
+  bool eventFilter(QObject *target, QEvent *e) override;
   void on_toolButton_4_clicked();
   void onFactoryThreadFinished();
   void RunNextThread();
@@ -73,7 +72,10 @@ class adddevice : public QDialog {
   // Binds one device behind the busy overlay; true on success.
   bool bind(const QString &deviceId, const QString &name);
   void closeWithReload();
+  // The close button's picture, crossed while the pointer is over it.
+  void ctrlShowSet(bool hover);
 
+  QPoint m_dragOffset;
   Ui::adddevice *ui;
   camsData *m_data;
   FlowLayout *m_layout = nullptr;
@@ -81,7 +83,7 @@ class adddevice : public QDialog {
   localSearchThread *m_thread;
   loadingWidget *m_loading = nullptr;
   QPointer<slicedBuild> m_build;
-  titleDrag m_drag;
+  bool m_dragging = false;
   QString m_chosenId;
   bool m_typed = false;
   // Looked up by id: the card may be gone with a new search.

@@ -1,6 +1,7 @@
 #include "discovery/localsearchwondow.h"
 
 #include <QBoxLayout>
+#include <QScrollBar>
 #include <QTimer>
 
 #include "core/hub/camsdata.h"
@@ -41,6 +42,8 @@ void localSearchWondow::onSearchFinished() {
     m_layout = nullptr;
     m_rows.clear();
   }
+  // The new rows are seen from the first, whatever the bar showed of the last search.
+  ui->scrollArea->verticalScrollBar()->setValue(0);
   m_layout = new QBoxLayout(QBoxLayout::TopToBottom, ui->scrollAreaWidgetContents);
   m_layout->setContentsMargins(0, 0, 0, 0);
   m_layout->setSpacing(10);

@@ -113,7 +113,7 @@ viewMp4Dialog::viewMp4Dialog(const QString &path, QWidget *parent)
   } else {
     m_player.setMedia(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
   }
-  closeButtonHover(m_close);
+  m_close->installEventFilter(this);
 }
 
 viewMp4Dialog::~viewMp4Dialog() {
@@ -214,6 +214,16 @@ void viewMp4Dialog::resizeEvent(QResizeEvent *event) {
   m_error->setGeometry(40, 48, qMax(0, w - 80), qMax(0, h - 96));
 }
 
-void viewMp4Dialog::mousePressEvent(QMouseEvent *event) { m_drag.press(this, m_title, event); }
+void viewMp4Dialog::ctrlShowSet(bool hover) { m_close->setIcon(closeButtonPicture(hover)); }
 
-void viewMp4Dialog::mouseMoveEvent(QMouseEvent *event) { m_drag.move(this, event); }
+bool viewMp4Dialog::eventFilter(QObject *target, QEvent *event) {
+  bool entered;
+  if (target == m_close && pointerCrossing(event, &entered)) ctrlShowSet(entered);
+  return QDialog::eventFilter(target, event);
+}
+
+void viewMp4Dialog::mousePressEvent(QMouseEvent *event) {
+  m_dragging = titleDrag::start(this, m_title, event, &m_dragOffset);
+}
+
+void viewMp4Dialog::mouseMoveEvent(QMouseEvent *event) { titleDrag::follow(this, event, m_dragOffset, m_dragging); }

@@ -7,8 +7,7 @@
 
 #include <QDialog>
 #include <QMediaPlayer>
-
-#include "core/kit/windowchrome.h"
+#include <QPoint>
 
 class QFrame;
 class QLabel;
@@ -22,6 +21,9 @@ class viewMp4Dialog : public QDialog {
  public:
   viewMp4Dialog(const QString &path, QWidget *parent);
   ~viewMp4Dialog() override;
+
+  // The close button's picture, crossed while the pointer is over it.
+  void ctrlShowSet(bool hover);
 
   // Toggles play and pause like the play button.
   void startplay();
@@ -49,6 +51,7 @@ class viewMp4Dialog : public QDialog {
   void positionChanged(qlonglong position);
   void durationChanged(qlonglong duration);
   void playvideo();
+  bool eventFilter(QObject *target, QEvent *event) override;
   void handleError();
 
  protected:
@@ -59,7 +62,7 @@ class viewMp4Dialog : public QDialog {
   void afterStop();
   void showFailure(const QString &why);
 
-  titleDrag m_drag;
+  QPoint m_dragOffset;
   QMediaPlayer m_player;
   QVideoWidget *m_video;
   videoFlapToolButton *m_play;
@@ -71,6 +74,7 @@ class viewMp4Dialog : public QDialog {
   QFrame *m_title;
   unsigned m_rateIndex = 4;
   QLabel *m_titleLabel;
+  bool m_dragging = false;
   QToolButton *m_bigPlay;
   QLabel *m_error;
   bool m_failed = false;

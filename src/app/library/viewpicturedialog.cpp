@@ -117,7 +117,7 @@ viewPictureDialog::viewPictureDialog(const QString &folder, QWidget *parent)
   m_close->setToolButtonStyle(Qt::ToolButtonIconOnly);
   m_close->setIconSize(QSize(32, 32));
   connect(m_close, &QToolButton::clicked, this, &QDialog::reject);
-  closeButtonHover(m_close);
+  m_close->installEventFilter(this);
   m_toggle = true;
 }
 
@@ -210,9 +210,19 @@ void viewPictureDialog::resizeEvent(QResizeEvent *event) {
   m_close->setGeometry(9, 9, 16, 16);
 }
 
-void viewPictureDialog::mousePressEvent(QMouseEvent *event) { m_drag.press(this, ui->horizontalFrame_2, event); }
+void viewPictureDialog::ctrlShowSet(bool hover) { m_close->setIcon(closeButtonPicture(hover)); }
 
-void viewPictureDialog::mouseMoveEvent(QMouseEvent *event) { m_drag.move(this, event); }
+bool viewPictureDialog::eventFilter(QObject *target, QEvent *event) {
+  bool entered;
+  if (target == m_close && pointerCrossing(event, &entered)) ctrlShowSet(entered);
+  return QDialog::eventFilter(target, event);
+}
+
+void viewPictureDialog::mousePressEvent(QMouseEvent *event) {
+  m_dragging = titleDrag::start(this, ui->horizontalFrame_2, event, &m_dragOffset);
+}
+
+void viewPictureDialog::mouseMoveEvent(QMouseEvent *event) { titleDrag::follow(this, event, m_dragOffset, m_dragging); }
 
 void viewPictureDialog::mouseDoubleClickEvent(QMouseEvent *event) {
   if (!ui->horizontalFrame_2->geometry().contains(event->pos())) return;

@@ -8,10 +8,9 @@
 
 #include <QDialog>
 #include <QPixmap>
+#include <QPoint>
 #include <QStringList>
 #include <QToolButton>
-
-#include "core/kit/windowchrome.h"
 
 class QAction;
 class QImage;
@@ -41,6 +40,9 @@ class viewPictureDialog : public QDialog {
   viewPictureDialog(const QString &folder, QWidget *parent);
   ~viewPictureDialog() override;
 
+  // The close button's picture, crossed while the pointer is over it.
+  void ctrlShowSet(bool hover);
+
   QStringList fileNames() const { return m_names; }
   int currentIndex() const { return m_index; }
   QString currentName() const { return m_names.value(m_index); }
@@ -61,6 +63,7 @@ class viewPictureDialog : public QDialog {
   void Previous();
   void Next();
   void Delete();
+  bool eventFilter(QObject *target, QEvent *event) override;
 
  protected:
   void paintEvent(QPaintEvent *event) override;
@@ -74,7 +77,7 @@ class viewPictureDialog : public QDialog {
   void loadCurrent();
   void pictureLoaded(int generation, const QImage &picture);
 
-  titleDrag m_drag;
+  QPoint m_dragOffset;
   Ui::viewPictureDialog *ui;
   QPixmap m_picture;
   QStringList m_names;
@@ -87,6 +90,7 @@ class viewPictureDialog : public QDialog {
   videoFlapToolButton *m_nextButton;
   videoFlapToolButton *m_deleteButton;
   imageBackgroundbutton2 *m_close;
+  bool m_dragging = false;
   bool m_toggle = true;
   bool m_placeholder = true;
   bool m_loading = false;

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 
 #include "core/hub/camsdata.h"
+#include "core/kit/privatefiles.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
 #include "ui_getheadpicture.h"
@@ -223,9 +224,11 @@ void GetHeadPicture::on_pushButton_2_clicked() { close(); }
 void GetHeadPicture::on_pushButton_clicked() {
   if (m_preview.isNull()) return;
   const QString path = cropPath();
-  QDir().mkpath(QFileInfo(path).absolutePath());
+  const QString data = QFileInfo(QFileInfo(path).absolutePath()).absolutePath();
   const QPixmap crop = m_preview.copy(m_shade->cutFrame()->geometry());
-  if (!crop.save(path, "PNG")) {
+  // The crop is the user's own picture: kept like the avatar, owner-only.
+  if (!privatefiles::makeFolder(QFileInfo(path).absolutePath(), data) ||
+      !privatefiles::saveImage(crop.toImage(), path, "PNG")) {
     myMessageBox::warning(this, tr("Error"), tr("The picture could not be saved"), QMessageBox::Ok);
     return;
   }

@@ -115,11 +115,18 @@ void loginWindow::ctrlShowSet(bool hover) {
 }
 
 void loginWindow::mousePressEvent(QMouseEvent *event) {
-  m_drag.press(this, ui->frametitle, event);
+  m_dragging = titleDrag::start(this, ui->frametitle, event, &m_dragOffset);
+  if (m_dragging) {
+    m_windowPos = pos();
+    m_mousePos = event->globalPos();
+  }
   emit logined(false);
 }
 
-void loginWindow::mouseMoveEvent(QMouseEvent *event) { m_drag.move(this, event); }
+// Follows whatever buttons are held, until the next press.
+void loginWindow::mouseMoveEvent(QMouseEvent *event) {
+  titleDrag::follow(this, event, m_dragOffset, m_dragging, false);
+}
 
 void loginWindow::changeEvent(QEvent *event) {
   QWidget::changeEvent(event);

@@ -12,8 +12,6 @@
 #include <QPoint>
 #include <QStringList>
 
-#include "core/kit/windowchrome.h"
-
 class QAction;
 class QActionGroup;
 class camsData;
@@ -81,7 +79,7 @@ class loginWindow : public QDialog {
   static QString linkText(const QString &href, const QString &text, int pt);
   static void showTip(QWidget *at, const QString &text);
 
-  titleDrag m_drag;
+  QPoint m_windowPos, m_mousePos, m_dragOffset;  // where a drag began, and their difference
   int m_timerId = 0;
   int m_countdown = 0;
   Ui::loginWindow *ui;
@@ -91,6 +89,7 @@ class loginWindow : public QDialog {
   QActionGroup *m_modeGroup;
   QAction *m_mailAction;
   QAction *m_phoneAction;
+  bool m_dragging = false;
   QStringList m_accounts;
   // Bumped by every typed account, so a late keychain answer for another account is dropped.
   int m_accountSerial = 0;

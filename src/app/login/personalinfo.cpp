@@ -26,7 +26,7 @@ personalinfo::personalinfo(QWidget *parent)
   InitInfoToCtrl();
   DrawRoundWin();
   ui->stackedWidget->setCurrentIndex(0);
-  closeButtonHover(ui->toolButton_4);
+  ui->toolButton_4->installEventFilter(this);
   ui->label_23->hide();
   ui->radioButton->hide();
   ui->radioButton_2->hide();
@@ -76,9 +76,19 @@ void personalinfo::resizeEvent(QResizeEvent *event) {
 
 void personalinfo::DrawRoundWin() { setMask(roundedMask(size(), 15, 20, 20)); }
 
-void personalinfo::mousePressEvent(QMouseEvent *event) { m_drag.press(this, ui->horizontalFrame_2, event); }
+void personalinfo::ctrlShowSet(bool hover) { ui->toolButton_4->setIcon(closeButtonPicture(hover)); }
 
-void personalinfo::mouseMoveEvent(QMouseEvent *event) { m_drag.move(this, event); }
+bool personalinfo::eventFilter(QObject *target, QEvent *e) {
+  bool entered;
+  if (target == ui->toolButton_4 && pointerCrossing(e, &entered)) ctrlShowSet(entered);
+  return QDialog::eventFilter(target, e);
+}
+
+void personalinfo::mousePressEvent(QMouseEvent *event) {
+  dragging = titleDrag::start(this, ui->horizontalFrame_2, event, &dragOffset);
+}
+
+void personalinfo::mouseMoveEvent(QMouseEvent *event) { titleDrag::follow(this, event, dragOffset, dragging); }
 
 void personalinfo::on_toolButton_4_clicked() { close(); }
 

@@ -4,8 +4,7 @@
 #pragma once
 
 #include <QDialog>
-
-#include "core/kit/windowchrome.h"
+#include <QPoint>
 
 class camsData;
 namespace Ui {
@@ -21,6 +20,8 @@ class personalinfo : public QDialog {
   void InitInfoToCtrl();
   void DrawRoundWin();
   void resizeEvent(QResizeEvent *event) override;
+  // The close button's picture, crossed while the pointer is over it.
+  void ctrlShowSet(bool hover);
   Ui::personalinfo *form() const { return ui; }
 
  signals:
@@ -28,6 +29,7 @@ class personalinfo : public QDialog {
 
  public slots:
   void InitIconPic();
+  bool eventFilter(QObject *target, QEvent *e) override;
 
  private slots:
   void on_toolButton_4_clicked();
@@ -48,7 +50,8 @@ class personalinfo : public QDialog {
  private:
   static void showTip(QWidget *at, const QString &text);
 
+  QPoint dragOffset;
   Ui::personalinfo *ui;
   camsData *m_data;
-  titleDrag m_drag;
+  bool dragging = false;
 };

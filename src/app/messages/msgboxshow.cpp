@@ -13,7 +13,7 @@ msgboxshow::msgboxshow(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHin
   ui->setupUi(this);
   buildMessageTabs(ui->stackedWidget, ui->toolButton, ui->toolButton_2, &m_alarm, &m_system);
   DrawRoundWin();
-  closeButtonHover(ui->toolButton_4);
+  ui->toolButton_4->installEventFilter(this);
   alarmMessagesCtrl();
 }
 
@@ -47,6 +47,16 @@ void msgboxshow::on_toolButton_2_clicked() {
 
 void msgboxshow::on_toolButton_4_clicked() { close(); }
 
-void msgboxshow::mousePressEvent(QMouseEvent *event) { m_drag.press(this, ui->horizontalFrame_2, event); }
+void msgboxshow::ctrlShowSet(bool hover) { ui->toolButton_4->setIcon(closeButtonPicture(hover)); }
 
-void msgboxshow::mouseMoveEvent(QMouseEvent *event) { m_drag.move(this, event); }
+bool msgboxshow::eventFilter(QObject *target, QEvent *e) {
+  bool entered;
+  if (target == ui->toolButton_4 && pointerCrossing(e, &entered)) ctrlShowSet(entered);
+  return QDialog::eventFilter(target, e);
+}
+
+void msgboxshow::mousePressEvent(QMouseEvent *event) {
+  m_dragging = titleDrag::start(this, ui->horizontalFrame_2, event, &m_dragOffset);
+}
+
+void msgboxshow::mouseMoveEvent(QMouseEvent *event) { titleDrag::follow(this, event, m_dragOffset, m_dragging); }

@@ -7,8 +7,7 @@
 #pragma once
 
 #include <QDialog>
-
-#include "core/kit/windowchrome.h"
+#include <QPoint>
 
 class MsgList_alarm;
 class msgList_sysytem;
@@ -26,13 +25,15 @@ class msgboxshow : public QDialog {
   Ui::msgboxshow *form() const { return ui; }
   MsgList_alarm *alarmList() const { return m_alarm; }
   msgList_sysytem *systemList() const { return m_system; }
-  bool isDragging() const { return m_drag.pressed(); }
+  bool isDragging() const { return m_dragging; }
 
   // Shapes the window: rounded top corners (radius 15), square bottom corners.
   void DrawRoundWin();
   void resizeEvent(QResizeEvent *event) override;
   // The caption pictures with the alarm tab selected.
   void alarmMessagesCtrl();
+  // The close button's picture, crossed while the pointer is over it.
+  void ctrlShowSet(bool hover);
 
  protected:
   void mousePressEvent(QMouseEvent *event) override;
@@ -40,12 +41,14 @@ class msgboxshow : public QDialog {
 
  private slots:
   void on_toolButton_4_clicked();
+  bool eventFilter(QObject *target, QEvent *e) override;
   void on_toolButton_clicked();
   void on_toolButton_2_clicked();
 
  private:
+  QPoint m_dragOffset;
   Ui::msgboxshow *ui;
-  titleDrag m_drag;
+  bool m_dragging = false;
   MsgList_alarm *m_alarm;
   msgList_sysytem *m_system;
 };

@@ -12,7 +12,6 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/orvadevice.h"
 #include "core/kit/applog.h"
-#include "core/kit/clicktip.h"
 #include "core/kit/layoutitems.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/mymessagebox.h"
@@ -341,11 +340,7 @@ void workwindow::onInfoDoubleClicked() {
   auto *entry = qobject_cast<OrvaDeviceInfo *>(sender());
   if (!entry || !entry->m_device) return;
   orvaDevice *d = entry->m_device;
-  if (!d->m_isLocal && d->m_online == 0) {
-    // Nothing would happen: say why, over the entry.
-    showTipAfterClick(entry, entry->mapToGlobal(entry->rect().center()), tr("The device is not online"));
-    return;
-  }
+  if (!d->m_isLocal && d->m_online == 0) return;
   playwidget *t = m_selected;
   if (!t) return;
   if (!t->isPlaying()) {

@@ -111,9 +111,9 @@ const QString &shareToOtherBubble::publicSquare() {
 
 int shareToOtherBubble::exec(QPoint anchor) {
   if (bubbleDialog::exec(anchor) != 1) return -1;
-  // The cloud takes its value for the square from a typed account as well: whichever way
-  // it came, the device goes public only when the user says so.
-  if (m_answer == publicSquare() &&
+  // The cloud reads a typed "xxxx" as the square too: an account of that name would make
+  // the device public without the user choosing the square.
+  if (m_typed && m_answer == publicSquare() &&
       myMessageBox::information(parentWidget(), tr("Tip"),
                                 tr("Share this device to the video square? Everyone can watch it there."),
                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok)
@@ -124,13 +124,14 @@ int shareToOtherBubble::exec(QPoint anchor) {
 
 void shareToOtherBubble::onButtonClicked() {
   m_answer = publicSquare();
+  m_typed = false;
   exitLoop(1);
 }
 
 void shareToOtherBubble::onLineEditEntered() {
-  // Blanks around an account are no part of it.
-  const QString text = m_line->text().trimmed();
+  const QString text = m_line->text();
   if (text.isEmpty()) return;
   m_answer = text;
+  m_typed = true;
   exitLoop(1);
 }

@@ -1,7 +1,8 @@
 // The share bubble: a popup shaped as a speech bubble whose arrow points at a spot on the
 // screen, run like a modal dialog (bubbleDialog::exec), asking where a device is shared:
-// to the public video square ("xxxx") or to one account (typed, blanks around it dropped).
-// Publishing is asked once more before the answer goes to the caller.
+// to the public video square ("xxxx", its button) or to one account, handed on exactly as
+// typed. The square's value typed as an account is asked about once more before it goes
+// to the caller.
 //
 // Built here for the work area's share commands; it belongs to the user centre, which
 // keeps these members. GUI thread only; callers build it on their stack, set its opacity,
@@ -45,8 +46,8 @@ class shareToOtherBubble : public bubbleDialog {
   // `account` is the caller's answer string: its text starts the account line; it is
   // written only when exec() returns 1.
   shareToOtherBubble(QString &account, QWidget *parent);
-  // bubbleDialog::exec, then, for an answer that makes the device public (the square
-  // button, or its value typed as an account), a question: anything but "OK" makes it -1.
+  // bubbleDialog::exec, then, for the square's value typed as an account, a question:
+  // anything but "OK" makes it -1.
   int exec(QPoint anchor);
   QPushButton *squareButton() const { return m_square; }
   withButtonLineEdit *accountLine() const { return m_line; }
@@ -58,6 +59,7 @@ class shareToOtherBubble : public bubbleDialog {
  private:
   QString *m_account;
   QString m_answer;
+  bool m_typed = false;  // the answer came from the account line
   QPushButton *m_square;
   withButtonLineEdit *m_line;
 };

@@ -26,6 +26,7 @@
 #include "core/hub/sessionlane.h"
 #include "core/kit/applog.h"
 #include "core/kit/loadingwidget.h"
+#include "core/kit/privatefiles.h"
 #include "core/kit/waiting.h"
 #include "core/startup/appsettings.h"
 #include "orva/config.h"
@@ -405,7 +406,13 @@ QPixmap camsData::makeRoundAvatar(const QPixmap &source) {
 void camsData::onUserSetImage(QPixmap picture) {
   m_userImage = makeRoundAvatar(picture);
   const QString folder = userFolder(m_userName);
-  if (!folder.isEmpty() && QDir().mkpath(folder)) m_userImage.save(folder + QStringLiteral("/user.png"), "PNG");
+  // The account's folder is the user's alone, as is its avatar; folders an earlier version
+  // left open to others are closed on the way.
+  if (!folder.isEmpty() && privatefiles::makeFolder(folder, m_appDataPath)) {
+    QString why;
+    if (!privatefiles::saveImage(m_userImage.toImage(), folder + QStringLiteral("/user.png"), "PNG", &why))
+      qCDebug(lcHub) << "the avatar could not be kept:" << why;
+  }
   emit userImageUpdate();
 }
 

@@ -29,10 +29,30 @@ bool minimizeWindow(QWidget *window, QSystemTrayIcon *tray) {
   return false;
 }
 
-bool titleDrag::press(QWidget *window, const QWidget *handle, QMouseEvent *event) {
+bool titleDrag::start(QWidget *window, const QWidget *handle, QMouseEvent *event, QPoint *offset) {
   const QRect strip(handle->mapTo(window, QPoint(0, 0)), handle->size());
+  if (event->button() != Qt::LeftButton || !strip.contains(event->pos())) return false;
+  *offset = event->globalPos() - window->frameGeometry().topLeft();
+  event->accept();
+  return true;
+}
+
+bool titleDrag::follow(QWidget *window, QMouseEvent *event, const QPoint &offset, bool dragging, bool leftAlone) {
+  if (!dragging || (leftAlone && event->buttons() != Qt::LeftButton)) return false;
+  window->move(event->globalPos() - offset);
+  event->accept();
+  return true;
+}
+
+bool titleDrag::press(QWidget *window, const QWidget *handle, QMouseEvent *event) {
   m_moving = false;
-  m_pressed = event->button() == Qt::LeftButton && strip.contains(event->pos());
+  if (!m_afterDragDistance) {
+    m_pressed = start(window, handle, event, &m_offset);
+    return m_pressed;
+  }
+  // Any button arms it; only a held left button moves the window later.
+  const QRect strip(handle->mapTo(window, QPoint(0, 0)), handle->size());
+  m_pressed = strip.contains(event->pos());
   if (!m_pressed) return false;
   m_pressAt = event->globalPos();
   m_offset = event->globalPos() - window->frameGeometry().topLeft();
@@ -41,10 +61,9 @@ bool titleDrag::press(QWidget *window, const QWidget *handle, QMouseEvent *event
 }
 
 bool titleDrag::move(QWidget *window, QMouseEvent *event) {
+  if (!m_afterDragDistance) return follow(window, event, m_offset, m_pressed);
   if (!m_pressed || !(event->buttons() & Qt::LeftButton)) return false;
-  if (!m_moving && m_afterDragDistance &&
-      (event->globalPos() - m_pressAt).manhattanLength() < QApplication::startDragDistance())
-    return false;
+  if (!m_moving && (event->globalPos() - m_pressAt).manhattanLength() < QApplication::startDragDistance()) return false;
   m_moving = true;
   window->move(event->globalPos() - m_offset);
   event->accept();
@@ -52,6 +71,7 @@ bool titleDrag::move(QWidget *window, QMouseEvent *event) {
 }
 
 bool titleDrag::release(QWidget *window, QMouseEvent *event) {
+  if (!m_afterDragDistance) return false;
   m_pressed = false;
   if (!m_moving) return false;
   m_moving = false;
@@ -81,6 +101,16 @@ QBitmap roundedMask(const QSize &size, qreal rx, qreal ry, int topArc) {
   return mask;
 }
 
+bool pointerCrossing(const QEvent *event, bool *entered) {
+  if (event->type() != QEvent::Enter && event->type() != QEvent::Leave) return false;
+  *entered = event->type() == QEvent::Enter;
+  return true;
+}
+
+QIcon closeButtonPicture(bool over) {
+  return QIcon(over ? QStringLiteral(":/images/45_16.png") : QStringLiteral(":/images/45_10.png"));
+}
+
 namespace {
 // Watches the pointer entering and leaving its buttons; lives as long as the first one.
 class hoverWatch : public QObject {
@@ -89,10 +119,8 @@ class hoverWatch : public QObject {
 
  protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (event->type() == QEvent::Enter)
-      m_lit(true);
-    else if (event->type() == QEvent::Leave)
-      m_lit(false);
+    bool entered;
+    if (pointerCrossing(event, &entered)) m_lit(entered);
     return QObject::eventFilter(watched, event);
   }
 
@@ -108,7 +136,5 @@ void lightOnHover(std::initializer_list<QWidget *> buttons, std::function<void(b
 }
 
 void closeButtonHover(QAbstractButton *button) {
-  lightOnHover({button}, [button](bool over) {
-    button->setIcon(QIcon(over ? QStringLiteral(":/images/45_16.png") : QStringLiteral(":/images/45_10.png")));
-  });
+  lightOnHover({button}, [button](bool over) { button->setIcon(closeButtonPicture(over)); });
 }

@@ -10,6 +10,8 @@
 #include <initializer_list>
 
 class QAbstractButton;
+class QEvent;
+class QIcon;
 class QMouseEvent;
 class QSize;
 class QSystemTrayIcon;
@@ -25,20 +27,33 @@ bool minimizeWindow(QWidget *window, QSystemTrayIcon *tray);
 // Moving a frameless window by dragging its title strip. The window hands its own mouse
 // events (window coordinates) on; each call returns true when it took the event and
 // accepted it.
+//
+// The plain rule: a left press inside the strip starts a drag, any other press ends it;
+// the window follows the pointer only while the left button alone is held, and the release
+// does nothing (the next press decides again). Windows that keep their own drag offset and
+// flag use the static start() and follow(); the others keep a titleDrag.
+//
+// After the drag distance (the settings dialogs): a press of any button inside the strip
+// arms it; while the left button is among those held the window stays put until the
+// pointer went the platform's drag distance (Manhattan length) from the press, then
+// follows; the release ends the drag with a last move.
 class titleDrag {
  public:
-  // With afterDragDistance the window stays put until the pointer went the platform's drag
-  // distance (Manhattan length) from the press; from then on it follows until the release.
   explicit titleDrag(bool afterDragDistance = false) : m_afterDragDistance(afterDragDistance) {}
-  // A left press inside `handle` (the title strip, any widget of the window) starts a
-  // drag; any other press ends one.
   bool press(QWidget *window, const QWidget *handle, QMouseEvent *event);
-  // While the left button is held the window follows the pointer.
   bool move(QWidget *window, QMouseEvent *event);
-  // The release ends the drag with the window where the pointer put it.
   bool release(QWidget *window, QMouseEvent *event);
-  // Between a press that started a drag and the release (or the next press).
+  // From a press that started (or armed) a drag to the next press; after the drag
+  // distance, to the release.
   bool pressed() const { return m_pressed; }
+
+  // A left press inside `handle` (the title strip, any widget of the window): *offset
+  // becomes the press's global place less the window frame's top-left and the event is
+  // accepted. False for any other press (*offset left alone).
+  static bool start(QWidget *window, const QWidget *handle, QMouseEvent *event, QPoint *offset);
+  // While `dragging`, with the left button alone held (or, without `leftAlone`, whatever
+  // is held), the window goes to the pointer's global place less `offset`.
+  static bool follow(QWidget *window, QMouseEvent *event, const QPoint &offset, bool dragging, bool leftAlone = true);
 
  private:
   bool m_afterDragDistance;
@@ -52,9 +67,15 @@ class titleDrag {
 // topArc (of the two, the smaller cut shows at the top).
 QBitmap roundedMask(const QSize &size, qreal rx, qreal ry, int topArc = 0);
 
+// For a window's own event filter: true for the pointer entering (*entered true) or
+// leaving (*entered false) the watched object.
+bool pointerCrossing(const QEvent *event, bool *entered);
+// A close button's picture: ":/images/45_16.png" with the pointer over it,
+// ":/images/45_10.png" otherwise.
+QIcon closeButtonPicture(bool over);
+
 // `lit(true)` when the pointer enters any of `buttons`, `lit(false)` when it leaves one
 // (several window buttons light up together).
 void lightOnHover(std::initializer_list<QWidget *> buttons, std::function<void(bool)> lit);
-// A close button's picture follows the pointer: ":/images/45_16.png" over it,
-// ":/images/45_10.png" otherwise.
+// A close button's picture follows the pointer (closeButtonPicture).
 void closeButtonHover(QAbstractButton *button);

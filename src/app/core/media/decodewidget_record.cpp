@@ -2,6 +2,7 @@
 // recorder, each with its thumbnail and side file, all named by the media store.
 #include <QDebug>
 #include "core/kit/applog.h"
+#include "core/kit/privatefiles.h"
 #include <QFile>
 
 extern "C" {
@@ -40,7 +41,7 @@ QImage decodeWidget::snapshotImage(bool *ok) {
 bool decodeWidget::saveImage(const QString &path) {
   bool ok = false;
   const QImage picture = snapshotImage(&ok);
-  return ok && picture.save(path, "PNG");
+  return ok && privatefiles::saveImage(picture, path, "PNG");
 }
 
 bool decodeWidget::isRecording() const {
