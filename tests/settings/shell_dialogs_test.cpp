@@ -9,9 +9,11 @@
 #include <QCloseEvent>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -251,6 +253,7 @@ TEST_F(Shell, AlarmStorageWriteFailureKeepsTheDialogOpenForAnotherTry) {
 // ---- rename ----
 
 TEST_F(Shell, RenameLanAndAccountDevices) {
+  const mode_t umaskBefore = ::umask(022);
   ok("cloud.add_device", R"({"device_id":"ORVTHEIRS","owner_name":"other@orvane.test"})");
   struct Case {
     const char *what;
@@ -323,6 +326,11 @@ TEST_F(Shell, RenameLanAndAccountDevices) {
                   !QDir(folder).exists())
           << c.what;
       EXPECT_EQ(nameFile(folder), c.answers.back() ? c.name : QStringLiteral("<none>")) << c.what;
+      if (c.answers.back()) {
+        // What the program keeps about a device is the owner's alone, whatever the umask.
+        EXPECT_EQ(int(QFileInfo(folder).permissions() & 0x7777), 0x7700) << c.what;
+        EXPECT_EQ(int(QFile(folder + QStringLiteral("/info.text")).permissions() & 0x7777), 0x6600) << c.what;
+      }
     } else if (c.edits) {
       EXPECT_EQ(QString::fromStdString(requests("UserDeviceEdit").front()["request.body.like_name"].str()),
                 *c.answers.back())
@@ -340,6 +348,7 @@ TEST_F(Shell, RenameLanAndAccountDevices) {
   orvaDevice *again = hub.getDevice(QStringLiteral("LANREN1"), QString(), 1, 1, QStringLiteral("127.0.0.1"), 9);
   EXPECT_EQ(again->m_likeName, QStringLiteral("Hall <b>&"));
   hub.freeDevice(again);
+  ::umask(umaskBefore);
 }
 
 TEST_F(Shell, ThePictureAndTheLinkAskTheSameQuestion) {

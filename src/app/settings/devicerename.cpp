@@ -3,12 +3,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDataStream>
-#include <QDir>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSet>
 
+#include "core/hub/camsdata.h"
 #include "core/hub/orvadevice.h"
+#include "core/kit/privatefiles.h"
 #include "core/kit/mymessagebox.h"
 #include "settings/getimputstringdialog.h"
 #include "settings/settingsthreads.h"
@@ -32,9 +33,15 @@ bool askDeviceName(QWidget *parent, const QString &current, QString *name) {
 }
 
 bool writeLocalName(const QString &folder, const QString &name) {
-  if (folder.isEmpty() || !QDir().mkpath(folder)) return false;
+  camsData *hub = camsData::m_currentData;
+  if (folder.isEmpty() || !privatefiles::makeFolder(folder, hub ? hub->getAppDataPath() : QString())) return false;
   QSaveFile f(folder + QStringLiteral("/info.text"));
   if (!f.open(QIODevice::WriteOnly)) return false;
+  // The file is renamed over the old one: it is the owner's alone before a byte goes in.
+  if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    f.cancelWriting();
+    return false;
+  }
   QDataStream out(&f);
   out << name;
   return out.status() == QDataStream::Ok && f.commit();
