@@ -4,7 +4,8 @@
 //
 // Locks: a key's stripe mutex only around the table operation on that key; the list mutex
 // only around the pending list. Neither is held across network I/O, so listing devices
-// and connecting never wait for a pass.
+// and connecting never wait for a pass. A library stop ends the pass's lookup and probes
+// at once (their waits observe the pretreatment's stop).
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <string>
@@ -25,6 +27,7 @@
 #include "runtime/hash.h"
 #include "runtime/log.h"
 #include "runtime/sockets.h"
+#include "runtime/sys_util.h"
 
 namespace {
 
@@ -45,10 +48,14 @@ struct Pretreatment {
   std::mutex list_mu;  // guards everything below; list_cv signals changes
   std::condition_variable list_cv;
   std::list<mslive_dev> pending;
-  bool busy = false;  // a pass is treating devices it took from the list
+  std::vector<mslive_dev> inflight;  // what the pass under way took from the list
+  bool busy = false;                 // a pass is treating devices it took from the list
   bool run = false;
   uint64_t passes = 0;
   std::thread th;
+  // Ends the pass's network waits (lookup, probes) at once when the library stops.
+  std::unique_ptr<orva::sys::Stop> stop;
+  int fail_queuing = 0;  // test hook: queuings that find no memory
 
   std::atomic<uint32_t> last_outside_ip{0};
 };
@@ -151,7 +158,8 @@ bool reachable(const char *ip_text, uint32_t port) {
   return true;
 }
 
-void th_checkconnhelp(orvaconnhelp *rec) {
+void th_checkconnhelp(orvaconnhelp *rec, orva::sys::Stop *stop) {
+  orva::sys::bind_stop(stop);
   const ConnHelpInfo &i = rec->info;
   const uint32_t own_outside = pt().last_outside_ip.load();
   const bool same_outside = own_outside != 0 && orva_ip_from_text(i.outside_ip) == own_outside;
@@ -161,11 +169,12 @@ void th_checkconnhelp(orvaconnhelp *rec) {
   if (i.upnp_status == 1 && i.has_upnp_ipaddr && i.has_upnp_port)
     rec->upnp_usable = reachable(i.upnp_ipaddr, i.upnp_port) ? 1 : 0;
   table_store(rec);
+  orva::sys::bind_stop(nullptr);
 }
 
 // One GetConnHelp for up to four devices, then a probe thread per answered device.
 // log name: orvaconngetconnhelp
-void treat_batch(const std::vector<mslive_dev> &batch) {
+void treat_batch(const std::vector<mslive_dev> &batch, orva::sys::Stop *stop) {
   Pretreatment &p = pt();
   orva_devid_slot ids[kBatch];
   std::memset(ids, 0, sizeof ids);
@@ -209,7 +218,7 @@ void treat_batch(const std::vector<mslive_dev> &batch) {
     dbg("orvaconngetconnhelp %s nat[%u] ver[%s] upnp[%u]\n", info.device_id, info.nat_type,
         info.has_device_ver ? info.device_ver : "", info.upnp_status);
     try {
-      probes.emplace_back(th_checkconnhelp, rec);
+      probes.emplace_back(th_checkconnhelp, rec, stop);
     } catch (const std::exception &) {
       dbg("orvaconngetconnhelp pthread_create th_checkconnhelp failed\n");
       delete rec;
@@ -219,32 +228,49 @@ void treat_batch(const std::vector<mslive_dev> &batch) {
   dbg("GETCONNHELPINFO SUCCESS\n");
 }
 
-void th_pretreatment() {
+void th_pretreatment(orva::sys::Stop *stop) {
   Pretreatment &p = pt();
+  orva::sys::bind_stop(stop);
   dbg("th_pretreatment:[%lu] thread start\n", static_cast<unsigned long>(pthread_self()));
   std::unique_lock<std::mutex> l(p.list_mu);
   while (p.run) {
     p.list_cv.wait(l, [&] { return !p.run || !p.pending.empty(); });
     if (!p.run) break;
-    std::vector<mslive_dev> all(p.pending.begin(), p.pending.end());
+    std::vector<mslive_dev> all;
+    try {
+      all.assign(p.pending.begin(), p.pending.end());
+    } catch (const std::bad_alloc &) {
+      dbg("th_pretreatment calloc batch failed, the pending devices are dropped\n");
+    }
     p.pending.clear();
+    p.inflight.swap(all);
     p.busy = true;
     l.unlock();
-    for (size_t i = 0; i < all.size() && !orvaconn_stopping(); i += kBatch) {
-      std::vector<mslive_dev> batch(all.begin() + i, all.begin() + std::min(all.size(), i + kBatch));
-      treat_batch(batch);
+    const std::vector<mslive_dev> &taken = p.inflight;  // only this thread changes it
+    for (size_t i = 0; i < taken.size() && !orvaconn_stopping(); i += kBatch) {
+      std::vector<mslive_dev> batch(taken.begin() + i, taken.begin() + std::min(taken.size(), i + kBatch));
+      treat_batch(batch, stop);
     }
     l.lock();
+    p.inflight.clear();
     p.busy = false;
     p.passes++;
     p.list_cv.notify_all();
     p.list_cv.wait_for(l, kPassPause, [&] { return !p.run; });
   }
   dbg("th_pretreatment:[%lu] thread exit\n", static_cast<unsigned long>(pthread_self()));
+  orva::sys::bind_stop(nullptr);
 }
 
-// Queues copies of devices that are neither known nor already waiting, all at once, so
-// one pass sees the whole list (and asks for it in batches of four). False without memory.
+bool same_device(const mslive_dev &a, const mslive_dev &b) {
+  return std::strcmp(a.device_id, b.device_id) == 0 && std::strcmp(a.user_name, b.user_name) == 0 &&
+         std::strcmp(a.user_pass, b.user_pass) == 0;
+}
+
+// Queues copies of devices that are neither known nor waiting nor being treated, all at
+// once, so one pass sees the whole list (and asks for it in batches of four). A device the
+// pass under way treats is left to it: a login lists its device and its connect, not yet
+// finding it in the table, queues it too. False without memory.
 // log name: orvaconnsetdevicelist
 bool queue_devices(const mslive_dev *devs, int count) {
   Pretreatment &p = pt();
@@ -252,6 +278,7 @@ bool queue_devices(const mslive_dev *devs, int count) {
   try {
     fresh.reserve(static_cast<size_t>(count));
   } catch (const std::bad_alloc &) {
+    dbg("orvaconnsetdevicelist calloc mslive_dev failed mem size:%zu\n", static_cast<size_t>(count) * sizeof *devs);
     return false;
   }
   for (int i = 0; i < count; ++i) {
@@ -269,15 +296,24 @@ bool queue_devices(const mslive_dev *devs, int count) {
     fresh.push_back(c);
   }
   std::lock_guard<std::mutex> l(p.list_mu);
+  // Stopped (or never started): nothing would treat them, and the next start must not
+  // meet another life's devices.
+  if (!p.run) return true;
+  if (p.fail_queuing > 0) {
+    p.fail_queuing--;
+    dbg("orvaconnsetdevicelist calloc mslive_dev failed mem size:%zu\n", sizeof(mslive_dev));
+    return false;
+  }
   for (const mslive_dev &c : fresh) {
-    bool waiting = false;
-    for (const mslive_dev &q : p.pending)
-      waiting = waiting || (std::strcmp(q.device_id, c.device_id) == 0 && std::strcmp(q.user_name, c.user_name) == 0 &&
-                            std::strcmp(q.user_pass, c.user_pass) == 0);
-    if (waiting) continue;
+    const auto same = [&](const mslive_dev &q) { return same_device(q, c); };
+    if (std::any_of(p.pending.begin(), p.pending.end(), same) ||
+        std::any_of(p.inflight.begin(), p.inflight.end(), same))
+      continue;
     try {
       p.pending.push_back(c);
     } catch (const std::bad_alloc &) {
+      dbg("orvaconnsetdevicelist calloc mslive_dev failed mem size:%zu\n", sizeof c);
+      p.list_cv.notify_all();
       return false;
     }
   }
@@ -325,13 +361,18 @@ bool orvaconn_pretreatment_start(void) {
   }
   p.table_ok.store(true);
   p.last_outside_ip.store(0);
+  p.stop.reset(new (std::nothrow) orva::sys::Stop);
   {
     std::lock_guard<std::mutex> l(p.list_mu);
-    p.run = true;
+    p.run = p.stop != nullptr;
     p.passes = 0;
   }
+  if (!p.stop) {
+    dbg("orvaconninit calloc stop failed, no pretreatment\n");
+    return true;
+  }
   try {
-    p.th = std::thread(th_pretreatment);
+    p.th = std::thread(th_pretreatment, p.stop.get());
   } catch (const std::exception &e) {
     dbg("orvaconninit pthread_create th_pretreatment failed: %s\n", e.what());
     std::lock_guard<std::mutex> l(p.list_mu);
@@ -347,11 +388,15 @@ void orvaconn_pretreatment_stop(void) {
     p.run = false;
   }
   p.list_cv.notify_all();
+  if (p.stop) p.stop->request();
   if (p.th.joinable()) p.th.join();
+  p.stop.reset();
   {
     std::lock_guard<std::mutex> l(p.list_mu);
     p.pending.clear();
+    p.inflight.clear();
     p.busy = false;
+    p.fail_queuing = 0;
   }
   if (p.table_ok.exchange(false)) {
     std::unique_lock<std::mutex> all[kStripes];
@@ -373,6 +418,12 @@ bool orvaconn_pretreatment_wait_idle(uint32_t timeout_ms) {
   Pretreatment &p = pt();
   std::unique_lock<std::mutex> l(p.list_mu);
   return p.list_cv.wait_for(l, std::chrono::milliseconds(timeout_ms), [&] { return p.pending.empty() && !p.busy; });
+}
+
+void orvaconn_pretreatment_fail_queuing(int n) {
+  Pretreatment &p = pt();
+  std::lock_guard<std::mutex> l(p.list_mu);
+  p.fail_queuing = n;
 }
 
 bool orvaconn_table_get(const char *device_id, const char *user_name, const char *user_pass, orvaconnhelp *out) {

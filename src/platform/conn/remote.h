@@ -137,6 +137,8 @@ uint32_t orvaconn_last_outside_ip(void);
 uint64_t orvaconn_pretreatment_passes(void);
 bool orvaconn_pretreatment_wait_idle(uint32_t timeout_ms);
 bool orvaconn_table_get(const char *device_id, const char *user_name, const char *user_pass, orvaconnhelp *out);
+// For tests: the next n queuings of devices (while the library runs) find no memory.
+void orvaconn_pretreatment_fail_queuing(int n);
 
 // ---- the NAT check (natcheck.cpp) ----
 

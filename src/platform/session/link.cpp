@@ -4,6 +4,9 @@
 
 #include <sys/socket.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "conn/conn.h"
 #include "conn/roads.h"
 #include "runtime/log.h"
@@ -18,11 +21,14 @@ orvaconn *conn_remote_connect(const char *device_id, const char *user, const cha
   return lib_orvaeucconn_connect(device_id, user, pass);
 }
 
-// log name: lib_orvaeucconn_setdevicelist
-int conn_set_device_list(size_t count, const mslive_dev *) {
-  // The connection library's own pretreatment (connection hints per device) joins here with
-  // lib_orvaeucconn_setdevicelist; until it exists the list has nobody else to go to.
-  dbg("lib_orvaeucconn_setdevicelist %zu devices, no connection pretreatment yet\n", count);
+int conn_set_device_list(size_t count, const mslive_dev *devs) {
+  // The library counts in int: a longer list goes over in parts, none of it cut off.
+  size_t done = 0;
+  do {
+    const size_t n = std::min(count - done, static_cast<size_t>(INT_MAX));
+    if (lib_orvaeucconn_setdevicelist(static_cast<int>(n), devs + done) != 0) return -1;
+    done += n;
+  } while (done < count);
   return 0;
 }
 

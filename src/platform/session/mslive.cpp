@@ -594,7 +594,9 @@ int OrvaSetDeviceList(size_t count, const mslive_dev *devs) {
     dbg("OrvaSetDeviceList calloc mslive_dev failed mem size:%zu\n", count * sizeof(mslive_dev));
     return -1;
   }
-  if (orvavideosetdevicelist(media.size(), media.data()) != 0) {
+  // A list without media-server devices copies to an empty one, which is no failure (an
+  // empty vector has no storage to point at).
+  if (orvavideosetdevicelist(media.size(), media.empty() ? devs : media.data()) != 0) {
     dbg("OrvaSetDeviceList orvavideosetdevicelist failed\n");
     return -1;
   }
