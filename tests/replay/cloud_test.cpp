@@ -46,12 +46,12 @@ class CloudReplayTest : public ::testing::Test {
 
   void SetUp() override {
     orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
-    orva_config(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, "8000000");
     orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, "127.0.0.20");
     orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, "127.0.0.20");
-    orva_config(ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS, "1000");
-    orva_config(ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS, "600");
-    orva_config(ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES, "1024");
+    // The deadlines stay far off but in the case that is about one: a busy machine (the
+    // simulator makes a recording while the cloud answers) must not end the others.
+    orva_config(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, "60000000");
+    deadlines(kFarMs, kFarMs, "1");
     sim = std::make_unique<orvatest::SimProcess>(std::vector<std::string>{"--objstore"});
     ASSERT_TRUE(sim->start()) << sim->error();
     ok("cloud.add_account", std::string("{\"user\":\"") + kUser + "\",\"password\":\"secret12\"}");
@@ -61,6 +61,14 @@ class CloudReplayTest : public ::testing::Test {
         << error.toStdString();
     hub->m_picturePath = dir.filePath(QStringLiteral("pictures"));
     hub->m_videoPath = dir.filePath(QStringLiteral("videos"));
+  }
+
+  static constexpr const char *kFarMs = "120000";
+  static void deadlines(const char *readMs, const char *windowMs, const char *windowBytes) {
+    orva_config(ORVA_CFG_CLOUDREC_CONNECT_BUDGET_MS, kFarMs);
+    orva_config(ORVA_CFG_CLOUDREC_READ_TIMEOUT_MS, readMs);
+    orva_config(ORVA_CFG_CLOUDREC_PROGRESS_WINDOW_MS, windowMs);
+    orva_config(ORVA_CFG_CLOUDREC_PROGRESS_MIN_BYTES, windowBytes);
   }
 
   void TearDown() override {
@@ -114,7 +122,7 @@ class CloudReplayTest : public ::testing::Test {
       paints.emplace_back(ts, at);
     });
     dialog->show();
-    EXPECT_TRUE(waitFor([&] { return dialog->loadsDone() > 0 && !QApplication::activeModalWidget(); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return dialog->loadsDone() > 0 && !QApplication::activeModalWidget(); }, 120000));
     return dialog.get();
   }
 
@@ -138,6 +146,15 @@ class CloudReplayTest : public ::testing::Test {
 
 TEST_F(CloudReplayTest, ListsInPagesAndPlaysTheFirstSegmentPaced) {
   orvaDevice *d = deviceWithRecords("CLD-0001", 45);
+  // The first recording a minute long: a busy machine paints only some of the pictures
+  // (late ones are dropped or painted over), and 100 must be painted.
+  const std::string path = lastRecords["records"].at(0)["save_path"].str();
+  ASSERT_TRUE(sim->call("objstore.add_recording",
+                        "{\"bucket\":\"orva-rec\",\"key_id\":\"OWNKEY\",\"secret\":\"own-secret\",\"site\":5,"
+                        "\"frames\":1500,\"prefix\":" +
+                            jsonQuote(path.substr(0, path.size() - 8)) + "}",
+                        300000)
+                  .ok);
   cloudReplay *c = open(d);
   EXPECT_EQ(pagesAsked(), (std::vector<int>{1, 2, 3}));
   ASSERT_EQ(c->recordList().size(), 45);
@@ -155,8 +172,9 @@ TEST_F(CloudReplayTest, ListsInPagesAndPlaysTheFirstSegmentPaced) {
         std::lock_guard<std::mutex> lock(paintsMutex);
         return paints.size() >= 100;
       },
-      30000))
-      << "pictures painted: " << paints.size();
+      120000))
+      << "pictures painted: " << paints.size() << " of " << c->surface()->stats().decoded << " decoded, "
+      << c->surface()->stats().dropped << " dropped";
 
   // Pacing: a picture is painted when its timestamp says, give or take 10 ms (the first
   // second, while the decoder starts, is left out). A paint may come late when the machine
@@ -270,6 +288,9 @@ TEST_F(CloudReplayTest, AHostileStoreEndsPlaybackWithAMessage) {
   int n = 0;
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
+    // Only the deadline a case is about is short.
+    deadlines(c.reason == ORVA_CLOUD_ERR_STALL ? "1000" : kFarMs, c.reason == ORVA_CLOUD_ERR_SLOW ? "600" : kFarMs,
+              c.reason == ORVA_CLOUD_ERR_SLOW ? "1024" : "1");
     orvaDevice *d = deviceWithRecords("CLD-BAD" + std::to_string(n++), 1, c.site);
     if (!c.fault.empty()) ok(c.fault, c.args);
     cloudReplay *dlg = open(d);
