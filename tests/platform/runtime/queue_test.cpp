@@ -175,9 +175,9 @@ void stress(bool waiting, uint32_t messages) {
   EXPECT_LT(put_index, start) << "the message ring index did not wrap";
 }
 
-// Two million: both rings wrap, and every message meets the other three threads; more
+// A million: both rings wrap, and every message meets the other three threads; more
 // messages repeat the same interleavings at the price of minutes on a busy machine.
-TEST(MessageQueue, StressTwoProducersTwoConsumersFourSlots) { stress(false, 2000000); }
+TEST(MessageQueue, StressTwoProducersTwoConsumersFourSlots) { stress(false, 1000000); }
 
 TEST(MessageQueue, StressWaitingVariants) { stress(true, 1000000); }
 
