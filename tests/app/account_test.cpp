@@ -2,6 +2,8 @@
 // with its state machine and the restored public share after a failed private one) and its
 // location text from the simulated location services over verified HTTPS.
 #include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <cstring>
@@ -71,6 +73,17 @@ class Account : public ::testing::Test {
   }
   orvatest::SimReply cloudDevice(const char *id) {
     return sim.call("cloud.device", std::string("{\"device_id\":\"") + id + "\"}");
+  }
+  // The hub's web requests still on their way. Qt's own resends of a request whose
+  // connection was reset belong to the reply they resend, so once this is 0 the service
+  // has heard everything it will hear, and the answers were taken.
+  int repliesInFlight() {
+    int n = 0;
+    for (QNetworkReply *r : hub.findChildren<QNetworkReply *>()) n += !r->isFinished();
+    return n;
+  }
+  bool repliesDone() {
+    return apptest::waitFor([&] { return repliesInFlight() == 0; }, 60000);
   }
   int locationRequests(const std::string &path) {
     const orvatest::SimReply r = sim.call("location.requests");
@@ -190,6 +203,11 @@ TEST_F(Account, LocationTextFromTheIpService) {
        "Harbour Road 1, Orvane City (22.5,113.9)", true},
       {"a network error", "198.51.100.6", "close", "", false},
   };
+  // Every reply the program made, once finished (a resent request stays one reply).
+  int replies = 0;
+  auto *net = hub.findChild<QNetworkAccessManager *>();
+  ASSERT_NE(net, nullptr);
+  QObject::connect(net, &QNetworkAccessManager::finished, &window, [&replies] { ++replies; });
   for (const Case &c : cases) {
     const std::string args = c.answer == QStringLiteral("close")
                                  ? std::string("{\"service\":\"ip\",\"key\":\"") + c.ip + "\",\"close\":true}"
@@ -199,15 +217,18 @@ TEST_F(Account, LocationTextFromTheIpService) {
     sim.call("location.requests", R"({"clear":true})");
     orvaDevice *d = hub.getDevice(record((std::string("LOC") + c.ip).c_str(), c.ip, "113.9,22.5"));
     QSignalSpy updated(d, &orvaDevice::locationStrUpdated);
-    ASSERT_TRUE(apptest::waitFor([&] { return locationRequests(ORVA_LOCATION_IP_PATH) == 1; })) << c.what;
-    if (!c.text.isEmpty()) {
-      ASSERT_TRUE(apptest::waitFor([&] { return updated.count() > 0; })) << c.what;
-      EXPECT_EQ(d->m_locationStr, c.text) << c.what;
-    } else {
-      apptest::waitFor([] { return false; }, 400);
-      EXPECT_EQ(updated.count(), 0) << c.what;
-      EXPECT_TRUE(d->m_locationStr.isEmpty()) << c.what;
-    }
+    const int before = replies;
+    ASSERT_GT(repliesInFlight(), 0) << c.what;
+    ASSERT_TRUE(repliesDone()) << c.what;
+    EXPECT_EQ(replies - before, c.viaGeo ? 2 : 1) << c.what;
+    EXPECT_EQ(updated.count() > 0, !c.text.isEmpty()) << c.what;
+    EXPECT_EQ(d->m_locationStr, c.text) << c.what;
+    // The program asks once; Qt sends a request again (a few times) when the server resets
+    // the connection before any answer.
+    if (c.answer == QStringLiteral("close"))
+      EXPECT_GE(locationRequests(ORVA_LOCATION_IP_PATH), 1) << c.what;
+    else
+      EXPECT_EQ(locationRequests(ORVA_LOCATION_IP_PATH), 1) << c.what;
     EXPECT_EQ(locationRequests(ORVA_LOCATION_GEO_PATH), c.viaGeo ? 1 : 0) << c.what;
   }
   // The query carries the key, the address and the coordinate system; a second device of
@@ -215,11 +236,11 @@ TEST_F(Account, LocationTextFromTheIpService) {
   sim.call("location.requests", R"({"clear":true})");
   orvaDevice *again = hub.getDevice(record("LOCAGAIN", "198.51.100.1", "1,2"));
   EXPECT_EQ(again->m_locationStr, QStringLiteral("B.C"));
-  apptest::waitFor([] { return false; }, 200);
-  EXPECT_EQ(sim.call("location.requests").num("count"), 0);
+  EXPECT_EQ(repliesInFlight(), 0) << "the cached text asks nothing";
   hub.getDevice(record("LOCKEY", "198.51.100.9", "1,2"));
-  ASSERT_TRUE(apptest::waitFor([&] { return locationRequests(ORVA_LOCATION_IP_PATH) == 1; }));
+  ASSERT_TRUE(repliesDone());
   const orvatest::SimReply q = sim.call("location.requests");
+  ASSERT_EQ(q.num("count"), 1) << q.raw;
   EXPECT_EQ(q["requests"].at(0)["query"]["ak"].str(), kKey);
   EXPECT_EQ(q["requests"].at(0)["query"]["ip"].str(), "198.51.100.9");
   EXPECT_EQ(q["requests"].at(0)["query"]["coor"].str(), "bd09ll");
@@ -264,17 +285,14 @@ TEST_F(Account, LocationTextFromThePosition) {
     const std::string ip = "192.0.2." + std::to_string(++n);
     orvaDevice *d = hub.getDevice(record((std::string("GEO") + ip).c_str(), ip.c_str(), c.location));
     QSignalSpy updated(d, &orvaDevice::locationStrUpdated);
+    EXPECT_EQ(repliesInFlight() > 0, c.asked) << c.what;
+    ASSERT_TRUE(repliesDone()) << c.what;
     if (c.asked) {
-      ASSERT_TRUE(apptest::waitFor([&] { return locationRequests(ORVA_LOCATION_GEO_PATH) == 1; })) << c.what;
+      ASSERT_EQ(locationRequests(ORVA_LOCATION_GEO_PATH), 1) << c.what;
       const orvatest::SimReply q = sim.call("location.requests");
       EXPECT_EQ(q["requests"].at(0)["query"]["latlng"].str(), latlng.toStdString()) << "latitude first";
     }
-    if (c.signal) {
-      ASSERT_TRUE(apptest::waitFor([&] { return updated.count() > 0; })) << c.what;
-    } else {
-      apptest::waitFor([] { return false; }, 300);
-      EXPECT_EQ(updated.count(), 0) << c.what;
-    }
+    EXPECT_EQ(updated.count() > 0, c.signal) << c.what;
     EXPECT_EQ(d->m_locationStr, c.text) << c.what;
     EXPECT_EQ(locationRequests(ORVA_LOCATION_IP_PATH), 0) << "the English program asks the position only";
   }
@@ -289,12 +307,12 @@ TEST_F(Account, LocationServicesOnlyOverHttps) {
   orva_config(ORVA_CFG_APP_LOCATION_GEO_SERVICE, "http://127.0.0.29/");
   sim.call("location.requests", R"({"clear":true})");
   orvaDevice *d = hub.getDevice(record("PLAIN", "198.51.100.77", "1,2"));
-  apptest::waitFor([] { return false; }, 500);
+  EXPECT_EQ(repliesInFlight(), 0) << "nothing sent";
   EXPECT_EQ(sim.call("location.requests").num("count"), 0) << sim.call("location.requests").raw;
   EXPECT_TRUE(d->m_locationStr.isEmpty());
   orva_config(ORVA_CFG_APP_LOCATION_IP_SERVICE, "");
   hub.getDevice(record("UNSET", "198.51.100.78", "1,2"));
-  apptest::waitFor([] { return false; }, 300);
+  EXPECT_EQ(repliesInFlight(), 0) << "no service set: nothing asked";
   EXPECT_EQ(sim.call("location.requests").num("count"), 0) << "no service set: nothing asked";
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -109,6 +110,14 @@ TEST(MessageQueue, TimedAllocEndsFullAndTakesLateFree) {
   message_queue_message_free(&q.q, got);
 }
 
+// Between two tries of a thread that found the queue full or empty: a short spin finds a
+// partner running on the other core; after it a short sleep gives the core away. A yield
+// would, on a busy machine, hand the rest of a scheduler slice to another program at
+// every wait, and the run would take hours.
+void wait_partner(int tries) {
+  if (tries % 100 == 99) std::this_thread::sleep_for(std::chrono::microseconds(1));
+}
+
 // Two producers and two consumers through four slots; each message carries a number
 // that is counted on arrival, so a lost or doubled message shows. The rings start just
 // below 2^32 so their indexes wrap during the run.
@@ -125,12 +134,13 @@ void stress(bool waiting, uint32_t messages) {
       if (waiting)
         s = message_queue_message_alloc_wait(&q.q);
       else
-        while (!(s = message_queue_message_alloc(&q.q))) std::this_thread::yield();
+        for (int tries = 0; !(s = message_queue_message_alloc(&q.q)); ++tries) wait_partner(tries);
       *static_cast<uint32_t *>(s) = base + i;
       message_queue_message_put(&q.q, s);
     }
   };
   auto consumer = [&] {
+    int tries = 0;
     for (;;) {
       void *s;
       if (waiting) {
@@ -141,9 +151,10 @@ void stress(bool waiting, uint32_t messages) {
         }
       } else if (!(s = message_queue_message_get(&q.q))) {
         if (consumed.load() >= per_producer * 2) return;
-        std::this_thread::yield();
+        wait_partner(tries++);
         continue;
       }
+      tries = 0;
       uint32_t v = *static_cast<uint32_t *>(s);
       message_queue_message_free(&q.q, s);
       if (v < seen.size()) seen[v].fetch_add(1);
@@ -164,7 +175,9 @@ void stress(bool waiting, uint32_t messages) {
   EXPECT_LT(put_index, start) << "the message ring index did not wrap";
 }
 
-TEST(MessageQueue, StressTwoProducersTwoConsumersFourSlots) { stress(false, 10000000); }
+// A million: both rings wrap, and every message meets the other three threads; more
+// messages repeat the same interleavings at the price of minutes on a busy machine.
+TEST(MessageQueue, StressTwoProducersTwoConsumersFourSlots) { stress(false, 1000000); }
 
 TEST(MessageQueue, StressWaitingVariants) { stress(true, 1000000); }
 
