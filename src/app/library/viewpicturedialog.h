@@ -15,6 +15,7 @@
 
 class QAction;
 class QImage;
+class QThread;
 class videoFlapToolButton;
 
 namespace Ui {
@@ -51,6 +52,8 @@ class viewPictureDialog : public QDialog {
   bool isLoading() const { return m_loading; }
   // The size of what is on show.
   QSize pictureSize() const { return m_picture.size(); }
+  // The thread the file on show was read on (null before it came; tests).
+  QThread *readOn() const { return m_readOn; }
   QAction *previousAction() const { return m_previous; }
   QAction *nextAction() const { return m_next; }
   QAction *deleteAction() const { return m_delete; }
@@ -72,7 +75,7 @@ class viewPictureDialog : public QDialog {
  private:
   void showAt(int index);
   void loadCurrent();
-  void pictureLoaded(int generation, const QImage &picture);
+  void pictureLoaded(int generation, const QImage &picture, QThread *readOn);
 
   titleDrag m_drag;
   Ui::viewPictureDialog *ui;
@@ -91,4 +94,5 @@ class viewPictureDialog : public QDialog {
   bool m_placeholder = true;
   bool m_loading = false;
   int m_generation = 0;
+  QThread *m_readOn = nullptr;
 };
