@@ -71,6 +71,8 @@ inline bool waitFor(std::function<bool()> pred, int ms = 10000) {
 // The GUI thread's watchdog: a timer that ticks every 5 ms on the GUI thread and notes the
 // longest time between two ticks, i.e. the longest time the event loop (or a nested one)
 // did not run. A step done directly by the test counts too: read the figure right after it.
+// The figure is for the log: a busy machine stretches it, so no test bounds it by a fixed
+// number (a test checks the structure instead, e.g. devicecalls.h, slicedBuild::watchSlices).
 class guiWatchdog : public QObject {
  public:
   guiWatchdog() {
