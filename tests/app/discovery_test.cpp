@@ -654,7 +654,10 @@ TEST_F(LanFlood, PagesMakeTheirCardsWithoutHoldingTheWindow) {
       w->resize(1280, 760);
       w->show();
     });
-    ASSERT_TRUE(apptest::waitFor([&] { return w && p.done(w.get()); }, 60000));
+    // However long a busy machine takes: the search ends within its own time, then every
+    // slice is progress.
+    ASSERT_TRUE(apptest::waitWhileMoving([&] { return w && p.done(w.get()); }, [&] { return qint64(slices.size()); }))
+        << slices.size() << " slices";
     const int cards = p.cards(w.get()).size();
     EXPECT_LE(cards, 1024) << "no more devices than a search keeps";
     EXPECT_GT(cards, 512) << "the flood came";

@@ -72,7 +72,6 @@ class Stalls : public ::testing::Test {
 
   void SetUp() override {
     orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
-    orva_config(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, "8000000");
     orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, "127.0.0.20");
     orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, "127.0.0.20");
     orvatest::SimProcess::Options o;
