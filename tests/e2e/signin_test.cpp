@@ -599,11 +599,25 @@ TEST_F(SignIn, ASilentServerKeepsTheWindowAliveUntilTheTimeOut) {
         return app.call({{"cmd", "find"}, {"class", "loadingWidget"}}).value("visible").toBool();
       },
       5000));
+  // The busy animation paints on: pictures are taken until one differs from the first or
+  // the call ended (read back from the test's own folder; the kept copies go beside the
+  // other screenshots).
+  const QString own = QString::fromStdString(orvatest::privateHome());
+  app.call({{"cmd", "screenshot"}, {"path", own + "/busy_1.png"}});
+  const QImage first(own + "/busy_1.png");
+  bool painted = false;
+  ProgramDriver::waitFor([&] {
+    app.call({{"cmd", "screenshot"}, {"path", own + "/busy_2.png"}});
+    painted = QImage(own + "/busy_2.png") != first;
+    return painted || !app.call({{"cmd", "find"}, {"class", "loadingWidget"}}).value("visible").toBool();
+  });
+  EXPECT_FALSE(first.isNull());
+  EXPECT_TRUE(painted) << "the busy animation kept painting while the call waited";
   const QString dir = QString::fromStdString(orvatest::artifactDir("signin"));
-  app.call({{"cmd", "screenshot"}, {"path", dir + "/busy_1.png"}});
-  ProgramDriver::waitFor([] { return false; }, 400);
-  app.call({{"cmd", "screenshot"}, {"path", dir + "/busy_2.png"}});
-  EXPECT_NE(QImage(dir + "/busy_1.png"), QImage(dir + "/busy_2.png")) << "the busy animation kept painting";
+  for (const char *name : {"/busy_1.png", "/busy_2.png"}) {
+    QFile::remove(dir + name);
+    QFile::copy(own + name, dir + name);
+  }
   QString text;
   ASSERT_TRUE(app.waitModal("myMessageBox", &text, 20000));
   EXPECT_EQ(text, QStringLiteral("Modify the signature failure!"));
