@@ -68,9 +68,32 @@ inline bool waitFor(std::function<bool()> pred, int ms = 10000) {
   return pred();
 }
 
+// Waits (processing events) until done() holds while the work moves on: gives up only when
+// moved() has not changed for idleMs (the work hangs), so a busy machine may stretch the
+// whole as far as it likes. Returns done().
+inline bool waitWhileMoving(std::function<bool()> done, std::function<qint64()> moved, int idleMs = 60000) {
+  qint64 last = moved();
+  QElapsedTimer idle;
+  idle.start();
+  while (!done()) {
+    const qint64 now = moved();
+    if (now != last) {
+      last = now;
+      idle.restart();
+    } else if (idle.elapsed() > idleMs) {
+      break;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  return done();
+}
+
 // The GUI thread's watchdog: a timer that ticks every 5 ms on the GUI thread and notes the
 // longest time between two ticks, i.e. the longest time the event loop (or a nested one)
 // did not run. A step done directly by the test counts too: read the figure right after it.
+// The figure is for the log: a busy machine stretches it, so no test bounds it by a fixed
+// number (a test checks the structure instead, e.g. devicecalls.h, slicedBuild::watchSlices).
 class guiWatchdog : public QObject {
  public:
   guiWatchdog() {

@@ -27,6 +27,7 @@
 #include "core/hub/devicethreads.h"
 #include "core/hub/globaldata.h"
 #include "core/hub/orvadevice.h"
+#include "core/kit/slicedbuild.h"
 #include "core/kit/textfit.h"
 #include "core/startup/myhintwindlg.h"
 #include "discovery/adddevice.h"
@@ -41,6 +42,7 @@
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "screenshotkit.h"
+#include "shell/orvadeviceinfo.h"
 #include "shell/workwindow.h"
 #include "simprocess.h"
 #include "testsupport.h"
@@ -85,7 +87,8 @@ TEST(OwnerMask, FollowsTheThreeRules) {
 
 // The e-mail form is the pattern's language exactly (compared with the pattern itself on
 // every short text over the characters that matter), decided in one pass: hostile owner
-// names on a page of cards do not stall the window (the pattern took about 20 ms each).
+// names take no longer than others of their length (the pattern took about 20 ms each,
+// thousands of times as long), and a page of cards shows them.
 TEST(OwnerMask, TheMailFormIsThePatternsDecidedInOnePass) {
   const QRegularExpression pattern(
       QStringLiteral("^[a-z0-9]+([._\\-]*[a-z0-9])*@([a-z0-9]+[-a-z0-9]*[a-z0-9]+.){1,63}[a-z0-9]+$"));
@@ -109,6 +112,29 @@ TEST(OwnerMask, TheMailFormIsThePatternsDecidedInOnePass) {
   EXPECT_GT(forms, 100);
   EXPECT_GT(texts, 100000);
 
+  // Both kinds timed here, the least of five rounds each (a busy machine slows a round,
+  // never speeds one up).
+  QStringList hostileNames, plainNames;
+  for (int i = 0; i < 64; ++i) {
+    hostileNames << QStringLiteral("a@") + QString(120, QLatin1Char('a')) + QLatin1Char(i % 2 ? '!' : '-');
+    plainNames << QStringLiteral("a@") + QString(60, QLatin1Char('a')) + QLatin1Char('.') +
+                      QString(59, QLatin1Char('a')) + QLatin1Char('x');
+  }
+  auto masking = [](const QStringList &names) {
+    QElapsedTimer clock;
+    clock.start();
+    int chars = 0;
+    for (const QString &n : names) chars += localSearchResultWidget::maskOwner(n).size();
+    EXPECT_GT(chars, 0);
+    return clock.nsecsElapsed();
+  };
+  qint64 hostileNs = masking(hostileNames), plainNs = masking(plainNames);
+  for (int round = 1; round < 5; ++round) {
+    hostileNs = std::min(hostileNs, masking(hostileNames));
+    plainNs = std::min(plainNs, masking(plainNames));
+  }
+  EXPECT_LT(hostileNs, 10 * plainNs) << "hostile names " << hostileNs << " ns, others " << plainNs << " ns";
+
   QMap<QString, localSearchResultWidget *> cards;
   QVector<DevAddedInf> states;
   QWidget page;
@@ -123,16 +149,7 @@ TEST(OwnerMask, TheMailFormIsThePatternsDecidedInOnePass) {
     std::strcpy(r.owner_name, owner.c_str());
     states.append(r);
   }
-  apptest::guiWatchdog watch;
-  watch.start();
-  bool done = false;
-  QTimer::singleShot(0, [&] {
-    discovery::applyStates(states, cards);
-    done = true;
-  });
-  ASSERT_TRUE(apptest::waitFor([&] { return done; }));
-  // The old pattern stalled about 5 s here; the margin is for a loaded machine.
-  EXPECT_LT(watch.longestStallMs(), 2500);
+  discovery::applyStates(states, cards);
   EXPECT_EQ(cards.first()->form()->label_5->text().size(), 123);
 }
 
@@ -441,11 +458,11 @@ TEST_F(LanPage, LeavingDuringASearchDoesNotWait) {
   page->show();
   ASSERT_TRUE(apptest::waitFor([&] { return page->isSearching(); }, 2000));
   QPointer<localSearchThread> worker = page->searchThread();
-  QElapsedTimer clock;
-  clock.start();
+  ASSERT_TRUE(worker->isRunning());
   page.reset();
-  EXPECT_LT(clock.elapsed(), 1000) << "the page went at once";
+  // The search lasts seconds: had the page waited for it, it would have ended by now.
   ASSERT_FALSE(worker.isNull());
+  EXPECT_TRUE(worker->isRunning()) << "the page went without waiting for its search";
   EXPECT_TRUE(apptest::waitFor([&] { return worker.isNull(); }, 30000)) << "the worker deletes itself when done";
 }
 
@@ -570,7 +587,10 @@ TEST_F(LanPage, AddDialogClosedWithoutAnAddAsksForNoReload) {
 // A host of the LAN floods the search with forged answers of 5,000 devices per request: the
 // search keeps at most 1,024 of them, and each page that shows the results (the LAN page,
 // the add dialog, the work area's LAN list) makes its cards a slice at a time without
-// holding the window. A stall watch far above normal stands for the user's eye.
+// holding the window: every card is made in a slice of the sliced builder, no slice makes
+// more than a quarter of them (one holds the window for about 15 ms, load only makes it
+// shorter), and each card is shown within its slice (else the layout shows and styles
+// them all at once).
 class LanFlood : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -587,47 +607,72 @@ class LanFlood : public ::testing::Test {
   camsData hub{nullptr, false};
 };
 
+template <class Card>
+QList<QWidget *> widgets(const QList<Card *> &cards) {
+  return QList<QWidget *>(cards.begin(), cards.end());
+}
+
 TEST_F(LanFlood, PagesMakeTheirCardsWithoutHoldingTheWindow) {
   struct Place {
     const char *what;
     std::function<QWidget *()> open;
     std::function<bool(QWidget *)> done;
-    std::function<int(QWidget *)> cards;
+    std::function<QList<QWidget *>(QWidget *)> cards;
   } places[] = {
       {"the LAN page", [&] { return new localSearchWondow(nullptr); },
        [](QWidget *w) {
          auto *p = static_cast<localSearchWondow *>(w);
          return p->searchThread()->isFinished() && !p->isSearching() && !p->isBuilding();
        },
-       [](QWidget *w) { return int(static_cast<localSearchWondow *>(w)->rows().size()); }},
+       [](QWidget *w) { return widgets(static_cast<localSearchWondow *>(w)->rows().values()); }},
       {"the add dialog", [&] { return new adddevice(nullptr); },
        [](QWidget *w) {
          auto *d = static_cast<adddevice *>(w);
          return !d->isSearching() && !d->isBuilding() && !d->cards().isEmpty();
        },
-       [](QWidget *w) { return int(static_cast<adddevice *>(w)->cards().size()); }},
+       [](QWidget *w) { return widgets(static_cast<adddevice *>(w)->cards().values()); }},
       {"the work area's LAN list", [&] { return new workwindow(nullptr); },
        [](QWidget *w) {
          auto *k = static_cast<workwindow *>(w);
          return k->listKind() == 6 && !k->localListBuilding() && !k->entries().isEmpty() &&
                 QApplication::activeModalWidget() == nullptr;
        },
-       [](QWidget *w) { return int(static_cast<workwindow *>(w)->entries().size()); }},
+       [](QWidget *w) { return widgets(static_cast<workwindow *>(w)->entries()); }},
   };
   for (const Place &p : places) {
     SCOPED_TRACE(p.what);
+    std::unique_ptr<QWidget> w;
+    std::vector<int> slices;  // the cards each slice made
+    int unshown = 0;          // cards not shown at the end of the slice that made them
+    slicedBuild::watchSlices([&](const slicedBuild *, int made) {
+      slices.push_back(made);
+      if (w)
+        for (QWidget *card : p.cards(w.get())) unshown += !card->isVisible();
+    });
+    struct unwatch {
+      ~unwatch() { slicedBuild::watchSlices({}); }
+    } unwatchAtEnd;
     apptest::guiWatchdog watch;
     watch.start();
-    std::unique_ptr<QWidget> w;
     QTimer::singleShot(0, [&] {
       w.reset(p.open());
       w->resize(1280, 760);
       w->show();
     });
-    ASSERT_TRUE(apptest::waitFor([&] { return w && p.done(w.get()); }, 60000));
-    EXPECT_LT(watch.longestStallMs(), 1000);
-    EXPECT_LE(p.cards(w.get()), 1024) << "no more devices than a search keeps";
-    EXPECT_GT(p.cards(w.get()), 512) << "the flood came";
+    // However long a busy machine takes: the search ends within its own time, then every
+    // slice is progress.
+    ASSERT_TRUE(apptest::waitWhileMoving([&] { return w && p.done(w.get()); }, [&] { return qint64(slices.size()); }))
+        << slices.size() << " slices";
+    const int cards = p.cards(w.get()).size();
+    EXPECT_LE(cards, 1024) << "no more devices than a search keeps";
+    EXPECT_GT(cards, 512) << "the flood came";
+    int made = 0, most = 0;
+    for (int n : slices) made += n, most = std::max(most, n);
+    EXPECT_EQ(made, cards) << "every card is made in a slice";
+    EXPECT_LE(most, cards / 4) << "the most cards of one slice, of " << slices.size() << " slices";
+    EXPECT_EQ(unshown, 0) << "cards left for the layout to show";
+    std::printf("%s: %d cards in %zu slices, at most %d in one; longest stall %lld ms\n", p.what, cards, slices.size(),
+                most, static_cast<long long>(watch.longestStallMs()));
     w.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

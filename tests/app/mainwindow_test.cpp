@@ -285,17 +285,31 @@ TEST(LoginWindow, EveryPasswordFieldHidesItsText) {
   EXPECT_GE(checked, 9);
 }
 
+// Stepped by hand (the tick set to an hour), so every text of the countdown is read, then
+// once by its own timer to the end.
 TEST(LoginWindow, CountdownsOfBothPages) {
-  qputenv("ORVA_COUNTDOWN_TICK_MS", "5");
+  qputenv("ORVA_COUNTDOWN_TICK_MS", "3600000");
   camsData hub(nullptr, false);
   loginWindow w;
   Ui::loginWindow *ui = w.form();
-  // The recovery countdown: disabled while it runs, "Re send" at its end.
+  // The recovery countdown: disabled while it runs, each second shown, "Re send" at its end.
+  QMetaObject::invokeMethod(&w, "findPwdTimer");
+  ASSERT_TRUE(w.countdownRunning());
+  QStringList want, shown;
+  for (int left = 59; left > 0; --left) want << QStringLiteral("Send again after %1 seconds").arg(left);
+  want << QStringLiteral("Re send");
+  while (w.countdownRunning() && shown.size() <= want.size()) {
+    EXPECT_FALSE(ui->pushButton_7->isEnabled()) << "before step " << shown.size() + 1;
+    w.stepCountdown();
+    shown << ui->pushButton_7->text();
+  }
+  EXPECT_EQ(shown, want);
+  EXPECT_TRUE(ui->pushButton_7->isEnabled());
+  // Its timer runs the same countdown to the end.
+  qputenv("ORVA_COUNTDOWN_TICK_MS", "5");
   QMetaObject::invokeMethod(&w, "findPwdTimer");
   EXPECT_FALSE(ui->pushButton_7->isEnabled());
-  ASSERT_TRUE(apptest::waitFor(
-      [&] { return ui->pushButton_7->text() == QStringLiteral("Send again after 59 seconds"); }, 5000));
-  ASSERT_TRUE(apptest::waitFor([&] { return !w.countdownRunning(); }, 10000));
+  ASSERT_TRUE(apptest::waitFor([&] { return !w.countdownRunning(); }, 30000));
   EXPECT_TRUE(ui->pushButton_7->isEnabled());
   EXPECT_EQ(ui->pushButton_7->text(), QStringLiteral("Re send"));
   // The activation countdown: "Send again" hidden until the end.
@@ -339,7 +353,7 @@ TEST(MainWindow, WelcomePageOfLoadData) {
 // Texts the recovery pages set while they are up (the phone hint, the "code sent" line,
 // the countdown on the resend button) are shown whole too, not only those there at show.
 TEST(LoginWindow, RecoveryTextsSetWhileThePageIsUpAreShownWhole) {
-  qputenv("ORVA_COUNTDOWN_TICK_MS", "5");
+  qputenv("ORVA_COUNTDOWN_TICK_MS", "3600000");  // stepped by hand below
   textFitFilter fit(nullptr);
   qApp->installEventFilter(&fit);
   camsData hub(nullptr, false);
@@ -366,11 +380,12 @@ TEST(LoginWindow, RecoveryTextsSetWhileThePageIsUpAreShownWhole) {
   ui->label_11->setText(QStringLiteral("Verification code has been sent to the email a.long.name@example.test"));
   ui->stackedWidget->setCurrentIndex(4);
   QMetaObject::invokeMethod(&w, "findPwdTimer");
+  w.stepCountdown();
+  ASSERT_EQ(ui->pushButton_7->text().simplified(), QStringLiteral("Send again after 59 seconds"));
   // (It may take two lines to fit.)
-  ASSERT_TRUE(
-      apptest::waitFor([&] { return ui->pushButton_7->text().startsWith(QStringLiteral("Send again after")); }, 5000));
   EXPECT_TRUE(whole()) << "code sent: " << describeClipped(cut).toStdString();
-  ASSERT_TRUE(apptest::waitFor([&] { return !w.countdownRunning(); }, 10000));
+  for (int i = 0; i < 60 && w.countdownRunning(); ++i) w.stepCountdown();
+  ASSERT_FALSE(w.countdownRunning());
   EXPECT_TRUE(whole()) << "resend: " << describeClipped(cut).toStdString();
   // Back to the first step in phone mode: the longer hint.
   ui->stackedWidget->setCurrentIndex(3);

@@ -1,10 +1,12 @@
 // The GUI thread never waits for a device or the cloud: the program's screens are driven
 // against simulated cameras made silent (every command unanswered) or whose session is
-// dropped, and against a silent object store, while a watchdog on the GUI thread notes the
-// longest time its event loop did not run. Each step of the table keeps that under 250 ms
-// (a bound far above a normal stall; the silent camera would hold a waiting stop for its
-// whole reply time-out of 8 s). SD-card replay, cloud replay, live tiles and the work area
-// with four tiles, offscreen, against orva-sim in the test's namespace.
+// dropped, and against a silent object store, while every platform call that waits for a
+// device or the network is watched (devicecalls.h). No step of the table makes such a call
+// on the GUI thread, nor waits there for a thread inside one (the silent camera would hold
+// it for its whole reply time-out of 8 s). The longest time the event loop did not run is
+// printed for the log only: a busy machine stretches it. SD-card replay, cloud replay,
+// live tiles and the work area with four tiles, offscreen, against orva-sim in the test's
+// namespace.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -31,6 +33,7 @@
 #include "core/media/qh264decoder.h"
 #include "core/startup/apprestart.h"
 #include "core/startup/programend.h"
+#include "devicecalls.h"
 #include "live/playwidget.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
@@ -46,7 +49,6 @@ using orvatest::jsonQuote;
 
 namespace {
 
-constexpr qint64 kStallBoundMs = 250;
 const char kUser[] = "stalls@orvane.test";
 constexpr int kCameras = 4;
 constexpr unsigned short kFirstPort = 9140;
@@ -70,7 +72,6 @@ class Stalls : public ::testing::Test {
 
   void SetUp() override {
     orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
-    orva_config(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, "8000000");
     orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, "127.0.0.20");
     orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, "127.0.0.20");
     orvatest::SimProcess::Options o;
@@ -261,21 +262,23 @@ class Stalls : public ::testing::Test {
 
 void Stalls::run(const std::vector<stallCase> &cases) {
   apptest::guiWatchdog watchdog;
+  const int watched = apptest::deviceCalls::total();
   for (const stallCase &c : cases) {
     SCOPED_TRACE(c.name);
     c.arrange();
     if (HasFatalFailure()) return;
     watchdog.start();
+    apptest::deviceCalls::start();
     c.act();
     // What the step set going has its turn too.
     waitFor([] { return false; }, 300);
-    const qint64 stall = watchdog.longestStallMs();
-    EXPECT_LT(stall, kStallBoundMs);
-    std::printf("stall %4lld ms: %s\n", static_cast<long long>(stall), c.name);
+    EXPECT_EQ(apptest::deviceCalls::onGuiThread(), QStringList()) << "the GUI thread waited for a device";
+    std::printf("stall %4lld ms: %s\n", static_cast<long long>(watchdog.longestStallMs()), c.name);
     if (c.check) c.check();
     closeAll();
     programEndReset();
   }
+  EXPECT_GT(apptest::deviceCalls::total(), watched) << "the watch saw the steps' device calls";
 }
 
 TEST_F(Stalls, ReplaysNeverWaitForTheDeviceOrTheStore) {

@@ -8,6 +8,7 @@
 // a channel double-clicked through the window system is shown full, snapped, heard and
 // recorded, every window in one language.
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
@@ -50,12 +51,18 @@ class LiveE2E : public e2e::ProgramTest<language> {
     return sim.call("camera.stats", std::string(R"({"id":")") + kCamera + "\"}").num(path);
   }
   // The tile as painted now, grabbed by the program.
+  // Read back from the test's own folder (another run of the same binary, the whole one
+  // beside the single case, writes the kept copy at the same time).
   QImage grabTile() {
-    const QString path = QDir(QString::fromStdString(orvatest::artifactDir("live-e2e")))
-                             .filePath(shot("tile_grab") + QStringLiteral(".png"));
+    const QString name = shot("tile_grab") + QStringLiteral(".png");
+    const QString path = QDir(QString::fromStdString(orvatest::privateHome())).filePath(name);
     const QJsonObject r =
         app.call({{"cmd", "screenshot"}, {"window", "workwindow"}, {"name", "playwidget_0"}, {"path", path}});
-    return r.value("ok").toBool() ? QImage(path) : QImage();
+    if (!r.value("ok").toBool()) return QImage();
+    const QString kept = QDir(QString::fromStdString(orvatest::artifactDir("live-e2e"))).filePath(name);
+    QFile::remove(kept);
+    QFile::copy(path, kept);
+    return QImage(path);
   }
 };
 

@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <limits>
 
 #include "simprocess.h"
 #include "testsupport.h"
@@ -39,7 +40,30 @@ bool ProgramDriver::start(const QStringList &env) {
   m_process.setStandardOutputFile(QProcess::nullDevice());
   m_process.start(QStringLiteral(ORVA_CMS_BINARY), QStringList());
   if (!m_process.waitForStarted(10000)) return false;
-  return waitFor([&] { return answeringPid() > 0; }, 30000);
+  qint64 used = cpuTicks();
+  QElapsedTimer idle;
+  idle.start();
+  bool up = false;
+  waitFor(
+      [&] {
+        up = answeringPid() > 0;
+        const qint64 now = cpuTicks();
+        if (now != used) idle.restart();
+        used = now;
+        return up || now < 0 || idle.elapsed() > 30000;
+      },
+      std::numeric_limits<int>::max());
+  return up;
+}
+
+qint64 ProgramDriver::cpuTicks() const {
+  if (m_process.state() != QProcess::Running) return -1;
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(m_process.processId()));
+  if (!stat.open(QIODevice::ReadOnly)) return -1;
+  const QByteArray line = stat.readAll();
+  // After the name in parentheses: the state first, utime and stime 12th and 13th.
+  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
 }
 
 void ProgramDriver::stop() {

@@ -14,8 +14,11 @@ class ProgramDriver {
   ~ProgramDriver();
 
   // Starts the program with extra NAME=VALUE entries in its environment and waits until it
-  // answers on its socket.
+  // answers on its socket: however long a busy machine takes, unless it ended or used no
+  // CPU for 30 s (it hangs).
   bool start(const QStringList &env = {});
+  // The CPU time the program has used so far, in clock ticks; -1 when it does not run.
+  qint64 cpuTicks() const;
   // Asks the program to end (it is killed when it takes too long).
   void stop();
   QProcess &process() { return m_process; }

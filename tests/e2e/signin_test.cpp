@@ -56,9 +56,11 @@ class SignIn : public ::testing::Test {
     EXPECT_EQ(sim.call("cloud.violations").num("count"), 0) << sim.call("cloud.violations").raw;
   }
 
-  void startProgram(QStringList env = {}) {
-    env << QStringLiteral("ORVA_COUNTDOWN_TICK_MS=20") << QStringLiteral("ORVA_SESSION_POLL_MS=100");
-    ASSERT_TRUE(app.start(env)) << "the program did not come up";
+  // The caller's env comes last and wins.
+  void startProgram(const QStringList &env = {}) {
+    QStringList all{QStringLiteral("ORVA_COUNTDOWN_TICK_MS=20"), QStringLiteral("ORVA_SESSION_POLL_MS=100")};
+    all << env;
+    ASSERT_TRUE(app.start(all)) << "the program did not come up";
     ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.windows().value("modal").toString() == "loginWindow"; }))
         << "no login window";
   }
@@ -69,6 +71,14 @@ class SignIn : public ::testing::Test {
     app.call({{"cmd", "set_checked"}, {"window", "loginWindow"}, {"name", "checkBox"}, {"checked", remember}});
     ASSERT_TRUE(app.click("loginWindow", "pushButton"));
     ASSERT_TRUE(waitMain()) << app.modalText().toStdString();
+  }
+  // The login window's countdowns are stepped by hand (the program started with a tick of
+  // an hour), so a text that stands for one tick is read for sure.
+  static QStringList handCountdown() { return {QStringLiteral("ORVA_COUNTDOWN_TICK_MS=3600000")}; }
+  void stepCountdown(int steps) {
+    for (int i = 0; i < steps; ++i)
+      ASSERT_TRUE(
+          app.call({{"cmd", "invoke"}, {"window", "loginWindow"}, {"method", "stepCountdown"}}).value("ok").toBool());
   }
   bool waitMain() {
     return ProgramDriver::waitFor([&] { return app.visible("mainWindow", "mainWindow"); });
@@ -239,7 +249,7 @@ TEST_F(SignIn, WrongPasswordAndUnknownUserShowTheirTexts) {
 }
 
 TEST_F(SignIn, RegisterActivateAndSignIn) {
-  startProgram();
+  startProgram(handCountdown());
   const QString user = QStringLiteral("newcomer@orvane.test");
   ASSERT_TRUE(app.click("loginWindow", "label_5"));
   ASSERT_TRUE(app.setText("loginWindow", "lineEdit_4", user));
@@ -256,10 +266,14 @@ TEST_F(SignIn, RegisterActivateAndSignIn) {
   EXPECT_EQ(app.text("loginWindow", "lineEdit_6"), user);
   EXPECT_EQ(app.text("loginWindow", "label_14"), QStringLiteral("Verification code was sent to your email"));
   EXPECT_FALSE(app.visible("loginWindow", "pushButton_4")) << "\"Send again\" waits for the countdown";
-  // The countdown (one tick is 20 ms here) shows its seconds and then offers "Send again".
-  ASSERT_TRUE(
-      ProgramDriver::waitFor([&] { return app.text("loginWindow", "label_15").startsWith("Send again after"); }));
+  // The countdown shows its seconds and then offers "Send again".
+  stepCountdown(1);
+  ASSERT_TRUE(ProgramDriver::waitFor([&] {
+    return app.text("loginWindow", "label_15").simplified() == QStringLiteral("Send again after 59 seconds");
+  })) << app.text("loginWindow", "label_15").toStdString();
   app.screenshot(QStringLiteral("activation_countdown"));
+  EXPECT_FALSE(app.visible("loginWindow", "pushButton_4"));
+  stepCountdown(59);
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("loginWindow", "pushButton_4"); }));
   EXPECT_TRUE(app.text("loginWindow", "label_15").isEmpty());
   const std::string first = sim.call("cloud.outbox", "{\"user\":\"newcomer@orvane.test\"}").str("last_code");
@@ -286,7 +300,7 @@ TEST_F(SignIn, RegisterActivateAndSignIn) {
 }
 
 TEST_F(SignIn, PasswordRecoveryOnTheLoginWindow) {
-  startProgram();
+  startProgram(handCountdown());
   ASSERT_TRUE(app.click("loginWindow", "label_4"));
   // The phone mode changes the hint; an empty account is refused at the field.
   ASSERT_TRUE(app.call({{"cmd", "click"}, {"window", "loginWindow"}, {"name", "toolButton_6"}}).value("ok").toBool());
@@ -304,7 +318,14 @@ TEST_F(SignIn, PasswordRecoveryOnTheLoginWindow) {
   EXPECT_EQ(app.text("loginWindow", "label_11"),
             QStringLiteral("Verification code has been sent to the email %1").arg(kDemo));
   EXPECT_FALSE(app.find("loginWindow", "pushButton_7").value("enabled").toBool());
+  stepCountdown(1);
+  // (It may take two lines to fit.)
+  ASSERT_TRUE(ProgramDriver::waitFor([&] {
+    return app.text("loginWindow", "pushButton_7").simplified() == QStringLiteral("Send again after 59 seconds");
+  })) << app.text("loginWindow", "pushButton_7").toStdString();
+  EXPECT_FALSE(app.find("loginWindow", "pushButton_7").value("enabled").toBool());
   expectWhole("code sent, counting down");
+  stepCountdown(59);
   ASSERT_TRUE(
       ProgramDriver::waitFor([&] { return app.find("loginWindow", "pushButton_7").value("enabled").toBool(); }));
   EXPECT_EQ(app.text("loginWindow", "pushButton_7"), QStringLiteral("Re send"));
@@ -578,11 +599,25 @@ TEST_F(SignIn, ASilentServerKeepsTheWindowAliveUntilTheTimeOut) {
         return app.call({{"cmd", "find"}, {"class", "loadingWidget"}}).value("visible").toBool();
       },
       5000));
+  // The busy animation paints on: pictures are taken until one differs from the first or
+  // the call ended (read back from the test's own folder; the kept copies go beside the
+  // other screenshots).
+  const QString own = QString::fromStdString(orvatest::privateHome());
+  app.call({{"cmd", "screenshot"}, {"path", own + "/busy_1.png"}});
+  const QImage first(own + "/busy_1.png");
+  bool painted = false;
+  ProgramDriver::waitFor([&] {
+    app.call({{"cmd", "screenshot"}, {"path", own + "/busy_2.png"}});
+    painted = QImage(own + "/busy_2.png") != first;
+    return painted || !app.call({{"cmd", "find"}, {"class", "loadingWidget"}}).value("visible").toBool();
+  });
+  EXPECT_FALSE(first.isNull());
+  EXPECT_TRUE(painted) << "the busy animation kept painting while the call waited";
   const QString dir = QString::fromStdString(orvatest::artifactDir("signin"));
-  app.call({{"cmd", "screenshot"}, {"path", dir + "/busy_1.png"}});
-  ProgramDriver::waitFor([] { return false; }, 400);
-  app.call({{"cmd", "screenshot"}, {"path", dir + "/busy_2.png"}});
-  EXPECT_NE(QImage(dir + "/busy_1.png"), QImage(dir + "/busy_2.png")) << "the busy animation kept painting";
+  for (const char *name : {"/busy_1.png", "/busy_2.png"}) {
+    QFile::remove(dir + name);
+    QFile::copy(own + name, dir + name);
+  }
   QString text;
   ASSERT_TRUE(app.waitModal("myMessageBox", &text, 20000));
   EXPECT_EQ(text, QStringLiteral("Modify the signature failure!"));

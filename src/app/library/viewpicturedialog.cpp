@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
+#include <QThread>
 #include <QThreadPool>
 
 #include "core/kit/applog.h"
@@ -139,6 +140,7 @@ void viewPictureDialog::loadCurrent() {
   const int generation = ++m_generation;
   m_placeholder = true;
   m_picture = greyPlaceholder();
+  m_readOn = nullptr;
   m_loading = m_index >= 0 && m_index < m_names.size();
   update();
   if (!m_loading) return;
@@ -146,18 +148,20 @@ void viewPictureDialog::loadCurrent() {
   QPointer<viewPictureDialog> self(this);
   QThreadPool::globalInstance()->start(QRunnable::create([self, path, generation] {
     const QImage picture = loadPicture(path);
+    QThread *readOn = QThread::currentThread();
     QMetaObject::invokeMethod(
         qApp,
-        [self, generation, picture] {
-          if (self) self->pictureLoaded(generation, picture);
+        [self, generation, picture, readOn] {
+          if (self) self->pictureLoaded(generation, picture, readOn);
         },
         Qt::QueuedConnection);
   }));
 }
 
-void viewPictureDialog::pictureLoaded(int generation, const QImage &picture) {
+void viewPictureDialog::pictureLoaded(int generation, const QImage &picture, QThread *readOn) {
   if (generation != m_generation) return;
   m_loading = false;
+  m_readOn = readOn;
   m_placeholder = picture.isNull();
   m_picture = m_placeholder ? greyPlaceholder() : QPixmap::fromImage(picture);
   update();

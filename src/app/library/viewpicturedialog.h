@@ -14,6 +14,7 @@
 
 class QAction;
 class QImage;
+class QThread;
 class videoFlapToolButton;
 
 namespace Ui {
@@ -53,6 +54,8 @@ class viewPictureDialog : public QDialog {
   bool isLoading() const { return m_loading; }
   // The size of what is on show.
   QSize pictureSize() const { return m_picture.size(); }
+  // The thread the file on show was read on (null before it came; tests).
+  QThread *readOn() const { return m_readOn; }
   QAction *previousAction() const { return m_previous; }
   QAction *nextAction() const { return m_next; }
   QAction *deleteAction() const { return m_delete; }
@@ -75,7 +78,7 @@ class viewPictureDialog : public QDialog {
  private:
   void showAt(int index);
   void loadCurrent();
-  void pictureLoaded(int generation, const QImage &picture);
+  void pictureLoaded(int generation, const QImage &picture, QThread *readOn);
 
   QPoint m_dragOffset;
   Ui::viewPictureDialog *ui;
@@ -95,4 +98,5 @@ class viewPictureDialog : public QDialog {
   bool m_placeholder = true;
   bool m_loading = false;
   int m_generation = 0;
+  QThread *m_readOn = nullptr;
 };

@@ -442,6 +442,11 @@ void loginWindow::timerEvent(QTimerEvent *event) {
     QDialog::timerEvent(event);
     return;
   }
+  stepCountdown();
+}
+
+void loginWindow::stepCountdown() {
+  if (!m_timerId) return;
   --m_countdown;
   if (m_countdown <= 0) {
     if (m_registerCountdown) {

@@ -28,6 +28,9 @@ class loginWindow : public QDialog {
   Ui::loginWindow *form() const { return ui; }
   int countdown() const { return m_countdown; }
   bool countdownRunning() const { return m_timerId != 0; }
+  // One second of the running countdown, what its timer does each tick (tests step it by
+  // hand, so that every text it shows can be read); nothing when none runs.
+  Q_INVOKABLE void stepCountdown();
   const QStringList &accounts() const { return m_accounts; }
   // 1 for an account with "@" (e-mail), 2 for any other (phone).
   static int accountType(const QString &account);

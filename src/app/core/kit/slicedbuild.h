@@ -24,6 +24,10 @@ class slicedBuild : public QObject {
   int built() const { return m_next; }
   bool isDone() const { return m_next >= m_count; }
 
+  // Tests: `watch` is called at the end of every slice of every builder with the number of
+  // items the slice made, before the event loop runs again; an empty one ends the watch.
+  static void watchSlices(std::function<void(const slicedBuild *, int made)> watch);
+
  signals:
   void finished();
 
