@@ -241,7 +241,9 @@ TEST_F(KindsLive, EachKindStartsAndPagesAsItsTypeSays) {
     playwidget *t = play(c.id, c.type);
     ASSERT_TRUE(t->isPlaying());
     EXPECT_EQ(int(stats(c.id).num("commands.SetChan")) - setChanBefore, c.startChans.empty() ? 0 : 1);
-    if (!c.startChans.empty()) EXPECT_EQ(chans(c.id), c.startChans);
+    if (!c.startChans.empty()) {
+      EXPECT_EQ(chans(c.id), c.startChans);
+    }
     EXPECT_EQ(int(sim->call("camera.requests", std::string("{\"id\":\"") + c.id + "\"}")["requests"]["StartVideo"]["1"]
                       .integer()),
               c.startChans.empty() ? 1 : 0)
@@ -259,7 +261,9 @@ TEST_F(KindsLive, EachKindStartsAndPagesAsItsTypeSays) {
       const int setChans = int(stats(c.id).num("commands.SetChan"));
       next->click();
       EXPECT_EQ(int(stats(c.id).num("commands.SetChan")) - setChans, c.nextChans.empty() ? 0 : 1);
-      if (!c.nextChans.empty()) EXPECT_EQ(chans(c.id), c.nextChans) << "the page's channels reached the device";
+      if (!c.nextChans.empty()) {
+        EXPECT_EQ(chans(c.id), c.nextChans) << "the page's channels reached the device";
+      }
       EXPECT_EQ(streams(c.id), c.nextStreams);
       EXPECT_TRUE(waitFor([&] { return paints(t->surface(), c.nextPainted); }, 30000)) << "the page's channels painted";
     }

@@ -228,8 +228,9 @@ TEST(OsdPreview, DragTable) {
     EXPECT_EQ(preview.nameBox()->isVisible(), c.nameShown) << "a drag neither shows nor hides a box";
     // A drag never takes a box out of the picture.
     for (QWidget *box : {preview.nameBox(), preview.timeBox()})
-      if (box == preview.nameBox() ? c.nameMoved : c.timeMoved)
+      if (box == preview.nameBox() ? c.nameMoved : c.timeMoved) {
         EXPECT_TRUE(area->rect().contains(box->geometry())) << box->objectName().toStdString();
+      }
   }
 }
 
