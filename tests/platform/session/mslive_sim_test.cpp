@@ -222,8 +222,15 @@ TEST_F(MsLive, AFailedStartFromTheTableLeavesNothingAndAsksAgain) {
     ASSERT_TRUE(waitRequests(asked + 1)) << i;
     ASSERT_TRUE(known(kCam, 7199)) << i;
   }
-  EXPECT_EQ(countEntries("/proc/self/task"), threads);
-  EXPECT_EQ(countEntries("/proc/self/fd"), fds);
+  // The device list's own look-ups hold a socket or a thread for a moment now and then,
+  // also when the first count was taken; ten failed starts that each kept one never settle.
+  auto settles = [](const char *dir, int n) {
+    auto until = std::chrono::steady_clock::now() + 10s;
+    while (countEntries(dir) > n && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
+    return countEntries(dir);
+  };
+  EXPECT_LE(settles("/proc/self/task", threads), threads);
+  EXPECT_LE(settles("/proc/self/fd", fds), fds);
   EXPECT_EQ(orva::session::registry_size(), sessions);
   // Once the server answers with a working media server, the next start works.
   ASSERT_TRUE(sim->call("vpolicy.set", std::string(R"({"id":")") + kCam + R"(","ms":"127.0.0.18:7100"})").ok);
