@@ -141,14 +141,16 @@ TEST_F(Nat, V2TakesTheLearntRoadNextTime) {
       orvaconnhelp h;
       ASSERT_TRUE(orvaconn_table_get(k.device, kUser, kPass, &h));
       EXPECT_EQ(h.local_usable, k.conn_type == ORVA_CONN_LAN ? 1 : 0) << k.device;
-      const double lookups = stat("cpolicy"), inits = stat("p2p.inits");
+      // A negotiation is one introduction, however many of its three P2pInit copies a
+      // busy machine made the client send before the answer came.
+      const double lookups = stat("cpolicy"), intros = stat("p2p.introductions");
       c = lib_orvaeucconn_connect(k.device, kUser, kPass);  // known: straight there
       EXPECT_EQ(lib_orvaeucconn_get_err_code(c), 0) << k.device;
       EXPECT_EQ(lib_orvaeucconn_get_conn_type(c), k.conn_type) << k.device;
       echoes(c);
       lib_orvaeucconn_close(c);
       EXPECT_EQ(stat("cpolicy"), lookups) << k.device;
-      EXPECT_EQ(stat("p2p.inits"), inits + (k.conn_type == ORVA_CONN_LAN ? 0 : 1)) << k.device;
+      EXPECT_EQ(stat("p2p.introductions"), intros + (k.conn_type == ORVA_CONN_LAN ? 0 : 1)) << k.device;
       lib_orvaeucconn_deinit();
     });
   }
