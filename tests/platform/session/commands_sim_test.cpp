@@ -966,18 +966,9 @@ TEST_F(SimCommands, ACameraBehindTheRecorderStreams) {
   orva_startvideo_rsp sv;
   ASSERT_EQ(COrvaStartVideo(ipc, 1, 3, 50, 0, &sv), 0);
   H264Check dec;
-  auto until = std::chrono::steady_clock::now() + 60s;
-  int frames = 0;
-  while (frames < 40 && std::chrono::steady_clock::now() < until) {
-    if (orva_av_data *f = COrvaReadVideo_V2(ipc)) {
-      EXPECT_TRUE(dec.feed(f));
-      COrvaDestroyAVData_v2(f);
-      ++frames;
-    } else {
-      std::this_thread::sleep_for(2ms);
-    }
-  }
-  EXPECT_EQ(frames, 40);
+  int refused = 0;
+  EXPECT_EQ(readDecoded(ipc, 40, dec, &refused), 40);
+  EXPECT_EQ(refused, 0) << "frames that do not decode";
   EXPECT_EQ(dec.width, 160);
   EXPECT_EQ(call("camera.stats", std::string(R"({"id":"NVR-0001-C2"})")).num("sessions"), 1);
 

@@ -127,18 +127,9 @@ TEST_F(DeviceList, ListedDevicesReachThePretreatmentAndTheConnectTakesTheirRoad)
   orva_startvideo_rsp sv;
   ASSERT_EQ(COrvaStartVideo(v, 1, 3, 50, 0, &sv), 0);
   H264Check dec;
-  int frames = 0;
-  const auto until = std::chrono::steady_clock::now() + 60s;
-  while (frames < 20 && std::chrono::steady_clock::now() < until) {
-    if (orva_av_data *f = COrvaReadVideo_V2(v)) {
-      EXPECT_TRUE(dec.feed(f));
-      COrvaDestroyAVData_v2(f);
-      ++frames;
-    } else {
-      std::this_thread::sleep_for(2ms);
-    }
-  }
-  EXPECT_EQ(frames, 20);
+  int refused = 0;
+  EXPECT_EQ(readDecoded(v, 20, dec, &refused), 20);
+  EXPECT_EQ(refused, 0) << "frames that do not decode";
   EXPECT_EQ(dec.width, 160);
   COrvaClean(v);
   // The connect found the device known: it queued nothing.

@@ -4,6 +4,10 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include <chrono>
+#include <thread>
+
+#include "orva/device_api.h"
 #include "orva/video.h"
 
 // Decodes one H.264 stream and counts the pictures that came out whole.
@@ -47,3 +51,21 @@ class H264Check {
   AVPacket *pkt_ = nullptr;
   bool ok_ = false;
 };
+
+// Reads n frames of a started stream (a minute at most), each judged by `dec`; gives how
+// many came. `refused` counts the frames FFmpeg refused.
+inline int readDecoded(orvavideo *v, int n, H264Check &dec, int *refused) {
+  int frames = 0;
+  *refused = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (frames < n && std::chrono::steady_clock::now() < until) {
+    if (orva_av_data *f = COrvaReadVideo_V2(v)) {
+      *refused += !dec.feed(f);
+      COrvaDestroyAVData_v2(f);
+      ++frames;
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+  return frames;
+}

@@ -130,18 +130,9 @@ TEST_F(MsLive, AKnownDeviceStartsThroughItsMediaServer) {
   orva_startvideo_rsp sv;
   ASSERT_EQ(COrvaStartVideo(res.session, 1, 3, 50, 0, &sv), 0);
   H264Check dec;
-  int frames = 0;
-  auto until = std::chrono::steady_clock::now() + 60s;
-  while (frames < 30 && std::chrono::steady_clock::now() < until) {
-    if (orva_av_data *f = COrvaReadVideo_V2(res.session)) {
-      EXPECT_TRUE(dec.feed(f));
-      COrvaDestroyAVData_v2(f);
-      ++frames;
-    } else {
-      std::this_thread::sleep_for(2ms);
-    }
-  }
-  EXPECT_EQ(frames, 30);
+  int refused = 0;
+  EXPECT_EQ(readDecoded(res.session, 30, dec, &refused), 30);
+  EXPECT_EQ(refused, 0) << "frames that do not decode";
   EXPECT_EQ(dec.width, 160);
   orva_conn_state st;
   ASSERT_EQ(COrvaGetConnQuality(res.session, &st), 0);
