@@ -4,6 +4,12 @@
 
 namespace orvatest {
 
+// The one deadline of every wait for something that will happen: it ends the wait only on
+// a hang, so a busy machine may take as long as it needs, and the wait still returns the
+// moment its condition holds. A wait that shows something does NOT happen is short and
+// says so where it stands.
+constexpr int kHangMs = 60000;
+
 // Points HOME and the XDG folders at a fresh temporary tree, so no test reads or
 // writes the user's real settings, keychain or media folders. Called by the test mains.
 void usePrivateHome();
