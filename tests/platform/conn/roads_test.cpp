@@ -145,6 +145,8 @@ TEST_F(Roads, DirectLanConnectFailures) {
       {"header code", "code", "", "CAM1", "secret9", kCam1Port, 4001},
       {"no answer", "silent", "", "CAM1", "secret9", kCam1Port, ORVA_CONN_ERR_TIMEOUT},
       {"only undecodable answers", "garbage", "", "CAM1", "secret9", kCam1Port, ORVA_CONN_ERR_TIMEOUT},
+      {"an answer under another method is passed over", "othermethod", "", "CAM1", "secret9", kCam1Port,
+       ORVA_CONN_ERR_TIMEOUT},
       {"nobody listens", "", "", "CAM1", "secret9", 30099, ORVA_CONN_ERR_CONNECT},
       {"no notice", "", "silent", "CAM1", "secret9", kCam1Port, ORVA_CONN_ERR_HS_TIMEOUT},
       {"six-byte message with the dot", "", "long", "CAM1", "secret9", kCam1Port, ORVA_CONN_ERR_HS_TIMEOUT},
@@ -255,23 +257,25 @@ TEST_F(Roads, RelayFailures) {
 }
 
 TEST_F(Roads, Upnp) {
-  orvaconn *conn = orvaconn_new();
-  std::strcpy(conn->device_id, "CAM2");
-  conn->p2pinit.has_upnp_status = true;
-  conn->p2pinit.upnp_status = 1;
-  std::strcpy(conn->p2pinit.upnp_ipaddr, kCam2Upnp);
-  conn->p2pinit.upnp_port = kCam2UpnpPort;
-  ASSERT_TRUE(orvaconn_start_worker(conn, Road::Upnp));
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!conn->cand_upnp.ready.load() && !conn->upnp_failed.load() && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_TRUE(conn->cand_upnp.ready.load());
-  conn->winner = new orvausrconn();
-  orvausrconn_take(conn->winner, &conn->cand_upnp);
-  conn->decided.store(1);
-  ASSERT_EQ(orvaconnhandshake(conn, "0.0.8", "CAM2"), 0);
-  expectCarries(conn, "CAM2", ORVA_CONN_UPNP);
-  lib_orvaeucconn_close(conn);
+  // The road takes the device's answer whatever method it comes under.
+  for (const char *auth : {"", "othermethod"}) {
+    device("CAM2", "auth", auth);
+    orvaconn *conn = orvaconn_new();
+    std::strcpy(conn->device_id, "CAM2");
+    conn->p2pinit.has_upnp_status = true;
+    conn->p2pinit.upnp_status = 1;
+    std::strcpy(conn->p2pinit.upnp_ipaddr, kCam2Upnp);
+    conn->p2pinit.upnp_port = kCam2UpnpPort;
+    conn_upnp(conn);
+    ASSERT_TRUE(conn->cand_upnp.ready.load()) << auth;
+    conn->winner = new orvausrconn();
+    orvausrconn_take(conn->winner, &conn->cand_upnp);
+    conn->decided.store(1);
+    ASSERT_EQ(orvaconnhandshake(conn, "0.0.8", "CAM2"), 0) << auth;
+    expectCarries(conn, "CAM2", ORVA_CONN_UPNP);
+    lib_orvaeucconn_close(conn);
+  }
+  device("CAM2", "auth", "");
 }
 
 TEST_F(Roads, UpnpFailures) {
