@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,6 +22,7 @@
 #include "connsim.h"
 #include "orva/config_keys.h"
 #include "orva/protocol_constants.h"
+#include "runtime/log.h"
 
 using namespace conntest;
 
@@ -118,6 +121,55 @@ class Roads : public ::testing::Test {
 orvatest::SimProcess *Roads::sim_ = nullptr;
 
 }  // namespace
+
+TEST(StreamRead, EndsAsTheStreamDoes) {
+  // One plain read on a TCP transport (a local stream stands in for it): what it returns
+  // and the line it logs. Interruptions and reads of nothing yet are tried 7 times in all.
+  struct Case {
+    const char *what;
+    bool data, peer_closed, not_a_socket;
+    int stale_errno;  // the error indicator as the read finds it
+    int result;
+    const char *line;
+  } cases[] = {
+      {"data", true, false, false, 0, 3, nullptr},
+      {"the peer closed the stream", false, true, false, 0, -1, "recv(peer1)["},
+      {"end of stream while an interruption stands", false, true, false, EINTR, -1, "recv(peer4)["},
+      {"nothing to read, again and again", false, false, false, 0, -1, "recv(peer2)["},
+      {"another failure", false, false, true, 0, -1, "recv(peer3)["},
+  };
+  for (const Case &c : cases) {
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(pipe(fds), 0);
+    fcntl(sv[0], F_SETFL, O_NONBLOCK);
+    if (c.data) {
+      ASSERT_EQ(write(sv[1], "abc", 3), 3);
+    }
+    if (c.peer_closed) close(sv[1]);
+    orvausrconn t{};
+    t.sock_type = ORVA_SOCK_TCP;
+    t.sock = c.not_a_socket ? fds[0] : sv[0];
+    char buf[16];
+    dbg_on();
+    testing::internal::CaptureStdout();
+    errno = c.stale_errno;
+    const int n = orvausrconn_recv(&t, buf, sizeof buf);
+    const std::string log = testing::internal::GetCapturedStdout();
+    if (!std::getenv("ORVA_TEST_DEBUG")) dbg_off();
+    EXPECT_EQ(n, c.result) << c.what;
+    if (c.line) {
+      EXPECT_NE(log.find(c.line), std::string::npos) << c.what << ": " << log;
+    } else {
+      EXPECT_EQ(log.find("recv(peer"), std::string::npos) << c.what << ": " << log;
+    }
+    close(sv[0]);
+    if (!c.peer_closed) close(sv[1]);
+    close(fds[0]);
+    close(fds[1]);
+  }
+}
 
 TEST_F(Roads, DirectLanConnect) {
   orvaconn *conn = lib_orvaeucconn_localconnect("CAM1", "admin", "secret9", kCam1Lan, kCam1Port);
