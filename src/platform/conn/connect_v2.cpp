@@ -209,6 +209,7 @@ void treat_batch(const std::vector<mslive_dev> &batch, orva::sys::Stop *stop) {
     auto *rec = new (std::nothrow) orvaconnhelp();
     if (!rec) {
       dbg("orvaconngetconnhelp calloc orvaconnhelp failed\n");
+      std::this_thread::sleep_for(kPassPause);
       continue;
     }
     rec->info = info;
