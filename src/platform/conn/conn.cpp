@@ -188,13 +188,15 @@ int orvausrconn_recv(orvausrconn *c, void *buf, int size) {
     return -1;
   }
   for (int attempt = 0;; ++attempt) {
-    errno = 0;
     ssize_t n = ::recv(c->sock, buf, static_cast<size_t>(size), 0);
     if (n > 0) return static_cast<int>(n);
-    int e = errno;
-    bool transient = e == EINTR || e == EINPROGRESS || e == EAGAIN || e == EWOULDBLOCK;
+    const int e = errno;
+    // Tried again: a failure that is an interruption or (on this non-blocking socket)
+    // nothing to read yet, and an end of stream while the error indicator holds an
+    // interruption or a connect in progress.
+    const bool transient = e == EINTR || e == EINPROGRESS || (n < 0 && (e == EAGAIN || e == EWOULDBLOCK));
     if (!transient) {
-      dbg(n == 0 ? "recv(peer1)[%s]\n" : "recv(peer3)[%s]\n", n == 0 ? "end of stream" : strerror(e));
+      dbg(n == 0 ? "recv(peer1)[%s]\n" : "recv(peer3)[%s]\n", strerror(e));
       return -1;
     }
     if (attempt >= 6) {

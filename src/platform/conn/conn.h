@@ -61,7 +61,7 @@ struct orvaconn {
   // thread's winner wait at once.
   std::mutex wake_mu;
   std::condition_variable wake_cv;
-  // The P2P negotiation: the P2pInit's transaction id (answers and P2pInfo must carry it),
+  // The P2P negotiation: the P2pInit's transaction id (its answer must carry it),
   // and who reads the punch socket: 0 the connecting thread, 1 the P2P worker, 2 nobody
   // any more (the worker closed it or handed its port to reliable UDP).
   uint32_t p2pinit_trans;

@@ -234,18 +234,15 @@ void p2p_nego_on_init(P2pNego &n) {
   }
 }
 
-// The device's P2pInfo: its addresses, then the P2P worker, which owns the punch socket
-// from here on.
+// The device's P2pInfo (what decodes of it; a failure is passed over): its addresses,
+// then the P2P worker, which owns the punch socket from here on.
 void p2p_nego_on_info(P2pNego &n, const orva_rpc_RpcHeader &h) {
   orvaconn *conn = n.conn;
   n.res.got_info = true;
   std::memset(&conn->p2pinfo, 0, sizeof conn->p2pinfo);
   orva_rpc_bodybuf b;
-  bool decoded = orva_rpc_body_open(&h, &b) == ORVA_BODY_OK && P2pInfo_RpcRequest_decode(&conn->p2pinfo, &b);
-  if (!decoded) {
-    dbg("%s P2pInfo does not decode\n", n.fn);
-    conn->p2p_failed.store(1);
-  } else if (n.race && !orvaconn_nat_valid()) {
+  if (orva_rpc_body_open(&h, &b) == ORVA_BODY_OK) P2pInfo_RpcRequest_decode(&conn->p2pinfo, &b);
+  if (!orvaconn_nat_valid()) {
     dbg("%s orvaconnnatcheck invalid\n", n.fn);
     conn->p2p_failed.store(1);
   } else {
@@ -261,7 +258,8 @@ void p2p_nego_on_info(P2pNego &n, const orva_rpc_RpcHeader &h) {
 }
 
 // The receive step: waits until `until` (at most 200 ms) for one datagram and takes it if
-// it is the server's, about our request. False on a socket error.
+// it is the server's: its own P2pInfo request, or its answer to our P2pInit (which carries
+// the P2pInit's transaction id). False on a socket error.
 bool p2p_nego_receive(P2pNego &n, Clock::time_point now, Clock::time_point until) {
   orvaconn *conn = n.conn;
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(until - now).count() + 1;
@@ -280,8 +278,8 @@ bool p2p_nego_receive(P2pNego &n, Clock::time_point now, Clock::time_point until
   if (len <= 0) return len == 0;
   orva_rpc_RpcHeader h;
   if (!orva_rpc_RpcHeader_decode(&h, &in)) return true;
-  // Only the P2P server speaks here, and only about our request.
-  if (from_ip != conn->p2p_srv_ip || from_port != n.srv_port || h.trans_id != conn->p2pinit_trans) {
+  // Only the P2P server speaks here.
+  if (from_ip != conn->p2p_srv_ip || from_port != n.srv_port) {
     char ft[16];
     orva_ip_to_text(from_ip, ft);
     dbg("%s ignores %s from %s:%u\n", n.fn, h.method, ft, static_cast<unsigned>(from_port));
@@ -294,6 +292,10 @@ bool p2p_nego_receive(P2pNego &n, Clock::time_point now, Clock::time_point until
   if (!n.res.got_info && std::strcmp(h.method, "P2pInfo") == 0 && h.rpc_type == ORVA_RPC_REQUEST) {
     p2p_nego_on_info(n, h);
   } else if (!n.res.got_init && std::strcmp(h.method, "P2pInit") == 0 && h.rpc_type == ORVA_RPC_RESPONSE) {
+    if (h.trans_id != conn->p2pinit_trans) {
+      dbg("%s P2pInit answer with trans_id[%u] not ours, ignored\n", n.fn, h.trans_id);
+      return true;
+    }
     std::memset(&conn->p2pinit, 0, sizeof conn->p2pinit);
     orva_rpc_bodybuf b;
     if (orva_rpc_body_open(&h, &b) != ORVA_BODY_OK || !P2pInit_RpcResponse_decode(&conn->p2pinit, &b)) {
@@ -444,8 +446,7 @@ orvaconn *orvaconnconect(const char *device_id, const char *user_name, const cha
       case OrvaPick::Local: take(&conn->cand_local); break;
       case OrvaPick::TcpOutside: take(&conn->cand_tcpout); break;
       case OrvaPick::RelayHere: {
-        uint32_t b = budget;
-        int s = orvacreatetcpsock_timeout(conn->relay_ip, conn->relay_port, nullptr, nullptr, &b);
+        int s = orvacreatetcpsock(conn->relay_ip, conn->relay_port, nullptr, nullptr);
         if (s < 0) return give_up(ORVA_CONN_ERR_CONNECT);
         orvaclosesock(s);
         if (orvaeucconnbyrelay(conn) != 0) return give_up(0);

@@ -48,8 +48,7 @@ struct Pretreatment {
   std::mutex list_mu;  // guards everything below; list_cv signals changes
   std::condition_variable list_cv;
   std::list<mslive_dev> pending;
-  std::vector<mslive_dev> inflight;  // what the pass under way took from the list
-  bool busy = false;                 // a pass is treating devices it took from the list
+  bool busy = false;  // a pass is treating devices it took from the list
   bool run = false;
   uint64_t passes = 0;
   std::thread th;
@@ -210,6 +209,7 @@ void treat_batch(const std::vector<mslive_dev> &batch, orva::sys::Stop *stop) {
     auto *rec = new (std::nothrow) orvaconnhelp();
     if (!rec) {
       dbg("orvaconngetconnhelp calloc orvaconnhelp failed\n");
+      std::this_thread::sleep_for(kPassPause);
       continue;
     }
     rec->info = info;
@@ -243,16 +243,13 @@ void th_pretreatment(orva::sys::Stop *stop) {
       dbg("th_pretreatment calloc batch failed, the pending devices are dropped\n");
     }
     p.pending.clear();
-    p.inflight.swap(all);
     p.busy = true;
     l.unlock();
-    const std::vector<mslive_dev> &taken = p.inflight;  // only this thread changes it
-    for (size_t i = 0; i < taken.size() && !orvaconn_stopping(); i += kBatch) {
-      std::vector<mslive_dev> batch(taken.begin() + i, taken.begin() + std::min(taken.size(), i + kBatch));
+    for (size_t i = 0; i < all.size() && !orvaconn_stopping(); i += kBatch) {
+      std::vector<mslive_dev> batch(all.begin() + i, all.begin() + std::min(all.size(), i + kBatch));
       treat_batch(batch, stop);
     }
     l.lock();
-    p.inflight.clear();
     p.busy = false;
     p.passes++;
     p.list_cv.notify_all();
@@ -262,15 +259,10 @@ void th_pretreatment(orva::sys::Stop *stop) {
   orva::sys::bind_stop(nullptr);
 }
 
-bool same_device(const mslive_dev &a, const mslive_dev &b) {
-  return std::strcmp(a.device_id, b.device_id) == 0 && std::strcmp(a.user_name, b.user_name) == 0 &&
-         std::strcmp(a.user_pass, b.user_pass) == 0;
-}
-
-// Queues copies of devices that are neither known nor waiting nor being treated, all at
-// once, so one pass sees the whole list (and asks for it in batches of four). A device the
-// pass under way treats is left to it: a login lists its device and its connect, not yet
-// finding it in the table, queues it too. False without memory.
+// Queues copies of the devices that the table does not know yet at the tail of the list,
+// all at once, so one pass sees the whole list (and asks for it in batches of four). A
+// device already waiting or under treatment is queued again: a connect that found no
+// record, or whose record failed it, asks for a fresh one. False without memory.
 // log name: orvaconnsetdevicelist
 bool queue_devices(const mslive_dev *devs, int count) {
   Pretreatment &p = pt();
@@ -305,10 +297,6 @@ bool queue_devices(const mslive_dev *devs, int count) {
     return false;
   }
   for (const mslive_dev &c : fresh) {
-    const auto same = [&](const mslive_dev &q) { return same_device(q, c); };
-    if (std::any_of(p.pending.begin(), p.pending.end(), same) ||
-        std::any_of(p.inflight.begin(), p.inflight.end(), same))
-      continue;
     try {
       p.pending.push_back(c);
     } catch (const std::bad_alloc &) {
@@ -394,7 +382,6 @@ void orvaconn_pretreatment_stop(void) {
   {
     std::lock_guard<std::mutex> l(p.list_mu);
     p.pending.clear();
-    p.inflight.clear();
     p.busy = false;
     p.fail_queuing = 0;
   }

@@ -100,8 +100,12 @@ bool decode_answer(const orva_rpc_msgbuf &in, int device_type, uint32_t src_ip, 
     return false;
   }
   std::memset(rec, 0, sizeof *rec);
-  if (!(cam ? SearchDevice_RpcResponse_decode(rec, &body) : SearchNVR_RpcResponse_decode(rec, &body))) {
-    dbg("%s %s_RpcResponse_decode fail!\n", fn, h.method);
+  if (cam && !SearchDevice_RpcResponse_decode(rec, &body)) {
+    dbg("%s SearchDevice_RpcResponse_decode fail!\n", fn);
+    return false;
+  }
+  if (!cam && !SearchNVR_RpcResponse_decode(rec, &body)) {
+    dbg("%s SearchNVR_RpcResponse_decode fail!\n", fn);
     return false;
   }
   // The address the answer came from, not the one the device claims.
@@ -247,8 +251,8 @@ orva_localsearch_data *merge_counted(orva_localsearch_data *bcast, orva_localsea
 }
 
 // log name: orvaeuclocalsearcyh
-orva_localsearch_data *search(int device_type, int port, int encrypt_flag, int timeout_us, const char *fn,
-                              bool log_empty, orva_localsearch_counts *counts) {
+orva_localsearch_data *localsearch_run(int device_type, int port, int encrypt_flag, int timeout_us, const char *fn,
+                                       bool log_empty, orva_localsearch_counts *counts) {
   orva_localsearch_arg a{port, encrypt_flag, timeout_us, device_type};
   const size_t bound = search_bound();
   SearchThreadArg bt{&a, false, bound, {}}, mt{&a, true, bound, {}};
@@ -277,7 +281,9 @@ orva_localsearch_data *search(int device_type, int port, int encrypt_flag, int t
       dbg("%s broadcast search is null, but muiltcast not null\n", fn);
     else
       dbg("%s broadcast search not null, but muiltcast not null\n", fn);
+    const bool both = b && m;
     list = merge_counted(b, m, bound, &c);
+    if (both) dbg("%s search over now back to user\n", fn);
   }
   if (c.over > 0)
     dbg("%s %d answers of devices beyond the bound of %zu dropped (%d answers, %d repeated)\n", fn, c.over, bound,
@@ -310,7 +316,7 @@ orva_localsearch_data *orva_localsearch_merge(orva_localsearch_data *bcast, orva
 // log name: orvaeuclocalsearch_v2
 orva_localsearch_data *orva_localsearch_counted(int device_type, int port, int encrypt_flag, int timeout_us,
                                                 orva_localsearch_counts *counts) {
-  return search(device_type, port, encrypt_flag, timeout_us, "orvaeuclocalsearch_v2", false, counts);
+  return localsearch_run(device_type, port, encrypt_flag, timeout_us, "orvaeuclocalsearch_v2", false, counts);
 }
 
 void orva_localsearch_free(orva_localsearch_data *list) {
@@ -322,10 +328,7 @@ void orva_localsearch_free(orva_localsearch_data *list) {
 }
 
 orva_localsearch_data *orvaeuclocalsearch(int port, int encrypt_flag, int timeout_us) {
-  orva_localsearch_data *r =
-      search(ORVA_DEVTYPE_ANY, port, encrypt_flag, timeout_us, "orvaeuclocalsearch", true, nullptr);
-  if (r) dbg("orvaeuclocalsearch search over now back to user\n");
-  return r;
+  return localsearch_run(ORVA_DEVTYPE_ANY, port, encrypt_flag, timeout_us, "orvaeuclocalsearch", true, nullptr);
 }
 
 orva_localsearch_data *OrvaLocalSearch(int port, int encrypt_flag, int timeout_us) {
@@ -333,7 +336,7 @@ orva_localsearch_data *OrvaLocalSearch(int port, int encrypt_flag, int timeout_u
 }
 
 orva_localsearch_data *orvaeuclocalsearch_v2(int device_type, int port, int encrypt_flag, int timeout_us) {
-  return search(device_type, port, encrypt_flag, timeout_us, "orvaeuclocalsearch_v2", false, nullptr);
+  return localsearch_run(device_type, port, encrypt_flag, timeout_us, "orvaeuclocalsearch_v2", false, nullptr);
 }
 
 orva_localsearch_data *OrvaLocalSearch_v2(int device_type, int port, int encrypt_flag, int timeout_us) {
@@ -414,14 +417,18 @@ int orvaeuclocalsearchspecialdevice(int device_type, const char *device_id, int 
   std::snprintf(s->device_id, sizeof s->device_id, "%s", device_id);
   const platform_thread_fn threads[2] = {local_broad_search_special_device, local_multicast_search_special_device};
   pthread_t th[2];
-  bool started[2] = {false, false};
-  for (int w = 0; w < 2; ++w) {
-    started[w] = platform_thread_create(&th[w], threads[w], s);
-    if (!started[w]) {
-      dbg("%s pthread_create broadcast failed: %s\n", fn, strerror(errno));
-      std::lock_guard<std::mutex> lock(s->mutex);
-      s->status[w] = 2;
-    }
+  if (!platform_thread_create(&th[0], threads[0], s)) {
+    dbg("%s pthread_create broadcast failed: %s\n", fn, strerror(errno));
+    delete s;
+    return -1;
+  }
+  if (!platform_thread_create(&th[1], threads[1], s)) {
+    // The broadcast thread reads the record: it ends before the record goes.
+    dbg("%s pthread_create multicast failed: %s\n", fn, strerror(errno));
+    s->run[0] = false;
+    platform_thread_join(th[0]);
+    delete s;
+    return -1;
   }
   {
     std::unique_lock<std::mutex> lock(s->mutex);
@@ -430,8 +437,7 @@ int orvaeuclocalsearchspecialdevice(int device_type, const char *device_id, int 
     if (s->status[0] != 0 && s->status[1] != 0) dbg("%s search  timeout\n", fn);
   }
   s->run[0] = s->run[1] = false;
-  for (int w = 0; w < 2; ++w)
-    if (started[w]) platform_thread_join(th[w]);
+  for (int w = 0; w < 2; ++w) platform_thread_join(th[w]);
   int result = -1;
   for (int w = 0; w < 2 && result != 0; ++w) {
     if (s->status[w] == 0) {
@@ -478,8 +484,22 @@ void *orvaipclocalsearch_muiltcast(void *t);
 void *orvanvrlocalsearch_broadcast(void *t);
 void *orvanvrlocalsearch_muiltcast(void *t);
 
-Responder g_ipc{"SearchDevice", orvaipclocalsearch_broadcast, orvaipclocalsearch_muiltcast};
-Responder g_nvr{"SearchNVR", orvanvrlocalsearch_broadcast, orvanvrlocalsearch_muiltcast};
+// The camera side and the recorder side, each zeroed once per process by its init.
+Responder search{"SearchDevice", orvaipclocalsearch_broadcast, orvaipclocalsearch_muiltcast};
+Responder nvrsearch{"SearchNVR", orvanvrlocalsearch_broadcast, orvanvrlocalsearch_muiltcast};
+std::atomic<bool> run_ipcsrv{false};
+std::atomic<bool> run_nvrsrc{false};
+
+void zero_responder(Responder *r) {
+  std::lock_guard<std::mutex> lock(r->lock);
+  r->running = false;
+  r->run.store(false);
+  r->bcast = r->mcast = pthread_t{};
+  r->has_bcast = r->has_mcast = false;
+  r->port = 0;
+  r->encrypt_flag = 0;
+  r->answer = SearchDevice_RpcResponse{};
+}
 
 int responder_socket(Responder *r, bool multicast) {
   if (!multicast) return orvacreateudpsock(0, r->port);
@@ -611,7 +631,10 @@ bool responder_start(Responder *r, const SearchDevice_RpcResponse *answer, uint1
   auto *mt = new ResponderThread{r, true, mfd};
   r->has_mcast = platform_thread_create(&r->mcast, r->mcast_thread, mt);
   if (!r->has_mcast) {
-    dbg("%s pthread_create muiltcast failed: %s\n", fn, strerror(errno));
+    if (r == &nvrsearch)
+      dbg("%s pthread_create muiltcast erro.\n", fn);
+    else
+      dbg("%s pthread_create muiltcast failed: %s\n", fn, strerror(errno));
     delete mt;
     orvaclosesock(mfd);
     r->run.store(false);
@@ -629,14 +652,23 @@ bool orva_localsearch_decode_request(const orva_rpc_msgbuf *in, const char *meth
   return in && method && req && decode_request(*in, method, req, "orva_localsearch_decode_request");
 }
 
+void orvaipclocalsearchinit(void) {
+  if (!run_ipcsrv.exchange(true)) zero_responder(&search);
+}
+void orvanvrlocalsearchinit(void) {
+  if (!run_nvrsrc.exchange(true)) zero_responder(&nvrsearch);
+}
+
 bool orvaipclocalsearchstart(const SearchDevice_RpcResponse *answer, uint16_t port, int encrypt_flag) {
-  return responder_start(&g_ipc, answer, port, encrypt_flag, __func__);
+  orvaipclocalsearchinit();
+  return responder_start(&search, answer, port, encrypt_flag, __func__);
 }
-void orvaipclocalsearchstop(void) { responder_stop(&g_ipc); }
+void orvaipclocalsearchstop(void) { responder_stop(&search); }
 bool orvanvrlocalsearchstart(const SearchDevice_RpcResponse *answer, uint16_t port, int encrypt_flag) {
-  return responder_start(&g_nvr, answer, port, encrypt_flag, __func__);
+  orvanvrlocalsearchinit();
+  return responder_start(&nvrsearch, answer, port, encrypt_flag, __func__);
 }
-void orvanvrlocalsearchstop(void) { responder_stop(&g_nvr); }
+void orvanvrlocalsearchstop(void) { responder_stop(&nvrsearch); }
 
 // ---- Wi-Fi by broadcast ----
 
@@ -684,15 +716,33 @@ int orvaeuclocalsetwifiap(uint16_t port, uint32_t ch_no, uint32_t tag2, const ch
 int OrvaEucLocalSetWifiAp(uint16_t port, uint32_t ch_no, uint32_t tag2, const char *ipaddr, const char *netmask,
                           const char *gateway, const char *dns_name1, const char *dns_name2, const char *essid,
                           const char *auth_key, uint32_t enc_type, int encrypt_flag, int timeout_us) {
-  const struct {
-    const char *name, *value;
-  } texts[] = {{"essId", essid},     {"authKey", auth_key},   {"ipAddr", ipaddr},     {"netMask", netmask},
-               {"gateWay", gateway}, {"dnsName1", dns_name1}, {"dnsName2", dns_name2}};
-  for (const auto &t : texts) {
-    if (!t.value) {
-      dbg("OrvaEucLocalSetWifiAp %s invalid\n", t.name);
-      return 3000;
-    }
+  if (!essid) {
+    dbg("OrvaEucLocalSetWifiAp essId invalid\n");
+    return 3000;
+  }
+  if (!auth_key) {
+    dbg("OrvaEucLocalSetWifiAp authKey invalid\n");
+    return 3000;
+  }
+  if (!ipaddr) {
+    dbg("OrvaEucLocalSetWifiAp ipAddr invalid\n");
+    return 3000;
+  }
+  if (!netmask) {
+    dbg("OrvaEucLocalSetWifiAp netMask invalid\n");
+    return 3000;
+  }
+  if (!gateway) {
+    dbg("OrvaEucLocalSetWifiAp gateWay invalid\n");
+    return 3000;
+  }
+  if (!dns_name1) {
+    dbg("OrvaEucLocalSetWifiAp dnsName1 invalid\n");
+    return 3000;
+  }
+  if (!dns_name2) {
+    dbg("OrvaEucLocalSetWifiAp dnsName2 invalid\n");
+    return 3000;
   }
   return orvaeuclocalsetwifiap(port, ch_no, tag2, ipaddr, netmask, gateway, dns_name1, dns_name2, essid, auth_key,
                                enc_type, encrypt_flag, timeout_us);
@@ -737,7 +787,6 @@ namespace {
 
 struct AppServer {
   std::mutex lock;
-  bool inited = false;
   bool running = false;
   std::atomic<bool> run{false};
   pthread_t thread{};
@@ -746,13 +795,15 @@ struct AppServer {
   std::string user_id;
   orva_searchapp_callback cb = nullptr;
 };
-AppServer g_app;
+// The app-search server, zeroed once per process by its init.
+AppServer eucsearch;
+std::atomic<bool> run_eucsrv{false};
 
 void *orvaeucsrvlocalsearch(void *arg) {
   int fd = static_cast<int>(reinterpret_cast<intptr_t>(arg)), times = 0;
-  while (g_app.run.load()) {
+  while (eucsearch.run.load()) {
     if (fd < 0) {
-      fd = orvacreateudpsock(0, g_app.port);
+      fd = orvacreateudpsock(0, eucsearch.port);
       if (fd < 0) {
         platform_sleep_ms(200);
         continue;
@@ -773,10 +824,10 @@ void *orvaeucsrvlocalsearch(void *arg) {
     SearchApp_RpcRequest req;
     if (!orva_searchapp_decode(&in, &req)) continue;
     dbg("orvaeucsrvlocalsearch times:%d\n", ++times);
-    if (g_app.user_id == req.check_str) {
-      if (g_app.cb) g_app.cb(&req);
+    if (eucsearch.user_id == req.check_str) {
+      if (eucsearch.cb) eucsearch.cb(&req);
     } else {
-      dbg("orvaeucsrvlocalsearch check_str and userId no euqal\n");
+      dbg("orvaeucsrvlocalsearch check_str and userId no euqal [%s]\n", req.check_str);
     }
   }
   if (fd >= 0) orvaclosesock(fd);
@@ -786,35 +837,38 @@ void *orvaeucsrvlocalsearch(void *arg) {
 }  // namespace
 
 void orvaeuclocalsearchinit(void) {
-  std::lock_guard<std::mutex> lock(g_app.lock);
-  if (g_app.inited) return;
-  g_app.inited = true;
-  g_app.running = false;
-  g_app.cb = nullptr;
-  g_app.user_id.clear();
+  if (run_eucsrv.exchange(true)) return;
+  std::lock_guard<std::mutex> lock(eucsearch.lock);
+  eucsearch.running = false;
+  eucsearch.run.store(false);
+  eucsearch.thread = pthread_t{};
+  eucsearch.port = 0;
+  eucsearch.value = 0;
+  eucsearch.user_id.clear();
+  eucsearch.cb = nullptr;
 }
 
 void OrvaEucSrvLoaclSearchInit(void) { orvaeuclocalsearchinit(); }
 
 bool orvaeuclocalsearchstart(orva_searchapp_callback cb, uint16_t port, const char *user_id, uint32_t value) {
-  std::lock_guard<std::mutex> lock(g_app.lock);
-  if (g_app.running) {
+  std::lock_guard<std::mutex> lock(eucsearch.lock);
+  if (eucsearch.running) {
     dbg("orvaeuclocalsearchstart is already running\n");
     return true;
   }
-  g_app.cb = cb;
-  g_app.port = port;
-  g_app.user_id = user_id ? user_id : "";
-  g_app.value = value;
-  g_app.run.store(true);
+  eucsearch.cb = cb;
+  eucsearch.port = port;
+  eucsearch.user_id = user_id ? user_id : "";
+  eucsearch.value = value;
+  eucsearch.run.store(true);
   int fd = orvacreateudpsock(0, port);  // listening once start returns
-  if (!platform_thread_create(&g_app.thread, orvaeucsrvlocalsearch,
+  if (!platform_thread_create(&eucsearch.thread, orvaeucsrvlocalsearch,
                               reinterpret_cast<void *>(static_cast<intptr_t>(fd)))) {
     orvaclosesock(fd);
-    g_app.run.store(false);
+    eucsearch.run.store(false);
     return false;
   }
-  g_app.running = true;
+  eucsearch.running = true;
   return true;
 }
 
@@ -831,11 +885,11 @@ bool OrvaEucSrvLoaclSearchStart(orva_searchapp_callback cb, uint16_t port, const
 }
 
 void orvaeuclocalsearchstop(void) {
-  std::lock_guard<std::mutex> lock(g_app.lock);
-  if (!g_app.running) return;
-  g_app.run.store(false);
-  platform_thread_join(g_app.thread);
-  g_app.running = false;
+  std::lock_guard<std::mutex> lock(eucsearch.lock);
+  if (!eucsearch.running) return;
+  eucsearch.run.store(false);
+  platform_thread_join(eucsearch.thread);
+  eucsearch.running = false;
 }
 
 void OrvaEucSrvLoaclSearchStop(void) { orvaeuclocalsearchstop(); }

@@ -71,7 +71,10 @@ int orvaeuclocalsearchspecialdevice(int device_type, const char *device_id, int 
 
 // Responders of a camera ("SearchDevice") and of a recorder ("SearchNVR"): answer every
 // search that names no device or this one, from the answer record, on the broadcast port
-// and on the multicast group. True when running (also when it already ran).
+// and on the multicast group. True when running (also when it already ran). Each side's
+// state is zeroed once per process by its init (the start calls it).
+void orvaipclocalsearchinit(void);
+void orvanvrlocalsearchinit(void);
 bool orvaipclocalsearchstart(const SearchDevice_RpcResponse *answer, uint16_t port, int encrypt_flag);
 void orvaipclocalsearchstop(void);
 bool orvanvrlocalsearchstart(const SearchDevice_RpcResponse *answer, uint16_t port, int encrypt_flag);

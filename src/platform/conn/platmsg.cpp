@@ -33,30 +33,32 @@ bool put_opt(char (&dst)[N], bool &has, const char *src, size_t max, const char 
   return true;
 }
 
+// line: the message's own "Encode ... failed: %s" line, filled with the encoder's error.
 template <class T>
-bool encode_body(orva_rpc_bodybuf *body, const pb_msgdesc_t *fields, const T &rec, const char *name) {
+bool encode_body(orva_rpc_bodybuf *body, const pb_msgdesc_t *fields, const T &rec, const char *line) {
   if (!body) {
-    std::fprintf(stderr, "Encode %s failed: %s\n", name, "no body buffer");
+    std::fprintf(stderr, line, "no body buffer");
     return false;
   }
   pb_ostream_t os = pb_ostream_from_buffer(body->buf, sizeof body->buf);
   if (!pb_encode(&os, fields, &rec)) {
-    std::fprintf(stderr, "Encode %s failed: %s\n", name, PB_GET_ERROR(&os) ? PB_GET_ERROR(&os) : "(none)");
+    std::fprintf(stderr, line, PB_GET_ERROR(&os) ? PB_GET_ERROR(&os) : "(none)");
     return false;
   }
   body->len = os.bytes_written;
   return true;
 }
 
+// line: the message's own "Decode ... failed: %s" line, filled with the decoder's error.
 template <class T>
-bool decode_body(T *rec, const orva_rpc_bodybuf *body, const pb_msgdesc_t *fields, const char *name) {
+bool decode_body(T *rec, const orva_rpc_bodybuf *body, const pb_msgdesc_t *fields, const char *line) {
   if (!rec || !body || body->len > sizeof body->buf) {
-    std::fprintf(stderr, "Decode %s failed: %s\n", name, "bad body buffer");
+    std::fprintf(stderr, line, "bad body buffer");
     return false;
   }
   pb_istream_t is = pb_istream_from_buffer(body->buf, body->len);
   if (!pb_decode(&is, fields, rec)) {
-    std::fprintf(stderr, "Decode %s failed: %s\n", name, PB_GET_ERROR(&is) ? PB_GET_ERROR(&is) : "(none)");
+    std::fprintf(stderr, line, PB_GET_ERROR(&is) ? PB_GET_ERROR(&is) : "(none)");
     return false;
   }
   return true;
@@ -99,18 +101,15 @@ bool put_credentials(T &r, uint32_t auth_type, const char *device_id, const char
 
 // A request that carries the credentials block and nothing else.
 template <class T>
-bool credentials_request(orva_rpc_bodybuf *body, const pb_msgdesc_t *fields, const char *name, uint32_t auth_type,
+bool credentials_request(orva_rpc_bodybuf *body, const pb_msgdesc_t *fields, const char *line, uint32_t auth_type,
                          const char *device_id, const char *device_hid, const char *user_name, const char *user_pass,
                          const char *unknown_line) {
   T r{};
   if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, unknown_line)) return false;
-  return encode_body(body, fields, r, name);
+  return encode_body(body, fields, r, line);
 }
 
 }  // namespace
-
-#define ORVA_DECODER(Type) \
-  bool Type##_decode(Type *rec, const orva_rpc_bodybuf *body) { return decode_body(rec, body, Type##_fields, #Type); }
 
 // ---- c2sGetServ ----
 
@@ -130,28 +129,35 @@ bool c2sGetServ_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, co
   r.srv_types_count = static_cast<pb_size_t>(srv_count);
   for (uint32_t i = 0; i < srv_count; ++i) r.srv_types[i] = srv_types[i];
   if (!put_opt(r.ver, r.has_ver, ver, sizeof r.ver - 1, "ver overflow!")) return false;
-  return encode_body(body, c2sGetServ_RpcRequest_fields, r, "c2sGetServ_RpcRequest");
+  return encode_body(body, c2sGetServ_RpcRequest_fields, r, "Encode c2sGetServ_RpcRequest failed: %s\n");
 }
-ORVA_DECODER(c2sGetServ_RpcResponse)
+bool c2sGetServ_RpcResponse_decode(c2sGetServ_RpcResponse *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, c2sGetServ_RpcResponse_fields, "Decode c2sGetServ_RpcResponse failed: %s\n");
+}
 
 // ---- GetRelayServs ----
 
 bool GetRelayServs_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, const char *device_id,
                                      const char *device_hid, const char *user_name, const char *user_pass) {
-  return credentials_request<GetRelayServs_RpcRequest>(body, GetRelayServs_RpcRequest_fields,
-                                                       "GetRelayServs_RpcRequest", auth_type, device_id, device_hid,
-                                                       user_name, user_pass, "UnKnown authType!");
+  return credentials_request<GetRelayServs_RpcRequest>(
+      body, GetRelayServs_RpcRequest_fields, "Encode GetRelayServs_RpcRequest failed: %s\n", auth_type, device_id,
+      device_hid, user_name, user_pass, "UnKnown authType!");
 }
-ORVA_DECODER(GetRelayServs_RpcResponse)
+bool GetRelayServs_RpcResponse_decode(GetRelayServs_RpcResponse *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, GetRelayServs_RpcResponse_fields, "Decode GetRelayServs_RpcResponse failed: %s\n");
+}
 
 // ---- NAT test ----
 
 bool NatOne_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, const char *device_id, const char *device_hid,
                               const char *user_name, const char *user_pass) {
-  return credentials_request<NatOne_RpcRequest>(body, NatOne_RpcRequest_fields, "NatOne_RpcRequest", auth_type,
-                                                device_id, device_hid, user_name, user_pass, "UnKown authType!");
+  return credentials_request<NatOne_RpcRequest>(body, NatOne_RpcRequest_fields, "Encode NatOne_RpcRequest failed: %s\n",
+                                                auth_type, device_id, device_hid, user_name, user_pass,
+                                                "UnKown authType!");
 }
-ORVA_DECODER(NatOne_RpcRequest)
+bool NatOne_RpcRequest_decode(NatOne_RpcRequest *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, NatOne_RpcRequest_fields, "Decode NatOne_RpcRequest failed: %s\n");
+}
 
 bool NatOne_RpcResponse_encode(orva_rpc_bodybuf *body) {
   NatOne_RpcResponse r = NatOne_RpcResponse_init_zero;
@@ -161,18 +167,24 @@ bool NatOne_RpcResponse_encode(orva_rpc_bodybuf *body) {
   std::strcpy(r.second.ip2, "127.0.0.1");
   r.second.p1 = 3;
   r.second.p2 = 4;
-  return encode_body(body, NatOne_RpcResponse_fields, r, "NatOne_RpcResponse");
+  return encode_body(body, NatOne_RpcResponse_fields, r, "Encode NatOne_RpcResponse failed: %s\n");
 }
-ORVA_DECODER(NatOne_RpcResponse)
-ORVA_DECODER(NatCheckData_RpcRequest)
+bool NatOne_RpcResponse_decode(NatOne_RpcResponse *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, NatOne_RpcResponse_fields, "Decode NatOne_RpcResponse failed: %s\n");
+}
+bool NatCheckData_RpcRequest_decode(NatCheckData_RpcRequest *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, NatCheckData_RpcRequest_fields, "Decode NatCheckData_RpcRequest failed: %s\n");
+}
 
 bool NatGetInfo_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, const char *device_id,
                                   const char *device_hid, const char *user_name, const char *user_pass) {
-  return credentials_request<NatGetInfo_RpcRequest>(body, NatGetInfo_RpcRequest_fields, "NatGetInfo_RpcRequest",
-                                                    auth_type, device_id, device_hid, user_name, user_pass,
-                                                    "UnKown authType!");
+  return credentials_request<NatGetInfo_RpcRequest>(body, NatGetInfo_RpcRequest_fields,
+                                                    "Encode NatGetInfo_RpcRequest failed: %s\n", auth_type, device_id,
+                                                    device_hid, user_name, user_pass, "UnKown authType!");
 }
-ORVA_DECODER(NatGetInfo_RpcResponse)
+bool NatGetInfo_RpcResponse_decode(NatGetInfo_RpcResponse *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, NatGetInfo_RpcResponse_fields, "Decode NatGetInfo_RpcResponse failed: %s\n");
+}
 
 // ---- PutNatInfo ----
 
@@ -212,9 +224,11 @@ bool PutNatInfo_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, co
   n.nat_type = nat_type;
   n.local_port = local_port;
   n.outside_port = outside_port;
-  return encode_body(body, PutNatInfo_RpcRequest_fields, r, "PutNatInfo_RpcRequest");
+  return encode_body(body, PutNatInfo_RpcRequest_fields, r, "Encode PutNatInfo_RpcRequest failed: %s\n");
 }
-ORVA_DECODER(PutNatInfo_RpcResponse)
+bool PutNatInfo_RpcResponse_decode(PutNatInfo_RpcResponse *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, PutNatInfo_RpcResponse_fields, "Decode PutNatInfo_RpcResponse failed: %s\n");
+}
 
 // ---- GetConnHelp ----
 
@@ -239,9 +253,11 @@ bool GetConnHelp_RpcRequest_encode(orva_rpc_bodybuf *body, const char *user_name
     std::strcpy(r.req_ids[i], device_ids[i]);
   }
   r.req_ids_count = static_cast<pb_size_t>(count);
-  return encode_body(body, GetConnHelp_RpcRequest_fields, r, "GetConnHelp_RpcRequest");
+  return encode_body(body, GetConnHelp_RpcRequest_fields, r, "Encode GetConnHelp_RpcRequest failed: %s\n");
 }
-ORVA_DECODER(GetConnHelp_RpcResponse)
+bool GetConnHelp_RpcResponse_decode(GetConnHelp_RpcResponse *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, GetConnHelp_RpcResponse_fields, "Decode GetConnHelp_RpcResponse failed: %s\n");
+}
 
 // ---- CheckSecurityKey ----
 
@@ -251,9 +267,12 @@ bool CheckSecurityKey_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_ty
   CheckSecurityKey_RpcRequest r = CheckSecurityKey_RpcRequest_init_zero;
   if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, "UnKown authType!")) return false;
   if (!put(r.security_key, security_key, ORVA_SECURITY_KEY_MAX, "securityKey overflow!")) return false;
-  return encode_body(body, CheckSecurityKey_RpcRequest_fields, r, "CheckSecurityKey_RpcRequest");
+  return encode_body(body, CheckSecurityKey_RpcRequest_fields, r, "Encode CheckSecurityKey_RpcRequest failed: %s\n");
 }
-ORVA_DECODER(CheckSecurityKey_RpcResponse)
+bool CheckSecurityKey_RpcResponse_decode(CheckSecurityKey_RpcResponse *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, CheckSecurityKey_RpcResponse_fields,
+                     "Decode CheckSecurityKey_RpcResponse failed: %s\n");
+}
 
 // ---- AppLog, ConnLog ----
 
@@ -288,7 +307,7 @@ bool AppLog_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t log_owner, const 
                               const char *log_body) {
   AppLog_RpcRequest r = AppLog_RpcRequest_init_zero;
   if (!put_log(r, log_owner, device_id, device_hid, user_name, user_pass, server_id, arg10, log_body)) return false;
-  return encode_body(body, AppLog_RpcRequest_fields, r, "AppLog_RpcRequest");
+  return encode_body(body, AppLog_RpcRequest_fields, r, "Encode AppLog_RpcRequest failed: %s\n");
 }
 
 bool ConnLog_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t log_owner, const char *device_id,
@@ -297,7 +316,7 @@ bool ConnLog_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t log_owner, const
   ConnLog_RpcRequest r = ConnLog_RpcRequest_init_zero;
   if (!put_log(r, log_owner, device_id, device_hid, user_name, user_pass, server_id, arg10, log_body)) return false;
   r.log_arg11 = arg11;
-  return encode_body(body, ConnLog_RpcRequest_fields, r, "ConnLog_RpcRequest");
+  return encode_body(body, ConnLog_RpcRequest_fields, r, "Encode ConnLog_RpcRequest failed: %s\n");
 }
 
 // ---- P2P set-up ----
@@ -333,17 +352,23 @@ bool P2pInit_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, const
     n.nat_type = nat_type;
     r.has_nat_info = true;
   }
-  return encode_body(body, P2pInit_RpcRequest_fields, r, "P2pInit_RpcRequest");
+  return encode_body(body, P2pInit_RpcRequest_fields, r, "Encode P2pInit_RpcRequest failed: %s\n");
 }
-ORVA_DECODER(P2pInit_RpcResponse)
-ORVA_DECODER(P2pInfo_RpcRequest)
+bool P2pInit_RpcResponse_decode(P2pInit_RpcResponse *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, P2pInit_RpcResponse_fields, "Decode P2pInit_RpcResponse failed: %s\n");
+}
+bool P2pInfo_RpcRequest_decode(P2pInfo_RpcRequest *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, P2pInfo_RpcRequest_fields, "Decode P2pInfo_RpcRequest failed: %s\n");
+}
 
 bool P2pConn_RpcRequest_encode(orva_rpc_bodybuf *body, const char *security_key) {
   P2pConn_RpcRequest r = P2pConn_RpcRequest_init_zero;
   if (!put(r.security_key, security_key, ORVA_SECURITY_KEY_MAX, "securityKey overflow!")) return false;
-  return encode_body(body, P2pConn_RpcRequest_fields, r, "P2pConn_RpcRequest");
+  return encode_body(body, P2pConn_RpcRequest_fields, r, "Encode P2pConn_RpcRequest failed: %s\n");
 }
-ORVA_DECODER(P2pConn_RpcRequest)
+bool P2pConn_RpcRequest_decode(P2pConn_RpcRequest *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, P2pConn_RpcRequest_fields, "Decode P2pConn_RpcRequest failed: %s\n");
+}
 
 // ---- relay ----
 
@@ -359,9 +384,11 @@ bool RelayInit_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, con
     if (!put(r.security_key, security_key, ORVA_SECURITY_KEY_MAX, "securityKey overflow!")) return false;
     r.has_security_key = true;
   }
-  return encode_body(body, RelayInit_RpcRequest_fields, r, "RelayInit_RpcRequest");
+  return encode_body(body, RelayInit_RpcRequest_fields, r, "Encode RelayInit_RpcRequest failed: %s\n");
 }
-ORVA_DECODER(RelayInit_RpcResponse)
+bool RelayInit_RpcResponse_decode(RelayInit_RpcResponse *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, RelayInit_RpcResponse_fields, "Decode RelayInit_RpcResponse failed: %s\n");
+}
 
 // ---- LocalAuth ----
 
@@ -369,34 +396,42 @@ bool LocalAuth_RpcRequest_encode(orva_rpc_bodybuf *body, const char *user_name, 
   LocalAuth_RpcRequest r = LocalAuth_RpcRequest_init_zero;
   if (!put(r.user_name, user_name, sizeof r.user_name - 1, "user_name_size overflow!")) return false;
   if (!put(r.user_pass, user_pass, sizeof r.user_pass - 1, "user_pass_size overflow!")) return false;
-  return encode_body(body, LocalAuth_RpcRequest_fields, r, "LocalAuth_RpcRequest");
+  return encode_body(body, LocalAuth_RpcRequest_fields, r, "Encode LocalAuth_RpcRequest failed: %s\n");
 }
-ORVA_DECODER(LocalAuth_RpcRequest)
+bool LocalAuth_RpcRequest_decode(LocalAuth_RpcRequest *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, LocalAuth_RpcRequest_fields, "Decode LocalAuth_RpcRequest failed: %s\n");
+}
 
 bool LocalAuth_RpcResponse_encode(orva_rpc_bodybuf *body, uint32_t auth_code, const char *security_key) {
   LocalAuth_RpcResponse r = LocalAuth_RpcResponse_init_zero;
   r.auth_code = auth_code;
   if (!put_opt(r.security_key, r.has_security_key, security_key, ORVA_SECURITY_KEY_MAX, "security_key overflow!"))
     return false;
-  return encode_body(body, LocalAuth_RpcResponse_fields, r, "LocalAuth_RpcResponse");
+  return encode_body(body, LocalAuth_RpcResponse_fields, r, "Encode LocalAuth_RpcResponse failed: %s\n");
 }
-ORVA_DECODER(LocalAuth_RpcResponse)
+bool LocalAuth_RpcResponse_decode(LocalAuth_RpcResponse *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, LocalAuth_RpcResponse_fields, "Decode LocalAuth_RpcResponse failed: %s\n");
+}
 
 // ---- EchoTest ----
 
 bool EchoTest_RpcResponse_encode(orva_rpc_bodybuf *body, const char *ans_msg) {
   EchoTest_RpcResponse r = EchoTest_RpcResponse_init_zero;
   if (!put(r.ans_msg, ans_msg, ORVA_DEVICE_ID_MAX, "ansMsg overflow!")) return false;
-  return encode_body(body, EchoTest_RpcResponse_fields, r, "EchoTest_RpcResponse");
+  return encode_body(body, EchoTest_RpcResponse_fields, r, "Encode EchoTest_RpcResponse failed: %s\n");
 }
-ORVA_DECODER(EchoTest_RpcResponse)
+bool EchoTest_RpcResponse_decode(EchoTest_RpcResponse *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, EchoTest_RpcResponse_fields, "Decode EchoTest_RpcResponse failed: %s\n");
+}
 
 bool EchoTest_RpcRequest_encode(orva_rpc_bodybuf *body, const char *check_msg) {
   EchoTest_RpcRequest r = EchoTest_RpcRequest_init_zero;
   if (!put(r.check_msg, check_msg, ORVA_DEVICE_ID_MAX, "check_msg overflow!")) return false;
-  return encode_body(body, EchoTest_RpcRequest_fields, r, "EchoTest_RpcRequest");
+  return encode_body(body, EchoTest_RpcRequest_fields, r, "Encode EchoTest_RpcRequest failed: %s\n");
 }
-ORVA_DECODER(EchoTest_RpcRequest)
+bool EchoTest_RpcRequest_decode(EchoTest_RpcRequest *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, EchoTest_RpcRequest_fields, "Decode EchoTest_RpcRequest failed: %s\n");
+}
 
 // ---- MsInit ----
 
@@ -407,15 +442,17 @@ bool MsInit_RpcRequest_encode(orva_rpc_bodybuf *body, const char *user_name, con
       !put_opt(r.user_pass, r.has_user_pass, user_pass, ORVA_USER_MAX, "user_pass overflow!"))
     return false;
   if (!put(r.req_id, req_id, ORVA_DEVICE_ID_MAX, "req_id overflow!")) return false;
-  return encode_body(body, MsInit_RpcRequest_fields, r, "MsInit_RpcRequest");
+  return encode_body(body, MsInit_RpcRequest_fields, r, "Encode MsInit_RpcRequest failed: %s\n");
 }
-ORVA_DECODER(MsInit_RpcResponse)
+bool MsInit_RpcResponse_decode(MsInit_RpcResponse *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, MsInit_RpcResponse_fields, "Decode MsInit_RpcResponse failed: %s\n");
+}
 
 // ---- codecs without a caller in the client ----
 
 bool Byebye_RpcRequest_encode(orva_rpc_bodybuf *body) {
   Byebye_RpcRequest r = Byebye_RpcRequest_init_zero;
-  return encode_body(body, Byebye_RpcRequest_fields, r, "Byebye_RpcRequest");
+  return encode_body(body, Byebye_RpcRequest_fields, r, "Encode Byebye_RpcRequest failed: %s\n");
 }
 
 bool P2pHb_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, const char *device_id, const char *device_hid,
@@ -424,67 +461,86 @@ bool P2pHb_RpcRequest_encode(orva_rpc_bodybuf *body, uint32_t auth_type, const c
   if (!put_credentials(r, auth_type, device_id, device_hid, user_name, user_pass, "UnKown authType!")) return false;
   r.has_hb_arg6 = true;
   r.hb_arg6 = arg6;
-  return encode_body(body, P2pHb_RpcRequest_fields, r, "P2pHb_RpcRequest");
+  return encode_body(body, P2pHb_RpcRequest_fields, r, "Encode P2pHb_RpcRequest failed: %s\n");
 }
-ORVA_DECODER(P2pHb_RpcResponse)
-ORVA_DECODER(P2pTrans_RpcRequest)
-ORVA_DECODER(RelayTrans_RpcRequest)
+bool P2pHb_RpcResponse_decode(P2pHb_RpcResponse *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, P2pHb_RpcResponse_fields, "Decode P2pHb_RpcResponse failed: %s\n");
+}
+bool P2pTrans_RpcRequest_decode(P2pTrans_RpcRequest *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, P2pTrans_RpcRequest_fields, "Decode P2pTrans_RpcRequest failed: %s\n");
+}
+bool RelayTrans_RpcRequest_decode(RelayTrans_RpcRequest *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, RelayTrans_RpcRequest_fields, "Decode RelayTrans_RpcRequest failed: %s\n");
+}
 
 bool LogCollect_RpcRequest_encode(orva_rpc_bodybuf *body, const char *check_msg) {
   LogCollect_RpcRequest r = LogCollect_RpcRequest_init_zero;
   if (!put_opt(r.check_msg, r.has_check_msg, check_msg, ORVA_DEVICE_ID_MAX, "check_msg_size overflow!")) return false;
-  return encode_body(body, LogCollect_RpcRequest_fields, r, "LogCollect_RpcRequest");
+  return encode_body(body, LogCollect_RpcRequest_fields, r, "Encode LogCollect_RpcRequest failed: %s\n");
 }
-ORVA_DECODER(LogCollect_RpcRequest)
+bool LogCollect_RpcRequest_decode(LogCollect_RpcRequest *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, LogCollect_RpcRequest_fields, "Decode LogCollect_RpcRequest failed: %s\n");
+}
 
 bool LogCollect_RpcResponse_encode(orva_rpc_bodybuf *body, const char *ans_msg) {
   LogCollect_RpcResponse r = LogCollect_RpcResponse_init_zero;
   if (!put_opt(r.ans_msg, r.has_ans_msg, ans_msg, ORVA_DEVICE_ID_MAX, "ans_msg_size overflow!")) return false;
-  return encode_body(body, LogCollect_RpcResponse_fields, r, "LogCollect_RpcResponse");
+  return encode_body(body, LogCollect_RpcResponse_fields, r, "Encode LogCollect_RpcResponse failed: %s\n");
 }
-ORVA_DECODER(LogCollect_RpcResponse)
+bool LogCollect_RpcResponse_decode(LogCollect_RpcResponse *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, LogCollect_RpcResponse_fields, "Decode LogCollect_RpcResponse failed: %s\n");
+}
 
 // ---- LAN search ----
 
 namespace {
 template <class T>
-bool search_request(orva_rpc_bodybuf *body, const char *device_id, const pb_msgdesc_t *fields, const char *name) {
+bool search_request(orva_rpc_bodybuf *body, const char *device_id, const pb_msgdesc_t *fields, const char *line) {
   T r{};
   if (!put_opt(r.device_id, r.has_device_id, device_id, ORVA_DEVICE_ID_MAX, "device_id_size overflow!")) return false;
-  return encode_body(body, fields, r, name);
+  return encode_body(body, fields, r, line);
 }
 }  // namespace
 
 bool SearchDevice_RpcRequest_encode(orva_rpc_bodybuf *body, const char *device_id) {
   return search_request<SearchDevice_RpcRequest>(body, device_id, SearchDevice_RpcRequest_fields,
-                                                 "SearchDevice_RpcRequest");
+                                                 "Encode SearchDevice_RpcRequest failed: %s\n");
 }
-ORVA_DECODER(SearchDevice_RpcRequest)
+bool SearchDevice_RpcRequest_decode(SearchDevice_RpcRequest *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, SearchDevice_RpcRequest_fields, "Decode SearchDevice_RpcRequest failed: %s\n");
+}
 
 bool SearchNVR_RpcRequest_encode(orva_rpc_bodybuf *body, const char *device_id) {
-  return search_request<SearchNVR_RpcRequest>(body, device_id, SearchNVR_RpcRequest_fields, "SearchNVR_RpcRequest");
+  return search_request<SearchNVR_RpcRequest>(body, device_id, SearchNVR_RpcRequest_fields,
+                                              "Encode SearchNVR_RpcRequest failed: %s\n");
 }
-ORVA_DECODER(SearchNVR_RpcRequest)
+bool SearchNVR_RpcRequest_decode(SearchNVR_RpcRequest *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, SearchNVR_RpcRequest_fields, "Decode SearchNVR_RpcRequest failed: %s\n");
+}
 
 bool SearchDevice_RpcResponse_encode(orva_rpc_bodybuf *body, const SearchDevice_RpcResponse *rsp) {
   if (!rsp) return false;
-  return encode_body(body, SearchDevice_RpcResponse_fields, *rsp, "SearchDevice_RpcResponse");
+  return encode_body(body, SearchDevice_RpcResponse_fields, *rsp, "Encode SearchDevice_RpcResponse failed: %s\n");
 }
-ORVA_DECODER(SearchDevice_RpcResponse)
+bool SearchDevice_RpcResponse_decode(SearchDevice_RpcResponse *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, SearchDevice_RpcResponse_fields, "Decode SearchDevice_RpcResponse failed: %s\n");
+}
 
 // Both answers have the same fields; one record type serves them.
 bool SearchNVR_RpcResponse_encode(orva_rpc_bodybuf *body, const SearchDevice_RpcResponse *rsp) {
   if (!rsp) return false;
-  return encode_body(body, SearchDevice_RpcResponse_fields, *rsp, "SearchNVR_RpcResponse");
+  return encode_body(body, SearchDevice_RpcResponse_fields, *rsp, "Encode SearchNVR_RpcResponse failed: %s\n");
 }
 bool SearchNVR_RpcResponse_decode(SearchDevice_RpcResponse *rsp, const orva_rpc_bodybuf *body) {
-  return decode_body(rsp, body, SearchDevice_RpcResponse_fields, "SearchNVR_RpcResponse");
+  return decode_body(rsp, body, SearchDevice_RpcResponse_fields, "Decode SearchNVR_RpcResponse failed: %s\n");
 }
 
 bool SearchApp_RpcRequest_encode(orva_rpc_bodybuf *body, const char *check_str, const char *device_id) {
   SearchApp_RpcRequest r = SearchApp_RpcRequest_init_zero;
   if (!put(r.check_str, check_str, sizeof r.check_str - 1, "check_str overflow!")) return false;
   if (!put(r.device_id, device_id, ORVA_DEVICE_ID_MAX, "device_id overflow!")) return false;
-  return encode_body(body, SearchApp_RpcRequest_fields, r, "SearchApp_RpcRequest");
+  return encode_body(body, SearchApp_RpcRequest_fields, r, "Encode SearchApp_RpcRequest failed: %s\n");
 }
-ORVA_DECODER(SearchApp_RpcRequest)
+bool SearchApp_RpcRequest_decode(SearchApp_RpcRequest *rec, const orva_rpc_bodybuf *body) {
+  return decode_body(rec, body, SearchApp_RpcRequest_fields, "Decode SearchApp_RpcRequest failed: %s\n");
+}

@@ -106,7 +106,7 @@ void *th_p2ppunrecv(void *arg) {
       std::memset(&req, 0, sizeof req);
       if (orva_rpc_body_open(&h, &b) != ORVA_BODY_OK || !P2pConn_RpcRequest_decode(&req, &b)) continue;
       if (std::strcmp(req.security_key, p->security_key) != 0) {
-        dbg("th_p2ppunrecv peer's security_key not matched, ignored\n");  // neither key is logged
+        dbg("peer's security_key[%s] not matched[%s]\n", "***", "***");  // neither key is logged
         continue;
       }
       if (pack(ip, port) != p->peer.load()) {

@@ -37,8 +37,6 @@
 #include "conn/rpc.h"
 #include "conn/srvclient.h"
 #include "conn/srvport.h"
-#include "orva/config.h"
-#include "orva/config_keys.h"
 #include "orva/protocol_constants.h"
 #include "runtime/log.h"
 #include "runtime/message_queue.h"
@@ -54,6 +52,7 @@ constexpr size_t kCallbackQueue = 64;
 constexpr auto kReconnectPause = std::chrono::seconds(3);
 constexpr uint32_t kReadWaitUs = 500000;
 constexpr auto kQueueStep = std::chrono::milliseconds(200);
+constexpr auto kHbTick = std::chrono::milliseconds(100);
 // Heartbeats that may go unanswered: the next one due after these reconnects instead. Its
 // log line keeps the wording log readers know ("three heartbeats not answered").
 constexpr int kHbMaxMissed = 4;
@@ -85,9 +84,9 @@ struct Delivery {
   uint64_t ack_ticket;    // the acknowledgement that must have left first (0 none)
 };
 
-struct PushCore {
-  std::mutex init_lock;   // lib_eucpushinit / deinit
-  std::mutex start_lock;  // lib_eucpushstart / stop
+struct orvaeucpushcore {
+  std::mutex orvaeucpush_init_lock;  // lib_eucpushinit / deinit
+  std::mutex start_lock;             // lib_eucpushstart / stop
   std::atomic<bool> inited{false};
   std::atomic<bool> started{false};
 
@@ -104,10 +103,10 @@ struct PushCore {
   std::atomic<bool> run{false};
   std::atomic<bool> connected{false};  // conn is set (read without the lock)
   std::atomic<int> unanswered{0};
-  std::atomic<int64_t> last_hb_ms{0};  // steady clock, ms; 0: none sent since the login
-  std::atomic<uint32_t> hb_interval_ms{0};
-  std::atomic<uint64_t> queued{0};   // messages given to the write queue
-  std::atomic<uint64_t> handled{0};  // messages the write thread has sent or dropped
+  std::atomic<int64_t> last_hb_ms{0};      // steady clock, ms; 0: none sent since the login
+  std::atomic<uint32_t> hb_interval_s{0};  // whole seconds; 0: a heartbeat on every tick
+  std::atomic<uint64_t> queued{0};         // messages given to the write queue
+  std::atomic<uint64_t> handled{0};        // messages the write thread has sent or dropped
   void *user = nullptr;
   orva_push_callback callback = nullptr;
 
@@ -116,8 +115,8 @@ struct PushCore {
   std::thread parse, read, write, hb, cb;
 };
 
-PushCore &core() {
-  static PushCore *c = new PushCore;  // lives for the process
+orvaeucpushcore &core() {
+  static orvaeucpushcore *c = new orvaeucpushcore;  // lives for the process
   return *c;
 }
 
@@ -134,15 +133,10 @@ int64_t now_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
 }
 
-uint32_t interval_ms() {
-  uint32_t v = core().hb_interval_ms.load();
-  if (v) return v;
-  long d = orva::config_get_int(ORVA_CFG_PUSH_HB_INTERVAL_MS, ORVA_CFG_PUSH_HB_INTERVAL_MS_DEF);
-  return d > 0 ? static_cast<uint32_t>(d) : ORVA_CFG_PUSH_HB_INTERVAL_MS_DEF;
-}
+int64_t interval_ms() { return static_cast<int64_t>(core().hb_interval_s.load()) * 1000; }
 
 void notify() {
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   { std::lock_guard<std::mutex> l(c.mu); }
   c.cv.notify_all();
 }
@@ -150,13 +144,13 @@ void notify() {
 // Waits for pred, the stop or the bound, whichever comes first.
 template <class Pred>
 void wait_for(Clock::duration bound, Pred pred) {
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   std::unique_lock<std::mutex> l(c.mu);
   c.cv.wait_for(l, bound, [&] { return !c.run.load() || pred(); });
 }
 
 ConnRef current() {
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   std::lock_guard<std::mutex> l(c.mu);
   return c.conn;
 }
@@ -166,7 +160,7 @@ ConnRef current() {
 // The descriptor itself closes when the last holder of k lets go.
 void retire(const ConnRef &k) {
   if (!k) return;
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   {
     std::lock_guard<std::mutex> l(c.mu);
     if (c.conn == k) {
@@ -189,7 +183,7 @@ void free_slots(message_queue *q) {
 // of the message (its place in the order of sending), or 0 when it was not queued. With
 // wait, a full queue is waited for (until the stop); without, the message is dropped.
 uint64_t orvaeucpushwritecmd(const orva_push_msgbuf &msg, uint32_t cmd, uint64_t conn, bool wait) {
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   void *slot = message_queue_message_alloc(&c.write_q);
   while (!slot && wait && c.run.load()) {
     wait_for(kQueueStep, [&] { return false; });
@@ -218,7 +212,7 @@ uint64_t orvaeucpushwritecmd(const orva_push_msgbuf &msg, uint32_t cmd, uint64_t
 }
 
 int orvaecupushcreatesockandauth() {
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   const char *fn = __func__;
   std::string user, pass;
   uint32_t ip;
@@ -267,12 +261,6 @@ int orvaecupushcreatesockandauth() {
     orvaclosesock(fd);
     return -1;
   }
-  // Only the answer to this login counts.
-  if (h.cmd != ORVA_PUSH_CMD_EUCAUTH || h.rpc_type != ORVA_RPC_RESPONSE || h.seq != seq) {
-    dbg("%s answer cmd[%u] seq[%u] is not ours\n", fn, h.cmd, h.seq);
-    orvaclosesock(fd);
-    return -1;
-  }
   if (h.has_code && h.code != 0) {
     dbg("%s rpc_header_v2.code:%d\n", fn, static_cast<int>(h.code));
     orvaclosesock(fd);
@@ -287,7 +275,7 @@ int orvaecupushcreatesockandauth() {
 bool connect_once() {
   int fd = orvaecupushcreatesockandauth();
   if (fd < 0) return false;
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   {
     std::lock_guard<std::mutex> l(c.mu);
     c.conn = std::make_shared<Conn>(fd, ++c.conn_gen);
@@ -298,7 +286,7 @@ bool connect_once() {
 }
 
 void deliver(Delivery d) {
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   std::unique_lock<std::mutex> l(c.mu);
   c.cv.wait(l, [&] { return !c.run.load() || c.deliveries.size() < kCallbackQueue; });
   if (!c.run.load()) {
@@ -311,7 +299,7 @@ void deliver(Delivery d) {
 }
 
 void th_push_read() {
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   auto *buf = static_cast<unsigned char *>(std::malloc(ORVA_PUSH_READ_MAX));
   if (!buf) {
     deliver({ORVA_PUSH_CB_NOMEM, nullptr, 0});
@@ -371,7 +359,7 @@ void th_push_read() {
 // The parse thread's step over one message: the parse proper, then the heartbeat count or
 // the acknowledgement and the delivery.
 void parse_one(const unsigned char *data, uint32_t len) {
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   orva_push_in in;
   orva_push_parse_msg(data, len, &in);
   if (in.kind == ORVA_PUSH_IN_HB_ANSWER) {
@@ -388,7 +376,7 @@ void parse_one(const unsigned char *data, uint32_t len) {
 }
 
 void th_push_parse() {
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   while (c.run.load()) {
     auto *s = static_cast<Slot *>(message_queue_message_get_timeout(&c.parse_q, 100));
     if (!s) continue;
@@ -403,7 +391,7 @@ void th_push_parse() {
 }
 
 void th_push_write() {
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   Slot slot{};
   bool holding = false;  // slot is taken and not yet sent
   bool again = false;    // ... and its send failed once already
@@ -453,7 +441,7 @@ void th_push_write() {
 }
 
 void th_push_heartbeat() {
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   while (c.run.load()) {
     const ConnRef k = current();
     if (!k) {
@@ -481,6 +469,8 @@ void th_push_heartbeat() {
       }
       orvaeucpushwritecmd(msg, ORVA_PUSH_CMD_CONNHB, k->gen, false);
       c.last_hb_ms.store(now == 0 ? 1 : now);
+      // The next look comes a tick later (with no interval set, the next heartbeat too).
+      wait_for(kHbTick, [&] { return c.conn != k; });
       continue;
     }
     // Until the next heartbeat is due, a new interval is set or the connection changes.
@@ -491,8 +481,10 @@ void th_push_heartbeat() {
   dbg("th_push_heartbeat:[%lu] thread exit\n", tid());
 }
 
-void th_push_callback() {
-  PushCore &c = core();
+// The callback thread: the application hears of the messages one at a time, in order, each
+// record freed after its call.
+void push_do_callback() {
+  orvaeucpushcore &c = core();
   std::unique_lock<std::mutex> l(c.mu);
   while (c.run.load()) {
     c.cv.wait(l, [&] { return !c.run.load() || !c.deliveries.empty(); });
@@ -518,7 +510,7 @@ void th_push_callback() {
 
 // log name: lib_eucpushstop
 void join_all() {
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   for (std::thread *t : {&c.parse, &c.read, &c.write, &c.hb, &c.cb}) {
     if (t->joinable()) {
       t->join();
@@ -528,7 +520,7 @@ void join_all() {
 }
 
 void stop_locked() {
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   c.run.store(false);
   // A reader waiting on the socket wakes at once.
   retire(current());
@@ -554,12 +546,12 @@ void push_set_step_hook(PushStepHook hook, void *user) {
 extern "C" {
 
 int lib_eucpushinit(void) {
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   if (c.inited.load()) {
     dbg("lib_eucpushinit already init1\n");
     return 0;
   }
-  std::lock_guard<std::mutex> l(c.init_lock);
+  std::lock_guard<std::mutex> l(c.orvaeucpush_init_lock);
   if (c.inited.load()) {
     dbg("lib_eucpushinit already init2\n");
     return 0;
@@ -582,7 +574,7 @@ int lib_eucpushsetaccount(const char *user_id, const char *user_pass) {
     dbg("lib_eucpushsetaccount user_pass invalid\n");
     return -1;
   }
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   std::lock_guard<std::mutex> l(c.mu);
   c.user_id.assign(user_id, strnlen(user_id, ORVA_USER_MAX));
   c.user_pass.assign(user_pass, strnlen(user_pass, ORVA_USER_MAX));
@@ -593,20 +585,20 @@ int lib_eucpushsetserverip(const char *ipv4) {
   uint32_t ip = 0;
   if (orva_ipv4_setting(ipv4, &ip) != 0) return -1;
   dbg("\"%s\" is a valid IPv4 address\n", ipv4);
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   std::lock_guard<std::mutex> l(c.mu);
   c.lookup_ip = ip;
   return 0;
 }
 
 int lib_eucpushsethbinterval(uint32_t interval_us) {
-  core().hb_interval_ms.store(interval_us / 1000);
+  core().hb_interval_s.store(interval_us / 1000000);
   notify();
   return 0;
 }
 
 int lib_eucpushstart(void *user, orva_push_callback callback) {
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   if (!c.inited.load()) {
     dbg("lib_eucpushstart not init\n");
     return -1;
@@ -632,9 +624,7 @@ int lib_eucpushstart(void *user, orva_push_callback callback) {
     lookup_ip = c.lookup_ip;
   }
   c.run.store(true);
-  // The list's own order from its first port: the library's start took a port of the
-  // shared round already, and the lookup would never ask the first one.
-  uint16_t port = orvasrvport_getvideopolicyport_base_previous_port(0);
+  uint16_t port = orvasrvport_getvideopolicyport();
   c2sGetServ_RpcResponse rsp;
   const uint32_t kinds[] = {ORVA_SRV_PUSH};
   bool found = false;
@@ -644,7 +634,7 @@ int lib_eucpushstart(void *user, orva_push_callback callback) {
       found = true;
       break;
     }
-    const uint16_t next = orvasrvport_getvideopolicyport_base_previous_port(port);
+    const uint16_t next = orvasrvport_getvideopolicyport();
     dbg("lib_eucpushstart orvagetsrv [%u] port failed try next port[%u]\n", static_cast<unsigned>(port),
         static_cast<unsigned>(next));
     port = next;
@@ -667,7 +657,7 @@ int lib_eucpushstart(void *user, orva_push_callback callback) {
   c.queued.store(0);
   c.handled.store(0);
   try {
-    c.cb = std::thread(th_push_callback);
+    c.cb = std::thread(push_do_callback);
     c.parse = std::thread(th_push_parse);
     c.read = std::thread(th_push_read);
     c.write = std::thread(th_push_write);
@@ -682,7 +672,7 @@ int lib_eucpushstart(void *user, orva_push_callback callback) {
 }
 
 void lib_eucpushstop(void) {
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   if (!c.started.load()) return;
   std::lock_guard<std::mutex> start(c.start_lock);
   if (!c.started.load()) return;
@@ -692,10 +682,10 @@ void lib_eucpushstop(void) {
 int lib_eucpushstatus(void) { return core().connected.load() ? 0 : -1; }
 
 void lib_eucpushdeinit(void) {
-  PushCore &c = core();
+  orvaeucpushcore &c = core();
   if (!c.inited.load()) return;
   lib_eucpushstop();
-  std::lock_guard<std::mutex> l(c.init_lock);
+  std::lock_guard<std::mutex> l(c.orvaeucpush_init_lock);
   if (!c.inited.load()) return;
   free_slots(&c.write_q);
   free_slots(&c.parse_q);

@@ -59,10 +59,11 @@ bool orvaconn_v1_better_pending(const orvaconn *conn, OrvaPick pick);
 bool orvaconn_p2p_side_failed(const orvaconn *conn);
 
 // The P2P negotiation on the punch socket: P2pInit to the P2P server (three times), then
-// the server's answer and the device's P2pInfo, each taken only from the server's address
-// with the P2pInit's transaction id. The race mode (v1) starts the UPnP and LAN workers on
-// the answer; both modes start the P2P worker on the P2pInfo. Waits at most (budget +
-// 200 ms) rounded down to 200 ms steps.
+// the server's answer (taken with the P2pInit's transaction id) and the device's P2pInfo
+// (a request of the server's own, under an id of its own), both only from the server's
+// address. The race mode (v1) starts the UPnP and LAN workers on the answer; both modes
+// start the P2P worker on the P2pInfo while the NAT check has a result. Waits at most
+// (budget + 200 ms) rounded down to 200 ms steps.
 enum class P2pNegoMode { Race, Direct };
 struct P2pNegoResult {
   bool waited = false;        // the request went out and the wait ran

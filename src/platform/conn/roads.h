@@ -41,8 +41,8 @@ orvaconn *orvalocalconnconect(const char *device_id, const char *user_name, cons
 // Fails without a live winner.
 int orvaconnhandshake(orvaconn *conn, const char *device_ver, const char *device_id);
 
-// Numeric comparison of dotted version texts: <0, 0, >0 ("0.0.10" is above "0.0.3"); an
-// empty or missing text is below every other.
+// Device version texts compared as byte strings: <0, 0, >0 ("0.0.10" lies below "0.0.3");
+// a missing text counts as empty, which is below every other.
 int orva_version_compare(const char *a, const char *b);
 
 // The LAN login derived from a device id (32 hex characters and a zero each).

@@ -3,11 +3,14 @@
 #include <pb_decode.h>
 #include <pb_encode.h>
 #include <sys/random.h>
-#include <time.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <mutex>
 #include <string>
 
 #include "orva/config.h"
@@ -123,6 +126,27 @@ bool orva_rpc_RpcHeader_decode(orva_rpc_RpcHeader *hdr, const orva_rpc_msgbuf *m
   return true;
 }
 
+// The counter of transaction ids: seeded once (under trans_id_lock, trans_id_init telling
+// that it is) with the time-seeded C generator, modulo 65535, then one more per id.
+static std::mutex trans_id_lock;
+static std::atomic<bool> trans_id_init{false};
+static std::atomic<uint32_t> trans_id{0};
+
+uint32_t orva_counter_trans_id(void) {
+  if (!trans_id_init.load(std::memory_order_acquire)) {
+    std::lock_guard<std::mutex> l(trans_id_lock);
+    if (!trans_id_init.load(std::memory_order_relaxed)) {
+      std::srand(static_cast<unsigned>(std::time(nullptr)));
+      trans_id.store(static_cast<uint32_t>(std::rand() % 65535));
+      trans_id_init.store(true, std::memory_order_release);
+    }
+  }
+  for (;;) {
+    const uint32_t id = trans_id.fetch_add(1);
+    if (id != ORVA_TRANS_ID_EXTEND) return id;
+  }
+}
+
 uint32_t orva_next_trans_id(void) {
   uint32_t id = 0;
   for (;;) {
@@ -131,11 +155,8 @@ uint32_t orva_next_trans_id(void) {
     if (n == static_cast<ssize_t>(sizeof id) && id != ORVA_TRANS_ID_EXTEND) return id;
     if (n < 0 && errno != EINTR) break;
   }
-  // No secure source at all (not expected on Linux): fall back to the clock.
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  uint32_t t = static_cast<uint32_t>(ts.tv_nsec ^ (ts.tv_sec * 2654435761u));
-  return t == ORVA_TRANS_ID_EXTEND ? t + 1 : t;
+  // No secure source at all (not expected on Linux): the counter.
+  return orva_counter_trans_id();
 }
 
 int orva_rpc_body_open(const orva_rpc_RpcHeader *hdr, orva_rpc_bodybuf *body) {

@@ -40,9 +40,12 @@ bool orva_rpc_RpcHeader_encode(orva_rpc_msgbuf *msg, const char *version, const 
 // header.
 bool orva_rpc_RpcHeader_decode(orva_rpc_RpcHeader *hdr, const orva_rpc_msgbuf *msg);
 
-// The next transaction id: drawn from the system's secure random source; never
-// ORVA_TRANS_ID_EXTEND.
+// The next transaction id: drawn from the system's secure random source (the counter
+// below when that source fails); never ORVA_TRANS_ID_EXTEND.
 uint32_t orva_next_trans_id(void);
+// The counter's next id: the first of the process lies in 0..65534 and each later one is
+// one more, across all threads (ORVA_TRANS_ID_EXTEND is passed over).
+uint32_t orva_counter_trans_id(void);
 
 // The 32 hexadecimal characters (and a zero) that key the body of one message.
 void orva_rpc_body_key(const char *method, uint32_t trans_id, char out[33]);

@@ -80,7 +80,10 @@ XResult exchange(Exchange &x, orva_rpc_bodybuf *req, orva_rpc_RpcHeader *hdr, or
     std::memset(&in, 0, sizeof in);
     int n = orvarecvtcpmsg(fd, in.buf, sizeof in.buf);
     if (n <= 0) {
-      dbg("%s  not recv %s_rpcresponse\n", x.fn, x.method);
+      if (std::strcmp(x.method, "c2sGetServ") == 0)
+        dbg("%s  not recv c2sgetserv_rpcresponse\n", x.fn);
+      else
+        dbg("%s  not recv %s_rpcresponse\n", x.fn, x.method);
       res = XR_NOREAD;
       break;
     }
@@ -493,7 +496,11 @@ bool orvanatcheck(int sock, uint32_t trans_id, uint32_t budget_us, uint32_t encr
         info->nat_type = ORVA_NAT_OPEN_IP;
         return true;
       }
-      if (probe_other_ip) return verdict();
+      // A probe from another IP came first: whatever its source, the NAT let it in.
+      if (probe_other_ip) {
+        info->nat_type = ORVA_NAT_FULL_CONE;
+        return true;
+      }
     } else if (std::strcmp(hdr.method, "NatCheckData") == 0 && hdr.rpc_type == ORVA_RPC_REQUEST) {
       NatCheckData_RpcRequest probe;
       if (!NatCheckData_RpcRequest_decode(&probe, &body)) {

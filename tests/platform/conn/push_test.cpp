@@ -16,6 +16,7 @@
 #include "conn/pushwire.h"
 #include "connsim.h"
 #include "orva/push.h"
+#include "testsupport.h"
 
 using namespace conntest;
 using namespace std::chrono_literals;
@@ -40,13 +41,16 @@ struct Inbox {
   }
   bool waitFor(size_t n) {
     std::unique_lock<std::mutex> l(mu);
-    return cv.wait_for(l, 60s, [&] { return ids.size() >= n; });
+    return cv.wait_for(l, std::chrono::milliseconds(orvatest::kHangMs), [&] { return ids.size() >= n; });
   }
 };
 
+// An interval far beyond any test: heartbeats leave the channel alone.
+constexpr uint32_t kQuietHbUs = 60000000;
+
 template <class Pred>
 bool eventually(Pred pred) {
-  auto until = std::chrono::steady_clock::now() + 30s;
+  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(orvatest::kHangMs);
   while (!pred()) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(10ms);
@@ -124,15 +128,23 @@ TEST_F(Push, RefusesToStartWithoutInitOrCallbackAndStartsOnce) {
   ASSERT_EQ(lib_eucpushinit(), 0);
   EXPECT_EQ(lib_eucpushstart(&inbox, nullptr), -1);
   EXPECT_EQ(lib_eucpushsetserverip("push.example"), -1);
-  start(0);
+  start(kQuietHbUs);
   const double logins = stats().num("logins");
   EXPECT_EQ(lib_eucpushstart(&inbox, &Inbox::on), 0);
   EXPECT_EQ(stats().num("logins"), logins);
 }
 
+TEST_F(Push, WithNoIntervalSetAHeartbeatGoesOnEveryTick) {
+  const double before = stats().num("heartbeats");
+  start(0);
+  // Answered, so the channel stays; they keep coming without any interval to wait for.
+  ASSERT_TRUE(eventually([&] { return stats().num("heartbeats") >= before + 5; }));
+  EXPECT_EQ(lib_eucpushstatus(), 0);
+}
+
 TEST_F(Push, HeartbeatsComeAtTheSetIntervalNotOnEveryTick) {
   const double before = stats().num("heartbeats");
-  start(60000000);  // one minute
+  start(kQuietHbUs);  // one minute
   ASSERT_TRUE(eventually([&] { return stats().num("heartbeats") >= before + 1; }));
   // A message goes and comes back acknowledged; no second heartbeat meanwhile.
   ASSERT_EQ(sim_->call("push.send", R"({"count":1})").num("clients"), 1);
@@ -142,7 +154,7 @@ TEST_F(Push, HeartbeatsComeAtTheSetIntervalNotOnEveryTick) {
 }
 
 TEST_F(Push, TheServerHasTheAcknowledgementBeforeTheCallbackReturns) {
-  start(0);
+  start(kQuietHbUs);
   {
     std::lock_guard<std::mutex> l(inbox.mu);
     inbox.hold = true;
@@ -170,7 +182,7 @@ TEST_F(Push, FourUnansweredHeartbeatsBringANewLogin) {
 }
 
 TEST_F(Push, AFloodArrivesWholeAndInOrder) {
-  start(0);
+  start(kQuietHbUs);
   ASSERT_EQ(sim_->call("push.send", R"({"count":400})").num("clients"), 1);
   ASSERT_TRUE(inbox.waitFor(400));
   for (size_t i = 1; i < inbox.ids.size(); ++i)
@@ -179,7 +191,7 @@ TEST_F(Push, AFloodArrivesWholeAndInOrder) {
 }
 
 TEST_F(Push, JunkIsDroppedAndTheChannelStays) {
-  start(0);
+  start(kQuietHbUs);
   const double logins = stats().num("logins");
   ASSERT_EQ(sim_->call("push.junk").num("clients"), 1);
   ASSERT_TRUE(inbox.waitFor(1));
@@ -191,20 +203,29 @@ TEST_F(Push, JunkIsDroppedAndTheChannelStays) {
   EXPECT_EQ(lib_eucpushstatus(), 0);
 }
 
-TEST_F(Push, ALoginAnswerThatIsNotOursOrARefusalIsNoLogin) {
-  for (const char *mode : {"auth-refuse", "auth-other"}) {
-    ASSERT_TRUE(sim_->call("platform.fault", std::string("{\"server\":\"push\",\"mode\":\"") + mode + "\"}").ok);
+TEST_F(Push, ARefusedLoginIsNoLoginAnAnswerUnderAnotherSeqIsOne) {
+  // The login answer's code decides; its command and seq are not compared with the request.
+  const struct {
+    const char *mode;
+    int status;
+  } cases[] = {{"auth-refuse", -1}, {"auth-other", 0}};
+  for (const auto &c : cases) {
+    ASSERT_TRUE(sim_->call("platform.fault", std::string("{\"server\":\"push\",\"mode\":\"") + c.mode + "\"}").ok);
     const double logins = stats().num("logins"), refused = stats().num("refused");
-    lib_eucpushsethbinterval(0);
+    lib_eucpushsethbinterval(kQuietHbUs);
     ASSERT_EQ(lib_eucpushstart(&inbox, &Inbox::on), 0);
     ASSERT_TRUE(eventually([&] { return stats().num("refused") > refused || stats().num("logins") > logins; }));
-    EXPECT_EQ(lib_eucpushstatus(), -1) << mode;
+    if (c.status == 0) {
+      EXPECT_TRUE(eventually([] { return lib_eucpushstatus() == 0; })) << c.mode;
+    } else {
+      EXPECT_EQ(lib_eucpushstatus(), -1) << c.mode;
+    }
     lib_eucpushstop();
   }
 }
 
 TEST_F(Push, TheServerDroppingUsBringsANewLogin) {
-  start(0);
+  start(kQuietHbUs);
   const double logins = stats().num("logins");
   ASSERT_EQ(sim_->call("push.drop").num("clients"), 1);
   ASSERT_TRUE(eventually([&] { return stats().num("logins") >= logins + 1; }));

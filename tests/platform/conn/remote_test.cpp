@@ -175,21 +175,25 @@ TEST_F(Remote, PunchedRoadCarriesBytesBothWaysUnderTheDevicesKey) {
   lib_orvaeucconn_close(c);
 }
 
-// What the P2P server and the device may do wrong, and the road that still comes.
+// What the P2P server and the device may do wrong, and the road that still comes. The
+// server's P2pInfo is a request of its own under an id of its own: it starts the punch
+// whatever its id; an answer to the P2pInit is taken only under the P2pInit's id.
 struct FaultCase {
   const char *name;
+  const char *id;             // the device
   const char *server, *mode;  // platform.fault, or "device" for the device's punch fault
   int conn_type;
 };
 const FaultCase kFaults[] = {
-    {"p2p_server_silent", "p2p", "silent", ORVA_CONN_RELAY},
-    {"p2p_server_never_tells_the_device", "p2p", "noinfo", ORVA_CONN_RELAY},
-    {"p2p_server_answers_with_another_id", "p2p", "transid", ORVA_CONN_RELAY},
-    {"false_p2pinfo_from_elsewhere_is_ignored", "p2p", "spoof", ORVA_CONN_P2P_OUTSIDE},
-    {"junk_datagrams_are_ignored", "p2p", "junk", ORVA_CONN_P2P_OUTSIDE},
-    {"device_never_punches", "device", "silent", ORVA_CONN_RELAY},
-    {"device_punches_with_another_key", "device", "badkey", ORVA_CONN_RELAY},
-    {"device_has_no_reliable_udp", "device", "noenet", ORVA_CONN_RELAY},
+    {"p2p_server_silent", "PCAM", "p2p", "silent", ORVA_CONN_RELAY},
+    {"p2p_server_never_tells_the_device", "PCAM", "p2p", "noinfo", ORVA_CONN_RELAY},
+    // Taken, the answer would have started the UPnP road, which outranks the punch.
+    {"answer_under_another_id_is_ignored_the_p2pinfo_punches", "PUPNP", "p2p", "transid", ORVA_CONN_P2P_OUTSIDE},
+    {"false_p2pinfo_from_elsewhere_is_ignored", "PCAM", "p2p", "spoof", ORVA_CONN_P2P_OUTSIDE},
+    {"junk_datagrams_are_ignored", "PCAM", "p2p", "junk", ORVA_CONN_P2P_OUTSIDE},
+    {"device_never_punches", "PCAM", "device", "silent", ORVA_CONN_RELAY},
+    {"device_punches_with_another_key", "PCAM", "device", "badkey", ORVA_CONN_RELAY},
+    {"device_has_no_reliable_udp", "PCAM", "device", "noenet", ORVA_CONN_RELAY},
 };
 
 class RemoteFaults : public Remote, public ::testing::WithParamInterface<FaultCase> {};
@@ -197,12 +201,12 @@ class RemoteFaults : public Remote, public ::testing::WithParamInterface<FaultCa
 TEST_P(RemoteFaults, TheRoadThatWorksIsTaken) {
   const FaultCase &f = GetParam();
   if (std::string(f.server) == "device") {
-    device("PCAM", "punch", f.mode);
+    device(f.id, "punch", f.mode);
   } else {
     fault(f.server, f.mode);
   }
   const double piped = stat("relayPiped");
-  orvaconn *c = lib_orvaeucconn_connect_v1("PCAM", kUser, kPass);
+  orvaconn *c = lib_orvaeucconn_connect_v1(f.id, kUser, kPass);
   ASSERT_NE(c, nullptr);
   ASSERT_EQ(lib_orvaeucconn_get_err_code(c), 0);
   EXPECT_EQ(lib_orvaeucconn_get_conn_type(c), f.conn_type);

@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -20,6 +22,7 @@
 #include "connsim.h"
 #include "orva/config_keys.h"
 #include "orva/protocol_constants.h"
+#include "runtime/log.h"
 
 using namespace conntest;
 
@@ -119,6 +122,55 @@ orvatest::SimProcess *Roads::sim_ = nullptr;
 
 }  // namespace
 
+TEST(StreamRead, EndsAsTheStreamDoes) {
+  // One plain read on a TCP transport (a local stream stands in for it): what it returns
+  // and the line it logs. Interruptions and reads of nothing yet are tried 7 times in all.
+  struct Case {
+    const char *what;
+    bool data, peer_closed, not_a_socket;
+    int stale_errno;  // the error indicator as the read finds it
+    int result;
+    const char *line;
+  } cases[] = {
+      {"data", true, false, false, 0, 3, nullptr},
+      {"the peer closed the stream", false, true, false, 0, -1, "recv(peer1)["},
+      {"end of stream while an interruption stands", false, true, false, EINTR, -1, "recv(peer4)["},
+      {"nothing to read, again and again", false, false, false, 0, -1, "recv(peer2)["},
+      {"another failure", false, false, true, 0, -1, "recv(peer3)["},
+  };
+  for (const Case &c : cases) {
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+    int fds[2] = {-1, -1};
+    ASSERT_EQ(pipe(fds), 0);
+    fcntl(sv[0], F_SETFL, O_NONBLOCK);
+    if (c.data) {
+      ASSERT_EQ(write(sv[1], "abc", 3), 3);
+    }
+    if (c.peer_closed) close(sv[1]);
+    orvausrconn t{};
+    t.sock_type = ORVA_SOCK_TCP;
+    t.sock = c.not_a_socket ? fds[0] : sv[0];
+    char buf[16];
+    dbg_on();
+    testing::internal::CaptureStdout();
+    errno = c.stale_errno;
+    const int n = orvausrconn_recv(&t, buf, sizeof buf);
+    const std::string log = testing::internal::GetCapturedStdout();
+    if (!std::getenv("ORVA_TEST_DEBUG")) dbg_off();
+    EXPECT_EQ(n, c.result) << c.what;
+    if (c.line) {
+      EXPECT_NE(log.find(c.line), std::string::npos) << c.what << ": " << log;
+    } else {
+      EXPECT_EQ(log.find("recv(peer"), std::string::npos) << c.what << ": " << log;
+    }
+    close(sv[0]);
+    if (!c.peer_closed) close(sv[1]);
+    close(fds[0]);
+    close(fds[1]);
+  }
+}
+
 TEST_F(Roads, DirectLanConnect) {
   orvaconn *conn = lib_orvaeucconn_localconnect("CAM1", "admin", "secret9", kCam1Lan, kCam1Port);
   ASSERT_NE(conn, nullptr);
@@ -145,6 +197,8 @@ TEST_F(Roads, DirectLanConnectFailures) {
       {"header code", "code", "", "CAM1", "secret9", kCam1Port, 4001},
       {"no answer", "silent", "", "CAM1", "secret9", kCam1Port, ORVA_CONN_ERR_TIMEOUT},
       {"only undecodable answers", "garbage", "", "CAM1", "secret9", kCam1Port, ORVA_CONN_ERR_TIMEOUT},
+      {"an answer under another method is passed over", "othermethod", "", "CAM1", "secret9", kCam1Port,
+       ORVA_CONN_ERR_TIMEOUT},
       {"nobody listens", "", "", "CAM1", "secret9", 30099, ORVA_CONN_ERR_CONNECT},
       {"no notice", "", "silent", "CAM1", "secret9", kCam1Port, ORVA_CONN_ERR_HS_TIMEOUT},
       {"six-byte message with the dot", "", "long", "CAM1", "secret9", kCam1Port, ORVA_CONN_ERR_HS_TIMEOUT},
@@ -198,7 +252,7 @@ TEST_F(Roads, LanRoadWithTheDerivedLoginThenConfirmation) {
   conn->winner = new orvausrconn();
   orvausrconn_take(conn->winner, &conn->cand_local);
   EXPECT_EQ(conn->cand_local.sock, -1) << "the candidate keeps nothing";
-  ASSERT_EQ(orvaconnhandshake(conn, "0.0.10", "CAM2"), 0) << "0.0.10 is a version that waits for the notice";
+  ASSERT_EQ(orvaconnhandshake(conn, "0.0.9", "CAM2"), 0) << "0.0.9 is a version that waits for the notice";
   expectCarries(conn, "CAM2", ORVA_CONN_LAN);
   lib_orvaeucconn_close(conn);
 }
@@ -255,23 +309,25 @@ TEST_F(Roads, RelayFailures) {
 }
 
 TEST_F(Roads, Upnp) {
-  orvaconn *conn = orvaconn_new();
-  std::strcpy(conn->device_id, "CAM2");
-  conn->p2pinit.has_upnp_status = true;
-  conn->p2pinit.upnp_status = 1;
-  std::strcpy(conn->p2pinit.upnp_ipaddr, kCam2Upnp);
-  conn->p2pinit.upnp_port = kCam2UpnpPort;
-  ASSERT_TRUE(orvaconn_start_worker(conn, Road::Upnp));
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!conn->cand_upnp.ready.load() && !conn->upnp_failed.load() && std::chrono::steady_clock::now() < end)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_TRUE(conn->cand_upnp.ready.load());
-  conn->winner = new orvausrconn();
-  orvausrconn_take(conn->winner, &conn->cand_upnp);
-  conn->decided.store(1);
-  ASSERT_EQ(orvaconnhandshake(conn, "0.0.8", "CAM2"), 0);
-  expectCarries(conn, "CAM2", ORVA_CONN_UPNP);
-  lib_orvaeucconn_close(conn);
+  // The road takes the device's answer whatever method it comes under.
+  for (const char *auth : {"", "othermethod"}) {
+    device("CAM2", "auth", auth);
+    orvaconn *conn = orvaconn_new();
+    std::strcpy(conn->device_id, "CAM2");
+    conn->p2pinit.has_upnp_status = true;
+    conn->p2pinit.upnp_status = 1;
+    std::strcpy(conn->p2pinit.upnp_ipaddr, kCam2Upnp);
+    conn->p2pinit.upnp_port = kCam2UpnpPort;
+    conn_upnp(conn);
+    ASSERT_TRUE(conn->cand_upnp.ready.load()) << auth;
+    conn->winner = new orvausrconn();
+    orvausrconn_take(conn->winner, &conn->cand_upnp);
+    conn->decided.store(1);
+    ASSERT_EQ(orvaconnhandshake(conn, "0.0.8", "CAM2"), 0) << auth;
+    expectCarries(conn, "CAM2", ORVA_CONN_UPNP);
+    lib_orvaeucconn_close(conn);
+  }
+  device("CAM2", "auth", "");
 }
 
 TEST_F(Roads, UpnpFailures) {
@@ -426,14 +482,14 @@ TEST_F(Roads, ConfirmationNeedsALiveTransport) {
   }
 }
 
-TEST_F(Roads, VersionsCompareAsNumbers) {
+TEST_F(Roads, VersionsCompareAsByteStrings) {
   struct Case {
     const char *a, *b;
     int sign;
   } cases[] = {
-      {"0.0.10", "0.0.3", 1}, {"0.0.3", "0.0.3", 0}, {"0.0.4", "0.0.3", 1},
-      {"0.0.5", "0.0.6", -1}, {"", "0.0.3", -1},     {nullptr, "0.0.3", -1},
-      {"0.1", "0.0.9", 1},    {"1.0.0", "0.0.8", 1}, {"", "", 0},
+      {"0.0.10", "0.0.3", -1}, {"0.0.3", "0.0.3", 0}, {"0.0.4", "0.0.3", 1},
+      {"0.0.5", "0.0.6", -1},  {"", "0.0.3", -1},     {nullptr, "0.0.3", -1},
+      {"0.1", "0.0.9", 1},     {"1.0.0", "0.0.8", 1}, {"", "", 0},
   };
   for (auto &c : cases) {
     int r = orva_version_compare(c.a, c.b);

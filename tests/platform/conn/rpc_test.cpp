@@ -297,3 +297,25 @@ TEST(RpcFraming, TransactionIdsAreUnpredictableAndDistinctAcrossThreads) {
   for (size_t i = 1; i < got[0].size(); ++i) steps_of_one += got[0][i] == got[0][i - 1] + 1;
   EXPECT_LT(steps_of_one, 3);
 }
+
+TEST(RpcFraming, TheCounterStartsBelow65535AndCountsOnAcrossThreads) {
+  // The source of ids when the secure one fails: nothing else in this process draws on it.
+  const uint32_t first = orva_counter_trans_id();
+  EXPECT_LT(first, 65535u);
+  std::vector<std::vector<uint32_t>> got(8);
+  std::vector<std::thread> threads;
+  for (auto &g : got)
+    threads.emplace_back([&g] {
+      for (int i = 0; i < 16; ++i) g.push_back(orva_counter_trans_id());
+    });
+  for (auto &t : threads) t.join();
+  std::set<uint32_t> all;
+  for (auto &g : got) {
+    for (size_t i = 1; i < g.size(); ++i) EXPECT_GT(g[i], g[i - 1]);
+    all.insert(g.begin(), g.end());
+  }
+  // Every id once, together the next 128 after the first.
+  ASSERT_EQ(all.size(), 128u);
+  EXPECT_EQ(*all.begin(), first + 1);
+  EXPECT_EQ(*all.rbegin(), first + 128);
+}

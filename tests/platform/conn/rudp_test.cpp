@@ -250,6 +250,7 @@ TEST_F(ReliableUdp, ConfirmationOverAReliableUdpWinner) {
       {"answer larger than the buffer", EnetPeerHost::Huge, "0.0.8", -1, ORVA_CONN_ERR_RUDP_RECV, 1},
       {"version 0.0.3 sends without waiting", EnetPeerHost::Sink, "0.0.3", 0, 0, 1},
       {"no version: no confirmation", EnetPeerHost::Sink, "", 0, 0, 0},
+      {"0.0.10 lies below 0.0.3 as a byte string: no confirmation", EnetPeerHost::Sink, "0.0.10", 0, 0, 0},
   };
   for (const Case &c : cases) {
     uint16_t port = conntest::freeLoopbackPort(SOCK_DGRAM);

@@ -15,6 +15,7 @@ namespace {
 
 const uint32_t kCpolicy = epIp(ORVA_SIM_CPOLICY_EP);
 const uint16_t kCpolicyPort = epPort(ORVA_SIM_CPOLICY_EP);
+const uint16_t kNobodyPort = 22;  // on the server's address, in none of its lists
 const uint32_t kNat = epIp(ORVA_SIM_NAT_EP);
 const uint16_t kNatPort = epPort(ORVA_SIM_NAT_EP);
 constexpr uint32_t kBudget = 2000000;
@@ -106,7 +107,7 @@ TEST_F(PlatformClient, LookupFailsOnEveryFaultyAnswer) {
       orvagetsrv_once(kCpolicy, kCpolicyPort, kBudget, 1, &rsp, ORVA_AUTH_USER, "", "", "acct", "wrong", 1, kinds))
       << "the server refuses a wrong password with a code";
   EXPECT_FALSE(
-      orvagetsrv_once(kCpolicy, kCpolicyPort + 1, kBudget, 1, &rsp, ORVA_AUTH_USER, "", "", "acct", "secret", 1, kinds))
+      orvagetsrv_once(kCpolicy, kNobodyPort, kBudget, 1, &rsp, ORVA_AUTH_USER, "", "", "acct", "secret", 1, kinds))
       << "nothing listens there";
 }
 
@@ -157,7 +158,7 @@ TEST_F(PlatformClient, LogRecordsAndTheirResultCodes) {
         << c.mode;
   }
   fault("cpolicy", "");
-  EXPECT_EQ(orvaapplog(kCpolicy, kCpolicyPort + 1, 1, 2, nullptr, nullptr, "acct", "secret", nullptr, 0, "x"), 4);
+  EXPECT_EQ(orvaapplog(kCpolicy, kNobodyPort, 1, 2, nullptr, nullptr, "acct", "secret", nullptr, 0, "x"), 4);
 }
 
 TEST_F(PlatformClient, NatReportResults) {

@@ -84,6 +84,31 @@ TEST(ServerPorts, ConnectionPolicyRoundRobinFromAFreshList) {
   k.deinit();
 }
 
+TEST(ServerPorts, TheRoundGoesOnAcrossAReleaseAndABuild) {
+  // The index outlives the list: a rebuilt list answers where the round stood, or from its
+  // start when the index lies past the end of the list as built now.
+  struct Case {
+    Kind kind;
+    uint16_t first_base, last_before;  // built with first_base, taken up to last_before
+    uint16_t second_base, want;        // built again with second_base, the next answer
+  } cases[] = {
+      {KIND(connpolicy, 80), 20, 21, 20, 53},
+      {KIND(videopolicy, 1210), 1210, 143, 1, 275},
+      {KIND(p2p, 1055), 5001, 63481, 5000, 5000},  // 59 ports, then 40
+  };
+  for (auto &c : cases) {
+    c.kind.deinit();
+    ASSERT_TRUE(c.kind.init(c.first_base)) << c.kind.name;
+    while (c.kind.next() != c.last_before) {
+    }
+    EXPECT_TRUE(c.kind.deinit());
+    EXPECT_EQ(c.kind.next(), c.kind.default_port) << c.kind.name << " while released";
+    ASSERT_TRUE(c.kind.init(c.second_base)) << c.kind.name;
+    EXPECT_EQ(c.kind.next(), c.want) << c.kind.name;
+    c.kind.deinit();
+  }
+}
+
 TEST(ServerPorts, SpreadListsFromTheirBases) {
   struct Case {
     Kind kind;

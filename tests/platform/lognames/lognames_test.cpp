@@ -37,6 +37,7 @@ const std::set<std::string> kAllowed = {
     "recv unknown method: %s[%u]\\n",
     "recvdata from unknown host(port) %s:%u\\n",
     "p2p connection is ready\\n",
+    "peer's security_key[%s] not matched[%s]\\n",
     "srcNat and dstNat between  can not punch ...!\\n",
     "tryoutsideIp failed\\n",
     "EAFNOSUPPORT: %s\\n",

@@ -22,6 +22,7 @@
 #include "runtime/log.h"
 #include "session/mslive.h"
 #include "simprocess.h"
+#include "testsupport.h"
 
 using namespace std::chrono_literals;
 
@@ -137,24 +138,32 @@ TEST_F(DeviceList, ListedDevicesReachThePretreatmentAndTheConnectTakesTheirRoad)
   EXPECT_EQ(batches(), before + 2);
 }
 
-TEST_F(DeviceList, ALoginAsksThePlatformAboutItsDeviceOnce) {
-  // As the program logs in to a cloud device: the list of one, then at once the connect,
-  // which meets the device on the list or under treatment and does not queue it again.
-  for (int round = 0; round < 3; ++round) {
-    COrvaLIB_OrvaVideoUnInit();
-    up();
-    const int before = batches();
-    const mslive_dev cam = dev(kCam, 0);
-    ASSERT_EQ(COrvaSetDeviceList(1, &cam), 0);
-    orvavideo_callback cb{nullptr, nullptr};
-    orvavideo *v = COrvaInit(nullptr, kCam, kUser, kPass, &cb, 0);
-    ASSERT_NE(v, nullptr);
-    EXPECT_EQ(COrvaStartConn(v), 0) << round;
-    COrvaClean(v);
-    ASSERT_TRUE(orvaconn_pretreatment_wait_idle(30000));
-    EXPECT_EQ(batches(), before + 1) << round;
-    EXPECT_TRUE(orvaconn_table_get(kCam, kUser, kPass, nullptr)) << round;
-  }
+TEST_F(DeviceList, ALoginsConnectQueuesItsDeviceAgainWhileThePassAsksAboutIt) {
+  // As the program logs in to a cloud device: the list of one, then the connect, which
+  // does not find the device in the table yet and queues it once more, although the pass
+  // under way is asking the platform about it. The platform hears of the device twice.
+  COrvaLIB_OrvaVideoUnInit();
+  orva_config(ORVA_CFG_CONN_TIME_BUDGET_US, "1000000");
+  up();
+  ASSERT_TRUE(sim->call("platform.fault", R"({"server":"cpolicy","mode":"helpsilent"})").ok);
+  const int before = batches();
+  const mslive_dev cam = dev(kCam, 0);
+  ASSERT_EQ(COrvaSetDeviceList(1, &cam), 0);
+  for (int i = 0; i < orvatest::kHangMs / 10 && batches() == before; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(batches(), before + 1) << "the pass never asked";
+  orvavideo_callback cb{nullptr, nullptr};
+  orvavideo *v = COrvaInit(nullptr, kCam, kUser, kPass, &cb, 0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(COrvaStartConn(v), 0);
+  COrvaClean(v);
+  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
+  EXPECT_EQ(batches(), before + 2);
+  // Asked about again and answered, the device is known.
+  ASSERT_TRUE(sim->call("platform.fault", R"({"server":"cpolicy","mode":""})").ok);
+  ASSERT_EQ(COrvaSetDeviceList(1, &cam), 0);
+  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
+  EXPECT_EQ(batches(), before + 3);
+  EXPECT_TRUE(orvaconn_table_get(kCam, kUser, kPass, nullptr));
 }
 
 TEST_F(DeviceList, AListFollowsTheLibrarysLife) {

@@ -95,10 +95,6 @@
  * push server uses the same. */
 #define ORVA_CFG_PUSH_KEY_BLOCK "push.key_block"
 #define ORVA_CFG_PUSH_KEY_BLOCK_DEF "OrvaPush2KeyBlock!v2"
-/* "push.hb_interval_ms" = 30000: time between two heartbeats of the push channel; four
- * unanswered heartbeats make the client log in again (lib_eucpushsethbinterval overrides). */
-#define ORVA_CFG_PUSH_HB_INTERVAL_MS "push.hb_interval_ms"
-#define ORVA_CFG_PUSH_HB_INTERVAL_MS_DEF 30000
 /* "lansearch.max_devices" = 1024: the most devices one LAN search keeps (far above any real
  * LAN); answers of further devices are counted, logged and dropped, so a host that floods
  * the search with forged answers cannot make it grow. */

@@ -94,8 +94,9 @@
 #define ORVA_PORT_RELAY_BASE 80
 #define ORVA_PORT_P2P_BASE 1055
 #define ORVA_PORT_NAT_DEFAULT 53
-/* The simulated world's platform servers (the connection policy hands them out). */
-#define ORVA_SIM_CPOLICY_EP "127.0.0.12:20"
+/* The simulated world's platform servers (the connection policy hands them out). The two
+ * policy servers listen on every port of their lists, as the platform's own do. */
+#define ORVA_SIM_CPOLICY_EP "127.0.0.12:20,21,53,80,81,82,83,85,86,87"
 #define ORVA_SIM_NAT_EP "127.0.0.14:53"    /* UDP test and TCP report */
 #define ORVA_SIM_NAT2_EP "127.0.0.15:1054" /* second NAT server */
 #define ORVA_SIM_NAT_PORT2 "1053"          /* second port of the NAT server's IP */
@@ -104,7 +105,7 @@
 #define ORVA_SIM_MS_EP "127.0.0.18:7100" /* media server */
 #define ORVA_SIM_PUSH_EP "127.0.0.19:5500"
 /* The video-policy server answers GetMsInfo and the push-server lookup at the video-policy host. */
-#define ORVA_SIM_VPOLICY_EP "127.0.0.11:1210"
+#define ORVA_SIM_VPOLICY_EP "127.0.0.11:1210,123,143,275,995,110,443"
 
 /* ---- device session and commands ---- */
 #define ORVA_SESSION_MAX_PACKET 262160          /* largest packet of a device session, word included */

@@ -57,7 +57,8 @@ int lib_eucpushsetaccount(const char *user_id, const char *user_pass);
 /* Dotted IPv4 address of the server that answers the push-server lookup: 0, or -1 keeping
  * the old one. */
 int lib_eucpushsetserverip(const char *ipv4);
-/* Time between heartbeats in microseconds (0: the setting "push.hb_interval_ms"). 0. */
+/* Time between heartbeats in microseconds, kept in whole seconds (0, as at start: a
+ * heartbeat on every 100 ms tick while connected). 0. */
 int lib_eucpushsethbinterval(uint32_t interval_us);
 /* Looks the push server up (four tries over the video-policy ports) and starts the
  * client: 0 started or already running; -1 not initialised, no callback, no lookup
