@@ -18,12 +18,16 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <new>
 #include <poll.h>
+#include <resolv.h>
 #include <string>
 #include <sys/socket.h>
 
@@ -49,7 +53,7 @@ constexpr int kMaxRead = 16384;
 
 std::mutex g_module_lock;
 int g_users = 0;
-WOLFSSL_CTX *g_ctx = nullptr;
+WOLFSSL_CTX *orvacloud_cyaSSL_ctx = nullptr;
 
 // log name: orva_cloud_conn_init
 WOLFSSL_CTX *make_context(orva_cloud_log_fn log) {
@@ -85,13 +89,6 @@ void close_socket(orva_cloud_conn *c) {
   c->fd = -1;
 }
 
-std::string ssl_error_text(WOLFSSL *ssl, int ret) {
-  int err = wolfSSL_get_error(ssl, ret);
-  char buf[WOLFSSL_MAX_ERROR_SZ];
-  wolfSSL_ERR_error_string_n(static_cast<unsigned long>(err), buf, sizeof buf);
-  return std::to_string(err) + " " + buf;
-}
-
 // log name: orva_cloud_conn_util_dr
 int lookup(const char *host, uint32_t *addr, orva_cloud_log_fn log) {
   if (!host) {
@@ -108,6 +105,8 @@ int lookup(const char *host, uint32_t *addr, orva_cloud_log_fn log) {
   addrinfo *res = nullptr;
   int rc = ::getaddrinfo(host, nullptr, &hints, &res);
   if (rc != 0 || !res) {
+    std::fprintf(stderr, "gethostbyname: %s\n", ::gai_strerror(rc));
+    ::res_init();  // the next lookup reads the resolver's configuration afresh
     log("orva_cloud_conn_util_dr gethostbyname for host: %s failed\n", host);
     if (res) ::freeaddrinfo(res);
     return -1;
@@ -140,8 +139,14 @@ int resolve(orva_cloud_conn *c, const char *host) {
   time_t now = std::time(nullptr);
   uint32_t a = 0;
   if (!c->has_host || c->host != host) {
-    bool first = !c->has_host;
-    c->host = host;
+    const bool first = !c->has_host;
+    try {
+      c->host = host;
+    } catch (const std::bad_alloc &) {
+      c->log(first ? "orva_cloud_conn_connect dr failed 1\n" : "orva_cloud_conn_connect dr failed 3\n");
+      c->has_host = false;
+      return -1;
+    }
     c->has_host = true;
     if (lookup(host, &a, c->log) != 0) {
       c->log(first ? "orva_cloud_conn_connect dr failed 2\n" : "orva_cloud_conn_connect dr failed 4\n");
@@ -153,9 +158,10 @@ int resolve(orva_cloud_conn *c, const char *host) {
     c->lookup_time = now;
     return 0;
   }
+  // The same host: looked up again after 359 s, or at once after a failed TCP connect
+  // (lookup time 0); a failed lookup keeps the old address and its time.
   if (c->lookup_time == 0 || now - c->lookup_time > kLookupMaxAge) {
     if (lookup(host, &a, c->log) != 0) {
-      if (c->lookup_time == 0) return -1;  // no usable old address
       c->log("orva_cloud_conn_connect waring dr not succeeded, using old value\n");
     } else {
       c->addr = a;
@@ -216,7 +222,7 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
   WOLFSSL *ssl = nullptr;
   {
     std::lock_guard<std::mutex> lock(g_module_lock);
-    if (g_ctx) ssl = wolfSSL_new(g_ctx);
+    if (orvacloud_cyaSSL_ctx) ssl = wolfSSL_new(orvacloud_cyaSSL_ctx);
   }
   if (!ssl) {
     c->log("orva_cloud_conn_connect CyaSSL_new failed\n");
@@ -226,12 +232,7 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
     wolfSSL_free(ssl);
     return -1;
   }
-  int fd;
-  if (budget)
-    fd = orva::sys::tcp_connect_budget("orva_cloud_conn_util_createtcpsock", c->addr, port, nullptr, nullptr, budget,
-                                       c->log);
-  else
-    fd = orva::sys::tcp_connect_tries("orva_cloud_conn_util_createtcpsock", c->addr, port, nullptr, nullptr, c->log);
+  int fd = orva::sys::tcp_connect(orva::sys::kCloudConnCreateTcpSock, c->addr, port, nullptr, nullptr, budget, c->log);
   if (fd < 0) {
     c->log("orva_cloud_conn_connect orva_cloud_conn_util_createtcpsock failed\n");
     c->lookup_time = 0;
@@ -267,7 +268,7 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
     if (ret == WOLFSSL_SUCCESS) break;
     int err = wolfSSL_get_error(ssl, ret);
     if (err != WOLFSSL_ERROR_WANT_READ && err != WOLFSSL_ERROR_WANT_WRITE) {
-      c->log("orva_cloud_conn_connect CyaSSL_connect failed %s\n", ssl_error_text(ssl, ret).c_str());
+      c->log("orva_cloud_conn_connect CyaSSL_connect failed\n");
       return fail();
     }
     uint64_t spent = orva::sys::now_us() - hs_start;
@@ -324,7 +325,7 @@ int send_locked(orva_cloud_conn *c, const unsigned char *p, int len, uint64_t de
     }
     int err = wolfSSL_get_error(c->ssl, ret);
     if (err != WOLFSSL_ERROR_WANT_WRITE && err != WOLFSSL_ERROR_WANT_READ && errno != EINTR) {
-      c->log("orva_cloud_conn_send CyaSSL_send failed[%s]\n", ssl_error_text(c->ssl, ret).c_str());
+      c->log("orva_cloud_conn_send CyaSSL_send failed[%s]\n", orva::sys::errtext(errno));
       c->state = -1;
       return -1;
     }
@@ -360,8 +361,8 @@ int orva_cloud_conn_init(void) {
     platform_log("orva_cloud_conn_init failed 1\n");
     return -1;
   }
-  g_ctx = make_context(platform_log);
-  if (!g_ctx) {
+  orvacloud_cyaSSL_ctx = make_context(platform_log);
+  if (!orvacloud_cyaSSL_ctx) {
     platform_log("orva_cloud_conn_init failed 2\n");
     wolfSSL_Cleanup();
     return -1;
@@ -378,8 +379,8 @@ void orva_cloud_conn_deinit(void) {
   }
   if (--g_users > 0) return;
   // Sessions still alive keep the context until they are freed.
-  wolfSSL_CTX_free(g_ctx);
-  g_ctx = nullptr;
+  wolfSSL_CTX_free(orvacloud_cyaSSL_ctx);
+  orvacloud_cyaSSL_ctx = nullptr;
   wolfSSL_Cleanup();
 }
 
@@ -588,7 +589,8 @@ int orva_cloud_conn_util_dr(const char *host, uint32_t *addr) {
 }
 
 int orva_cloud_conn_util_createtcpsock(uint32_t addr, unsigned short port) {
-  return orva::sys::tcp_connect_tries("orva_cloud_conn_util_createtcpsock", addr, port, nullptr, nullptr, platform_log);
+  return orva::sys::tcp_connect(orva::sys::kCloudConnCreateTcpSock, addr, port, nullptr, nullptr, nullptr,
+                                &(platform_log));
 }
 
 }  // extern "C"
