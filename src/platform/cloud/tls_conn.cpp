@@ -27,13 +27,21 @@
 #include <netinet/in.h>
 #include <new>
 #include <poll.h>
+#include <pthread.h>
 #include <resolv.h>
 #include <string>
 #include <sys/socket.h>
 
+// The connection's lock, made by orva_cloud_conn_create (which fails when it cannot be).
+struct ConnLock {
+  pthread_mutex_t m;
+  void lock() { pthread_mutex_lock(&m); }
+  void unlock() { pthread_mutex_unlock(&m); }
+};
+
 struct orva_cloud_conn {
   WOLFSSL *ssl = nullptr;
-  std::mutex mutex;  // guards the session during send, receive and teardown
+  ConnLock mutex;  // guards the session during send, receive and teardown
   int fd = -1;
   // -1 not available, 0 ready (then ssl is set). Read without the lock by the checks of
   // every call, so atomic.
@@ -74,7 +82,7 @@ WOLFSSL_CTX *make_context(orva_cloud_log_fn log) {
 }
 
 void free_session(orva_cloud_conn *c, bool shutdown) {
-  std::lock_guard<std::mutex> lock(c->mutex);
+  std::lock_guard<ConnLock> lock(c->mutex);
   if (c->ssl) {
     if (shutdown) wolfSSL_shutdown(c->ssl);
     wolfSSL_free(c->ssl);
@@ -284,7 +292,7 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
     return fail();
   }
   {
-    std::lock_guard<std::mutex> lock(c->mutex);
+    std::lock_guard<ConnLock> lock(c->mutex);
     c->ssl = ssl;
     c->fd = fd;
     c->state = 0;
@@ -296,7 +304,7 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
   if (header) {
     int rc;
     {
-      std::lock_guard<std::mutex> lock(c->mutex);
+      std::lock_guard<ConnLock> lock(c->mutex);
       rc = send_locked(c, reinterpret_cast<const unsigned char *>(header), static_cast<int>(std::strlen(header)),
                        orva::sys::now_us() + kWaitUs);
     }
@@ -386,7 +394,15 @@ void orva_cloud_conn_deinit(void) {
 
 orva_cloud_conn *orva_cloud_conn_create(void) {
   auto *c = new (std::nothrow) orva_cloud_conn;
-  if (!c) platform_log("orva_cloud_conn_create calloc orvacloudconn failed\n");
+  if (!c) {
+    platform_log("orva_cloud_conn_create calloc orvacloudconn failed\n");
+    return nullptr;
+  }
+  if (pthread_mutex_init(&c->mutex.m, nullptr) != 0) {
+    platform_log("orva_cloud_conn_create init lock failed\n");
+    delete c;
+    return nullptr;
+  }
   return c;
 }
 
@@ -400,6 +416,7 @@ void orva_cloud_conn_destory(orva_cloud_conn *conn) {
     return;
   }
   free_session(conn, false);
+  pthread_mutex_destroy(&conn->mutex.m);
   close_socket(conn);
   delete conn;
 }
@@ -448,7 +465,7 @@ int orva_cloud_conn_select(orva_cloud_conn *conn, uint32_t *budget_us) {
   }
   {
     // Bytes already deciphered inside the session do not show on the socket.
-    std::lock_guard<std::mutex> lock(conn->mutex);
+    std::lock_guard<ConnLock> lock(conn->mutex);
     if (conn->ssl && wolfSSL_pending(conn->ssl) > 0) return 1;
   }
   uint32_t zero = 0;
@@ -492,7 +509,7 @@ static int send_impl(orva_cloud_conn *conn, const void *buf, int len, uint32_t *
     conn->log("orva_cloud_conn_send sendbuf is invalid\n");
     return -1;
   }
-  std::lock_guard<std::mutex> lock(conn->mutex);
+  std::lock_guard<ConnLock> lock(conn->mutex);
   if (!conn->ssl) return -1;
   const uint64_t start = orva::sys::now_us();
   int rc = send_locked(conn, static_cast<const unsigned char *>(buf), len, start + (budget ? *budget : kWaitUs));
@@ -521,7 +538,7 @@ static int recv_impl(orva_cloud_conn *conn, void *buf, int len, uint32_t *budget
     conn->log("orva_cloud_conn_recv recvbuf is invalid\n");
     return -1;
   }
-  std::lock_guard<std::mutex> lock(conn->mutex);
+  std::lock_guard<ConnLock> lock(conn->mutex);
   if (!conn->ssl) return -1;
   const uint64_t deadline = budget ? orva::sys::now_us() + *budget : 0;
   int want = len < kMaxRead ? len : kMaxRead;

@@ -561,10 +561,11 @@ int orvarecvtcpmsg(int fd, void *buf, int size) {
   }
   int32_t total = static_cast<int32_t>(orva_lenword_get(p));
   dbg("orvarecvtcpmsg msg_total: %d\n", total);
-  if (total < 4 || total > size) {
+  if (total <= 0 || total > size) {
     dbg("msg_total %d[%d] overflow\n", total, size);
     return -1;
   }
+  if (total <= 4) return total;  // the word alone (or less than it says it is)
   dbg("orvarecvtcpmsg recv msg [%d]\n", total - 4);
   f = read_exact(fd, p + 4, static_cast<size_t>(total - 4), true, &err);
   if (f != kReadOk) {

@@ -112,8 +112,8 @@ TEST(TcpMessages, ReceiveWordTable) {
     int want;
   } cases[] = {
       {"zero", 0, 64, -1},
-      {"one", 1, 64, -1},
-      {"three", 3, 64, -1},
+      {"one: returned as it is, no body read", 1, 64, 1},
+      {"three", 3, 64, 3},
       {"word alone", 4, 64, 4},
       {"equal to size", 64, 64, 64},
       {"above size", 65, 64, -1},
