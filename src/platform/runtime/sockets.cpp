@@ -15,8 +15,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
-#include <cstdlib>
-#include <ctime>
+#include <random>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -701,10 +700,10 @@ int orvarecvudpmsg(int fd, void *buf, int size, uint32_t *peer_ip, uint16_t *pee
 }
 
 int orvacreatetcpsrvsock(uint16_t *port) {
-  // A port from 16384 to 32767, drawn from the process's generator seeded with the time.
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
-  std::srand(static_cast<unsigned>(std::time(nullptr)));
-  uint32_t r = static_cast<uint32_t>(std::rand());
+  // A port from 16384 to 32767. The draw is the thread's own: seeding a generator with the
+  // time would give every listener made within one second the same port.
+  static thread_local std::mt19937 rng{std::random_device{}()};
+  uint32_t r = rng();
   uint16_t p = static_cast<uint16_t>(((r % 65535u) & 0x3FFFu) | 0x4000u);
   if (port) *port = p;
   return orva::sys::make_listener(false, INADDR_ANY, p);
