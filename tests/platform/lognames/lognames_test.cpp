@@ -18,7 +18,9 @@ namespace {
 // function's name (as written between the quotes): the continuation lines of the
 // three-line message of orvarecvudpmsg, and single lines of the HTTPS exchange, the
 // cloud reader's start, the stream read, the connection pretreatment, the punch, the
-// address settings, the socket wait and the video library's start.
+// address settings, the socket wait and the video library's start; and the socket helpers'
+// lines whose colour sequence is cut short (as the log readers know them) and the line of
+// asterisks of the wait for writability.
 const std::set<std::string> kAllowed = {
     "\\trecv_size: %u\\n",
     "\\tless than 4 Byte\\n",
@@ -44,6 +46,10 @@ const std::set<std::string> kAllowed = {
     "\\\"%s\\\" is not a valid IPv4 address\\n",
     "\\\"%s\\\" is a valid IPv4 address\\n",
     "select error[%s]\\n",
+    "*******************************************************************\\n",
+    "36morvacreateudpsock_multicast_request fcntl non-blocking[%s]\\n",
+    "36morvacreateudpsock_multicast_request_with_ttl fcntl non-blocking[%s]\\n",
+    "\\33[orvacreateudpsock_multicast_request_with_ttl New Udp Socket %d, Bind to %s:%u, send to group: ",
     "***********LIB_OrvaVideoInit init suc*************\\n",
 };
 

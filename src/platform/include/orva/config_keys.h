@@ -28,9 +28,6 @@
  * used when a key is made from an empty text. */
 #define ORVA_CFG_TWOFISH_DEFAULT_KEY "crypto.twofish_default_key"
 #define ORVA_CFG_TWOFISH_DEFAULT_KEY_DEF "5e0a9c3f71b2d84e6a1f0c9b3d7e2a58"
-/* "log.transport" = 0: 1 sends the TLS and HTTPS layers' lines (no payloads) to the debug
- * log instead of discarding them; read once per process. */
-#define ORVA_CFG_LOG_TRANSPORT "log.transport"
 
 /* ---- cloud ---- */
 /* "cloud.name_servers" = "127.0.0.1,127.0.0.2,127.0.0.3,127.0.0.4": the name servers asked
