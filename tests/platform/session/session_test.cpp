@@ -416,7 +416,7 @@ TEST_P(MalformedInput, IsDroppedAndTheSessionCarriesOn) {
   EXPECT_EQ(OrvaReadVideo_v2(v), nullptr);
   EXPECT_TRUE(v->running.load());
   EXPECT_EQ(lost.load(), 0);
-  EXPECT_EQ(v->responses.held(), 0u);
+  EXPECT_EQ(v->orvavideocmd_rsp_link.held(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Session, MalformedInput, ::testing::ValuesIn(kMalformed), [](const auto &info) {
