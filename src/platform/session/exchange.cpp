@@ -76,7 +76,7 @@ int run_command(orvavideo *v, const CommandSpec &c, const void *args, void *out,
     if (c.log_len) dbg("%s sendlen:%zd\n", c.fn, static_cast<ssize_t>(msg.len));
     v->orvavideocmd_rsp_link.expect(trans_id);
     ExpectGuard guard{v->orvavideocmd_rsp_link, trans_id};
-    if (!orvavideowritecmd(v, msg.buf, size_t(msg.len))) {
+    if (!orvavideowritecmd(v, &msg)) {
       dbg("%s", c.queue_line);
       return -1;
     }

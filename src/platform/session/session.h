@@ -200,7 +200,8 @@ class SessionUse {
 };
 
 // The queueing and waiting functions of the device commands.
-bool orvavideowritecmd(orvavideo *v, const uint8_t *msg, size_t len);
+// Copies the message (its len bytes) onto the command queue; the caller keeps its record.
+bool orvavideowritecmd(orvavideo *v, const orva_rpc_msgbuf *msg);
 bool orvavideowritedata(orvavideo *v, uint8_t *pkt, uint32_t len);  // takes pkt over
 bool orvavideowriteextenddata(orvavideo *v, const uint8_t *pkt, uint32_t len);
 // Waits for the answer with trans_id (announced with v->orvavideocmd_rsp_link.expect before the

@@ -23,7 +23,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr uint8_t kFlowAck[5] = {0x00, 0x00, 0x00, 0x05, 0x2E};
+// The flow-control ack: a length word of kind 0 and length 5, then one ".".
+const orva_rpc_msgbuf kFlowAck = {5, {0x00, 0x00, 0x00, 0x05, 0x2E}};
 static_assert(kRpcMsgMax <= sizeof(RpcMsg{}.buf), "a held answer fits the caller's buffer");
 
 unsigned long tid() { return (unsigned long)pthread_self(); }
@@ -247,7 +248,7 @@ void handle_orvavideorecv_data(orvavideo *v, const uint8_t *pkt, size_t size) {
   const unsigned kind = orva_lenword_kind(word);
   if (kind != kKindRpc && ++v->flow_ack_counter >= kFlowAckEvery) {
     v->flow_ack_counter = 0;
-    if (!orvavideowritecmd(v, kFlowAck, sizeof kFlowAck))
+    if (!orvavideowritecmd(v, &kFlowAck))
       dbg("handle_orvavideorecv_data orvavideowritecmd flowctl ack package failed\n");
   }
   if (orva_lenword_len(word) != size) {
@@ -390,7 +391,7 @@ void video_hb(orvavideo *v) {
       dbg("videohb:[%lu] orva_rpc_RpcHeader_encode failed\n", tid());
       continue;
     }
-    if (!orvavideowritecmd(v, msg.buf, size_t(msg.len)))
+    if (!orvavideowritecmd(v, &msg))
       dbg("videohb:[%lu] orvavideowritecmd DevEucHb failed\n", tid());
     last = now;
   }
@@ -469,13 +470,10 @@ bool orvavideomakekey(orvavideo *v) {
   return true;
 }
 
-int session_start(orvavideo *v, std::unique_ptr<Link> link, const char *fn) {
-  v->link = std::move(link);
-  if (!orvavideomakekey(v)) return -1;
-  v->connect_time = now_seconds();
-  v->conn_type = v->link->connType();
+// The four session threads in the order read, write, heartbeat, flow; those made keep
+// running when one cannot be made (the clean stops them).
+static bool orvavideocreateconnthread(orvavideo *v, const char *fn) {
   for (auto &f : v->flags) f = true;
-  v->lifecycle = int(Lifecycle::Started);
   void (*entries[4])(orvavideo *) = {video_read, video_write, video_hb, video_flow};
   for (int i = 0; i < 4; ++i) {
     v->alive.fetch_add(1);
@@ -484,10 +482,19 @@ int session_start(orvavideo *v, std::unique_ptr<Link> link, const char *fn) {
     } catch (const std::system_error &e) {
       v->alive.fetch_sub(1);
       dbg("%s orvavideocreateconnthread failed: %s\n", fn, e.what());
-      return -1;
+      return false;
     }
   }
-  return 0;
+  return true;
+}
+
+int session_start(orvavideo *v, std::unique_ptr<Link> link, const char *fn) {
+  v->link = std::move(link);
+  if (!orvavideomakekey(v)) return -1;
+  v->connect_time = now_seconds();
+  v->conn_type = v->link->connType();
+  v->lifecycle = int(Lifecycle::Started);
+  return orvavideocreateconnthread(v, fn) ? 0 : -1;
 }
 
 // log name: orvavideodeleteconnthread
@@ -514,8 +521,8 @@ void session_stop(orvavideo *v) {
   }
 }
 
-bool orvavideowritecmd(orvavideo *v, const uint8_t *msg, size_t len) {
-  if (!v || !msg || len == 0 || len > 0xffffffffu) {
+bool orvavideowritecmd(orvavideo *v, const orva_rpc_msgbuf *msg) {
+  if (!v || !msg || msg->len == 0 || msg->len > sizeof msg->buf) {
     dbg("orvavideowritecmd Invalid param..\n");
     return false;
   }
@@ -523,8 +530,8 @@ bool orvavideowritecmd(orvavideo *v, const uint8_t *msg, size_t len) {
     dbg("orvavideowritecmd video_lib already stop service!\n");
     return false;
   }
-  if (!v->cmd_out.push_copy(msg, uint32_t(len))) return false;
-  dbg("orvavideowritecmd message_queue_message_alloc suc-->sendlen:%zd\n", static_cast<ssize_t>(len));
+  if (!v->cmd_out.push_copy(msg->buf, uint32_t(msg->len))) return false;
+  dbg("orvavideowritecmd message_queue_message_alloc suc-->sendlen:%zd\n", static_cast<ssize_t>(msg->len));
   signal_writer(v);
   return true;
 }
