@@ -401,14 +401,13 @@ void th_video_pretreatment() {
   dbg("th_video_pretreatment:[%lu] thread exit\n", (unsigned long)pthread_self());
 }
 
-// An entry a session can be started with: an open server at a usable address.
-bool usable(const MsInfo &e, uint32_t *ip, uint16_t *port) {
+// The media server of an entry, its address and port as given (its status is the caller's
+// to weigh); false when it names no address to connect to.
+bool ms_address(const MsInfo &e, uint32_t *ip, uint16_t *port) {
   in_addr a{};
-  if (e.ms_status != 1 || !e.has_ms_ipaddr || !e.has_ms_port || e.ms_port == 0 ||
-      inet_pton(AF_INET, e.ms_ipaddr, &a) != 1)
-    return false;
+  if (!e.has_ms_ipaddr || inet_pton(AF_INET, e.ms_ipaddr, &a) != 1 || a.s_addr == 0) return false;
   *ip = ntohl(a.s_addr);
-  *port = uint16_t(e.ms_port & 0xffff);
+  *port = uint16_t(e.has_ms_port ? e.ms_port & 0xffff : 0);
   return true;
 }
 
@@ -665,33 +664,34 @@ int OrvaMsLiveStarConn(void *user, const char *device_id, const char *user_name,
   MsInfo e;
   VideoTable *t = table();
   if (t && t->find(k, &e)) {
-    if (usable(e, &ip, &port)) {
-      orvavideo *v = nullptr;
-      const int r = orvavideomslivestartconn(user, device_id, user_name, password, cb, queue_capacity, ip, port, &v);
-      if (r == 0) {
-        result->status = 0;
-        result->session = v;
-        dbg("%s device %s started through its media server\n", fn, k.text);
-        return 0;
-      }
-      // The server of the entry did not serve: forget it and ask again in the background.
-      if (t->remove(k)) dbg("orvavideodelrecfromtbl del key success\n");
-      enqueue(make_dev(device_id, 1, user_name, password));
-      return r;
+    // Whatever status the server gave: a closed server fails the connect like a gone one.
+    int r = ORVA_CONN_ERR_CONNECT;
+    orvavideo *v = nullptr;
+    if (ms_address(e, &ip, &port))
+      r = orvavideomslivestartconn(user, device_id, user_name, password, cb, queue_capacity, ip, port, &v);
+    else
+      dbg("orvavideomslivestartconn orvaconnconect_mslive failed\n");  // no address to connect to
+    if (r == 0) {
+      result->status = 0;
+      result->session = v;
+      dbg("%s device %s started through its media server\n", fn, k.text);
+      return 0;
     }
-    // A closed server or an unusable address: asked afresh below.
-    t->remove(k);
+    // The server of the entry did not serve: forget it and ask again in the background.
+    if (t->remove(k)) dbg("orvavideodelrecfromtbl del key success\n");
+    enqueue(make_dev(device_id, 1, user_name, password));
+    return r;
   }
   enqueue(make_dev(device_id, 1, user_name, password));
   char ids[1][49] = {};
   copy_field(ids[0], k.text);
   GetMsInfo_RpcResponse rsp = GetMsInfo_RpcResponse_init_zero;
   int r = orvavideoconn_getmsinfo_v1(user_name, password, ids, &rsp);
+  const MsInfo *mine = nullptr;  // only an entry for the id asked
   if (r == 0) {
-    const MsInfo *mine = nullptr;
     for (pb_size_t i = 0; i < rsp.infos_count && i < 10; ++i)
       if (std::strncmp(rsp.infos[i].device_id, k.text, ORVA_DEVICE_ID_MAX) == 0) mine = &rsp.infos[i];
-    if (!mine || !usable(*mine, &ip, &port)) {
+    if (!mine || mine->ms_status != 1) {
       dbg("%s media server of %s is not open\n", fn, k.text);
       r = kNotOpen;
     }
@@ -699,6 +699,10 @@ int OrvaMsLiveStarConn(void *user, const char *device_id, const char *user_name,
   if (r != 0) {
     dbg("orvavideomslivestartconn orvavideoconn_getmsinfo failed\n");
     return r;
+  }
+  if (!ms_address(*mine, &ip, &port)) {
+    dbg("orvavideomslivestartconn orvaconnconect_mslive failed\n");  // no address to connect to
+    return ORVA_CONN_ERR_CONNECT;
   }
   orvavideo *v = nullptr;
   r = orvavideomslivestartconn(user, device_id, user_name, password, cb, queue_capacity, ip, port, &v);
