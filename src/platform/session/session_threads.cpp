@@ -391,8 +391,7 @@ void video_hb(orvavideo *v) {
       dbg("videohb:[%lu] orva_rpc_RpcHeader_encode failed\n", tid());
       continue;
     }
-    if (!orvavideowritecmd(v, &msg))
-      dbg("videohb:[%lu] orvavideowritecmd DevEucHb failed\n", tid());
+    if (!orvavideowritecmd(v, &msg)) dbg("videohb:[%lu] orvavideowritecmd DevEucHb failed\n", tid());
     last = now;
   }
   dbg("videohb [%lu] thread exit...\n", tid());
