@@ -178,6 +178,24 @@ const SnippetCase kSnippets[] = {
     {"a comment that only mentions a log name",
      {{"a.cpp", "// The log name: videoflow is kept.\nvoid video_flow() { dbg(\"videoflow x\\n\"); }"}},
      1},
+    {"whole lines in a table's fields, one leading nowhere",
+     {{"a.cpp",
+       "struct Spec { const char *fn; const char *queue_line; const char *decode_line = nullptr; };\n"
+       "const Spec kT[] = {{\"OrvaA\", \"OrvaA  write a failed\\n\"}, {\"OrvaB\", \"Orva B failed\\n\"}};\n"
+       "void run(const Spec &c) { dbg(\"%s\", c.queue_line); if (c.decode_line) dbg(\"%s\", c.decode_line); }\n"
+       "int OrvaA() { return 0; }\nint OrvaB() { return 0; }"}},
+     1},
+    {"whole lines handed to a helper, by literal, choice and nullptr",
+     {{"a.cpp",
+       "static int h(const char *missing_line) { if (missing_line) dbg(\"%s\", missing_line); return 3000; }\n"
+       "int foo(const char *a) { return h(!a ? \"foo a invalid\\n\" : nullptr); }\n"
+       "int bar() { return h(\"baz x invalid\\n\"); }"}},
+     1},
+    {"a whole line assigned to a field, and a line that is no field's",
+     {{"a.cpp",
+       "struct X { const char *err_line; const char *text; };\n"
+       "void foo(X *x) { x->err_line = \"foo x\\n\"; x->err_line = \"%s y\\n\"; dbg(\"%s\", x->text); }"}},
+     2},
     {"a line in a table's lambda names a function of the library",
      {{"a.cpp",
        "const Entry kE[] = {{\"a\", [] { dbg(\"foo x\\n\"); }}, {\"b\", [] { dbg(\"nope x\\n\"); }}};\n"
