@@ -54,9 +54,8 @@ void DevBasicInfo::UserNameDeal(QString name) {
 int DevBasicInfo::productResults() const { return m_products->results(); }
 bool DevBasicInfo::logoShown() const { return m_products->logoShown(); }
 
-void DevBasicInfo::showEvent(QShowEvent *event) {
-  myBaseDialog::showEvent(event);
-  // One look-up per dialog: showing it again does not ask the cloud again.
+void DevBasicInfo::showEvent(QShowEvent *) {
+  // Every show asks the cloud once more, after the dialog is on screen.
   QTimer::singleShot(0, this, &DevBasicInfo::loadData);
 }
 

@@ -30,8 +30,6 @@ productInfoLoader::~productInfoLoader() {
 }
 
 void productInfoLoader::start() {
-  if (m_started) return;
-  m_started = true;
   auto *t = new getFactoryThread(QStringList{m_deviceId}, this);
   connect(t, &QThread::finished, this, &productInfoLoader::onThreadFinished);
   t->start(QThread::InheritPriority);
@@ -41,9 +39,10 @@ void productInfoLoader::onThreadFinished() {
   auto *t = qobject_cast<getFactoryThread *>(sender());
   if (!t) return;
   ++m_results;
-  if (t->m_ok && !t->m_products.isEmpty()) {
-    const ProductInf &p = t->m_products.first();
-    qCDebug(lcDiscovery) << "productInfoLoader: product records" << t->m_products.size();
+  const QVector<ProductInf> records = t->m_ok ? t->records() : QVector<ProductInf>();
+  if (!records.isEmpty()) {
+    const ProductInf &p = records.first();
+    qCDebug(lcDiscovery) << "productInfoLoader: product records" << records.size();
     m_fields.factory->setText(text(p.fac_name, sizeof p.fac_name));
     const QString code = text(p.product_code, sizeof p.product_code);
     m_fields.type->setText(code == QLatin1String("OEM001") ? tr("Unknow") : code);

@@ -24,7 +24,7 @@ class productInfoLoader : public QObject {
   // Drops a download still running; a running look-up deletes itself when done.
   ~productInfoLoader() override;
 
-  // Starts the look-up; later calls do nothing.
+  // Starts a look-up (each call one more).
   void start();
   int results() const { return m_results; }
   bool logoShown() const { return m_logoShown; }
@@ -37,7 +37,6 @@ class productInfoLoader : public QObject {
  private:
   const QString m_deviceId;
   Fields m_fields;
-  bool m_started = false;
   int m_results = 0;
   bool m_logoShown = false;
   QList<QPointer<QNetworkReply>> m_replies;
