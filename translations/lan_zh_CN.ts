@@ -570,16 +570,8 @@
         <translation>添加设备</translation>
     </message>
     <message>
-        <source>Add by device ID</source>
-        <translation>按设备ID添加</translation>
-    </message>
-    <message>
         <source>Add devices</source>
         <translation>添加设备</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>关闭</translation>
     </message>
     <message>
         <source>Device ID</source>
@@ -626,20 +618,16 @@
         <translation>请输入设备名称！</translation>
     </message>
     <message>
-        <source>Return</source>
-        <translation>返回</translation>
-    </message>
-    <message>
-        <source>Search again</source>
-        <translation>重新搜索</translation>
-    </message>
-    <message>
         <source>Success Add!</source>
         <translation>添加成功！</translation>
     </message>
     <message>
         <source>Tip</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>返回</translation>
     </message>
 </context>
 <context>
@@ -2045,14 +2033,6 @@
     <message>
         <source>LAN search</source>
         <translation>局域网搜索</translation>
-    </message>
-    <message>
-        <source>Return</source>
-        <translation>返回</translation>
-    </message>
-    <message>
-        <source>Search again</source>
-        <translation>重新搜索</translation>
     </message>
 </context>
 <context>

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "discovery/localsearchresultwidget.h"
+#include "discovery/getdevicestatethread.h"
 #include "discovery/productinfoloader.h"
 #include "ui_devbasicinfo.h"
 
@@ -59,4 +60,29 @@ void DevBasicInfo::showEvent(QShowEvent *) {
   QTimer::singleShot(0, this, &DevBasicInfo::loadData);
 }
 
-void DevBasicInfo::loadData() { m_products->start(); }
+void DevBasicInfo::loadData() {
+  getFactoryThread *t = m_products->newWorker();
+  connect(t, &QThread::finished, this, &DevBasicInfo::onThreadFinished);
+  t->start(QThread::InheritPriority);
+}
+
+void DevBasicInfo::onThreadFinished() {
+  auto *t = qobject_cast<getFactoryThread *>(sender());
+  if (!t) return;
+  if (QNetworkReply *reply = m_products->takeResult(t)) {
+    connect(reply, &QNetworkReply::finished, this, &DevBasicInfo::onReplyFinished);
+    connect(reply, &QNetworkReply::errorOccurred, this, &DevBasicInfo::onError);
+  }
+  t->deleteLater();
+}
+
+void DevBasicInfo::onReplyFinished() {
+  auto *reply = qobject_cast<QNetworkReply *>(sender());
+  if (!reply) return;
+  m_products->showLogo(reply);
+  reply->deleteLater();
+}
+
+void DevBasicInfo::onError(QNetworkReply::NetworkError) {
+  if (auto *reply = qobject_cast<QNetworkReply *>(sender())) reply->close();
+}

@@ -8,6 +8,7 @@
 #include "core/kit/applog.h"
 #include "core/kit/waiting.h"
 #include "discovery/baseinfothread.h"
+#include "discovery/getdevicestatethread.h"
 #include "discovery/productinfoloader.h"
 #include "ui_showdevicestatedialog.h"
 
@@ -49,7 +50,11 @@ showDeviceStateDialog::showDeviceStateDialog(orvaDevice *device, QWidget *parent
                                      {ui->lineEdit_device_fac, ui->lineEdit_device_devType, ui->lineEdit_device_phone,
                                       ui->lineEdit_device_webside, ui->lineEdit_device_busschan, ui->label_8},
                                      this);
-  if (!id.isEmpty()) m_products->start();
+  if (!id.isEmpty()) {
+    getFactoryThread *t = m_products->newWorker();
+    connect(t, &QThread::finished, this, &showDeviceStateDialog::onThreadFinished);
+    t->start(QThread::InheritPriority);
+  }
 }
 
 showDeviceStateDialog::~showDeviceStateDialog() {
@@ -107,4 +112,25 @@ void showDeviceStateDialog::paintEvent(QPaintEvent *event) {
   p.setPen(QPen(QColor(200, 200, 200), 1));
   p.setBrush(Qt::NoBrush);
   p.drawPath(path);
+}
+
+void showDeviceStateDialog::onThreadFinished() {
+  auto *t = qobject_cast<getFactoryThread *>(sender());
+  if (!t) return;
+  if (QNetworkReply *reply = m_products->takeResult(t)) {
+    connect(reply, &QNetworkReply::finished, this, &showDeviceStateDialog::onReplyFinished);
+    connect(reply, &QNetworkReply::errorOccurred, this, &showDeviceStateDialog::onError);
+  }
+  t->deleteLater();
+}
+
+void showDeviceStateDialog::onReplyFinished() {
+  auto *reply = qobject_cast<QNetworkReply *>(sender());
+  if (!reply) return;
+  m_products->showLogo(reply);
+  reply->deleteLater();
+}
+
+void showDeviceStateDialog::onError(QNetworkReply::NetworkError) {
+  if (auto *reply = qobject_cast<QNetworkReply *>(sender())) reply->close();
 }

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <QNetworkReply>
+
 #include "core/kit/mybasedialog.h"
 
 class getBaseInfoThread;
@@ -39,6 +41,9 @@ class showDeviceStateDialog : public myBaseDialog {
   void paintEvent(QPaintEvent *event) override;
 
  private slots:
+  void onThreadFinished();
+  void onReplyFinished();
+  void onError(QNetworkReply::NetworkError code);
   void onBaseInfoFinished();
 
  private:
