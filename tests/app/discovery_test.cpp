@@ -313,6 +313,10 @@ TEST_F(CloudLookups, StateOfALargeLanInRequestsThatFitWithHostileIdsIntact) {
     joined += s;
   }
   EXPECT_EQ(joined, ids);
+  // FreeListDev lets every block go.
+  t.FreeListDev();
+  EXPECT_EQ(t.m_addedList, nullptr);
+  EXPECT_TRUE(t.records().isEmpty());
 }
 
 TEST_F(CloudLookups, ProductPagesSendOnlyTheirOwnIds) {

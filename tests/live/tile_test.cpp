@@ -40,6 +40,7 @@
 #include "orva/device_api.h"
 #include "shell/featureanswers.h"
 #include "simprocess.h"
+#include "testsupport.h"
 
 using apptest::waitFor;
 
@@ -422,7 +423,14 @@ TEST_F(LiveTile, PanAndTiltFromThePointerZonesReachTheCameraInOrder) {
     apptest::mouse(a, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
     apptest::mouse(a, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
   }
-  ASSERT_TRUE(waitFor([&] { return ptzCommands() == 2; }, 20000)) << ptzCommands();
+  ASSERT_TRUE(waitFor([&] { return ptzCommands() == 2; }, orvatest::kHangMs)) << ptzCommands();
+  // The release on the top edge shows that zone's arrow; moving to the middle or onto the
+  // toolbar band brings the normal cursor back.
+  EXPECT_EQ(a->cursor().shape(), Qt::BitmapCursor);
+  for (QPoint p : {QPoint(240, 160), QPoint(8, 160), QPoint(240, 350)}) {
+    apptest::mouse(a, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(a->cursor().shape() == Qt::BitmapCursor, p.x() == 8) << p.x() << "," << p.y();
+  }
   a->closePlay(true);
   const orvatest::SimReply st = sim->call("camera.stats", R"({"id":"CAM-A"})");
   EXPECT_EQ(st.num("commands.PtzCtrl"), 2);
