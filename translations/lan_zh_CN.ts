@@ -570,16 +570,8 @@
         <translation>添加设备</translation>
     </message>
     <message>
-        <source>Add by device ID</source>
-        <translation>按设备ID添加</translation>
-    </message>
-    <message>
         <source>Add devices</source>
         <translation>添加设备</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>关闭</translation>
     </message>
     <message>
         <source>Device ID</source>
@@ -626,20 +618,16 @@
         <translation>请输入设备名称！</translation>
     </message>
     <message>
-        <source>Return</source>
-        <translation>返回</translation>
-    </message>
-    <message>
-        <source>Search again</source>
-        <translation>重新搜索</translation>
-    </message>
-    <message>
         <source>Success Add!</source>
         <translation>添加成功！</translation>
     </message>
     <message>
         <source>Tip</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>返回</translation>
     </message>
 </context>
 <context>
@@ -2004,10 +1992,6 @@
 <context>
     <name>localSearchResultWidget</name>
     <message>
-        <source>Add</source>
-        <translation>添加</translation>
-    </message>
-    <message>
         <source>Device Type:</source>
         <translation>设备型号：</translation>
     </message>
@@ -2049,14 +2033,6 @@
     <message>
         <source>LAN search</source>
         <translation>局域网搜索</translation>
-    </message>
-    <message>
-        <source>Return</source>
-        <translation>返回</translation>
-    </message>
-    <message>
-        <source>Search again</source>
-        <translation>重新搜索</translation>
     </message>
 </context>
 <context>
@@ -2799,28 +2775,8 @@
         <translation>正在连接...</translation>
     </message>
     <message>
-        <source>Full screen</source>
-        <translation>全屏</translation>
-    </message>
-    <message>
         <source>The connection has been disconnected</source>
         <translation>连接已断开</translation>
-    </message>
-    <message>
-        <source>Snapshot</source>
-        <translation>抓拍</translation>
-    </message>
-    <message>
-        <source>Record</source>
-        <translation>录像</translation>
-    </message>
-    <message>
-        <source>SD card replay</source>
-        <translation>SD卡回放</translation>
-    </message>
-    <message>
-        <source>Cloud replay</source>
-        <translation>云回放</translation>
     </message>
     <message>
         <source>Stop play</source>
@@ -2841,18 +2797,6 @@
     <message>
         <source>Stop talk</source>
         <translation>关闭对讲</translation>
-    </message>
-    <message>
-        <source>Quality and flip</source>
-        <translation>画质与翻转</translation>
-    </message>
-    <message>
-        <source>Previous page</source>
-        <translation>上一页</translation>
-    </message>
-    <message>
-        <source>Next page</source>
-        <translation>下一页</translation>
     </message>
     <message>
         <source>Fluent</source>
@@ -2903,12 +2847,8 @@
         <translation>当前状态下无法操作云存储服务！</translation>
     </message>
     <message>
-        <source>No sound device</source>
-        <translation>没有声音输出设备</translation>
-    </message>
-    <message>
-        <source>No sound input device</source>
-        <translation>没有声音输入设备</translation>
+        <source>Will open soon</source>
+        <translation>即将开放</translation>
     </message>
 </context>
 <context>
@@ -3186,26 +3126,6 @@
     <message>
         <source>service phone</source>
         <translation>服务电话</translation>
-    </message>
-    <message>
-        <source>Reading...</source>
-        <translation>正在读取...</translation>
-    </message>
-    <message>
-        <source>No memory card</source>
-        <translation>无存储卡</translation>
-    </message>
-    <message>
-        <source>Not connected</source>
-        <translation>设备未连接</translation>
-    </message>
-    <message>
-        <source>No answer from the device</source>
-        <translation>设备无应答</translation>
-    </message>
-    <message>
-        <source>Cannot be read (%1)</source>
-        <translation>无法读取 (%1)</translation>
     </message>
 </context>
 <context>

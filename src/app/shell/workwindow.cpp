@@ -279,6 +279,7 @@ playwidget *workwindow::getView(unsigned int index) {
   if (playwidget *t = m_tiles.at(int(index))) return t;
   auto *t = new playwidget(this, index, m_dense, m_tileAction1, m_tileAction2, ui->frame);
   t->hide();
+  t->m_autoConnect = false;
   m_tiles[int(index)] = t;
   connect(t, &playwidget::clicked, this, &workwindow::updateSelect);
   connect(t, &playwidget::doubleclicked, this, &workwindow::onViewDoubleClicked);

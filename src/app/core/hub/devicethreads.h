@@ -8,11 +8,14 @@
 #include <QString>
 #include <QThread>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include "core/hub/orvadevice.h"
 #include "orva/video.h"
 
 class mediaSink;
+class sessionLane;
 
 // One login of a device: run() calls orvaDevice::loginFun once. Created with the device
 // (or a dialog) as parent; its destructor waits.
@@ -165,6 +168,36 @@ class COrvaStopAudio_Multi_Thread : public deviceCallThread {
  public:
   COrvaStopAudio_Multi_Thread(orvavideo *handle, int channel, QObject *parent);
   int m_channel;
+
+ protected:
+  int call() override;
+};
+
+// "StartTalkback": run() stores what COrvaStartTalkback (handle, channel, record) returns.
+// Given the session's lane it runs in its turn there (after a stop given before it). The
+// device's answer is the worker's own (a worker let go writes nothing of its caller's).
+class COrvaStartTalkback_Multi_Thread : public deviceCallThread {
+ public:
+  COrvaStartTalkback_Multi_Thread(orvavideo *handle, int channel, QObject *parent,
+                                  std::shared_ptr<sessionLane> lane = {});
+  int m_channel;
+  orva_starttalkback_rsp m_rsp{};
+
+ protected:
+  int call() override;
+
+ private:
+  std::shared_ptr<sessionLane> m_lane;
+};
+
+// "SetChan": run() stores what COrvaSetChan (handle, channel, count, channels) returns.
+// The channel array is the worker's own copy.
+class COrvaSetChan_Multi_Thread : public deviceCallThread {
+ public:
+  COrvaSetChan_Multi_Thread(orvavideo *handle, int channel, const std::vector<int> &channels, QObject *parent);
+  int m_channel;
+  int64_t m_count;
+  std::vector<int> m_channels;
 
  protected:
   int call() override;
