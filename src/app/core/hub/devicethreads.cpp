@@ -8,6 +8,7 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "core/hub/mediasink.h"
+#include "core/hub/sessionlane.h"
 #include "orva/device_api.h"
 
 // ---- connectThread ----
@@ -22,6 +23,33 @@ connectThread::connectThread(QString user, QString password, orvaDevice *device,
 connectThread::~connectThread() { wait(); }
 
 void connectThread::run() { m_device->loginFun(m_user, m_password); }
+
+// ---- orvaUnloginThread ----
+
+orvaUnloginThread::orvaUnloginThread(orvavideo *handle, unsigned int stops, QObject *parent)
+    : QThread(parent), m_handle(handle), m_stops(stops) {}
+
+orvaUnloginThread::~orvaUnloginThread() { wait(); }
+
+void orvaUnloginThread::run() {
+  const bool inTurn = !m_lane || m_lane->drain();
+  if (inTurn) {
+    if (m_stops & orvaDevice::StopTalk) COrvaStopTalkback(m_handle, 0);
+    if (m_stops & orvaDevice::StopAudio) COrvaStopAudio(m_handle, 0);
+    if (m_stops & orvaDevice::StopVideo) COrvaStopVideo(m_handle, 0);
+  }
+  COrvaClean(m_handle);
+  if (m_lane) m_lane->cleaned();
+  deleteLater();
+}
+
+// ---- stopViewPlayThread ----
+
+stopViewPlayThread::stopViewPlayThread(orvaDevice *device, QObject *parent) : QThread(parent), m_device(device) {}
+
+stopViewPlayThread::~stopViewPlayThread() { wait(); }
+
+void stopViewPlayThread::run() { m_result = m_device->stopVideo(); }
 
 // ---- deviceUse ----
 
