@@ -217,7 +217,7 @@ TEST_F(DeviceLan, LanLoginOutcomes) {
     bool connected;
     int error;  // expected m_lastError; -2: any non-zero code but 8000
   } cases[] = {
-      {"right credentials", "LANCAM1", ok, pw, true, 0},
+      {"right credentials (the attempt's -1 stays)", "LANCAM1", ok, pw, true, -1},
       {"wrong password", "LANCAM1", ok, QStringLiteral("nope"), false, -2},
       {"a device that refuses", "LANREFUSE", ok, pw, false, -2},
       {"credentials without a Latin-1 form are refused, not changed", "LANUTF8", QStringLiteral("管理员"),

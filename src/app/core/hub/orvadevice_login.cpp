@@ -111,7 +111,6 @@ void orvaDevice::takeConnect(orvavideo *handle, int result) {
     COrvaClean(handle);
     return;
   }
-  m_lastError = 0;
   publishSession(handle, true);
 }
 
@@ -149,7 +148,6 @@ bool orvaDevice::loginMediaServer(const QByteArray &user, const QByteArray &pass
     // No session: the library leaves nothing behind on a refused start.
   } else {
     // Connected is set by the caller on the GUI thread (login, onLoginThreadFinished).
-    m_lastError = 0;
     publishSession(result.session, false);
   }
   return true;
@@ -286,7 +284,10 @@ void orvaDevice::retireSession() {
   }
   // The owed stops and the clean go to the logout thread; nothing here waits for them.
   if (handle) {
-    if (lane) lane->close();
+    // Every session is counted until its clean (sessionLane::waitAll), also one that never
+    // had a lane of its own.
+    if (!lane) lane = sessionLane::open(handle);
+    lane->close();
     auto *t = new orvaUnloginThread(handle, m_pendingStops, nullptr);
     t->m_lane = std::move(lane);
     t->start(QThread::LowPriority);
