@@ -389,6 +389,32 @@ TEST_F(Lists, CollectAndRemoveReachTheCloudAndReloadTheList) {
   EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"FR1"})").str("device.owner_name"), "friend@orvane.test");
 }
 
+// The selected-device menu's "Delete device" removes the selected tile's own device from the
+// account; the tile keeps it and the list is not loaded again.
+TEST_F(Lists, TheMenusDeleteLeavesTheTileAndTheList) {
+  addDevice("MENU1", "pager@orvane.test");
+  open();
+  ASSERT_EQ(ids(), QStringList{"MENU1"});
+  OrvaDeviceInfo *shown = entry(QStringLiteral("MENU1"));
+  playwidget *tile = work->getView(0);
+  tile->m_device = shown->m_device;  // as a start leaves it
+  work->setCurrentSelection(tile);
+  work->updateState();
+  const int asked = listRequests();
+  QString question, outcome;
+  answerBox(QMessageBox::Ok, &question);
+  answerBox(QMessageBox::Ok, &outcome);
+  QMetaObject::invokeMethod(work.get(), "onDeleteDevice", Qt::QueuedConnection);
+  ASSERT_TRUE(apptest::waitFor([&] { return !outcome.isEmpty() && idle(); }));
+  EXPECT_EQ(question, QStringLiteral("Sure to delete device \"MENU1\""));
+  EXPECT_EQ(outcome, QStringLiteral("Delete device success"));
+  EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"MENU1"})").str("device.owner_name"), "");
+  EXPECT_EQ(tile->m_device, shown->m_device) << "the tile keeps its device";
+  EXPECT_EQ(entry(QStringLiteral("MENU1")), shown) << "the list stays as it is";
+  EXPECT_EQ(listRequests(), asked);
+  tile->m_device = nullptr;
+}
+
 // Removing a device that plays asks with the tile's number, closes the tile, removes it
 // from the account and loads its list again. The tile plays the camera over the LAN road
 // (the same device id as the account's entry), which is where the work area looks for it.
