@@ -337,10 +337,6 @@
         <translation>报警消息</translation>
     </message>
     <message>
-        <source>Cloud replay</source>
-        <translation>云回放</translation>
-    </message>
-    <message>
         <source>Collect device</source>
         <translation>收藏设备</translation>
     </message>
@@ -367,14 +363,6 @@
     <message>
         <source>Failed to remove device!</source>
         <translation>取消收藏失败！</translation>
-    </message>
-    <message>
-        <source>Offline</source>
-        <translation>离线</translation>
-    </message>
-    <message>
-        <source>Online</source>
-        <translation>在线</translation>
     </message>
     <message>
         <source>Share device</source>
@@ -3687,10 +3675,6 @@
     <message>
         <source>Sure to delete device &quot;%1&quot;, At window number %2 !</source>
         <translation>确定删除设备“%1”，它正在第%2号窗口播放！</translation>
-    </message>
-    <message>
-        <source>The device list could not be loaded: %1</source>
-        <translation>无法加载设备列表：%1</translation>
     </message>
     <message>
         <source>This is my character signature!</source>

@@ -312,15 +312,16 @@ TEST_F(UserCentre, SharingToAnAccountGivesUpThePublicShareFirstAndTheOtherAccoun
       box->onButtonClicked(UserConfig_myDeviceBox::ShareAction);
       EXPECT_TRUE(shareCalls().empty());
     }
-    // The share to an account the cloud does not know fails: the public share comes back.
+    // The share to an account the cloud does not know fails after the public share was
+    // given up: nothing more is sent.
     {
       Answers yes(QStringLiteral("nobody@orvane.test"));
       box->onButtonClicked(UserConfig_myDeviceBox::ShareAction);
       ASSERT_EQ(yes.boxes.size(), 2) << yes.boxes.join('|').toStdString();
       EXPECT_TRUE(yes.boxes[1].startsWith(QLatin1String("Faile to share equipment")));
     }
-    EXPECT_EQ(shareCalls(), (std::vector<std::string>{"xxxx:2", "nobody@orvane.test:1", "xxxx:1"}));
-    EXPECT_EQ(box->device()->m_shareType, 1);
+    EXPECT_EQ(shareCalls(), (std::vector<std::string>{"xxxx:2", "nobody@orvane.test:1"}));
+    EXPECT_EQ(box->device()->m_shareType, 2);
     window.hide();
   }
   ASSERT_TRUE(signIn(kBob));

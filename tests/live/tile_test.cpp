@@ -28,7 +28,9 @@
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
+#include "core/hub/devicethreads.h"
 #include "core/hub/globaldata.h"
+#include "core/kit/loadingwidget.h"
 #include "core/media/audioio.h"
 #include "core/media/decodewidget.h"
 #include "core/media/qh264decoder.h"
@@ -735,6 +737,64 @@ TEST_F(LiveTile, TheSnapshotButtonSavesAPictureInTheMediaFolder) {
   for (const QString &path : saved) {
     const QImage img(path);
     EXPECT_EQ(img.size(), QSize(160, 120)) << path.toStdString();
+  }
+}
+
+// Seen while a user's close runs: the busy overlay over the tile, with the tile's stop
+// worker beside it; `during` runs then (a logout meanwhile, say).
+class closeWatch : public QObject {
+ public:
+  closeWatch(playwidget *tile, std::function<void()> during) : m_tile(tile), m_during(std::move(during)) {
+    qApp->installEventFilter(this);
+  }
+  ~closeWatch() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    auto *overlay = qobject_cast<loadingWidget *>(watched);
+    if (event->type() == QEvent::Show && overlay && overlay->parentWidget() == m_tile && !overlaySeen) {
+      overlaySeen = true;
+      workerSeen = m_tile->findChild<stopViewPlayThread *>() != nullptr;
+      if (m_during) m_during();
+    }
+    return false;
+  }
+  bool overlaySeen = false, workerSeen = false;
+
+ private:
+  playwidget *m_tile;
+  std::function<void()> m_during;
+};
+
+// A close the user asks for stops the device's video on a worker behind the busy overlay;
+// the pump has stopped and the device is told, also when the device logs out during that
+// wait (the pump stops before the session is cleaned).
+TEST_F(LiveTile, AUserCloseStopsTheVideoOnAWorkerBehindTheOverlay) {
+  struct Case {
+    const char *what;
+    bool logoutMeanwhile;
+  } cases[] = {{"a close", false}, {"a logout during the close", true}};
+  orvaDevice *cam = device("CAM-A", kPortA);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    playwidget *a = play(cam);
+    ASSERT_TRUE(cam->m_previewing);
+    auto stops = [&] { return int(sim->call("camera.stats", R"({"id":"CAM-A"})").num("commands.StopVideo")); };
+    const int before = stops();
+    closeWatch watch(a, c.logoutMeanwhile ? std::function<void()>([cam] { cam->unLogin(); }) : nullptr);
+    EXPECT_TRUE(a->closePlay(false));
+    EXPECT_TRUE(watch.overlaySeen);
+    EXPECT_TRUE(watch.workerSeen);
+    EXPECT_EQ(a->findChild<stopViewPlayThread *>(), nullptr) << "the worker is deleted";
+    EXPECT_FALSE(a->isPlaying());
+    EXPECT_FALSE(cam->m_previewing);
+    EXPECT_EQ(cam->m_frameThread, nullptr);
+    EXPECT_EQ(hub->deviceUseCount(cam), 1) << "only the test's own use is left";
+    if (c.logoutMeanwhile) {
+      EXPECT_FALSE(cam->m_connected);
+      EXPECT_TRUE(waitFor([&] { return handles.handleCount() == 0; }, orvatest::kHangMs)) << "the session is cleaned";
+    } else {
+      EXPECT_TRUE(waitFor([&] { return stops() == before + 1; }, orvatest::kHangMs)) << "the device is told";
+      cam->unLogin();
+    }
   }
 }
 

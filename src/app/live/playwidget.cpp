@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDebug>
 #include <QFontMetrics>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QTimer>
 #include <QToolButton>
@@ -68,9 +69,11 @@ playwidget::playwidget(QWidget *owner, unsigned int index, const int &dense, QAc
 }
 
 void playwidget::closeAll() {
+  // The program ends: every tile stops at once, without a busy overlay's loop; a reconnect
+  // still armed finds the program ending and goes.
   const QList<playwidget *> tiles = widgetList;
   for (playwidget *t : tiles)
-    if (widgetList.contains(t)) t->closePlay(false);
+    if (widgetList.contains(t)) t->closePlay(true);
 }
 
 playwidget::~playwidget() {
@@ -303,8 +306,24 @@ bool playwidget::closePlay(bool isauto) {
   m_oneChannelFull = false;
   updateToolButtons();
   // The tile stops reading first: the pump ends (a short join) and the device is told
-  // without waiting, in order with what it was sent before.
-  device->stopVideo();
+  // without waiting, in order with what it was sent before. A close the user or the work
+  // area asked for stops on a worker behind the busy overlay.
+  camsData *hub = camsData::m_currentData;
+  if (isauto) {
+    device->stopVideo();
+  } else {
+    // The overlay's loop may see the tile closed, or gone: the device outlives it.
+    if (hub) hub->getDevice(device);
+    QPointer<playwidget> self(this);
+    auto *stop = new stopViewPlayThread(device, this);
+    runBlocking(stop, this);
+    // A tile that went meanwhile closed itself, and its worker went with it.
+    if (!self) {
+      if (hub) hub->freeDevice(device);
+      return true;
+    }
+    delete stop;
+  }
   device->detachSurface(m_surface);
   m_surface->stopPlay();
   m_surface->setStatus(QString());
@@ -316,8 +335,10 @@ bool playwidget::closePlay(bool isauto) {
   }
   if (m_device == device) {
     m_device = nullptr;
-    if (camsData::m_currentData) camsData::m_currentData->freeDevice(device);
+    if (hub) hub->freeDevice(device);
   }
+  // The reference held across the overlay's loop.
+  if (!isauto && hub) hub->freeDevice(device);
   // The typed LAN password lives only as long as the tile may reconnect with it.
   if (!m_pendingDevice) wipeLanLogin();
   updateToolButtons();

@@ -98,7 +98,8 @@ class playwidget : public QFrame {
   bool startPlay(orvaDevice *device, bool reconnect, bool record);
   // Stops everything of the tile (the recording finished, the stream's stop sent without
   // waiting), drops its device and emits stateChanged(); false when no device was attached.
-  // isauto false (the user, the work area) also ends a reconnection still trying.
+  // isauto false (the user, the work area) stops the video on a stopViewPlayThread behind
+  // the busy overlay, and also ends a reconnection still trying.
   bool closePlay(bool isauto);
   // A device is attached (starting or playing).
   bool isPlaying() const { return m_device != nullptr; }

@@ -88,7 +88,7 @@ mainWindow::mainWindow(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHin
 
   DrawRoundWin();
 
-  m_work = new workwindow(m_stack);
+  m_work = new workwindow(m_data, m_stack);
   m_stack->addWidget(m_work);
   m_stack->setCurrentIndex(0);
 
@@ -375,7 +375,7 @@ void mainWindow::setView(viewType type) {
 void mainWindow::loadData() {
   // A welcome page before a second work area; the first stays where it is.
   auto *welcome = new welecomFrame(m_stack);
-  auto *work = new workwindow(m_stack);
+  auto *work = new workwindow(m_data, m_stack);
   m_stack->insertWidget(0, welcome);
   m_stack->insertWidget(1, work);
   m_stack->setCurrentIndex(0);

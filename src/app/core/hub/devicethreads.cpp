@@ -24,6 +24,33 @@ connectThread::~connectThread() { wait(); }
 
 void connectThread::run() { m_device->loginFun(m_user, m_password); }
 
+// ---- orvaUnloginThread ----
+
+orvaUnloginThread::orvaUnloginThread(orvavideo *handle, unsigned int stops, QObject *parent)
+    : QThread(parent), m_handle(handle), m_stops(stops) {}
+
+orvaUnloginThread::~orvaUnloginThread() { wait(); }
+
+void orvaUnloginThread::run() {
+  const bool inTurn = !m_lane || m_lane->drain();
+  if (inTurn) {
+    if (m_stops & orvaDevice::StopTalk) COrvaStopTalkback(m_handle, 0);
+    if (m_stops & orvaDevice::StopAudio) COrvaStopAudio(m_handle, 0);
+    if (m_stops & orvaDevice::StopVideo) COrvaStopVideo(m_handle, 0);
+  }
+  COrvaClean(m_handle);
+  if (m_lane) m_lane->cleaned();
+  deleteLater();
+}
+
+// ---- stopViewPlayThread ----
+
+stopViewPlayThread::stopViewPlayThread(orvaDevice *device, QObject *parent) : QThread(parent), m_device(device) {}
+
+stopViewPlayThread::~stopViewPlayThread() { wait(); }
+
+void stopViewPlayThread::run() { m_result = m_device->stopVideo(); }
+
 // ---- deviceUse ----
 
 deviceUse::deviceUse(orvaDevice *device) {

@@ -166,8 +166,10 @@
 /* "app.location_ip_service" = "": base address (https only) of the IP-location service a
  * device's location text comes from (".../location/ip"); empty: not asked. */
 #define ORVA_CFG_APP_LOCATION_IP_SERVICE "app.location_ip_service"
-/* "app.location_ip_key" = "": the access key that service gives the program; none built in. */
+/* "app.location_ip_key" = "3cD95b1e6f2a7d04e9c3b58a1f6d2e70": the program's access key of
+ * that service. */
 #define ORVA_CFG_APP_LOCATION_IP_KEY "app.location_ip_key"
+#define ORVA_CFG_APP_LOCATION_IP_KEY_DEF "3cD95b1e6f2a7d04e9c3b58a1f6d2e70"
 /* "app.location_geo_service" = "": base address (https only) of the reverse-geocoding service
  * (".../maps/api/geocode/json"); empty: not asked. */
 #define ORVA_CFG_APP_LOCATION_GEO_SERVICE "app.location_geo_service"
