@@ -1,5 +1,5 @@
-// The device settings shell against orva-sim: the security page's round trip (values the
-// form cannot show kept), the cloud alarm-storage dialog, renaming LAN and account devices,
+// The device settings shell against orva-sim: the security page's round trip (levels it
+// has no button for shown as Close), the cloud alarm-storage dialog, renaming LAN and account devices,
 // the notification switch against the cloud's service list, the four-page dialog, the
 // device use the dialogs hold, and a session dropped under a busy dialog and a page dialog.
 #include <QActionGroup>
@@ -61,7 +61,7 @@ class Shell : public World {
 
 // ---- the security page ----
 
-TEST_F(Shell, SecurityPageRoundTripsTheAlarmRecordKeepingWhatItCannotShow) {
+TEST_F(Shell, SecurityPageRoundTripsTheAlarmRecord) {
   struct Case {
     const char *what;
     std::vector<long long> device;  // what the camera keeps before
@@ -77,20 +77,8 @@ TEST_F(Shell, SecurityPageRoundTripsTheAlarmRecordKeepingWhatItCannotShow) {
        -1,
        -1,
        {0, 3, 4294967295LL, 0, 123456, 5}},
-      {"levels the form has no button for show none and are kept",
-       {4, 9, 1, 2, 3, 4},
-       -1,
-       -1,
-       -1,
-       -1,
-       {4, 9, 1, 2, 3, 4}},
-      {"an unknown level is replaced only when the user picks one",
-       {7, 2, 11, 12, 13, 14},
-       -1,
-       2,
-       1,
-       -1,
-       {1, 2, 11, 12, 13, 14}},
+      {"levels of 4 or more show Close and save as 0", {4, 9, 1, 2, 3, 4}, 0, 0, -1, -1, {0, 0, 1, 2, 3, 4}},
+      {"a level shown as Close takes the user's pick", {7, 2, 11, 12, 13, 14}, 0, 2, 1, -1, {1, 2, 11, 12, 13, 14}},
   };
   orvaDevice *d = camera(true);
   ASSERT_TRUE(d->m_connected);
@@ -192,8 +180,9 @@ TEST_F(Shell, AlarmStorageDialogReadsAndWritesTheCloudsPeriod) {
   } cases[] = {
       {"30 days shown, OK at once sends nothing", 3, "", 3, true, -1, "", 1, 0, 3},
       {"180 days is sent as code 7", 0, "", 0, true, 7, "", 1, 1, 7},
-      {"a code without a button shows none and is kept", 9, "", -1, true, -1, "", 1, 0, 9},
-      {"a code without a button is replaced when the user picks", 9, "", -1, true, 0, "", 1, 1, 0},
+      {"0 shows Close, OK sends nothing", 0, "", 0, true, -1, "", 1, 0, 0},
+      {"a code of 8 or more shows Close, OK sends 0", 9, "", 0, true, -1, "", 1, 1, 0},
+      {"a code of 8 or more is replaced by the user's pick", 9, "", 0, true, 2, "", 1, 1, 2},
       {"no service (209): Close, read-only, nothing sent", 5, R"({"mode":"code","code":209,"cmd":"RecordGet"})", 0,
        false, -1, "", 1, 0, 5},
       {"another read failure: message and the dialog closes", 2, R"({"mode":"code","code":2,"cmd":"RecordGet"})", 0,
@@ -223,7 +212,7 @@ TEST_F(Shell, AlarmStorageDialogReadsAndWritesTheCloudsPeriod) {
     const std::vector<SimJson> sets = requests("RecordSet");
     EXPECT_EQ(int(sets.size()), c.sets) << c.what;
     if (!sets.empty()) {
-      EXPECT_EQ(sets.front()["request.body.total_days"].integer(), c.pick) << c.what;
+      EXPECT_EQ(sets.front()["request.body.total_days"].integer(), c.pick >= 0 ? c.pick : c.shown) << c.what;
     }
     EXPECT_EQ(sim.call("cloud.device", "{\"device_id\":" + jsonQuote(id) + "}").num("device.total_days"), c.storedAfter)
         << c.what;
