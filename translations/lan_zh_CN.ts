@@ -1555,6 +1555,22 @@
         <source>Device ID</source>
         <translation>设备ID</translation>
     </message>
+    <message>
+        <source>Set Device Name</source>
+        <translation>设置设备名称</translation>
+    </message>
+    <message>
+        <source>Device Name</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to set device name</source>
+        <translation>设置设备名称失败</translation>
+    </message>
 </context>
 <context>
     <name>configDeviceDialog</name>

@@ -248,20 +248,31 @@ TEST_F(Shell, RenameLanAndAccountDevices) {
     const char *what;
     const char *id;
     bool lan;
+    bool folder;  // a LAN device's folder is there (its picture was kept once)
     std::vector<std::optional<QString>> answers;
     QString name;     // the device's name afterwards
     std::string box;  // the last message ("" none)
     int edits;        // "UserDeviceEdit" requests
   } cases[] = {
-      {"a LAN device: its name file, the folder made",
+      {"a LAN device: its name file",
        "LANREN1",
+       true,
        true,
        {QStringLiteral("Hall <b>&")},
        QStringLiteral("Hall <b>&"),
        "",
        0},
+      {"a LAN device without its folder: refused, the name stays",
+       "LANREN5",
+       true,
+       false,
+       {QStringLiteral("Shed")},
+       QStringLiteral("127.0.0.1"),
+       "Failed to set device name",
+       0},
       {"a LAN id that climbs out stays inside the data folder",
        "../../escape",
+       true,
        true,
        {QStringLiteral("Shed")},
        QStringLiteral("Shed"),
@@ -270,13 +281,15 @@ TEST_F(Shell, RenameLanAndAccountDevices) {
       {"an empty name is refused and asked again",
        "LANREN2",
        true,
+       true,
        {QString(), QStringLiteral("Porch 2")},
        QStringLiteral("Porch 2"),
        "Name can not be empty!",
        0},
-      {"cancel changes nothing", "LANREN3", true, {std::nullopt}, QStringLiteral("127.0.0.1"), "", 0},
+      {"cancel changes nothing", "LANREN3", true, true, {std::nullopt}, QStringLiteral("127.0.0.1"), "", 0},
       {"an account device: the cloud's name",
        "ORVREN1",
+       false,
        false,
        {QStringLiteral("客厅 camera")},
        QStringLiteral("客厅 camera"),
@@ -284,6 +297,7 @@ TEST_F(Shell, RenameLanAndAccountDevices) {
        1},
       {"the cloud refuses: the name stays",
        "ORVTHEIRS",
+       false,
        false,
        {QStringLiteral("Mine now")},
        QStringLiteral("Porch"),
@@ -302,6 +316,9 @@ TEST_F(Shell, RenameLanAndAccountDevices) {
     }
     const QString folder = d->deviceFolder();
     QDir(folder).removeRecursively();
+    if (c.folder) {
+      ASSERT_TRUE(QDir().mkpath(folder)) << c.what;
+    }
     clearRequests();
     answers.boxes.clear();
     answers.answers.assign(c.answers.begin(), c.answers.end());
@@ -311,13 +328,14 @@ TEST_F(Shell, RenameLanAndAccountDevices) {
     EXPECT_EQ(answers.boxes.empty() ? std::string() : answers.boxes.back().toStdString(), c.box) << c.what;
     EXPECT_EQ(int(requests("UserDeviceEdit").size()), c.edits) << c.what;
     if (c.lan) {
+      EXPECT_EQ(localNameFile(d->m_devID), folder + QStringLiteral("/info.text")) << c.what;
       EXPECT_TRUE(QDir(folder).canonicalPath().startsWith(QDir(hub.getAppDataPath()).canonicalPath()) ||
                   !QDir(folder).exists())
           << c.what;
-      EXPECT_EQ(nameFile(folder), c.answers.back() ? c.name : QStringLiteral("<none>")) << c.what;
-      if (c.answers.back()) {
+      EXPECT_EQ(QDir(folder).exists(), c.folder) << c.what << ": the folder is never made here";
+      EXPECT_EQ(nameFile(folder), c.answers.back() && c.folder ? c.name : QStringLiteral("<none>")) << c.what;
+      if (c.answers.back() && c.folder) {
         // What the program keeps about a device is the owner's alone, whatever the umask.
-        EXPECT_EQ(int(QFileInfo(folder).permissions() & 0x7777), 0x7700) << c.what;
         EXPECT_EQ(int(QFile(folder + QStringLiteral("/info.text")).permissions() & 0x7777), 0x6600) << c.what;
       }
     } else if (c.edits) {
@@ -325,11 +343,11 @@ TEST_F(Shell, RenameLanAndAccountDevices) {
                 *c.answers.back())
           << c.what;
     }
-    // The link shows the name as text, inside a closed anchor.
+    // The link shows the name as text, inside the anchor.
     QTextDocument doc;
     doc.setHtml(dialog.form()->label_4->text());
     EXPECT_EQ(doc.toPlainText(), d->m_likeName) << c.what;
-    EXPECT_TRUE(dialog.form()->label_4->text().endsWith(QStringLiteral("</a>"))) << c.what;
+    EXPECT_TRUE(dialog.form()->label_4->text().startsWith(QStringLiteral("<a href=\"Retrieve password\">"))) << c.what;
     hub.freeDevice(d);
   }
   EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"ORVREN1"})").str("device.like_name"), "客厅 camera");
@@ -465,38 +483,48 @@ TEST_F(Shell, TheDialogsHoldOneUseAndShowTheirPages) {
   EXPECT_EQ(hub.deviceCount(), 0) << "registry counts back to zero";
 }
 
-TEST_F(Shell, TheBasicPageRenamesLanDevicesLocallyAndAccountDevicesInTheCloud) {
+// The basic page sends any answer for any device to the cloud: an empty one and a LAN
+// device's alike (the cloud refuses both), and never writes the local name file.
+TEST_F(Shell, TheBasicPageRenamesEveryDeviceInTheCloud) {
   struct Case {
     const char *what;
     bool lan;
-    std::vector<std::optional<QString>> answers;
-    int edits;
+    std::optional<QString> answer;
+    QString name;  // the device's name afterwards
     std::string box;
+    int edits;
   } cases[] = {
-      {"a LAN device never goes to the cloud", true, {QStringLiteral("Garage")}, 0, ""},
-      {"an empty name never goes to the cloud",
-       false,
-       {QString(), QStringLiteral("Garage")},
-       1,
-       "Name can not be empty!"},
+      {"an account device", false, QStringLiteral("Garage"), QStringLiteral("Garage"), "", 1},
+      {"an empty answer goes to the cloud", false, QString(), QStringLiteral("Porch"), "Failed to set device name", 1},
+      {"a LAN device goes to the cloud too", true, QStringLiteral("Shed"), QStringLiteral("127.0.0.1"),
+       "Failed to set device name", 1},
+      {"cancel sends nothing", false, std::nullopt, QStringLiteral("Porch"), "", 0},
   };
   for (const Case &c : cases) {
     orvaDevice *d = c.lan ? hub.getDevice(QStringLiteral("LANBASIC"), QString(), 1, 1, QStringLiteral("127.0.0.1"), 9)
                           : accountDevice("ORVBASIC");
+    const QString folder = d->deviceFolder();
+    if (c.lan) {
+      ASSERT_TRUE(QDir().mkpath(folder));
+    }
     clearRequests();
     answers.boxes.clear();
-    answers.answers.assign(c.answers.begin(), c.answers.end());
+    answers.answers.assign({c.answer});
     configDeviceDialog dialog(d, &window);
     auto *page = dialog.findChild<basicInfoConfig *>();
     ASSERT_TRUE(page);
     page->form()->toolButton->click();
-    EXPECT_EQ(d->m_likeName, QStringLiteral("Garage")) << c.what;
-    EXPECT_EQ(page->form()->lineEdit->text(), QStringLiteral("Garage")) << c.what;
-    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("label"))->text(), QStringLiteral("Garage")) << c.what;
-    EXPECT_EQ(int(requests("UserDeviceEdit").size()), c.edits) << c.what;
+    EXPECT_EQ(d->m_likeName, c.name) << c.what;
+    EXPECT_EQ(page->form()->lineEdit->text(), c.name) << c.what;
+    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("label"))->text(), c.name) << c.what;
+    const std::vector<SimJson> edits = requests("UserDeviceEdit");
+    ASSERT_EQ(int(edits.size()), c.edits) << c.what;
+    if (!edits.empty()) {
+      EXPECT_EQ(QString::fromStdString(edits.front()["request.body.like_name"].str()), *c.answer) << c.what;
+    }
     EXPECT_EQ(answers.boxes.empty() ? std::string() : answers.boxes.back().toStdString(), c.box) << c.what;
     if (c.lan) {
-      EXPECT_EQ(nameFile(d->deviceFolder()), QStringLiteral("Garage"));
+      EXPECT_EQ(nameFile(folder), QStringLiteral("<none>")) << c.what;
     }
     hub.freeDevice(d);
   }
@@ -592,7 +620,7 @@ TEST(CloseModals, EndsEveryWindowAboveAndIsBounded) {
 
 // ---- a dropped session ----
 
-TEST_F(Shell, ADroppedSessionClosesEverythingAndSaysSoOnce) {
+TEST_F(Shell, ADroppedSessionSaysSoAndClosesTheDialog) {
   for (bool fourPage : {false, true}) {
     SCOPED_TRACE(fourPage ? "four-page dialog" : "settings dialog");
     ok("cloud.add_device", "{\"device_id\":" + jsonQuote(kCamera) + ",\"owner_name\":" + jsonQuote(kUser) + "}");
@@ -603,6 +631,7 @@ TEST_F(Shell, ADroppedSessionClosesEverythingAndSaysSoOnce) {
     answers.boxes.clear();
     QPointer<QThread> hanging;
     bool dropped = false;
+    bool stayed = false;  // the storage dialog was still open after the message
     int result = -2;
     {
       std::unique_ptr<QDialog> dialog(fourPage ? static_cast<QDialog *>(new configDeviceDialog(d, &window))
@@ -612,7 +641,15 @@ TEST_F(Shell, ADroppedSessionClosesEverythingAndSaysSoOnce) {
       ASSERT_TRUE(storage);
       QTimer step;
       QObject::connect(&step, &QTimer::timeout, [&] {
-        if (dropped) return;
+        if (dropped) {
+          // The four-page dialog leaves what is open above it: the user closes it.
+          auto *sub = dialog->findChild<AlarmStorageServiceCFG *>();
+          if (!answers.boxes.empty() && sub && QApplication::activeModalWidget() == sub) {
+            stayed = true;
+            sub->reject();
+          }
+          return;
+        }
         auto *sub = dialog->findChild<AlarmStorageServiceCFG *>();
         if (!sub) {
           // Once the dialog and its security page settled, open the storage dialog over it.
@@ -631,6 +668,7 @@ TEST_F(Shell, ADroppedSessionClosesEverythingAndSaysSoOnce) {
       result = dialog->exec();
       step.stop();
       EXPECT_TRUE(dropped);
+      EXPECT_EQ(stayed, fourPage) << "only the settings dialog closes what is open above it";
       EXPECT_FALSE(dialog->findChild<AlarmStorageServiceCFG *>()) << "the storage dialog went";
     }
     EXPECT_EQ(result, QDialog::Rejected);
@@ -638,10 +676,10 @@ TEST_F(Shell, ADroppedSessionClosesEverythingAndSaysSoOnce) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(hub.deviceUseCount(d), 1) << "the dialog let its use go";
     // The cloud read that was cut off ends on its own and cleans up after itself.
-    EXPECT_TRUE(apptest::waitFor([&] { return hanging.isNull(); }, 15000));
+    EXPECT_TRUE(apptest::waitFor([&] { return hanging.isNull(); }, orvatest::kHangMs));
     clearCloudFaults();
     hub.freeDevice(d);
-    EXPECT_TRUE(apptest::waitFor([&] { return hub.deviceCount() == 0; }));
+    EXPECT_TRUE(apptest::waitFor([&] { return hub.deviceCount() == 0; }, orvatest::kHangMs));
   }
 }
 

@@ -92,6 +92,12 @@ class COrvaUserDevServicesGet_Multi_Thread : public cloudCallThread {
   bool serviceValue(int type, int *value) const;
   // The record count read (0 without a list).
   int count() const;
+  // Hands the list over (null without one); the caller frees it with COrvaFreeDevServicesGet.
+  DevServiceList *takeList() {
+    DevServiceList *l = m_list;
+    m_list = nullptr;
+    return l;
+  }
 
  protected:
   int call() override;
