@@ -1715,22 +1715,6 @@
         <translation>电脑的时区无法设置到设备上。</translation>
     </message>
     <message>
-        <source>The device did not take the NTP server.</source>
-        <translation>设备未接受该NTP服务器。</translation>
-    </message>
-    <message>
-        <source>The device did not take the new time zone.</source>
-        <translation>设备未接受新的时区。</translation>
-    </message>
-    <message>
-        <source>The device&apos;s clock could not be synchronized with the computer.</source>
-        <translation>设备时钟未能与电脑同步。</translation>
-    </message>
-    <message>
-        <source>The server name is too long.</source>
-        <translation>服务器名称太长。</translation>
-    </message>
-    <message>
         <source>Time of device</source>
         <translation>设备时间</translation>
     </message>

@@ -1,55 +1,36 @@
-// What the settings forms make of the values they are given: the device's zone texts, the
+// What the settings forms make of the values they are given: the time dialog's zone list, the
 // LAN dialog's configurations (accepted ones become the record sent, refused ones name the
-// field and why), flip values without a choice, Wi-Fi encryption names and signal pictures.
+// field and why), flip values outside the choices, Wi-Fi encryption names and signal
+// pictures.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <cstring>
 
 #include "apptestutil.h"  // PrintTo for QString
-#include "settings/devicezones.h"
+#include "settings/devicetimecfg.h"
 #include "settings/lanset.h"
 #include "settings/setwificfg.h"
 #include "settings/somesettingcfg.h"
 
 namespace {
 
-TEST(DeviceZones, TextsAndOffsets) {
-  struct Case {
+TEST(DeviceZones, TheListHoldsTheWholeHoursWithTheirOffsets) {
+  deviceTimeCFG dialog(nullptr, nullptr);
+  auto *box = dialog.findChild<QComboBox *>(QStringLiteral("comboBox"));
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->count(), 26);
+  const struct {
+    int index;
     const char *text;
-    bool ok;
-    int minutes;
-  } cases[] = {
-      {"GMT+08:00", true, 480},    {"GMT-12:00", true, -720},
-      {"GMT+13:00", true, 780},    {"GMT+14:00", true, 840},
-      {"GMT+05:30", true, 330},    {"GMT+05:45", true, 345},
-      {"GMT-03:30", true, -210},   {"GMT+8", true, 480},
-      {"UTC-5:30", true, -330},    {" GMT+00:00 ", true, 0},
-      {"GMT+14:01", false, 0},     {"GMT+15:00", false, 0},
-      {"GMT+05:60", false, 0},     {"", false, 0},
-      {"Asia/Shanghai", false, 0}, {"GMT 08:00", false, 0},
-      {"GMT+08:00x", false, 0},    {"GMT+123:00", false, 0},
-  };
-  for (const Case &c : cases) {
-    int m = -1;
-    EXPECT_EQ(deviceZones::parse(QString::fromUtf8(c.text), &m), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(m, c.minutes) << c.text;
-    }
-  }
-  struct Out {
-    int minutes;
-    const char *text;
-    bool listed;
-  } outs[] = {{480, "GMT+08:00", true},   {-720, "GMT-12:00", true},  {0, "GMT+00:00", true},
-              {780, "GMT+13:00", true},   {840, "GMT+14:00", false},  {330, "GMT+05:30", false},
-              {-210, "GMT-03:30", false}, {-780, "GMT-13:00", false}, {345, "GMT+05:45", false}};
-  for (const Out &o : outs) {
-    EXPECT_EQ(deviceZones::text(o.minutes), QString::fromLatin1(o.text));
-    EXPECT_EQ(deviceZones::listed(o.minutes), o.listed) << o.text;
-    int back = 0;
-    ASSERT_TRUE(deviceZones::parse(deviceZones::text(o.minutes), &back)) << o.text;
-    EXPECT_EQ(back, o.minutes);
+    int hours;
+  } cases[] = {{0, "GMT-12:00", -12}, {1, "GMT-11:00", -11}, {11, "GMT-01:00", -1},
+               {12, "GMT+00:00", 0},  {20, "GMT+08:00", 8},  {25, "GMT+13:00", 13}};
+  for (auto c : cases) {
+    EXPECT_EQ(box->itemText(c.index), QLatin1String(c.text)) << c.index;
+    EXPECT_EQ(box->itemData(c.index).toInt(), c.hours) << c.index;
+    EXPECT_EQ(deviceTimeCFG::zoneText(c.hours), QLatin1String(c.text));
   }
 }
 
