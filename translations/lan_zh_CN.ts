@@ -1898,10 +1898,6 @@
         <translation>DNS</translation>
     </message>
     <message>
-        <source>DNS is not in the correct format</source>
-        <translation>DNS格式不正确</translation>
-    </message>
-    <message>
         <source>DNS is too long</source>
         <translation>DNS太长</translation>
     </message>
@@ -1920,10 +1916,6 @@
     <message>
         <source>Gateway</source>
         <translation>网关</translation>
-    </message>
-    <message>
-        <source>Gateway can not be empty</source>
-        <translation>网关不能为空</translation>
     </message>
     <message>
         <source>Gateway is not in the correct format</source>
@@ -1946,10 +1938,6 @@
         <translation>有线网络设置</translation>
     </message>
     <message>
-        <source>Net mask can not be empty</source>
-        <translation>子网掩码不能为空</translation>
-    </message>
-    <message>
         <source>Net mask is not in the correct format</source>
         <translation>子网掩码格式不正确</translation>
     </message>
@@ -1966,16 +1954,8 @@
         <translation>首选DNS</translation>
     </message>
     <message>
-        <source>Preferred DNS can not be empty</source>
-        <translation>首选DNS不能为空</translation>
-    </message>
-    <message>
         <source>Success</source>
         <translation>成功</translation>
-    </message>
-    <message>
-        <source>The port must be between 1 and 65535</source>
-        <translation>端口必须在1到65535之间</translation>
     </message>
     <message>
         <source>Tip</source>
@@ -3049,14 +3029,6 @@
     <message>
         <source>Quality</source>
         <translation>信号</translation>
-    </message>
-    <message>
-        <source>The device could not join this network.</source>
-        <translation>设备未能加入该网络。</translation>
-    </message>
-    <message>
-        <source>The key is too long: at most 64 bytes.</source>
-        <translation>密码太长：最多64字节。</translation>
     </message>
     <message>
         <source>Type</source>

@@ -704,7 +704,7 @@ TEST_F(SettingsPages, WifiDialogListsMarksAndJoins) {
   EXPECT_TRUE(tree->topLevelItem(marked)->icon(3).isNull());
   EXPECT_FALSE(row->icon(3).isNull());
 
-  // A cancelled prompt sends nothing; a refused join says so and leaves the mark.
+  // A cancelled prompt sends nothing; a refused join leaves the mark, silently.
   const int joins = count("SetWifi");
   {
     modalScript script;
@@ -714,16 +714,15 @@ TEST_F(SettingsPages, WifiDialogListsMarksAndJoins) {
   }
   EXPECT_EQ(count("SetWifi"), joins);
   fault("code", "SetWifi");
-  boxSeen seen;
   {
     modalScript script;
-    script.prompt(QStringLiteral("wrong")).box(QMessageBox::Ok, &seen);
+    script.prompt(QStringLiteral("wrong"));
     emit tree->itemDoubleClicked(tree->topLevelItem(marked), 0);
     EXPECT_TRUE(waitFor([&] { return script.done(); }));
   }
+  settle();
   clearFault();
-  EXPECT_EQ(seen.icon, QMessageBox::Warning);
-  EXPECT_EQ(seen.text, QStringLiteral("The device could not join this network."));
+  EXPECT_EQ(count("SetWifi"), joins + 1);
   EXPECT_EQ(dialog.currentRow(), row);
   EXPECT_EQ(state()["wifi.essid"].str(), row->text(0).toStdString());
 }
@@ -754,7 +753,7 @@ TEST_F(SettingsPages, LanDialogWritesAValidConfigurationAndRefusesAnInvalidOne) 
   // These addresses are settings the simulated camera stores as texts of its state; nothing
   // binds to or connects to them (the test runs in its own network namespace).
   child<QLineEdit>(&dialog, "lineEdit")->setText(QStringLiteral("192.168.7.20"));
-  child<QLineEdit>(&dialog, "lineEdit_2")->setText(QString());
+  child<QLineEdit>(&dialog, "lineEdit_2")->setText(QStringLiteral("255.255.255"));
   child<QLineEdit>(&dialog, "lineEdit_3")->setText(QStringLiteral("192.168.7.1"));
   child<QCheckBox>(&dialog, "checkBox_2")->setChecked(false);
   child<QLineEdit>(&dialog, "lineEdit_4")->setText(QStringLiteral("192.168.7.1"));
@@ -762,7 +761,7 @@ TEST_F(SettingsPages, LanDialogWritesAValidConfigurationAndRefusesAnInvalidOne) 
   child<QSpinBox>(&dialog, "spinBox")->setValue(9200);
   auto *ok = child<QPushButton>(&dialog, "pushButton");
   ok->click();
-  EXPECT_EQ(dialog.lastRefusal(), QStringLiteral("Net mask can not be empty"));
+  EXPECT_EQ(dialog.lastRefusal(), QStringLiteral("Net mask is not in the correct format"));
   EXPECT_EQ(count("SetNetinfo"), 0) << "a refused form sends nothing";
 
   child<QLineEdit>(&dialog, "lineEdit_2")->setText(QStringLiteral("255.255.255.0"));
@@ -787,8 +786,9 @@ TEST_F(SettingsPages, LanDialogWritesAValidConfigurationAndRefusesAnInvalidOne) 
     ok->click();
     EXPECT_TRUE(waitFor([&] { return script.done(); }));
   }
+  EXPECT_EQ(done.title, QStringLiteral("Tip"));
   EXPECT_EQ(done.text, QStringLiteral("Success"));
-  EXPECT_EQ(done.icon, QMessageBox::Information);
+  EXPECT_EQ(done.icon, QMessageBox::Warning);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
   orva_getnetinfo_rsp fresh{};
@@ -803,17 +803,28 @@ TEST_F(SettingsPages, LanDialogWritesAValidConfigurationAndRefusesAnInvalidOne) 
   EXPECT_EQ(fresh.port, 9200u);
 }
 
-TEST_F(SettingsPages, LanDialogShowsPortZeroAndRefusesToSendIt) {
+TEST_F(SettingsPages, LanDialogSendsThePortAsShownAndTheDnsAsTyped) {
   setState(R"("port":0)");
   lanSet dialog(dev, nullptr);
   dialog.show();
   settle();
   EXPECT_EQ(child<QSpinBox>(&dialog, "spinBox")->value(), 0);
   child<QCheckBox>(&dialog, "checkBox")->setChecked(true);
-  child<QCheckBox>(&dialog, "checkBox_2")->setChecked(true);
-  child<QPushButton>(&dialog, "pushButton")->click();
-  EXPECT_EQ(dialog.lastRefusal(), QStringLiteral("The port must be between 1 and 65535"));
-  EXPECT_EQ(count("SetNetinfo"), 0);
+  child<QLineEdit>(&dialog, "lineEdit")->setText(QStringLiteral("not looked at"));
+  child<QCheckBox>(&dialog, "checkBox_2")->setChecked(false);
+  child<QLineEdit>(&dialog, "lineEdit_4")->setText(QStringLiteral("dns.home"));
+  child<QLineEdit>(&dialog, "lineEdit_5")->setText(QString());
+  {
+    modalScript script;
+    script.box(QMessageBox::Ok);
+    child<QPushButton>(&dialog, "pushButton")->click();
+    EXPECT_TRUE(waitFor([&] { return script.done(); }));
+  }
+  const orvatest::SimJson net = state()["net"];
+  EXPECT_EQ(int(net["port"].num()), 0);
+  EXPECT_EQ(int(net["ip_type"].num()), 1);
+  EXPECT_EQ(net["ipaddr"].str(), "");
+  EXPECT_EQ(net["dns_name1"].str(), "dns.home");
 }
 
 // ---- the single-purpose pages ----

@@ -89,24 +89,18 @@ TEST(LanConfigurations, ValidOnesBecomeTheRecordInvalidOnesNameTheirField) {
        "IP address is not in the correct format"},
       {"five parts", staticForm("1.2.3.4.5", "255.255.255.0", "1.2.3.1"), F::Address,
        "IP address is not in the correct format"},
-      {"static address without mask", staticForm("192.168.1.20", "", "192.168.1.1"), F::Mask,
-       "Net mask can not be empty"},
-      {"mask with a hole", staticForm("192.168.1.20", "255.0.255.0", "192.168.1.1"), F::Mask,
-       "Net mask is not in the correct format"},
-      {"mask of zeros", staticForm("192.168.1.20", "0.0.0.0", "192.168.1.1"), F::Mask,
-       "Net mask is not in the correct format"},
+      {"an empty mask and gateway are taken", staticForm("192.168.1.20", " ", ""), F::None, "", "192.168.1.20", "", ""},
       {"mask not an address", staticForm("192.168.1.20", "255.255.255", "192.168.1.1"), F::Mask,
        "Net mask is not in the correct format"},
-      {"static address without gateway", staticForm("192.168.1.20", "255.255.255.0", ""), F::Gateway,
-       "Gateway can not be empty"},
       {"gateway malformed", staticForm("192.168.1.20", "255.255.255.0", "192.168.1.x"), F::Gateway,
        "Gateway is not in the correct format"},
-      {"manual DNS without a server", manualDns("", ""), F::Dns1, "Preferred DNS can not be empty"},
-      {"DNS host name", manualDns("dns.example", ""), F::Dns1, "DNS is not in the correct format"},
+      {"manual DNS left empty", manualDns("", ""), F::None, "", "", "", "", "", ""},
+      {"a DNS host name is sent as typed", manualDns("dns.example", "8.8.8"), F::None, "", "", "", "", "dns.example",
+       "8.8.8"},
       {"DNS of 16 bytes", manualDns("1234567890123456", ""), F::Dns1, "DNS is too long"},
-      {"alternative DNS malformed", manualDns("8.8.8.8", "8.8.8"), F::Dns2, "DNS is not in the correct format"},
-      {"port 0", withPort(staticForm("192.168.1.20", "255.255.255.0", "192.168.1.1"), 0), F::Port,
-       "The port must be between 1 and 65535"},
+      {"alternative DNS of 16 bytes", manualDns("8.8.8.8", "1234567890123456"), F::Dns2, "DNS is too long"},
+      {"port 0 as the spin box shows it", withPort(staticForm("192.168.1.20", "255.255.255.0", "192.168.1.1"), 0),
+       F::None, "", "192.168.1.20", "255.255.255.0", "192.168.1.1", "", ""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -130,16 +124,9 @@ TEST(LanConfigurations, ValidOnesBecomeTheRecordInvalidOnesNameTheirField) {
     EXPECT_STREQ(r.dns_name2, c.dns2);
     EXPECT_EQ(r.port, uint32_t(c.form.port));
   }
-  // The port's edges.
-  for (int port : {1, 65535}) {
-    orva_getnetinfo_rsp r{};
-    EXPECT_TRUE(
-        lanSet::buildRecord(withPort(staticForm("1.2.3.4", "255.255.255.0", "1.2.3.1"), port), &r, nullptr, nullptr));
-    EXPECT_EQ(r.port, uint32_t(port));
-  }
 }
 
-TEST(ParameterPage, FlipValuesWithoutAChoiceShowNone) {
+TEST(ParameterPage, FlipValuesOutsideTheChoicesShowUpright) {
   const struct {
     unsigned value;
     int button;
