@@ -92,12 +92,12 @@ TEST(PlanEntryDialog, EditedTimesReachTheCallerOnlyOnOk) {
 }
 
 TEST(PlanRow, TextsFollowTheValues) {
-  recordPlanPart row(0, 2, {5, 1, 9}, QTime(8, 0), QTime(18, 30), true, nullptr);
+  recordPlanPart row(0, {5, 1, 9}, QTime(8, 0), QTime(18, 30), true, nullptr);
   const QLocale sys = QLocale::system();
   EXPECT_EQ(row.timeText(), QStringLiteral("08:00:00 - 18:30:00"));
-  // Device order kept; a number outside 1..7 shows as nothing and adds no separator.
-  EXPECT_EQ(row.dayText(),
-            sys.dayName(5, QLocale::ShortFormat) + QLatin1Char(';') + sys.dayName(1, QLocale::ShortFormat));
+  // Device order kept; a number outside 1..7 has no name, its separator stays.
+  EXPECT_EQ(row.dayText(), sys.dayName(5, QLocale::ShortFormat) + QLatin1Char(';') +
+                               sys.dayName(1, QLocale::ShortFormat) + QLatin1Char(';'));
   row.updateTime(QTime(), QTime(1, 2, 3));
   EXPECT_EQ(row.timeText(), QStringLiteral(" - 01:02:03"));
   row.updateList({});
