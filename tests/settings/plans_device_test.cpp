@@ -1,6 +1,7 @@
 // The plan editor against orva-sim's camera, offscreen: every change is read back from the
 // camera's state. Plans by their positions, the fourth plan refused, failures that change
-// nothing, the channels, the handle counted during each call.
+// nothing, the channels, the handle counted during each call, and what was set on the camera
+// still there after orva-sim started again on its state file.
 #include "plans_world.h"
 #include "testsupport.h"
 
@@ -181,6 +182,70 @@ TEST_F(PlansWorld, ReadsOnChannelOneAndWritesOnChannelZeroWhateverTheDevice) {
     EXPECT_EQ(req.value("RecPlanSet").toObject().value("2").toInt(), 1) << "plan number: position + 1";
   }
   hub->freeDevice(nvr);
+}
+
+}  // namespace
+
+namespace {
+
+// orva-sim keeping its world in a state file, as scripts/run starts it.
+class PlansKept : public PlansWorld {
+ protected:
+  PlansKept() {
+    stateFile = QString::fromStdString(orvatest::privateHome()) + QStringLiteral("/camera-state.json");
+    QFile::remove(stateFile);
+    simExtra = {"--state", stateFile.toStdString()};
+  }
+  void TearDown() override {
+    PlansWorld::TearDown();
+    QFile::remove(stateFile);
+  }
+  QString stateFile;
+};
+
+// A restarted orva-sim still has what was set on its camera: flip, mains frequency, display
+// and plans, as a real camera keeps them.
+TEST_F(PlansKept, WhatIsSetOnTheCameraOutlivesARestartOfTheSimulator) {
+  ASSERT_EQ(COrvaSetFlip(dev->m_handle, 0, 2), 0);
+  ASSERT_EQ(COrvaSetPowerfreq(dev->m_handle, 0, 1), 0);
+  orva_getosd_rsp osdSet{};
+  osdSet.chan_name_show = 1;
+  osdSet.show_name_x = 20;
+  osdSet.show_name_y = 30;
+  osdSet.show_format = 4;
+  osdSet.hour_format = 1;
+  ASSERT_EQ(COrvaSetOsd(dev->m_handle, 0, &osdSet), 0);
+  putPlans({});
+  {
+    auto d = openPlans();
+    answerEntry({2, 4}, QTime(6, 0), QTime(7, 30));
+    addButton(d.get())->click();
+    ASSERT_EQ(d->rows().size(), 1);
+  }
+
+  dev->unLogin();
+  hub->freeDevice(dev);
+  dev = nullptr;
+  ASSERT_TRUE(sim->stop());
+  ASSERT_TRUE(sim->start()) << sim->error() << "\n" << sim->output();
+  ASSERT_NO_FATAL_FAILURE(loginCamera());
+
+  uint32_t flip = 0;
+  orva_getpowerfreq_rsp freq{};
+  orva_getosd_rsp osdGot{};
+  ASSERT_EQ(COrvaGetFlip(dev->m_handle, 0, &flip), 0);
+  ASSERT_EQ(COrvaGetPowerfreq(dev->m_handle, 0, &freq), 0);
+  ASSERT_EQ(COrvaGetOsd(dev->m_handle, 0, &osdGot), 0);
+  EXPECT_EQ(flip, 2u);
+  EXPECT_EQ(freq.freq, 1u);
+  EXPECT_EQ(osdGot.chan_name_show, 1u);
+  EXPECT_EQ(osdGot.show_name_x, 20u);
+  EXPECT_EQ(osdGot.show_name_y, 30u);
+  auto d = openPlans();
+  ASSERT_EQ(d->rows().size(), 1);
+  EXPECT_EQ(d->rows().at(0)->days, (QList<int>{2, 4}));
+  EXPECT_EQ(d->rows().at(0)->startTime, QTime(6, 0));
+  EXPECT_EQ(d->rows().at(0)->endTime, QTime(7, 30));
 }
 
 }  // namespace
