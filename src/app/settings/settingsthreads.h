@@ -70,7 +70,6 @@ class COrvaSetAlarm_Multi_Thread : public deviceCallThread {
 
 // Cloud commands (cloudCallThread: `result` -1 until the call returned).
 class COrvaUserDevEdit_Multi_Thread : public cloudCallThread {
-  Q_OBJECT
  public:
   COrvaUserDevEdit_Multi_Thread(const QString &deviceId, const QString &likeName, QObject *parent);
 
@@ -121,7 +120,6 @@ class COrvaUserDevServicesApply_Multi_Thread : public cloudCallThread {
 };
 
 class COrvaRecordSet_Multi_Thread : public cloudCallThread {
-  Q_OBJECT
  public:
   COrvaRecordSet_Multi_Thread(const QString &deviceId, int storageCode, QObject *parent);
 
