@@ -33,6 +33,7 @@ QString deviceNameLink(const QString &name) {
 configDeviceDialog2::configDeviceDialog2(orvaDevice *device, QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint), ui(new Ui::configDeviceDialog2), m_device(device) {
   ui->setupUi(this);
+  setStyleSheet(QStringLiteral("background:transparent"));
 
   showPicture();
   ui->toolButton_min->hide();
