@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include "settings/configdevicedialog.h"
+#include "core/kit/windowchrome.h"
 #include "settings/configdevicedialog2.h"
 #include "settings/devicerename.h"
 #include "settings/securityset.h"
@@ -464,6 +465,15 @@ TEST_F(Shell, TheDialogsHoldOneUseAndShowTheirPages) {
     f->toolButton_2->click();
     EXPECT_EQ(f->stackedWidget->currentIndex(), 0);
     EXPECT_TRUE(qobject_cast<storageCfG *>(f->stackedWidget->widget(2)));
+    // The close button lights up under the pointer and goes back when it leaves.
+    auto picture = [&] { return f->toolButton_close->icon().pixmap(16).toImage(); };
+    const QImage still = picture();
+    for (QEvent::Type type : {QEvent::Enter, QEvent::Leave}) {
+      QEvent e(type);
+      QApplication::sendEvent(f->toolButton_close, &e);
+      EXPECT_EQ(picture(), closeButtonPicture(type == QEvent::Enter).pixmap(16).toImage()) << int(type);
+    }
+    EXPECT_EQ(picture(), still);
   }
   {
     configDeviceDialog dialog(d, &window);
