@@ -1531,6 +1531,22 @@
         <source>Device ID</source>
         <translation>设备ID</translation>
     </message>
+    <message>
+        <source>Set Device Name</source>
+        <translation>设置设备名称</translation>
+    </message>
+    <message>
+        <source>Device Name</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to set device name</source>
+        <translation>设置设备名称失败</translation>
+    </message>
 </context>
 <context>
     <name>configDeviceDialog</name>
@@ -1673,22 +1689,6 @@
     <message>
         <source>The computer&apos;s time zone cannot be set on the device.</source>
         <translation>电脑的时区无法设置到设备上。</translation>
-    </message>
-    <message>
-        <source>The device did not take the NTP server.</source>
-        <translation>设备未接受该NTP服务器。</translation>
-    </message>
-    <message>
-        <source>The device did not take the new time zone.</source>
-        <translation>设备未接受新的时区。</translation>
-    </message>
-    <message>
-        <source>The device&apos;s clock could not be synchronized with the computer.</source>
-        <translation>设备时钟未能与电脑同步。</translation>
-    </message>
-    <message>
-        <source>The server name is too long.</source>
-        <translation>服务器名称太长。</translation>
     </message>
     <message>
         <source>Time of device</source>
@@ -1874,10 +1874,6 @@
         <translation>DNS</translation>
     </message>
     <message>
-        <source>DNS is not in the correct format</source>
-        <translation>DNS格式不正确</translation>
-    </message>
-    <message>
         <source>DNS is too long</source>
         <translation>DNS太长</translation>
     </message>
@@ -1896,10 +1892,6 @@
     <message>
         <source>Gateway</source>
         <translation>网关</translation>
-    </message>
-    <message>
-        <source>Gateway can not be empty</source>
-        <translation>网关不能为空</translation>
     </message>
     <message>
         <source>Gateway is not in the correct format</source>
@@ -1922,10 +1914,6 @@
         <translation>有线网络设置</translation>
     </message>
     <message>
-        <source>Net mask can not be empty</source>
-        <translation>子网掩码不能为空</translation>
-    </message>
-    <message>
         <source>Net mask is not in the correct format</source>
         <translation>子网掩码格式不正确</translation>
     </message>
@@ -1942,16 +1930,8 @@
         <translation>首选DNS</translation>
     </message>
     <message>
-        <source>Preferred DNS can not be empty</source>
-        <translation>首选DNS不能为空</translation>
-    </message>
-    <message>
         <source>Success</source>
         <translation>成功</translation>
-    </message>
-    <message>
-        <source>The port must be between 1 and 65535</source>
-        <translation>端口必须在1到65535之间</translation>
     </message>
     <message>
         <source>Tip</source>
@@ -2977,14 +2957,6 @@
     <message>
         <source>Quality</source>
         <translation>信号</translation>
-    </message>
-    <message>
-        <source>The device could not join this network.</source>
-        <translation>设备未能加入该网络。</translation>
-    </message>
-    <message>
-        <source>The key is too long: at most 64 bytes.</source>
-        <translation>密码太长：最多64字节。</translation>
     </message>
     <message>
         <source>Type</source>
