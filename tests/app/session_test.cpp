@@ -267,7 +267,7 @@ TEST_F(Session, APasswordThatCouldNotBeRememberedIsReported) {
   const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orva-test-bus");
   camsData hub;
-  loginWindow login;
+  loginWindow login(camsData::m_currentData, nullptr);
   Ui::loginWindow *ui = login.form();
   ui->lineEdit->setText(QStringLiteral("demo@orvane.test"));
   ui->lineEdit_2->setText(QStringLiteral("orva1234"));
@@ -337,7 +337,7 @@ TEST_F(Session, SignedInElsewhereShowsOneMessageAndRestarts) {
   // Any signed command now learns that the session ended; the library keeps the code.
   COrvaUserSetSign_Multi_Thread t(QStringLiteral("hello"), nullptr);
   EXPECT_EQ(runCloudCall(&t, &window), 1005);
-  mainWindow main;
+  mainWindow main(camsData::m_currentData, nullptr);
   main.show();
 
   int shown = 0;
