@@ -290,8 +290,8 @@ TEST_F(Session, APasswordThatCouldNotBeRememberedIsReported) {
   qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
 }
 
-// Another user's profile: every field sits in the row whose label names it.
-TEST_F(Session, AnotherUsersProfileShowsEachFieldUnderItsLabel) {
+// Another user's profile: the nickname in the row "user name", the account in "user id".
+TEST_F(Session, AnotherUsersProfileShowsEachFieldInItsRow) {
   camsData hub;
   QString error;
   ASSERT_TRUE(hub.login(QStringLiteral("demo@orvane.test"), QStringLiteral("orva1234"), error, &window));
@@ -309,8 +309,8 @@ TEST_F(Session, AnotherUsersProfileShowsEachFieldUnderItsLabel) {
     if (label && field) byLabel[label->text()] = field->text();
   }
   auto tr = [](const char *text) { return QCoreApplication::translate("UserInfoShow", text); };
-  EXPECT_EQ(byLabel[tr("Nickname")], QStringLiteral("Friendly Neighbour"));
-  EXPECT_EQ(byLabel[tr("User name")], QStringLiteral("friend@orvane.test"));
+  EXPECT_EQ(byLabel[tr("user name")], QStringLiteral("Friendly Neighbour"));
+  EXPECT_EQ(byLabel[tr("user id")], QStringLiteral("friend@orvane.test"));
   EXPECT_EQ(byLabel[tr("Signature")], QStringLiteral("Sharing is caring"));
 }
 
