@@ -210,13 +210,10 @@ void camsData::UserungIP() {
 }
 
 void camsData::setAddressReady() {
-  {
-    QMutexLocker lock(&m_addressMutex);
-    if (m_addressReady) return;
-    m_addressReady = true;
-    m_addressCond.wakeAll();
-  }
-  emit addressesReady();
+  QMutexLocker lock(&m_addressMutex);
+  if (m_addressReady) return;
+  m_addressReady = true;
+  m_addressCond.wakeAll();
 }
 
 bool camsData::waitAddressReady(int ms, const dataLoginThread *thread) const {

@@ -220,8 +220,6 @@ class camsData : public QObject {
   void closeSounds();
   void closeTalks();
   void userImageUpdate();
-  // The service-address search is over.
-  void addressesReady();
 
  private slots:
   // A device's lost/found report; only a registered device is logged out.
