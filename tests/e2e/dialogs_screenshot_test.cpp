@@ -194,7 +194,7 @@ std::vector<Kind> kinds() {
          w->form()->lineEdit->setText(QStringLiteral("Sharing is caring"));
          return w;
        }),
-       "昵称"},
+       "用户ID"},
       {"message_over_login",
        [](std::function<void(QWidget *)> check) {
          loginWindow login(camsData::m_currentData, nullptr);
