@@ -2625,10 +2625,6 @@
         <source>unlogined</source>
         <translation>未登录</translation>
     </message>
-    <message>
-        <source>User centre</source>
-        <translation>用户中心</translation>
-    </message>
 </context>
 <context>
     <name>personalinfo</name>

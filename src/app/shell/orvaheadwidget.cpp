@@ -30,7 +30,6 @@ orvaHeadWidget::orvaHeadWidget(camsData *data, QWidget *parent)
   ui->toolButton->hide();
   // The user centre's button stays: it is the only way into the user centre (which opens
   // on "About" in local login).
-  ui->toolButton_2->setToolTip(tr("User centre"));
   ui->toolButton_3->hide();
   ui->toolButton_user->hide();
   for (QToolButton *b : {ui->toolButton_close, ui->toolButton_min, ui->toolButton_max}) b->installEventFilter(this);
