@@ -481,10 +481,6 @@
         <translation>窗口</translation>
     </message>
     <message>
-        <source>Nickname</source>
-        <translation>昵称</translation>
-    </message>
-    <message>
         <source>Not set the signature</source>
         <translation>未设置签名</translation>
     </message>
@@ -501,7 +497,11 @@
         <translation>用户信息</translation>
     </message>
     <message>
-        <source>User name</source>
+        <source>user id</source>
+        <translation>用户ID</translation>
+    </message>
+    <message>
+        <source>user name</source>
         <translation>用户名</translation>
     </message>
     <message>
@@ -2569,10 +2569,6 @@
         <source>unlogined</source>
         <translation>未登录</translation>
     </message>
-    <message>
-        <source>User centre</source>
-        <translation>用户中心</translation>
-    </message>
 </context>
 <context>
     <name>personalinfo</name>
@@ -2583,6 +2579,14 @@
     <message>
         <source>Chinese</source>
         <translation>中文</translation>
+    </message>
+    <message>
+        <source>Chinese_s</source>
+        <translation>Chinese_s</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
     </message>
     <message>
         <source>Confim password</source>

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "apptestutil.h"
+#include "core/hub/camsdata.h"
 #include "cloudworld.h"
 #include "core/hub/orvadevice.h"
 #include "core/kit/mymessagebox.h"
@@ -640,8 +641,8 @@ TEST_F(UserCentre, CardsShowAPlaceNeverARawLocation) {
 
 TEST_F(UserCentre, ANicknameChangeReachesTheCloudAndTheTitleOrKeepsTheOldName) {
   ASSERT_TRUE(signIn(kAnn));
-  orvaHeadWidget title(&window);
-  personalinfo personal(nullptr);  // the personal information window shows it too
+  orvaHeadWidget title(camsData::m_currentData, &window);
+  personalinfo personal(camsData::m_currentData, nullptr);  // the personal information window shows it too
   AccountCFg page(&window);
   page.setGeometry(0, 0, 800, 560);
   window.show();

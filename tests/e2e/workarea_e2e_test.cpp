@@ -163,7 +163,13 @@ TEST_P(WorkArea, LocalLoginListsTheLanCamerasAndPlaysOne) {
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return idle(); }));
   app.screenshot(shot("lan_playing"));
 
-  // The four-screen command: one view first (the grid starts with four), then four again.
+  // The four-screen command: four views first (the window counts itself in one view, and
+  // the grid already shows four), then one, then four again.
+  ASSERT_TRUE(
+      app.call({{"cmd", "invoke"}, {"window", "mainWindow"}, {"name", "mainWindow"}, {"method", "partFourScreen"}})
+          .value("ok")
+          .toBool());
+  EXPECT_TRUE(app.visible("workwindow", "playwidget_1"));
   ASSERT_TRUE(
       app.call({{"cmd", "invoke"}, {"window", "mainWindow"}, {"name", "mainWindow"}, {"method", "partFourScreen"}})
           .value("ok")

@@ -112,7 +112,7 @@ void workwindow::UpdateHeadIconPic() {
 
 void workwindow::on_toolButton_11_clicked() {
   if (m_data && m_data->isLogined()) {
-    personalinfo dialog(this);
+    personalinfo dialog(m_data, this);
     m_personalInfo = &dialog;
     dialog.exec();
     return;

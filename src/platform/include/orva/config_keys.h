@@ -173,6 +173,10 @@
 /* "app.location_geo_service" = "": base address (https only) of the reverse-geocoding service
  * (".../maps/api/geocode/json"); empty: not asked. */
 #define ORVA_CFG_APP_LOCATION_GEO_SERVICE "app.location_geo_service"
+/* "app.dns_web_service" = "": base address (http or https) of the public DNS's lookup-over-web
+ * service the hub's host look-up asks ("<base>/d?dn=<name>") when the system resolver gives
+ * nothing; empty: not asked. */
+#define ORVA_CFG_APP_DNS_WEB_SERVICE "app.dns_web_service"
 /* "app.cloudrec_endpoint_aws" = "s3.amazonaws.com" and "app.cloudrec_endpoint_oss" =
  * "oss-cn-shenzhen.aliyuncs.com": the object-store endpoint host cloud replay hands the
  * reader for a recording kept in store kind 3 (S3) or 5 (OSS); the request then names
