@@ -33,8 +33,22 @@ bool enc_set_osd(const CommandSpec &, const void *a, Body *b) {
   return SetOsd_RpcRequest_encode(b, x->ch_no, x->osd);
 }
 
+// The bytes of text[0..len) up to the end of its last whole UTF-8 character: a text some
+// device cut at its 44th byte may end inside a character, which is left out.
+size_t whole_chars(const char *text, size_t len) {
+  size_t lead = len;
+  for (size_t back = 0; lead > 0 && back < 4; ++back) {
+    --lead;
+    if ((static_cast<unsigned char>(text[lead]) & 0xC0) != 0x80) break;
+  }
+  if (lead == len) return len;
+  const unsigned char c = static_cast<unsigned char>(text[lead]);
+  const size_t need = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+  return lead + need > len ? lead : len;
+}
+
 // Switches always, the optional values only when the answer carried them; texts of at
-// most 44 characters, so the record's field stays ended.
+// most 44 bytes, cut at a character boundary, so the record's field stays ended.
 bool dec_get_osd(const Body &body, void *out) {
   orva_dev_GetOsdResponse r;
   if (!GetOsd_RpcResponse_decode(&r, body)) return false;
@@ -45,7 +59,7 @@ bool dec_get_osd(const Body &body, void *out) {
   };
   auto put_text = [](char *dst, bool has, const char *src) {
     if (!has) return;
-    const size_t len = strnlen(src, 44);
+    const size_t len = whole_chars(src, strnlen(src, 44));
     std::memcpy(dst, src, len);
     dst[len] = 0;
   };

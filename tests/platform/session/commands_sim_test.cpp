@@ -791,6 +791,40 @@ TEST_F(SimCommands, GetOsdTakesWhatTheAnswerCarries) {
   }
 }
 
+// A display text the camera holds cut at its 44th byte (as some firmware cuts it) may end
+// inside a character: the record keeps the whole characters only, so it is valid UTF-8.
+TEST_F(SimCommands, GetOsdTextsEndOnAWholeCharacter) {
+  orvavideo *v = login(kCam, kCamPort);
+  ASSERT_NE(v, nullptr);
+  const std::string han = "\xE4\xB8\xAD";          // a three-byte character
+  const std::string face = "\xF0\x9F\x98\x80";    // a four-byte one
+  std::string fourteen;
+  for (int i = 0; i < 14; ++i) fourteen += han;  // 42 bytes
+  struct Case {
+    const char *name;
+    std::string held, got;
+  } cases[] = {
+      {"whole characters up to 44 bytes", fourteen + "ab", fourteen + "ab"},
+      {"cut after two bytes of three", fourteen + "\xE4\xB8", fourteen},
+      {"cut after two bytes of four", std::string(42, 'x') + face.substr(0, 2), std::string(42, 'x')},
+      {"cut after three bytes of four", std::string(41, 'x') + face.substr(0, 3), std::string(41, 'x')},
+      {"a four-byte character ends the text", std::string(40, 'x') + face, std::string(40, 'x') + face},
+      {"plain ASCII", std::string(44, 'a'), std::string(44, 'a')},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_LE(c.held.size(), 44u);
+    orva_getosd_rsp set{};
+    set.custom1_show = 1;
+    set.show_custom1_x = set.show_custom1_y = 10;
+    std::memcpy(set.show_custom1_str, c.held.data(), c.held.size());
+    ASSERT_EQ(COrvaSetOsd(v, 1, &set), 0);
+    orva_getosd_rsp got;
+    ASSERT_EQ(COrvaGetOsd(v, 1, &got), 0);
+    EXPECT_EQ(std::string(got.show_custom1_str), c.got);
+  }
+}
+
 TEST_F(SimCommands, FunctionListNames) {
   orvavideo *v = login(kCam, kCamPort);
   ASSERT_NE(v, nullptr);
