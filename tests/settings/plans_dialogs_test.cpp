@@ -236,14 +236,17 @@ TEST(OsdPreview, DragTable) {
   }
 }
 
-// The device's name in the preview's name box and its tool tip is shown as written.
+// The device's name goes into the preview's name box as written, whatever its length, and
+// a long one leaves the box at the size the drag bounds count with.
 TEST(OsdPreview, TheDevicesNameIsShownAsWritten) {
-  const QString name = QStringLiteral("<i>G</i>&lt;");  // short: the box shows it whole
-  setosdtimeandname_xy preview(name, QStringLiteral("yyyy-mm-dd"), nullptr);
-  auto *label = preview.findChild<QLabel *>(QStringLiteral("label_4"));
-  ASSERT_NE(label, nullptr);
-  EXPECT_EQ(apptest::shownText(label->text(), label->textFormat()), name);
-  EXPECT_EQ(apptest::shownText(label->toolTip()), name);
+  for (const QString &name : {QStringLiteral("<i>G</i>&lt;"), QStringLiteral("Front door camera by the garden gate")}) {
+    setosdtimeandname_xy preview(name, QStringLiteral("yyyy-mm-dd"), nullptr);
+    auto *label = preview.findChild<QLabel *>(QStringLiteral("label_4"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(apptest::shownText(label->text(), label->textFormat()), name);
+    EXPECT_TRUE(label->toolTip().isEmpty());
+    EXPECT_EQ(preview.nameBox()->size(), QSize(141, 31));
+  }
 }
 
 // The boxes keep their white face and blue line under any window that opens the editor: the

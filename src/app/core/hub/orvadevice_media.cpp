@@ -12,7 +12,6 @@
 #include "core/hub/devicethreads.h"
 #include "core/hub/getaudiothread.h"
 #include "core/hub/orvadevice.h"
-#include "core/hub/recordchannel.h"
 #include "core/hub/sessionlane.h"
 #include "core/kit/waiting.h"
 #include "orva/device_api.h"
@@ -229,8 +228,7 @@ void orvaDevice::stopReplay() {
     m_previewing = false;
   }
   endPump(pump);
-  const int channel = recordChannelFor(this);
-  if (std::shared_ptr<sessionLane> l = lane()) l->post([channel](orvavideo *h) { COrvaRecStop(h, uint32_t(channel)); });
+  if (std::shared_ptr<sessionLane> l = lane()) l->post([](orvavideo *h) { COrvaRecStop(h, 0); });
 }
 
 void orvaDevice::stopReadVideoData() { stopFramePump(); }
