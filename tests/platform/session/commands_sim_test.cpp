@@ -796,8 +796,8 @@ TEST_F(SimCommands, GetOsdTakesWhatTheAnswerCarries) {
 TEST_F(SimCommands, GetOsdTextsEndOnAWholeCharacter) {
   orvavideo *v = login(kCam, kCamPort);
   ASSERT_NE(v, nullptr);
-  const std::string han = "\xE4\xB8\xAD";          // a three-byte character
-  const std::string face = "\xF0\x9F\x98\x80";    // a four-byte one
+  const std::string han = "\xE4\xB8\xAD";       // a three-byte character
+  const std::string face = "\xF0\x9F\x98\x80";  // a four-byte one
   std::string fourteen;
   for (int i = 0; i < 14; ++i) fourteen += han;  // 42 bytes
   struct Case {
