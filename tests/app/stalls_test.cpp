@@ -146,7 +146,12 @@ class Stalls : public ::testing::Test {
     return true;
   }
 
-  static QDate day() { return QDate::currentDate().addDays(-1); }
+  // Yesterday as the binary started: a midnight during the run leaves the recordings and the
+  // replays on one day.
+  static QDate day() {
+    static const QDate d = QDate::currentDate().addDays(-1);
+    return d;
+  }
   static qint64 at(int h, int m) { return QDateTime(day(), QTime(h, m)).toSecsSinceEpoch(); }
 
   // A logged-in LAN camera (by its own credentials), with two recordings on its card.

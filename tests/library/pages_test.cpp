@@ -236,6 +236,7 @@ TEST_F(MediaPages, MyPicturesShowsOneTileADayNewestFirst) {
 }
 
 TEST_F(MediaPages, RecordFilePageFilters) {
+  const QDate before = QDate::currentDate();
   videoManage page(nullptr);
   page.resize(900, 500);
   page.show();
@@ -251,7 +252,7 @@ TEST_F(MediaPages, RecordFilePageFilters) {
   QStringList items;
   for (int i = 0; i < devices->count(); ++i) items << devices->itemText(i);
   EXPECT_EQ(items, QStringList({"All Devices", "Front door", garden}));
-  EXPECT_EQ(date->date(), QDate::currentDate());
+  EXPECT_TRUE(date->date() == before || date->date() == QDate::currentDate()) << "today, midnight or not";
   EXPECT_FALSE(date->isEnabled());
 
   devices->setCurrentIndex(2);

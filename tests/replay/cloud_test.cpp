@@ -87,7 +87,12 @@ class CloudReplayTest : public ::testing::Test {
     return r;
   }
 
-  static QDate day() { return QDate::currentDate().addDays(-1); }
+  // Yesterday as the binary started: a midnight during the run leaves the records and the
+  // dialogs on one day.
+  static QDate day() {
+    static const QDate d = QDate::currentDate().addDays(-1);
+    return d;
+  }
   static qint64 atMs(int h, int m) { return QDateTime(day(), QTime(h, m)).toMSecsSinceEpoch(); }
 
   // A device of the account with `count` cloud records from 01:00 of the day, every 20 min.
@@ -209,14 +214,18 @@ TEST_F(CloudReplayTest, ListsInPagesAndPlaysTheFirstSegmentPaced) {
   // A snapshot lands in the picture folder.
   auto *snap = c->findChild<QToolButton *>(QStringLiteral("toolButton_snapshot"));
   ASSERT_TRUE(snap && snap->isVisible());
+  const QDate before = QDate::currentDate();
   snap->click();
+  const QDate after = QDate::currentDate();  // the day it was taken, midnight or not
   EXPECT_EQ(c->lastTip(), QStringLiteral("Picture has been saved"));
   QStringList shots;
   QDirIterator it(hub->m_picturePath + QStringLiteral("/Orva Picture"), {QStringLiteral("*.png")}, QDir::Files,
                   QDirIterator::Subdirectories);
   while (it.hasNext()) shots << it.next();
   ASSERT_EQ(shots.size(), 1);
-  EXPECT_TRUE(shots[0].contains(QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")))) << shots[0].toStdString();
+  EXPECT_TRUE(shots[0].contains(before.toString(QStringLiteral("yyyy-MM-dd"))) ||
+              shots[0].contains(after.toString(QStringLiteral("yyyy-MM-dd"))))
+      << shots[0].toStdString();
 
   // Stopping closes the reader; cloud audio is never heard, but the switch still works.
   c->findChild<QToolButton *>(QStringLiteral("toolButton_sound"))->click();

@@ -46,11 +46,12 @@ const char kUser[] = "viewer@orvane.test";
 
 class ReplayScreens : public ::testing::TestWithParam<bool> {};
 
-orvaDevice *cloudDevice(camsData &hub, orvatest::SimProcess &sim, const std::string &id) {
+// A cloud camera of the account with twelve recordings of `day`, hourly from 08:00.
+orvaDevice *cloudDevice(camsData &hub, orvatest::SimProcess &sim, const std::string &id, const QDate &day) {
   EXPECT_TRUE(sim.call("cloud.add_device",
                        "{\"device_id\":\"" + id + "\",\"owner_name\":\"" + kUser + "\",\"like_name\":\"Front Door\"}")
                   .ok);
-  const qint64 first = QDateTime(QDate::currentDate().addDays(-1), QTime(8, 0)).toMSecsSinceEpoch();
+  const qint64 first = QDateTime(day, QTime(8, 0)).toMSecsSinceEpoch();
   EXPECT_TRUE(
       sim.call("cloud.add_cloud_records", "{\"device_id\":\"" + id + "\",\"chan_no\":1,\"count\":12,\"start_time\":" +
                                               std::to_string(first) + ",\"step_ms\":3600000,\"time_len\":1200000}")
@@ -140,7 +141,7 @@ TEST_P(ReplayScreens, BothDialogsInBothLanguages) {
   }
   {
     // Cloud replay: the first recording of the day plays at once.
-    orvaDevice *d = cloudDevice(hub, sim, "CLD-0001");
+    orvaDevice *d = cloudDevice(hub, sim, "CLD-0001", day);
     {
       cloudReplay dlg(d, day, nullptr);
       dlg.setGeometry(20, 20, 1200, 740);
@@ -157,7 +158,7 @@ TEST_P(ReplayScreens, BothDialogsInBothLanguages) {
   }
   {
     // A store that refuses: the playback ends with its message over the video.
-    orvaDevice *d = cloudDevice(hub, sim, "CLD-0002");
+    orvaDevice *d = cloudDevice(hub, sim, "CLD-0002", day);
     ASSERT_TRUE(sim.call("objstore.fault", R"({"mode":"status","status":403})").ok);
     {
       cloudReplay dlg(d, day, nullptr);

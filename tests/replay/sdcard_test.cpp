@@ -44,6 +44,13 @@ struct Seg {
   int type;
 };
 
+// The day shown: yesterday as the binary started, so that a midnight during the run leaves
+// the card's recordings and the dialogs on one day.
+QDate shownDay() {
+  static const QDate d = QDate::currentDate().addDays(-1);
+  return d;
+}
+
 class nullSink : public audioSink {
  public:
   bool open(QString *) override { return true; }
@@ -84,7 +91,7 @@ class SDReplay : public ::testing::Test {
 
   // Local time of the shown day.
   static qint64 at(int h, int m, int s = 0) { return QDateTime(day(), QTime(h, m, s)).toSecsSinceEpoch(); }
-  static QDate day() { return QDate::currentDate().addDays(-1); }
+  static QDate day() { return shownDay(); }
 
   void card(const std::vector<Seg> &segs, bool repeat = false) {
     QJsonArray list;
@@ -123,7 +130,7 @@ class SDReplay : public ::testing::Test {
 // Records every `step` seconds of `length` seconds from 00:10 of the day.
 std::vector<Seg> evenly(int count, int step, int length, int firstHour = 0) {
   std::vector<Seg> out;
-  const qint64 first = QDateTime(QDate::currentDate().addDays(-1), QTime(firstHour, 10)).toSecsSinceEpoch();
+  const qint64 first = QDateTime(shownDay(), QTime(firstHour, 10)).toSecsSinceEpoch();
   for (int i = 0; i < count; ++i) out.push_back({first + qint64(i) * step, length, i % 7 == 3 ? 2 : 1});
   return out;
 }
@@ -234,11 +241,16 @@ TEST_F(SDReplay, SnapshotsLandInThePictureFolder) {
   ASSERT_TRUE(d->isPlaying());
   EXPECT_TRUE(snap->isVisible());
   ASSERT_TRUE(waitFor([&] { return d->surface()->stats().decoded > 3; }, 20000));
+  const QDate before = QDate::currentDate();
   snap->click();
-  const QString folder = hub->m_picturePath + QStringLiteral("/Orva Picture/") +
-                         QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("/Location");
-  const QStringList files = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
-  EXPECT_EQ(files.size(), 1) << folder.toStdString();
+  const QDate after = QDate::currentDate();  // the day it was taken, midnight or not
+  auto folder = [&](const QDate &taken) {
+    return hub->m_picturePath + QStringLiteral("/Orva Picture/") + taken.toString(QStringLiteral("yyyy-MM-dd")) +
+           QStringLiteral("/Location");
+  };
+  QStringList files = QDir(folder(before)).entryList({QStringLiteral("*.png")}, QDir::Files);
+  if (after != before) files += QDir(folder(after)).entryList({QStringLiteral("*.png")}, QDir::Files);
+  EXPECT_EQ(files.size(), 1) << folder(before).toStdString();
   EXPECT_EQ(d->lastTip(), QStringLiteral("Picture has been saved"));
   d->stopPartPlay();
   EXPECT_FALSE(snap->isVisible());

@@ -2,6 +2,7 @@
 // speak to it with hand-made requests over real sockets and prove that it refuses bad ones,
 // injects the faults tests ask for, and keeps its world across restarts.
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSslCertificate>
@@ -622,6 +623,60 @@ TEST(CloudSimDemo, ServesTheDemoAlarmPictures) {
       EXPECT_TRUE(got.body().startsWith("\x89PNG\r\n\x1a\n")) << c.what << ": " << got.head().toStdString();
     }
     ASSERT_TRUE(sim.stop()) << c.what;
+  }
+}
+
+// The demo world's cameras record on the cloud without end: a day asked for holds a
+// recording every half hour from its very first moment up to now, whatever the time of day
+// and the client's zone, and none older than the days the device keeps.
+TEST(CloudSimDemo, ADayHoldsRecordingsFromItsFirstMomentUpToNow) {
+  orvatest::SimProcess sim({"--demo"});
+  ASSERT_TRUE(sim.start()) << sim.error();
+  ASSERT_EQ(codeOf(account(login("demo@orvane.test", "orva1234").text())), 0);
+  const long long hour = 3600000, now = QDateTime::currentMSecsSinceEpoch();
+  struct Case {
+    const char *what, *device;
+    long long day;  // the day's first moment
+    int count;      // recordings listed, the first at that moment
+    int site;
+  } cases[] = {
+      {"a day begun a second ago", "ORVC0001", now - 1000, 1, 5},
+      {"a day begun a day and a half ago", "ORVC0001", now - 36 * hour, 48, 5},
+      {"a day not yet begun", "ORVC0001", now + 60000, 0, 5},
+      {"a day past the two days kept", "ORVC0001", now - 73 * hour, 0, 5},
+      {"the recorder: a day begun a second ago", "ORVN0001", now - 1000, 1, 3},
+      {"the recorder: a day past the day kept", "ORVN0001", now - 49 * hour, 0, 3},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int again = 0; again < 2; ++again) {  // asked twice, the day is the same
+      Envelope list{
+          "UserRecordList", 131, {{"device_id", q(c.device)}, {"chan_no", "1"}, {"data_time", std::to_string(c.day)}}};
+      list.user = "demo@orvane.test";
+      list.password = "orva1234";
+      list.page = 1;
+      list.pageSize = 50;
+      auto r = account(list.text());
+      ASSERT_EQ(codeOf(r), 0) << r.raw.toStdString();
+      const orvatest::SimJson recs = replyJson(r)["body"];
+      ASSERT_EQ(recs.size(), size_t(c.count)) << r.raw.toStdString();
+      EXPECT_EQ(replyJson(r)["count"].integer(), c.count);
+      for (size_t i = 0; i < recs.size(); ++i) {
+        EXPECT_EQ(recs.at(i)["start_time"].integer(), c.day + (long long)i * hour / 2) << i;
+        EXPECT_EQ(recs.at(i)["time_len"].integer(), 600000) << i;
+      }
+    }
+    if (c.count == 0) continue;
+    // The day's first recording can be played.
+    Envelope info{"UserDeviceGetRecordInfo",
+                  136,
+                  {{"device_id", q(c.device)}, {"chan_no", "1"}, {"cur_time", std::to_string(c.day)}}};
+    info.user = "demo@orvane.test";
+    info.password = "orva1234";
+    auto r = account(info.text());
+    ASSERT_EQ(codeOf(r), 0) << r.raw.toStdString();
+    EXPECT_EQ(replyJson(r)["body"].at(0)["save_site"].integer(), c.site) << r.raw.toStdString();
+    EXPECT_FALSE(replyJson(r)["body"].at(0)["save_path"].str().empty()) << r.raw.toStdString();
   }
 }
 

@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -266,6 +268,33 @@ TEST_F(CloudReaderSim, StoreKindsAndCipherMixes) {
     SimJson req = requests();
     ASSERT_EQ(req.size(), rec.names.size() + 1);
     EXPECT_EQ(req.at(0)["range"].str(), c.range0);
+  }
+}
+
+// The store reads a request's Date as GMT whatever its own zone: under one whose summer time
+// begins this very hour, twelve hours ahead, the same fields read as local time would lie in
+// the hours that are skipped, and every request made in them would be refused.
+TEST_F(CloudReaderSim, TheDateIsReadAsGmtWhateverTheStoresZone) {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  ASSERT_NE(gmtime_r(&now, &utc), nullptr);
+  const std::string zone = "XST0XDT-12," + std::to_string(utc.tm_yday) + "/" + std::to_string(utc.tm_hour) + "," +
+                           std::to_string((utc.tm_yday + 2) % 365) + "/0";
+  ASSERT_TRUE(sim.stop());
+  const char *was = std::getenv("TZ");
+  const std::string before = was ? was : "";
+  setenv("TZ", zone.c_str(), 1);
+  const bool started = sim.start();
+  if (was)
+    setenv("TZ", before.c_str(), 1);
+  else
+    unsetenv("TZ");
+  ASSERT_TRUE(started) << sim.error();
+  for (int site : {ORVA_CLOUD_SITE_AWS, ORVA_CLOUD_SITE_OSS}) {
+    SCOPED_TRACE(site);
+    const std::string bucket = "zone-" + std::to_string(site);
+    Recording rec = add(bucket, site, "z_", "\"objects\":2,\"frames\":10");
+    expectWhole(play(site, bucket, rec.names[0], 0), rec);
   }
 }
 
