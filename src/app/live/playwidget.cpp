@@ -469,7 +469,7 @@ void playwidget::startTalk() {
   const bool done = runBlocking(t, this);
   int result = -1;
   if (done) {
-    result = t->m_result;
+    result = t->result;
     delete t;
   } else {
     // Still running: it lets its handle go when it ends.

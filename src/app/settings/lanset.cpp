@@ -117,11 +117,11 @@ void lanSet::onLogined(bool login) {
 }
 
 void lanSet::loadData() {
-  const auto worker = settingsActions::loadForDialog(
-      this, ui->frame, new getLanSetThread(m_device ? m_device->m_handle.load() : nullptr), tr("Error"),
-      tr("Failed to load lan config"));
-  if (!worker) return;
-  const orva_getnetinfo_rsp &r = worker->m_rsp;
+  auto record = std::make_unique<orva_getnetinfo_rsp>();
+  auto *worker = new getLanSetThread(*record, m_device ? m_device->m_handle.load() : nullptr, this);
+  if (!settingsActions::loadForDialog(this, ui->frame, worker, record, tr("Error"), tr("Failed to load lan config")))
+    return;
+  const orva_getnetinfo_rsp &r = *record;
   ui->checkBox->setChecked(r.ip_type != 0);
   on_checkBox_toggled(r.ip_type != 0);
   ui->lineEdit->setText(textOf(r.ipaddr));
@@ -170,7 +170,7 @@ void lanSet::on_pushButton_clicked() {
   if (!worker) {
     return;
   }
-  const int result = worker->m_result;
+  const int result = worker->result;
   worker.reset();
   if (!self) return;
   if (result == 0) {

@@ -81,21 +81,29 @@ COrvaSetNetinfo_Multi_Thread::COrvaSetNetinfo_Multi_Thread(orvavideo *handle, in
     : deviceCallThread(handle, parent), m_channel(channel), m_net(net) {}
 int COrvaSetNetinfo_Multi_Thread::call() { return COrvaSetNetinfo(m_handle, uint32_t(m_channel), m_net); }
 
-getWifiDataThread::getWifiDataThread(orvavideo *handle, QObject *parent) : deviceCallThread(handle, parent) {}
-int getWifiDataThread::call() { return COrvaGetWifiAp(m_handle, 0, &m_rsp); }
-
-getDeviceTimeCFGThread::getDeviceTimeCFGThread(orvavideo *handle, QObject *parent) : deviceCallThread(handle, parent) {}
-int getDeviceTimeCFGThread::call() { return COrvaGetTime(m_handle, 0, &m_rsp); }
-
-getPowerCFGThread::getPowerCFGThread(orvavideo *handle, QObject *parent) : deviceCallThread(handle, parent) {}
-int getPowerCFGThread::call() { return COrvaGetPowerfreq(m_handle, 0, &m_rsp); }
-
-getLanSetThread::getLanSetThread(orvavideo *handle, QObject *parent) : deviceCallThread(handle, parent) {}
-int getLanSetThread::call() { return COrvaGetNetinfo(m_handle, 0, &m_rsp); }
-
 COrvaSetFlip_Multi_Thread::COrvaSetFlip_Multi_Thread(orvavideo *handle, int channel, int flip, QObject *parent)
     : deviceCallThread(handle, parent), m_channel(channel), m_flip(flip) {}
 int COrvaSetFlip_Multi_Thread::call() { return COrvaSetFlip(m_handle, uint32_t(m_channel), uint32_t(m_flip)); }
 
 getFlipCFGThread::getFlipCFGThread(orvavideo *handle, QObject *parent) : deviceCallThread(handle, parent) {}
 int getFlipCFGThread::call() { return COrvaGetFlip(m_handle, 0, &m_flip); }
+
+getWifiDataThread::getWifiDataThread(void *handle, orva_getwifiap_rsp &rsp, QObject *parent)
+    : QThread(parent), m_handle(handle), m_rsp(&rsp) {}
+getWifiDataThread::~getWifiDataThread() { wait(); }
+void getWifiDataThread::run() { ok = COrvaGetWifiAp(static_cast<orvavideo *>(m_handle), 0, m_rsp) == 0; }
+
+getDeviceTimeCFGThread::getDeviceTimeCFGThread(void *handle, orva_gettime_rsp *rsp, QObject *parent)
+    : QThread(parent), m_handle(handle), m_rsp(rsp) {}
+getDeviceTimeCFGThread::~getDeviceTimeCFGThread() { wait(); }
+void getDeviceTimeCFGThread::run() { ok = COrvaGetTime(static_cast<orvavideo *>(m_handle), 0, m_rsp) == 0; }
+
+getPowerCFGThread::getPowerCFGThread(orva_getpowerfreq_rsp &rsp, void *handle, QObject *parent)
+    : QThread(parent), m_handle(handle), m_rsp(&rsp) {}
+getPowerCFGThread::~getPowerCFGThread() { wait(); }
+void getPowerCFGThread::run() { ok = COrvaGetPowerfreq(static_cast<orvavideo *>(m_handle), 0, m_rsp) == 0; }
+
+getLanSetThread::getLanSetThread(orva_getnetinfo_rsp &rsp, void *handle, QObject *parent)
+    : QThread(parent), m_handle(handle), m_rsp(&rsp) {}
+getLanSetThread::~getLanSetThread() { wait(); }
+void getLanSetThread::run() { ok = COrvaGetNetinfo(static_cast<orvavideo *>(m_handle), 0, m_rsp) == 0; }

@@ -6,7 +6,7 @@
 // reads in a record of its own, so nothing it touches lives on a caller's stack: a wait
 // that ends early (the settings dialog closing every window above it when the device goes
 // offline) can hand the worker over to delete itself when its call returns, and the GUI
-// thread never sits out a device's time-out. `m_result` starts at -1 and, like every
+// thread never sits out a device's time-out. `result` starts at -1 and, like every
 // record, is read only after runSettingsCall() said the worker finished.
 //
 // Threads: built, run and deleted on the GUI thread; call() runs on the worker. Each worker
@@ -123,60 +123,70 @@ class COrvaSetFlip_Multi_Thread : public deviceCallThread {
   int call() override;
 };
 
-// ---- settings reads of one record (channel 0); ok is m_result == 0; each with a
-// meta-object of its own ----
+// ---- settings reads of one record (channel 0) ----
 
 // The picture flip as the device reports it (any value; m_flip is 0 until read).
 class getFlipCFGThread : public deviceCallThread {
  public:
   explicit getFlipCFGThread(orvavideo *handle, QObject *parent = nullptr);
-  bool ok() const { return m_result == 0; }
+  bool ok() const { return result == 0; }
   uint32_t m_flip = 0;
 
  protected:
   int call() override;
 };
 
-class getWifiDataThread : public deviceCallThread {
+// The fetch workers of the settings pages: each fills the record its reader hands over and
+// sets ok when the device answered. The record is the reader's and must outlive the
+// worker (runFetchCall in settings/settingsthreads.h). The destructor waits.
+class getWifiDataThread : public QThread {
   Q_OBJECT
  public:
-  explicit getWifiDataThread(orvavideo *handle, QObject *parent = nullptr);
-  bool ok() const { return m_result == 0; }
-  orva_getwifiap_rsp m_rsp{};
+  getWifiDataThread(void *handle, orva_getwifiap_rsp &rsp, QObject *parent);
+  ~getWifiDataThread() override;
+  void *m_handle;
+  orva_getwifiap_rsp *m_rsp;
+  bool ok = false;
 
  protected:
-  int call() override;
+  void run() override;
 };
 
-class getDeviceTimeCFGThread : public deviceCallThread {
+class getDeviceTimeCFGThread : public QThread {
   Q_OBJECT
  public:
-  explicit getDeviceTimeCFGThread(orvavideo *handle, QObject *parent = nullptr);
-  bool ok() const { return m_result == 0; }
-  orva_gettime_rsp m_rsp{};
+  getDeviceTimeCFGThread(void *handle, orva_gettime_rsp *rsp, QObject *parent);
+  ~getDeviceTimeCFGThread() override;
+  void *m_handle;
+  orva_gettime_rsp *m_rsp;
+  bool ok = false;
 
  protected:
-  int call() override;
+  void run() override;
 };
 
-class getPowerCFGThread : public deviceCallThread {
+class getPowerCFGThread : public QThread {
   Q_OBJECT
  public:
-  explicit getPowerCFGThread(orvavideo *handle, QObject *parent = nullptr);
-  bool ok() const { return m_result == 0; }
-  orva_getpowerfreq_rsp m_rsp{};
+  getPowerCFGThread(orva_getpowerfreq_rsp &rsp, void *handle, QObject *parent);
+  ~getPowerCFGThread() override;
+  void *m_handle;
+  orva_getpowerfreq_rsp *m_rsp;
+  bool ok = false;
 
  protected:
-  int call() override;
+  void run() override;
 };
 
-class getLanSetThread : public deviceCallThread {
+class getLanSetThread : public QThread {
   Q_OBJECT
  public:
-  explicit getLanSetThread(orvavideo *handle, QObject *parent = nullptr);
-  bool ok() const { return m_result == 0; }
-  orva_getnetinfo_rsp m_rsp{};
+  getLanSetThread(orva_getnetinfo_rsp &rsp, void *handle, QObject *parent);
+  ~getLanSetThread() override;
+  void *m_handle;
+  orva_getnetinfo_rsp *m_rsp;
+  bool ok = false;
 
  protected:
-  int call() override;
+  void run() override;
 };

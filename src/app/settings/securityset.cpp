@@ -46,7 +46,7 @@ void securitySet::loadData() {
   }
   auto *t = new COrvaGetAlarm_Multi_Thread(m_device->m_handle, 0, this);
   if (!runSettingsCall(t, this)) return;  // the dialog is closing
-  const int result = t->m_result;
+  const int result = t->result;
   const orva_getalarm_rsp read = t->m_alarm;
   delete t;
   if (result != 0) {
@@ -66,7 +66,7 @@ void securitySet::on_pushButton_clicked() {
   if (m_device && m_device->m_connected && m_device->m_handle) {
     auto *t = new COrvaSetAlarm_Multi_Thread(m_device->m_handle, 0, *m_alarm, this);
     if (!runSettingsCall(t, this)) return;
-    result = t->m_result;
+    result = t->result;
     delete t;
   }
   if (result == 0)

@@ -15,7 +15,7 @@ bool runSettingsCall(QThread *worker, QWidget *parent, settingsWait how) {
 int runSettingsCallAndDelete(deviceCallThread *worker, QWidget *parent, const std::function<void()> &read,
                              int interrupted) {
   if (!runSettingsCall(worker, parent)) return interrupted;
-  const int r = worker->m_result;
+  const int r = worker->result;
   if (read) read();
   delete worker;
   return r;
@@ -76,6 +76,10 @@ COrvaRecordSet_Multi_Thread::COrvaRecordSet_Multi_Thread(const QString &deviceId
     : cloudCallThread(parent), m_id(deviceId.toUtf8()), m_code(storageCode) {}
 int COrvaRecordSet_Multi_Thread::call() { return COrvaRecordSet(m_id.constData(), &m_code); }
 
-getAlarmStorageServiceThread::getAlarmStorageServiceThread(const QString &deviceId, QObject *parent)
-    : cloudCallThread(parent), m_id(deviceId.toUtf8()) {}
-int getAlarmStorageServiceThread::call() { return COrvaRecordGet(m_id.constData(), &m_info); }
+getAlarmStorageServiceThread::getAlarmStorageServiceThread(const QString &deviceId, ServiceInf &info, QObject *parent)
+    : QThread(parent), m_devID(deviceId), m_info(&info) {}
+getAlarmStorageServiceThread::~getAlarmStorageServiceThread() { wait(); }
+void getAlarmStorageServiceThread::run() {
+  const QByteArray id = m_devID.toUtf8();
+  result = COrvaRecordGet(id.constData(), m_info);
+}

@@ -134,7 +134,7 @@ deviceCallThread::~deviceCallThread() {
   if (globalData::m_data) globalData::m_data->removeLock(m_handle);
 }
 
-void deviceCallThread::run() { m_result = call(); }
+void deviceCallThread::run() { result = call(); }
 
 COrvaSetVideo_Multi_Thread::COrvaSetVideo_Multi_Thread(orvavideo *handle, int channel, int quality, QObject *parent)
     : deviceCallThread(handle, parent), m_channel(channel), m_quality(quality) {}

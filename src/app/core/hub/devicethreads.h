@@ -134,7 +134,7 @@ class startAudioThread : public QThread {
 
 // The base of every one-call device worker (media commands here, the settings pages, the
 // plan and OSD editors, the device information dialog): run() makes call() once on the
-// worker and keeps what it returned in m_result, -1 until then. The handle is counted with
+// worker and keeps what it returned in result, -1 until then. The handle is counted with
 // globalData from construction to destruction (who holds a session can be told, and tests
 // see every holder let go); a clean of the session while the call waits ends that wait at
 // once. The destructor waits for the call before it lets the handle go. Built and deleted
@@ -144,7 +144,7 @@ class deviceCallThread : public QThread {
   deviceCallThread(orvavideo *handle, QObject *parent);
   ~deviceCallThread() override;
   orvavideo *m_handle;
-  int m_result = -1;
+  int result = -1;
 
  protected:
   void run() final;
@@ -173,7 +173,7 @@ class ptzThread : public deviceCallThread {
   int call() override;
 };
 
-// "GetFlip" on channel 0: the value, 0 when the command failed (m_result holds its code).
+// "GetFlip" on channel 0: the value, 0 when the command failed (result holds its code).
 class getFlipThread : public deviceCallThread {
  public:
   getFlipThread(orvavideo *handle, QObject *parent);
@@ -183,7 +183,7 @@ class getFlipThread : public deviceCallThread {
   int call() override;
 };
 
-// "SetFlip" on channel 0; m_result 0 when the device took it.
+// "SetFlip" on channel 0; result 0 when the device took it.
 class setflapthread : public deviceCallThread {
  public:
   setflapthread(orvavideo *handle, int value, QObject *parent);

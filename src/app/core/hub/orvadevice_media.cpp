@@ -26,7 +26,7 @@ int runCounted(T *thread, QWidget *parent) {
     releaseWhenDone(thread);
     return -1;
   }
-  const int r = thread->m_result;
+  const int r = thread->result;
   delete thread;
   return r;
 }
@@ -339,7 +339,7 @@ int orvaDevice::getFlip(QWidget *parent, int *code) {
     if (code) *code = -1;
     return 0;
   }
-  if (code) *code = t->m_result;
+  if (code) *code = t->result;
   const int value = t->m_value;
   delete t;
   return value;

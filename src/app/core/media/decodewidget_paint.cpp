@@ -173,7 +173,7 @@ int decodeWidget::sendChannels(const QList<int> &channels) {
     releaseWhenDone(t);
     return -1;
   }
-  const int r = t->m_result;
+  const int r = t->result;
   delete t;
   return r;
 }

@@ -6,7 +6,7 @@
 
 #include "core/hub/devicethreads.h"
 
-// "GetOsd": m_osd holds the device's display when m_result is 0.
+// "GetOsd": m_osd holds the device's display when result is 0.
 class COrvaGetOsd_Multi_Thread : public deviceCallThread {
  public:
   COrvaGetOsd_Multi_Thread(orvavideo *handle, int channel, QObject *parent);

@@ -2,13 +2,12 @@
 
 #include "orva/device_api.h"
 
-getRecordPlanThread::getRecordPlanThread(orvavideo *handle, QObject *parent) : deviceCallThread(handle, parent) {}
+getRecordPlanThread::getRecordPlanThread(void *handle, orva_recplanget_rsp &rsp, QObject *parent)
+    : QThread(parent), m_handle(handle), m_rsp(&rsp) {}
 
-int getRecordPlanThread::call() {
-  const int r = COrvaRecPlanGet(m_handle, 1, &m_plans);
-  ok = r == 0;
-  return r;
-}
+getRecordPlanThread::~getRecordPlanThread() { wait(); }
+
+void getRecordPlanThread::run() { ok = COrvaRecPlanGet(static_cast<orvavideo *>(m_handle), 1, m_rsp) == 0; }
 
 COrvaRecPlanSet_Multi_Thread::COrvaRecPlanSet_Multi_Thread(orvavideo *handle, int channel, int planNo,
                                                            const QList<int> &days, const QByteArray &start,

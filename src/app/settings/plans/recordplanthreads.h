@@ -1,8 +1,8 @@
-// The one-call workers of the plan editor, waited for with runSettingsCallAndDelete
-// (settings/settingsthreads.h) like the OSD editors'. Each worker keeps what it sends and
-// what it receives in its own fields (so a wait that ends early leaves nothing of the
-// caller's behind), is built on the GUI thread and counts the device handle from
-// construction to destruction (deviceCallThread, whose destructor waits for the call).
+// The workers of the plan editor, waited for through settings/settingsthreads.h like the
+// OSD editors'. The plan writer keeps what it sends in its own fields (so a wait that ends
+// early leaves nothing of the caller's behind), is built on the GUI thread and counts the
+// device handle from construction to destruction (deviceCallThread, whose destructor waits
+// for the call).
 #pragma once
 
 #include <QByteArray>
@@ -10,17 +10,20 @@
 
 #include "core/hub/devicethreads.h"
 
-// "RecPlanGet" on channel 1 (the plans are written on channel 0); ok means m_plans holds the
-// device's plans.
-class getRecordPlanThread : public deviceCallThread {
+// "RecPlanGet" on channel 1 (the plans are written on channel 0) into the reader's record;
+// ok when the device answered. The record must outlive the worker (runFetchCall). The
+// destructor waits.
+class getRecordPlanThread : public QThread {
   Q_OBJECT
  public:
-  getRecordPlanThread(orvavideo *handle, QObject *parent);
-  orva_recplanget_rsp m_plans{};
+  getRecordPlanThread(void *handle, orva_recplanget_rsp &rsp, QObject *parent);
+  ~getRecordPlanThread() override;
+  void *m_handle;
+  orva_recplanget_rsp *m_rsp;
   bool ok = false;
 
  protected:
-  int call() override;
+  void run() override;
 };
 
 // "RecPlanSet" of one plan.

@@ -42,13 +42,13 @@ void setRecordPlanDialog::showEvent(QShowEvent *e) {
 }
 
 void setRecordPlanDialog::loadData() {
-  auto *worker = new getRecordPlanThread(m_device ? m_device->m_handle.load() : nullptr, this);
-  orva_recplanget_rsp rsp{};
+  auto record = std::make_unique<orva_recplanget_rsp>();
+  auto *worker = new getRecordPlanThread(m_device ? m_device->m_handle.load() : nullptr, *record, this);
   bool ok = false;
-  runSettingsCallAndDelete(worker, this, [&] {
+  if (runFetchCall(worker, this, record)) {
     ok = worker->ok;
-    rsp = worker->m_plans;
-  });
+    delete worker;
+  }
   m_loadDone = true;
   if (!ok) {
     ui->frame->setEnabled(false);
@@ -57,6 +57,7 @@ void setRecordPlanDialog::loadData() {
     reject();
     return;
   }
+  const orva_recplanget_rsp &rsp = *record;
   const int count = int(qMin<quint64>(rsp.rec_plans_count, kMaxPlans));
   for (int o = 0; o < count; ++o) {
     const orva_rec_plan &p = rsp.rec_plans[o];
