@@ -423,7 +423,7 @@ TEST_F(SettingsPages, AWorkerWhoseWaitWasCutShortIsNotReadAndGoesByItself) {
   auto record = std::make_unique<orva_getpowerfreq_rsp>();
   auto *worker = new getPowerCFGThread(*record, handle, &page);
   QPointer<getPowerCFGThread> alive(worker);
-  EXPECT_FALSE(runFetchCall(worker, &page, record));
+  EXPECT_FALSE(runRecordCall(worker, &page, record));
   EXPECT_TRUE(alive) << "still waiting for the device";
   EXPECT_FALSE(record) << "the record went with the worker";
   EXPECT_EQ(worker->parent(), nullptr);
@@ -434,7 +434,7 @@ TEST_F(SettingsPages, AWorkerWhoseWaitWasCutShortIsNotReadAndGoesByItself) {
   auto record2 = std::make_unique<orva_getpowerfreq_rsp>();
   auto *child = new getPowerCFGThread(*record2, handle, dialog.get());
   QPointer<getPowerCFGThread> childAlive(child);
-  EXPECT_FALSE(runFetchCall(child, dialog.get(), record2));
+  EXPECT_FALSE(runRecordCall(child, dialog.get(), record2));
   closer.stop();
   EXPECT_FALSE(record2);
   dialog.reset();  // closing the dialog does not wait for the device

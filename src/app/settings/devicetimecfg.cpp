@@ -112,10 +112,16 @@ void deviceTimeCFG::showClock() {
 
 int deviceTimeCFG::writeTime(uint32_t first, qint64 time, const QByteArray &zone, bool has1, const QByteArray &s1,
                              bool has2, const QByteArray &s2) {
-  std::unique_ptr<COrvaSetTime_Multi_Thread> worker =
-      runSettingsCallOwned(new COrvaSetTime_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, first, time,
-                                                         zone, has1, s1, has2, s2),
-                           this);
+  auto *t = new COrvaSetTime_Multi_Thread(nullptr);
+  t->m_handle = m_device ? m_device->m_handle.load() : nullptr;
+  t->m_first = first;
+  t->m_time = time;
+  t->m_zone = zone;
+  t->m_hasNtp1 = has1;
+  t->m_ntp1 = s1;
+  t->m_hasNtp2 = has2;
+  t->m_ntp2 = s2;
+  std::unique_ptr<COrvaSetTime_Multi_Thread> worker = runSettingsCallOwned(t, this);
   return worker ? worker->result : -1;
 }
 

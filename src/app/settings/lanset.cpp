@@ -165,13 +165,16 @@ void lanSet::on_pushButton_clicked() {
   }
   m_lastRefusal.clear();
   QPointer<lanSet> self(this);
-  std::unique_ptr<COrvaSetNetinfo_Multi_Thread> worker = runSettingsCallOwned(
-      new COrvaSetNetinfo_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, 0, record), this);
-  if (!worker) {
+  auto sent = std::make_unique<orva_getnetinfo_rsp>(record);
+  auto *worker = new COrvaSetNetinfo_Multi_Thread(nullptr);
+  worker->m_handle = m_device ? m_device->m_handle.load() : nullptr;
+  worker->m_channel = 0;
+  worker->m_net = sent.get();
+  if (!runRecordCall(worker, this, sent)) {
     return;
   }
   const int result = worker->result;
-  worker.reset();
+  delete worker;
   if (!self) return;
   if (result == 0) {
     myMessageBox::warning(this, tr("Tip"), tr("Success"));

@@ -58,7 +58,7 @@ template <class Worker, class Record>
 bool loadForDialog(QDialog *dialog, QWidget *form, Worker *worker, std::unique_ptr<Record> &record,
                    const QString &errorTitle, const QString &failure) {
   QPointer<QDialog> self(dialog);
-  if (!runFetchCall(worker, dialog, record)) {
+  if (!runRecordCall(worker, dialog, record)) {
     if (self) dialog->reject();
     return false;
   }

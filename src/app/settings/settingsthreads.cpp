@@ -21,16 +21,13 @@ int runSettingsCallAndDelete(deviceCallThread *worker, QWidget *parent, const st
   return r;
 }
 
-COrvaGetAlarm_Multi_Thread::COrvaGetAlarm_Multi_Thread(orvavideo *handle, int channel, QObject *parent)
-    : deviceCallThread(handle, parent), m_channel(channel) {}
-
 int COrvaGetAlarm_Multi_Thread::call() { return COrvaGetAlarm(m_handle, uint32_t(m_channel), &m_alarm); }
 
-COrvaSetAlarm_Multi_Thread::COrvaSetAlarm_Multi_Thread(orvavideo *handle, int channel, const orva_getalarm_rsp &alarm,
-                                                       QObject *parent)
-    : deviceCallThread(handle, parent), m_channel(channel), m_alarm(alarm) {}
-
-int COrvaSetAlarm_Multi_Thread::call() { return COrvaSetAlarm(m_handle, uint32_t(m_channel), m_alarm); }
+int COrvaSetAlarm_Multi_Thread::call() {
+  if (!m_alarm) return -1;
+  const orva_getalarm_rsp alarm = *m_alarm;
+  return COrvaSetAlarm(m_handle, uint32_t(m_channel), alarm);
+}
 
 COrvaUserDevEdit_Multi_Thread::COrvaUserDevEdit_Multi_Thread(const QString &deviceId, const QString &likeName,
                                                              QObject *parent)

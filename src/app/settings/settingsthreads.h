@@ -49,20 +49,21 @@ std::unique_ptr<Worker> runSettingsCallOwned(Worker *worker, QWidget *parent, se
 // Device commands (deviceCallThread: the handle counted from construction to destruction).
 class COrvaGetAlarm_Multi_Thread : public deviceCallThread {
  public:
-  COrvaGetAlarm_Multi_Thread(orvavideo *handle, int channel, QObject *parent);
-  int m_channel;
+  using deviceCallThread::deviceCallThread;
+  int m_channel = 0;
   orva_getalarm_rsp m_alarm{};  // filled when result is 0
 
  protected:
   int call() override;
 };
 
+// Sends all six values of the record the creator points to (a copy goes to the call), in
+// record order. The record must outlive the worker (runRecordCall).
 class COrvaSetAlarm_Multi_Thread : public deviceCallThread {
  public:
-  // Sends all six values of `alarm`, in record order.
-  COrvaSetAlarm_Multi_Thread(orvavideo *handle, int channel, const orva_getalarm_rsp &alarm, QObject *parent);
-  int m_channel;
-  orva_getalarm_rsp m_alarm;
+  using deviceCallThread::deviceCallThread;
+  int m_channel = 0;
+  orva_getalarm_rsp *m_alarm = nullptr;
 
  protected:
   int call() override;
@@ -132,7 +133,7 @@ class COrvaRecordSet_Multi_Thread : public cloudCallThread {
 };
 
 // Reads the cloud alarm-storage period code of a device into the reader's record; `result`
-// is the call's code. The record must outlive the worker (runFetchCall). The destructor waits.
+// is the call's code. The record must outlive the worker (runRecordCall). The destructor waits.
 class getAlarmStorageServiceThread : public QThread {
   Q_OBJECT
  public:
@@ -146,12 +147,12 @@ class getAlarmStorageServiceThread : public QThread {
   void run() override;
 };
 
-// Waits for a fetch worker that writes into `record` (on the heap, the reader's) behind the
+// Waits for a worker that reads or writes `record` (on the heap, the caller's) behind the
 // busy dialog over `parent`. True when it finished: the record holds what it read and the
 // worker is the caller's to delete. False when the wait ended first: the worker was let go
 // and takes the record with it (freed once the worker is gone); `record` is left empty.
 template <class Record>
-bool runFetchCall(QThread *worker, QWidget *parent, std::unique_ptr<Record> &record) {
+bool runRecordCall(QThread *worker, QWidget *parent, std::unique_ptr<Record> &record) {
   if (runSettingsCall(worker, parent)) return true;
   Record *kept = record.release();
   QObject::connect(worker, &QObject::destroyed, [kept] { delete kept; });

@@ -84,7 +84,7 @@ void setWifiCFG::loadData() {
   orvavideo *handle = m_device ? m_device->m_handle.load() : nullptr;
   auto record = std::make_unique<orva_getwifiap_rsp>();
   auto *list = new getWifiDataThread(handle, *record, this);
-  if (!runFetchCall(list, this, record)) {
+  if (!runRecordCall(list, this, record)) {
     if (self) reject();
     return;
   }
@@ -110,7 +110,9 @@ void setWifiCFG::loadData() {
   }
   record.reset();
 
-  std::unique_ptr<COrvaGetWifi_Multi_Thread> current(new COrvaGetWifi_Multi_Thread(handle, 0));
+  std::unique_ptr<COrvaGetWifi_Multi_Thread> current(new COrvaGetWifi_Multi_Thread(nullptr));
+  current->m_handle = handle;
+  current->m_channel = 0;
   if (!runSettingsCall(current.get(), this)) {
     current.release();
     return;
@@ -142,8 +144,12 @@ void setWifiCFG::on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, int) {
   QByteArray keyBytes = key.toUtf8();
   wipe(key);
   const uint32_t enc = item->data(1, Qt::UserRole).toUInt();
-  std::unique_ptr<COrvaSetWifi_Multi_Thread> join(
-      new COrvaSetWifi_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, 0, essid, keyBytes, enc));
+  std::unique_ptr<COrvaSetWifi_Multi_Thread> join(new COrvaSetWifi_Multi_Thread(nullptr));
+  join->m_handle = m_device ? m_device->m_handle.load() : nullptr;
+  join->m_channel = 0;
+  join->m_essid = essid;
+  join->m_key = QByteArray(keyBytes.constData(), keyBytes.size());  // its own, so wiping it reaches nobody else's
+  join->m_encType = enc;
   wipe(keyBytes);
   const bool finished = runSettingsCall(join.get(), this);
   if (!finished) {

@@ -99,7 +99,7 @@ void powerfrequencySet::loadData() {
   QPointer<powerfrequencySet> self(this);
   auto record = std::make_unique<orva_getpowerfreq_rsp>();
   auto *worker = new getPowerCFGThread(*record, m_device ? m_device->m_handle.load() : nullptr, this);
-  if (!runFetchCall(worker, this, record)) return;
+  if (!runRecordCall(worker, this, record)) return;
   const bool ok = worker->ok;
   delete worker;
   if (!self) return;

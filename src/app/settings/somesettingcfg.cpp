@@ -63,7 +63,7 @@ void someSettingCFG::loadData() {
 
   auto record = std::make_unique<orva_getpowerfreq_rsp>();
   auto *worker = new getPowerCFGThread(*record, handle, this);
-  if (!runFetchCall(worker, this, record)) {
+  if (!runRecordCall(worker, this, record)) {
     if (self) m_busy = false;
     return;
   }

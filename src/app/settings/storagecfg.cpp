@@ -61,7 +61,7 @@ void AlarmStorageServiceCFG::showEvent(QShowEvent *event) {
 void AlarmStorageServiceCFG::loadData() {
   auto info = std::make_unique<ServiceInf>();
   auto *t = new getAlarmStorageServiceThread(m_device ? m_device->m_devID : QString(), *info, this);
-  if (!runFetchCall(t, this, info)) return;  // closing
+  if (!runRecordCall(t, this, info)) return;  // closing
   const int result = t->result;
   delete t;
   const int code = info->total_days;

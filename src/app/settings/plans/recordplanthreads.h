@@ -11,7 +11,7 @@
 #include "core/hub/devicethreads.h"
 
 // "RecPlanGet" on channel 1 (the plans are written on channel 0) into the reader's record;
-// ok when the device answered. The record must outlive the worker (runFetchCall). The
+// ok when the device answered. The record must outlive the worker (runRecordCall). The
 // destructor waits.
 class getRecordPlanThread : public QThread {
   Q_OBJECT
@@ -29,12 +29,13 @@ class getRecordPlanThread : public QThread {
 // "RecPlanSet" of one plan.
 class COrvaRecPlanSet_Multi_Thread : public deviceCallThread {
  public:
-  COrvaRecPlanSet_Multi_Thread(orvavideo *handle, int channel, int planNo, const QList<int> &days,
-                               const QByteArray &start, const QByteArray &end, int status, QObject *parent);
-  int m_channel, m_planNo, m_status;
+  using deviceCallThread::deviceCallThread;
+  int m_channel = 0;
+  int m_planNo = 0;
+  int64_t m_dayCount = 0;  // at most 7 are sent
   int32_t m_days[7] = {};
-  size_t m_dayCount = 0;  // at most 7
   QByteArray m_start, m_end;
+  int m_status = 0;
 
  protected:
   int call() override;
