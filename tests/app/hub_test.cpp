@@ -23,18 +23,21 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
+#include "core/hub/devicethreads.h"
 #include "core/hub/globaldata.h"
 #include "core/hub/orvadevice.h"
 #include "login/getheadpicture.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "orva/device_api.h"
+#include "settings/paramthreads.h"
 #include "simprocess.h"
 #include "ui_getheadpicture.h"
 
@@ -179,6 +182,39 @@ TEST(GlobalData, HandleCounts) {
   EXPECT_TRUE(g.removehandle(&a, 60000));
   EXPECT_FALSE(g.hasHandle(&b));
   EXPECT_EQ(globalData::m_data, &g);
+}
+
+// The five stream-call workers give back, when deleted, the one count their creator took
+// before the start; a handle counted by someone else stays counted. Other one-call workers
+// count nothing. (No session: every call answers 3000 at once.)
+TEST(GlobalData, StreamCallWorkersLeaveTheCountAsTheyFoundIt) {
+  globalData g;
+  const std::function<deviceCallThread *()> makers[] = {
+      [] { return new COrvaSetVideo_Multi_Thread(nullptr); },
+      [] { return new COrvaStopTalkback_Multi_Thread(nullptr); },
+      [] { return new COrvaStopAudio_Multi_Thread(nullptr); },
+      [] { return new COrvaStartTalkback_Multi_Thread(nullptr); },
+      [] { return new COrvaSetChan_Multi_Thread(nullptr); },
+  };
+  g.appendLock(nullptr);  // another user of the same handle
+  for (const auto &make : makers) {
+    deviceCallThread *t = make();
+    g.appendLock(t->m_handle);
+    EXPECT_EQ(g.useCount(nullptr), 2);
+    t->start(QThread::InheritPriority);
+    t->wait();
+    EXPECT_EQ(t->result, 3000);
+    delete t;
+    EXPECT_EQ(g.useCount(nullptr), 1);
+  }
+  auto *reboot = new COrvaDevReboot_Multi_Thread(nullptr);
+  reboot->start(QThread::InheritPriority);
+  reboot->wait();
+  EXPECT_EQ(reboot->result, 3000);
+  delete reboot;
+  EXPECT_EQ(g.useCount(nullptr), 1);
+  g.removeLock(nullptr);
+  EXPECT_EQ(g.handleCount(), 0);
 }
 
 TEST(Paths, NamesBecomeSafeComponents) {

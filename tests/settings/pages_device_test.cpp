@@ -406,9 +406,10 @@ TEST_F(SettingsPages, ASilentDeviceGives3001AndTheFailureText) {
   EXPECT_EQ(load.icon, QMessageBox::Warning);
 }
 
-// The settings dialog closes every window above it when the device drops: a worker whose
-// busy box closed first is not read, and deletes itself (letting its handle go) once its
-// call returned, also when it was handed over as a child of a dialog that is gone by then.
+// The settings dialog closes every window above it when the device drops: a fetch worker
+// whose busy box closed first is not read, takes the reader's record with it and deletes
+// itself once its call returned, also when it was made as a child of a dialog that is gone
+// by then.
 TEST_F(SettingsPages, AWorkerWhoseWaitWasCutShortIsNotReadAndGoesByItself) {
   fault("silent", "GetPowerfreq");
   QWidget page;
@@ -419,32 +420,31 @@ TEST_F(SettingsPages, AWorkerWhoseWaitWasCutShortIsNotReadAndGoesByItself) {
       if (auto *box = qobject_cast<loadingWidget2 *>(w); box && box->isVisible()) box->reject();
   });
   closer.start(5);
-  auto *worker = new getPowerCFGThread(handle);
+  auto record = std::make_unique<orva_getpowerfreq_rsp>();
+  auto *worker = new getPowerCFGThread(*record, handle, &page);
   QPointer<getPowerCFGThread> alive(worker);
-  EXPECT_EQ(handles.useCount(handle), 1);
-  EXPECT_FALSE(runSettingsCall(worker, &page));
+  EXPECT_FALSE(runRecordCall(worker, &page, record));
   EXPECT_TRUE(alive) << "still waiting for the device";
-  EXPECT_EQ(worker->m_result, -1) << "nothing written yet";
+  EXPECT_FALSE(record) << "the record went with the worker";
+  EXPECT_EQ(worker->parent(), nullptr);
+  EXPECT_FALSE(worker->ok) << "nothing written yet";
 
   auto dialog = std::make_unique<QWidget>();
   dialog->show();
-  auto *child = new getPowerCFGThread(handle, dialog.get());
+  auto record2 = std::make_unique<orva_getpowerfreq_rsp>();
+  auto *child = new getPowerCFGThread(*record2, handle, dialog.get());
   QPointer<getPowerCFGThread> childAlive(child);
-  bool read = false;
-  EXPECT_EQ(runSettingsCallAndDelete(
-                child, dialog.get(), [&] { read = true; }, 12345),
-            12345);
+  EXPECT_FALSE(runRecordCall(child, dialog.get(), record2));
   closer.stop();
-  EXPECT_FALSE(read);
+  EXPECT_FALSE(record2);
   dialog.reset();  // closing the dialog does not wait for the device
   EXPECT_TRUE(childAlive) << "taken from the dialog, still waiting for the device";
-  EXPECT_EQ(handles.useCount(handle), 2);
+  EXPECT_EQ(handles.useCount(handle), 0) << "a fetch worker does not count its handle";
 
   // The device dropping is what closes the boxes; the logout's clean ends the calls.
   dev->unLogin();
   EXPECT_TRUE(waitFor([&] { return !alive && !childAlive; }, 30000))
       << "they deleted themselves once the calls returned";
-  EXPECT_EQ(handles.useCount(handle), 0);
   clearFault();
 }
 

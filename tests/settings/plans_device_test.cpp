@@ -97,7 +97,7 @@ TEST_F(PlansWorld, TogglesAndEditsTheRowsOwnPlan) {
   released = 0;
   switchOf(first)->click();
   EXPECT_FALSE(first->enabled);
-  EXPECT_EQ(released, 1) << "the worker counted the handle and let it go";
+  EXPECT_EQ(released, 0) << "a plan write does not count the handle (only stream calls do)";
   EXPECT_EQ(handles.useCount(dev->m_handle), 0);
   // Plan number 1 (the first position), days in the device's order and times; the other
   // plan untouched.

@@ -1,7 +1,7 @@
 // One read of a device's base information (memory-card capacity and free space among it)
 // over its session, off the GUI thread. Created and deleted on the GUI thread; it counts
 // the handle from construction to destruction (deviceCallThread, whose destructor waits).
-// m_result and m_info are written by the call and read only after finished().
+// result and m_info are written by the call and read only after finished().
 #pragma once
 
 #include "core/hub/devicethreads.h"

@@ -97,7 +97,7 @@ void showDeviceStateDialog::onBaseInfoFinished() {
   getBaseInfoThread *t = m_baseInfo.data();
   if (!t || sender() != t) return;
   m_baseInfo.clear();
-  showStorage(t->m_result, t->m_info.sdc_size, t->m_info.sdc_free);
+  showStorage(t->result, t->m_info.sdc_size, t->m_info.sdc_free);
   delete t;  // finished: the destructor does not wait, and lets the handle go
 }
 

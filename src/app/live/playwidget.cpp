@@ -465,11 +465,15 @@ void playwidget::startTalk() {
   // In its turn on the session's lane (after a stop given before it); the worker counts
   // the handle while it lives.
   orvavideo *handle = lane->handle();
-  auto *t = new COrvaStartTalkback_Multi_Thread(handle, 0, nullptr, std::move(lane));
+  auto *t = new COrvaStartTalkback_Multi_Thread(nullptr);
+  t->m_handle = handle;
+  t->m_channel = 0;
+  t->m_lane = std::move(lane);
+  if (globalData::m_data) globalData::m_data->appendLock(handle);
   const bool done = runBlocking(t, this);
   int result = -1;
   if (done) {
-    result = t->m_result;
+    result = t->result;
     delete t;
   } else {
     // Still running: it lets its handle go when it ends.

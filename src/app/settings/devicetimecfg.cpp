@@ -75,14 +75,15 @@ void deviceTimeCFG::timerEvent(QTimerEvent *event) {
 
 void deviceTimeCFG::loadData() {
   m_loaded = false;
-  const auto worker = settingsActions::loadForDialog(
-      this, ui->frame, new getDeviceTimeCFGThread(m_device ? m_device->m_handle.load() : nullptr), tr("Error"),
-      tr("Failed to load time config"));
-  if (!worker) {
+  auto *worker = new getDeviceTimeCFGThread(m_device ? m_device->m_handle.load() : nullptr, m_record.get(), this);
+  const bool read =
+      settingsActions::loadForDialog(this, ui->frame, worker, m_record, tr("Error"), tr("Failed to load time config"));
+  // A worker let go early took the record with it.
+  if (!m_record) m_record.reset(new orva_gettime_rsp{});
+  if (!read) {
     m_loaded = true;
     return;
   }
-  *m_record = worker->m_rsp;
   m_record->time_zone[sizeof m_record->time_zone - 1] = 0;
   m_record->ntpServer1[sizeof m_record->ntpServer1 - 1] = 0;
   m_record->ntpServer2[sizeof m_record->ntpServer2 - 1] = 0;
@@ -111,11 +112,17 @@ void deviceTimeCFG::showClock() {
 
 int deviceTimeCFG::writeTime(uint32_t first, qint64 time, const QByteArray &zone, bool has1, const QByteArray &s1,
                              bool has2, const QByteArray &s2) {
-  std::unique_ptr<COrvaSetTime_Multi_Thread> worker =
-      runSettingsCallOwned(new COrvaSetTime_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, first, time,
-                                                         zone, has1, s1, has2, s2),
-                           this);
-  return worker ? worker->m_result : -1;
+  auto *t = new COrvaSetTime_Multi_Thread(nullptr);
+  t->m_handle = m_device ? m_device->m_handle.load() : nullptr;
+  t->m_first = first;
+  t->m_time = time;
+  t->m_zone = zone;
+  t->m_hasNtp1 = has1;
+  t->m_ntp1 = s1;
+  t->m_hasNtp2 = has2;
+  t->m_ntp2 = s2;
+  std::unique_ptr<COrvaSetTime_Multi_Thread> worker = runSettingsCallOwned(t, this);
+  return worker ? worker->result : -1;
 }
 
 void deviceTimeCFG::on_comboBox_currentIndexChanged(int index) {

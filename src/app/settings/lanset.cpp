@@ -117,11 +117,11 @@ void lanSet::onLogined(bool login) {
 }
 
 void lanSet::loadData() {
-  const auto worker = settingsActions::loadForDialog(
-      this, ui->frame, new getLanSetThread(m_device ? m_device->m_handle.load() : nullptr), tr("Error"),
-      tr("Failed to load lan config"));
-  if (!worker) return;
-  const orva_getnetinfo_rsp &r = worker->m_rsp;
+  auto record = std::make_unique<orva_getnetinfo_rsp>();
+  auto *worker = new getLanSetThread(*record, m_device ? m_device->m_handle.load() : nullptr, this);
+  if (!settingsActions::loadForDialog(this, ui->frame, worker, record, tr("Error"), tr("Failed to load lan config")))
+    return;
+  const orva_getnetinfo_rsp &r = *record;
   ui->checkBox->setChecked(r.ip_type != 0);
   on_checkBox_toggled(r.ip_type != 0);
   ui->lineEdit->setText(textOf(r.ipaddr));
@@ -165,13 +165,16 @@ void lanSet::on_pushButton_clicked() {
   }
   m_lastRefusal.clear();
   QPointer<lanSet> self(this);
-  std::unique_ptr<COrvaSetNetinfo_Multi_Thread> worker = runSettingsCallOwned(
-      new COrvaSetNetinfo_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, 0, record), this);
-  if (!worker) {
+  auto sent = std::make_unique<orva_getnetinfo_rsp>(record);
+  auto *worker = new COrvaSetNetinfo_Multi_Thread(nullptr);
+  worker->m_handle = m_device ? m_device->m_handle.load() : nullptr;
+  worker->m_channel = 0;
+  worker->m_net = sent.get();
+  if (!runRecordCall(worker, this, sent)) {
     return;
   }
-  const int result = worker->m_result;
-  worker.reset();
+  const int result = worker->result;
+  delete worker;
   if (!self) return;
   if (result == 0) {
     myMessageBox::warning(this, tr("Tip"), tr("Success"));

@@ -2,11 +2,11 @@
 // Wi-Fi and LAN dialogs), all deviceCallThreads, waited for with runSettingsCall
 // (settings/settingsthreads.h).
 //
-// Each worker copies what it sends (texts as UTF-8, records by value) and keeps what it
-// reads in a record of its own, so nothing it touches lives on a caller's stack: a wait
+// Each one-call worker holds its own copy of what it sends (texts as UTF-8) and keeps what
+// it reads in a record of its own, so nothing it touches lives on a caller's stack: a wait
 // that ends early (the settings dialog closing every window above it when the device goes
 // offline) can hand the worker over to delete itself when its call returns, and the GUI
-// thread never sits out a device's time-out. `m_result` starts at -1 and, like every
+// thread never sits out a device's time-out. `result` starts at -1 and, like every
 // record, is read only after runSettingsCall() said the worker finished.
 //
 // Threads: built, run and deleted on the GUI thread; call() runs on the worker. Each worker
@@ -23,8 +23,8 @@
 
 class COrvaDevReboot_Multi_Thread : public deviceCallThread {
  public:
-  COrvaDevReboot_Multi_Thread(orvavideo *handle, int channel, QObject *parent = nullptr);
-  int m_channel;
+  using deviceCallThread::deviceCallThread;
+  int m_channel = 0;
 
  protected:
   int call() override;
@@ -32,8 +32,8 @@ class COrvaDevReboot_Multi_Thread : public deviceCallThread {
 
 class COrvaSdcFormat_Multi_Thread : public deviceCallThread {
  public:
-  COrvaSdcFormat_Multi_Thread(orvavideo *handle, int channel, QObject *parent = nullptr);
-  int m_channel;
+  using deviceCallThread::deviceCallThread;
+  int m_channel = 0;
 
  protected:
   int call() override;
@@ -42,8 +42,8 @@ class COrvaSdcFormat_Multi_Thread : public deviceCallThread {
 // Factory reset.
 class COrvaDevDef_Multi_Thread : public deviceCallThread {
  public:
-  COrvaDevDef_Multi_Thread(orvavideo *handle, int channel, QObject *parent = nullptr);
-  int m_channel;
+  using deviceCallThread::deviceCallThread;
+  int m_channel = 0;
 
  protected:
   int call() override;
@@ -52,8 +52,9 @@ class COrvaDevDef_Multi_Thread : public deviceCallThread {
 // Frequency code 0: 50 Hz, 1: 60 Hz.
 class COrvaSetPowerfreq_Multi_Thread : public deviceCallThread {
  public:
-  COrvaSetPowerfreq_Multi_Thread(orvavideo *handle, int channel, int freq, QObject *parent = nullptr);
-  int m_channel, m_freq;
+  using deviceCallThread::deviceCallThread;
+  int m_channel = 0;
+  int m_freq = 0;
 
  protected:
   int call() override;
@@ -63,26 +64,27 @@ class COrvaSetPowerfreq_Multi_Thread : public deviceCallThread {
 // the request; an empty one given is sent as an empty text.
 class COrvaSetTime_Multi_Thread : public deviceCallThread {
  public:
-  COrvaSetTime_Multi_Thread(orvavideo *handle, uint32_t first, qint64 time, const QByteArray &zone, bool hasNtp1,
-                            const QByteArray &ntp1, bool hasNtp2, const QByteArray &ntp2, QObject *parent = nullptr);
-  uint32_t m_first;
-  qint64 m_time;
-  QByteArray m_zone, m_ntp1, m_ntp2;
-  bool m_hasNtp1, m_hasNtp2;
+  using deviceCallThread::deviceCallThread;
+  uint32_t m_first = 0;
+  qint64 m_time = 0;
+  QByteArray m_zone;
+  bool m_hasNtp1 = false;
+  QByteArray m_ntp1;
+  bool m_hasNtp2 = false;
+  QByteArray m_ntp2;
 
  protected:
   int call() override;
 };
 
-// Joins a network. The key is wiped when the worker is deleted.
+// Joins a network. The key (a copy of the worker's own) is wiped when the worker is deleted.
 class COrvaSetWifi_Multi_Thread : public deviceCallThread {
  public:
-  COrvaSetWifi_Multi_Thread(orvavideo *handle, int channel, const QByteArray &essid, const QByteArray &key,
-                            uint32_t encType, QObject *parent = nullptr);
+  using deviceCallThread::deviceCallThread;
   ~COrvaSetWifi_Multi_Thread() override;
-  int m_channel;
+  int m_channel = 0;
   QByteArray m_essid, m_key;
-  uint32_t m_encType;
+  uint32_t m_encType = 0;
 
  protected:
   int call() override;
@@ -92,22 +94,22 @@ class COrvaSetWifi_Multi_Thread : public deviceCallThread {
 // record is wiped when the worker is deleted, and callers take only the name from it.
 class COrvaGetWifi_Multi_Thread : public deviceCallThread {
  public:
-  COrvaGetWifi_Multi_Thread(orvavideo *handle, int channel, QObject *parent = nullptr);
+  using deviceCallThread::deviceCallThread;
   ~COrvaGetWifi_Multi_Thread() override;
-  int m_channel;
+  int m_channel = 0;
   orva_getwifi_rsp m_rsp{};
 
  protected:
   int call() override;
 };
 
-// Writes the whole network record (a copy taken at construction).
+// Writes the whole network record the creator points to (a copy goes to the call). The
+// record must outlive the worker (runRecordCall).
 class COrvaSetNetinfo_Multi_Thread : public deviceCallThread {
  public:
-  COrvaSetNetinfo_Multi_Thread(orvavideo *handle, int channel, const orva_getnetinfo_rsp &net,
-                               QObject *parent = nullptr);
-  int m_channel;
-  orva_getnetinfo_rsp m_net;
+  using deviceCallThread::deviceCallThread;
+  int m_channel = 0;
+  orva_getnetinfo_rsp *m_net = nullptr;
 
  protected:
   int call() override;
@@ -123,60 +125,70 @@ class COrvaSetFlip_Multi_Thread : public deviceCallThread {
   int call() override;
 };
 
-// ---- settings reads of one record (channel 0); ok is m_result == 0; each with a
-// meta-object of its own ----
+// ---- settings reads of one record (channel 0) ----
 
 // The picture flip as the device reports it (any value; m_flip is 0 until read).
 class getFlipCFGThread : public deviceCallThread {
  public:
   explicit getFlipCFGThread(orvavideo *handle, QObject *parent = nullptr);
-  bool ok() const { return m_result == 0; }
+  bool ok() const { return result == 0; }
   uint32_t m_flip = 0;
 
  protected:
   int call() override;
 };
 
-class getWifiDataThread : public deviceCallThread {
+// The fetch workers of the settings pages: each fills the record its reader hands over and
+// sets ok when the device answered. The record is the reader's and must outlive the
+// worker (runRecordCall in settings/settingsthreads.h). The destructor waits.
+class getWifiDataThread : public QThread {
   Q_OBJECT
  public:
-  explicit getWifiDataThread(orvavideo *handle, QObject *parent = nullptr);
-  bool ok() const { return m_result == 0; }
-  orva_getwifiap_rsp m_rsp{};
+  getWifiDataThread(void *handle, orva_getwifiap_rsp &rsp, QObject *parent);
+  ~getWifiDataThread() override;
+  void *m_handle;
+  orva_getwifiap_rsp *m_rsp;
+  bool ok = false;
 
  protected:
-  int call() override;
+  void run() override;
 };
 
-class getDeviceTimeCFGThread : public deviceCallThread {
+class getDeviceTimeCFGThread : public QThread {
   Q_OBJECT
  public:
-  explicit getDeviceTimeCFGThread(orvavideo *handle, QObject *parent = nullptr);
-  bool ok() const { return m_result == 0; }
-  orva_gettime_rsp m_rsp{};
+  getDeviceTimeCFGThread(void *handle, orva_gettime_rsp *rsp, QObject *parent);
+  ~getDeviceTimeCFGThread() override;
+  void *m_handle;
+  orva_gettime_rsp *m_rsp;
+  bool ok = false;
 
  protected:
-  int call() override;
+  void run() override;
 };
 
-class getPowerCFGThread : public deviceCallThread {
+class getPowerCFGThread : public QThread {
   Q_OBJECT
  public:
-  explicit getPowerCFGThread(orvavideo *handle, QObject *parent = nullptr);
-  bool ok() const { return m_result == 0; }
-  orva_getpowerfreq_rsp m_rsp{};
+  getPowerCFGThread(orva_getpowerfreq_rsp &rsp, void *handle, QObject *parent);
+  ~getPowerCFGThread() override;
+  void *m_handle;
+  orva_getpowerfreq_rsp *m_rsp;
+  bool ok = false;
 
  protected:
-  int call() override;
+  void run() override;
 };
 
-class getLanSetThread : public deviceCallThread {
+class getLanSetThread : public QThread {
   Q_OBJECT
  public:
-  explicit getLanSetThread(orvavideo *handle, QObject *parent = nullptr);
-  bool ok() const { return m_result == 0; }
-  orva_getnetinfo_rsp m_rsp{};
+  getLanSetThread(orva_getnetinfo_rsp &rsp, void *handle, QObject *parent);
+  ~getLanSetThread() override;
+  void *m_handle;
+  orva_getnetinfo_rsp *m_rsp;
+  bool ok = false;
 
  protected:
-  int call() override;
+  void run() override;
 };

@@ -44,9 +44,11 @@ void securitySet::loadData() {
     setEnabled(false);
     return;
   }
-  auto *t = new COrvaGetAlarm_Multi_Thread(m_device->m_handle, 0, this);
+  auto *t = new COrvaGetAlarm_Multi_Thread(this);
+  t->m_handle = m_device->m_handle;
+  t->m_channel = 0;
   if (!runSettingsCall(t, this)) return;  // the dialog is closing
-  const int result = t->m_result;
+  const int result = t->result;
   const orva_getalarm_rsp read = t->m_alarm;
   delete t;
   if (result != 0) {
@@ -64,9 +66,14 @@ void securitySet::on_pushButton_clicked() {
   if (m_soundGroup->checkedId() >= 0) m_alarm->sound_level = uint32_t(m_soundGroup->checkedId());
   int result = 3000;  // no session to send it on
   if (m_device && m_device->m_connected && m_device->m_handle) {
-    auto *t = new COrvaSetAlarm_Multi_Thread(m_device->m_handle, 0, *m_alarm, this);
-    if (!runSettingsCall(t, this)) return;
-    result = t->m_result;
+    // A copy of the page's record, which a worker let go early takes with it.
+    auto sent = std::make_unique<orva_getalarm_rsp>(*m_alarm);
+    auto *t = new COrvaSetAlarm_Multi_Thread(this);
+    t->m_handle = m_device->m_handle;
+    t->m_channel = 0;
+    t->m_alarm = sent.get();
+    if (!runRecordCall(t, this, sent)) return;
+    result = t->result;
     delete t;
   }
   if (result == 0)

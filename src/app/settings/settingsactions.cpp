@@ -26,10 +26,11 @@ int run(orvaDevice *device, QWidget *page, action what, const texts &t) {
   orvavideo *handle = device ? device->m_handle.load() : nullptr;
   deviceCallThread *worker = nullptr;
   switch (what) {
-    case action::Restart: worker = new COrvaDevReboot_Multi_Thread(handle, 0); break;
-    case action::Format: worker = new COrvaSdcFormat_Multi_Thread(handle, 0); break;
-    case action::Reset: worker = new COrvaDevDef_Multi_Thread(handle, 0); break;
+    case action::Restart: worker = new COrvaDevReboot_Multi_Thread(nullptr); break;
+    case action::Format: worker = new COrvaSdcFormat_Multi_Thread(nullptr); break;
+    case action::Reset: worker = new COrvaDevDef_Multi_Thread(nullptr); break;
   }
+  worker->m_handle = handle;  // channel 0
   const int result = runSettingsCallAndDelete(worker, page, {}, kInterrupted);
   if (result == kInterrupted) return -1;
   if (!alive) return result;
@@ -49,7 +50,14 @@ void writeChoice(orvaDevice *device, QWidget *page, choice what, int value, cons
   deviceCallThread *worker = nullptr;
   switch (what) {
     case choice::Flip: worker = new COrvaSetFlip_Multi_Thread(handle, 0, value); break;
-    case choice::PowerFrequency: worker = new COrvaSetPowerfreq_Multi_Thread(handle, 0, value); break;
+    case choice::PowerFrequency: {
+      auto *t = new COrvaSetPowerfreq_Multi_Thread(nullptr);
+      t->m_handle = handle;
+      t->m_channel = 0;
+      t->m_freq = value;
+      worker = t;
+      break;
+    }
   }
   const int result = runSettingsCallAndDelete(worker, page, {}, kInterrupted);
   if (!alive) return;

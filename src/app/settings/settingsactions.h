@@ -49,22 +49,24 @@ void check(QButtonGroup *group, int id);
 // with `errorTitle` / `failure` and the dialog rejected.
 void refuseLoad(QDialog *dialog, QWidget *form, const QString &errorTitle, const QString &failure);
 
-// Reads a dialog's settings with `worker` (made with new, handed over) behind the busy box:
-// the finished worker, whose read succeeded; null when the dialog went meanwhile, when the
-// wait ended first (the dialog is rejected) or when the read failed (refuseLoad).
-template <class Worker>
-std::unique_ptr<Worker> loadForDialog(QDialog *dialog, QWidget *form, Worker *worker, const QString &errorTitle,
-                                      const QString &failure) {
+// Reads a dialog's settings with a fetch `worker` (made with new, handed over) into
+// `record` behind the busy box. True when the read succeeded (the worker is gone, the
+// record filled); false when the dialog went meanwhile, when the wait ended first (the
+// dialog is rejected; the record went with the worker, `record` is empty) or when the read
+// failed (refuseLoad).
+template <class Worker, class Record>
+bool loadForDialog(QDialog *dialog, QWidget *form, Worker *worker, std::unique_ptr<Record> &record,
+                   const QString &errorTitle, const QString &failure) {
   QPointer<QDialog> self(dialog);
-  std::unique_ptr<Worker> done = runSettingsCallOwned(worker, dialog);
-  if (!self) return nullptr;
-  if (!done) {
-    dialog->reject();
-  } else if (!done->ok()) {
-    refuseLoad(dialog, form, errorTitle, failure);
-    done.reset();
+  if (!runRecordCall(worker, dialog, record)) {
+    if (self) dialog->reject();
+    return false;
   }
-  return done;
+  const bool ok = worker->ok;
+  delete worker;
+  if (!self) return false;
+  if (!ok) refuseLoad(dialog, form, errorTitle, failure);
+  return ok;
 }
 
 }  // namespace settingsActions

@@ -15,22 +15,19 @@ bool runSettingsCall(QThread *worker, QWidget *parent, settingsWait how) {
 int runSettingsCallAndDelete(deviceCallThread *worker, QWidget *parent, const std::function<void()> &read,
                              int interrupted) {
   if (!runSettingsCall(worker, parent)) return interrupted;
-  const int r = worker->m_result;
+  const int r = worker->result;
   if (read) read();
   delete worker;
   return r;
 }
 
-COrvaGetAlarm_Multi_Thread::COrvaGetAlarm_Multi_Thread(orvavideo *handle, int channel, QObject *parent)
-    : deviceCallThread(handle, parent), m_channel(channel) {}
-
 int COrvaGetAlarm_Multi_Thread::call() { return COrvaGetAlarm(m_handle, uint32_t(m_channel), &m_alarm); }
 
-COrvaSetAlarm_Multi_Thread::COrvaSetAlarm_Multi_Thread(orvavideo *handle, int channel, const orva_getalarm_rsp &alarm,
-                                                       QObject *parent)
-    : deviceCallThread(handle, parent), m_channel(channel), m_alarm(alarm) {}
-
-int COrvaSetAlarm_Multi_Thread::call() { return COrvaSetAlarm(m_handle, uint32_t(m_channel), m_alarm); }
+int COrvaSetAlarm_Multi_Thread::call() {
+  if (!m_alarm) return -1;
+  const orva_getalarm_rsp alarm = *m_alarm;
+  return COrvaSetAlarm(m_handle, uint32_t(m_channel), alarm);
+}
 
 COrvaUserDevEdit_Multi_Thread::COrvaUserDevEdit_Multi_Thread(const QString &deviceId, const QString &likeName,
                                                              QObject *parent)
@@ -76,6 +73,10 @@ COrvaRecordSet_Multi_Thread::COrvaRecordSet_Multi_Thread(const QString &deviceId
     : cloudCallThread(parent), m_id(deviceId.toUtf8()), m_code(storageCode) {}
 int COrvaRecordSet_Multi_Thread::call() { return COrvaRecordSet(m_id.constData(), &m_code); }
 
-getAlarmStorageServiceThread::getAlarmStorageServiceThread(const QString &deviceId, QObject *parent)
-    : cloudCallThread(parent), m_id(deviceId.toUtf8()) {}
-int getAlarmStorageServiceThread::call() { return COrvaRecordGet(m_id.constData(), &m_info); }
+getAlarmStorageServiceThread::getAlarmStorageServiceThread(const QString &deviceId, ServiceInf &info, QObject *parent)
+    : QThread(parent), m_devID(deviceId), m_info(&info) {}
+getAlarmStorageServiceThread::~getAlarmStorageServiceThread() { wait(); }
+void getAlarmStorageServiceThread::run() {
+  const QByteArray id = m_devID.toUtf8();
+  result = COrvaRecordGet(id.constData(), m_info);
+}

@@ -32,7 +32,7 @@ enum class settingsWait { Dialog, Overlay };
 bool runSettingsCall(QThread *worker, QWidget *parent, settingsWait how = settingsWait::Dialog);
 
 // The same for a device worker made with new and handed over: when it finished, `read`
-// (if given) runs while it still exists, then the worker is deleted and its m_result
+// (if given) runs while it still exists, then the worker is deleted and its result
 // returned; `interrupted` when the wait ended first (the worker then goes by itself).
 int runSettingsCallAndDelete(deviceCallThread *worker, QWidget *parent, const std::function<void()> &read = {},
                              int interrupted = -1);
@@ -49,20 +49,21 @@ std::unique_ptr<Worker> runSettingsCallOwned(Worker *worker, QWidget *parent, se
 // Device commands (deviceCallThread: the handle counted from construction to destruction).
 class COrvaGetAlarm_Multi_Thread : public deviceCallThread {
  public:
-  COrvaGetAlarm_Multi_Thread(orvavideo *handle, int channel, QObject *parent);
-  int m_channel;
-  orva_getalarm_rsp m_alarm{};  // filled when m_result is 0
+  using deviceCallThread::deviceCallThread;
+  int m_channel = 0;
+  orva_getalarm_rsp m_alarm{};  // filled when result is 0
 
  protected:
   int call() override;
 };
 
+// Sends all six values of the record the creator points to (a copy goes to the call), in
+// record order. The record must outlive the worker (runRecordCall).
 class COrvaSetAlarm_Multi_Thread : public deviceCallThread {
  public:
-  // Sends all six values of `alarm`, in record order.
-  COrvaSetAlarm_Multi_Thread(orvavideo *handle, int channel, const orva_getalarm_rsp &alarm, QObject *parent);
-  int m_channel;
-  orva_getalarm_rsp m_alarm;
+  using deviceCallThread::deviceCallThread;
+  int m_channel = 0;
+  orva_getalarm_rsp *m_alarm = nullptr;
 
  protected:
   int call() override;
@@ -131,15 +132,29 @@ class COrvaRecordSet_Multi_Thread : public cloudCallThread {
   int m_code;
 };
 
-// Reads the cloud alarm-storage period code of a device.
-class getAlarmStorageServiceThread : public cloudCallThread {
+// Reads the cloud alarm-storage period code of a device into the reader's record; `result`
+// is the call's code. The record must outlive the worker (runRecordCall). The destructor waits.
+class getAlarmStorageServiceThread : public QThread {
   Q_OBJECT
  public:
-  getAlarmStorageServiceThread(const QString &deviceId, QObject *parent);
-  ServiceInf m_info{};  // total_days 0 until a read filled it
- protected:
-  int call() override;
+  getAlarmStorageServiceThread(const QString &deviceId, ServiceInf &info, QObject *parent);
+  ~getAlarmStorageServiceThread() override;
+  QString m_devID;
+  ServiceInf *m_info;
+  int result = -1;
 
- private:
-  QByteArray m_id;
+ protected:
+  void run() override;
 };
+
+// Waits for a worker that reads or writes `record` (on the heap, the caller's) behind the
+// busy dialog over `parent`. True when it finished: the record holds what it read and the
+// worker is the caller's to delete. False when the wait ended first: the worker was let go
+// and takes the record with it (freed once the worker is gone); `record` is left empty.
+template <class Record>
+bool runRecordCall(QThread *worker, QWidget *parent, std::unique_ptr<Record> &record) {
+  if (runSettingsCall(worker, parent)) return true;
+  Record *kept = record.release();
+  QObject::connect(worker, &QObject::destroyed, [kept] { delete kept; });
+  return false;
+}

@@ -82,22 +82,24 @@ void setWifiCFG::loadData() {
   ui->treeWidget->clear();
   m_current = nullptr;
   orvavideo *handle = m_device ? m_device->m_handle.load() : nullptr;
-  std::unique_ptr<getWifiDataThread> list(new getWifiDataThread(handle));
-  if (!runSettingsCall(list.get(), this)) {
-    list.release();  // deletes itself when done
+  auto record = std::make_unique<orva_getwifiap_rsp>();
+  auto *list = new getWifiDataThread(handle, *record, this);
+  if (!runRecordCall(list, this, record)) {
     if (self) reject();
     return;
   }
+  const bool ok = list->ok;
+  delete list;
   if (!self) return;
-  if (!list->ok()) {
+  if (!ok) {
     ui->frame->setEnabled(false);
     myMessageBox::warning(this, tr("Error"), tr("Failed to load Wifi config"));
     reject();
     return;
   }
-  const uint64_t count = qMin<uint64_t>(list->m_rsp.wifiList_count, 20);
+  const uint64_t count = qMin<uint64_t>(record->wifiList_count, 20);
   for (uint64_t i = 0; i < count; ++i) {
-    const orva_wifiap_entry &e = list->m_rsp.wifiList[i];
+    const orva_wifiap_entry &e = record->wifiList[i];
     const QString name = textOf(e.essid);
     if (name.isEmpty()) continue;
     auto *row = new QTreeWidgetItem(ui->treeWidget);
@@ -106,14 +108,16 @@ void setWifiCFG::loadData() {
     row->setData(1, Qt::UserRole, uint(e.enc_type));
     row->setIcon(2, QIcon(qualityIcon(e.quality)));
   }
-  list.reset();
+  record.reset();
 
-  std::unique_ptr<COrvaGetWifi_Multi_Thread> current(new COrvaGetWifi_Multi_Thread(handle, 0));
+  std::unique_ptr<COrvaGetWifi_Multi_Thread> current(new COrvaGetWifi_Multi_Thread(nullptr));
+  current->m_handle = handle;
+  current->m_channel = 0;
   if (!runSettingsCall(current.get(), this)) {
     current.release();
     return;
   }
-  if (!self || current->m_result != 0) return;
+  if (!self || current->result != 0) return;
   const QString joined = textOf(current->m_rsp.essid);
   current.reset();  // the record with the device's key is wiped with its worker
   if (joined.isEmpty()) return;
@@ -140,15 +144,19 @@ void setWifiCFG::on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, int) {
   QByteArray keyBytes = key.toUtf8();
   wipe(key);
   const uint32_t enc = item->data(1, Qt::UserRole).toUInt();
-  std::unique_ptr<COrvaSetWifi_Multi_Thread> join(
-      new COrvaSetWifi_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, 0, essid, keyBytes, enc));
+  std::unique_ptr<COrvaSetWifi_Multi_Thread> join(new COrvaSetWifi_Multi_Thread(nullptr));
+  join->m_handle = m_device ? m_device->m_handle.load() : nullptr;
+  join->m_channel = 0;
+  join->m_essid = essid;
+  join->m_key = QByteArray(keyBytes.constData(), keyBytes.size());  // its own, so wiping it reaches nobody else's
+  join->m_encType = enc;
   wipe(keyBytes);
   const bool finished = runSettingsCall(join.get(), this);
   if (!finished) {
     join.release();  // deletes itself (and wipes its key) when done
     return;
   }
-  const int result = join->m_result;
+  const int result = join->result;
   join.reset();
   // A join refused (or a name or key too long to send) changes nothing, silently.
   if (!self || result != 0) return;

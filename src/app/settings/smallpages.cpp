@@ -97,17 +97,17 @@ void powerfrequencySet::showEvent(QShowEvent *event) {
 
 void powerfrequencySet::loadData() {
   QPointer<powerfrequencySet> self(this);
-  std::unique_ptr<getPowerCFGThread> worker =
-      runSettingsCallOwned(new getPowerCFGThread(m_device ? m_device->m_handle.load() : nullptr), this);
-  if (!worker) {
-    return;
-  }
+  auto record = std::make_unique<orva_getpowerfreq_rsp>();
+  auto *worker = new getPowerCFGThread(*record, m_device ? m_device->m_handle.load() : nullptr, this);
+  if (!runRecordCall(worker, this, record)) return;
+  const bool ok = worker->ok;
+  delete worker;
   if (!self) return;
-  if (!worker->ok()) {
+  if (!ok) {
     setEnabled(false);
     return;
   }
-  m_shown = worker->m_rsp.freq == 0 ? 0 : 1;
+  m_shown = record->freq == 0 ? 0 : 1;
   showCode(m_shown);
 }
 

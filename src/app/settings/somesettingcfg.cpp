@@ -61,14 +61,17 @@ void someSettingCFG::loadData() {
   flip.reset();
   settingsActions::check(m_flipGroup, m_flipShown);
 
-  std::unique_ptr<getPowerCFGThread> worker = runSettingsCallOwned(new getPowerCFGThread(handle), this);
-  if (!worker) {
+  auto record = std::make_unique<orva_getpowerfreq_rsp>();
+  auto *worker = new getPowerCFGThread(*record, handle, this);
+  if (!runRecordCall(worker, this, record)) {
     if (self) m_busy = false;
     return;
   }
-  if (worker->ok()) {
+  const bool ok = worker->ok;
+  delete worker;
+  if (ok) {
     // 0 is 50 Hz; every other value reads as 60 Hz.
-    m_freqShown = worker->m_rsp.freq != 0 ? 1 : 0;
+    m_freqShown = record->freq != 0 ? 1 : 0;
     settingsActions::check(m_freqGroup, m_freqShown);
   }
   m_busy = false;

@@ -59,11 +59,12 @@ void AlarmStorageServiceCFG::showEvent(QShowEvent *event) {
 }
 
 void AlarmStorageServiceCFG::loadData() {
-  auto *t = new getAlarmStorageServiceThread(m_device ? m_device->m_devID : QString(), this);
-  if (!runSettingsCall(t, this)) return;  // closing
+  auto info = std::make_unique<ServiceInf>();
+  auto *t = new getAlarmStorageServiceThread(m_device ? m_device->m_devID : QString(), *info, this);
+  if (!runRecordCall(t, this, info)) return;  // closing
   const int result = t->result;
-  const int code = t->m_info.total_days;
   delete t;
+  const int code = info->total_days;
   if (result == 0) {
     // The code as read stays the reference for "unchanged"; one outside 1 to 7 shows Close.
     m_code = code;

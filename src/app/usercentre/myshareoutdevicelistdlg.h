@@ -24,7 +24,6 @@ class userConfig_shareConfig_myShareBox_listBox;
 // id's bytes alive until the thread is deleted, reads *slot and result after the thread
 // ended and frees the list with COrvaFreeUserDevShareList. The destructor waits.
 class COrvaUserDevShareList_Multi_Thread : public cloudCallThread {
-  Q_OBJECT
  public:
   COrvaUserDevShareList_Multi_Thread(const char *deviceId, ShareUserList **slot, QObject *parent);
 

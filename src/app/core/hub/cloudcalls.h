@@ -24,7 +24,6 @@ class cloudCallThread : public QThread {
 };
 
 class COrvaUserReg_Multi_Thread : public cloudCallThread {
-  Q_OBJECT
  public:
   COrvaUserReg_Multi_Thread(const QString &user, const QString &password, int type, const QString &coreCode,
                             QObject *parent);
@@ -38,7 +37,6 @@ class COrvaUserReg_Multi_Thread : public cloudCallThread {
 };
 
 class COrvaUserRegCheck_Multi_Thread : public cloudCallThread {
-  Q_OBJECT
  public:
   COrvaUserRegCheck_Multi_Thread(const QString &user, const QString &code, QObject *parent);
 
@@ -50,7 +48,6 @@ class COrvaUserRegCheck_Multi_Thread : public cloudCallThread {
 };
 
 class COrvaUserForgetPwd_Multi_Thread : public cloudCallThread {
-  Q_OBJECT
  public:
   COrvaUserForgetPwd_Multi_Thread(const QString &user, QObject *parent);
 
@@ -62,7 +59,6 @@ class COrvaUserForgetPwd_Multi_Thread : public cloudCallThread {
 };
 
 class COrvaUserForgetPwdCheck_Multi_Thread : public cloudCallThread {
-  Q_OBJECT
  public:
   COrvaUserForgetPwdCheck_Multi_Thread(const QString &user, const QString &code, const QString &newPassword,
                                        QObject *parent);
@@ -75,7 +71,6 @@ class COrvaUserForgetPwdCheck_Multi_Thread : public cloudCallThread {
 };
 
 class COrvaUserDevAdd_Multi_Thread : public cloudCallThread {
-  Q_OBJECT
  public:
   COrvaUserDevAdd_Multi_Thread(const QString &deviceId, const QString &likeName, QObject *parent);
 
@@ -137,7 +132,6 @@ class COrvaUserInfo_Multi_Thread : public cloudCallThread {
 
 // Collect (like 1) or uncollect (0) a device.
 class COrvaUserSetLike_Multi_Thread : public cloudCallThread {
-  Q_OBJECT
  public:
   COrvaUserSetLike_Multi_Thread(const QString &deviceId, int like, QObject *parent);
 
@@ -151,7 +145,6 @@ class COrvaUserSetLike_Multi_Thread : public cloudCallThread {
 
 // Share a device with a user ("xxxx": the public square): action 1 share, 2 stop.
 class COrvaUserDevShare_Multi_Thread : public cloudCallThread {
-  Q_OBJECT
  public:
   COrvaUserDevShare_Multi_Thread(const QString &deviceId, const QString &user, int action, QObject *parent);
 

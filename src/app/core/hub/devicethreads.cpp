@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QWaitCondition>
+#include <algorithm>
 
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
@@ -125,37 +126,32 @@ int setflapthread::call() { return COrvaSetFlip(m_handle, 0, uint32_t(m_value));
 
 // ---- one-call device commands ----
 
-deviceCallThread::deviceCallThread(orvavideo *handle, QObject *parent) : QThread(parent), m_handle(handle) {
+deviceCallThread::deviceCallThread(QObject *parent) : QThread(parent) {}
+
+deviceCallThread::deviceCallThread(orvavideo *handle, QObject *parent)
+    : QThread(parent), m_handle(handle), m_counted(true) {
   if (globalData::m_data) globalData::m_data->appendLock(m_handle);
 }
 
 deviceCallThread::~deviceCallThread() {
   wait();
-  if (globalData::m_data) globalData::m_data->removeLock(m_handle);
+  if (m_counted && globalData::m_data) globalData::m_data->removeLock(m_handle);
 }
 
-void deviceCallThread::run() { m_result = call(); }
+void deviceCallThread::run() { result = call(); }
 
-COrvaSetVideo_Multi_Thread::COrvaSetVideo_Multi_Thread(orvavideo *handle, int channel, int quality, QObject *parent)
-    : deviceCallThread(handle, parent), m_channel(channel), m_quality(quality) {}
+streamCallThread::~streamCallThread() {
+  wait();
+  if (globalData::m_data) globalData::m_data->removeLock(m_handle);
+}
 
 int COrvaSetVideo_Multi_Thread::call() {
   return COrvaSetVideo(m_handle, uint32_t(m_channel), uint32_t(m_quality), &m_rsp);
 }
 
-COrvaStopTalkback_Multi_Thread::COrvaStopTalkback_Multi_Thread(orvavideo *handle, int channel, QObject *parent)
-    : deviceCallThread(handle, parent), m_channel(channel) {}
-
 int COrvaStopTalkback_Multi_Thread::call() { return COrvaStopTalkback(m_handle, uint32_t(m_channel)); }
 
-COrvaStopAudio_Multi_Thread::COrvaStopAudio_Multi_Thread(orvavideo *handle, int channel, QObject *parent)
-    : deviceCallThread(handle, parent), m_channel(channel) {}
-
 int COrvaStopAudio_Multi_Thread::call() { return COrvaStopAudio(m_handle, uint32_t(m_channel)); }
-
-COrvaStartTalkback_Multi_Thread::COrvaStartTalkback_Multi_Thread(orvavideo *handle, int channel, QObject *parent,
-                                                                 std::shared_ptr<sessionLane> lane)
-    : deviceCallThread(handle, parent), m_channel(channel), m_lane(std::move(lane)) {}
 
 int COrvaStartTalkback_Multi_Thread::call() {
   m_rsp = orva_starttalkback_rsp{};
@@ -165,12 +161,8 @@ int COrvaStartTalkback_Multi_Thread::call() {
   return m_lane->call([channel, rsp](orvavideo *h) { return COrvaStartTalkback(h, uint32_t(channel), rsp); });
 }
 
-COrvaSetChan_Multi_Thread::COrvaSetChan_Multi_Thread(orvavideo *handle, int channel, const std::vector<int> &channels,
-                                                     QObject *parent)
-    : deviceCallThread(handle, parent), m_channel(channel), m_count(int64_t(channels.size())), m_channels(channels) {}
-
 int COrvaSetChan_Multi_Thread::call() {
   static_assert(sizeof(int) == sizeof(int32_t), "the channel array is handed over as it is");
-  return COrvaSetChan(m_handle, uint32_t(m_channel), size_t(m_count),
-                      reinterpret_cast<const int32_t *>(m_channels.data()));
+  const size_t count = m_count < 0 ? 0 : std::min(size_t(m_count), m_channels.size());
+  return COrvaSetChan(m_handle, uint32_t(m_channel), count, reinterpret_cast<const int32_t *>(m_channels.data()));
 }

@@ -134,29 +134,44 @@ class startAudioThread : public QThread {
 
 // The base of every one-call device worker (media commands here, the settings pages, the
 // plan and OSD editors, the device information dialog): run() makes call() once on the
-// worker and keeps what it returned in m_result, -1 until then. The handle is counted with
-// globalData from construction to destruction (who holds a session can be told, and tests
-// see every holder let go); a clean of the session while the call waits ends that wait at
-// once. The destructor waits for the call before it lets the handle go. Built and deleted
-// on the GUI thread; a worker whose wait ended early is let go with releaseWhenDone.
+// worker and keeps what it returned in result, -1 until then. The workers named after a
+// library command have no constructor of their own: the creator makes one with its parent,
+// then fills m_handle and the public fields. The other workers are made with their handle,
+// which is counted with globalData from construction to destruction. A clean of the
+// session while the call waits ends that wait at once. The destructor waits for the call
+// (before it lets a counted handle go). Built and deleted on the GUI thread; a worker whose
+// wait ended early is let go with releaseWhenDone.
 class deviceCallThread : public QThread {
  public:
+  explicit deviceCallThread(QObject *parent);
   deviceCallThread(orvavideo *handle, QObject *parent);
   ~deviceCallThread() override;
-  orvavideo *m_handle;
-  int m_result = -1;
+  orvavideo *m_handle = nullptr;
+  int result = -1;
 
  protected:
   void run() final;
   virtual int call() = 0;
+
+ private:
+  bool m_counted = false;
+};
+
+// The stream-call workers: their creator counts the handle with globalData before the
+// start; the destructor waits for the call, then lets the handle go.
+class streamCallThread : public deviceCallThread {
+ public:
+  using deviceCallThread::deviceCallThread;
+  ~streamCallThread() override;
 };
 
 // "SetVideo": the device's answer is the worker's own (a worker let go writes nothing of
 // its caller's).
-class COrvaSetVideo_Multi_Thread : public deviceCallThread {
+class COrvaSetVideo_Multi_Thread : public streamCallThread {
  public:
-  COrvaSetVideo_Multi_Thread(orvavideo *handle, int channel, int quality, QObject *parent);
-  int m_channel, m_quality;
+  using streamCallThread::streamCallThread;
+  int m_channel = 0;
+  int m_quality = 0;
   orva_setvideo_rsp m_rsp{};
 
  protected:
@@ -173,7 +188,7 @@ class ptzThread : public deviceCallThread {
   int call() override;
 };
 
-// "GetFlip" on channel 0: the value, 0 when the command failed (m_result holds its code).
+// "GetFlip" on channel 0: the value, 0 when the command failed (result holds its code).
 class getFlipThread : public deviceCallThread {
  public:
   getFlipThread(orvavideo *handle, QObject *parent);
@@ -183,7 +198,7 @@ class getFlipThread : public deviceCallThread {
   int call() override;
 };
 
-// "SetFlip" on channel 0; m_result 0 when the device took it.
+// "SetFlip" on channel 0; result 0 when the device took it.
 class setflapthread : public deviceCallThread {
  public:
   setflapthread(orvavideo *handle, int value, QObject *parent);
@@ -193,48 +208,46 @@ class setflapthread : public deviceCallThread {
   int call() override;
 };
 
-class COrvaStopTalkback_Multi_Thread : public deviceCallThread {
+class COrvaStopTalkback_Multi_Thread : public streamCallThread {
  public:
-  COrvaStopTalkback_Multi_Thread(orvavideo *handle, int channel, QObject *parent);
-  int m_channel;
+  using streamCallThread::streamCallThread;
+  int m_channel = 0;
 
  protected:
   int call() override;
 };
 
-class COrvaStopAudio_Multi_Thread : public deviceCallThread {
+class COrvaStopAudio_Multi_Thread : public streamCallThread {
  public:
-  COrvaStopAudio_Multi_Thread(orvavideo *handle, int channel, QObject *parent);
-  int m_channel;
+  using streamCallThread::streamCallThread;
+  int m_channel = 0;
 
  protected:
   int call() override;
 };
 
 // "StartTalkback": run() stores what COrvaStartTalkback (handle, channel, record) returns.
-// Given the session's lane it runs in its turn there (after a stop given before it). The
-// device's answer is the worker's own (a worker let go writes nothing of its caller's).
-class COrvaStartTalkback_Multi_Thread : public deviceCallThread {
+// Given the session's lane (m_lane) it runs in its turn there (after a stop given before
+// it). The device's answer is the worker's own (a worker let go writes nothing of its
+// caller's).
+class COrvaStartTalkback_Multi_Thread : public streamCallThread {
  public:
-  COrvaStartTalkback_Multi_Thread(orvavideo *handle, int channel, QObject *parent,
-                                  std::shared_ptr<sessionLane> lane = {});
-  int m_channel;
+  using streamCallThread::streamCallThread;
+  int m_channel = 0;
   orva_starttalkback_rsp m_rsp{};
+  std::shared_ptr<sessionLane> m_lane;
 
  protected:
   int call() override;
-
- private:
-  std::shared_ptr<sessionLane> m_lane;
 };
 
 // "SetChan": run() stores what COrvaSetChan (handle, channel, count, channels) returns.
-// The channel array is the worker's own copy.
-class COrvaSetChan_Multi_Thread : public deviceCallThread {
+// The channel array is the worker's own copy; at most its size is sent.
+class COrvaSetChan_Multi_Thread : public streamCallThread {
  public:
-  COrvaSetChan_Multi_Thread(orvavideo *handle, int channel, const std::vector<int> &channels, QObject *parent);
-  int m_channel;
-  int64_t m_count;
+  using streamCallThread::streamCallThread;
+  int m_channel = 0;
+  int64_t m_count = 0;
   std::vector<int> m_channels;
 
  protected:

@@ -1,7 +1,8 @@
-// The application singleton that counts the users of each device connection handle: what
-// hands a handle to a call off the GUI thread registers it for as long as the call may run
-// (appendLock) and lets it go after (removeLock); deviceCallThread does both itself, from
-// construction to destruction. GUI thread only.
+// The application singleton that counts the users of each device connection handle: the
+// creator of a stream-call worker registers the handle before the start (appendLock) and the
+// worker lets it go in its destructor (removeLock); a device worker made with its handle
+// (deviceCallThread) does both itself, from construction to destruction, and so do the
+// pan/tilt queue and the SD-card replay. GUI thread only.
 #pragma once
 
 #include <QMap>

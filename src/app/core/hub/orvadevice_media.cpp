@@ -11,6 +11,7 @@
 #include "core/hub/devicekind.h"
 #include "core/hub/devicethreads.h"
 #include "core/hub/getaudiothread.h"
+#include "core/hub/globaldata.h"
 #include "core/hub/orvadevice.h"
 #include "core/hub/sessionlane.h"
 #include "core/kit/waiting.h"
@@ -25,7 +26,7 @@ int runCounted(T *thread, QWidget *parent) {
     releaseWhenDone(thread);
     return -1;
   }
-  const int r = thread->m_result;
+  const int r = thread->result;
   delete thread;
   return r;
 }
@@ -322,7 +323,12 @@ int orvaDevice::startTalkback() {
 bool orvaDevice::setVideoQuality(VQ quality, QWidget *parent) { return setVideoQuality_2(0, int(quality), parent); }
 
 bool orvaDevice::setVideoQuality_2(int channel, int quality, QWidget *parent) {
-  return runCounted(new COrvaSetVideo_Multi_Thread(m_handle, channel, quality, nullptr), parent) == 0;
+  auto *t = new COrvaSetVideo_Multi_Thread(nullptr);
+  t->m_handle = m_handle;
+  t->m_channel = channel;
+  t->m_quality = quality;
+  if (globalData::m_data) globalData::m_data->appendLock(t->m_handle);
+  return runCounted(t, parent) == 0;
 }
 
 bool orvaDevice::setFlip(int value, QWidget *parent) {
@@ -337,7 +343,7 @@ int orvaDevice::getFlip(QWidget *parent, int *code) {
     if (code) *code = -1;
     return 0;
   }
-  if (code) *code = t->m_result;
+  if (code) *code = t->result;
   const int value = t->m_value;
   delete t;
   return value;

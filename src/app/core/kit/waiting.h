@@ -46,6 +46,6 @@ waitEnd runCancellable(QThread *worker, QWidget *parent, int boundMs);
 // Lets a worker go: it leaves its parent, no longer signals `receiver` (when given), and
 // deletes itself on the thread it belongs to (the GUI thread) once it finished; a worker
 // that finished already, or never started, goes at once. Nothing waits for it. The caller
-// must not touch it afterwards. Whatever the worker still uses (a device, a handle) it
-// holds itself (deviceCallThread counts its handle). GUI thread.
+// must not touch it afterwards. Whatever the worker still uses (a device, a handle, what it
+// sends) it holds itself, or the caller hands it over (runRecordCall). GUI thread.
 void releaseWhenDone(QThread *worker, QObject *receiver = nullptr);

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "core/hub/devicethreads.h"
+#include "core/hub/globaldata.h"
 #include "core/kit/waiting.h"
 #include "core/media/decodewidget.h"
 #include "orva/device_api.h"
@@ -168,12 +169,17 @@ int decodeWidget::sendChannels(const QList<int> &channels) {
   orvavideo *handle = m_info.handle;
   if (!handle || channels.isEmpty()) return 3000;
   // The worker counts the handle while it lives; one whose wait ended early goes by itself.
-  auto *t = new COrvaSetChan_Multi_Thread(handle, 0, std::vector<int>(channels.begin(), channels.end()), nullptr);
+  auto *t = new COrvaSetChan_Multi_Thread(nullptr);
+  t->m_handle = handle;
+  t->m_channel = 0;
+  t->m_channels.assign(channels.begin(), channels.end());
+  t->m_count = int64_t(t->m_channels.size());
+  if (globalData::m_data) globalData::m_data->appendLock(handle);
   if (!runBlocking(t, this)) {
     releaseWhenDone(t);
     return -1;
   }
-  const int r = t->m_result;
+  const int r = t->result;
   delete t;
   return r;
 }

@@ -6,11 +6,11 @@
 
 #include "core/hub/devicethreads.h"
 
-// "GetOsd": m_osd holds the device's display when m_result is 0.
+// "GetOsd": m_osd holds the device's display when result is 0.
 class COrvaGetOsd_Multi_Thread : public deviceCallThread {
  public:
-  COrvaGetOsd_Multi_Thread(orvavideo *handle, int channel, QObject *parent);
-  int m_channel;
+  using deviceCallThread::deviceCallThread;
+  int m_channel = 0;
   orva_getosd_rsp m_osd{};
 
  protected:
@@ -20,9 +20,9 @@ class COrvaGetOsd_Multi_Thread : public deviceCallThread {
 // "SetOsd" of the whole record.
 class COrvaSetOsd_Multi_Thread : public deviceCallThread {
  public:
-  COrvaSetOsd_Multi_Thread(orvavideo *handle, int channel, const orva_getosd_rsp &osd, QObject *parent);
-  int m_channel;
-  orva_getosd_rsp m_osd;
+  using deviceCallThread::deviceCallThread;
+  int m_channel = 0;
+  orva_getosd_rsp m_osd{};
 
  protected:
   int call() override;

@@ -53,7 +53,9 @@ void setOsdDialog::showEvent(QShowEvent *e) {
 }
 
 void setOsdDialog::loadData() {
-  auto *worker = new COrvaGetOsd_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, kOsdChannel, this);
+  auto *worker = new COrvaGetOsd_Multi_Thread(this);
+  worker->m_handle = m_device ? m_device->m_handle.load() : nullptr;
+  worker->m_channel = kOsdChannel;
   orva_getosd_rsp o{};
   const int r = runSettingsCallAndDelete(worker, this, [&] { o = worker->m_osd; });
   m_loadDone = true;
@@ -120,7 +122,10 @@ void setOsdDialog::on_pushButton_2_clicked() {
     QToolTip::showText(tooLong->mapToGlobal(QPoint(0, 0)), tr("String is too long"), tooLong);
     return;
   }
-  auto *worker = new COrvaSetOsd_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, kOsdChannel, o, this);
+  auto *worker = new COrvaSetOsd_Multi_Thread(this);
+  worker->m_handle = m_device ? m_device->m_handle.load() : nullptr;
+  worker->m_channel = kOsdChannel;
+  worker->m_osd = o;
   if (runSettingsCallAndDelete(worker, this) != 0) {
     myMessageBox::warning(this, tr("Error"), tr("Failed to save osd settings"), QMessageBox::Ok, QMessageBox::NoButton);
     return;

@@ -45,7 +45,9 @@ void setosddlg::NameCtrlShowOrHide() { preview->NameCtrlShowOrHide_xy(ui->checkB
 void setosddlg::TimeCtrlShowOrHide() { preview->TimeCtrlShowOrHide_xy(ui->checkBox_2->isChecked()); }
 
 void setosddlg::loadData() {
-  auto *worker = new COrvaGetOsd_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, kOsdChannel, this);
+  auto *worker = new COrvaGetOsd_Multi_Thread(this);
+  worker->m_handle = m_device ? m_device->m_handle.load() : nullptr;
+  worker->m_channel = kOsdChannel;
   orva_getosd_rsp osd{};
   const int r = runSettingsCallAndDelete(worker, this, [&] { osd = worker->m_osd; });
   ++m_loads;
@@ -91,7 +93,10 @@ orva_getosd_rsp setosddlg::recordToSave() const {
 
 void setosddlg::on_pushButton_clicked() {
   const orva_getosd_rsp osd = recordToSave();
-  auto *worker = new COrvaSetOsd_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, kOsdChannel, osd, this);
+  auto *worker = new COrvaSetOsd_Multi_Thread(this);
+  worker->m_handle = m_device ? m_device->m_handle.load() : nullptr;
+  worker->m_channel = kOsdChannel;
+  worker->m_osd = osd;
   if (runSettingsCallAndDelete(worker, this) != 0) {
     myMessageBox::warning(this, tr("Error"), tr("Settings OSD Info failed!"), QMessageBox::Ok, QMessageBox::NoButton);
     return;

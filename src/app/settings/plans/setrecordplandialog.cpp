@@ -42,13 +42,13 @@ void setRecordPlanDialog::showEvent(QShowEvent *e) {
 }
 
 void setRecordPlanDialog::loadData() {
-  auto *worker = new getRecordPlanThread(m_device ? m_device->m_handle.load() : nullptr, this);
-  orva_recplanget_rsp rsp{};
+  auto record = std::make_unique<orva_recplanget_rsp>();
+  auto *worker = new getRecordPlanThread(m_device ? m_device->m_handle.load() : nullptr, *record, this);
   bool ok = false;
-  runSettingsCallAndDelete(worker, this, [&] {
+  if (runRecordCall(worker, this, record)) {
     ok = worker->ok;
-    rsp = worker->m_plans;
-  });
+    delete worker;
+  }
   m_loadDone = true;
   if (!ok) {
     ui->frame->setEnabled(false);
@@ -57,6 +57,7 @@ void setRecordPlanDialog::loadData() {
     reject();
     return;
   }
+  const orva_recplanget_rsp &rsp = *record;
   const int count = int(qMin<quint64>(rsp.rec_plans_count, kMaxPlans));
   for (int o = 0; o < count; ++o) {
     const orva_rec_plan &p = rsp.rec_plans[o];
@@ -82,9 +83,15 @@ void setRecordPlanDialog::showTip(const QString &text, QPoint at) { QToolTip::sh
 
 int setRecordPlanDialog::savePlan(int planNo, const QList<int> &days, const QTime &start, const QTime &end,
                                   int status) {
-  auto *worker = new COrvaRecPlanSet_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, 0, planNo, days,
-                                                  start.toString(kTimeFormat).toUtf8(),
-                                                  end.toString(kTimeFormat).toUtf8(), status, this);
+  auto *worker = new COrvaRecPlanSet_Multi_Thread(this);
+  worker->m_handle = m_device ? m_device->m_handle.load() : nullptr;
+  worker->m_channel = 0;
+  worker->m_planNo = planNo;
+  for (int d : days)
+    if (worker->m_dayCount < 7) worker->m_days[worker->m_dayCount++] = d;
+  worker->m_start = start.toString(kTimeFormat).toUtf8();
+  worker->m_end = end.toString(kTimeFormat).toUtf8();
+  worker->m_status = status;
   const int r = runSettingsCallAndDelete(worker, this);
   if (r != 0) showTip(tr("Failed to save plan"), mapToGlobal(contentsRect().center()));
   return r;
