@@ -276,10 +276,6 @@
         <source>No alarm message</source>
         <translation>没有报警消息</translation>
     </message>
-    <message>
-        <source>The alarm messages could not be loaded: %1</source>
-        <translation>报警消息加载失败：%1</translation>
-    </message>
 </context>
 <context>
     <name>MsgList_alarm_Dialog</name>
@@ -2441,17 +2437,6 @@
     </message>
 </context>
 <context>
-    <name>messageListBase</name>
-    <message>
-        <source>More messages could not be loaded.</source>
-        <translation>更多消息加载失败。</translation>
-    </message>
-    <message>
-        <source>Retry</source>
-        <translation>重试</translation>
-    </message>
-</context>
-<context>
     <name>movieBox</name>
     <message>
         <source>Damaged</source>
@@ -2476,28 +2461,9 @@
         <source>No system message</source>
         <translation>没有系统消息</translation>
     </message>
-    <message>
-        <source>The system messages could not be loaded: %1</source>
-        <translation>系统消息加载失败：%1</translation>
-    </message>
-</context>
-<context>
-    <name>msgboxBody</name>
-    <message>
-        <source>The user %1 has cancelled the share of device %2</source>
-        <translation>用户 %1 取消了设备 %2 的分享</translation>
-    </message>
-    <message>
-        <source>The user %1 has share the device %2 to you</source>
-        <translation>用户 %1 将设备 %2 分享给了您</translation>
-    </message>
 </context>
 <context>
     <name>msgboxBody2</name>
-    <message>
-        <source>Alarm picture</source>
-        <translation>报警图片</translation>
-    </message>
     <message>
         <source>Infra-red</source>
         <translation>红外</translation>
@@ -4137,33 +4103,10 @@
     </message>
 </context>
 <context>
-    <name>SDCardReplay</name>
-    <message>
-        <source>The device could not start the replay</source>
-        <translation>设备未能开始回放</translation>
-    </message>
-    <message>
-        <source>The device could not start the replay (%1)</source>
-        <translation>设备未能开始回放（%1）</translation>
-    </message>
-    <message>
-        <source>The connection to the device has been lost</source>
-        <translation>与设备的连接已断开</translation>
-    </message>
-</context>
-<context>
     <name>cloudReplay</name>
-    <message>
-        <source>%1 - Channel %2</source>
-        <translation>%1 - 通道%2</translation>
-    </message>
     <message>
         <source>Not enough memory to play the recording</source>
         <translation>内存不足，无法播放录像</translation>
-    </message>
-    <message>
-        <source>The cloud did not give the recording (%1)</source>
-        <translation>云端未提供该录像（%1）</translation>
     </message>
     <message>
         <source>The cloud storage could not be reached</source>
@@ -4184,10 +4127,6 @@
     <message>
         <source>The cloud storage stopped answering</source>
         <translation>云存储已停止响应</translation>
-    </message>
-    <message>
-        <source>The recording could not be opened</source>
-        <translation>无法打开录像</translation>
     </message>
     <message>
         <source>The recording could not be played</source>
@@ -4213,10 +4152,6 @@
         <translation>保存图片失败！</translation>
     </message>
     <message>
-        <source>Full screen</source>
-        <translation>全屏</translation>
-    </message>
-    <message>
         <source>No record</source>
         <translation>没有录像</translation>
     </message>
@@ -4224,25 +4159,16 @@
         <source>Picture has been saved</source>
         <translation>图片已保存</translation>
     </message>
+</context>
+<context>
+    <name>msgboxBody</name>
     <message>
-        <source>Snapshot</source>
-        <translation>抓拍</translation>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt;The user &lt;/span&gt;&lt;a href=&quot;user(%1)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%1&lt;/span&gt;&lt;/a&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt; has share the device &lt;/span&gt;&lt;a href=&quot;device(%2)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%3&lt;/span&gt;&lt;/a&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt; to you&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt;用户 &lt;/span&gt;&lt;a href=&quot;user(%1)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%1&lt;/span&gt;&lt;/a&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt; 将设备 &lt;/span&gt;&lt;a href=&quot;device(%2)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%3&lt;/span&gt;&lt;/a&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt; 分享给了您&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
-        <source>Sound</source>
-        <translation>声音</translation>
-    </message>
-    <message>
-        <source>Stop</source>
-        <translation>停止</translation>
-    </message>
-    <message>
-        <source>The record list could not be loaded (%1)</source>
-        <translation>无法加载录像列表（%1）</translation>
-    </message>
-    <message>
-        <source>The connection to the device has been lost</source>
-        <translation>与设备的连接已断开</translation>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt;The user &lt;/span&gt;&lt;a href=&quot;user(%1)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%1&lt;/span&gt;&lt;/a&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt; has cancelled the share of device &lt;/span&gt;&lt;a href=&quot;device(%2)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%3&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt;用户 &lt;/span&gt;&lt;a href=&quot;user(%1)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%1&lt;/span&gt;&lt;/a&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt; 取消了设备 &lt;/span&gt;&lt;a href=&quot;device(%2)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%3&lt;/span&gt;&lt;/a&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt; 的分享&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
 </context>
 </TS>

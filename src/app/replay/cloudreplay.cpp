@@ -77,11 +77,9 @@ void getCloudRecordListThread::run() {
     if (n > 0) {
       const CloudRecordInf *recs = ORVA_INFLIST_RECORDS(list, CloudRecordInf);
       lock();
-      // Start and length are both milliseconds, as the timeline counts; a negative length
-      // shows nothing rather than a band running backwards.
+      // Start and length are both milliseconds, as the timeline counts.
       for (int i = 0; i < n; ++i)
-        m_found.append(
-            recordInfo{qint64(recs[i].start_time), qint32(std::max(0, recs[i].time_len)), recs[i].record_type});
+        m_found.append(recordInfo{qint64(recs[i].start_time), recs[i].time_len, recs[i].record_type});
       unlock();
       emit foundData();
     }
