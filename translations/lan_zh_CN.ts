@@ -67,10 +67,6 @@
         <translation>成功</translation>
     </message>
     <message>
-        <source>The file is not a picture</source>
-        <translation>该文件不是图片</translation>
-    </message>
-    <message>
         <source>The picture is too large</source>
         <translation>图片太大</translation>
     </message>
@@ -480,6 +476,42 @@
     <message>
         <source>Tip</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <source>Share Type</source>
+        <translation>分享类型</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>私有</translation>
+    </message>
+    <message>
+        <source>Share to video square</source>
+        <translation>分享到视频广场</translation>
+    </message>
+    <message>
+        <source>Unknow</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>All users</source>
+        <translation>所有用户</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to set public share</source>
+        <translation>设置公开分享失败</translation>
+    </message>
+    <message>
+        <source>Failed to cancel public share</source>
+        <translation>取消公开分享失败</translation>
+    </message>
+    <message>
+        <source>Failed to cancel share to %1</source>
+        <translation>取消分享给 %1 失败</translation>
     </message>
 </context>
 <context>
@@ -4169,6 +4201,29 @@
     <message>
         <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt;The user &lt;/span&gt;&lt;a href=&quot;user(%1)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%1&lt;/span&gt;&lt;/a&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt; has cancelled the share of device &lt;/span&gt;&lt;a href=&quot;device(%2)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%3&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
         <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt;用户 &lt;/span&gt;&lt;a href=&quot;user(%1)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%1&lt;/span&gt;&lt;/a&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt; 取消了设备 &lt;/span&gt;&lt;a href=&quot;device(%2)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%3&lt;/span&gt;&lt;/a&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt; 的分享&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>userconfig_mydevicebox_toolbar</name>
+    <message>
+        <source>Alarm</source>
+        <translation>报警</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>状态</translation>
+    </message>
+    <message>
+        <source>Config</source>
+        <translation>配置</translation>
+    </message>
+    <message>
+        <source>Share</source>
+        <translation>分享</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>删除</translation>
     </message>
 </context>
 </TS>

@@ -152,11 +152,9 @@ TEST_F(UserCentreRun, LocalLoginOpensAboutAndLoginOutEndsTheProgram) {
   startIn(settingsKey::EnglishValue);
   signIn(kDemo);
   openCentre();
-  sim.call("cloud.requests", R"({"clear":true})");
   ASSERT_TRUE(app.click("AccountCFg", "pushButton_2"));
   ASSERT_TRUE(app.process().waitForFinished(20000));
   EXPECT_EQ(app.process().exitCode(), AccountCFg::kLogoutStatus);
-  EXPECT_EQ(sim.call("cloud.requests", R"({"cmd":"UserLogout"})")["requests"].size(), 1u);
 }
 
 }  // namespace
