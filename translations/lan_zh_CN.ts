@@ -2372,17 +2372,6 @@
     </message>
 </context>
 <context>
-    <name>mediaNotice</name>
-    <message>
-        <source>... and %1 more</source>
-        <translation>……另有 %1 个</translation>
-    </message>
-    <message>
-        <source>Some files could not be shown (%1). Point at this line for the list.</source>
-        <translation>有些文件无法显示（%1 个），将鼠标移到此行可查看列表。</translation>
-    </message>
-</context>
-<context>
     <name>mediaPages</name>
     <message>
         <source>Error</source>

@@ -45,7 +45,6 @@ void localPicturePage::PictureListShowAll() {
     connect(tile, &pictureBoxAll::needDelete, this, &localPicturePage::onDayTileEmpty);
     m_tiles->addWidget(tile);
   }
-  m_notice->setProblems(problems);
 }
 
 void localPicturePage::Selectedwin() {
@@ -68,7 +67,6 @@ void localPicturePage::PictureListShow(QString day) {
     connect(card, &pictureBox::needDelete, this, &localPicturePage::onNeedDelete);
     m_tiles->addWidget(card);
   }
-  m_notice->setProblems(problems);
 }
 
 void localPicturePage::onNeedDelete() {

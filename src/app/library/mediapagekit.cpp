@@ -72,8 +72,6 @@ dayPageWidgets mediaPages::buildDayPage(QWidget *page, const dayPageNames &names
   chooser->setAutoRaise(true);
   row->addWidget(chooser);
   right->addLayout(row);
-  w.notice = new mediaNotice(page);
-  right->addWidget(w.notice);
   right->addWidget(makeScrollArea(page, names.tileScroll, &w.tileArea, names.tileContents));
   w.tiles = new FlowLayout(w.tileArea, -1, -1, -1);
   w.tiles->setContentsMargins(0, 0, 0, 0);
@@ -141,29 +139,4 @@ bool mediaPages::confirmRemoveRecording(QWidget *page, const QString &mp4Path) {
   const removeResult r = mediaStore::removeRecording(mp4Path);
   if (!r.removed) myMessageBox::warning(page, tr("Error"), plaintext::box(r.error), QMessageBox::Ok);
   return r.removed;
-}
-
-// ---- mediaNotice ----
-
-mediaNotice::mediaNotice(QWidget *parent) : QLabel(parent) {
-  setObjectName(QStringLiteral("label_notice"));
-  setStyleSheet(QStringLiteral("QLabel{color:#B3541E;}"));
-  setWordWrap(true);
-  hide();
-}
-
-void mediaNotice::setProblems(const QList<mediaProblem> &problems) {
-  m_count = problems.size();
-  if (problems.isEmpty()) {
-    clear();
-    setToolTip(QString());
-    hide();
-    return;
-  }
-  setText(tr("Some files could not be shown (%1). Point at this line for the list.").arg(problems.size()));
-  QStringList lines;
-  for (int i = 0; i < problems.size() && i < 20; ++i) lines << problems.at(i).text();
-  if (problems.size() > 20) lines << tr("... and %1 more").arg(problems.size() - 20);
-  setToolTip(plaintext::tip(lines.join(QLatin1Char('\n'))));
-  show();
 }
