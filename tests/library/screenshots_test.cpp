@@ -103,8 +103,7 @@ TEST_P(LibraryScreenshots, EveryPageRendersAndFitsItsText) {
     w->setGeometry(QRect(QPoint(20, 20), k.size));
     w->show();
     if (auto *player = qobject_cast<viewMp4Dialog *>(w.get())) {
-      ASSERT_TRUE(apptest::waitFor(
-          [&] { return player->player()->state() == QMediaPlayer::PausedState; }, 20000));
+      ASSERT_TRUE(apptest::waitFor([&] { return player->player()->state() == QMediaPlayer::PausedState; }, 20000));
     }
     // The tiles ask for their pictures when first painted, the viewer decodes its picture
     // on a worker; the shot waits until they came.
