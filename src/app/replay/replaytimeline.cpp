@@ -9,6 +9,8 @@
 #include <QtMath>
 #include <algorithm>
 
+#include "core/kit/applog.h"
+
 namespace {
 
 const QColor kGrey(210, 210, 210, 230);
@@ -142,8 +144,8 @@ void replaySlider::paintEvent(QPaintEvent *event) {
     if (m_perDay != 86400) {
       const qint64 s = dayStart();
       for (const recordInfo &r : m_list) {
-        qDebug() << "FLAG" << r.length << r.start << s;
-        qDebug() << (r.start - s) * d / m_perDay + 15 << (r.start + r.length - s) * d / m_perDay + 15;
+        qCDebug(lcReplay) << "FLAG" << r.length << r.start << s;
+        qCDebug(lcReplay) << (r.start - s) * d / m_perDay + 15 << (r.start + r.length - s) * d / m_perDay + 15;
       }
     }
     p.setPen(QPen(kGrey, 3));
