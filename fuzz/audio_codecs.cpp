@@ -51,10 +51,10 @@ void adpcm(const std::vector<int16_t> &pcm) {
   adpcm_reset(&enc);
   adpcm_reset(&dec);
   std::vector<uint8_t> codes(pcm.size() / 2 + 1);
-  const int bytes = adpcm_coder(&enc, pcm.data(), int(pcm.size()), codes.data());
+  const int bytes = adpcm_encode(&enc, pcm.data(), int(pcm.size()), codes.data());
   FUZZ_CHECK(bytes == int(pcm.size() / 2));
   std::vector<int16_t> out(size_t(bytes) * 2 + 1);
-  FUZZ_CHECK(adpcm_decoder(&dec, codes.data(), bytes, out.data()) == 2 * bytes);
+  FUZZ_CHECK(adpcm_decode(&dec, codes.data(), bytes, out.data()) == 2 * bytes);
   FUZZ_CHECK(dec.dec_valprev == enc.enc_valprev && dec.dec_index == enc.enc_index);
   if (bytes) FUZZ_CHECK(out[size_t(bytes) * 2 - 1] == enc.enc_valprev);
 }

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   size_t pos = 0;
   uint32_t rng = shape * 2654435761u + 1;
   const int end = (shape & 0x80) ? -1 : 0;
-  auto read = [&](char *buf, int cap) -> int {
+  auto read = [&](char *buf, int cap, bool) -> int {
     FUZZ_CHECK(cap > 0);
     if (pos >= stream.size()) return end;
     rng = rng * 1103515245u + 12345u;

@@ -84,8 +84,9 @@ void read_stream(const uint8_t *data, size_t size) {
   for (;;) {
     const int n = orvarecvtcpmsg(sv[0], buf.data(), ORVA_PUSH_READ_MAX);
     if (n <= 0) break;
-    FUZZ_CHECK(n >= 4 && orva_lenword_len(orva_lenword_get(buf.data())) == uint32_t(n));
-    taken += size_t(n);
+    // A word of 1 to 4 comes back as it is, with no body read after it.
+    FUZZ_CHECK(orva_lenword_len(orva_lenword_get(buf.data())) == uint32_t(n));
+    taken += n < 4 ? 4 : size_t(n);
     FUZZ_CHECK(taken <= put);
     if (n <= ORVA_PUSH_MSG_MAX) parse(buf.data(), size_t(n));
   }

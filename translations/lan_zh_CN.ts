@@ -329,10 +329,6 @@
         <translation>报警消息</translation>
     </message>
     <message>
-        <source>Cloud replay</source>
-        <translation>云回放</translation>
-    </message>
-    <message>
         <source>Collect device</source>
         <translation>收藏设备</translation>
     </message>
@@ -359,14 +355,6 @@
     <message>
         <source>Failed to remove device!</source>
         <translation>取消收藏失败！</translation>
-    </message>
-    <message>
-        <source>Offline</source>
-        <translation>离线</translation>
-    </message>
-    <message>
-        <source>Online</source>
-        <translation>在线</translation>
     </message>
     <message>
         <source>Share device</source>
@@ -521,10 +509,6 @@
         <translation>窗口</translation>
     </message>
     <message>
-        <source>Nickname</source>
-        <translation>昵称</translation>
-    </message>
-    <message>
         <source>Not set the signature</source>
         <translation>未设置签名</translation>
     </message>
@@ -541,7 +525,11 @@
         <translation>用户信息</translation>
     </message>
     <message>
-        <source>User name</source>
+        <source>user id</source>
+        <translation>用户ID</translation>
+    </message>
+    <message>
+        <source>user name</source>
         <translation>用户名</translation>
     </message>
     <message>
@@ -598,16 +586,8 @@
         <translation>添加设备</translation>
     </message>
     <message>
-        <source>Add by device ID</source>
-        <translation>按设备ID添加</translation>
-    </message>
-    <message>
         <source>Add devices</source>
         <translation>添加设备</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>关闭</translation>
     </message>
     <message>
         <source>Device ID</source>
@@ -654,20 +634,16 @@
         <translation>请输入设备名称！</translation>
     </message>
     <message>
-        <source>Return</source>
-        <translation>返回</translation>
-    </message>
-    <message>
-        <source>Search again</source>
-        <translation>重新搜索</translation>
-    </message>
-    <message>
         <source>Success Add!</source>
         <translation>添加成功！</translation>
     </message>
     <message>
         <source>Tip</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <source>Return</source>
+        <translation>返回</translation>
     </message>
 </context>
 <context>
@@ -1583,6 +1559,22 @@
         <source>Device ID</source>
         <translation>设备ID</translation>
     </message>
+    <message>
+        <source>Set Device Name</source>
+        <translation>设置设备名称</translation>
+    </message>
+    <message>
+        <source>Device Name</source>
+        <translation>设备名称</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to set device name</source>
+        <translation>设置设备名称失败</translation>
+    </message>
 </context>
 <context>
     <name>configDeviceDialog</name>
@@ -1725,22 +1717,6 @@
     <message>
         <source>The computer&apos;s time zone cannot be set on the device.</source>
         <translation>电脑的时区无法设置到设备上。</translation>
-    </message>
-    <message>
-        <source>The device did not take the NTP server.</source>
-        <translation>设备未接受该NTP服务器。</translation>
-    </message>
-    <message>
-        <source>The device did not take the new time zone.</source>
-        <translation>设备未接受新的时区。</translation>
-    </message>
-    <message>
-        <source>The device&apos;s clock could not be synchronized with the computer.</source>
-        <translation>设备时钟未能与电脑同步。</translation>
-    </message>
-    <message>
-        <source>The server name is too long.</source>
-        <translation>服务器名称太长。</translation>
     </message>
     <message>
         <source>Time of device</source>
@@ -1926,10 +1902,6 @@
         <translation>DNS</translation>
     </message>
     <message>
-        <source>DNS is not in the correct format</source>
-        <translation>DNS格式不正确</translation>
-    </message>
-    <message>
         <source>DNS is too long</source>
         <translation>DNS太长</translation>
     </message>
@@ -1948,10 +1920,6 @@
     <message>
         <source>Gateway</source>
         <translation>网关</translation>
-    </message>
-    <message>
-        <source>Gateway can not be empty</source>
-        <translation>网关不能为空</translation>
     </message>
     <message>
         <source>Gateway is not in the correct format</source>
@@ -1974,10 +1942,6 @@
         <translation>有线网络设置</translation>
     </message>
     <message>
-        <source>Net mask can not be empty</source>
-        <translation>子网掩码不能为空</translation>
-    </message>
-    <message>
         <source>Net mask is not in the correct format</source>
         <translation>子网掩码格式不正确</translation>
     </message>
@@ -1994,16 +1958,8 @@
         <translation>首选DNS</translation>
     </message>
     <message>
-        <source>Preferred DNS can not be empty</source>
-        <translation>首选DNS不能为空</translation>
-    </message>
-    <message>
         <source>Success</source>
         <translation>成功</translation>
-    </message>
-    <message>
-        <source>The port must be between 1 and 65535</source>
-        <translation>端口必须在1到65535之间</translation>
     </message>
     <message>
         <source>Tip</source>
@@ -2031,10 +1987,6 @@
 </context>
 <context>
     <name>localSearchResultWidget</name>
-    <message>
-        <source>Add</source>
-        <translation>添加</translation>
-    </message>
     <message>
         <source>Device Type:</source>
         <translation>设备型号：</translation>
@@ -2077,14 +2029,6 @@
     <message>
         <source>LAN search</source>
         <translation>局域网搜索</translation>
-    </message>
-    <message>
-        <source>Return</source>
-        <translation>返回</translation>
-    </message>
-    <message>
-        <source>Search again</source>
-        <translation>重新搜索</translation>
     </message>
 </context>
 <context>
@@ -2612,10 +2556,6 @@
         <source>unlogined</source>
         <translation>未登录</translation>
     </message>
-    <message>
-        <source>User centre</source>
-        <translation>用户中心</translation>
-    </message>
 </context>
 <context>
     <name>personalinfo</name>
@@ -2626,6 +2566,14 @@
     <message>
         <source>Chinese</source>
         <translation>中文</translation>
+    </message>
+    <message>
+        <source>Chinese_s</source>
+        <translation>Chinese_s</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
     </message>
     <message>
         <source>Confim password</source>
@@ -2786,28 +2734,8 @@
         <translation>正在连接...</translation>
     </message>
     <message>
-        <source>Full screen</source>
-        <translation>全屏</translation>
-    </message>
-    <message>
         <source>The connection has been disconnected</source>
         <translation>连接已断开</translation>
-    </message>
-    <message>
-        <source>Snapshot</source>
-        <translation>抓拍</translation>
-    </message>
-    <message>
-        <source>Record</source>
-        <translation>录像</translation>
-    </message>
-    <message>
-        <source>SD card replay</source>
-        <translation>SD卡回放</translation>
-    </message>
-    <message>
-        <source>Cloud replay</source>
-        <translation>云回放</translation>
     </message>
     <message>
         <source>Stop play</source>
@@ -2828,18 +2756,6 @@
     <message>
         <source>Stop talk</source>
         <translation>关闭对讲</translation>
-    </message>
-    <message>
-        <source>Quality and flip</source>
-        <translation>画质与翻转</translation>
-    </message>
-    <message>
-        <source>Previous page</source>
-        <translation>上一页</translation>
-    </message>
-    <message>
-        <source>Next page</source>
-        <translation>下一页</translation>
     </message>
     <message>
         <source>Fluent</source>
@@ -2890,12 +2806,8 @@
         <translation>当前状态下无法操作云存储服务！</translation>
     </message>
     <message>
-        <source>No sound device</source>
-        <translation>没有声音输出设备</translation>
-    </message>
-    <message>
-        <source>No sound input device</source>
-        <translation>没有声音输入设备</translation>
+        <source>Will open soon</source>
+        <translation>即将开放</translation>
     </message>
 </context>
 <context>
@@ -3038,14 +2950,6 @@
         <translation>信号</translation>
     </message>
     <message>
-        <source>The device could not join this network.</source>
-        <translation>设备未能加入该网络。</translation>
-    </message>
-    <message>
-        <source>The key is too long: at most 64 bytes.</source>
-        <translation>密码太长：最多64字节。</translation>
-    </message>
-    <message>
         <source>Type</source>
         <translation>加密方式</translation>
     </message>
@@ -3173,26 +3077,6 @@
     <message>
         <source>service phone</source>
         <translation>服务电话</translation>
-    </message>
-    <message>
-        <source>Reading...</source>
-        <translation>正在读取...</translation>
-    </message>
-    <message>
-        <source>No memory card</source>
-        <translation>无存储卡</translation>
-    </message>
-    <message>
-        <source>Not connected</source>
-        <translation>设备未连接</translation>
-    </message>
-    <message>
-        <source>No answer from the device</source>
-        <translation>设备无应答</translation>
-    </message>
-    <message>
-        <source>Cannot be read (%1)</source>
-        <translation>无法读取 (%1)</translation>
     </message>
 </context>
 <context>
@@ -3754,10 +3638,6 @@
     <message>
         <source>Sure to delete device &quot;%1&quot;, At window number %2 !</source>
         <translation>确定删除设备“%1”，它正在第%2号窗口播放！</translation>
-    </message>
-    <message>
-        <source>The device list could not be loaded: %1</source>
-        <translation>无法加载设备列表：%1</translation>
     </message>
     <message>
         <source>This is my character signature!</source>

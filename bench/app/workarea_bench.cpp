@@ -95,7 +95,7 @@ void BM_SignInToFirstPagePainted(benchmark::State &st) {
       break;
     }
     signIn.push_back(ms(t0, Clock::now()));
-    auto work = std::make_unique<workwindow>(nullptr);
+    auto work = std::make_unique<workwindow>(camsData::m_currentData, nullptr);
     built.push_back(ms(t0, Clock::now()));
     work->resize(1280, 760);
     paintWatch watch;
@@ -138,7 +138,7 @@ void BM_DoubleClickToLanLogin(benchmark::State &st) {
   }
   camsData hub(nullptr, false);
   hub.loadData();
-  workwindow work(nullptr);
+  workwindow work(camsData::m_currentData, nullptr);
   work.resize(1280, 760);
   work.show();
   if (!waitFor([&] { return work.entries().size() == 1; })) {

@@ -440,11 +440,11 @@ std::string raw_transport(const std::string &request, orva::cloud::Host host) {
   orva_conn_https_response resp{};
   bool keep = true;
   const auto r = orva::cloud::https_read_reply(
-      [c](char *buf, int cap) {
+      [c](char *buf, int cap, bool) {
         uint32_t b = 5000000;
         const int n = orva_cloud_conn_recv_budget(c, buf, cap, &b);
         if (n > 0) g_raw.last_raw.append(buf, size_t(n));
-        return n;
+        return n < 0 ? orva::cloud::kReadRecvFailed : n;
       },
       &resp, &keep);
   std::string body;

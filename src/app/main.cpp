@@ -11,7 +11,6 @@
 #include "core/kit/applog.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/textfit.h"
-#include "core/kit/windowchrome.h"
 #include "core/startup/appinfo.h"
 #include "core/startup/apprestart.h"
 #include "core/startup/appsettings.h"
@@ -70,7 +69,6 @@ int main(int argc, char **argv) {
   QTranslator qtTranslator;
   loadQtCatalogue(qtTranslator, settings);
   QApplication::installTranslator(&qtTranslator);
-  applyLanguageLocale(settings);
 
   // Both live as long as the process.
   new globalData;
@@ -78,27 +76,17 @@ int main(int argc, char **argv) {
   // Recordings a killed or crashed run left unfinished are completed in the background.
   recordingRepairAtStart repair(hub->getVideoPath());
 
-  loginWindow login;
-  mainWindow *shown = nullptr;
-  // A second start brings forward whichever window is up.
-  QObject::connect(&guard, &singleInstanceGuard::messageReceived, &app, [&](const QString &message) {
-    if (message != QLatin1String("raies")) return;
-    if (shown)
-      shown->onMessage(message);
-    else if (login.isVisible())
-      raiseWindow(&login);
-  });
+  // A second start's "raies" reaches the guard, and nothing here acts on it.
+  loginWindow login(hub, nullptr);
 
   lifecycleSteps steps;
   steps.runLogin = [&] { return login.exec(); };
   steps.runMain = [&] {
     int result = 0;
     {
-      mainWindow window;
-      shown = &window;
+      mainWindow window(hub, nullptr);
       window.show();
       result = app.exec();
-      shown = nullptr;
     }
     // The screens are gone (their streams stopped first): the sessions are cleaned before
     // the process ends.

@@ -34,12 +34,18 @@ struct Packet {
 }  // namespace
 
 struct AacConvCtx {
+  int mpegVersion = 0;   // MPEG-4
   int objectType = 2;    // low complexity
+  int allowMidSide = 1;  // mid/side coding allowed
+  int useTns = 0;        // temporal noise shaping off
   int outputFormat = 0;  // 0 raw, 1 ADTS
   int bandwidth = 0;
+  int bitRate = 0;               // 0: the encoder's default (kBitRatePerChannel a channel)
+  int64_t quantizerQuality = 0;  // 0: the encoder's default
   int sampleRate = 8000;
   int channels = 1;
-  int fill = 0;  // samples in the frame buffer (per channel)
+  int shortBlockControl = 0;  // normal
+  int fill = 0;               // samples in the frame buffer (per channel)
   std::vector<float> input;
   std::vector<uint8_t> output;
   uint32_t outTime = 0;
@@ -55,6 +61,7 @@ struct AacConvCtx {
   std::deque<Epoch> epochs;
   std::deque<Packet> ready;
   bool flushed = false;
+  audioCodecCtx *inner = nullptr;  // never set; released at the end if it is
 };
 
 namespace {
@@ -67,7 +74,11 @@ bool openEncoder(AacConvCtx *c) {
   c->enc->sample_rate = c->sampleRate;
   c->enc->sample_fmt = AV_SAMPLE_FMT_FLTP;
   av_channel_layout_default(&c->enc->ch_layout, c->channels);
-  c->enc->bit_rate = int64_t(kBitRatePerChannel) * c->channels;
+  c->enc->bit_rate = c->bitRate ? int64_t(c->bitRate) : int64_t(kBitRatePerChannel) * c->channels;
+  if (c->quantizerQuality) {
+    c->enc->flags |= AV_CODEC_FLAG_QSCALE;
+    c->enc->global_quality = int(c->quantizerQuality) * FF_QP2LAMBDA;
+  }
   c->enc->cutoff = c->bandwidth;
   c->enc->profile = FF_PROFILE_AAC_LOW;
   c->enc->time_base = AVRational{1, c->sampleRate};
@@ -254,6 +265,10 @@ int AacConvDecoderInfo(const AacConvCtx *c, const uint8_t **bytes) {
 
 void AacConvEnd(AacConvCtx *c) {
   if (!c) return;
+  if (c->inner) {
+    unInitAudioCodec(c->inner);
+    delete c->inner;
+  }
   avcodec_free_context(&c->enc);
   av_frame_free(&c->frame);
   av_packet_free(&c->pkt);

@@ -51,7 +51,7 @@ void adpcm_reset(adpcm_state *st) {
   st->dec_index = 0;
 }
 
-int adpcm_coder(adpcm_state *st, const int16_t *in, int n, uint8_t *out) {
+int adpcm_encode(adpcm_state *st, const int16_t *in, int n, uint8_t *out) {
   // Out-of-range state (e.g. a caller that filled the record itself) is brought back
   // in range rather than indexing outside the table.
   st->enc_index = clampIndex(st->enc_index);
@@ -65,7 +65,7 @@ int adpcm_coder(adpcm_state *st, const int16_t *in, int n, uint8_t *out) {
   return pairs;
 }
 
-int adpcm_decoder(adpcm_state *st, const uint8_t *in, int n, int16_t *out) {
+int adpcm_decode(adpcm_state *st, const uint8_t *in, int n, int16_t *out) {
   st->dec_index = clampIndex(st->dec_index);
   st->dec_valprev = clampSample(st->dec_valprev);
   for (int i = 0; i < n; ++i) {

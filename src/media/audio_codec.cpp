@@ -98,7 +98,7 @@ int audioEncode(audioCodecCtx *ctx, const int16_t *in, int inLen, uint8_t *out) 
       return inLen;
     case MEDIA_CODEC_IMA_ADPCM:
       if (!ctx->state) return -1;
-      return adpcm_coder(static_cast<adpcm_state *>(ctx->state), in, inLen / 2, out);
+      return adpcm_encode(static_cast<adpcm_state *>(ctx->state), in, inLen / 2, out);
     default:
       if (isG726(ctx->codec) && ctx->state) {
         int len = 0;
@@ -122,7 +122,7 @@ int audioDecode(audioCodecCtx *ctx, const uint8_t *in, int inLen, int16_t *out) 
       return inLen;
     case MEDIA_CODEC_IMA_ADPCM:
       if (!ctx->state || inLen < 4) return -1;
-      return 2 * adpcm_decoder(static_cast<adpcm_state *>(ctx->state), in, inLen, out);
+      return 2 * adpcm_decode(static_cast<adpcm_state *>(ctx->state), in, inLen, out);
     default:
       if (isG726(ctx->codec) && ctx->state) {
         int len = 0;

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr int16_t kSegAEnd[8] = {0x1F, 0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
-constexpr int16_t kSegUEnd[8] = {0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF};
+constexpr int16_t seg_aend[8] = {0x1F, 0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
+constexpr int16_t seg_uend[8] = {0x3F, 0x7F, 0xFF, 0x1FF, 0x3FF, 0x7FF, 0xFFF, 0x1FFF};
 constexpr int kBias = 0x84;
 constexpr int kClip = 8159;
 
@@ -25,7 +25,7 @@ constexpr uint8_t alawFrom13(int v) {
     mask = 0x55;
     v = -v - 1;
   }
-  const int seg = segSearch(v, kSegAEnd);
+  const int seg = segSearch(v, seg_aend);
   if (seg >= 8) return uint8_t(0x7F ^ mask);
   int aval = seg << 4;
   aval |= seg < 2 ? (v >> 1) & 0xF : (v >> seg) & 0xF;
@@ -41,7 +41,7 @@ constexpr uint8_t ulawFrom14(int v) {
   }
   if (v > kClip) v = kClip;
   v += kBias >> 2;
-  const int seg = segSearch(v, kSegUEnd);
+  const int seg = segSearch(v, seg_uend);
   if (seg >= 8) return uint8_t(0x7F ^ mask);
   const int uval = (seg << 4) | ((v >> (seg + 1)) & 0xF);
   return uint8_t(uval ^ mask);

@@ -13,8 +13,8 @@ const uint8_t kEsdsBody[43] = {0x00, 0x00, 0x00, 0x00, 0x03, 0x80, 0x80, 0x80, 0
                                0x05, 0x80, 0x80, 0x80, 0x02, 0x15, 0x88, 0x06, 0x80, 0x80, 0x80, 0x01, 0x02};
 
 void w16(MemStream *m, uint16_t v) {
-  const uint8_t b[2] = {uint8_t(v >> 8), uint8_t(v)};
-  MemStream_Write(m, b, 2);
+  const uint16_t be = _HTONS(v);
+  MemStream_Write(m, &be, 2);
 }
 void w8(MemStream *m, uint8_t v) { MemStream_Write(m, &v, 1); }
 void wbytes(MemStream *m, const void *p, uint32_t n) { MemStream_Write(m, p, n); }
@@ -39,7 +39,7 @@ void boxEnd(MemStream *m, uint32_t at) {
 }
 
 // Closes the open run, adds the last sample's own duration and the open chunk's entry.
-void finalizeTrack(Track &t) {
+void finalizeTrack(MP4TrackDesc &t) {
   if (t.finalized || t.samples == 0) return;
   const uint32_t last = t.finalDelta();
   if (t.run && last == t.curDelta) {
@@ -67,8 +67,8 @@ void finalizeTrack(Track &t) {
 
 // One writer per box below: each appends its whole box to m.
 
-// Track header: enabled, the codec id as track ID, the presentation length.
-void writeTkhd(const Track &t, const VideoFormat &format, MemStream *m) {
+// MP4TrackDesc header: enabled, the codec id as track ID, the presentation length.
+void writeTkhd(const MP4TrackDesc &t, const VideoFormat &format, MemStream *m) {
   const bool v = t.video;
   w32(m, 92);
   wtype(m, "tkhd");
@@ -91,7 +91,7 @@ void writeTkhd(const Track &t, const VideoFormat &format, MemStream *m) {
 // Edit list: a track that starts after the time base begins with an empty edit, so it
 // plays in step with the video; sound that starts with encoder priming is presented from
 // the end of the priming on (the standard form: the frames stay for the decoder).
-void writeEdts(const Track &t, uint32_t dur, MemStream *m) {
+void writeEdts(const MP4TrackDesc &t, uint32_t dur, MemStream *m) {
   const uint32_t skip = t.mediaSkip();
   const uint32_t empty = t.emptyEdit();
   w32(m, empty ? 48 : 36);
@@ -110,7 +110,7 @@ void writeEdts(const Track &t, uint32_t dur, MemStream *m) {
   w32(m, 0x00010000);
 }
 
-void writeMdhd(const Track &t, uint32_t dur, MemStream *m) {
+void writeMdhd(const MP4TrackDesc &t, uint32_t dur, MemStream *m) {
   w32(m, 32);
   wtype(m, "mdhd");
   w32(m, 0);
@@ -121,7 +121,7 @@ void writeMdhd(const Track &t, uint32_t dur, MemStream *m) {
   w32(m, 0);  // language and pre-defined
 }
 
-void writeHdlr(const Track &t, MemStream *m) {
+void writeHdlr(const MP4TrackDesc &t, MemStream *m) {
   w32(m, 45);
   wtype(m, "hdlr");
   w32(m, 0);
@@ -132,7 +132,7 @@ void writeHdlr(const Track &t, MemStream *m) {
 }
 
 // The video or sound media header.
-void writeMediaHeader(const Track &t, MemStream *m) {
+void writeMediaHeader(const MP4TrackDesc &t, MemStream *m) {
   if (t.video) {
     w32(m, 20);
     wtype(m, "vmhd");
@@ -196,7 +196,7 @@ void writeAvcC(const VideoFormat &format, MemStream *m) {
 }
 
 // The visual sample entry: "avc1" with its avcC, or "jpeg".
-void writeVideoEntry(const Track &t, const VideoFormat &format, MemStream *m) {
+void writeVideoEntry(const MP4TrackDesc &t, const VideoFormat &format, MemStream *m) {
   const uint32_t entry = boxBegin(m, t.codec == MEDIA_CODEC_H264 ? "avc1" : "jpeg");
   wzero(m, 6);
   w16(m, 1);
@@ -215,7 +215,7 @@ void writeVideoEntry(const Track &t, const VideoFormat &format, MemStream *m) {
 }
 
 // The sound sample entry (8000 Hz mono): "mp4a" with its esds, "alaw" or "ulaw".
-void writeAudioEntry(const Track &t, MemStream *m) {
+void writeAudioEntry(const MP4TrackDesc &t, MemStream *m) {
   const char *type = t.codec == MEDIA_CODEC_AAC ? "mp4a" : t.codec == MEDIA_CODEC_G711A ? "alaw" : "ulaw";
   const uint32_t entry = boxBegin(m, type);
   wzero(m, 6);
@@ -234,7 +234,7 @@ void writeAudioEntry(const Track &t, MemStream *m) {
   boxEnd(m, entry);
 }
 
-void writeStsd(const Track &t, const VideoFormat &format, MemStream *m) {
+void writeStsd(const MP4TrackDesc &t, const VideoFormat &format, MemStream *m) {
   const uint32_t stsd = boxBegin(m, "stsd");
   w32(m, 0);
   w32(m, 1);
@@ -254,7 +254,7 @@ void writeTable(MemStream *m, const char *type, uint32_t count, const MemStream 
   wbytes(m, entries.data, entries.size);
 }
 
-void writeStsz(const Track &t, MemStream *m) {
+void writeStsz(const MP4TrackDesc &t, MemStream *m) {
   w32(m, 20 + t.stsz.size);
   wtype(m, "stsz");
   w32(m, 0);
@@ -264,7 +264,7 @@ void writeStsz(const Track &t, MemStream *m) {
 }
 
 // The chunk offsets; their place is kept so they can be shifted once the box has moved.
-void writeStco(Track &t, MemStream *m) {
+void writeStco(MP4TrackDesc &t, MemStream *m) {
   w32(m, 16 + t.stco.size);
   wtype(m, "stco");
   w32(m, 0);
@@ -273,7 +273,7 @@ void writeStco(Track &t, MemStream *m) {
   wbytes(m, t.stco.data, t.stco.size);
 }
 
-void writeStbl(Track &t, const VideoFormat &format, MemStream *m) {
+void writeStbl(MP4TrackDesc &t, const VideoFormat &format, MemStream *m) {
   const uint32_t stbl = boxBegin(m, "stbl");
   writeStsd(t, format, m);
   writeTable(m, "stts", t.stts.size / 8, t.stts);
@@ -285,7 +285,7 @@ void writeStbl(Track &t, const VideoFormat &format, MemStream *m) {
   boxEnd(m, stbl);
 }
 
-void writeMinf(Track &t, const VideoFormat &format, MemStream *m) {
+void writeMinf(MP4TrackDesc &t, const VideoFormat &format, MemStream *m) {
   const uint32_t minf = boxBegin(m, "minf");
   writeMediaHeader(t, m);
   writeDinf(m);
@@ -293,7 +293,7 @@ void writeMinf(Track &t, const VideoFormat &format, MemStream *m) {
   boxEnd(m, minf);
 }
 
-void writeMdia(Track &t, const VideoFormat &format, uint32_t dur, MemStream *m) {
+void writeMdia(MP4TrackDesc &t, const VideoFormat &format, uint32_t dur, MemStream *m) {
   const uint32_t mdia = boxBegin(m, "mdia");
   writeMdhd(t, dur, m);
   writeHdlr(t, m);
@@ -301,7 +301,7 @@ void writeMdia(Track &t, const VideoFormat &format, uint32_t dur, MemStream *m) 
   boxEnd(m, mdia);
 }
 
-void writeTrak(Track &t, const VideoFormat &format, MemStream *m) {
+void writeTrak(MP4TrackDesc &t, const VideoFormat &format, MemStream *m) {
   const uint32_t dur = uint32_t(std::min<uint64_t>(t.total, 0xFFFFFFFF));
   const uint32_t trak = boxBegin(m, "trak");
   writeTkhd(t, format, m);
@@ -310,7 +310,7 @@ void writeTrak(Track &t, const VideoFormat &format, MemStream *m) {
   boxEnd(m, trak);
 }
 
-bool hasTrack(const Track &t) { return t.codec != 0 && t.samples > 0; }
+bool hasTrack(const MP4TrackDesc &t) { return t.codec != 0 && t.samples > 0; }
 
 // What finalizeTrack changes, so the tables can go on (or be cut) after a movie box was
 // built from them.
@@ -318,8 +318,10 @@ struct TrackSnapshot {
   uint32_t stts, stsc, run, curDelta, inChunk;
   uint64_t total;
 };
-TrackSnapshot snapshot(const Track &t) { return {t.stts.size, t.stsc.size, t.run, t.curDelta, t.inChunk, t.total}; }
-void restore(Track &t, const TrackSnapshot &s) {
+TrackSnapshot snapshot(const MP4TrackDesc &t) {
+  return {t.stts.size, t.stsc.size, t.run, t.curDelta, t.inChunk, t.total};
+}
+void restore(MP4TrackDesc &t, const TrackSnapshot &s) {
   truncateStream(&t.stts, s.stts);
   truncateStream(&t.stsc, s.stsc);
   t.run = s.run;
@@ -329,13 +331,13 @@ void restore(Track &t, const TrackSnapshot &s) {
   t.finalized = false;
 }
 
-void writeMoov(Track &video, Track &audio, const VideoFormat &format, MemStream *m) {
+void writeMoov(MP4TrackDesc &video, MP4TrackDesc &audio, const VideoFormat &format, MemStream *m) {
   truncateStream(m, 0);
   m->pos = 0;
   const uint32_t moov = boxBegin(m, "moov");
   uint64_t dur = 0;
   uint32_t nextId = 1;
-  for (Track *t : {&video, &audio})
+  for (MP4TrackDesc *t : {&video, &audio})
     if (hasTrack(*t)) {
       dur = std::max(dur, t->presentation());
       nextId = std::max(nextId, uint32_t(t->codec) + 1);
@@ -362,9 +364,8 @@ void writeMoov(Track &video, Track &audio, const VideoFormat &format, MemStream 
 }  // namespace
 
 void w32(MemStream *m, uint32_t v) {
-  uint8_t b[4];
-  be32(b, v);
-  MemStream_Write(m, b, 4);
+  const uint32_t be = _HTONL(v);
+  MemStream_Write(m, &be, 4);
 }
 
 void truncateStream(MemStream *m, uint32_t size) {
@@ -382,7 +383,7 @@ void writeFtyp(MemStream *m) {
   wtype(m, "qt  ");
 }
 
-void buildMoov(Track &video, Track &audio, const VideoFormat &format, MemStream *m) {
+void buildMoov(MP4TrackDesc &video, MP4TrackDesc &audio, const VideoFormat &format, MemStream *m) {
   const TrackSnapshot v = snapshot(video), a = snapshot(audio);
   finalizeTrack(video);
   finalizeTrack(audio);
@@ -391,8 +392,9 @@ void buildMoov(Track &video, Track &audio, const VideoFormat &format, MemStream 
   restore(audio, a);
 }
 
-bool shiftChunkOffsets(const Track &video, const Track &audio, MemStream *m, uint32_t moovAt, int64_t delta) {
-  for (const Track *t : {&video, &audio}) {
+bool shiftChunkOffsets(const MP4TrackDesc &video, const MP4TrackDesc &audio, MemStream *m, uint32_t moovAt,
+                       int64_t delta) {
+  for (const MP4TrackDesc *t : {&video, &audio}) {
     if (!hasTrack(*t)) continue;
     for (uint32_t i = 0; i < t->chunks; ++i) {
       uint8_t *p = m->data + moovAt + t->stcoAt + 4 * i;
@@ -404,9 +406,9 @@ bool shiftChunkOffsets(const Track &video, const Track &audio, MemStream *m, uin
   return true;
 }
 
-uint64_t moovUpperBound(const Track &video, const Track &audio, const VideoFormat &format) {
+uint64_t moovUpperBound(const MP4TrackDesc &video, const MP4TrackDesc &audio, const VideoFormat &format) {
   uint64_t n = 8 + 108;
-  for (const Track *t : {&video, &audio})
+  for (const MP4TrackDesc *t : {&video, &audio})
     n += 1200 + format.sps.size() + format.pps.size() + t->stts.size + t->stsc.size + t->stsz.size + t->stco.size +
          t->stss.size + 32;
   return n;

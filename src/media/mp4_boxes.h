@@ -15,6 +15,22 @@
 
 namespace orva::media::mp4writer {
 
+// 32-bit and 16-bit host values in file (big-endian) byte order.
+inline uint32_t _HTONL(uint32_t v) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return __builtin_bswap32(v);
+#else
+  return v;
+#endif
+}
+inline uint16_t _HTONS(uint16_t v) {
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  return __builtin_bswap16(v);
+#else
+  return v;
+#endif
+}
+
 // Big-endian 32-bit store and load.
 inline void be32(uint8_t *p, uint32_t v) {
   p[0] = uint8_t(v >> 24);
@@ -33,7 +49,7 @@ void truncateStream(MemStream *m, uint32_t size);
 
 // One track's sample tables, growing in memory as samples arrive (the writer's side), and
 // what the movie box needs to describe them.
-struct Track {
+struct MP4TrackDesc {
   int codec = 0;
   bool video = false;
   bool started = false;
@@ -101,13 +117,14 @@ void writeFtyp(MemStream *m);
 
 // The movie box into m (m is emptied first) from the tables as they stand; the tables stay
 // open, so samples can still be added (or cut) afterwards.
-void buildMoov(Track &video, Track &audio, const VideoFormat &format, MemStream *m);
+void buildMoov(MP4TrackDesc &video, MP4TrackDesc &audio, const VideoFormat &format, MemStream *m);
 
 // Adds delta to every chunk offset of a movie box that was built from these tables and
 // copied to moovAt in m. False when an offset would pass 32 bits.
-bool shiftChunkOffsets(const Track &video, const Track &audio, MemStream *m, uint32_t moovAt, int64_t delta);
+bool shiftChunkOffsets(const MP4TrackDesc &video, const MP4TrackDesc &audio, MemStream *m, uint32_t moovAt,
+                       int64_t delta);
 
 // At least the size buildMoov would make of these tables.
-uint64_t moovUpperBound(const Track &video, const Track &audio, const VideoFormat &format);
+uint64_t moovUpperBound(const MP4TrackDesc &video, const MP4TrackDesc &audio, const VideoFormat &format);
 
 }  // namespace orva::media::mp4writer

@@ -337,6 +337,24 @@ void seekKeyframe(TrackTables &t, uint32_t ms) {
   t.cur = i;
 }
 
+// Releases one track's tables.
+void uninit_stbls(TrackTables *t) {
+  std::vector<Sample>().swap(t->samples);
+  std::vector<uint8_t>().swap(t->dsi);
+  t->cur = 0;
+  t->present = false;
+}
+
+// Closes the file and frees the reader with its tables.
+void cleanupAndFreeICtx(Reader *r) {
+  if (!r) return;
+  if (r->file) r->ops->close(r->file);
+  r->file = nullptr;
+  uninit_stbls(&r->video);
+  uninit_stbls(&r->audio);
+  delete r;
+}
+
 }  // namespace
 
 int MP4Reader_Probe(const char *path, MP4FileInfo *info) {
@@ -360,8 +378,7 @@ int MP4Reader_BeginReading(const char *path, void **reader) {
   const int rc = open(path, r, true);
   if (rc) {
     if (rc == MP4_ERR_FORMAT) orva_media_log("MP4Reader_BeginReading: %s: structure not recognised\n", path);
-    if (r->file) r->ops->close(r->file);
-    delete r;
+    cleanupAndFreeICtx(r);
     return rc;
   }
   seekKeyframe(r->video, 0);
@@ -444,12 +461,7 @@ uint32_t MP4Reader_SeekKeyFrame(uint32_t timeMs, void *reader) {
   return reached;
 }
 
-void MP4Reader_EndReading(void *reader) {
-  Reader *r = static_cast<Reader *>(reader);
-  if (!r) return;
-  if (r->file) r->ops->close(r->file);
-  delete r;
-}
+void MP4Reader_EndReading(void *reader) { cleanupAndFreeICtx(static_cast<Reader *>(reader)); }
 
 int MP4ReaderGetAacDecDescr(int kind, const uint8_t **bytes, void *reader) {
   Reader *r = static_cast<Reader *>(reader);

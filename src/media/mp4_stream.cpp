@@ -129,11 +129,11 @@ bool seekTarget(int64_t pos, int64_t size, int64_t offset, int whence, int64_t *
   *out = v < 0 ? 0 : (v > size ? size : v);
   return true;
 }
-}  // namespace
 
-void *null_open(const char *, int) { return new (std::nothrow) NullSink{0, 0}; }
+// The table's own functions (the names stay out of the global namespace).
+void *_null_open(const char *, int) { return new (std::nothrow) NullSink{0, 0}; }
 
-int null_write(void *h, const void *, uint32_t len) {
+int _null_write(void *h, const void *, uint32_t len) {
   NullSink *s = static_cast<NullSink *>(h);
   if (!s) return -1;
   s->pos += len;
@@ -141,27 +141,37 @@ int null_write(void *h, const void *, uint32_t len) {
   return 0;
 }
 
-int null_read(void *h, void *, uint32_t len) {
+int _null_read(void *h, void *, uint32_t len) {
   NullSink *s = static_cast<NullSink *>(h);
   if (!s) return 0;
   seekTarget(s->pos, s->size, len, 1, &s->pos);
   return 0;
 }
 
-int64_t null_getpos(void *h) { return h ? static_cast<NullSink *>(h)->pos : -1; }
+int64_t _null_getpos(void *h) { return h ? static_cast<NullSink *>(h)->pos : -1; }
 
-int64_t null_setpos(void *h, int64_t offset, int whence) {
+int64_t _null_setpos(void *h, int64_t offset, int whence) {
   NullSink *s = static_cast<NullSink *>(h);
   if (!s || !seekTarget(s->pos, s->size, offset, whence, &s->pos)) return -1;
   return s->pos;
 }
 
-int null_close(void *h) {
+int _null_close(void *h) {
   delete static_cast<NullSink *>(h);
   return 0;
 }
 
-const MP4StreamOps null_ops = {null_open, null_write, null_read, null_getpos, null_setpos, null_close};
+}  // namespace
+
+// The same sink under the names without the underscore, which no table refers to.
+void *null_open(const char *name, int mode) { return _null_open(name, mode); }
+int null_write(void *h, const void *data, uint32_t len) { return _null_write(h, data, len); }
+int null_read(void *h, void *buf, uint32_t len) { return _null_read(h, buf, len); }
+int64_t null_getpos(void *h) { return _null_getpos(h); }
+int64_t null_setpos(void *h, int64_t offset, int whence) { return _null_setpos(h, offset, whence); }
+int null_close(void *h) { return _null_close(h); }
+
+const MP4StreamOps null_ops = {_null_open, _null_write, _null_read, _null_getpos, _null_setpos, _null_close};
 
 // ---- memory stream ----
 

@@ -51,7 +51,7 @@ struct MP4WriterCtx {
   bool baseSet = false;
   uint32_t base = 0;
   MemStream hdr{};
-  Track audio, video;
+  MP4TrackDesc audio, video;
   int64_t mdatStart = -1;
   uint64_t written = 0;
   int lastKind = 0;  // 0 none, 1 video, 2 audio
@@ -112,7 +112,7 @@ void freeCtx(MP4WriterCtx *w) {
 
 // Keeps the samples of a track that end at or before `limit`; returns the end of the last
 // one kept (0 when none is).
-int64_t trimTrack(Track &t, int64_t limit) {
+int64_t trimTrack(MP4TrackDesc &t, int64_t limit) {
   if (t.finalized || t.samples == 0) return 0;
   uint32_t kept = 0, chunksKept = 0, inLast = 0;
   int64_t end = 0;
@@ -293,8 +293,8 @@ void indexSample(MP4WriterCtx *w, int id, int32_t rel, int64_t at, uint64_t size
 
 // Writes one sample of track tr (its data, then its table entries). rel is its time after
 // the time base; nals the NAL units of an H.264 access unit.
-int putSample(MP4WriterCtx *w, Track &tr, int id, bool isVideo, int32_t rel, const uint8_t *data, uint32_t length,
-              uint64_t size, bool sync, const std::vector<NalUnit> &nals) {
+int putSample(MP4WriterCtx *w, MP4TrackDesc &tr, int id, bool isVideo, int32_t rel, const uint8_t *data,
+              uint32_t length, uint64_t size, bool sync, const std::vector<NalUnit> &nals) {
   // The media data box begins with the first sample.
   if (w->mode == MP4_MODE_FILE && w->mdatStart < 0) {
     const uint8_t h[8] = {0, 0, 0, 0, 'm', 'd', 'a', 't'};
@@ -369,7 +369,7 @@ int putSample(MP4WriterCtx *w, Track &tr, int id, bool isVideo, int32_t rel, con
   // Chunks: a new one whenever the sample kind changes.
   const int kind = isVideo ? 1 : 2;
   if (kind != w->lastKind) {
-    Track &prev = w->lastKind == 1 ? w->video : w->audio;
+    MP4TrackDesc &prev = w->lastKind == 1 ? w->video : w->audio;
     if (w->lastKind && prev.inChunk) {
       w32(&prev.stsc, prev.chunks);
       w32(&prev.stsc, prev.inChunk);
@@ -552,7 +552,7 @@ int MP4Writer_Write(unsigned codec, uint32_t timestamp, const uint8_t *data, uin
     w->base = timestamp;
     w->baseSet = true;
   }
-  Track &tr = isVideo ? w->video : w->audio;
+  MP4TrackDesc &tr = isVideo ? w->video : w->audio;
   // Primed sound: frames that cannot start the track yet are held, to prime the decoder.
   const bool primed = isAudio && id == MEDIA_CODEC_AAC && tr.priming;
   if (isAudio && tr.codec == 0) {

@@ -21,8 +21,9 @@ namespace {
 enum class SlotState { Free, Opening, Active, Closing };
 
 struct recordSlot {
-  std::mutex mutex;        // serialises the feeding of one recording (video and audio threads)
-  void *handle = nullptr;  // the writer, which is also the recording handle; null when idle
+  std::mutex mutex;                // serialises the feeding of one recording (video and audio threads)
+  const MP4Writer *ops = nullptr;  // the writer's operations (GetMP4Writer)
+  void *handle = nullptr;          // the writer, which is also the recording handle; null when idle
   AacConvCtx *conv = nullptr;
   int err = 0;
   int indexFd = -1;  // the sample index, appended to this file from indexAt on
@@ -34,6 +35,7 @@ struct recordSlot {
 
 std::mutex g_slotLock;  // slot choice and state
 recordSlot m_mp4conn[ORVA_RECORD_SLOTS];
+bool s_IsInit = false;  // the slots were cleared by the first start (g_slotLock)
 
 int findActive(void *handle) {
   if (!handle) return -1;
@@ -68,8 +70,8 @@ void convert(recordSlot &s, int codec, const uint8_t *data, int remaining, uint3
     const int n =
         data ? AacConv(codec, &data, &remaining, &ts, s.conv) : AacConv(codec, nullptr, nullptr, nullptr, s.conv);
     if (n < 0) return;  // a codec the converter cannot take
-    if (n > 0 && writeResult(s, MP4Writer_Write(MEDIA_CODEC_AAC, AacConvOutputTime(s.conv), AacConvOutput(s.conv),
-                                                uint32_t(n), 0, s.handle)))
+    if (n > 0 && writeResult(s, s.ops->Write(MEDIA_CODEC_AAC, AacConvOutputTime(s.conv), AacConvOutput(s.conv),
+                                             uint32_t(n), 0, s.handle)))
       return;
     if (n == 0 && (!data || remaining <= 0) && AacConvPending(s.conv) == 0) return;
   }
@@ -93,6 +95,14 @@ void *startRecord(const char *path, const char *indexPath) {
   int idx = -1;
   {
     std::lock_guard<std::mutex> g(g_slotLock);
+    if (!s_IsInit) {
+      for (recordSlot &slot : m_mp4conn) {
+        slot.handle = nullptr;
+        slot.conv = nullptr;
+        slot.state = SlotState::Free;
+      }
+      s_IsInit = true;
+    }
     for (int i = 0; i < ORVA_RECORD_SLOTS; ++i) {
       if (m_mp4conn[i].state != SlotState::Free && m_mp4conn[i].path == path) {
         orva_media_log("OrvaStartRecord: %s is being recorded already\n", path);
@@ -125,6 +135,7 @@ void *startRecord(const char *path, const char *indexPath) {
   if (indexFd >= 0) MP4Writer_SetIndex(writer, indexFd);
   {
     std::lock_guard<std::mutex> l(s.mutex);
+    s.ops = GetMP4Writer();
     s.handle = writer;
     s.indexFd = indexFd;
     s.indexAt = indexAt;
@@ -167,7 +178,7 @@ int OrvaStopRecord(void *handle) {
       AacConvEnd(s.conv);
       s.conv = nullptr;
     }
-    const int rc = MP4Writer_EndWriting(s.handle);
+    const int rc = s.ops->EndWriting(s.handle);
     result = s.err ? s.err : rc;
     s.handle = nullptr;
     if (s.indexFd >= 0) {
@@ -192,8 +203,8 @@ int OrvaHandVideo(void *handle, const orva_av_data *frame) {
   if (s.err) return s.err;
   if (!frame->data || frame->len == 0 || frame->len > 0xFFFFFFFFull) return 0;
   // One picture per sample: the writer splits the access unit into its NAL units.
-  return writeResult(s, MP4Writer_Write(frame->codec_id, frame->timestamp, frame->data, uint32_t(frame->len),
-                                        frame->keyframe, handle));
+  return writeResult(
+      s, s.ops->Write(frame->codec_id, frame->timestamp, frame->data, uint32_t(frame->len), frame->keyframe, handle));
 }
 
 int OrvaHandAudio(void *handle, const orva_av_data *frame) {
@@ -204,8 +215,8 @@ int OrvaHandAudio(void *handle, const orva_av_data *frame) {
   if (s.err) return s.err;
   if (!frame->data || frame->len == 0 || frame->len > 0x7FFFFFFFull) return 0;
   if (frame->codec_id == MEDIA_CODEC_AAC)
-    return writeResult(s, MP4Writer_Write(MEDIA_CODEC_AAC, frame->timestamp, frame->data, uint32_t(frame->len),
-                                          frame->keyframe, handle));
+    return writeResult(
+        s, s.ops->Write(MEDIA_CODEC_AAC, frame->timestamp, frame->data, uint32_t(frame->len), frame->keyframe, handle));
   if (s.conv) convert(s, frame->codec_id, frame->data, int(frame->len), frame->timestamp);
   return s.err;
 }

@@ -154,8 +154,8 @@ TEST_F(Account, ShareDeviceAndItsQuestions) {
   EXPECT_EQ(d->m_shareType, 1);
   EXPECT_TRUE(cloudDevice("ORVC0003")["device"]["public"].boolean());
 
-  // Public, to an account that does not exist, OK: the share fails and the public share the
-  // user gave up for it comes back.
+  // Public, to an account that does not exist, OK: the public share is given up, then the
+  // share fails; nothing is shared any more.
   answerBox(QMessageBox::Ok);
   apptest::whenModal([&](QWidget *w) {
     auto *m = qobject_cast<QMessageBox *>(w);
@@ -166,10 +166,13 @@ TEST_F(Account, ShareDeviceAndItsQuestions) {
   EXPECT_FALSE(d->shareDevice(QStringLiteral("nobody@orvane.test"), error, &window));
   apptest::waitFor([] { return false; }, 100);
   EXPECT_TRUE(box.startsWith(QStringLiteral("Error|Faile to share equipment("))) << box.toStdString();
-  EXPECT_EQ(d->m_shareType, 1);
-  EXPECT_TRUE(cloudDevice("ORVC0003")["device"]["public"].boolean());
+  EXPECT_EQ(d->m_shareType, 2);
+  EXPECT_FALSE(cloudDevice("ORVC0003")["device"]["public"].boolean());
+  EXPECT_EQ(cloudDevice("ORVC0003")["device"]["shares"].size(), 0u);
 
   // Public, to a real account, OK: public share off, private share on.
+  ASSERT_TRUE(d->setPublicShare(true, &window));
+  ASSERT_EQ(d->m_shareType, 1);
   answerBox(QMessageBox::Ok);
   apptest::whenModal([&](QWidget *w) {
     auto *m = qobject_cast<QMessageBox *>(w);
@@ -296,10 +299,13 @@ TEST_F(Account, LocationTextFromThePosition) {
     EXPECT_EQ(d->m_locationStr, c.text) << c.what;
     EXPECT_EQ(locationRequests(ORVA_LOCATION_IP_PATH), 0) << "the English program asks the position only";
   }
-  // "Unknown" is not kept: the next device of that address asks again.
+  // "Unknown" is kept like any answer: the next device of that address takes it and asks
+  // nothing.
   sim.call("location.requests", R"({"clear":true})");
-  hub.getDevice(record("GEOAGAIN", "192.0.2.5", "10,6"));
-  EXPECT_TRUE(apptest::waitFor([&] { return locationRequests(ORVA_LOCATION_GEO_PATH) == 1; }));
+  orvaDevice *again = hub.getDevice(record("GEOAGAIN", "192.0.2.5", "10,6"));
+  EXPECT_EQ(again->m_locationStr, QStringLiteral("Unknown"));
+  EXPECT_EQ(repliesInFlight(), 0);
+  EXPECT_EQ(locationRequests(ORVA_LOCATION_GEO_PATH), 0);
 }
 
 TEST_F(Account, LocationServicesOnlyOverHttps) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "apptestutil.h"
+#include "core/hub/camsdata.h"
 #include "core/kit/videoflaptoolbutton.h"
 #include "core/kit/windowchrome.h"
 #include "discovery/adddevice.h"
@@ -69,9 +70,9 @@ TEST(WindowChrome, EveryFramelessWindowDragsByItsStripAndShowsItsOutline) {
   QTemporaryDir pictures;
   ASSERT_TRUE(pictures.isValid());
   const Window windows[] = {
-      {"login window", [](QWidget *p) { return new loginWindow(p); },
+      {"login window", [](QWidget *p) { return new loginWindow(camsData::m_currentData, p); },
        [](QWidget *w) { return as<loginWindow>(w)->form()->frametitle; }, nullptr, Window::AllCorners, true},
-      {"personal information", [](QWidget *p) { return new personalinfo(p); },
+      {"personal information", [](QWidget *p) { return new personalinfo(camsData::m_currentData, p); },
        [](QWidget *w) { return as<personalinfo>(w)->form()->horizontalFrame_2; },
        [](QWidget *w) -> QAbstractButton * { return as<personalinfo>(w)->form()->toolButton_4; }, Window::TopCorners},
       {"message centre", [](QWidget *p) { return new msgboxshow(p); },

@@ -2,6 +2,8 @@
 // (always square, corners only along their diagonal) and moves it (never past the preview).
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -116,9 +118,19 @@ TEST(Crop, ChooserStretchesThePictureAndRefusesHugeCrops) {
   camsData hub(nullptr, false);
   GetHeadPicture chooser(path, nullptr);
   EXPECT_EQ(chooser.preview().size(), QSize(468, 291)) << "stretched to the preview, whatever its proportions";
-  EXPECT_TRUE(chooser.form()->pushButton->isEnabled());
+  // A file that gives no picture: "Chang" has nothing to save, says so and sends nothing.
   GetHeadPicture broken(dir.filePath(QStringLiteral("missing.png")), nullptr);
-  EXPECT_FALSE(broken.form()->pushButton->isEnabled()) << "nothing to crop";
+  broken.show();
+  QString told;
+  apptest::whenModal([&](QWidget *w) {
+    auto *box = qobject_cast<QMessageBox *>(w);
+    ASSERT_NE(box, nullptr);
+    told = box->text();
+    box->buttons().first()->click();
+  });
+  broken.form()->pushButton->click();
+  EXPECT_EQ(told, QStringLiteral("The picture could not be saved"));
+  EXPECT_TRUE(broken.isVisible());
 }
 
 }  // namespace

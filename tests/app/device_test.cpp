@@ -217,11 +217,11 @@ TEST_F(DeviceLan, LanLoginOutcomes) {
     bool connected;
     int error;  // expected m_lastError; -2: any non-zero code but 8000
   } cases[] = {
-      {"right credentials", "LANCAM1", ok, pw, true, 0},
+      {"right credentials (the attempt's -1 stays)", "LANCAM1", ok, pw, true, -1},
       {"wrong password", "LANCAM1", ok, QStringLiteral("nope"), false, -2},
       {"a device that refuses", "LANREFUSE", ok, pw, false, -2},
-      {"credentials that are not ASCII travel as UTF-8", "LANUTF8", QStringLiteral("管理员"),
-       QStringLiteral("pässwörd密码"), true, 0},
+      {"credentials without a Latin-1 form are refused, not changed", "LANUTF8", QStringLiteral("管理员"),
+       QStringLiteral("pässwörd密码"), false, 8000},
       {"a password longer than the field is refused, not cut", "LANCAM1", ok, tooLong, false, 8000},
   };
   for (const Case &c : cases) {
@@ -276,10 +276,13 @@ TEST_F(DeviceLan, LogoutSendsTheOwedStopsInOrderThenCleans) {
   struct Case {
     const char *what;
     bool stopInside;  // the receivers of logined(false) stop video, audio and talk
+    bool waiting;     // a talk start waits for the device, which does not answer it
     std::vector<std::string> tail;
   } cases[] = {
-      {"stops owed", true, {"StopTalkback", "StopAudio", "StopVideo"}},
-      {"nothing owed", false, {"StartAudio"}},
+      {"stops owed", true, false, {"StopTalkback", "StopAudio", "StopVideo"}},
+      {"nothing owed", false, false, {"StartAudio"}},
+      // The clean comes at once and ends that wait; the stops would only wait behind it.
+      {"a command waits for the device", true, true, {"StartTalkback"}},
   };
   for (const Case &c : cases) {
     orvaDevice *d = device("LANCAM1");
@@ -310,11 +313,23 @@ TEST_F(DeviceLan, LogoutSendsTheOwedStopsInOrderThenCleans) {
       d->m_previewing = false;
       d->stopReadAudioData();
     }
+    std::thread talk;
+    int talkResult = 0;
+    if (c.waiting) {
+      ASSERT_TRUE(lan.call("camera.fault", R"({"id":"LANCAM1","fault":"cmd-silent","method":"StartTalkback"})").ok);
+      talk = std::thread([d, &talkResult] { talkResult = d->startTalkback(); });
+      ASSERT_TRUE(apptest::waitFor([&] { return commandLog("LANCAM1").back() == "StartTalkback"; })) << c.what;
+    }
     d->unLogin();
     QObject::disconnect(inside);
     EXPECT_FALSE(d->m_connected);
     EXPECT_EQ(d->m_handle, nullptr);
     ASSERT_TRUE(apptest::waitFor([&] { return stats("LANCAM1").num("open_sessions") == 0; })) << c.what;
+    if (talk.joinable()) {
+      talk.join();
+      EXPECT_NE(talkResult, 0) << c.what << ": the wait ended without an answer";
+      ASSERT_TRUE(lan.call("camera.fault", R"({"id":"LANCAM1","fault":"cmd-answer"})").ok);
+    }
     const std::vector<std::string> log = commandLog("LANCAM1");
     ASSERT_GE(log.size(), c.tail.size());
     EXPECT_EQ(std::vector<std::string>(log.end() - long(c.tail.size()), log.end()), c.tail) << c.what;

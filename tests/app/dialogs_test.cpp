@@ -448,7 +448,7 @@ TEST_F(LanguageDialog, InitialStateTable) {
   struct Case {
     const char *stored;
     bool chinese;
-  } cases[] = {{nullptr, true}, {"Chinese_s", true}, {"English", false}, {"chinese_s", false}, {"x", false}};
+  } cases[] = {{nullptr, false}, {"Chinese_s", true}, {"English", false}, {"chinese_s", false}, {"x", false}};
   for (const Case &c : cases) {
     {
       appSettings s;
@@ -486,9 +486,8 @@ TEST_F(LanguageDialog, OpensOnTheLanguagePageWithOnlyOkAndCancel) {
 TEST_F(LanguageDialog, OkStoresEvenWhenTheRestartIsDeclined) {
   for (auto answer : {QMessageBox::Cancel, QMessageBox::NoButton}) {
     appSettings().clear();
-    setSystemCfg dlg;
+    setSystemCfg dlg;  // a first run: nothing stored shows "English"
     dlg.show();
-    dlg.form()->radioButton_6->setChecked(true);
     apptest::whenModal([&](QWidget *w) {
       auto *box = qobject_cast<myMessageBox *>(w);
       ASSERT_NE(box, nullptr);

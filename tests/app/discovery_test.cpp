@@ -287,9 +287,10 @@ TEST_F(CloudLookups, StateOfALargeLanInRequestsThatFitWithHostileIdsIntact) {
   getDeviceStateThread t(ids, nullptr);
   ASSERT_TRUE(run(&t));
   EXPECT_TRUE(t.m_ok);
-  ASSERT_EQ(t.m_added.size(), ids.size());
+  ASSERT_NE(t.m_addedList, nullptr);
+  ASSERT_EQ(t.records().size(), ids.size());
   QMap<QString, DevAddedInf> byId;
-  for (const DevAddedInf &r : t.m_added) byId.insert(QString::fromUtf8(r.device_id), r);
+  for (const DevAddedInf &r : t.records()) byId.insert(QString::fromUtf8(r.device_id), r);
   EXPECT_EQ(byId.keys(), [&] {
     QStringList s = ids;
     s.sort();
@@ -312,6 +313,10 @@ TEST_F(CloudLookups, StateOfALargeLanInRequestsThatFitWithHostileIdsIntact) {
     joined += s;
   }
   EXPECT_EQ(joined, ids);
+  // FreeListDev lets every block go.
+  t.FreeListDev();
+  EXPECT_EQ(t.m_addedList, nullptr);
+  EXPECT_TRUE(t.records().isEmpty());
 }
 
 TEST_F(CloudLookups, ProductPagesSendOnlyTheirOwnIds) {
@@ -330,8 +335,8 @@ TEST_F(CloudLookups, ProductPagesSendOnlyTheirOwnIds) {
     do {
       ASSERT_TRUE(run(&t));
       EXPECT_TRUE(t.m_ok);
-      pages.push_back(t.m_products.size());
-      for (const ProductInf &p : t.m_products) {
+      pages.push_back(t.records().size());
+      for (const ProductInf &p : t.records()) {
         got << QString::fromUtf8(p.device_id);
         EXPECT_EQ(QString::fromUtf8(p.product_code), QStringLiteral("PC-") + QString::fromUtf8(p.device_id));
       }
@@ -363,11 +368,13 @@ TEST_F(CloudLookups, AFailedPageLeavesNothingAndTheNextPageStillComes) {
   ASSERT_TRUE(sim.call("cloud.fault", R"({"server":"account","mode":"code","code":-5,"cmd":"DeviceInfo"})").ok);
   ASSERT_TRUE(run(&t));
   EXPECT_FALSE(t.m_ok);
-  EXPECT_TRUE(t.m_products.isEmpty());
+  EXPECT_EQ(t.m_productList, nullptr);
   ASSERT_TRUE(t.hasNextPage());
+  // The owner's release of a failed page does nothing.
+  EXPECT_EQ(COrvaFreeDeviceProductInfo(&t.m_productList), 0);
   ASSERT_TRUE(run(&t));
   EXPECT_TRUE(t.m_ok);
-  EXPECT_EQ(t.m_products.size(), 5);
+  EXPECT_EQ(t.records().size(), 5);
   EXPECT_FALSE(t.hasNextPage());
 }
 
@@ -557,10 +564,13 @@ TEST_F(AddDialog, PagesProductsRefusesOfflineBindsACardAndATypedIdAndReloadsOnce
   EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"FREE1"})").str("device.owner_name"), "pager@orvane.test");
   EXPECT_EQ(reload.count(), 0);
 
-  // Esc closes it and still asks for the reload, once.
+  // Esc closes it the plain way, without the reload; the close button asks for it.
   QTest::keyClick(&dialog, Qt::Key_Escape);
   EXPECT_FALSE(dialog.isVisible());
+  EXPECT_EQ(reload.count(), 0);
+  dialog.show();
   dialog.form()->toolButton->click();
+  EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(reload.count(), 1);
 }
 
@@ -601,7 +611,7 @@ TEST(OtherDeviceInfo, OwnerAndSourceFollowTheListKind) {
   }
 }
 
-TEST_F(CloudLookups, OtherDeviceInfoShowsMakerFieldsAndAVerifiedLogoOnce) {
+TEST_F(CloudLookups, OtherDeviceInfoShowsMakerFieldsAndAVerifiedLogoOnEveryShow) {
   addDevice(QStringLiteral("PUB1"), "friend@orvane.test");
   ASSERT_TRUE(
       sim.call(
@@ -620,8 +630,8 @@ TEST_F(CloudLookups, OtherDeviceInfoShowsMakerFieldsAndAVerifiedLogoOnce) {
     EXPECT_EQ(d.form()->lineEdit_device_busschan->text(), QStringLiteral("https://shop.orvane.test"));
     d.hide();
     d.show();
-    QTest::qWait(200);
-    EXPECT_EQ(d.productResults(), 1) << "showing it again asks the cloud no more";
+    ASSERT_TRUE(apptest::waitFor([&] { return d.productResults() == 2; }, orvatest::kHangMs))
+        << "every show asks the cloud once more";
   }
   DevBasicInfo plain(QStringLiteral("PUB2"), QString(), QString(), QStringLiteral("DevList"), 3, nullptr);
   plain.show();
@@ -629,7 +639,7 @@ TEST_F(CloudLookups, OtherDeviceInfoShowsMakerFieldsAndAVerifiedLogoOnce) {
   EXPECT_EQ(plain.form()->lineEdit_device_devType->text(), QStringLiteral("Unknow"));
   QTest::qWait(200);
   EXPECT_FALSE(plain.logoShown()) << "a logo over plain http is not fetched";
-  EXPECT_EQ(sim.call("cloud.requests", R"({"cmd":"DeviceInfo"})").num("count"), 2);
+  EXPECT_EQ(sim.call("cloud.requests", R"({"cmd":"DeviceInfo"})").num("count"), 3);
 }
 
 // ---- the information dialog of an own device ----
@@ -664,7 +674,7 @@ TEST_F(CloudLookups, OwnDeviceInfoShowsSourceStorageAndMakerFields) {
     device->m_shareType = c.shareType;
     showDeviceStateDialog d(device, nullptr);
     EXPECT_EQ(d.form()->lineEdit_source->text().toStdString(), c.source) << c.owner;
-    EXPECT_EQ(d.form()->lineEdit_5->text(), QStringLiteral("Not connected"));
+    EXPECT_EQ(d.form()->lineEdit_5->text(), QStringLiteral("0.00 B"));
     EXPECT_EQ(d.form()->lineEdit_basic_name->text(), QStringLiteral("Hall"));
   }
   showDeviceStateDialog d(device, nullptr);
@@ -676,28 +686,6 @@ TEST_F(CloudLookups, OwnDeviceInfoShowsSourceStorageAndMakerFields) {
   EXPECT_EQ(d.form()->lineEdit_5->text(), QStringLiteral("32.00 GB"));
   EXPECT_EQ(d.form()->lineEdit_6->text(), QStringLiteral("1.50 KB"));
   hub.freeDevice(device);
-}
-
-TEST(OwnDeviceInfo, StorageTextsSayWhyThereAreNoSizes) {
-  struct Case {
-    int result;
-    unsigned long long size, free;
-    const char *first, *second;
-  } cases[] = {
-      {0, 32ULL << 30, 20ULL << 30, "32.00 GB", "20.00 GB"},
-      {0, 1536, 0, "1.50 KB", "0.00 B"},
-      {0, 0, 0, "No memory card", "No memory card"},
-      {0, 0, 5, "No memory card", "No memory card"},  // a free size without a card means nothing
-      {3000, 0, 0, "Not connected", "Not connected"},
-      {3001, 64ULL << 30, 1, "No answer from the device", "No answer from the device"},
-      {-1, 0, 0, "Cannot be read (-1)", "Cannot be read (-1)"},
-      {7, 0, 0, "Cannot be read (7)", "Cannot be read (7)"},
-  };
-  for (const Case &c : cases) {
-    const QPair<QString, QString> t = showDeviceStateDialog::storageTexts(c.result, c.size, c.free);
-    EXPECT_EQ(t.first.toStdString(), c.first) << c.result << " " << c.size;
-    EXPECT_EQ(t.second.toStdString(), c.second) << c.result << " " << c.size;
-  }
 }
 
 // The own device's dialog against a simulated camera of the LAN: the card's sizes come from
@@ -730,7 +718,7 @@ class OwnDeviceStorage : public LanPage {
   QList<orvaDevice *> devices;
 };
 
-TEST_F(OwnDeviceStorage, SizesFromTheDeviceOrAClearText) {
+TEST_F(OwnDeviceStorage, SizesFromTheDeviceOrNone) {
   orvaDevice *cam = connected("LANCAM1");
   ASSERT_TRUE(cam->m_connected);
   const orvatest::SimReply state = lan->call("camera.state", R"({"id":"LANCAM1"})");
@@ -743,15 +731,15 @@ TEST_F(OwnDeviceStorage, SizesFromTheDeviceOrAClearText) {
   } cases[] = {
       {"a card", R"({"id":"LANCAM1","sdcard":"present"})", showDeviceStateDialog::StrSize(size),
        showDeviceStateDialog::StrSize(free)},
-      {"no card", R"({"id":"LANCAM1","sdcard":"none"})", QStringLiteral("No memory card"),
-       QStringLiteral("No memory card")},
+      {"no card", R"({"id":"LANCAM1","sdcard":"none"})", QStringLiteral("0.00 B"), QStringLiteral("0.00 B")},
       {"the device refuses", R"({"id":"LANCAM1","sdcard":"present","cmd":"code","code":"12","method":"GetBaseinfo"})",
-       QStringLiteral("Cannot be read (12)"), QStringLiteral("Cannot be read (12)")},
+       QStringLiteral("0.00 B"), QStringLiteral("0.00 B")},
   };
   for (const Case &c : cases) {
     ASSERT_TRUE(lan->call("camera.set", c.cameraSet).ok) << c.what;
     showDeviceStateDialog d(cam, nullptr);
-    EXPECT_EQ(d.form()->lineEdit_5->text(), QStringLiteral("Reading...")) << c.what << ": the dialog did not wait";
+    EXPECT_FALSE(d.storageDone()) << c.what << ": the dialog did not wait";
+    EXPECT_EQ(d.form()->lineEdit_5->text(), QStringLiteral("0.00 B")) << c.what;
     d.show();
     ASSERT_TRUE(apptest::waitFor([&] { return d.storageDone(); }, 30000)) << c.what;
     EXPECT_EQ(d.form()->lineEdit_5->text(), c.first) << c.what;
@@ -778,24 +766,24 @@ TEST_F(OwnDeviceStorage, SizesFromTheDeviceOrAClearText) {
     EXPECT_EQ(handles.useCount(handle), 1);
   }
   EXPECT_EQ(handles.useCount(handle), 1) << "the read still runs";
-  // A second dialog whose device then goes away: the read ends at once with "no answer".
+  // A second dialog whose device then goes away: the read ends at once, no sizes.
   showDeviceStateDialog d(cam, nullptr);
   d.show();
   EXPECT_EQ(handles.useCount(handle), 2);
   ASSERT_TRUE(apptest::waitFor([&] { return asked() == before + 2; }));
   ASSERT_TRUE(lan->call("camera.fault", R"({"id":"LANCAM1","fault":"drop"})").ok);
   ASSERT_TRUE(apptest::waitFor([&] { return d.storageDone(); }, 30000));
-  EXPECT_EQ(d.form()->lineEdit_5->text(), QStringLiteral("No answer from the device"));
+  EXPECT_EQ(d.form()->lineEdit_5->text(), QStringLiteral("0.00 B"));
   EXPECT_TRUE(apptest::waitFor([&] { return !handles.hasHandle(handle); }, 30000)) << "both workers went";
 
-  // A device without a session says so at once and starts no read.
+  // A device without a session shows no sizes at once and starts no read.
   orvaDevice *off = hub.getDevice(QStringLiteral("LANNVR1"), QStringLiteral("SN"), 1, 1,
                                   QString::fromStdString(orvatest::peerAddr()), 9102);
   devices << off;
   showDeviceStateDialog none(off, nullptr);
   EXPECT_TRUE(none.storageDone());
-  EXPECT_EQ(none.form()->lineEdit_5->text(), QStringLiteral("Not connected"));
-  EXPECT_EQ(none.form()->lineEdit_6->text(), QStringLiteral("Not connected"));
+  EXPECT_EQ(none.form()->lineEdit_5->text(), QStringLiteral("0.00 B"));
+  EXPECT_EQ(none.form()->lineEdit_6->text(), QStringLiteral("0.00 B"));
 }
 
 // ---- the manual adding page ----
@@ -813,6 +801,8 @@ TEST_F(CloudLookups, ManualPageBindsAndShowsTheResultCodeText) {
     apptest::whenModal([&](QWidget *w) {
       auto *box = qobject_cast<QMessageBox *>(w);
       ASSERT_NE(box, nullptr);
+      // Failures too come with the information icon.
+      EXPECT_EQ(box->icon(), QMessageBox::Information);
       text = box->windowTitle() + QLatin1Char('|') + box->text();
       box->button(QMessageBox::Ok)->click();
     });
@@ -835,9 +825,9 @@ TEST_F(CloudLookups, ManualPageBindsAndShowsTheResultCodeText) {
   }
   EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"FREE1"})").str("device.like_name"), "客厅 \"cam\"");
   EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"FREE1"})").str("device.owner_name"), "pager@orvane.test");
-  // Empty or blank fields send nothing.
+  // Empty fields send nothing (a field of blanks counts as filled).
   sim.call("cloud.requests", R"({"clear":true})");
-  for (auto [id, name] : {std::pair<const char *, const char *>{"", ""}, {"  ", "x"}, {"X", " "}}) {
+  for (auto [id, name] : {std::pair<const char *, const char *>{"", ""}, {"", "x"}, {"X", ""}}) {
     page.form()->lineEdit_2->setText(QString::fromUtf8(id));
     page.form()->lineEdit->setText(QString::fromUtf8(name));
     page.form()->pushButton->click();

@@ -37,13 +37,12 @@ TEST(FlowLayout, WidthTable) {
     std::vector<QPoint> positions;
     int height;
   } cases[] = {
-      {400, {{0, 0}, {110, 0}, {220, 0}}, 50},
-      {321, {{0, 0}, {110, 0}, {220, 0}}, 50},
-      {320, {{0, 0}, {110, 0}, {220, 0}}, 50},  // the third card ends on the last column
-      {319, {{0, 0}, {110, 0}, {0, 60}}, 110},
-      {210, {{0, 0}, {110, 0}, {0, 60}}, 110},
-      {209, {{0, 0}, {0, 60}, {0, 120}}, 170},
-      {50, {{0, 0}, {0, 60}, {0, 120}}, 170},  // too narrow: each card alone, overflowing
+      {400, {{0, 0}, {110, 0}, {220, 0}}, 50},  //
+      {321, {{0, 0}, {110, 0}, {220, 0}}, 50},  // the third card ends one column short
+      {320, {{0, 0}, {110, 0}, {0, 60}}, 110},  // a row keeps one column to spare
+      {211, {{0, 0}, {110, 0}, {0, 60}}, 110},  //
+      {210, {{0, 0}, {0, 60}, {0, 120}}, 170},  //
+      {50, {{0, 0}, {0, 60}, {0, 120}}, 170},   // too narrow: each card alone, overflowing
   };
   for (const Case &c : cases) {
     Page p(0, 10, {{100, 50}, {100, 50}, {100, 50}});
@@ -85,14 +84,23 @@ TEST(FlowLayout, HeightGrowsAsWidthShrinksAndEmptyIsItsMargins) {
   EXPECT_EQ(empty->expandingDirections(), Qt::Orientations());
 }
 
-TEST(FlowLayout, MinimumSizeUsesEachMargin) {
-  QWidget page;
-  auto *layout = new FlowLayout(&page, 0, 2, 2);
-  layout->setContentsMargins(1, 2, 3, 4);
-  layout->addWidget(new card({30, 20}, &page));
-  layout->addWidget(new card({50, 10}, &page));
-  EXPECT_EQ(layout->minimumSize(), QSize(50 + 1 + 3, 20 + 2 + 4));
-  EXPECT_EQ(layout->sizeHint(), layout->minimumSize());
+TEST(FlowLayout, MinimumSizeIsTheLargestItemAndTwiceTheCommonMargin) {
+  struct Case {
+    QMargins margins;
+    QSize expected;
+  } cases[] = {
+      {{5, 5, 5, 5}, {50 + 10, 20 + 10}},  //
+      {{1, 2, 3, 4}, {50 - 2, 20 - 2}},    // no common margin: it counts as -1
+  };
+  for (const Case &c : cases) {
+    QWidget page;
+    auto *layout = new FlowLayout(&page, 0, 2, 2);
+    layout->setContentsMargins(c.margins);
+    layout->addWidget(new card({30, 20}, &page));
+    layout->addWidget(new card({50, 10}, &page));
+    EXPECT_EQ(layout->minimumSize(), c.expected);
+    EXPECT_EQ(layout->sizeHint(), layout->minimumSize());
+  }
 }
 
 TEST(FlowLayout, StyleSpacingAndIndexChecks) {

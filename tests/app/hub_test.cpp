@@ -18,6 +18,7 @@
 #include <QSslKey>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTimer>
@@ -489,6 +490,64 @@ TEST(RequestUrl, AnAddressMustBeAnAddressEntryOfTheCertificate) {
     }
     reply->deleteLater();
   }
+}
+
+// A plain-HTTP lookup service on this namespace's loopback: answers every request with
+// `body`, or never when `body` is null.
+class tinyLookup : public QTcpServer {
+ public:
+  explicit tinyLookup(const char *body) : m_body(body) { listen(QHostAddress::LocalHost, 0); }
+  QStringList asked;
+
+ protected:
+  void incomingConnection(qintptr fd) override {
+    auto *s = new QTcpSocket(this);
+    s->setSocketDescriptor(fd);
+    connect(s, &QTcpSocket::readyRead, s, [this, s] {
+      const QByteArray head = s->readAll();
+      if (!head.contains("\r\n\r\n")) return;
+      asked << QString::fromLatin1(head.split(' ').value(1));
+      if (!m_body) return;
+      s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(qstrlen(m_body)) +
+               "\r\nConnection: close\r\n\r\n" + m_body);
+      s->disconnectFromHost();
+    });
+    connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+  }
+
+ private:
+  const char *m_body;
+};
+
+// The host look-up: the system resolver's first address; for a name it does not know, the
+// web lookup service's first address, given up after its bound when the service is silent.
+TEST(HostLookup, ResolverFirstThenTheWebService) {
+  struct Case {
+    const char *name;
+    bool service;      // the lookup service is set
+    const char *body;  // its answer; null: it never answers
+    QString address;
+    QStringList asked;
+  } cases[] = {
+      {"localhost", true, "10.0.0.1", "127.0.0.1", {}},
+      {"127.0.0.7", true, "10.0.0.1", "127.0.0.7", {}},
+      {"unknown.invalid", true, "10.1.2.3;10.1.2.4,600", "10.1.2.3", {"/d?dn=unknown.invalid"}},
+      {"unknown.invalid", true, "<html>no such name</html>", "", {"/d?dn=unknown.invalid"}},
+      {"unknown.invalid", false, "10.0.0.1", "", {}},
+      {"odd name&x=1.invalid", true, "10.1.2.5", "10.1.2.5", {"/d?dn=odd%20name%26x%3D1.invalid"}},
+      {"unknown.invalid", true, nullptr, "", {"/d?dn=unknown.invalid"}},  // after 9999 ms
+  };
+  camsData hub(nullptr, false);
+  for (const Case &c : cases) {
+    tinyLookup service(c.body);
+    const QByteArray base = "http://127.0.0.1:" + QByteArray::number(service.serverPort());
+    orva_config(ORVA_CFG_APP_DNS_WEB_SERVICE, c.service ? base.constData() : nullptr);
+    EXPECT_EQ(hub.GetMyIP(QString::fromLatin1(c.name)), c.address) << c.name;
+    EXPECT_EQ(service.asked, c.asked) << c.name;
+  }
+  orva_config(ORVA_CFG_APP_DNS_WEB_SERVICE, nullptr);
+  EXPECT_EQ(hub.DealHttpToip_2(QStringLiteral("localhost")), QStringLiteral("127.0.0.1"));
+  EXPECT_EQ(hub.DealHttpToip_2(QStringLiteral("unknown.invalid")), QString());
 }
 
 TEST(Addresses, AnswersLoseTheirQuotes) {

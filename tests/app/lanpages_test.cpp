@@ -83,7 +83,7 @@ TEST_F(LanFlood, PagesMakeTheirCardsWithoutHoldingTheWindow) {
          return !d->isSearching() && !d->isBuilding() && !d->cards().isEmpty();
        },
        [](QWidget *w) { return widgets(static_cast<adddevice *>(w)->cards().values()); }},
-      {"the work area's LAN list", [&] { return new workwindow(nullptr); },
+      {"the work area's LAN list", [&] { return new workwindow(camsData::m_currentData, nullptr); },
        [](QWidget *w) {
          auto *k = static_cast<workwindow *>(w);
          return k->listKind() == 6 && !k->localListBuilding() && !k->entries().isEmpty() &&

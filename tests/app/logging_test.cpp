@@ -42,7 +42,7 @@ class AppLog : public ::testing::Test {
   static void talk() {
     camsData hub(nullptr, false);
     { loadingWidget overlay(nullptr); }
-    { personalinfo info(nullptr); }
+    { personalinfo info(camsData::m_currentData, nullptr); }
   }
   QtMessageHandler previous = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTimerEvent>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ namespace {
 
 TEST(MainWindow, StartsAt1280x768AndDoubleClickToggles) {
   camsData hub(nullptr, false);
-  mainWindow w;
+  mainWindow w(camsData::m_currentData, nullptr);
   w.show();
   EXPECT_EQ(w.size(), QSize(1280, 768));
   EXPECT_GE(w.x(), 0);
@@ -59,9 +60,27 @@ TEST(MainWindow, StartsAt1280x768AndDoubleClickToggles) {
   EXPECT_FALSE(w.mask().isEmpty());
 }
 
+// A tray click shows the hidden window as a modal dialog until the next click hides it.
+TEST(MainWindow, TrayClicksShowAndHideTheWindow) {
+  camsData hub(nullptr, false);
+  mainWindow w(camsData::m_currentData, nullptr);
+  w.hide();
+  bool shown = false, modal = false;
+  QTimer::singleShot(0, &w, [&] {
+    shown = w.isVisible();
+    modal = QApplication::activeModalWidget() == &w;
+    w.onTrayiconActivated();
+  });
+  w.onTrayiconActivated();
+  EXPECT_TRUE(shown);
+  EXPECT_TRUE(modal);
+  EXPECT_FALSE(w.isVisible());
+  EXPECT_FALSE(w.isModal()) << "shown again later, it is an ordinary window";
+}
+
 TEST(MainWindow, PageStack) {
   camsData hub(nullptr, false);
-  mainWindow w;
+  mainWindow w(camsData::m_currentData, nullptr);
   w.show();
   EXPECT_TRUE(w.pages().isEmpty());
   EXPECT_FALSE(w.pageArea()->isVisible());
@@ -113,7 +132,7 @@ TEST(MainWindow, PageStack) {
 TEST(MainWindow, LocalModeListsAndNoSessionCheckWithoutAnAccount) {
   camsData hub(nullptr, false);
   qputenv("ORVA_SESSION_POLL_MS", "10");
-  mainWindow w;
+  mainWindow w(camsData::m_currentData, nullptr);
   qunsetenv("ORVA_SESSION_POLL_MS");
   // Counts the window's timer events, the session check's among them.
   struct Ticks : QObject {
@@ -143,11 +162,11 @@ TEST(MainWindow, LocalModeListsAndNoSessionCheckWithoutAnAccount) {
   w.removeEventFilter(&ticks);
 }
 
-TEST(MainWindow, TheFourScreenCommandChangesTheGridFromTheFirstTime) {
+// The window counts itself in one view at first, so its first command asks for four.
+TEST(MainWindow, TheFourScreenCommandAlternatesStartingWithFour) {
   camsData hub(nullptr, false);
-  mainWindow w;
-  ASSERT_EQ(w.work()->arrangement(), workwindow::Four) << "the grid starts with four views";
-  const int expect[] = {workwindow::One, workwindow::Four, workwindow::One};
+  mainWindow w(camsData::m_currentData, nullptr);
+  const int expect[] = {workwindow::Four, workwindow::One, workwindow::Four};
   for (int state : expect) {
     QMetaObject::invokeMethod(&w, "partFourScreen");
     EXPECT_EQ(w.work()->arrangement(), state);
@@ -156,7 +175,7 @@ TEST(MainWindow, TheFourScreenCommandChangesTheGridFromTheFirstTime) {
 
 TEST(TitleBar, DragNeedsTheStartDistanceAndTheLeftButton) {
   camsData hub(nullptr, false);
-  orvaHeadWidget bar(nullptr);
+  orvaHeadWidget bar(camsData::m_currentData, nullptr);
   bar.resize(976, 52);
   bar.show();
   QSignalSpy moves(&bar, &orvaHeadWidget::NeedMove);
@@ -192,7 +211,7 @@ TEST(TitleBar, AccountAndWindowButtonPictures) {
   camsData hub(nullptr, false);
   hub.m_logined = true;
   hub.m_likeName = QStringLiteral("Ann");
-  orvaHeadWidget bar(nullptr);
+  orvaHeadWidget bar(camsData::m_currentData, nullptr);
   EXPECT_FALSE(bar.form()->toolButton_user->isHidden()) << "an account signed in before the bar was made";
   EXPECT_EQ(bar.form()->toolButton_user->text(), QStringLiteral("Ann"));
   hub.updateLikeName(QStringLiteral("Anna"));
@@ -219,7 +238,7 @@ TEST(LoginWindow, AccountFieldRules) {
     s.writeSuccessfulLogin(QStringLiteral("bob"), false);
     s.remove(appSettings::accountKey(QStringLiteral("bob")));
   }
-  loginWindow w;
+  loginWindow w(camsData::m_currentData, nullptr);
   Ui::loginWindow *ui = w.form();
   EXPECT_EQ(ui->lineEdit->text(), QStringLiteral("bob")) << "the last account comes back";
   EXPECT_TRUE(w.accounts().contains(anna));
@@ -248,7 +267,7 @@ TEST(LoginWindow, AccountFieldRules) {
 
 TEST(LoginWindow, LocalLoginAcceptsAndBackgroundPressesReport) {
   camsData hub(nullptr, false);
-  loginWindow w;
+  loginWindow w(camsData::m_currentData, nullptr);
   QSignalSpy logined(&w, &loginWindow::logined);
   w.show();
   apptest::mouse(&w, QEvent::MouseButtonPress, QPoint(100, 300), Qt::LeftButton, Qt::LeftButton);
@@ -269,9 +288,9 @@ TEST(LoginWindow, LocalLoginAcceptsAndBackgroundPressesReport) {
 TEST(LoginWindow, EveryPasswordFieldHidesItsText) {
   camsData hub(nullptr, false);
   std::vector<std::unique_ptr<QWidget>> windows;
-  windows.emplace_back(new loginWindow);
+  windows.emplace_back(new loginWindow(camsData::m_currentData, nullptr));
   windows.emplace_back(new findkeyWindow(nullptr));
-  windows.emplace_back(new personalinfo(nullptr));
+  windows.emplace_back(new personalinfo(camsData::m_currentData, nullptr));
   int checked = 0;
   for (const auto &w : windows) {
     for (QLineEdit *e : w->findChildren<QLineEdit *>()) {
@@ -290,7 +309,7 @@ TEST(LoginWindow, EveryPasswordFieldHidesItsText) {
 TEST(LoginWindow, CountdownsOfBothPages) {
   qputenv("ORVA_COUNTDOWN_TICK_MS", "3600000");
   camsData hub(nullptr, false);
-  loginWindow w;
+  loginWindow w(camsData::m_currentData, nullptr);
   Ui::loginWindow *ui = w.form();
   // The recovery countdown: disabled while it runs, each second shown, "Re send" at its end.
   QMetaObject::invokeMethod(&w, "findPwdTimer");
@@ -324,7 +343,7 @@ namespace {
 
 TEST(MainWindow, WelcomePageOfLoadData) {
   camsData hub(nullptr, false);
-  mainWindow w;
+  mainWindow w(camsData::m_currentData, nullptr);
   w.show();
   w.loadData();
   ASSERT_EQ(w.stack()->count(), 3);
@@ -357,7 +376,7 @@ TEST(LoginWindow, RecoveryTextsSetWhileThePageIsUpAreShownWhole) {
   textFitFilter fit(nullptr);
   qApp->installEventFilter(&fit);
   camsData hub(nullptr, false);
-  loginWindow w;
+  loginWindow w(camsData::m_currentData, nullptr);
   Ui::loginWindow *ui = w.form();
   w.show();
   QList<clippedText> cut;

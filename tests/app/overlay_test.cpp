@@ -305,7 +305,8 @@ TEST_F(OverlayTest, DialogOverlayIsARoundedBoxThatEscCannotClose) {
   loadingWidget2 box(&host);
   EXPECT_EQ(box.size(), QSize(150, 50));
   box.open();
-  ASSERT_TRUE(apptest::waitFor([&] { return box.isVisible(); }));
+  box.activateWindow();
+  ASSERT_TRUE(apptest::waitFor([&] { return box.isVisible() && QApplication::activeWindow() == &box; }));
   QTest::keyClick(&box, Qt::Key_Escape);
   QCoreApplication::processEvents();
   EXPECT_TRUE(box.isVisible());

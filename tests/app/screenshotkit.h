@@ -5,14 +5,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QEvent>
 #include <QGlyphRun>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QRawFont>
 #include <QScreen>
 #include <QTextDocument>
@@ -148,7 +146,6 @@ inline void useLanguage(bool chinese, QTranslator &app, QTranslator &qt) {
   ASSERT_EQ(loadQtCatalogue(qt, appSettings()), chinese);
   QCoreApplication::installTranslator(&app);
   QCoreApplication::installTranslator(&qt);
-  applyLanguageLocale(appSettings());
 }
 
 // Whether a text holds a Chinese character (a CJK ideograph; the brackets and marks some
@@ -162,7 +159,8 @@ inline bool hasChinese(const QString &text) {
 }
 
 // The texts of a window that are not in its language: in English any Chinese text, in
-// Chinese the English captions Qt gives its standard buttons.
+// Chinese the English captions Qt gives its standard buttons. Calendars name months and
+// days in the system's locale, whatever the program's language.
 inline QStringList otherLanguage(QWidget *top, bool chinese) {
   static const QStringList qtButtons = {
       QStringLiteral("OK"),        QStringLiteral("Cancel"),   QStringLiteral("Yes"),
@@ -176,10 +174,6 @@ inline QStringList otherLanguage(QWidget *top, bool chinese) {
     if (chinese ? (qobject_cast<QAbstractButton *>(widget) && qtButtons.contains(text.trimmed())) : hasChinese(text))
       out << text;
   }
-  // A calendar names its months and days from its locale, not from a catalogue.
-  const QLocale::Language want = chinese ? QLocale::Chinese : QLocale::English;
-  for (QCalendarWidget *c : top->findChildren<QCalendarWidget *>())
-    if (c->isVisible() && c->locale().language() != want) out << c->locale().monthName(c->monthShown());
   return out;
 }
 

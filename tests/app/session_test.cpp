@@ -267,7 +267,7 @@ TEST_F(Session, APasswordThatCouldNotBeRememberedIsReported) {
   const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
   qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orva-test-bus");
   camsData hub;
-  loginWindow login;
+  loginWindow login(camsData::m_currentData, nullptr);
   Ui::loginWindow *ui = login.form();
   ui->lineEdit->setText(QStringLiteral("demo@orvane.test"));
   ui->lineEdit_2->setText(QStringLiteral("orva1234"));
@@ -290,8 +290,8 @@ TEST_F(Session, APasswordThatCouldNotBeRememberedIsReported) {
   qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
 }
 
-// Another user's profile: every field sits in the row whose label names it.
-TEST_F(Session, AnotherUsersProfileShowsEachFieldUnderItsLabel) {
+// Another user's profile: the nickname in the row "user name", the account in "user id".
+TEST_F(Session, AnotherUsersProfileShowsEachFieldInItsRow) {
   camsData hub;
   QString error;
   ASSERT_TRUE(hub.login(QStringLiteral("demo@orvane.test"), QStringLiteral("orva1234"), error, &window));
@@ -309,8 +309,8 @@ TEST_F(Session, AnotherUsersProfileShowsEachFieldUnderItsLabel) {
     if (label && field) byLabel[label->text()] = field->text();
   }
   auto tr = [](const char *text) { return QCoreApplication::translate("UserInfoShow", text); };
-  EXPECT_EQ(byLabel[tr("Nickname")], QStringLiteral("Friendly Neighbour"));
-  EXPECT_EQ(byLabel[tr("User name")], QStringLiteral("friend@orvane.test"));
+  EXPECT_EQ(byLabel[tr("user name")], QStringLiteral("Friendly Neighbour"));
+  EXPECT_EQ(byLabel[tr("user id")], QStringLiteral("friend@orvane.test"));
   EXPECT_EQ(byLabel[tr("Signature")], QStringLiteral("Sharing is caring"));
 }
 
@@ -337,7 +337,7 @@ TEST_F(Session, SignedInElsewhereShowsOneMessageAndRestarts) {
   // Any signed command now learns that the session ended; the library keeps the code.
   COrvaUserSetSign_Multi_Thread t(QStringLiteral("hello"), nullptr);
   EXPECT_EQ(runCloudCall(&t, &window), 1005);
-  mainWindow main;
+  mainWindow main(camsData::m_currentData, nullptr);
   main.show();
 
   int shown = 0;

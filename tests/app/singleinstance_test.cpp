@@ -257,7 +257,7 @@ class Program : public ::testing::Test {
   QString errText;
 };
 
-TEST_F(Program, SecondStartEndsWithZeroAndRaisesTheFirst) {
+TEST_F(Program, SecondStartSendsRaiesAndEndsWithZero) {
   singleInstanceGuard first(kProgram);
   ASSERT_TRUE(first.acquire());
   QSignalSpy got(&first, &singleInstanceGuard::messageReceived);
@@ -278,7 +278,8 @@ TEST_F(Program, RestartedCopyWaitsForTheOldOneInsteadOfEnding) {
   start(env);
   ASSERT_TRUE(stderrSays(QStringLiteral("waiting for the previous copy")));
   held.reset();  // the old copy ends
-  // The copy now owns the guard: a further start is a second instance and raises it.
+  // The copy now owns the guard: a further start is a second instance; its "raies" arrives
+  // and the running copy goes on as it was.
   singleInstanceGuard third(kProgram);
   ASSERT_TRUE(apptest::waitFor(
       [&] {

@@ -225,7 +225,7 @@ class Stalls : public ::testing::Test {
   }
   // The work area with four tiles playing the four cameras, the first one recording.
   workwindow *workPlaying() {
-    work = std::make_unique<workwindow>(nullptr);
+    work = std::make_unique<workwindow>(camsData::m_currentData, nullptr);
     work->resize(1280, 720);
     for (int i = 0; i < kCameras; ++i) playOn(work->getView(unsigned(i)), camera(i));
     auto *record = work->getView(0)->findChild<QToolButton *>(QStringLiteral("toolButton_record"));

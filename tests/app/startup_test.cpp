@@ -7,6 +7,7 @@
 #include <QWindow>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QMovie>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include <signal.h>
 
 #include "apptestutil.h"
+#include "core/hub/camsdata.h"
 #include "core/kit/windowchrome.h"
 #include "core/startup/apprestart.h"
 #include "core/startup/appsettings.h"
@@ -117,10 +119,8 @@ TEST(Startup, LanguageTypeChoosesTheCatalogue) {
     // Qt's own texts (the standard buttons) follow the language.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"),
               c.chinese ? QString::fromUtf8("取消") : QStringLiteral("Cancel"));
-    // So do the calendar's month names, whatever the system's locale.
-    applyLanguageLocale(s);
-    EXPECT_EQ(QCalendarWidget().locale().monthName(1),
-              c.chinese ? QString::fromUtf8("一月") : QStringLiteral("January"));
+    // The calendar's month names are the system's, in either language.
+    EXPECT_EQ(QCalendarWidget().locale().monthName(1), QLocale::system().monthName(1));
     QCoreApplication::removeTranslator(&qt);
     QCoreApplication::removeTranslator(&app);
   }
@@ -227,8 +227,9 @@ TEST(Lifecycle, RestartMarkerIsTakenOnce) {
   EXPECT_EQ(restartWaitMs(), 10000);
 }
 
-TEST(MainWindow, RaiesBringsTheWindowBack) {
-  mainWindow w;
+// onMessage (which nothing calls) brings the window back whatever the message says.
+TEST(MainWindow, OnMessageBringsTheWindowBack) {
+  mainWindow w(camsData::m_currentData, nullptr);
   struct Case {
     const char *name;
     std::function<void()> putAway;
@@ -249,11 +250,7 @@ TEST(MainWindow, RaiesBringsTheWindowBack) {
   for (const Case &c : cases) {
     c.putAway();
     QCoreApplication::processEvents();
-    w.onMessage(QStringLiteral("something else"));
-    if (QString(c.name) == "hidden") {
-      EXPECT_FALSE(w.isVisible());
-    }
-    w.onMessage(QStringLiteral("raies"));
+    w.onMessage(QStringLiteral("anything"));
     EXPECT_TRUE(w.isVisible()) << c.name;
     EXPECT_FALSE(w.isMinimized()) << c.name;
     EXPECT_TRUE(apptest::waitFor([&] {
@@ -282,11 +279,13 @@ TEST(MainWindow, MinimiseNeverLosesTheWindowWithoutATray) {
   EXPECT_FALSE(w2.isMinimized());
 }
 
-TEST(MainWindow, EscDoesNotHideItAndClosingEndsTheLoopWithZero) {
-  mainWindow w;
+// Esc hides the window as a dialog's does, into the tray; without a tray it stays.
+TEST(MainWindow, EscHidesItOnlyIntoATrayAndClosingEndsTheLoopWithZero) {
+  mainWindow w(camsData::m_currentData, nullptr);
   w.show();
   QTest::keyClick(&w, Qt::Key_Escape);
-  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(w.isVisible(), !QSystemTrayIcon::isSystemTrayAvailable());
+  w.show();
   // Closing asks first; OK ends the loop with 0.
   apptest::whenModal([](QWidget *box) { static_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click(); }, &w);
   QTimer::singleShot(0, &w, &QWidget::close);
@@ -310,7 +309,7 @@ TEST(Lifecycle, QuitSignalsEndTheProgramAsItsCloseDoesWithoutAsking) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(installQuitSignals(qApp));  // the previous loop's end turned it off
     const int taken = quitSignalsTaken();
-    mainWindow w;
+    mainWindow w(camsData::m_currentData, nullptr);
     w.show();
     bool boxReturned = false;
     QTimer::singleShot(0, &w, [&] {

@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "apptestutil.h"
+#include "core/hub/camsdata.h"
 #include "testsupport.h"
 #include "cloudworld.h"
 #include "core/hub/orvadevice.h"
@@ -318,15 +319,16 @@ TEST_F(UserCentre, SharingToAnAccountGivesUpThePublicShareFirstAndTheOtherAccoun
       box->onButtonClicked(UserConfig_myDeviceBox::ShareAction);
       EXPECT_TRUE(shareCalls().empty());
     }
-    // The share to an account the cloud does not know fails: the public share comes back.
+    // The share to an account the cloud does not know fails after the public share was
+    // given up: nothing more is sent.
     {
       Answers yes(QStringLiteral("nobody@orvane.test"));
       box->onButtonClicked(UserConfig_myDeviceBox::ShareAction);
       ASSERT_EQ(yes.boxes.size(), 2) << yes.boxes.join('|').toStdString();
       EXPECT_TRUE(yes.boxes[1].startsWith(QLatin1String("Faile to share equipment")));
     }
-    EXPECT_EQ(shareCalls(), (std::vector<std::string>{"xxxx:2", "nobody@orvane.test:1", "xxxx:1"}));
-    EXPECT_EQ(box->device()->m_shareType, 1);
+    EXPECT_EQ(shareCalls(), (std::vector<std::string>{"xxxx:2", "nobody@orvane.test:1"}));
+    EXPECT_EQ(box->device()->m_shareType, 2);
     window.hide();
   }
   ASSERT_TRUE(signIn(kBob));
@@ -746,8 +748,8 @@ TEST_F(UserCentre, CardsShowTheLocationTextAsItStands) {
 
 TEST_F(UserCentre, ANicknameChangeReachesTheCloudAndTheTitleOrKeepsTheOldName) {
   ASSERT_TRUE(signIn(kAnn));
-  orvaHeadWidget title(&window);
-  personalinfo personal(nullptr);  // the personal information window shows it too
+  orvaHeadWidget title(camsData::m_currentData, &window);
+  personalinfo personal(camsData::m_currentData, nullptr);  // the personal information window shows it too
   AccountCFg page(&window);
   page.setGeometry(0, 0, 800, 560);
   window.show();

@@ -109,7 +109,7 @@ class Lists : public ::testing::Test {
     QString error;
     ASSERT_TRUE(hub.login(QStringLiteral("pager@orvane.test"), QStringLiteral("pager1234"), error, &window))
         << error.toStdString();
-    work.reset(new workwindow(nullptr));
+    work.reset(new workwindow(camsData::m_currentData, nullptr));
     work->resize(1280, 760);
     work->show();
     // The first show loads the combo's list.
@@ -173,19 +173,19 @@ TEST_F(Lists, PagesOfTenByScrolling) {
   EXPECT_GT(strip()->value(), 0);
 }
 
-TEST_F(Lists, AFailedPageStopsPagingWithItsMessage) {
+// A failed page keeps what came and asks for nothing more; the work area shows no message.
+TEST_F(Lists, AFailedPageStopsPagingAndKeepsWhatCame) {
   for (int i = 0; i < 15; ++i) addDevice("F" + std::to_string(10 + i), "pager@orvane.test");
   open();
   ASSERT_EQ(ids().size(), 10);
   ASSERT_TRUE(apptest::waitFor([&] { return strip()->maximum() > 0; }));
   ASSERT_TRUE(sim.call("cloud.fault", R"({"server":"account","mode":"code","code":2,"cmd":"UserDeviceList"})").ok);
-  QString text;
-  answerBox(QMessageBox::Ok, &text);
+  const int before = listRequests();
   strip()->setValue(strip()->maximum());
-  ASSERT_TRUE(apptest::waitFor([&] { return !text.isEmpty() && idle(); }));
-  EXPECT_EQ(text, QStringLiteral("The device list could not be loaded: %1").arg(camsData::getErrorCode(2)));
+  ASSERT_TRUE(apptest::waitFor([&] { return listRequests() == before + 1 && idle() && !work->listThread(); }));
+  // Short: shows that no box comes up.
+  EXPECT_FALSE(apptest::waitFor([] { return QApplication::activeModalWidget() != nullptr; }, 200));
   EXPECT_EQ(ids().size(), 10) << "what came stays";
-  EXPECT_EQ(work->listThread(), nullptr);
   const int asked = listRequests();
   strip()->setValue(0);
   strip()->setValue(strip()->maximum());
@@ -209,18 +209,17 @@ TEST_F(Lists, PagesThatAreShortEmptyOversizedOrIncomplete) {
     const char *what;
     std::string reply;  // empty: the reply is no JSON
     int entries;
-    int asked;     // list requests the reload makes
-    bool more;     // the list keeps its pager for further pages
-    bool message;  // a failure is shown
+    int asked;  // list requests the reload makes
+    bool more;  // the list keeps its pager for further pages
   } cases[] = {
-      {"short", "{\"code\":0,\"count\":25,\"body\":[" + body(0, 3) + "]}", 3, 2, false, false},
-      {"empty", "{\"code\":0,\"count\":0,\"body\":[]}", 0, 1, false, false},
+      {"short", "{\"code\":0,\"count\":25,\"body\":[" + body(0, 3) + "]}", 3, 2, false},
+      {"empty", "{\"code\":0,\"count\":0,\"body\":[]}", 0, 1, false},
       // Ten cards fill the strip: the next page waits for the scroll.
-      {"oversized", "{\"code\":0,\"count\":15,\"body\":[" + body(0, 15) + "]}", 10, 1, true, false},
+      {"oversized", "{\"code\":0,\"count\":15,\"body\":[" + body(0, 15) + "]}", 10, 1, true},
       // Records the library could not read are not counted as loaded.
       {"members missing", "{\"code\":0,\"count\":3,\"body\":[{\"device_id\":\"M9\"},{\"like_name\":\"no id\"},{}]}", 1,
-       2, false, false},
-      {"no JSON", "", 0, 1, false, true},
+       2, false},
+      {"no JSON", "", 0, 1, false},
   };
   open();
   for (const Case &c : cases) {
@@ -232,18 +231,15 @@ TEST_F(Lists, PagesThatAreShortEmptyOversizedOrIncomplete) {
           sim.call("cloud.fault", "{\"server\":\"account\",\"mode\":\"reply\",\"cmd\":\"UserDeviceList\",\"reply\":" +
                                       orvatest::jsonQuote(c.reply) + "}")
               .ok);
-    QString text;
-    if (c.message) answerBox(QMessageBox::Ok, &text);
     work->onUpdateList();
     ASSERT_TRUE(apptest::waitFor([&] {
-      return idle() && listRequests() == c.asked && (work->listThread() != nullptr) == c.more &&
-             (!c.message || !text.isEmpty());
+      return idle() && listRequests() == c.asked && (work->listThread() != nullptr) == c.more;
     })) << c.what
         << ": " << listRequests() << " requests, " << ids().size() << " entries";
     apptest::waitFor([] { return false; }, 200);
     EXPECT_EQ(listRequests(), c.asked) << c.what << ": nothing more is asked";
     EXPECT_EQ(ids().size(), c.entries) << c.what;
-    EXPECT_EQ(!text.isEmpty(), c.message) << c.what;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.what << ": a failed page shows no message";
   }
 }
 
@@ -393,6 +389,32 @@ TEST_F(Lists, CollectAndRemoveReachTheCloudAndReloadTheList) {
   EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"FR1"})").str("device.owner_name"), "friend@orvane.test");
 }
 
+// The selected-device menu's "Delete device" removes the selected tile's own device from the
+// account; the tile keeps it and the list is not loaded again.
+TEST_F(Lists, TheMenusDeleteLeavesTheTileAndTheList) {
+  addDevice("MENU1", "pager@orvane.test");
+  open();
+  ASSERT_EQ(ids(), QStringList{"MENU1"});
+  OrvaDeviceInfo *shown = entry(QStringLiteral("MENU1"));
+  playwidget *tile = work->getView(0);
+  tile->m_device = shown->m_device;  // as a start leaves it
+  work->setCurrentSelection(tile);
+  work->updateState();
+  const int asked = listRequests();
+  QString question, outcome;
+  answerBox(QMessageBox::Ok, &question);
+  answerBox(QMessageBox::Ok, &outcome);
+  QMetaObject::invokeMethod(work.get(), "onDeleteDevice", Qt::QueuedConnection);
+  ASSERT_TRUE(apptest::waitFor([&] { return !outcome.isEmpty() && idle(); }));
+  EXPECT_EQ(question, QStringLiteral("Sure to delete device \"MENU1\""));
+  EXPECT_EQ(outcome, QStringLiteral("Delete device success"));
+  EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"MENU1"})").str("device.owner_name"), "");
+  EXPECT_EQ(tile->m_device, shown->m_device) << "the tile keeps its device";
+  EXPECT_EQ(entry(QStringLiteral("MENU1")), shown) << "the list stays as it is";
+  EXPECT_EQ(listRequests(), asked);
+  tile->m_device = nullptr;
+}
+
 // Removing a device that plays asks with the tile's number, closes the tile, removes it
 // from the account and loads its list again. The tile plays the camera over the LAN road
 // (the same device id as the account's entry), which is where the work area looks for it.
@@ -455,7 +477,7 @@ class LanList : public ::testing::Test {
 };
 
 TEST_F(LanList, LocalLoginListsTheLanAndPlaysADevice) {
-  work.reset(new workwindow(nullptr));
+  work.reset(new workwindow(camsData::m_currentData, nullptr));
   EXPECT_EQ(work->form()->comboBox->count(), 1);
   EXPECT_EQ(work->form()->comboBox->itemText(0), QStringLiteral("Local device"));
   EXPECT_TRUE(work->form()->label_22->isVisibleTo(work.get()));
@@ -508,7 +530,7 @@ TEST_F(LanList, ASearchCutShortIsLetGoUnwaited) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    work.reset(new workwindow(nullptr));
+    work.reset(new workwindow(camsData::m_currentData, nullptr));
     work->resize(1280, 760);
     // Boxes a failed cloud list may show (no account is signed in) are closed.
     QTimer boxes;

@@ -119,7 +119,7 @@ DevInf record(const char *id, int getType, int online, const char *owner, int li
 class Grid : public ::testing::Test {
  protected:
   camsData hub{nullptr, false};
-  workwindow work{nullptr};
+  workwindow work{&hub, nullptr};
 };
 
 TEST_F(Grid, EveryArrangementAndPageOffset) {
@@ -269,8 +269,8 @@ TEST_F(Grid, SelectedDeviceBar) {
 }
 
 // Names from the cloud or the LAN that hold markup are shown as written wherever the work
-// area puts them: the selected device's name, an entry's tool tip (a LAN device's id) and
-// the two delete questions.
+// area puts them: the selected device's name, an entry's name and the two delete
+// questions.
 TEST_F(Grid, OutsideNamesAreShownAsWritten) {
   hub.m_logined = true;
   hub.m_userName = QStringLiteral("me@orvane.test");
@@ -298,7 +298,8 @@ TEST_F(Grid, OutsideNamesAreShownAsWritten) {
   } cases[] = {
       {"the selected device's name",
        apptest::shownText(work.form()->label_2->text(), work.form()->label_2->textFormat()), markup},
-      {"a LAN entry's tool tip", apptest::shownText(lanEntry->toolTip()), markup},
+      {"an entry's name", apptest::shownText(cloudEntry->nameLabel()->text(), cloudEntry->nameLabel()->textFormat()),
+       markup},
       {"the selected device's delete question", asked([&] { work.onDeleteDevice(); }),
        QStringLiteral("Sure to delete device \"%1\"").arg(markup)},
       {"an entry's delete question", asked([&] { work.onDeleteDevice_del(cloudEntry, 1); }),
@@ -383,6 +384,80 @@ TEST_F(Grid, ViewPhotoAndViewRecordingOpenTheLibraryPages) {
   EXPECT_EQ(work.form()->stackedWidget->indexOf(work.form()->page_4), 3);
   work.form()->pushButton_8->click();
   EXPECT_EQ(work.form()->stackedWidget->currentIndex(), 0);
+}
+
+// The form's pages as the work area holds them: the picture and recording pages named and
+// nested as the form gives them, their date columns 210 pixels wide and their folder lines
+// read-only; the device strip's height and scroll bars; the management page's buttons.
+// InitPicAndVideoInfo shows the hub's two folders.
+TEST_F(Grid, TheFormsPagesAsBuilt) {
+  const struct {
+    const char *name, *className, *parent;
+  } tree[] = {
+      {"horizontalLayout_2", "QHBoxLayout", "page_2"},
+      {"label_10", "QLabel", "page_2"},
+      {"formFrame001", "QFrame", "page_2"},
+      {"horizontalLayout", "QHBoxLayout", "formFrame001"},
+      {"formFrame", "QFrame", "formFrame001"},
+      {"verticalLayout_6", "QVBoxLayout", "formFrame"},
+      {"toolButton_12", "QToolButton", "formFrame"},
+      {"scrollArea_2", "QScrollArea", "formFrame"},
+      {"verticalLayout_7", "QVBoxLayout", "scrollAreaWidgetContents_2"},
+      {"label_9", "QLabel", "formFrame001"},
+      {"verticalLayout_10", "QVBoxLayout", "horizontalLayout"},
+      {"frame1", "QFrame", "formFrame001"},
+      {"horizontalLayout_7", "QHBoxLayout", "frame1"},
+      {"label_15", "QLabel", "frame1"},
+      {"lineEdit", "QLineEdit", "frame1"},
+      {"toolButton_14", "QToolButton", "frame1"},
+      {"scrollArea_3", "QScrollArea", "formFrame001"},
+      {"horizontalLayout_6", "QHBoxLayout", "page_3"},
+      {"label_14", "QLabel", "page_3"},
+      {"formFrame_2", "QFrame", "page_3"},
+      {"horizontalLayout_5", "QHBoxLayout", "formFrame_2"},
+      {"formFrame_3", "QFrame", "formFrame_2"},
+      {"verticalLayout_8", "QVBoxLayout", "formFrame_3"},
+      {"toolButton_13", "QToolButton", "formFrame_3"},
+      {"scrollArea_4", "QScrollArea", "formFrame_3"},
+      {"verticalLayout_9", "QVBoxLayout", "scrollAreaWidgetContents_4"},
+      {"label_13", "QLabel", "formFrame_2"},
+      {"verticalLayout_11", "QVBoxLayout", "horizontalLayout_5"},
+      {"frame2", "QFrame", "formFrame_2"},
+      {"horizontalLayout_8", "QHBoxLayout", "frame2"},
+      {"label_16", "QLabel", "frame2"},
+      {"lineEdit_2", "QLineEdit", "frame2"},
+      {"toolButton_15", "QToolButton", "frame2"},
+      {"scrollArea_5", "QScrollArea", "formFrame_2"},
+  };
+  for (const auto &t : tree) {
+    QObject *o = work.findChild<QObject *>(QLatin1String(t.name));
+    ASSERT_NE(o, nullptr) << t.name;
+    EXPECT_STREQ(o->metaObject()->className(), t.className) << t.name;
+    ASSERT_NE(o->parent(), nullptr) << t.name;
+    EXPECT_EQ(o->parent()->objectName(), QLatin1String(t.parent)) << t.name;
+  }
+  EXPECT_EQ(work.form()->stackedWidget->indexOf(work.picturePage()), 1);
+  EXPECT_EQ(work.form()->stackedWidget->indexOf(work.videoPage()), 2);
+  for (const char *column : {"formFrame", "formFrame_3"}) {
+    auto *w = work.findChild<QWidget *>(QLatin1String(column));
+    EXPECT_EQ(w->minimumWidth(), 210) << column;
+    EXPECT_EQ(w->maximumWidth(), 210) << column;
+  }
+  for (const char *line : {"lineEdit", "lineEdit_2"})
+    EXPECT_TRUE(work.findChild<QLineEdit *>(QLatin1String(line))->isReadOnly()) << line;
+  EXPECT_EQ(work.form()->frame_2->minimumHeight(), 184);
+  EXPECT_EQ(work.form()->frame_2->maximumHeight(), 186);
+  EXPECT_EQ(work.form()->scrollArea->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  EXPECT_EQ(work.form()->toolButton_17->minimumSize(), QSize(200, 40));
+  EXPECT_EQ(work.form()->toolButton_17->maximumSize(), QSize(200, 40));
+  for (QToolButton *b : {work.form()->toolButton_18, work.form()->toolButton_16})
+    EXPECT_EQ(b->minimumSize(), QSize(200, 40)) << b->objectName().toStdString();
+
+  hub.m_picturePath = QStringLiteral("/pictures/here");
+  hub.m_videoPath = QStringLiteral("/videos/there");
+  work.InitPicAndVideoInfo();
+  EXPECT_EQ(work.findChild<QLineEdit *>(QStringLiteral("lineEdit"))->text(), QStringLiteral("/pictures/here"));
+  EXPECT_EQ(work.findChild<QLineEdit *>(QStringLiteral("lineEdit_2"))->text(), QStringLiteral("/videos/there"));
 }
 
 // ---- entries ----

@@ -39,13 +39,12 @@ TEST_P(ListChooser, AClickAnywhereOnItOpensItsList) {
   qApp->installEventFilter(&fit);
 
   camsData hub(nullptr, false);
-  workwindow work(nullptr);
+  workwindow work(&hub, nullptr);
   work.setMode(3);
   work.resize(1280, 760);
-  // The first list's load fails without a cloud and says so: closed at once.
-  apptest::whenModal([](QWidget *w) { static_cast<QDialog *>(w)->reject(); });
+  // The first list's load fails without a cloud (and shows nothing).
   work.show();
-  ASSERT_TRUE(apptest::waitFor([] { return !QApplication::activeModalWidget(); }));
+  ASSERT_TRUE(apptest::waitFor([&] { return work.listKind() != 0 && !work.listThread(); }));
   QComboBox *box = work.form()->comboBox;
   box->show();  // as for a signed-in account (this hub has none)
   ASSERT_EQ(box->count(), 4);
@@ -102,7 +101,7 @@ TEST_F(WorkAreaTips, ADoubleClickOnAnOfflineCloudCameraDoesNothing) {
   addDevice("ON1", "tips@orvane.test");
   addDevice("OFF1", "tips@orvane.test", "\"online\":false");
   ASSERT_TRUE(signIn("tips@orvane.test"));
-  workwindow work(nullptr);
+  workwindow work(hub.get(), nullptr);
   work.resize(1280, 760);
   work.show();
   // The whole list, laid out.

@@ -61,7 +61,7 @@ struct Kind {
 
 // The login window on one of its pages.
 QWidget *loginPage(int page) {
-  auto *w = new loginWindow;
+  auto *w = new loginWindow(camsData::m_currentData, nullptr);
   w->form()->stackedWidget->setCurrentIndex(page);
   return w;
 }
@@ -170,7 +170,7 @@ std::vector<Kind> kinds() {
       {"system_settings", modeless([] { return new setSystemCfg; }), "语言设置"},
       {"busy_box", modeless([] { return new loadingWidget2(nullptr); }), ""},
       {"login_window", modeless([] {
-         auto *w = new loginWindow;
+         auto *w = new loginWindow(camsData::m_currentData, nullptr);
          w->form()->lineEdit->setText(QStringLiteral("demo@orvane.test"));
          return w;
        }),
@@ -180,9 +180,9 @@ std::vector<Kind> kinds() {
       {"login_recovery", modeless([] { return loginPage(3); }), "邮箱"},
       {"login_recovery_code", modeless([] { return loginPage(4); }), ""},
       {"find_password", modeless([] { return new findkeyWindow(nullptr); }), ""},
-      {"personal_info", withHub([](camsData *) { return new personalinfo(nullptr); }), ""},
+      {"personal_info", withHub([](camsData *) { return new personalinfo(camsData::m_currentData, nullptr); }), ""},
       {"personal_info_password", withHub([](camsData *) {
-         auto *w = new personalinfo(nullptr);
+         auto *w = new personalinfo(camsData::m_currentData, nullptr);
          w->form()->stackedWidget->setCurrentIndex(1);
          return w;
        }),
@@ -194,10 +194,10 @@ std::vector<Kind> kinds() {
          w->form()->lineEdit->setText(QStringLiteral("Sharing is caring"));
          return w;
        }),
-       "昵称"},
+       "用户ID"},
       {"message_over_login",
        [](std::function<void(QWidget *)> check) {
-         loginWindow login;
+         loginWindow login(camsData::m_currentData, nullptr);
          login.move(40, 40);
          login.show();
          apptest::whenModal([check](QWidget *w) {

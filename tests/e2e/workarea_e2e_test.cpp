@@ -1,6 +1,6 @@
 // The work area end to end: the real program on a private X server against orva-sim's demo
 // world in the test's namespace and simulated LAN cameras in the LAN peer namespace. After
-// the demo sign-in the lists page by ten and switch; a failed page says so; local login
+// the demo sign-in the lists page by ten and switch; a failed page keeps what came; local login
 // lists the LAN cameras, "local update" searches again and a double click plays one; the
 // grid changes and goes full screen. Screenshots in English and Chinese go to
 // <build>/test-artifacts/workarea/.
@@ -19,13 +19,12 @@ namespace {
 struct language {
   const char *name;
   const char *setting;
-  QString myDevices, sharedToMe, collection, publicDevice, localDevice, failedPage;
+  QString myDevices, sharedToMe, collection, publicDevice, localDevice;
 };
 // clang-format off
 const language kEnglish{"en", settingsKey::EnglishValue, "My Devices", "Friend Share", "My Collection",
-                        "Public device", "Local device", "The device list could not be loaded: %1"};
-const language kChinese{"zh", settingsKey::ChineseValue, "我的设备", "好友分享", "我的收藏", "公共设备", "本地设备",
-                        "无法加载设备列表：%1"};
+                        "Public device", "Local device"};
+const language kChinese{"zh", settingsKey::ChineseValue, "我的设备", "好友分享", "我的收藏", "公共设备", "本地设备"};
 // clang-format on
 
 void PrintTo(const language &l, std::ostream *os) { *os << l.name; }
@@ -91,17 +90,18 @@ TEST_P(WorkArea, DemoSignInListsPagesAndSwitches) {
     EXPECT_EQ(app.text("workwindow", "comboBox"), s.text);
   }
 
-  // A failed page stops the paging with its message; what came stays.
+  // A failed page stops the paging; what came stays, and no message is shown.
   ASSERT_TRUE(sim.call("cloud.fault", R"({"server":"account","mode":"code","code":2,"cmd":"UserDeviceList"})").ok);
-  QString text;
+  auto listRequests = [&] { return sim.call("cloud.requests", R"({"cmd":"UserDeviceList"})").num("count"); };
+  const double asked = listRequests();
   ASSERT_TRUE(ProgramDriver::waitFor([&] {
     app.call({{"cmd", "wheel"}, {"window", "workwindow"}, {"name", "scrollArea"}, {"delta", -1200}});
-    return app.waitModal("myMessageBox", &text, 300);
+    return listRequests() > asked && idle();
   }));
-  EXPECT_TRUE(text.startsWith(GetParam().failedPage.arg(QString()))) << text.toStdString();
+  // Short: shows that no box comes up.
+  EXPECT_FALSE(ProgramDriver::waitFor([&] { return !app.windows().value("modal").toString().isEmpty(); }, 300));
+  EXPECT_EQ(entries().size(), 10);
   app.screenshot(shot("failed_page"));
-  ASSERT_TRUE(app.call({{"cmd", "answer"}, {"button", "Ok"}}).value("ok").toBool());
-  EXPECT_TRUE(ProgramDriver::waitFor([&] { return idle() && entries().size() == 10; }));
 
   // The device menu of an own device, and the management page.
   app.call({{"cmd", "wheel"}, {"window", "workwindow"}, {"name", "scrollArea"}, {"delta", 12000}});
@@ -163,7 +163,13 @@ TEST_P(WorkArea, LocalLoginListsTheLanCamerasAndPlaysOne) {
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return idle(); }));
   app.screenshot(shot("lan_playing"));
 
-  // The four-screen command: one view first (the grid starts with four), then four again.
+  // The four-screen command: four views first (the window counts itself in one view, and
+  // the grid already shows four), then one, then four again.
+  ASSERT_TRUE(
+      app.call({{"cmd", "invoke"}, {"window", "mainWindow"}, {"name", "mainWindow"}, {"method", "partFourScreen"}})
+          .value("ok")
+          .toBool());
+  EXPECT_TRUE(app.visible("workwindow", "playwidget_1"));
   ASSERT_TRUE(
       app.call({{"cmd", "invoke"}, {"window", "mainWindow"}, {"name", "mainWindow"}, {"method", "partFourScreen"}})
           .value("ok")

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAudioFormat>
+#include <QSignalSpy>
 #include <condition_variable>
 #include <algorithm>
 #include <cmath>
@@ -160,6 +161,24 @@ TEST(DeviceAudioDecoder, DecodesByCodecIdAndSizesFromTheInput) {
   EXPECT_EQ(dec.unsupported(), 1);
 }
 
+// The second sound player nothing creates: its loop runs, a frame's payload goes out with
+// a copy of the record, and it ends when it goes.
+TEST(SecondAudioPlayer, CarriesPayloadAndRecordAndEnds) {
+  auto *t = new orvaAudioThread(nullptr, nullptr);
+  QSignalSpy sent(t, &orvaAudioThread::sendData);
+  t->start();
+  orva_av_data frame{};
+  frame.codec_id = 101;
+  frame.len = 3;
+  t->receiveData(QByteArray("abc"), &frame);
+  ASSERT_EQ(sent.count(), 1);
+  EXPECT_EQ(sent.at(0).at(0).toByteArray(), QByteArray("abc"));
+  const QByteArray record = sent.at(0).at(1).toByteArray();
+  ASSERT_EQ(record.size(), int(sizeof frame));
+  EXPECT_EQ(reinterpret_cast<const orva_av_data *>(record.constData())->codec_id, 101);
+  delete t;  // ends the loop and waits
+}
+
 TEST(PcmConverter, ChangesRateWithoutChangingSpeed) {
   QAudioFormat out = pcmConverter::deviceFormat();
   out.setSampleRate(48000);
@@ -190,6 +209,7 @@ TEST(RecordIndicator, ElapsedText) {
 // ---- the channel picker ----
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QWheelEvent>
 
@@ -223,6 +243,19 @@ TEST(ChannelPicker, ScrollsOnlyAsFarAsTheLastSquare) {
   EXPECT_EQ(tall.channelAt(0), 1);
   EXPECT_EQ(tall.channelAt(119), 4);
   EXPECT_EQ(tall.channelAt(120), 0) << "below the last square";
+}
+
+TEST(ChannelPicker, APressBelowTheLastSquareStartsNoDragButSetsTheCurrentChannel) {
+  selectChannelWidget picker(0, nullptr);
+  picker.resize(31, 400);  // squares of 30 rows; four channels end at row 119
+  picker.setChannelNum(4);
+  EXPECT_EQ(picker.currentChannel(), 1);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 200), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&picker, &press);
+  QMouseEvent move(QEvent::MouseMove, QPointF(10, 200 + 3 * QApplication::startDragDistance()), Qt::NoButton,
+                   Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&picker, &move);  // a drag would run its own loop here
+  EXPECT_EQ(picker.currentChannel(), 7) << "row 200 lies in the seventh square's place";
 }
 
 TEST(ChannelPicker, DragDataIsOneBigEndianIntCheckedOnDrop) {
@@ -260,6 +293,7 @@ TEST(ChannelPicker, MarkedChannelsAreFilled) {
 #include <QTimer>
 #include <QToolButton>
 
+#include "core/kit/videoflaptoolbutton.h"
 #include "live/videoflapsetting.h"
 
 namespace {
@@ -286,17 +320,29 @@ TEST(QualityFlipPopup, BandsAndReleasedValues) {
   EXPECT_EQ(highlighted, 1);
 }
 
-TEST(QualityFlipPopup, AFlipClickClosesWithThatFlipAndLeavesQualityAlone) {
-  videoFlapSetting popup(3, 60, nullptr);
+TEST(QualityFlipPopup, AFlipClickSetsQuality60AndClosesWithThatFlip) {
+  videoFlapSetting popup(3, 51, nullptr);
   QSignalSpy spy(&popup, &videoFlapSetting::ResNum);
+  int flipWhenQualityCame = -2;
+  QObject::connect(&popup, &videoFlapSetting::ResNum, [&] { flipWhenQualityCame = popup.isVisible() ? 1 : 0; });
   QTimer::singleShot(0, [&] { popup.findChild<QToolButton *>(QStringLiteral("flip2"))->click(); });
   EXPECT_EQ(popup.exec(QRect(100, 100, 300, 250)), 2);
-  EXPECT_EQ(spy.count(), 0) << "no quality command from a flip";
+  ASSERT_EQ(spy.count(), 1);
+  EXPECT_EQ(spy.at(0).at(0).toInt(), 60);
+  EXPECT_EQ(flipWhenQualityCame, 1) << "the quality goes before exec returns";
   EXPECT_FALSE(popup.isVisible());
 
-  // Closed from outside: no flip.
+  // The current flip's button at 0.95, the others at 0.6.
+  for (int i = 0; i < 4; ++i) {
+    auto *b = popup.findChild<videoFlapToolButton *>(QStringLiteral("flip%1").arg(i));
+    ASSERT_TRUE(b);
+    EXPECT_DOUBLE_EQ(b->opacity(), i == 3 ? 0.95 : 0.6) << i;
+  }
+
+  // Closed from outside: no flip, no quality.
   QTimer::singleShot(0, [&] { popup.hide(); });
   EXPECT_EQ(popup.exec(QRect(100, 100, 300, 250)), -1);
+  EXPECT_EQ(spy.count(), 1);
 }
 
 }  // namespace

@@ -21,12 +21,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
+#include "core/hub/devicethreads.h"
 #include "core/hub/globaldata.h"
+#include "core/kit/loadingwidget.h"
 #include "core/media/audioio.h"
 #include "core/media/decodewidget.h"
 #include "core/media/qh264decoder.h"
@@ -38,6 +42,7 @@
 #include "orva/device_api.h"
 #include "shell/featureanswers.h"
 #include "simprocess.h"
+#include "testsupport.h"
 
 using apptest::waitFor;
 
@@ -226,6 +231,21 @@ class LiveTile : public livetest::LiveFixture {
   std::vector<std::unique_ptr<playwidget>> tiles;
 };
 
+// The members nothing calls: the tile notice "Will open soon", a sound start back that
+// always refuses, and the flag the work area clears.
+TEST_F(LiveTile, TheMembersWithoutACaller) {
+  playwidget t(nullptr, 7, dense, nullptr, nullptr, nullptr);
+  t.resize(480, 360);
+  t.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&t));
+  t.onShowTextHaha();
+  EXPECT_TRUE(waitFor([] { return QToolTip::isVisible(); }));
+  EXPECT_EQ(QToolTip::text(), QStringLiteral("Will open soon"));
+  QToolTip::hideText();
+  EXPECT_FALSE(t.startSoundBack());
+  EXPECT_FALSE(t.m_autoConnect);
+}
+
 TEST_F(LiveTile, SoundAndTalkPlayOnOneTileAtATime) {
   playwidget *a = play(device("CAM-A", kPortA));
   playwidget *b = play(device("CAM-B", kPortB));
@@ -405,7 +425,14 @@ TEST_F(LiveTile, PanAndTiltFromThePointerZonesReachTheCameraInOrder) {
     apptest::mouse(a, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
     apptest::mouse(a, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
   }
-  ASSERT_TRUE(waitFor([&] { return ptzCommands() == 2; }, 20000)) << ptzCommands();
+  ASSERT_TRUE(waitFor([&] { return ptzCommands() == 2; }, orvatest::kHangMs)) << ptzCommands();
+  // The release on the top edge shows that zone's arrow; moving to the middle or onto the
+  // toolbar band brings the normal cursor back.
+  EXPECT_EQ(a->cursor().shape(), Qt::BitmapCursor);
+  for (QPoint p : {QPoint(240, 160), QPoint(8, 160), QPoint(240, 350)}) {
+    apptest::mouse(a, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(a->cursor().shape() == Qt::BitmapCursor, p.x() == 8) << p.x() << "," << p.y();
+  }
   a->closePlay(true);
   const orvatest::SimReply st = sim->call("camera.stats", R"({"id":"CAM-A"})");
   EXPECT_EQ(st.num("commands.PtzCtrl"), 2);
@@ -533,7 +560,8 @@ TEST_F(LiveTile, ReplayButtonsRefuseWithoutTheRightAndOpenOtherwise) {
 }
 
 // The quality presets and the quality and flip popup reach the camera: each preset its
-// value, the slider its own, and a flip only the flip (the quality stays).
+// value, the slider its own, and a flip quality 60 first, then the flip; the popup opens
+// centred on the tile's picture and shows the tile's quality.
 TEST_F(LiveTile, PresetsAndFlipReachTheCamera) {
   playwidget *a = play(device("CAM-A", kPortA));
   auto lastRequest = [&](const char *method) {
@@ -560,30 +588,48 @@ TEST_F(LiveTile, PresetsAndFlipReachTheCamera) {
     EXPECT_EQ(button(a, "toolButton_qualityText")->text(), QLatin1String(p.preset));
   }
 
-  // The popup: the slider's quality, then a flip.
+  // The popup: the slider's quality, then a flip; each opening shows the tile's quality.
   const int flipBefore = int(sim->call("camera.state", R"({"id":"CAM-A"})")["state"]["flip"].integer());
   const int wantFlip = (flipBefore + 2) % 4;
-  int videosAfterSlider = -1;
+  int videosAfterSlider = -1, shownQuality = -1;
+  QRect shownAt;
   QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-      auto *flap = qobject_cast<videoFlapSetting *>(w);
-      if (!flap || !flap->isVisible()) continue;
-      poll.stop();
-      const int before = setVideos();
-      flap->setLineEditValue(30);
-      waitFor([&] { return setVideos() == before + 1; });
-      videosAfterSlider = setVideos();
-      flap->findChild<QToolButton *>(QStringLiteral("flip%1").arg(wantFlip))->click();
-      return;
-    }
+  auto openPopup = [&](std::function<void(videoFlapSetting *)> act) {
+    QObject::connect(&poll, &QTimer::timeout, [&, act] {
+      for (QWidget *w : QApplication::topLevelWidgets()) {
+        auto *flap = qobject_cast<videoFlapSetting *>(w);
+        if (!flap || !flap->isVisible()) continue;
+        poll.stop();
+        poll.disconnect();
+        shownQuality = flap->slider()->value();
+        shownAt = flap->geometry();
+        act(flap);
+        return;
+      }
+    });
+    poll.start(5);
+    button(a, "toolButton_flip")->click();
+  };
+  openPopup([&](videoFlapSetting *flap) {
+    const int before = setVideos();
+    flap->setLineEditValue(30);
+    waitFor([&] { return setVideos() == before + 1; });
+    videosAfterSlider = setVideos();
+    flap->findChild<QToolButton *>(QStringLiteral("flip%1").arg(wantFlip))->click();
   });
-  poll.start(5);
-  button(a, "toolButton_flip")->click();
   ASSERT_GE(videosAfterSlider, 0) << "the popup came up";
-  EXPECT_EQ(lastRequest("SetVideo")["3"].integer(), 30);
+  EXPECT_EQ(shownQuality, 51) << "a start leaves the tile at 51";
+  const QRect c = a->contentsRect();
+  const QPoint centre = a->mapToGlobal(QPoint((c.left() + c.right()) / 2, (c.top() + c.bottom()) / 2));
+  EXPECT_EQ(shownAt.topLeft(), centre - QPoint(shownAt.width() / 2, shownAt.height() / 2))
+      << "centred on the tile's picture";
   EXPECT_EQ(int(sim->call("camera.state", R"({"id":"CAM-A"})")["state"]["flip"].integer()), wantFlip);
-  EXPECT_EQ(setVideos(), videosAfterSlider) << "a flip sends no quality";
+  EXPECT_EQ(setVideos(), videosAfterSlider + 1) << "a flip sends quality 60 first";
+  EXPECT_EQ(lastRequest("SetVideo")["3"].integer(), 60);
+  // The next opening shows the slider at 60; closed from outside it sends nothing.
+  openPopup([&](videoFlapSetting *flap) { QTimer::singleShot(0, flap, [flap] { flap->hide(); }); });
+  EXPECT_EQ(shownQuality, 60);
+  EXPECT_EQ(int(sim->call("camera.state", R"({"id":"CAM-A"})")["state"]["flip"].integer()), wantFlip);
 }
 
 // A double click: on a camera's picture (not at its edges, not on the toolbar band) it is
@@ -691,6 +737,64 @@ TEST_F(LiveTile, TheSnapshotButtonSavesAPictureInTheMediaFolder) {
   for (const QString &path : saved) {
     const QImage img(path);
     EXPECT_EQ(img.size(), QSize(160, 120)) << path.toStdString();
+  }
+}
+
+// Seen while a user's close runs: the busy overlay over the tile, with the tile's stop
+// worker beside it; `during` runs then (a logout meanwhile, say).
+class closeWatch : public QObject {
+ public:
+  closeWatch(playwidget *tile, std::function<void()> during) : m_tile(tile), m_during(std::move(during)) {
+    qApp->installEventFilter(this);
+  }
+  ~closeWatch() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    auto *overlay = qobject_cast<loadingWidget *>(watched);
+    if (event->type() == QEvent::Show && overlay && overlay->parentWidget() == m_tile && !overlaySeen) {
+      overlaySeen = true;
+      workerSeen = m_tile->findChild<stopViewPlayThread *>() != nullptr;
+      if (m_during) m_during();
+    }
+    return false;
+  }
+  bool overlaySeen = false, workerSeen = false;
+
+ private:
+  playwidget *m_tile;
+  std::function<void()> m_during;
+};
+
+// A close the user asks for stops the device's video on a worker behind the busy overlay;
+// the pump has stopped and the device is told, also when the device logs out during that
+// wait (the pump stops before the session is cleaned).
+TEST_F(LiveTile, AUserCloseStopsTheVideoOnAWorkerBehindTheOverlay) {
+  struct Case {
+    const char *what;
+    bool logoutMeanwhile;
+  } cases[] = {{"a close", false}, {"a logout during the close", true}};
+  orvaDevice *cam = device("CAM-A", kPortA);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    playwidget *a = play(cam);
+    ASSERT_TRUE(cam->m_previewing);
+    auto stops = [&] { return int(sim->call("camera.stats", R"({"id":"CAM-A"})").num("commands.StopVideo")); };
+    const int before = stops();
+    closeWatch watch(a, c.logoutMeanwhile ? std::function<void()>([cam] { cam->unLogin(); }) : nullptr);
+    EXPECT_TRUE(a->closePlay(false));
+    EXPECT_TRUE(watch.overlaySeen);
+    EXPECT_TRUE(watch.workerSeen);
+    EXPECT_EQ(a->findChild<stopViewPlayThread *>(), nullptr) << "the worker is deleted";
+    EXPECT_FALSE(a->isPlaying());
+    EXPECT_FALSE(cam->m_previewing);
+    EXPECT_EQ(cam->m_frameThread, nullptr);
+    EXPECT_EQ(hub->deviceUseCount(cam), 1) << "only the test's own use is left";
+    if (c.logoutMeanwhile) {
+      EXPECT_FALSE(cam->m_connected);
+      EXPECT_TRUE(waitFor([&] { return handles.handleCount() == 0; }, orvatest::kHangMs)) << "the session is cleaned";
+    } else {
+      EXPECT_TRUE(waitFor([&] { return stops() == before + 1; }, orvatest::kHangMs)) << "the device is told";
+      cam->unLogin();
+    }
   }
 }
 

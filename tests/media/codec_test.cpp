@@ -259,7 +259,7 @@ TEST(ImaAdpcm, KnownVectors) {
   adpcm_reset(&st);
   const int16_t in[4] = {1000, 1000, -1000, 0};
   uint8_t out[2];
-  ASSERT_EQ(adpcm_coder(&st, in, 4, out), 2);
+  ASSERT_EQ(adpcm_encode(&st, in, 4, out), 2);
   EXPECT_EQ(out[0], 0x77);
   EXPECT_EQ(out[1], 0xF1);
   EXPECT_EQ(st.enc_valprev, 6);
@@ -267,7 +267,7 @@ TEST(ImaAdpcm, KnownVectors) {
 
   const uint8_t codes[4] = {0x77, 0xF1, 0x08, 0x80};
   int16_t dec[8];
-  ASSERT_EQ(adpcm_decoder(&st, codes, 4, dec), 8);
+  ASSERT_EQ(adpcm_decode(&st, codes, 4, dec), 8);
   const int16_t want[8] = {12, 42, -21, 6, 14, 7, 1, 7};
   for (int i = 0; i < 8; ++i) EXPECT_EQ(dec[i], want[i]) << i;
 }

@@ -247,7 +247,8 @@ TEST_F(SettingsPages, ParameterPageReadsOnItsFirstShowOnly) {
 }
 
 TEST_F(SettingsPages, ParameterPageShowsWhatTheDeviceReportsSafely) {
-  // Frequency 0 is "50HZ", every other value "60HZ".
+  // Flip 1 to 3 their own, every other value "Upright"; frequency 0 is "50HZ", every other
+  // value "60HZ".
   const struct {
     int flip;
     uint32_t freq;
@@ -255,9 +256,9 @@ TEST_F(SettingsPages, ParameterPageShowsWhatTheDeviceReportsSafely) {
   } cases[] = {{0, 0, "radioButton", "radioButton_5"},
                {1, 1, "radioButton_2", "radioButton_6"},
                {3, 2, "radioButton_4", "radioButton_6"},
-               {4, 0, "none", "radioButton_5"},
+               {4, 0, "radioButton", "radioButton_5"},
                {2, 4294967295u, "radioButton_3", "radioButton_6"},
-               {7, 7, "none", "radioButton_6"}};
+               {7, 7, "radioButton", "radioButton_6"}};
   for (auto c : cases) {
     SCOPED_TRACE(testing::Message() << "flip " << c.flip << ", freq " << c.freq);
     setState("\"flip\":" + std::to_string(c.flip) + ",\"freq\":" + std::to_string(c.freq));
@@ -386,7 +387,7 @@ TEST_F(SettingsPages, ASilentDeviceGives3001AndTheFailureText) {
   EXPECT_EQ(result, 3001);
   EXPECT_EQ(failure.title, QStringLiteral("Error"));
   EXPECT_EQ(failure.text, QStringLiteral("Restart failed!"));
-  EXPECT_EQ(failure.icon, QMessageBox::Warning);
+  EXPECT_EQ(failure.icon, QMessageBox::Information);
 
   // A dialog whose load meets silence says so and closes.
   fault("silent", "GetTime");
@@ -478,12 +479,13 @@ TEST_F(SettingsPages, ParameterPageOpensItsDialogs) {
 // ---- the time dialog ----
 
 TEST_F(SettingsPages, TimeDialogShowsTheDevicesZoneOrFallsBackWithoutSending) {
+  // Only a text equal to an item's selects it; any other shows GMT+08:00.
   const struct {
     const char *zone, *shown;
-    int minutes;
-  } cases[] = {{"GMT+09:00", "GMT+09:00", 540}, {"GMT-05:00", "GMT-05:00", -300}, {"GMT+05:30", "GMT+05:30", 330},
-               {"GMT+14:00", "GMT+14:00", 840}, {"", "GMT+08:00", 480},           {"Mars/Base", "GMT+08:00", 480},
-               {"GMT+15:00", "GMT+08:00", 480}};
+    int hours;
+  } cases[] = {{"GMT+09:00", "GMT+09:00", 9}, {"GMT-05:00", "GMT-05:00", -5}, {"GMT+05:30", "GMT+08:00", 8},
+               {"GMT+14:00", "GMT+08:00", 8}, {"GMT+9", "GMT+08:00", 8},      {"", "GMT+08:00", 8},
+               {"Mars/Base", "GMT+08:00", 8}, {"GMT+15:00", "GMT+08:00", 8}};
   for (auto c : cases) {
     SCOPED_TRACE(c.zone);
     setState(std::string(R"("time_zone":")") + c.zone + "\"");
@@ -492,9 +494,9 @@ TEST_F(SettingsPages, TimeDialogShowsTheDevicesZoneOrFallsBackWithoutSending) {
     settle();
     auto *box = child<QComboBox>(&dialog, "comboBox");
     EXPECT_EQ(box->currentText(), QLatin1String(c.shown));
-    EXPECT_EQ(box->currentData().toInt(), c.minutes);
+    EXPECT_EQ(box->currentData().toInt(), c.hours);
     const QDateTime shown = child<QDateTimeEdit>(&dialog, "dateTimeEdit")->dateTime();
-    const QDateTime want = QDateTime::fromSecsSinceEpoch(dialog.record().time, Qt::UTC).addSecs(c.minutes * 60);
+    const QDateTime want = QDateTime::fromSecsSinceEpoch(dialog.record().time, Qt::UTC).addSecs(c.hours * 3600);
     EXPECT_LE(qAbs(shown.secsTo(want)), 1) << shown.toString().toStdString() << " vs " << want.toString().toStdString();
     EXPECT_EQ(QString::fromUtf8(dialog.record().time_zone), QString::fromUtf8(c.zone)) << "kept as the device gave it";
   }
@@ -542,74 +544,84 @@ TEST_F(SettingsPages, TimeDialogChangesTheZoneAndPutsBackARefusal) {
   ASSERT_EQ(COrvaGetTime(handle, 0, &fresh), 0);
   EXPECT_STREQ(fresh.time_zone, "GMT+03:00");
 
+  // A refusal puts the box back without a word.
   fault("code", "SetTime");
-  boxSeen seen;
-  {
-    modalScript script;
-    script.box(QMessageBox::Ok, &seen);
-    box->setCurrentIndex(box->findText(QStringLiteral("GMT-02:00")));
-    EXPECT_TRUE(waitFor([&] { return script.done(); }));
-  }
+  box->setCurrentIndex(box->findText(QStringLiteral("GMT-02:00")));
   settle();
   clearFault();
   EXPECT_EQ(box->currentText(), QStringLiteral("GMT+03:00")) << "back to the zone the device kept";
   EXPECT_STREQ(dialog.record().time_zone, "GMT+03:00");
-  EXPECT_EQ(seen.icon, QMessageBox::Warning);
-  EXPECT_EQ(seen.text, QStringLiteral("The device did not take the new time zone."));
   EXPECT_EQ(state()["time.time_zone"].str(), "GMT+03:00");
   EXPECT_EQ(count("SetTime"), 2) << "putting the box back sent nothing";
 }
 
 TEST_F(SettingsPages, TimeDialogSynchronizesWithTheComputersZone) {
   const QByteArray oldTz = qgetenv("TZ");
+  // The computer's offset in whole hours, toward zero. A new zone item sends a second write
+  // (first field 0, the same zone).
   const struct {
-    const char *tz, *zone;
-  } cases[] = {{"Asia/Shanghai", "GMT+08:00"},      {"UTC", "GMT+00:00"},
-               {"Asia/Kolkata", "GMT+05:30"},       {"Asia/Kathmandu", "GMT+05:45"},
-               {"Pacific/Kiritimati", "GMT+14:00"}, {"America/Noronha", "GMT-02:00"},
-               {"Pacific/Marquesas", "GMT-09:30"}};
-  setState(R"("time_zone":"GMT-08:00")");
+    const char *tz, *deviceZone, *zone;
+    int writes;
+  } cases[] = {{"Asia/Shanghai", "GMT-08:00", "GMT+08:00", 2},   {"UTC", "GMT+00:00", "GMT+00:00", 1},
+               {"Asia/Kolkata", "GMT-08:00", "GMT+05:00", 2},    {"Asia/Kathmandu", "GMT+05:00", "GMT+05:00", 1},
+               {"America/Noronha", "GMT-08:00", "GMT-02:00", 2}, {"Pacific/Marquesas", "GMT-08:00", "GMT-09:00", 2}};
   for (auto c : cases) {
     SCOPED_TRACE(c.tz);
     qputenv("TZ", c.tz);
     tzset();
+    setState(std::string(R"("time_zone":")") + c.deviceZone + "\"");
     deviceTimeCFG dialog(dev, nullptr);
     dialog.show();
     settle();
     const int writes = count("SetTime");
     child<QPushButton>(&dialog, "pushButton")->click();
     settle();
-    EXPECT_EQ(count("SetTime"), writes + 1) << "one write carries clock and zone";
+    EXPECT_EQ(count("SetTime"), writes + c.writes);
     const orvatest::SimJson sent = request("SetTime");
-    EXPECT_EQ(sent["1"].num(), 1);
+    EXPECT_EQ(sent["1"].num(), c.writes == 1 ? 1 : 0);
     EXPECT_EQ(sent["6"].str(), c.zone);
     EXPECT_LE(std::abs(sent["3"].num() - double(QDateTime::currentSecsSinceEpoch())), 60);
     EXPECT_EQ(child<QComboBox>(&dialog, "comboBox")->currentText(), QLatin1String(c.zone));
     EXPECT_EQ(state()["time.time_zone"].str(), c.zone);
   }
+
+  // An offset the list has no item for sends nothing and says so.
+  qputenv("TZ", "Pacific/Kiritimati");
+  tzset();
+  {
+    deviceTimeCFG dialog(dev, nullptr);
+    dialog.show();
+    settle();
+    const int writes = count("SetTime");
+    boxSeen seen;
+    {
+      modalScript script;
+      script.box(QMessageBox::Ok, &seen);
+      child<QPushButton>(&dialog, "pushButton")->click();
+      EXPECT_TRUE(waitFor([&] { return script.done(); }));
+    }
+    EXPECT_EQ(seen.text, QStringLiteral("The computer's time zone cannot be set on the device."));
+    EXPECT_EQ(count("SetTime"), writes);
+  }
+  qputenv("TZ", "UTC");
+  tzset();
+
+  // A refused synchronisation changes nothing shown, silently.
+  setState(R"("time_zone":"GMT-08:00")");
+  deviceTimeCFG dialog(dev, nullptr);
+  dialog.show();
+  settle();
+  fault("code", "SetTime");
+  child<QPushButton>(&dialog, "pushButton")->click();
+  settle();
+  clearFault();
+  EXPECT_EQ(child<QComboBox>(&dialog, "comboBox")->currentText(), QStringLiteral("GMT-08:00"));
+  EXPECT_EQ(state()["time.time_zone"].str(), "GMT-08:00");
   if (oldTz.isNull())
     qunsetenv("TZ");
   else
     qputenv("TZ", oldTz);
   tzset();
-
-  // A refused synchronisation says so and leaves the zone shown.
-  deviceTimeCFG dialog(dev, nullptr);
-  dialog.show();
-  settle();
-  const QString before = child<QComboBox>(&dialog, "comboBox")->currentText();
-  fault("code", "SetTime");
-  boxSeen seen;
-  {
-    modalScript script;
-    script.box(QMessageBox::Ok, &seen);
-    child<QPushButton>(&dialog, "pushButton")->click();
-    EXPECT_TRUE(waitFor([&] { return script.done(); }));
-  }
-  clearFault();
-  EXPECT_EQ(seen.icon, QMessageBox::Warning);
-  EXPECT_EQ(seen.text, QStringLiteral("The device's clock could not be synchronized with the computer."));
-  EXPECT_EQ(child<QComboBox>(&dialog, "comboBox")->currentText(), before);
 }
 
 TEST_F(SettingsPages, TimeDialogSendsAClearedServerEmptyAndThenLeavesItOut) {
@@ -643,16 +655,10 @@ TEST_F(SettingsPages, TimeDialogSendsAClearedServerEmptyAndThenLeavesItOut) {
   edit("toolButton_2", QStringLiteral("ignored"), false);
   EXPECT_EQ(count("SetTime"), writes) << "a cancelled prompt sends nothing";
 
+  // A refused edit changes nothing, silently.
   fault("code", "SetTime");
-  boxSeen seen;
-  {
-    modalScript script;
-    script.prompt(QStringLiteral("c.ntp.test")).box(QMessageBox::Ok, &seen);
-    child<QAbstractButton>(&dialog, "toolButton_2")->click();
-    EXPECT_TRUE(waitFor([&] { return script.done(); }));
-  }
+  edit("toolButton_2", QStringLiteral("c.ntp.test"));
   clearFault();
-  EXPECT_EQ(seen.text, QStringLiteral("The device did not take the NTP server."));
   EXPECT_EQ(child<QLineEdit>(&dialog, "lineEdit_2")->text(), QStringLiteral("b.ntp.test"));
   EXPECT_STREQ(dialog.record().ntpServer2, "b.ntp.test");
 }
@@ -698,7 +704,7 @@ TEST_F(SettingsPages, WifiDialogListsMarksAndJoins) {
   EXPECT_TRUE(tree->topLevelItem(marked)->icon(3).isNull());
   EXPECT_FALSE(row->icon(3).isNull());
 
-  // A cancelled prompt sends nothing; a refused join says so and leaves the mark.
+  // A cancelled prompt sends nothing; a refused join leaves the mark, silently.
   const int joins = count("SetWifi");
   {
     modalScript script;
@@ -708,16 +714,15 @@ TEST_F(SettingsPages, WifiDialogListsMarksAndJoins) {
   }
   EXPECT_EQ(count("SetWifi"), joins);
   fault("code", "SetWifi");
-  boxSeen seen;
   {
     modalScript script;
-    script.prompt(QStringLiteral("wrong")).box(QMessageBox::Ok, &seen);
+    script.prompt(QStringLiteral("wrong"));
     emit tree->itemDoubleClicked(tree->topLevelItem(marked), 0);
     EXPECT_TRUE(waitFor([&] { return script.done(); }));
   }
+  settle();
   clearFault();
-  EXPECT_EQ(seen.icon, QMessageBox::Warning);
-  EXPECT_EQ(seen.text, QStringLiteral("The device could not join this network."));
+  EXPECT_EQ(count("SetWifi"), joins + 1);
   EXPECT_EQ(dialog.currentRow(), row);
   EXPECT_EQ(state()["wifi.essid"].str(), row->text(0).toStdString());
 }
@@ -748,7 +753,7 @@ TEST_F(SettingsPages, LanDialogWritesAValidConfigurationAndRefusesAnInvalidOne) 
   // These addresses are settings the simulated camera stores as texts of its state; nothing
   // binds to or connects to them (the test runs in its own network namespace).
   child<QLineEdit>(&dialog, "lineEdit")->setText(QStringLiteral("192.168.7.20"));
-  child<QLineEdit>(&dialog, "lineEdit_2")->setText(QString());
+  child<QLineEdit>(&dialog, "lineEdit_2")->setText(QStringLiteral("255.255.255"));
   child<QLineEdit>(&dialog, "lineEdit_3")->setText(QStringLiteral("192.168.7.1"));
   child<QCheckBox>(&dialog, "checkBox_2")->setChecked(false);
   child<QLineEdit>(&dialog, "lineEdit_4")->setText(QStringLiteral("192.168.7.1"));
@@ -756,7 +761,7 @@ TEST_F(SettingsPages, LanDialogWritesAValidConfigurationAndRefusesAnInvalidOne) 
   child<QSpinBox>(&dialog, "spinBox")->setValue(9200);
   auto *ok = child<QPushButton>(&dialog, "pushButton");
   ok->click();
-  EXPECT_EQ(dialog.lastRefusal(), QStringLiteral("Net mask can not be empty"));
+  EXPECT_EQ(dialog.lastRefusal(), QStringLiteral("Net mask is not in the correct format"));
   EXPECT_EQ(count("SetNetinfo"), 0) << "a refused form sends nothing";
 
   child<QLineEdit>(&dialog, "lineEdit_2")->setText(QStringLiteral("255.255.255.0"));
@@ -781,8 +786,9 @@ TEST_F(SettingsPages, LanDialogWritesAValidConfigurationAndRefusesAnInvalidOne) 
     ok->click();
     EXPECT_TRUE(waitFor([&] { return script.done(); }));
   }
+  EXPECT_EQ(done.title, QStringLiteral("Tip"));
   EXPECT_EQ(done.text, QStringLiteral("Success"));
-  EXPECT_EQ(done.icon, QMessageBox::Information);
+  EXPECT_EQ(done.icon, QMessageBox::Warning);
   EXPECT_FALSE(dialog.isVisible());
   EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
   orva_getnetinfo_rsp fresh{};
@@ -797,17 +803,28 @@ TEST_F(SettingsPages, LanDialogWritesAValidConfigurationAndRefusesAnInvalidOne) 
   EXPECT_EQ(fresh.port, 9200u);
 }
 
-TEST_F(SettingsPages, LanDialogShowsPortZeroAndRefusesToSendIt) {
+TEST_F(SettingsPages, LanDialogSendsThePortAsShownAndTheDnsAsTyped) {
   setState(R"("port":0)");
   lanSet dialog(dev, nullptr);
   dialog.show();
   settle();
   EXPECT_EQ(child<QSpinBox>(&dialog, "spinBox")->value(), 0);
   child<QCheckBox>(&dialog, "checkBox")->setChecked(true);
-  child<QCheckBox>(&dialog, "checkBox_2")->setChecked(true);
-  child<QPushButton>(&dialog, "pushButton")->click();
-  EXPECT_EQ(dialog.lastRefusal(), QStringLiteral("The port must be between 1 and 65535"));
-  EXPECT_EQ(count("SetNetinfo"), 0);
+  child<QLineEdit>(&dialog, "lineEdit")->setText(QStringLiteral("not looked at"));
+  child<QCheckBox>(&dialog, "checkBox_2")->setChecked(false);
+  child<QLineEdit>(&dialog, "lineEdit_4")->setText(QStringLiteral("dns.home"));
+  child<QLineEdit>(&dialog, "lineEdit_5")->setText(QString());
+  {
+    modalScript script;
+    script.box(QMessageBox::Ok);
+    child<QPushButton>(&dialog, "pushButton")->click();
+    EXPECT_TRUE(waitFor([&] { return script.done(); }));
+  }
+  const orvatest::SimJson net = state()["net"];
+  EXPECT_EQ(int(net["port"].num()), 0);
+  EXPECT_EQ(int(net["ip_type"].num()), 1);
+  EXPECT_EQ(net["ipaddr"].str(), "");
+  EXPECT_EQ(net["dns_name1"].str(), "dns.home");
 }
 
 // ---- the single-purpose pages ----
@@ -853,7 +870,7 @@ TEST_F(SettingsPages, FlipAndFrequencyPagesFollowTheDevicesLogin) {
     EXPECT_FALSE(p.page->isEnabled()) << "logged out: disabled";
     ASSERT_TRUE(QMetaObject::invokeMethod(p.page, p.slot, Q_ARG(bool, true)));
     settle();
-    EXPECT_TRUE(p.page->isEnabled());
+    EXPECT_FALSE(p.page->isEnabled()) << "nothing enables the page again";
     EXPECT_EQ(count(p.method), reads + 1) << "logged in while shown: read again";
     p.page->hide();
     ASSERT_TRUE(QMetaObject::invokeMethod(p.page, p.slot, Q_ARG(bool, true)));

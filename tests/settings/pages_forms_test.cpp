@@ -1,55 +1,36 @@
-// What the settings forms make of the values they are given: the device's zone texts, the
+// What the settings forms make of the values they are given: the time dialog's zone list, the
 // LAN dialog's configurations (accepted ones become the record sent, refused ones name the
-// field and why), flip values without a choice, Wi-Fi encryption names and signal pictures.
+// field and why), flip values outside the choices, Wi-Fi encryption names and signal
+// pictures.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QFile>
 #include <cstring>
 
 #include "apptestutil.h"  // PrintTo for QString
-#include "settings/devicezones.h"
+#include "settings/devicetimecfg.h"
 #include "settings/lanset.h"
 #include "settings/setwificfg.h"
 #include "settings/somesettingcfg.h"
 
 namespace {
 
-TEST(DeviceZones, TextsAndOffsets) {
-  struct Case {
+TEST(DeviceZones, TheListHoldsTheWholeHoursWithTheirOffsets) {
+  deviceTimeCFG dialog(nullptr, nullptr);
+  auto *box = dialog.findChild<QComboBox *>(QStringLiteral("comboBox"));
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(box->count(), 26);
+  const struct {
+    int index;
     const char *text;
-    bool ok;
-    int minutes;
-  } cases[] = {
-      {"GMT+08:00", true, 480},    {"GMT-12:00", true, -720},
-      {"GMT+13:00", true, 780},    {"GMT+14:00", true, 840},
-      {"GMT+05:30", true, 330},    {"GMT+05:45", true, 345},
-      {"GMT-03:30", true, -210},   {"GMT+8", true, 480},
-      {"UTC-5:30", true, -330},    {" GMT+00:00 ", true, 0},
-      {"GMT+14:01", false, 0},     {"GMT+15:00", false, 0},
-      {"GMT+05:60", false, 0},     {"", false, 0},
-      {"Asia/Shanghai", false, 0}, {"GMT 08:00", false, 0},
-      {"GMT+08:00x", false, 0},    {"GMT+123:00", false, 0},
-  };
-  for (const Case &c : cases) {
-    int m = -1;
-    EXPECT_EQ(deviceZones::parse(QString::fromUtf8(c.text), &m), c.ok) << c.text;
-    if (c.ok) {
-      EXPECT_EQ(m, c.minutes) << c.text;
-    }
-  }
-  struct Out {
-    int minutes;
-    const char *text;
-    bool listed;
-  } outs[] = {{480, "GMT+08:00", true},   {-720, "GMT-12:00", true},  {0, "GMT+00:00", true},
-              {780, "GMT+13:00", true},   {840, "GMT+14:00", false},  {330, "GMT+05:30", false},
-              {-210, "GMT-03:30", false}, {-780, "GMT-13:00", false}, {345, "GMT+05:45", false}};
-  for (const Out &o : outs) {
-    EXPECT_EQ(deviceZones::text(o.minutes), QString::fromLatin1(o.text));
-    EXPECT_EQ(deviceZones::listed(o.minutes), o.listed) << o.text;
-    int back = 0;
-    ASSERT_TRUE(deviceZones::parse(deviceZones::text(o.minutes), &back)) << o.text;
-    EXPECT_EQ(back, o.minutes);
+    int hours;
+  } cases[] = {{0, "GMT-12:00", -12}, {1, "GMT-11:00", -11}, {11, "GMT-01:00", -1},
+               {12, "GMT+00:00", 0},  {20, "GMT+08:00", 8},  {25, "GMT+13:00", 13}};
+  for (auto c : cases) {
+    EXPECT_EQ(box->itemText(c.index), QLatin1String(c.text)) << c.index;
+    EXPECT_EQ(box->itemData(c.index).toInt(), c.hours) << c.index;
+    EXPECT_EQ(deviceTimeCFG::zoneText(c.hours), QLatin1String(c.text));
   }
 }
 
@@ -108,24 +89,18 @@ TEST(LanConfigurations, ValidOnesBecomeTheRecordInvalidOnesNameTheirField) {
        "IP address is not in the correct format"},
       {"five parts", staticForm("1.2.3.4.5", "255.255.255.0", "1.2.3.1"), F::Address,
        "IP address is not in the correct format"},
-      {"static address without mask", staticForm("192.168.1.20", "", "192.168.1.1"), F::Mask,
-       "Net mask can not be empty"},
-      {"mask with a hole", staticForm("192.168.1.20", "255.0.255.0", "192.168.1.1"), F::Mask,
-       "Net mask is not in the correct format"},
-      {"mask of zeros", staticForm("192.168.1.20", "0.0.0.0", "192.168.1.1"), F::Mask,
-       "Net mask is not in the correct format"},
+      {"an empty mask and gateway are taken", staticForm("192.168.1.20", " ", ""), F::None, "", "192.168.1.20", "", ""},
       {"mask not an address", staticForm("192.168.1.20", "255.255.255", "192.168.1.1"), F::Mask,
        "Net mask is not in the correct format"},
-      {"static address without gateway", staticForm("192.168.1.20", "255.255.255.0", ""), F::Gateway,
-       "Gateway can not be empty"},
       {"gateway malformed", staticForm("192.168.1.20", "255.255.255.0", "192.168.1.x"), F::Gateway,
        "Gateway is not in the correct format"},
-      {"manual DNS without a server", manualDns("", ""), F::Dns1, "Preferred DNS can not be empty"},
-      {"DNS host name", manualDns("dns.example", ""), F::Dns1, "DNS is not in the correct format"},
+      {"manual DNS left empty", manualDns("", ""), F::None, "", "", "", "", "", ""},
+      {"a DNS host name is sent as typed", manualDns("dns.example", "8.8.8"), F::None, "", "", "", "", "dns.example",
+       "8.8.8"},
       {"DNS of 16 bytes", manualDns("1234567890123456", ""), F::Dns1, "DNS is too long"},
-      {"alternative DNS malformed", manualDns("8.8.8.8", "8.8.8"), F::Dns2, "DNS is not in the correct format"},
-      {"port 0", withPort(staticForm("192.168.1.20", "255.255.255.0", "192.168.1.1"), 0), F::Port,
-       "The port must be between 1 and 65535"},
+      {"alternative DNS of 16 bytes", manualDns("8.8.8.8", "1234567890123456"), F::Dns2, "DNS is too long"},
+      {"port 0 as the spin box shows it", withPort(staticForm("192.168.1.20", "255.255.255.0", "192.168.1.1"), 0),
+       F::None, "", "192.168.1.20", "255.255.255.0", "192.168.1.1", "", ""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,20 +124,13 @@ TEST(LanConfigurations, ValidOnesBecomeTheRecordInvalidOnesNameTheirField) {
     EXPECT_STREQ(r.dns_name2, c.dns2);
     EXPECT_EQ(r.port, uint32_t(c.form.port));
   }
-  // The port's edges.
-  for (int port : {1, 65535}) {
-    orva_getnetinfo_rsp r{};
-    EXPECT_TRUE(
-        lanSet::buildRecord(withPort(staticForm("1.2.3.4", "255.255.255.0", "1.2.3.1"), port), &r, nullptr, nullptr));
-    EXPECT_EQ(r.port, uint32_t(port));
-  }
 }
 
-TEST(ParameterPage, FlipValuesWithoutAChoiceShowNone) {
+TEST(ParameterPage, FlipValuesOutsideTheChoicesShowUpright) {
   const struct {
     unsigned value;
     int button;
-  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, -1}, {7, -1}, {0xffffffffu, -1}};
+  } cases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 0}, {7, 0}, {0xffffffffu, 0}};
   for (auto c : cases) EXPECT_EQ(someSettingCFG::flipButtonFor(c.value), c.button) << c.value;
 }
 

@@ -3,6 +3,8 @@
 // offscreen, no device.
 #include <gtest/gtest.h>
 
+#include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimeEdit>
@@ -92,12 +94,12 @@ TEST(PlanEntryDialog, EditedTimesReachTheCallerOnlyOnOk) {
 }
 
 TEST(PlanRow, TextsFollowTheValues) {
-  recordPlanPart row(0, 2, {5, 1, 9}, QTime(8, 0), QTime(18, 30), true, nullptr);
+  recordPlanPart row(0, {5, 1, 9}, QTime(8, 0), QTime(18, 30), true, nullptr);
   const QLocale sys = QLocale::system();
   EXPECT_EQ(row.timeText(), QStringLiteral("08:00:00 - 18:30:00"));
-  // Device order kept; a number outside 1..7 shows as nothing and adds no separator.
-  EXPECT_EQ(row.dayText(),
-            sys.dayName(5, QLocale::ShortFormat) + QLatin1Char(';') + sys.dayName(1, QLocale::ShortFormat));
+  // Device order kept; a number outside 1..7 has no name, its separator stays.
+  EXPECT_EQ(row.dayText(), sys.dayName(5, QLocale::ShortFormat) + QLatin1Char(';') +
+                               sys.dayName(1, QLocale::ShortFormat) + QLatin1Char(';'));
   row.updateTime(QTime(), QTime(1, 2, 3));
   EXPECT_EQ(row.timeText(), QStringLiteral(" - 01:02:03"));
   row.updateList({});
@@ -234,14 +236,40 @@ TEST(OsdPreview, DragTable) {
   }
 }
 
-// The device's name in the preview's name box and its tool tip is shown as written.
+// The device's name goes into the preview's name box as written, whatever its length, and
+// a long one leaves the box at the size the drag bounds count with.
 TEST(OsdPreview, TheDevicesNameIsShownAsWritten) {
-  const QString name = QStringLiteral("<i>G</i>&lt;");  // short: the box shows it whole
-  setosdtimeandname_xy preview(name, QStringLiteral("yyyy-mm-dd"), nullptr);
-  auto *label = preview.findChild<QLabel *>(QStringLiteral("label_4"));
-  ASSERT_NE(label, nullptr);
-  EXPECT_EQ(apptest::shownText(label->text(), label->textFormat()), name);
-  EXPECT_EQ(apptest::shownText(label->toolTip()), name);
+  for (const QString &name : {QStringLiteral("<i>G</i>&lt;"), QStringLiteral("Front door camera by the garden gate")}) {
+    setosdtimeandname_xy preview(name, QStringLiteral("yyyy-mm-dd"), nullptr);
+    auto *label = preview.findChild<QLabel *>(QStringLiteral("label_4"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(apptest::shownText(label->text(), label->textFormat()), name);
+    EXPECT_TRUE(label->toolTip().isEmpty());
+    EXPECT_EQ(preview.nameBox()->size(), QSize(141, 31));
+  }
+}
+
+// The boxes keep their white face and blue line under any window that opens the editor: the
+// work area styles frames of the same names with a border picture.
+TEST(OsdPreview, TheBoxesKeepTheirBorderUnderAStyledParent) {
+  QFrame host;
+  host.setObjectName(QStringLiteral("frame_2"));
+  host.setStyleSheet(
+      QStringLiteral("QFrame#frame_2{border-image:url(:/images/45_23.png);}"
+                     "QFrame#frame{border-image:url(:/images/45_23.png);}"));
+  setosdtimeandname_xy preview(QStringLiteral("Hall"), QStringLiteral("yyyy-mm-dd"), &host);
+  preview.NameCtrlShowOrHide_xy(true);
+  preview.TimeCtrlShowOrHide_xy(true);
+  host.resize(400, 220);
+  host.show();
+  const QImage shot = preview.grab().toImage();
+  for (QWidget *box : {preview.nameBox(), preview.timeBox()}) {
+    const QRect r(preview.area()->mapTo(&preview, box->pos()), box->size());
+    const int y = r.center().y();
+    EXPECT_EQ(shot.pixelColor(r.left(), y), QColor(0x36, 0x9E, 0xFF)) << box->objectName().toStdString();
+    EXPECT_EQ(shot.pixelColor(r.right(), y), QColor(0x36, 0x9E, 0xFF)) << box->objectName().toStdString();
+    EXPECT_EQ(shot.pixelColor(r.left() + 1, r.top() + 1), QColor(Qt::white)) << box->objectName().toStdString();
+  }
 }
 
 TEST(RecordChannel, OneRulePerDeviceType) {

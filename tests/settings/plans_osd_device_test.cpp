@@ -1,7 +1,6 @@
 // The OSD editors against orva-sim's camera, offscreen: the custom strings and undragged
 // positions kept, positions at 100 % and at the drag's edge, a date format the editor has
-// no row for, failures shown, and the compact form's custom strings up to the device's
-// limit.
+// no row for, failures shown, and the compact form's custom strings up to 45 bytes.
 #include "plans_world.h"
 
 using namespace planworld;
@@ -161,7 +160,7 @@ TEST_F(PlansWorld, OsdFailuresAreShown) {
   EXPECT_EQ(message, QStringLiteral("Failed to load osd settings"));
 }
 
-TEST_F(PlansWorld, CompactOsdFormTakesCustomStringsUpToTheDevicesLimit) {
+TEST_F(PlansWorld, CompactOsdFormTakesCustomStringsUpTo45Bytes) {
   call("camera.store", {{"osd", QJsonObject{{"chan_name_show", 1},
                                             {"show_name_x", 10},
                                             {"show_name_y", 20},
@@ -190,8 +189,9 @@ TEST_F(PlansWorld, CompactOsdFormTakesCustomStringsUpToTheDevicesLimit) {
   } cases[] = {
       {"14 three-byte characters and two letters: 44 bytes", QString::fromUtf8("一二三四五六七八九十一二三四") + "ab",
        true},
-      {"15 three-byte characters: 45 bytes", QString::fromUtf8("一二三四五六七八九十一二三四五"), false},
-      {"45 letters", QString(45, QLatin1Char('x')), false},
+      {"15 three-byte characters: 45 bytes", QString::fromUtf8("一二三四五六七八九十一二三四五"), true},
+      {"16 three-byte characters: 48 bytes", QString::fromUtf8("一二三四五六七八九十一二三四五六"), false},
+      {"46 letters", QString(46, QLatin1Char('x')), false},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);

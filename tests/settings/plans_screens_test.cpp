@@ -23,6 +23,8 @@
 #include "screenshotkit.h"
 #include "settings/osd/setosddialog.h"
 #include "settings/osd/setosddlg.h"
+#include "settings/configdevicedialog2.h"
+#include "settings/somesettingcfg.h"
 #include "settings/plans/addrecordplandialog.h"
 #include "settings/plans/setrecordplandialog.h"
 #include "simprocess.h"
@@ -73,7 +75,9 @@ TEST_P(PlanScreens, PlanEditorEntryAndOsd) {
                                              .toStdString())
                     .ok);
     {
-      setRecordPlanDialog d(dev, nullptr);
+      configDeviceDialog2 host(dev, nullptr);
+      QWidget *page = host.findChild<someSettingCFG *>();
+      setRecordPlanDialog d(dev, page);
       d.move(40, 40);
       d.show();
       ASSERT_TRUE(apptest::waitFor([&] { return d.isLoaded(); }));
@@ -83,9 +87,11 @@ TEST_P(PlanScreens, PlanEditorEntryAndOsd) {
       checkTexts(&d, shot);
     }
     {
+      configDeviceDialog2 host(dev, nullptr);
+      QWidget *page = host.findChild<someSettingCFG *>();
       QList<int> days{1, 3, 5};
       QTime start(8, 0), end(18, 30);
-      addRecordPlanDialog d(days, start, end, nullptr);
+      addRecordPlanDialog d(days, start, end, page);
       d.move(40, 40);
       d.show();
       const QImage shot = shoot(&d);
@@ -93,7 +99,9 @@ TEST_P(PlanScreens, PlanEditorEntryAndOsd) {
       checkTexts(&d, shot);
     }
     {
-      setosddlg d(dev, nullptr);
+      configDeviceDialog2 host(dev, nullptr);
+      QWidget *page = host.findChild<someSettingCFG *>();
+      setosddlg d(dev, page);
       d.move(40, 40);
       d.show();
       ASSERT_TRUE(apptest::waitFor([&] { return d.loads() > 0; }));

@@ -92,21 +92,27 @@ class PlansWorld : public ::testing::Test {
     orvatest::camworld::Options w;
     w.camera = {160, 120, 5, 5};
     w.recorder = {160, 120, 5, 5, 4};
+    w.extra = simExtra;
     sim = std::make_unique<orvatest::SimProcess>(orvatest::camworld::options(w));
     ASSERT_TRUE(sim->start()) << sim->error() << "\n" << sim->output();
     ASSERT_EQ(COrvaLIB_OrvaVideoInit(), 0);
     hub = std::make_unique<camsData>(nullptr, false);
     hub->m_picturePath = dir.filePath(QStringLiteral("pictures"));
     hub->m_videoPath = dir.filePath(QStringLiteral("videos"));
+    ASSERT_NO_FATAL_FAILURE(loginCamera());
+    QObject::connect(&handles, &globalData::handleReleased, [this](void *h) {
+      if (dev && h == dev->m_handle) ++released;
+    });
+  }
+
+  // The camera on the LAN road, logged in.
+  void loginCamera() {
     dev = hub->getDevice(QString::fromLatin1(kId), QString(), 1, 1, QString::fromLatin1(orvatest::camworld::kHost),
                          kPort);
     dev->m_likeName = QStringLiteral("Front Door");
     ASSERT_TRUE(dev->login(QString::fromLatin1(orvatest::camworld::kUser),
                            QString::fromLatin1(orvatest::camworld::kPass), nullptr, false));
     ASSERT_NE(dev->m_handle, nullptr);
-    QObject::connect(&handles, &globalData::handleReleased, [this](void *h) {
-      if (h == dev->m_handle) ++released;
-    });
   }
 
   void TearDown() override {
@@ -159,6 +165,7 @@ class PlansWorld : public ::testing::Test {
     apptest::mouse(row, QEvent::MouseButtonDblClick, QPoint(10, 10), Qt::LeftButton, Qt::LeftButton);
   }
 
+  std::vector<std::string> simExtra;  // more orva-sim arguments, set before SetUp
   QTemporaryDir dir;
   globalData handles;
   std::unique_ptr<orvatest::SimProcess> sim;

@@ -1,5 +1,5 @@
-// The device settings shell against orva-sim: the security page's round trip (values the
-// form cannot show kept), the cloud alarm-storage dialog, renaming LAN and account devices,
+// The device settings shell against orva-sim: the security page's round trip (levels it
+// has no button for shown as Close), the cloud alarm-storage dialog, renaming LAN and account devices,
 // the notification switch against the cloud's service list, the four-page dialog, the
 // device use the dialogs hold, and a session dropped under a busy dialog and a page dialog.
 #include <QActionGroup>
@@ -22,6 +22,7 @@
 #include <QToolButton>
 
 #include "settings/configdevicedialog.h"
+#include "core/kit/windowchrome.h"
 #include "settings/configdevicedialog2.h"
 #include "settings/devicerename.h"
 #include "settings/securityset.h"
@@ -61,7 +62,7 @@ class Shell : public World {
 
 // ---- the security page ----
 
-TEST_F(Shell, SecurityPageRoundTripsTheAlarmRecordKeepingWhatItCannotShow) {
+TEST_F(Shell, SecurityPageRoundTripsTheAlarmRecord) {
   struct Case {
     const char *what;
     std::vector<long long> device;  // what the camera keeps before
@@ -77,20 +78,8 @@ TEST_F(Shell, SecurityPageRoundTripsTheAlarmRecordKeepingWhatItCannotShow) {
        -1,
        -1,
        {0, 3, 4294967295LL, 0, 123456, 5}},
-      {"levels the form has no button for show none and are kept",
-       {4, 9, 1, 2, 3, 4},
-       -1,
-       -1,
-       -1,
-       -1,
-       {4, 9, 1, 2, 3, 4}},
-      {"an unknown level is replaced only when the user picks one",
-       {7, 2, 11, 12, 13, 14},
-       -1,
-       2,
-       1,
-       -1,
-       {1, 2, 11, 12, 13, 14}},
+      {"levels of 4 or more show Close and save as 0", {4, 9, 1, 2, 3, 4}, 0, 0, -1, -1, {0, 0, 1, 2, 3, 4}},
+      {"a level shown as Close takes the user's pick", {7, 2, 11, 12, 13, 14}, 0, 2, 1, -1, {1, 2, 11, 12, 13, 14}},
   };
   orvaDevice *d = camera(true);
   ASSERT_TRUE(d->m_connected);
@@ -192,8 +181,9 @@ TEST_F(Shell, AlarmStorageDialogReadsAndWritesTheCloudsPeriod) {
   } cases[] = {
       {"30 days shown, OK at once sends nothing", 3, "", 3, true, -1, "", 1, 0, 3},
       {"180 days is sent as code 7", 0, "", 0, true, 7, "", 1, 1, 7},
-      {"a code without a button shows none and is kept", 9, "", -1, true, -1, "", 1, 0, 9},
-      {"a code without a button is replaced when the user picks", 9, "", -1, true, 0, "", 1, 1, 0},
+      {"0 shows Close, OK sends nothing", 0, "", 0, true, -1, "", 1, 0, 0},
+      {"a code of 8 or more shows Close, OK sends 0", 9, "", 0, true, -1, "", 1, 1, 0},
+      {"a code of 8 or more is replaced by the user's pick", 9, "", 0, true, 2, "", 1, 1, 2},
       {"no service (209): Close, read-only, nothing sent", 5, R"({"mode":"code","code":209,"cmd":"RecordGet"})", 0,
        false, -1, "", 1, 0, 5},
       {"another read failure: message and the dialog closes", 2, R"({"mode":"code","code":2,"cmd":"RecordGet"})", 0,
@@ -223,7 +213,7 @@ TEST_F(Shell, AlarmStorageDialogReadsAndWritesTheCloudsPeriod) {
     const std::vector<SimJson> sets = requests("RecordSet");
     EXPECT_EQ(int(sets.size()), c.sets) << c.what;
     if (!sets.empty()) {
-      EXPECT_EQ(sets.front()["request.body.total_days"].integer(), c.pick) << c.what;
+      EXPECT_EQ(sets.front()["request.body.total_days"].integer(), c.pick >= 0 ? c.pick : c.shown) << c.what;
     }
     EXPECT_EQ(sim.call("cloud.device", "{\"device_id\":" + jsonQuote(id) + "}").num("device.total_days"), c.storedAfter)
         << c.what;
@@ -259,20 +249,31 @@ TEST_F(Shell, RenameLanAndAccountDevices) {
     const char *what;
     const char *id;
     bool lan;
+    bool folder;  // a LAN device's folder is there (its picture was kept once)
     std::vector<std::optional<QString>> answers;
     QString name;     // the device's name afterwards
     std::string box;  // the last message ("" none)
     int edits;        // "UserDeviceEdit" requests
   } cases[] = {
-      {"a LAN device: its name file, the folder made",
+      {"a LAN device: its name file",
        "LANREN1",
+       true,
        true,
        {QStringLiteral("Hall <b>&")},
        QStringLiteral("Hall <b>&"),
        "",
        0},
+      {"a LAN device without its folder: refused, the name stays",
+       "LANREN5",
+       true,
+       false,
+       {QStringLiteral("Shed")},
+       QStringLiteral("127.0.0.1"),
+       "Failed to set device name",
+       0},
       {"a LAN id that climbs out stays inside the data folder",
        "../../escape",
+       true,
        true,
        {QStringLiteral("Shed")},
        QStringLiteral("Shed"),
@@ -281,13 +282,15 @@ TEST_F(Shell, RenameLanAndAccountDevices) {
       {"an empty name is refused and asked again",
        "LANREN2",
        true,
+       true,
        {QString(), QStringLiteral("Porch 2")},
        QStringLiteral("Porch 2"),
        "Name can not be empty!",
        0},
-      {"cancel changes nothing", "LANREN3", true, {std::nullopt}, QStringLiteral("127.0.0.1"), "", 0},
+      {"cancel changes nothing", "LANREN3", true, true, {std::nullopt}, QStringLiteral("127.0.0.1"), "", 0},
       {"an account device: the cloud's name",
        "ORVREN1",
+       false,
        false,
        {QStringLiteral("客厅 camera")},
        QStringLiteral("客厅 camera"),
@@ -295,6 +298,7 @@ TEST_F(Shell, RenameLanAndAccountDevices) {
        1},
       {"the cloud refuses: the name stays",
        "ORVTHEIRS",
+       false,
        false,
        {QStringLiteral("Mine now")},
        QStringLiteral("Porch"),
@@ -313,6 +317,9 @@ TEST_F(Shell, RenameLanAndAccountDevices) {
     }
     const QString folder = d->deviceFolder();
     QDir(folder).removeRecursively();
+    if (c.folder) {
+      ASSERT_TRUE(QDir().mkpath(folder)) << c.what;
+    }
     clearRequests();
     answers.boxes.clear();
     answers.answers.assign(c.answers.begin(), c.answers.end());
@@ -322,13 +329,14 @@ TEST_F(Shell, RenameLanAndAccountDevices) {
     EXPECT_EQ(answers.boxes.empty() ? std::string() : answers.boxes.back().toStdString(), c.box) << c.what;
     EXPECT_EQ(int(requests("UserDeviceEdit").size()), c.edits) << c.what;
     if (c.lan) {
+      EXPECT_EQ(localNameFile(d->m_devID), folder + QStringLiteral("/info.text")) << c.what;
       EXPECT_TRUE(QDir(folder).canonicalPath().startsWith(QDir(hub.getAppDataPath()).canonicalPath()) ||
                   !QDir(folder).exists())
           << c.what;
-      EXPECT_EQ(nameFile(folder), c.answers.back() ? c.name : QStringLiteral("<none>")) << c.what;
-      if (c.answers.back()) {
+      EXPECT_EQ(QDir(folder).exists(), c.folder) << c.what << ": the folder is never made here";
+      EXPECT_EQ(nameFile(folder), c.answers.back() && c.folder ? c.name : QStringLiteral("<none>")) << c.what;
+      if (c.answers.back() && c.folder) {
         // What the program keeps about a device is the owner's alone, whatever the umask.
-        EXPECT_EQ(int(QFileInfo(folder).permissions() & 0x7777), 0x7700) << c.what;
         EXPECT_EQ(int(QFile(folder + QStringLiteral("/info.text")).permissions() & 0x7777), 0x6600) << c.what;
       }
     } else if (c.edits) {
@@ -336,11 +344,11 @@ TEST_F(Shell, RenameLanAndAccountDevices) {
                 *c.answers.back())
           << c.what;
     }
-    // The link shows the name as text, inside a closed anchor.
+    // The link shows the name as text, inside the anchor.
     QTextDocument doc;
     doc.setHtml(dialog.form()->label_4->text());
     EXPECT_EQ(doc.toPlainText(), d->m_likeName) << c.what;
-    EXPECT_TRUE(dialog.form()->label_4->text().endsWith(QStringLiteral("</a>"))) << c.what;
+    EXPECT_TRUE(dialog.form()->label_4->text().startsWith(QStringLiteral("<a href=\"Retrieve password\">"))) << c.what;
     hub.freeDevice(d);
   }
   EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"ORVREN1"})").str("device.like_name"), "客厅 camera");
@@ -457,6 +465,15 @@ TEST_F(Shell, TheDialogsHoldOneUseAndShowTheirPages) {
     f->toolButton_2->click();
     EXPECT_EQ(f->stackedWidget->currentIndex(), 0);
     EXPECT_TRUE(qobject_cast<storageCfG *>(f->stackedWidget->widget(2)));
+    // The close button lights up under the pointer and goes back when it leaves.
+    auto picture = [&] { return f->toolButton_close->icon().pixmap(16).toImage(); };
+    const QImage still = picture();
+    for (QEvent::Type type : {QEvent::Enter, QEvent::Leave}) {
+      QEvent e(type);
+      QApplication::sendEvent(f->toolButton_close, &e);
+      EXPECT_EQ(picture(), closeButtonPicture(type == QEvent::Enter).pixmap(16).toImage()) << int(type);
+    }
+    EXPECT_EQ(picture(), still);
   }
   {
     configDeviceDialog dialog(d, &window);
@@ -476,38 +493,48 @@ TEST_F(Shell, TheDialogsHoldOneUseAndShowTheirPages) {
   EXPECT_EQ(hub.deviceCount(), 0) << "registry counts back to zero";
 }
 
-TEST_F(Shell, TheBasicPageRenamesLanDevicesLocallyAndAccountDevicesInTheCloud) {
+// The basic page sends any answer for any device to the cloud: an empty one and a LAN
+// device's alike (the cloud refuses both), and never writes the local name file.
+TEST_F(Shell, TheBasicPageRenamesEveryDeviceInTheCloud) {
   struct Case {
     const char *what;
     bool lan;
-    std::vector<std::optional<QString>> answers;
-    int edits;
+    std::optional<QString> answer;
+    QString name;  // the device's name afterwards
     std::string box;
+    int edits;
   } cases[] = {
-      {"a LAN device never goes to the cloud", true, {QStringLiteral("Garage")}, 0, ""},
-      {"an empty name never goes to the cloud",
-       false,
-       {QString(), QStringLiteral("Garage")},
-       1,
-       "Name can not be empty!"},
+      {"an account device", false, QStringLiteral("Garage"), QStringLiteral("Garage"), "", 1},
+      {"an empty answer goes to the cloud", false, QString(), QStringLiteral("Porch"), "Failed to set device name", 1},
+      {"a LAN device goes to the cloud too", true, QStringLiteral("Shed"), QStringLiteral("127.0.0.1"),
+       "Failed to set device name", 1},
+      {"cancel sends nothing", false, std::nullopt, QStringLiteral("Porch"), "", 0},
   };
   for (const Case &c : cases) {
     orvaDevice *d = c.lan ? hub.getDevice(QStringLiteral("LANBASIC"), QString(), 1, 1, QStringLiteral("127.0.0.1"), 9)
                           : accountDevice("ORVBASIC");
+    const QString folder = d->deviceFolder();
+    if (c.lan) {
+      ASSERT_TRUE(QDir().mkpath(folder));
+    }
     clearRequests();
     answers.boxes.clear();
-    answers.answers.assign(c.answers.begin(), c.answers.end());
+    answers.answers.assign({c.answer});
     configDeviceDialog dialog(d, &window);
     auto *page = dialog.findChild<basicInfoConfig *>();
     ASSERT_TRUE(page);
     page->form()->toolButton->click();
-    EXPECT_EQ(d->m_likeName, QStringLiteral("Garage")) << c.what;
-    EXPECT_EQ(page->form()->lineEdit->text(), QStringLiteral("Garage")) << c.what;
-    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("label"))->text(), QStringLiteral("Garage")) << c.what;
-    EXPECT_EQ(int(requests("UserDeviceEdit").size()), c.edits) << c.what;
+    EXPECT_EQ(d->m_likeName, c.name) << c.what;
+    EXPECT_EQ(page->form()->lineEdit->text(), c.name) << c.what;
+    EXPECT_EQ(dialog.findChild<QLabel *>(QStringLiteral("label"))->text(), c.name) << c.what;
+    const std::vector<SimJson> edits = requests("UserDeviceEdit");
+    ASSERT_EQ(int(edits.size()), c.edits) << c.what;
+    if (!edits.empty()) {
+      EXPECT_EQ(QString::fromStdString(edits.front()["request.body.like_name"].str()), *c.answer) << c.what;
+    }
     EXPECT_EQ(answers.boxes.empty() ? std::string() : answers.boxes.back().toStdString(), c.box) << c.what;
     if (c.lan) {
-      EXPECT_EQ(nameFile(d->deviceFolder()), QStringLiteral("Garage"));
+      EXPECT_EQ(nameFile(folder), QStringLiteral("<none>")) << c.what;
     }
     hub.freeDevice(d);
   }
@@ -603,7 +630,7 @@ TEST(CloseModals, EndsEveryWindowAboveAndIsBounded) {
 
 // ---- a dropped session ----
 
-TEST_F(Shell, ADroppedSessionClosesEverythingAndSaysSoOnce) {
+TEST_F(Shell, ADroppedSessionSaysSoAndClosesTheDialog) {
   for (bool fourPage : {false, true}) {
     SCOPED_TRACE(fourPage ? "four-page dialog" : "settings dialog");
     ok("cloud.add_device", "{\"device_id\":" + jsonQuote(kCamera) + ",\"owner_name\":" + jsonQuote(kUser) + "}");
@@ -614,6 +641,7 @@ TEST_F(Shell, ADroppedSessionClosesEverythingAndSaysSoOnce) {
     answers.boxes.clear();
     QPointer<QThread> hanging;
     bool dropped = false;
+    bool stayed = false;  // the storage dialog was still open after the message
     int result = -2;
     {
       std::unique_ptr<QDialog> dialog(fourPage ? static_cast<QDialog *>(new configDeviceDialog(d, &window))
@@ -623,7 +651,15 @@ TEST_F(Shell, ADroppedSessionClosesEverythingAndSaysSoOnce) {
       ASSERT_TRUE(storage);
       QTimer step;
       QObject::connect(&step, &QTimer::timeout, [&] {
-        if (dropped) return;
+        if (dropped) {
+          // The four-page dialog leaves what is open above it: the user closes it.
+          auto *sub = dialog->findChild<AlarmStorageServiceCFG *>();
+          if (!answers.boxes.empty() && sub && QApplication::activeModalWidget() == sub) {
+            stayed = true;
+            sub->reject();
+          }
+          return;
+        }
         auto *sub = dialog->findChild<AlarmStorageServiceCFG *>();
         if (!sub) {
           // Once the dialog and its security page settled, open the storage dialog over it.
@@ -642,6 +678,7 @@ TEST_F(Shell, ADroppedSessionClosesEverythingAndSaysSoOnce) {
       result = dialog->exec();
       step.stop();
       EXPECT_TRUE(dropped);
+      EXPECT_EQ(stayed, fourPage) << "only the settings dialog closes what is open above it";
       EXPECT_FALSE(dialog->findChild<AlarmStorageServiceCFG *>()) << "the storage dialog went";
     }
     EXPECT_EQ(result, QDialog::Rejected);
@@ -649,10 +686,10 @@ TEST_F(Shell, ADroppedSessionClosesEverythingAndSaysSoOnce) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(hub.deviceUseCount(d), 1) << "the dialog let its use go";
     // The cloud read that was cut off ends on its own and cleans up after itself.
-    EXPECT_TRUE(apptest::waitFor([&] { return hanging.isNull(); }, 15000));
+    EXPECT_TRUE(apptest::waitFor([&] { return hanging.isNull(); }, orvatest::kHangMs));
     clearCloudFaults();
     hub.freeDevice(d);
-    EXPECT_TRUE(apptest::waitFor([&] { return hub.deviceCount() == 0; }));
+    EXPECT_TRUE(apptest::waitFor([&] { return hub.deviceCount() == 0; }, orvatest::kHangMs));
   }
 }
 

@@ -3,9 +3,13 @@
 // page saves to the camera, the name link renames the device, and a dropped session closes
 // the dialog with one message. Screenshots in English and Chinese go to
 // <build>/test-artifacts/settings/shell/.
+#include <QCoreApplication>
+#include <QDir>
 #include <QJsonArray>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include "core/startup/appinfo.h"
 #include "core/startup/appsettings.h"
 #include "lanworld.h"
 #include "programfixture.h"
@@ -23,6 +27,16 @@ const language kEnglish{"en", settingsKey::EnglishValue, "Save Success", "The de
 const language kChinese{"zh", settingsKey::ChineseValue, "保存成功", "设备已离线"};
 
 void PrintTo(const language &l, std::ostream *os) { *os << l.name; }
+
+// A device's folder under the program's data folder (the program runs with this process's
+// home).
+QString programDeviceFolder(const char *id) {
+  const QString mine = QCoreApplication::applicationName();
+  QCoreApplication::setApplicationName(QString::fromLatin1(orva::app::kDisplayName));
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  QCoreApplication::setApplicationName(mine);
+  return QStringLiteral("%1/Devices/%2").arg(data, QLatin1String(id));
+}
 
 class SettingsE2e : public e2e::ProgramTest<language> {
  protected:
@@ -64,19 +78,18 @@ TEST_P(SettingsE2e, SecurityRenameAndADroppedSession) {
   EXPECT_EQ(alarm(0), 3);
   for (int i = 0; i < 4; ++i) EXPECT_EQ(alarm(i + 2), tags[i]);
 
-  // The name link renames the LAN device.
+  // The name link renames the LAN device; its name is kept in the device's folder, which a
+  // live view of the camera leaves behind.
+  ASSERT_TRUE(QDir().mkpath(programDeviceFolder("LANCAM1")));
   ASSERT_TRUE(
       ProgramDriver::waitFor([&] { return app.windows().value("modal_class").toString() == "configDeviceDialog2"; }));
   ASSERT_TRUE(app.click("configDeviceDialog2", "label_4"));
-  ASSERT_TRUE(app.waitModal("getImputStringDialog"));
+  ASSERT_TRUE(app.waitModal("myInputDialog"));
   ASSERT_TRUE(app.call({{"cmd", "set_text"}, {"window", "@modal"}, {"class", "QLineEdit"}, {"text", "Front <door>"}})
                   .value("ok")
                   .toBool());
   app.screenshot(shot("rename"));
-  ASSERT_TRUE(app.call({{"cmd", "invoke"},
-                        {"window", "@modal"},
-                        {"class", "getImputStringDialog"},
-                        {"method", "on_pushButton_clicked"}})
+  ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"window", "@modal"}, {"class", "myInputDialog"}, {"method", "accept"}})
                   .value("ok")
                   .toBool());
   ASSERT_TRUE(ProgramDriver::waitFor([&] {

@@ -25,7 +25,12 @@ CheckCam::CheckCam(orvavideo *handle, QString user, QString password, orvaDevice
 }
 
 CheckCam::~CheckCam() {
-  m_thread->wait();
+  // A login still running is not waited for: it passes to the device, which waits for its
+  // login threads before it goes, and deletes itself when it ends.
+  if (m_thread->isRunning() && m_device) {
+    disconnect(m_thread, nullptr, this, nullptr);
+    m_device->adoptLogin(m_thread);
+  }
   delete ui;
 }
 

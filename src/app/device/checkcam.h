@@ -1,7 +1,8 @@
 // A small dialog that runs one login of a device and closes when it ended (accepted), or
 // when the user cancels (rejected, when cancelling is allowed); its close button does
 // nothing. Nothing in the program opens it today. GUI thread; the login runs on a
-// connectThread owned by the dialog (waited for when the dialog goes).
+// connectThread owned by the dialog; one still running when the dialog goes passes to the
+// device.
 #pragma once
 
 #include <QDialog>

@@ -73,9 +73,6 @@ void adddevice::onSearchFinished() {
   // their cards are made a slice at a time, and their states are asked for once all are up.
   const QList<deviceInfo> results = m_thread->results;
   for (const deviceInfo &d : results) m_ids.append(d.deviceId);
-  // Product pages of an earlier search are no longer wanted.
-  releaseWhenDone(m_factory, this);
-  m_factory.clear();
   discovery::buildCards(
       results, &m_cards,
       [this](const QString &id) {
@@ -99,47 +96,45 @@ bool adddevice::isBuilding() const { return m_build && !m_build->isDone(); }
 void adddevice::onStateFinished() {
   auto *state = qobject_cast<getDeviceStateThread *>(sender());
   if (!state) return;
-  discovery::applyStates(state->m_added, m_cards);
+  if (state->m_ok) discovery::applyStates(state->records(), m_cards);
   ++m_stateResults;
   state->deleteLater();
-  // Only the state of the current search starts its product pages.
-  if (state->m_ids == m_ids.mid(0, discovery::kMaxIds)) {
-    m_productsDue = true;
-    QTimer::singleShot(1, this, &adddevice::RunNextThread);
-  }
+  m_productsDue = true;
+  QTimer::singleShot(1, this, &adddevice::RunNextThread);
 }
 
 void adddevice::RunNextThread() {
   m_productsDue = false;
-  if (m_ids.isEmpty()) return;
   auto *t = new getFactoryThread(m_ids, this);
-  releaseWhenDone(m_factory, this);  // a replaced one, finished or not, goes by itself
+  // A replaced worker, finished or not, ends and goes by itself; it reaches nothing here.
+  releaseWhenDone(m_factory, this);
   m_factory = t;
   connect(t, &QThread::finished, this, &adddevice::onFactoryThreadFinished);
   t->start(QThread::InheritPriority);
 }
 
 void adddevice::onFactoryThreadFinished() {
-  auto *t = qobject_cast<getFactoryThread *>(sender());
-  if (!t) return;
-  if (t != m_factory) {  // replaced meanwhile: its pages are not wanted
-    t->deleteLater();
-    return;
-  }
+  getFactoryThread *t = m_factory;
+  // The held worker's own end only: a replaced one's late finish reads nothing of it.
+  if (!t || sender() != t || t->isRunning()) return;
   ++m_productPages;
-  for (const ProductInf &p : qAsConst(t->m_products)) {
-    if (localSearchResultWidget *card = m_cards.value(text(p.device_id, sizeof p.device_id)))
-      card->setCodeAndFactory(text(p.product_code, sizeof p.product_code), text(p.fac_name, sizeof p.fac_name));
+  if (t->m_ok) {
+    for (const ProductInf &p : t->records()) {
+      if (localSearchResultWidget *card = m_cards.value(text(p.device_id, sizeof p.device_id)))
+        card->setCodeAndFactory(text(p.product_code, sizeof p.product_code), text(p.fac_name, sizeof p.fac_name));
+    }
   }
-  if (t->hasNextPage()) {
-    QPointer<getFactoryThread> next(t);
-    QTimer::singleShot(1, this, [this, next] {
-      if (next && next == m_factory && !next->isRunning()) next->start(QThread::InheritPriority);
-    });
+  if (t->m_page * discovery::kProductPageSize < t->m_total) {
+    COrvaFreeDeviceProductInfo(&t->m_productList);
+    QTimer::singleShot(1, this, &adddevice::RunFactoryThreadAgain);
     return;
   }
   m_factory.clear();
   t->deleteLater();
+}
+
+void adddevice::RunFactoryThreadAgain() {
+  if (m_factory && !m_factory->isRunning()) m_factory->start(QThread::InheritPriority);
 }
 
 void adddevice::onNeedAdd() {
@@ -196,7 +191,7 @@ void adddevice::changPageAdd(const QString &deviceId) {
     return;
   }
   const QString name = ui->lineEdit->text();
-  if (name.trimmed().isEmpty()) {
+  if (name.isEmpty()) {
     myMessageBox::information(this, tr("Tip"), tr("Please enter the device name!"));
     return;
   }
@@ -207,13 +202,14 @@ void adddevice::changPageAdd(const QString &deviceId) {
   m_added = true;
   myMessageBox::information(this, tr("Tip"), tr("Success Add!"));
   showResults();
-  if (localSearchResultWidget *card = m_cards.value(deviceId)) card->SetAddButCtrl();
+  // A new search may have replaced the card meanwhile.
+  if (m_currentCard) m_currentCard->SetAddButCtrl();
 }
 
 void adddevice::changPageAddWrite() {
   const QString name = ui->lineEdit->text();
-  const QString id = ui->lineEdit_2->text().trimmed();
-  if (name.trimmed().isEmpty()) {
+  const QString id = ui->lineEdit_2->text();
+  if (name.isEmpty()) {
     myMessageBox::information(this, tr("Tip"), tr("Please enter the device name!"));
     return;
   }
@@ -227,26 +223,12 @@ void adddevice::changPageAddWrite() {
   }
   m_added = true;
   myMessageBox::information(this, tr("Tip"), tr("Success Add!"));
-  if (localSearchResultWidget *card = m_cards.value(id)) card->SetAddButCtrl();
-}
-
-void adddevice::closeWithReload() {
-  if (m_added && !m_reloadSent) {
-    m_reloadSent = true;
-    emit needUpdataMyDevList();
-  }
-  m_ids.clear();
 }
 
 void adddevice::on_toolButton_clicked() {
-  closeWithReload();
+  if (m_added) emit needUpdataMyDevList();
+  m_ids.clear();
   close();
-}
-
-void adddevice::reject() {
-  // Esc closes the dialog as well; the opener still learns of the devices added.
-  closeWithReload();
-  QDialog::reject();
 }
 
 void adddevice::ctrlShowSet(bool hover) { ui->toolButton->setIcon(closeButtonPicture(hover)); }

@@ -1,8 +1,8 @@
 // The "Add Device" dialog of the work area: searches the LAN when it opens, shows each
 // device found as a card with its cloud state and, page by page, its product code and maker,
 // and binds a device to the account from an online, unbound card or from a typed id.
-// Closing it (close button or Esc) after at least one add asks the opener, once, to reload
-// the own device list.
+// Closing it by its close button after at least one add asks the opener to reload the own
+// device list (Esc closes it the plain dialog way).
 #pragma once
 
 #include <QDialog>
@@ -43,9 +43,6 @@ class adddevice : public QDialog {
  signals:
   void needUpdataMyDevList();
 
- public slots:
-  void reject() override;
-
  private slots:
   void localSearch();
   void onSearchFinished();
@@ -58,6 +55,7 @@ class adddevice : public QDialog {
   void on_toolButton_4_clicked();
   void onFactoryThreadFinished();
   void RunNextThread();
+  void RunFactoryThreadAgain();
 
  protected:
   void mousePressEvent(QMouseEvent *event) override;
@@ -71,7 +69,6 @@ class adddevice : public QDialog {
   void changPageAddWrite();
   // Binds one device behind the busy overlay; true on success.
   bool bind(const QString &deviceId, const QString &name);
-  void closeWithReload();
   // The close button's picture, crossed while the pointer is over it.
   void ctrlShowSet(bool hover);
 
@@ -89,11 +86,9 @@ class adddevice : public QDialog {
   // Looked up by id: the card may be gone with a new search.
   QPointer<localSearchResultWidget> m_currentCard;
   bool m_added = false;
-  bool m_reloadSent = false;
   bool m_currentOnline = false;
   QStringList m_ids;
-  // The product worker whose pages are wanted; an earlier one that finishes late is only
-  // deleted.
+  // The product worker held (null when none); a replaced one ends and goes by itself.
   QPointer<getFactoryThread> m_factory;
   bool m_productsDue = false;  // product pages scheduled, worker not made yet
   int m_productPages = 0;

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "discovery/localsearchresultwidget.h"
+#include "discovery/getdevicestatethread.h"
 #include "discovery/productinfoloader.h"
 #include "ui_devbasicinfo.h"
 
@@ -54,10 +55,34 @@ void DevBasicInfo::UserNameDeal(QString name) {
 int DevBasicInfo::productResults() const { return m_products->results(); }
 bool DevBasicInfo::logoShown() const { return m_products->logoShown(); }
 
-void DevBasicInfo::showEvent(QShowEvent *event) {
-  myBaseDialog::showEvent(event);
-  // One look-up per dialog: showing it again does not ask the cloud again.
+void DevBasicInfo::showEvent(QShowEvent *) {
+  // Every show asks the cloud once more, after the dialog is on screen.
   QTimer::singleShot(0, this, &DevBasicInfo::loadData);
 }
 
-void DevBasicInfo::loadData() { m_products->start(); }
+void DevBasicInfo::loadData() {
+  getFactoryThread *t = m_products->newWorker();
+  connect(t, &QThread::finished, this, &DevBasicInfo::onThreadFinished);
+  t->start(QThread::InheritPriority);
+}
+
+void DevBasicInfo::onThreadFinished() {
+  auto *t = qobject_cast<getFactoryThread *>(sender());
+  if (!t) return;
+  if (QNetworkReply *reply = m_products->takeResult(t)) {
+    connect(reply, &QNetworkReply::finished, this, &DevBasicInfo::onReplyFinished);
+    connect(reply, &QNetworkReply::errorOccurred, this, &DevBasicInfo::onError);
+  }
+  t->deleteLater();
+}
+
+void DevBasicInfo::onReplyFinished() {
+  auto *reply = qobject_cast<QNetworkReply *>(sender());
+  if (!reply) return;
+  m_products->showLogo(reply);
+  reply->deleteLater();
+}
+
+void DevBasicInfo::onError(QNetworkReply::NetworkError) {
+  if (auto *reply = qobject_cast<QNetworkReply *>(sender())) reply->close();
+}

@@ -4,6 +4,8 @@
 // cloud. Nothing in it can be edited; it opens no device session.
 #pragma once
 
+#include <QNetworkReply>
+
 #include "core/kit/mybasedialog.h"
 
 class productInfoLoader;
@@ -31,6 +33,9 @@ class DevBasicInfo : public myBaseDialog {
 
  private slots:
   void loadData();
+  void onThreadFinished();
+  void onReplyFinished();
+  void onError(QNetworkReply::NetworkError code);
 
  private:
   Ui::DevBasicInfo *ui;

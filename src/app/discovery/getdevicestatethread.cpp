@@ -70,13 +70,6 @@ class IdArray {
   std::vector<const char *> ptrs_;
 };
 
-template <typename Record>
-void copyRecords(InfList *list, QVector<Record> *out) {
-  if (!list) return;
-  const Record *r = ORVA_INFLIST_RECORDS(list, Record);
-  for (int i = 0; i < list->num; ++i) out->append(r[i]);
-}
-
 QStringList firstIds(const QStringList &ids) { return ids.mid(0, kMaxIds); }
 
 }  // namespace
@@ -87,51 +80,100 @@ using namespace discovery;
 getDeviceStateThread::getDeviceStateThread(const QStringList &ids, QObject *parent)
     : QThread(parent), m_ids(firstIds(ids)) {}
 
-getDeviceStateThread::~getDeviceStateThread() { wait(); }
+getDeviceStateThread::~getDeviceStateThread() { FreeListDev(); }
+
+void getDeviceStateThread::FreeListDev() {
+  wait();
+  if (!m_ok) return;
+  COrvaFreeDeviceCheckIsAdded(&m_addedList);
+  for (InfList *&b : m_moreAdded) COrvaFreeDeviceCheckIsAdded(&b);
+  m_moreAdded.clear();
+}
+
+QVector<DevAddedInf> getDeviceStateThread::records() const {
+  QVector<DevAddedInf> out;
+  appendRecords(m_addedList, &out);
+  for (const InfList *b : m_moreAdded) appendRecords(b, &out);
+  return out;
+}
 
 void getDeviceStateThread::run() {
-  m_added.clear();
-  m_ok = true;
+  // The ids go in requests the cloud takes whole (its request text and record block are
+  // bounded); all of them must succeed for the run to count.
+  QList<QStringList> chunks = requestChunks(m_ids);
+  if (chunks.isEmpty()) chunks.append(QStringList{});  // no id: the cloud is still asked
+  QList<InfList *> got;
+  bool ok = true;
   m_requests = 0;
-  for (const QStringList &chunk : requestChunks(m_ids)) {
+  for (const QStringList &chunk : chunks) {
     IdArray ids(chunk);
     InfList *list = nullptr;
     const int rc = COrvaDeviceCheckIsAdded(ids.data(), ids.count(), &list);
     ++m_requests;
     if (rc == 0) {
-      copyRecords(list, &m_added);
+      got.append(list);
     } else {
       qCDebug(lcDiscovery) << "getDeviceStateThread: a state request failed with" << rc;
-      m_ok = false;
+      ok = false;
     }
-    COrvaFreeDeviceCheckIsAdded(&list);
   }
+  m_ok = ok;
+  if (!ok) {
+    for (InfList *&b : got) COrvaFreeDeviceCheckIsAdded(&b);
+    return;
+  }
+  m_addedList = got.takeFirst();
+  m_moreAdded = got;
 }
 
 getFactoryThread::getFactoryThread(const QStringList &ids, QObject *parent) : QThread(parent), m_ids(firstIds(ids)) {}
 
 getFactoryThread::~getFactoryThread() {
-  if (isRunning()) qCDebug(lcDiscovery) << "getFactoryThread: waiting for the product request to end";
+  qCDebug(lcDiscovery) << "getFactoryThread: done with the product look-up of" << m_ids.size() << "ids";
   wait();
+  if (!m_ok) return;
+  COrvaFreeDeviceProductInfo(&m_productList);
+  for (InfList *&b : m_moreProducts) COrvaFreeDeviceProductInfo(&b);
+  m_moreProducts.clear();
+}
+
+QVector<ProductInf> getFactoryThread::records() const {
+  QVector<ProductInf> out;
+  appendRecords(m_productList, &out);
+  for (const InfList *b : m_moreProducts) appendRecords(b, &out);
+  return out;
 }
 
 void getFactoryThread::run() {
   m_total = m_ids.size();
   ++m_page;
-  m_products.clear();
-  m_ok = true;
-  // Only this page's ids are sent; each request asks for all of its records at once.
+  // What an owner did not release of the last page goes now (its own further blocks always).
+  COrvaFreeDeviceProductInfo(&m_productList);
+  for (InfList *&b : m_moreProducts) COrvaFreeDeviceProductInfo(&b);
+  m_moreProducts.clear();
+  // Only this page's ids are sent (all of them would not fit the cloud's request); each
+  // request asks for all of its records at once.
   const QStringList page = m_ids.mid((m_page - 1) * kProductPageSize, kProductPageSize);
-  for (const QStringList &chunk : requestChunks(page, kProductPageSize)) {
+  QList<QStringList> chunks = requestChunks(page, kProductPageSize);
+  if (chunks.isEmpty()) chunks.append(QStringList{});  // no id: the cloud is still asked
+  QList<InfList *> got;
+  bool ok = true;
+  for (const QStringList &chunk : chunks) {
     IdArray ids(chunk);
     InfList *list = nullptr;
     const int rc = COrvaDeviceProductInfo(ids.data(), ids.count(), 1, ids.count(), &list);
     if (rc == 0) {
-      copyRecords(list, &m_products);
+      got.append(list);
     } else {
       qCDebug(lcDiscovery) << "getFactoryThread: a product request failed with" << rc;
-      m_ok = false;
+      ok = false;
     }
-    COrvaFreeDeviceProductInfo(&list);
   }
+  m_ok = ok;
+  if (!ok) {
+    for (InfList *&b : got) COrvaFreeDeviceProductInfo(&b);
+    return;
+  }
+  m_productList = got.takeFirst();
+  m_moreProducts = got;
 }

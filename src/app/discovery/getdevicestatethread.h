@@ -42,22 +42,40 @@ QList<QStringList> requestChunks(const QStringList &ids, int maxIds = kMaxIdsPer
 // page's and the add dialog's); records of ids without a card are passed over. GUI thread.
 void applyStates(const QVector<DevAddedInf> &added, const QMap<QString, localSearchResultWidget *> &cards);
 
+// The records of a block (a null block holds none).
+template <typename Record>
+void appendRecords(const InfList *list, QVector<Record> *out) {
+  if (!list) return;
+  const Record *r = ORVA_INFLIST_RECORDS(list, Record);
+  for (int i = 0; i < list->num; ++i) out->append(r[i]);
+}
+
 }  // namespace discovery
 
 class getDeviceStateThread : public QThread {
   Q_OBJECT
  public:
   getDeviceStateThread(const QStringList &ids, QObject *parent);
+  // Waits for the run, then releases the blocks when m_ok.
   ~getDeviceStateThread() override;
+  // Waits for the run, then releases the blocks when m_ok (and leaves them null).
+  void FreeListDev();
 
-  // Written by run(), read by the owner after finished().
+  // Written by run(), read by the owner after finished(); the worker owns the blocks
+  // while m_ok is true.
+  // The block of DevAddedInf records of the (first) request; null until a run succeeded.
+  InfList *m_addedList = nullptr;
+  const QStringList m_ids;
   // True when every request of the run returned 0.
   bool m_ok = false;
-  // The records of every request that succeeded, in the cloud's order.
-  QVector<DevAddedInf> m_added;
-  const QStringList m_ids;
+  // The blocks of the further requests when the ids did not fit one request; their
+  // records follow those of m_addedList.
+  QList<InfList *> m_moreAdded;
   // Requests made by the last run.
   int m_requests = 0;
+
+  // Every record of the blocks, in the cloud's order.
+  QVector<DevAddedInf> records() const;
 
  protected:
   void run() override;
@@ -67,22 +85,28 @@ class getFactoryThread : public QThread {
   Q_OBJECT
  public:
   getFactoryThread(const QStringList &ids, QObject *parent);
+  // Writes one debug line, waits for the run, then releases the blocks when m_ok.
   ~getFactoryThread() override;
 
   // Each run fetches the next page: the product records of ids
   // [(m_page-1)*20, m_page*20) after m_page was raised by one. Owners run it again while
-  // m_page * kProductPageSize < m_total.
+  // m_page * kProductPageSize < m_total, releasing m_productList first.
   bool hasNextPage() const { return m_page * discovery::kProductPageSize < m_total; }
 
-  // Written by run(), read by the owner after finished().
+  // Written by run(), read by the owner after finished(); the worker owns the blocks
+  // while m_ok is true.
   bool m_ok = false;
   const QStringList m_ids;
-  // The records of the last page (only those requests that succeeded).
-  QVector<ProductInf> m_products;
+  // The InfList block of ProductInf records of the last successful page (of its first
+  // request); null after construction.
+  InfList *m_productList = nullptr;
   int m_page = 0;
   int m_total = 0;  // ids looked up, at most discovery::kMaxIds
-  // Generation given by the owner, so that a late finish can be told from its replacement.
-  int m_generation = 0;
+  // The blocks of the page's further requests, when its ids did not fit one request.
+  QList<InfList *> m_moreProducts;
+
+  // Every record of the last page's blocks, in the cloud's order.
+  QVector<ProductInf> records() const;
 
  protected:
   void run() override;

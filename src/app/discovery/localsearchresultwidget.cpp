@@ -17,7 +17,6 @@ localSearchResultWidget::localSearchResultWidget(const QString &deviceId, QWidge
   ui->label_8->setText(tr("Device Type:"));
   ui->label_9->setText(tr("Manufacturers:"));
   ui->pushButton->hide();
-  ui->pushButton->setToolTip(tr("Add"));
   connect(ui->pushButton, &QPushButton::clicked, this, &localSearchResultWidget::needAdd);
   setFixedSize(340, 265);
 }

@@ -74,8 +74,7 @@ void localSearchWondow::onSearchFinished() {
 void localSearchWondow::onStateFinished() {
   auto *state = qobject_cast<getDeviceStateThread *>(sender());
   if (!state) return;
-  // Records of the requests that succeeded are used even when another one failed.
-  discovery::applyStates(state->m_added, m_rows);
+  if (state->m_ok) discovery::applyStates(state->records(), m_rows);
   ++m_stateResults;
   state->deleteLater();
 }

@@ -18,9 +18,8 @@ manualAddWindow::~manualAddWindow() { delete ui; }
 void manualAddWindow::setID(const QString &id) { ui->lineEdit_2->setText(id); }
 
 void manualAddWindow::on_pushButton_clicked() {
-  // A field of blanks only counts as empty: the cloud would bind nothing sensible.
-  const QString id = ui->lineEdit_2->text().trimmed();
-  const QString name = ui->lineEdit->text().trimmed();
+  const QString id = ui->lineEdit_2->text();
+  const QString name = ui->lineEdit->text();
   if (id.isEmpty()) {
     QToolTip::showText(ui->lineEdit_2->mapToGlobal(QPoint(0, 0)), tr("Device ID can't be empty!"), ui->lineEdit_2);
     return;
@@ -35,7 +34,7 @@ void manualAddWindow::on_pushButton_clicked() {
   }
   QString error;
   if (!m_data->addDevice(id, name, this, error)) {
-    myMessageBox::warning(this, tr("Error"), tr("Failed to add device(%1)").arg(error));
+    myMessageBox::information(this, tr("Error"), tr("Failed to add device(%1)").arg(error));
     return;
   }
   myMessageBox::information(this, tr("Tip"), tr("Device added successfully"));

@@ -1,6 +1,5 @@
 #include "discovery/showdevicestatedialog.h"
 
-#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -9,6 +8,7 @@
 #include "core/kit/applog.h"
 #include "core/kit/waiting.h"
 #include "discovery/baseinfothread.h"
+#include "discovery/getdevicestatethread.h"
 #include "discovery/productinfoloader.h"
 #include "ui_showdevicestatedialog.h"
 
@@ -37,21 +37,24 @@ showDeviceStateDialog::showDeviceStateDialog(orvaDevice *device, QWidget *parent
   }
   // The card's sizes: read on a worker, so that a device that is slow to answer never
   // holds up the program (the dialog opens at once and fills them in later).
+  if (device) qCDebug(lcDiscovery) << "base information of" << device->m_devID;
   if (device && device->m_connected && device->m_handle) {
-    ui->lineEdit_5->setText(tr("Reading..."));
-    ui->lineEdit_6->setText(tr("Reading..."));
-    qCDebug(lcDiscovery) << "base information of" << device->m_devID;
     m_baseInfo = new getBaseInfoThread(device->m_handle, nullptr);  // counts the handle
     connect(m_baseInfo, &QThread::finished, this, &showDeviceStateDialog::onBaseInfoFinished);
     m_baseInfo->start();
   } else {
+    // No session: what the command gives for a null handle.
     showStorage(3000, 0, 0);
   }
   m_products = new productInfoLoader(id,
                                      {ui->lineEdit_device_fac, ui->lineEdit_device_devType, ui->lineEdit_device_phone,
                                       ui->lineEdit_device_webside, ui->lineEdit_device_busschan, ui->label_8},
                                      this);
-  if (!id.isEmpty()) m_products->start();
+  if (!id.isEmpty()) {
+    getFactoryThread *t = m_products->newWorker();
+    connect(t, &QThread::finished, this, &showDeviceStateDialog::onThreadFinished);
+    t->start(QThread::InheritPriority);
+  }
 }
 
 showDeviceStateDialog::~showDeviceStateDialog() {
@@ -78,26 +81,15 @@ void showDeviceStateDialog::setStorage(unsigned long long size, unsigned long lo
   ui->lineEdit_6->setText(StrSize(free));
 }
 
-QPair<QString, QString> showDeviceStateDialog::storageTexts(int result, unsigned long long size,
-                                                            unsigned long long free) {
-  QString why;
-  if (result == 0 && size > 0) return {StrSize(size), StrSize(free)};
-  if (result == 0)
-    why = tr("No memory card");
-  else if (result == 3000)
-    why = tr("Not connected");
-  else if (result == 3001)
-    why = tr("No answer from the device");
-  else
-    why = tr("Cannot be read (%1)").arg(result);
-  return {why, why};
-}
-
 void showDeviceStateDialog::showStorage(int result, unsigned long long size, unsigned long long free) {
-  const QPair<QString, QString> texts = storageTexts(result, size, free);
-  ui->lineEdit_5->setText(texts.first);
-  ui->lineEdit_6->setText(texts.second);
-  for (QLineEdit *e : {ui->lineEdit_5, ui->lineEdit_6}) e->setCursorPosition(0);
+  if (result == 0) {
+    qCDebug(lcDiscovery) << "data->sdc_size:" << size;
+    qCDebug(lcDiscovery) << "data->sdc_free:" << free;
+    setStorage(size, free);
+  } else {
+    // The fields keep "0.00 B".
+    qCDebug(lcDiscovery) << "get info  failed ....................:" << result;
+  }
   m_storageDone = true;
 }
 
@@ -105,10 +97,6 @@ void showDeviceStateDialog::onBaseInfoFinished() {
   getBaseInfoThread *t = m_baseInfo.data();
   if (!t || sender() != t) return;
   m_baseInfo.clear();
-  if (t->m_result == 0)
-    qCDebug(lcDiscovery) << "data->sdc_size:" << t->m_info.sdc_size << "data->sdc_free:" << t->m_info.sdc_free;
-  else
-    qCDebug(lcDiscovery) << "get info  failed ....................:" << t->m_result;
   showStorage(t->m_result, t->m_info.sdc_size, t->m_info.sdc_free);
   delete t;  // finished: the destructor does not wait, and lets the handle go
 }
@@ -124,4 +112,25 @@ void showDeviceStateDialog::paintEvent(QPaintEvent *event) {
   p.setPen(QPen(QColor(200, 200, 200), 1));
   p.setBrush(Qt::NoBrush);
   p.drawPath(path);
+}
+
+void showDeviceStateDialog::onThreadFinished() {
+  auto *t = qobject_cast<getFactoryThread *>(sender());
+  if (!t) return;
+  if (QNetworkReply *reply = m_products->takeResult(t)) {
+    connect(reply, &QNetworkReply::finished, this, &showDeviceStateDialog::onReplyFinished);
+    connect(reply, &QNetworkReply::errorOccurred, this, &showDeviceStateDialog::onError);
+  }
+  t->deleteLater();
+}
+
+void showDeviceStateDialog::onReplyFinished() {
+  auto *reply = qobject_cast<QNetworkReply *>(sender());
+  if (!reply) return;
+  m_products->showLogo(reply);
+  reply->deleteLater();
+}
+
+void showDeviceStateDialog::onError(QNetworkReply::NetworkError) {
+  if (auto *reply = qobject_cast<QNetworkReply *>(sender())) reply->close();
 }

@@ -5,8 +5,9 @@
 // once and fills them in when the device answers.
 #pragma once
 
-#include <QPair>
 #include <QPointer>
+
+#include <QNetworkReply>
 
 #include "core/kit/mybasedialog.h"
 
@@ -29,9 +30,6 @@ class showDeviceStateDialog : public myBaseDialog {
   static QString StrSize(unsigned long long bytes);
   // Shows a card's capacity and free space.
   void setStorage(unsigned long long size, unsigned long long free);
-  // The two storage texts for the outcome of a base-information read: the sizes, or what
-  // the user should know instead (no session: 3000, no answer: 3001, no card: size 0).
-  static QPair<QString, QString> storageTexts(int result, unsigned long long size, unsigned long long free);
   // For tests: the base-information read has ended (or none was started).
   bool storageDone() const { return m_storageDone; }
 
@@ -43,6 +41,9 @@ class showDeviceStateDialog : public myBaseDialog {
   void paintEvent(QPaintEvent *event) override;
 
  private slots:
+  void onThreadFinished();
+  void onReplyFinished();
+  void onError(QNetworkReply::NetworkError code);
   void onBaseInfoFinished();
 
  private:

@@ -11,8 +11,28 @@
 
 localPicturePage::localPicturePage(QWidget *parent)
     : localMediaPage(mediaKind::Picture,
-                     {"toolButton_12", "scrollArea_2", "scrollAreaWidgetContents_2", "verticalLayout_7", "label_15",
-                      "lineEdit", "toolButton_14", "scrollArea_3", "scrollAreaWidgetContents_3"},
+                     {"horizontalLayout_2",
+                      "label_10",
+                      "formFrame001",
+                      "horizontalLayout",
+                      "formFrame",
+                      "verticalLayout_6",
+                      "toolButton_12",
+                      "scrollArea_2",
+                      "scrollAreaWidgetContents_2",
+                      "verticalLayout_7",
+                      "label_9",
+                      "verticalLayout_10",
+                      "frame1",
+                      "horizontalLayout_7",
+                      "label_15",
+                      "lineEdit",
+                      "toolButton_14",
+                      "scrollArea_3",
+                      "scrollAreaWidgetContents_3",
+                      0,
+                      7,
+                      true},
                      tr("All Pictures"), tr("My Pictures"), parent) {
   setObjectName(QStringLiteral("page_2"));
   QMetaObject::connectSlotsByName(this);

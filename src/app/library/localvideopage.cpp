@@ -11,8 +11,28 @@
 
 localVideoPage::localVideoPage(QWidget *parent)
     : localMediaPage(mediaKind::Video,
-                     {"toolButton_13", "scrollArea_4", "scrollAreaWidgetContents_4", "verticalLayout_9", "label_16",
-                      "lineEdit_2", "toolButton_15", "scrollArea_5", "scrollAreaWidgetContents_5"},
+                     {"horizontalLayout_6",
+                      "label_14",
+                      "formFrame_2",
+                      "horizontalLayout_5",
+                      "formFrame_3",
+                      "verticalLayout_8",
+                      "toolButton_13",
+                      "scrollArea_4",
+                      "scrollAreaWidgetContents_4",
+                      "verticalLayout_9",
+                      "label_13",
+                      "verticalLayout_11",
+                      "frame2",
+                      "horizontalLayout_8",
+                      "label_16",
+                      "lineEdit_2",
+                      "toolButton_15",
+                      "scrollArea_5",
+                      "scrollAreaWidgetContents_5",
+                      -1,
+                      -1,
+                      false},
                      tr("All Videos"), tr("My Video"), parent) {
   setObjectName(QStringLiteral("page_3"));
   QMetaObject::connectSlotsByName(this);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QLineEdit>
@@ -21,16 +22,34 @@ QString mediaPages::chooseFolder(QWidget *parent, const QString &start) {
 }
 
 namespace {
-QScrollArea *makeScrollArea(QWidget *parent, const char *name, QWidget **contents, const char *contentsName) {
+// The all-days button of the date column.
+const char kDateButtonStyle[] =
+    "QToolButton{border:0px solid #B0B0B0;color:#808080;font:100 14pt \"微软雅黑\";}"
+    "QToolButton:on{background-color:#D1D1D1;color:#F0FFFF;}"
+    "QToolButton:hover{color:#F0FFFF;background:lightgray;background-color:#B0B0B0;}";
+const char kFolderEditStyle[] =
+    "QLineEdit{border:1px solid gray;border-radius:12px;padding:0 6px;background:white;min-height:24px;"
+    "selection-background-color:lightgray;}";
+
+QScrollArea *makeScrollArea(QWidget *parent, const char *name, QWidget **contents, const char *contentsName,
+                            const QRect &initial) {
   auto *area = new QScrollArea(parent);
   area->setObjectName(QString::fromLatin1(name));
   area->setWidgetResizable(true);
-  area->setFrameShape(QFrame::NoFrame);
-  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   *contents = new QWidget;
   (*contents)->setObjectName(QString::fromLatin1(contentsName));
+  (*contents)->setGeometry(initial);
   area->setWidget(*contents);
   return area;
+}
+
+// A one-pixel vertical line between the columns.
+QLabel *makeLine(QWidget *parent, const char *name) {
+  auto *line = new QLabel(parent);
+  line->setObjectName(QString::fromLatin1(name));
+  line->setFixedWidth(1);
+  line->setStyleSheet(QStringLiteral("background-color: rgb(218, 216, 217);"));
+  return line;
 }
 }  // namespace
 
@@ -38,44 +57,88 @@ dayPageWidgets mediaPages::buildDayPage(QWidget *page, const dayPageNames &names
                                         const QString &caption, const QString &folder) {
   dayPageWidgets w;
   auto *layout = new QHBoxLayout(page);
+  layout->setObjectName(QString::fromLatin1(names.pageLayout));
+  layout->setSpacing(1);
+  layout->setContentsMargins(1, 1, 0, 0);
+  layout->addWidget(makeLine(page, names.leftLine));
 
-  auto *left = new QVBoxLayout;
-  auto *all = new QToolButton(page);
+  auto *frame = new QFrame(page);
+  frame->setObjectName(QString::fromLatin1(names.frame));
+  if (names.raised) frame->setFrameShadow(QFrame::Raised);
+  frame->setLineWidth(0);
+  frame->setStyleSheet(QStringLiteral("background-color: rgb(228, 226, 227);"));
+  auto *frameLayout = new QHBoxLayout(frame);
+  frameLayout->setObjectName(QString::fromLatin1(names.frameLayout));
+  frameLayout->setSpacing(1);
+  frameLayout->setContentsMargins(0, 0, 0, 0);
+
+  // The date column: "All ..." above the list of days.
+  auto *dateFrame = new QFrame(frame);
+  dateFrame->setObjectName(QString::fromLatin1(names.dateFrame));
+  dateFrame->setFixedWidth(210);
+  auto *dateLayout = new QVBoxLayout(dateFrame);
+  dateLayout->setObjectName(QString::fromLatin1(names.dateLayout));
+  dateLayout->setSpacing(0);
+  auto *all = new QToolButton(dateFrame);
   all->setObjectName(QString::fromLatin1(names.all));
+  all->setMinimumHeight(40);
+  all->setMaximumWidth(211);
+  all->setStyleSheet(QString::fromUtf8(kDateButtonStyle));
   all->setText(allText);
-  all->setMinimumWidth(200);
-  left->addWidget(all);
-  QScrollArea *dayScroll = makeScrollArea(page, names.dayScroll, &w.dayArea, names.dayContents);
-  dayScroll->setFixedWidth(220);
+  dateLayout->addWidget(all);
+  QScrollArea *dayScroll =
+      makeScrollArea(dateFrame, names.dayScroll, &w.dayArea, names.dayContents, QRect(0, 0, 186, 16));
+  dayScroll->setMaximumWidth(210);
+  dayScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  dayScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   w.dayLayout = new QVBoxLayout(w.dayArea);
   w.dayLayout->setObjectName(QString::fromLatin1(names.dayLayout));
-  w.dayLayout->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
-  left->addWidget(dayScroll);
-  layout->addLayout(left);
+  w.dayLayout->setSpacing(10);
+  w.dayLayout->setContentsMargins(0, 0, 0, 0);
+  w.dayLayout->addItem(new QSpacerItem(20, 690, QSizePolicy::Minimum, QSizePolicy::Expanding));
+  dateLayout->addWidget(dayScroll);
+  frameLayout->addWidget(dateFrame);
+  frameLayout->addWidget(makeLine(frame, names.middleLine));
 
+  // The right column: the folder row above the tiles.
   auto *right = new QVBoxLayout;
-  auto *row = new QHBoxLayout;
-  auto *label = new QLabel(caption, page);
+  right->setObjectName(QString::fromLatin1(names.rightLayout));
+  if (names.rightSpacing >= 0) right->setSpacing(names.rightSpacing);
+  auto *folderFrame = new QFrame(frame);
+  folderFrame->setObjectName(QString::fromLatin1(names.folderFrame));
+  folderFrame->setMinimumHeight(45);
+  auto *row = new QHBoxLayout(folderFrame);
+  row->setObjectName(QString::fromLatin1(names.folderLayout));
+  if (names.folderSpacing >= 0) row->setSpacing(names.folderSpacing);
+  const QMargins m = row->contentsMargins();
+  row->setContentsMargins(m.left(), 1, m.right(), m.bottom());
+  auto *label = new QLabel(caption, folderFrame);
   label->setObjectName(QString::fromLatin1(names.caption));
   label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  label->setStyleSheet(QString::fromUtf8("color:#808080;font:100 13pt \"微软雅黑\";"));
   row->addWidget(label);
-  w.folderEdit = new QLineEdit(page);
+  w.folderEdit = new QLineEdit(folderFrame);
   w.folderEdit->setObjectName(QString::fromLatin1(names.folderEdit));
+  w.folderEdit->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  w.folderEdit->setMinimumSize(250, 26);
   w.folderEdit->setReadOnly(true);
-  w.folderEdit->setMinimumWidth(250);
+  w.folderEdit->setStyleSheet(QString::fromLatin1(kFolderEditStyle));
   w.folderEdit->setText(folder);
   row->addWidget(w.folderEdit);
-  auto *chooser = new QToolButton(page);
+  auto *chooser = new QToolButton(folderFrame);
   chooser->setObjectName(QString::fromLatin1(names.chooser));
+  chooser->setText(QString());
   chooser->setIcon(QIcon(QStringLiteral(":/images/dir.png")));
   chooser->setIconSize(QSize(24, 24));
   chooser->setAutoRaise(true);
   row->addWidget(chooser);
-  right->addLayout(row);
-  right->addWidget(makeScrollArea(page, names.tileScroll, &w.tileArea, names.tileContents));
+  right->addWidget(folderFrame);
+  right->addWidget(makeScrollArea(frame, names.tileScroll, &w.tileArea, names.tileContents, QRect(0, 0, 45, 16)));
+  // The pictures of the chosen day (or of every day) flow in rows.
   w.tiles = new FlowLayout(w.tileArea, -1, -1, -1);
   w.tiles->setContentsMargins(0, 0, 0, 0);
-  layout->addLayout(right, 1);
+  frameLayout->addLayout(right);
+  layout->addWidget(frame);
   return w;
 }
 

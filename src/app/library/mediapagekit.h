@@ -23,10 +23,19 @@ struct dayPageWidgets {
   QWidget *tileArea = nullptr;
   FlowLayout *tiles = nullptr;
 };
-// Their object names: all-days button, day scroll area, its contents, its layout,
-// caption, folder line, folder button, tile scroll area, its contents.
+// Their object names, in the order of the page's tree: the page's layout, the line at its
+// left, the frame of the rest and its layout; the date column's frame, its layout, the
+// all-days button, the day scroll area, its contents and their layout; the line between;
+// the right column's layout, the folder row's frame and its layout, the caption, the folder
+// line, the folder button, the tile scroll area and its contents. Then the right column's
+// and the folder row's spacing (-1: the style's) and whether the frame is drawn raised.
 struct dayPageNames {
-  const char *all, *dayScroll, *dayContents, *dayLayout, *caption, *folderEdit, *chooser, *tileScroll, *tileContents;
+  const char *pageLayout, *leftLine, *frame, *frameLayout;
+  const char *dateFrame, *dateLayout, *all, *dayScroll, *dayContents, *dayLayout;
+  const char *middleLine;
+  const char *rightLayout, *folderFrame, *folderLayout, *caption, *folderEdit, *chooser, *tileScroll, *tileContents;
+  int rightSpacing, folderSpacing;
+  bool raised;
 };
 
 class mediaPages {

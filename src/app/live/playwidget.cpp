@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDebug>
 #include <QFontMetrics>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QTimer>
 #include <QToolButton>
@@ -45,29 +46,6 @@ void startViewPlayThread::run() {
   m_result = m_device->startVideo(m_client, m_quality, m_stream, m_widget, m_flag, m_error, m_cancel);
 }
 
-namespace {
-
-// The talkback start on a worker, in its turn on the session's lane (after a stop given
-// before it); it counts the handle like every device worker.
-class startTalkThread : public deviceCallThread {
- public:
-  startTalkThread(std::shared_ptr<sessionLane> lane, QObject *parent)
-      : deviceCallThread(lane->handle(), parent), m_lane(std::move(lane)) {}
-
- protected:
-  int call() override {
-    return m_lane->call([](orvavideo *h) {
-      orva_starttalkback_rsp rsp{};
-      return COrvaStartTalkback(h, 0, &rsp);
-    });
-  }
-
- private:
-  std::shared_ptr<sessionLane> m_lane;
-};
-
-}  // namespace
-
 // ---- playwidget: construction and destruction ----
 
 playwidget::playwidget(QWidget *owner, unsigned int index, const int &dense, QAction *first, QAction *second,
@@ -91,9 +69,11 @@ playwidget::playwidget(QWidget *owner, unsigned int index, const int &dense, QAc
 }
 
 void playwidget::closeAll() {
+  // The program ends: every tile stops at once, without a busy overlay's loop; a reconnect
+  // still armed finds the program ending and goes.
   const QList<playwidget *> tiles = widgetList;
   for (playwidget *t : tiles)
-    if (widgetList.contains(t)) t->closePlay(false);
+    if (widgetList.contains(t)) t->closePlay(true);
 }
 
 playwidget::~playwidget() {
@@ -221,6 +201,10 @@ void playwidget::onThreadFinishd() {
     emit stateChanged();
     return;
   }
+  startFailed(device, error, stillConnected);
+}
+
+void playwidget::startFailed(orvaDevice *device, const QString &error, bool stillConnected) {
   disconnect(device, &orvaDevice::likeChanged, this, &playwidget::stateChanged);
   disconnect(device, &orvaDevice::likeNameChanged, this, &playwidget::stateChanged);
   m_device = nullptr;
@@ -322,8 +306,24 @@ bool playwidget::closePlay(bool isauto) {
   m_oneChannelFull = false;
   updateToolButtons();
   // The tile stops reading first: the pump ends (a short join) and the device is told
-  // without waiting, in order with what it was sent before.
-  device->stopVideo();
+  // without waiting, in order with what it was sent before. A close the user or the work
+  // area asked for stops on a worker behind the busy overlay.
+  camsData *hub = camsData::m_currentData;
+  if (isauto) {
+    device->stopVideo();
+  } else {
+    // The overlay's loop may see the tile closed, or gone: the device outlives it.
+    if (hub) hub->getDevice(device);
+    QPointer<playwidget> self(this);
+    auto *stop = new stopViewPlayThread(device, this);
+    runBlocking(stop, this);
+    // A tile that went meanwhile closed itself, and its worker went with it.
+    if (!self) {
+      if (hub) hub->freeDevice(device);
+      return true;
+    }
+    delete stop;
+  }
   device->detachSurface(m_surface);
   m_surface->stopPlay();
   m_surface->setStatus(QString());
@@ -335,8 +335,10 @@ bool playwidget::closePlay(bool isauto) {
   }
   if (m_device == device) {
     m_device = nullptr;
-    if (camsData::m_currentData) camsData::m_currentData->freeDevice(device);
+    if (hub) hub->freeDevice(device);
   }
+  // The reference held across the overlay's loop.
+  if (!isauto && hub) hub->freeDevice(device);
   // The typed LAN password lives only as long as the tile may reconnect with it.
   if (!m_pendingDevice) wipeLanLogin();
   updateToolButtons();
@@ -350,7 +352,16 @@ void playwidget::onCamLoginOut(bool login) {
   // Connected while playing only; it runs inside the device's logout, before the session
   // goes: the tile stops reading here and never waits.
   if (login || !m_device) return;
-  if (m_playing && !programEnding()) {
+  if (m_startThread) {
+    // The start is settled first, as a failed one (its session is gone); the thread ends by
+    // itself.
+    orvaDevice *device = m_device;
+    abandonStart();
+    startFailed(device, QString(), false);
+  }
+  if (!m_device) {
+    closePlay(true);
+  } else if (m_playing && !programEnding()) {
     orvaDevice *device = m_device;
     if (m_pendingDevice) {
       dropPending();
@@ -412,11 +423,8 @@ void playwidget::startSound() {
   if (m_soundOn || !m_device || !m_playing) return;
   orvaDevice *device = m_device;
   if (camsData::m_currentData) camsData::m_currentData->requestSound();
-  QString why;
-  if (!m_surface->OpenOutputDevice(&why)) {
-    showNotice(why.isEmpty() ? tr("No sound device") : why);
-    return;
-  }
+  // Without an output the sound plays nowhere (the surface logs why).
+  m_surface->OpenOutputDevice();
   // The busy overlay's loop may see the tile closed: keep the device alive across it.
   camsData *hub = camsData::m_currentData;
   if (hub) hub->getDevice(device);
@@ -454,7 +462,10 @@ void playwidget::startTalk() {
   if (camsData::m_currentData) camsData::m_currentData->requestTalk();
   camsData *hub = camsData::m_currentData;
   if (hub) hub->getDevice(device);
-  auto *t = new startTalkThread(std::move(lane), nullptr);
+  // In its turn on the session's lane (after a stop given before it); the worker counts
+  // the handle while it lives.
+  orvavideo *handle = lane->handle();
+  auto *t = new COrvaStartTalkback_Multi_Thread(handle, 0, nullptr, std::move(lane));
   const bool done = runBlocking(t, this);
   int result = -1;
   if (done) {
@@ -468,14 +479,9 @@ void playwidget::startTalk() {
   if (result == 0 && !kept) device->stopTalk(this);
   if (hub) hub->freeDevice(device);
   if (result != 0 || !kept) return;
-  QString why;
   m_surface->setTalkActive(true);
-  if (!m_surface->starttalkback(&why)) {
-    m_surface->setTalkActive(false);
-    device->stopTalk(this);
-    showNotice(why.isEmpty() ? tr("No sound input device") : why);
-    return;
-  }
+  // Without a microphone nothing is captured (the surface logs why).
+  m_surface->starttalkback();
   m_talkButton->setToolTip(tr("Stop talk"));
   m_talkButton->setIcon(QIcon(QStringLiteral(":/images/talkon.png")));
   if (m_soundOn) m_soundButton->setIcon(QIcon(QStringLiteral(":/images/soundtalk.png")));
@@ -492,3 +498,9 @@ void playwidget::stopTalk() {
   m_talkButton->setIcon(QIcon(QStringLiteral(":/images/talkoff.png")));
   if (m_soundOn) m_soundButton->setIcon(QIcon(QStringLiteral(":/images/soundopen.png")));
 }
+
+// ---- members without a caller ----
+
+void playwidget::onShowTextHaha() { showNotice(tr("Will open soon")); }
+
+bool playwidget::startSoundBack() { return false; }

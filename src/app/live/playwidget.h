@@ -98,7 +98,8 @@ class playwidget : public QFrame {
   bool startPlay(orvaDevice *device, bool reconnect, bool record);
   // Stops everything of the tile (the recording finished, the stream's stop sent without
   // waiting), drops its device and emits stateChanged(); false when no device was attached.
-  // isauto false (the user, the work area) also ends a reconnection still trying.
+  // isauto false (the user, the work area) stops the video on a stopViewPlayThread behind
+  // the busy overlay, and also ends a reconnection still trying.
   bool closePlay(bool isauto);
   // A device is attached (starting or playing).
   bool isPlaying() const { return m_device != nullptr; }
@@ -119,6 +120,8 @@ class playwidget : public QFrame {
   void updateToolButtons();
   // Talk start; the sound and talk starts are slots below.
   void startTalk();
+  // Not used: always false.
+  bool startSoundBack();
 
   // Who may use sound, talk and the replays: the device's own account, a LAN device, a
   // device shared with (or collected by) the account without restriction, or a device
@@ -130,6 +133,8 @@ class playwidget : public QFrame {
   // Read by the work area: the slot and the attached device (null while idle).
   const unsigned int m_index;
   orvaDevice *m_device = nullptr;
+  // Set false by the work area after construction; the tile does not read it.
+  bool m_autoConnect = false;
 
   // Every tile there is (GUI thread); closeAll closes each one's play (the program's end).
   static QList<playwidget *> widgetList;
@@ -161,6 +166,7 @@ class playwidget : public QFrame {
   void onSoundButtonClicked();
   void onGetImage();
   void onRecordButton(bool checked);
+  void onShowTextHaha();
   void onSDCardReplay();
   void onCloudReplay();
   void onTimeoutOnceShake();
@@ -191,6 +197,12 @@ class playwidget : public QFrame {
   // own (a stream it did start is stopped) and holds its own device reference meanwhile.
   void abandonStart();
   void armReconnect(orvaDevice *device, bool record);
+  // The failure path of a start's outcome (the device detached; a reconnect start arms the
+  // reconnection again); `error` is the start's text while the device is still connected.
+  void startFailed(orvaDevice *device, const QString &error, bool stillConnected);
+  // The pan and tilt cursor for a point of the tile, and for a zone (4: the normal one).
+  void myUpdateCursor(QPoint point);
+  void mySetCursor(int zone);
   // The surface says the device went away (a reconnect armed or ended by a failed login).
   void showLost();
   void dropPending();

@@ -72,17 +72,13 @@ void playwidget::buildControls() {
       Qt::QueuedConnection);
 
   m_snapshotButton = sideButton("toolButton_snapshot", ":/images/screenshotoff.png", this);
-  m_snapshotButton->setToolTip(tr("Snapshot"));
   connect(m_snapshotButton, &QToolButton::clicked, this, &playwidget::onGetImage);
   m_recordButton = sideButton("toolButton_record", ":/images/recordoff.png", this);
-  m_recordButton->setToolTip(tr("Record"));
   m_recordButton->setCheckable(true);
   connect(m_recordButton, &QToolButton::toggled, this, &playwidget::onRecordButton);
   m_sdReplayButton = sideButton("toolButton_sdReplay", ":/images/sdreplay.png", this);
-  m_sdReplayButton->setToolTip(tr("SD card replay"));
   connect(m_sdReplayButton, &QToolButton::clicked, this, &playwidget::onSDCardReplay);
   m_cloudReplayButton = sideButton("toolButton_cloudReplay", ":/images/28_27.png", this);
-  m_cloudReplayButton->setToolTip(tr("Cloud replay"));
   connect(m_cloudReplayButton, &QToolButton::clicked, this, &playwidget::onCloudReplay);
 
   m_toolBar = new playWidgetToolBar(this);
@@ -102,14 +98,12 @@ void playwidget::buildControls() {
   m_qualityTextButton = new QToolButton(m_toolBar);
   m_qualityTextButton->setObjectName(QStringLiteral("toolButton_qualityText"));
   m_qualityTextButton->setFixedWidth(40);
-  m_qualityTextButton->setStyleSheet(QStringLiteral("QToolButton{border:none}"));
-  m_qualityTextButton->hide();  // the presets are reached through the flip and quality popup
+  m_qualityTextButton->setStyleSheet(QStringLiteral("QToolButton{border:none;font: 50 14pt \"????\"}"));
+  m_qualityTextButton->hide();  // never shown again: the presets stay out of sight
   connect(m_qualityTextButton, &QToolButton::clicked, this, &playwidget::onNeedShowVideoQuityButtons);
   m_flipButton = barButton("toolButton_flip", ":/images/configoff.png", m_toolBar);
-  m_flipButton->setToolTip(tr("Quality and flip"));
   connect(m_flipButton, &QToolButton::clicked, this, &playwidget::onNeedChangeVideoflap);
   m_fullButton = barButton("toolButton_fullScreen", ":/images/37_40.png", m_toolBar);
-  m_fullButton->setToolTip(tr("Full screen"));
   connect(m_fullButton, &QToolButton::clicked, this, &playwidget::onNeedFullScreen);
   m_toolLayout->addWidget(m_stopButton);
   m_toolLayout->addWidget(m_soundButton);
@@ -121,11 +115,9 @@ void playwidget::buildControls() {
   m_toolBar->hide();
 
   m_prevButton = barButton("toolButton_previous", ":/images/45_52.png", this);
-  m_prevButton->setToolTip(tr("Previous page"));
   m_prevButton->hide();
   connect(m_prevButton, &QToolButton::clicked, this, &playwidget::prevoius);
   m_nextButton = barButton("toolButton_next", ":/images/45_53.png", this);
-  m_nextButton->setToolTip(tr("Next page"));
   m_nextButton->hide();
   connect(m_nextButton, &QToolButton::clicked, this, &playwidget::next);
 
@@ -228,8 +220,6 @@ void playwidget::updateToolButtons() {
   }
   if (!(m_playing && m_hovered)) m_presetPopup->hide();
   if (m_picker) m_picker->setVisible(c.picker);
-  m_soundButton->setVisible(c.soundTalk);
-  m_talkButton->setVisible(c.soundTalk);
   if (m_playing) m_surface->setChannelVisable(c.badges);
   for (QWidget *w : {static_cast<QWidget *>(m_snapshotButton), static_cast<QWidget *>(m_recordButton),
                      static_cast<QWidget *>(m_sdReplayButton), static_cast<QWidget *>(m_cloudReplayButton)})
@@ -297,6 +287,7 @@ void playwidget::onRecordButton(bool checked) {
 }
 
 void playwidget::RecordVideoStopWin() {
+  m_recordButton->setIcon(QIcon(QStringLiteral(":/images/recordoff.png")));
   m_surface->stopRecord();
   m_recordButton->blockSignals(true);
   m_recordButton->setChecked(false);
@@ -332,7 +323,11 @@ void playwidget::onSDCardReplay() {
 
 void playwidget::onCloudReplay() {
   if (!m_device) return;
-  if (!mayOperate(facts())) {
+  const tileFacts f = facts();
+  // A LAN device has no cloud recordings of its own.
+  const bool mayUse = f.getType == 1 || ((f.getType == 2 || f.getType == 4) && f.shareType == 0) ||
+                      (f.accountSignedIn && !f.accountUser.isEmpty() && f.ownerName == f.accountUser);
+  if (!mayUse) {
     myMessageBox::information(this, tr("Tip"), tr("Under the current state cannot operate cloud storage service!"),
                               QMessageBox::Ok);
     return;
@@ -372,7 +367,8 @@ void playwidget::onVideoQuality(QAction *action) {
 }
 
 void playwidget::onNeedChangeVideoflap() {
-  if (!m_device || !m_device->m_connected) return;
+  if (!m_device || !m_device->m_connected || !m_device->m_previewing) return;
+  unsetCursor();
   camsData *hub = camsData::m_currentData;
   orvaDevice *device = m_device;
   // Every nested loop below may see the tile closed: the device stays alive meanwhile and
@@ -381,11 +377,15 @@ void playwidget::onNeedChangeVideoflap() {
   const int flip = device->getFlip(this);
   if (stillHas(device)) {
     videoFlapSetting popup(flip, m_quality, this);
+    popup.setCursor(Qt::ArrowCursor);
+    popup.setWindowOpacity(0.7);
+    const QSize size = popup.sizeHint();
+    const QRect r = contentsRect();
+    const QPoint centre((r.left() + r.right()) / 2, (r.top() + r.bottom()) / 2);
+    const QPoint corner = mapToGlobal(centre - QPoint(size.width() / 2, size.height() / 2));
     connect(&popup, &videoFlapSetting::ResNum, this, &playwidget::recvResNum);
-    const QPoint anchor = m_toolBar->mapToGlobal(QPoint(m_flipButton->geometry().center().x(), 0));
-    const QSize size = popup.sizeHint().expandedTo(QSize(260, 170));
-    const int chosen = popup.exec(QRect(QPoint(anchor.x() - size.width() / 2, anchor.y() - size.height()), size));
-    if (chosen >= 0 && stillHas(device) && device->m_connected && device->m_previewing) device->setFlip(chosen, this);
+    const int chosen = popup.exec(QRect(corner, size));
+    if (chosen != -1 && stillHas(device) && device->m_connected && device->m_previewing) device->setFlip(chosen, this);
   }
   if (hub) hub->freeDevice(device);
 }
@@ -471,11 +471,10 @@ void playwidget::resizeEvent(QResizeEvent *event) {
   QFrame::resizeEvent(event);
   const QRect c = contentsRect();
   const int W = c.width(), H = c.height();
-  const int side = qMax(16, 3 * H / 20), icon = qMax(12, H / 12);
   imageBackgroundbutton *buttons[4] = {m_snapshotButton, m_recordButton, m_sdReplayButton, m_cloudReplayButton};
   for (int k = 1; k <= 4; ++k) {
-    buttons[k - 1]->setIconSize(QSize(icon, icon));
-    buttons[k - 1]->setGeometry(15 * W / 16 - side / 2, k * H / 5 - side / 2 - 5, side, side);
+    buttons[k - 1]->setIconSize(QSize(H / 12, H / 12));
+    buttons[k - 1]->setGeometry(15 * W / 16 - 3 * H / 40, k * H / 5 - 3 * H / 40 - 5, 3 * H / 20, 3 * H / 20);
   }
   m_toolBar->setGeometry(QRect(QPoint(c.left(), c.bottom() - 39), QPoint(c.right(), c.bottom())));
   m_prevButton->setGeometry(QRect(QPoint(W / 2 - 84, c.bottom() - 32), QPoint(W / 2 - 15, c.bottom() - 9)));
@@ -521,12 +520,7 @@ void playwidget::mouseReleaseEvent(QMouseEvent *event) {
   if (!m_ptzActive || !m_device || !m_device->m_connected || !m_ptz) return;
   m_ptz->post(ptz::Stop);
   m_ptzActive = false;
-  const int zone = ptz::zoneAt(contentsRect(), bandHeight(), event->pos());
-  const QString picture = ptz::cursorPictureOfZone(zone);
-  if (zone == ptz::NoZone || picture.isEmpty()) {
-    m_zone = 4;
-    unsetCursor();
-  }
+  myUpdateCursor(event->pos());
 }
 
 void playwidget::mouseMoveEvent(QMouseEvent *event) {
@@ -534,22 +528,31 @@ void playwidget::mouseMoveEvent(QMouseEvent *event) {
     const bool soundTalk = controlsFor(facts()).soundTalk;
     m_soundButton->setVisible(soundTalk);
     m_talkButton->setVisible(soundTalk);
-    if (!m_ptzActive && m_device && m_device->m_deviceType == 1) {
-      const int zone = ptz::zoneAt(contentsRect(), bandHeight(), event->pos());
-      const int stored = zone == ptz::NoZone ? 4 : zone;
-      if (stored != m_zone) {
-        m_zone = stored;
-        const QString picture = ptz::cursorPictureOfZone(zone);
-        if (picture.isEmpty()) {
-          unsetCursor();
-        } else {
-          const QPixmap pm(picture);
-          setCursor(QCursor(pm, pm.width() / 2, pm.height() / 2));
-        }
-      }
-    }
+    if (!m_ptzActive && m_device && m_device->m_deviceType == 1) myUpdateCursor(event->pos());
   }
   QFrame::mouseMoveEvent(event);
+}
+
+void playwidget::myUpdateCursor(QPoint point) {
+  const int zone = ptz::zoneAt(contentsRect(), bandHeight(), point);
+  if (zone != ptz::NoZone) {
+    mySetCursor(zone);
+  } else if (m_zone != 4) {
+    m_zone = 4;
+    unsetCursor();
+  }
+}
+
+void playwidget::mySetCursor(int zone) {
+  if (zone == m_zone) return;
+  m_zone = zone;
+  const QString picture = ptz::cursorPictureOfZone(zone);
+  if (picture.isEmpty()) {
+    unsetCursor();
+    return;
+  }
+  const QPixmap pm(picture);
+  setCursor(QCursor(pm, pm.width() / 2, pm.height() / 2));
 }
 
 void playwidget::mouseDoubleClickEvent(QMouseEvent *event) {
@@ -571,7 +574,8 @@ void playwidget::mouseDoubleClickEvent(QMouseEvent *event) {
   } else if (3 * (W / 8) < x && x < W - 3 * (W / 8) && 3 * (H / 8) < y && y < H - 3 * (H / 8)) {
     emit doubleclicked();
   } else if (m_surface->isFullChannel()) {
-    if (m_surface->setChannelFull(0, false)) m_oneChannelFull = false;
+    m_oneChannelFull = false;
+    m_surface->setChannelFull(0, false);
     updateToolButtons();
   } else {
     const int w6 = W / 6, h6 = H / 6;
@@ -583,8 +587,10 @@ void playwidget::mouseDoubleClickEvent(QMouseEvent *event) {
     if (bottom && left) entry = 2;
     if (bottom && right) entry = 3;
     const QList<int> list = m_surface->channelList();
-    // Full only when the device agreed.
-    if (entry >= 0 && entry < list.size() && m_surface->setChannelFull(list.at(entry), true)) m_oneChannelFull = true;
+    if (entry >= 0 && entry < list.size()) {
+      m_oneChannelFull = true;
+      m_surface->setChannelFull(list.at(entry), true);
+    }
     updateToolButtons();
   }
   QFrame::mouseDoubleClickEvent(event);

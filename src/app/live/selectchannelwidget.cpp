@@ -120,12 +120,12 @@ void selectChannelWidget::mouseMoveEvent(QMouseEvent *event) {
   if (!m_pressed) return;
   if ((event->pos() - m_pressPos).manhattanLength() < QApplication::startDragDistance()) return;
   m_pressed = false;
-  const int channel = channelAt(m_pressPos.y());
-  // A press below the last square starts nothing and keeps the current channel (which the
-  // tile's quality commands use).
-  if (channel == 0) return;
-  m_current = channel;
   const int W = width(), s = squareSize();
+  const int index = (m_pressPos.y() - m_offset) / s;
+  // Also a press below the last square becomes the current channel; it starts no drag.
+  m_current = index + 1;
+  if (index < 0 || index >= m_count) return;
+  const int channel = index + 1;
   QPixmap picture(W, W);
   picture.fill(Qt::transparent);
   {

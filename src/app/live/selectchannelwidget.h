@@ -26,7 +26,8 @@ class selectChannelWidget : public QWidget {
   void setSelectChannel(const QList<int> &channels);
   int channelNum() const { return m_count; }
   int scrollOffset() const { return m_offset; }
-  // The channel of the last drag started (1 until then); always a channel of the device.
+  // The channel of the last drag the user began (1 until then), also when the press lay
+  // below the last square and no drag started.
   int currentChannel() const { return m_current; }
 
   // The channel under row y of the picker (1 and up), 0 when none.

@@ -1,5 +1,6 @@
 #include "live/videoflapsetting.h"
 
+#include <QBitmap>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -115,11 +116,13 @@ void videoFlapSetting::setLineEditValue(int value) {
 }
 
 void videoFlapSetting::onButtonClicked() {
-  // A flip changes the picture only: the stream's quality stays as the user set it.
   const auto it = m_buttons.constFind(sender());
-  if (it == m_buttons.constEnd()) return;
-  m_result = it.value();
-  if (m_loop) m_loop->exit();
+  if (it != m_buttons.constEnd()) {
+    m_result = it.value();
+    if (m_loop) m_loop->exit();
+  }
+  // Every flip click also sets the stream quality to 60, before exec returns.
+  emit ResNum(60);
 }
 
 int videoFlapSetting::exec(const QRect &rect) {
@@ -143,6 +146,20 @@ void videoFlapSetting::hideEvent(QHideEvent *event) {
     if (m_loop) m_loop->exit();
   }
   QWidget::hideEvent(event);
+}
+
+videoFlapSetting::~videoFlapSetting() { m_buttons.clear(); }
+
+void videoFlapSetting::DrawRoundWin() {
+  QBitmap mask(size());
+  mask.fill(Qt::color0);
+  QPainter p(&mask);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::color1);
+  p.drawRoundedRect(rect(), 10, 10);
+  p.end();
+  setMask(mask);
 }
 
 void videoFlapSetting::paintEvent(QPaintEvent *) {

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 
 #include "core/hub/camsdata.h"
+#include "core/kit/applog.h"
 #include "core/kit/privatefiles.h"
 #include "core/kit/mymessagebox.h"
 #include "core/kit/waiting.h"
@@ -28,10 +29,12 @@ CutDialog::CutDialog(QWidget *parent) : QFrame(parent, Qt::FramelessWindowHint) 
   m_picture.load(QStringLiteral(":/images/45_54.png"));
   m_label = new QLabel(this);
   m_label->setMouseTracking(true);
-  if (!m_picture.isNull())
+  if (!m_picture.isNull()) {
     m_label->setPixmap(m_picture.scaled(m_label->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
-  else
+    qCDebug(lcLogin) << "The value of cutpic is not null";
+  } else {
     m_label->setText(QStringLiteral("Ha ha!"));
+  }
   auto *grid = new QGridLayout(this);
   grid->setContentsMargins(0, 0, 0, 0);
   grid->addWidget(m_label);
@@ -65,6 +68,7 @@ void CutDialog::mousePressEvent(QMouseEvent *event) {
 void CutDialog::mouseReleaseEvent(QMouseEvent *) { m_pressed = false; }
 
 void CutDialog::hoverAt(QPoint p) {
+  qCDebug(lcLogin) << "no  ";
   const int w = width(), h = height();
   m_left = std::abs(p.x()) < 5;
   m_right = std::abs(p.x() - (w - 1)) < 5;
@@ -189,7 +193,7 @@ int UploadHeadPicture::call() {
 QString GetHeadPicture::cropPath() {
   const QString data = camsData::m_currentData ? camsData::m_currentData->getAppDataPath()
                                                : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-  return data + QStringLiteral("/Users/shot.png");
+  return QStringLiteral("%1/Users/shot.png").arg(data);
 }
 
 GetHeadPicture::GetHeadPicture(QString path, QWidget *parent)
@@ -211,7 +215,6 @@ GetHeadPicture::GetHeadPicture(QString path, QWidget *parent)
   ui->label->setPixmap(m_preview);
   m_shade = new PhotoShotDialog(ui->label);
   m_shade->show();
-  ui->pushButton->setEnabled(!m_preview.isNull());
 }
 
 GetHeadPicture::~GetHeadPicture() {
@@ -222,7 +225,6 @@ GetHeadPicture::~GetHeadPicture() {
 void GetHeadPicture::on_pushButton_2_clicked() { close(); }
 
 void GetHeadPicture::on_pushButton_clicked() {
-  if (m_preview.isNull()) return;
   const QString path = cropPath();
   const QString data = QFileInfo(QFileInfo(path).absolutePath()).absolutePath();
   const QPixmap crop = m_preview.copy(m_shade->cutFrame()->geometry());

@@ -26,7 +26,7 @@
 #include "orva/protocol_constants.h"
 #include "ui_loginwindow.h"
 
-loginWindow::loginWindow(QWidget *parent) : QDialog(parent), ui(new Ui::loginWindow), m_data(camsData::m_currentData) {
+loginWindow::loginWindow(camsData *data, QWidget *parent) : QDialog(parent), ui(new Ui::loginWindow), m_data(data) {
   ui->setupUi(this);
   setLinkTexts();
   connect(ui->label_10, &QLabel::linkActivated, this, &loginWindow::on_label_4_linkActivated);
@@ -65,7 +65,8 @@ loginWindow::loginWindow(QWidget *parent) : QDialog(parent), ui(new Ui::loginWin
 
   connect(ui->toolButton_2, &QToolButton::clicked, this, &loginWindow::closeLogWin);
   connect(ui->toolButton_3, &QToolButton::clicked, this, &loginWindow::minLogWin);
-  lightOnHover({ui->toolButton_2, ui->toolButton_3}, [this](bool over) { ctrlShowSet(over); });
+  ui->toolButton_2->installEventFilter(this);
+  ui->toolButton_3->installEventFilter(this);
   ui->toolButton_3->hide();
   ui->label_2->hide();
   ui->label_10->hide();
@@ -139,6 +140,14 @@ void loginWindow::changeEvent(QEvent *event) {
 void loginWindow::closeLogWin() {
   close();
   QCoreApplication::exit(0);
+}
+
+bool loginWindow::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == ui->toolButton_2 || watched == ui->toolButton_3) {
+    if (event->type() == QEvent::Enter) ctrlShowSet(true);
+    if (event->type() == QEvent::Leave) ctrlShowSet(false);
+  }
+  return QObject::eventFilter(watched, event);
 }
 
 void loginWindow::minLogWin() {

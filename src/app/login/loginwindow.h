@@ -22,7 +22,7 @@ class loginWindow;
 class loginWindow : public QDialog {
   Q_OBJECT
  public:
-  explicit loginWindow(QWidget *parent = nullptr);
+  loginWindow(camsData *data, QWidget *parent);
   ~loginWindow() override;
 
   Ui::loginWindow *form() const { return ui; }
@@ -59,6 +59,8 @@ class loginWindow : public QDialog {
   void mstartTimer();
   void closeLogWin();
   void minLogWin();
+  // The close and minimise buttons light up together under the pointer.
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void findPwdTimer();
   void onActionTriggered(QAction *action);
 

@@ -15,12 +15,11 @@
 #include "core/kit/windowchrome.h"
 #include "core/startup/apprestart.h"
 #include "core/startup/appsettings.h"
-#include "core/startup/passwordvault.h"
 #include "login/getheadpicture.h"
 #include "ui_personalinfo.h"
 
-personalinfo::personalinfo(QWidget *parent)
-    : QDialog(parent, Qt::FramelessWindowHint), ui(new Ui::personalinfo), m_data(camsData::m_currentData) {
+personalinfo::personalinfo(camsData *data, QWidget *parent)
+    : QDialog(parent, Qt::FramelessWindowHint), ui(new Ui::personalinfo), m_data(data) {
   ui->setupUi(this);
   InitIconPic();
   InitInfoToCtrl();
@@ -40,7 +39,8 @@ void personalinfo::showTip(QWidget *at, const QString &text) {
 
 void personalinfo::InitIconPic() {
   if (!m_data) return;
-  qCDebug(lcLogin) << "personal information of" << m_data->getUserName() << "in" << m_data->getAppDataPath();
+  qCDebug(lcLogin) << "m_data->getAppDataPath() = " << m_data->getAppDataPath();
+  qCDebug(lcLogin) << "m_data->getUserName() = " << m_data->getUserName();
   const QString path = m_data->userAvatarPath(m_data->getUserName());
   QPixmap pm;
   const bool own = !path.isEmpty() && pm.load(path, "PNG");
@@ -159,10 +159,6 @@ void personalinfo::on_pushButton_clicked() {
   }
   myMessageBox::information(this, tr("Tip"), tr("Success modify!"), QMessageBox::Ok);
   m_data->updateUserPwd(fresh);
-  // A password the keychain remembers for this account follows the change.
-  const QString user = m_data->getUserName();
-  if (appSettings().accountRemembersPassword(user))
-    passwordVault::store(user, fresh, nullptr, [](bool, const QString &) {});
 }
 
 void personalinfo::on_toolButton_3_clicked() {
@@ -175,7 +171,7 @@ void personalinfo::on_radioButton_2_clicked() {
   if (myMessageBox::information(this, tr("Tip"),
                                 tr("Whether to change the language into Chinese,After the restart to take effect!"),
                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok)
-    appSettings().setValue(settingsKey::LanguageType, QString::fromLatin1(settingsKey::ChineseValue));
+    appSettings().setValue(settingsKey::LanguageType, tr("Chinese_s"));
   else
     ui->radioButton->setChecked(true);
 }
@@ -184,7 +180,7 @@ void personalinfo::on_radioButton_clicked() {
   if (myMessageBox::information(this, tr("Tip"),
                                 tr("Whether to change the language into English,After the restart to take effect!"),
                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok)
-    appSettings().setValue(settingsKey::LanguageType, QString::fromLatin1(settingsKey::EnglishValue));
+    appSettings().setValue(settingsKey::LanguageType, tr("English"));
   else
     ui->radioButton_2->setChecked(true);
 }

@@ -14,7 +14,7 @@ class personalinfo;
 class personalinfo : public QDialog {
   Q_OBJECT
  public:
-  explicit personalinfo(QWidget *parent);
+  personalinfo(camsData *data, QWidget *parent);
   ~personalinfo() override;
 
   void InitInfoToCtrl();

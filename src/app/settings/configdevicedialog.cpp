@@ -4,12 +4,14 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include "core/hub/camsdata.h"
 #include "core/hub/orvadevice.h"
 #include "core/kit/mymessagebox.h"
-#include "settings/devicerename.h"
+#include "settings/getimputstringdialog.h"
 #include "settings/securityset.h"
+#include "settings/settingsthreads.h"
 #include "settings/somesettingcfg.h"
 #include "settings/storagecfg.h"
 #include "ui_basicinfoconfig.h"
@@ -68,11 +70,8 @@ void configDeviceDialog::onAction(QAction *action) {
 void configDeviceDialog::onLikeNameChanged(const QString &name) { ui->label->setText(name); }
 
 void configDeviceDialog::onLogined(bool login) {
-  if (login || m_offline) return;
-  m_offline = true;
-  // A busy dialog or a page's dialog above would otherwise keep the message and the
-  // rejection waiting behind it.
-  closeModalsAbove(this);
+  if (login) return;
+  // Unlike the settings dialog, what is open above stays: the message comes over it.
   myMessageBox::warning(this, tr("Error"), tr("The device is offline"));
   reject();
 }
@@ -117,7 +116,22 @@ basicInfoConfig::~basicInfoConfig() {
 
 void basicInfoConfig::on_toolButton_clicked() {
   if (!m_device) return;
-  QString name;
-  if (!askDeviceName(this, m_device->m_likeName, &name)) return;
-  if (renameDevice(m_device, name, this)) ui->lineEdit->setText(name);
+  QString name = m_device->m_likeName;
+  {
+    getImputStringDialog ask(tr("Set Device Name"), tr("Device Name"), name, this);
+    if (ask.exec() != QDialog::Accepted) return;
+  }
+  // Any answer, also an empty one, and any device goes to the cloud as it is.
+  QPointer<basicInfoConfig> self(this);
+  auto *t = new COrvaUserDevEdit_Multi_Thread(m_device->m_devID, name, this);
+  if (!runSettingsCall(t, this, settingsWait::Overlay)) return;
+  const int result = t->result;
+  delete t;
+  if (!self) return;
+  if (result != 0) {
+    myMessageBox::warning(this, tr("Error"), tr("Failed to set device name"));
+    return;
+  }
+  ui->lineEdit->setText(name);
+  m_device->updateLikeName(name);
 }

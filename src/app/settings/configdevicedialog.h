@@ -1,7 +1,7 @@
 // The four-page device settings dialog (basic information, security, parameters, storage)
 // and its basic information page. Holds one use of its device from construction to
-// destruction; a dropped device session closes what is open above it, shows "The device is
-// offline" once and rejects. GUI thread only.
+// destruction; a dropped device session shows "The device is offline" and rejects. GUI
+// thread only.
 #pragma once
 
 #include <QDialog>
@@ -40,12 +40,11 @@ class configDeviceDialog : public QDialog {
   Ui::configDeviceDialog *ui;
   orvaDevice *m_device;
   titleDrag m_drag{true};  // after the drag distance
-  bool m_offline = false;
   QActionGroup *m_tabs;
 };
 
-// Picture, name and id of the device; the edit button renames it (a LAN device by its
-// local name file, an account device in the cloud).
+// Picture, name and id of the device; the edit button renames it in the cloud (whatever the
+// device, whatever the answer).
 class basicInfoConfig : public QWidget {
   Q_OBJECT
  public:

@@ -26,13 +26,14 @@ constexpr int kNotificationService = 4;  // the account's message notification s
 QString deviceNameLink(const QString &name) {
   return QStringLiteral(
              "<a href=\"Retrieve password\"><span style=\" font-size:10pt; text-decoration:none; "
-             "color:rgb(39,149,252);\">%1</span></a>")
+             "color:rgb(39,149,252);\">%1</span>")
       .arg(name.toHtmlEscaped());
 }
 
 configDeviceDialog2::configDeviceDialog2(orvaDevice *device, QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint), ui(new Ui::configDeviceDialog2), m_device(device) {
   ui->setupUi(this);
+  setStyleSheet(QStringLiteral("background:transparent"));
 
   showPicture();
   ui->toolButton_min->hide();
@@ -72,7 +73,7 @@ configDeviceDialog2::configDeviceDialog2(orvaDevice *device, QWidget *parent)
   }
 
   DrawRoundWin();
-  closeButtonHover(ui->toolButton_close);
+  ui->toolButton_close->installEventFilter(this);
 
   if (!m_device || m_device->m_isLocal || m_device->m_getType == 0) {
     ui->label_7->hide();
@@ -84,6 +85,7 @@ configDeviceDialog2::configDeviceDialog2(orvaDevice *device, QWidget *parent)
 configDeviceDialog2::~configDeviceDialog2() {
   // A service read still under way goes on alone and frees its list when done.
   if (m_servicesRead) releaseWhenDone(m_servicesRead);
+  if (m_services) COrvaFreeDevServicesGet(&m_services);
   if (camsData::m_currentData && m_device) camsData::m_currentData->freeDevice(m_device);
   delete ui;
 }
@@ -112,13 +114,21 @@ void configDeviceDialog2::onServicesRead() {
   m_servicesRead = nullptr;
   if (!t) return;
   t->wait();
-  int value = 0;
   if (t->result == 0) {
-    const bool found = t->serviceValue(kNotificationService, &value);
-    qCDebug(lcDevice) << "services:" << t->count() << "notification:" << (found ? value : 0);
-    showNotification(found && value == 1 ? 1 : 0);
+    int value = 0;
+    const bool on = t->serviceValue(kNotificationService, &value) && value == 1;
+    keepServices(t);
+    if (m_services && m_services->num > 0)
+      qCDebug(lcDevice) << "type:" << m_services->records[0].service_type
+                        << "           openType:" << m_services->records[0].service_value;
+    showNotification(on ? 1 : 0);
   }
   delete t;
+}
+
+void configDeviceDialog2::keepServices(COrvaUserDevServicesGet_Multi_Thread *read) {
+  if (m_services) COrvaFreeDevServicesGet(&m_services);
+  m_services = read->takeList();
 }
 
 void configDeviceDialog2::showNotification(int value) {
@@ -134,6 +144,14 @@ void configDeviceDialog2::resizeEvent(QResizeEvent *event) {
 }
 
 void configDeviceDialog2::DrawRoundWin() { setMask(roundedMask(size(), 15, 15, 20)); }
+
+void configDeviceDialog2::ctrlShowSet(bool over) { ui->toolButton_close->setIcon(closeButtonPicture(over)); }
+
+bool configDeviceDialog2::eventFilter(QObject *target, QEvent *e) {
+  bool entered = false;
+  if (target == ui->toolButton_close && pointerCrossing(e, &entered)) ctrlShowSet(entered);
+  return QDialog::eventFilter(target, e);
+}
 
 void configDeviceDialog2::paintEvent(QPaintEvent *e) {
   QDialog::paintEvent(e);
@@ -181,17 +199,20 @@ void configDeviceDialog2::on_toolButton_clicked() {
     return;
   }
   // Always act on the state the cloud has now, not on the icon.
+  if (m_services) COrvaFreeDevServicesGet(&m_services);
   auto *read = new COrvaUserDevServicesGet_Multi_Thread(m_device->m_devID, this);
   if (!runSettingsCall(read, this, settingsWait::Overlay)) return;
   const int readResult = read->result;
   int value = 0;
-  // No record of the service (an empty list) means it is off.
+  // The notification service's own record (another service may come first); none means off.
   const bool found = readResult == 0 && read->serviceValue(kNotificationService, &value);
+  if (readResult == 0) keepServices(read);
   delete read;
   if (readResult != 0) {
     myMessageBox::warning(this, tr("Error"), tr("Setting the message failed!"));
     return;
   }
+  qCDebug(lcDevice) << "openType:" << (found ? value : 0);
   const int want = found && value == 1 ? 0 : 1;
   auto *apply = new COrvaUserDevServicesApply_Multi_Thread(m_device->m_devID, kNotificationService, want, this);
   if (!runSettingsCall(apply, this, settingsWait::Overlay)) return;
@@ -206,8 +227,7 @@ void configDeviceDialog2::on_toolButton_clicked() {
 }
 
 void configDeviceDialog2::onLogined(bool login) {
-  if (login || m_offline) return;
-  m_offline = true;
+  if (login) return;
   closeModalsAbove(this);
   myMessageBox::warning(this, tr("Error"), tr("The device is offline"));
   close();

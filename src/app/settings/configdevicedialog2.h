@@ -3,14 +3,15 @@
 // storage pages (the storage tab is not offered; the four-page dialog shows it).
 //
 // Holds one use of its device from construction to destruction. When the device session
-// drops, everything open above the dialog is closed, "The device is offline" is shown once
-// and the dialog closes. GUI thread only; device and cloud calls run on workers.
+// drops, everything open above the dialog is closed, "The device is offline" is shown and
+// the dialog closes. GUI thread only; device and cloud calls run on workers.
 #pragma once
 
 #include <QDialog>
 #include <QPointer>
 
 #include "core/kit/windowchrome.h"
+#include "orva/cloud.h"
 
 class QButtonGroup;
 class orvaDevice;
@@ -34,7 +35,8 @@ class configDeviceDialog2 : public QDialog {
   void onLikeNameChanged(const QString &name);
   void onLogined(bool login);
   void on_toolButton_5_clicked();  // rename
-  void on_toolButton_clicked();    // notification switch
+  bool eventFilter(QObject *target, QEvent *e) override;
+  void on_toolButton_clicked();  // notification switch
   void onLickActivited(const QString &link);
 
  protected:
@@ -49,20 +51,24 @@ class configDeviceDialog2 : public QDialog {
 
  private:
   void DrawRoundWin();
+  void ctrlShowSet(bool over);
   void resizeEvent(QResizeEvent *event) override;
   void showPicture();
   void showNotification(int value);
+  // Keeps the list `read` received (the one kept before goes).
+  void keepServices(COrvaUserDevServicesGet_Multi_Thread *read);
 
   Ui::configDeviceDialog2 *ui;
   orvaDevice *m_device;
   titleDrag m_drag{true};  // after the drag distance
   bool m_shown = false;
-  bool m_offline = false;  // the session drop was handled (its message shown once)
   int m_notification = -1;
+  // The last service list read (null until a read succeeded); freed when replaced and at the end.
+  DevServiceList *m_services = nullptr;
   QButtonGroup *m_tabs;
   // The first read of the service list, while it runs (it deletes itself if we go first).
   QPointer<COrvaUserDevServicesGet_Multi_Thread> m_servicesRead;
 };
 
-// The rich text of the name link: the name HTML-escaped inside a closed anchor.
+// The rich text of the name link: the name HTML-escaped in a span inside the anchor.
 QString deviceNameLink(const QString &name);

@@ -3,15 +3,15 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDir>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
 #include <QSet>
 
 #include "core/hub/camsdata.h"
 #include "core/hub/orvadevice.h"
-#include "core/kit/privatefiles.h"
 #include "core/kit/mymessagebox.h"
-#include "settings/getimputstringdialog.h"
 #include "settings/settingsthreads.h"
 
 namespace {
@@ -21,9 +21,12 @@ QString text(const char *source) { return QCoreApplication::translate("configDev
 bool askDeviceName(QWidget *parent, const QString &current, QString *name) {
   QString answer = current;
   for (;;) {
-    getImputStringDialog dialog(text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Set Device Name")),
-                                text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Device Name")), answer, parent);
-    if (dialog.exec() != QDialog::Accepted) return false;
+    QPointer<QWidget> alive(parent);
+    bool ok = false;
+    answer = myInputDialog::getText(parent, text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Set Device Name")),
+                                    text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Device Name")), QLineEdit::Normal,
+                                    answer, &ok);
+    if (!ok || !alive) return false;
     if (!answer.isEmpty()) break;
     myMessageBox::warning(parent, text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Error")),
                           text(QT_TRANSLATE_NOOP("configDeviceDialog2", "Name can not be empty!")));
@@ -32,10 +35,17 @@ bool askDeviceName(QWidget *parent, const QString &current, QString *name) {
   return true;
 }
 
-bool writeLocalName(const QString &folder, const QString &name) {
+QString localNameFile(const QString &deviceId) {
   camsData *hub = camsData::m_currentData;
-  if (folder.isEmpty() || !privatefiles::makeFolder(folder, hub ? hub->getAppDataPath() : QString())) return false;
-  QSaveFile f(folder + QStringLiteral("/info.text"));
+  const QString id = camsData::safePathComponent(deviceId);
+  if (!hub || hub->getAppDataPath().isEmpty() || id.isEmpty()) return QString();
+  return QStringLiteral("%1/Devices/%2/info.text").arg(hub->getAppDataPath(), id);
+}
+
+bool writeLocalName(const QString &path, const QString &name) {
+  // The device's folder is not made here: without it the name cannot be kept.
+  if (path.isEmpty() || !QFileInfo(path).dir().exists()) return false;
+  QSaveFile f(path);
   if (!f.open(QIODevice::WriteOnly)) return false;
   // The file is renamed over the old one: it is the owner's alone before a byte goes in.
   if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
@@ -52,7 +62,7 @@ bool renameDevice(orvaDevice *device, const QString &name, QWidget *parent) {
   QPointer<QWidget> guard(parent);
   bool done = false;
   if (device->m_isLocal) {
-    done = writeLocalName(device->deviceFolder(), name);
+    done = writeLocalName(localNameFile(device->m_devID), name);
   } else {
     auto *t = new COrvaUserDevEdit_Multi_Thread(device->m_devID, name, parent);
     if (!runSettingsCall(t, parent, settingsWait::Overlay)) return false;

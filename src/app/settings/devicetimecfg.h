@@ -1,12 +1,11 @@
 // The modal "Device Time" dialog of one connected camera: its clock, ticking once a second
-// in its own zone; the zone (whole hours GMT-12:00 to GMT+13:00, plus the device's or
-// computer's own zone when it is another offset); synchronisation with the computer; the
-// two NTP servers.
+// in its zone; the zone, one of the whole hours GMT-12:00 to GMT+13:00; synchronisation with
+// the computer; the two NTP servers.
 //
-// Every read and write runs on a worker behind the busy box. A write the device refuses
-// puts the zone, servers and record back as the device kept them and says so. A zone text
-// the list has no entry for is kept as the device gave it until the user picks another.
-// GUI thread only; the parameter page builds it on its stack and runs exec().
+// Every read and write runs on a worker behind the busy box. A zone text the list lacks
+// shows GMT+08:00 (and is sent back as the device gave it); a refused zone change puts the
+// zone back silently; a refused synchronisation or server edit changes nothing shown. GUI
+// thread only; the parameter page builds it on its stack and runs exec().
 #pragma once
 
 #include <memory>
@@ -26,8 +25,10 @@ class deviceTimeCFG : public myBaseDialog {
   deviceTimeCFG(orvaDevice *device, QWidget *parent);
   ~deviceTimeCFG() override;
 
-  // The device's clock as the dialog has it (device time plus local ticks), and its zone.
+  // The device's time settings as the dialog has them (device time plus local ticks).
   const orva_gettime_rsp &record() const { return *m_record; }
+  // The zone list's text of a whole-hour offset: "GMT+08:00", "GMT-12:00".
+  static QString zoneText(int hours);
 
  public slots:
   void loadData();
@@ -44,17 +45,14 @@ class deviceTimeCFG : public myBaseDialog {
   void on_toolButton_2_clicked();
 
  private:
-  // Selects the item for a zone text: its own item, an item added for a valid offset the
-  // list lacks, or (nothing sensible in it) the GMT+08:00 item. Sends nothing.
+  // Selects the item whose text is `zone`, else the first one of offset 8, sending nothing.
   void selectZone(const QString &zone);
-  // The item holding this offset, added in order when missing.
-  int itemFor(int minutes, const QString &text);
+  // The clock shown: the low 32 bits of `time` at the offset of the zone box's item.
   void showClock();
   void editServer(int which);
-  // One SetTime with the record's clock; 0 on success, else the code (-1 when the wait was
-  // cut short, `*interrupted` then set).
+  // One SetTime; 0 on success, else the code (-1 as well when the wait was cut short).
   int writeTime(uint32_t first, qint64 time, const QByteArray &zone, bool has1, const QByteArray &s1, bool has2,
-                const QByteArray &s2, bool *interrupted);
+                const QByteArray &s2);
 
   int m_timerId = 0;
   Ui::deviceTimeCFG *ui;
@@ -62,6 +60,6 @@ class deviceTimeCFG : public myBaseDialog {
   orvaDevice *m_device;
   bool m_shown = false;
   bool m_loaded = false;
-  // The zone box is being set by the dialog itself, not the user: no write.
+  // The zone box is being put back by the dialog itself: no write.
   bool m_settingZone = false;
 };

@@ -33,15 +33,6 @@ QString withoutSpaces(QString text) {
   return text;
 }
 
-quint32 addressValue(const QString &text) {
-  quint32 v = 0;
-  for (const QString &part : text.split(QLatin1Char('.'))) v = (v << 8) | quint32(part.toUInt());
-  return v;
-}
-
-// A mask is ones then zeros.
-bool contiguous(quint32 mask) { return mask != 0 && ((~mask + 1) & ~mask) == 0; }
-
 }  // namespace
 
 lanSet::lanSet(orvaDevice *device, QWidget *parent) : myBaseDialog(parent), ui(new Ui::lanSet), m_device(device) {
@@ -72,29 +63,23 @@ bool lanSet::buildRecord(const form &f, orva_getnetinfo_rsp *out, field *bad, QS
     const QString address = withoutSpaces(f.address), mask = withoutSpaces(f.mask), gateway = withoutSpaces(f.gateway);
     if (address.isEmpty()) return refuse(field::Address, tr("IP address can not be empty"));
     if (!isAddress(address)) return refuse(field::Address, tr("IP address is not in the correct format"));
-    // Without a mask and a gateway a fixed address leaves the camera unreachable.
-    if (mask.isEmpty()) return refuse(field::Mask, tr("Net mask can not be empty"));
-    if (!isAddress(mask) || !contiguous(addressValue(mask)))
-      return refuse(field::Mask, tr("Net mask is not in the correct format"));
-    if (gateway.isEmpty()) return refuse(field::Gateway, tr("Gateway can not be empty"));
-    if (!isAddress(gateway)) return refuse(field::Gateway, tr("Gateway is not in the correct format"));
+    if (!mask.isEmpty() && !isAddress(mask)) return refuse(field::Mask, tr("Net mask is not in the correct format"));
+    if (!gateway.isEmpty() && !isAddress(gateway))
+      return refuse(field::Gateway, tr("Gateway is not in the correct format"));
     setText(r.ipaddr, address);
     setText(r.netmask, mask);
     setText(r.gateway, gateway);
   }
   r.dns_type = f.autoDns ? 1 : 0;
   if (!f.autoDns) {
+    // Sent as typed (a host name too), only short enough for the record.
     const QString dns1 = withoutSpaces(f.dns1), dns2 = withoutSpaces(f.dns2);
     if (dns1.toUtf8().size() >= 16) return refuse(field::Dns1, tr("DNS is too long"));
-    if (dns1.isEmpty()) return refuse(field::Dns1, tr("Preferred DNS can not be empty"));
-    if (!isAddress(dns1)) return refuse(field::Dns1, tr("DNS is not in the correct format"));
-    if (dns2.toUtf8().size() >= 16) return refuse(field::Dns2, tr("DNS is too long"));
-    if (!dns2.isEmpty() && !isAddress(dns2)) return refuse(field::Dns2, tr("DNS is not in the correct format"));
     setText(r.dns_name1, dns1);
+    if (dns2.toUtf8().size() >= 16) return refuse(field::Dns2, tr("DNS is too long"));
     setText(r.dns_name2, dns2);
   }
-  if (f.port < 1 || f.port > 65535) return refuse(field::Port, tr("The port must be between 1 and 65535"));
-  r.port = uint32_t(f.port);
+  r.port = uint32_t(qBound(0, f.port, 65535));
   if (bad) *bad = field::None;
   if (out) *out = r;
   return true;
@@ -176,7 +161,6 @@ void lanSet::on_pushButton_clicked() {
     QWidget *at = editFor(bad);
     if (!at) at = ui->spinBox;
     QToolTip::showText(at->mapToGlobal(QPoint(0, 0)), m_lastRefusal, this);
-    at->setFocus();
     return;
   }
   m_lastRefusal.clear();
@@ -190,7 +174,7 @@ void lanSet::on_pushButton_clicked() {
   worker.reset();
   if (!self) return;
   if (result == 0) {
-    myMessageBox::information(this, tr("Tip"), tr("Success"));
+    myMessageBox::warning(this, tr("Tip"), tr("Success"));
     accept();
   } else {
     myMessageBox::warning(this, tr("Error"), tr("Failed"));

@@ -34,9 +34,9 @@ class lanSet : public myBaseDialog {
   ~lanSet() override;
 
   // The record to send for a form (spaces removed from every address), or false with the
-  // field at fault and why: a static address needs a valid address, mask (contiguous) and
-  // gateway; manual DNS a valid preferred server and, when given, a valid alternative one;
-  // the port 1 to 65535.
+  // field at fault and why: a static address needs a valid address, and a mask and gateway
+  // that are valid when given; a manual DNS text is sent as typed when it fits its 16-byte
+  // field; the port goes as the spin box shows it.
   static bool buildRecord(const form &f, orva_getnetinfo_rsp *out, field *bad, QString *why);
   // True for four dotted numbers 0 to 255 of at most three digits each.
   static bool isAddress(const QString &text);

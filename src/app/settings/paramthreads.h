@@ -123,7 +123,8 @@ class COrvaSetFlip_Multi_Thread : public deviceCallThread {
   int call() override;
 };
 
-// ---- settings reads of one record (channel 0); ok is m_result == 0 ----
+// ---- settings reads of one record (channel 0); ok is m_result == 0; each with a
+// meta-object of its own ----
 
 // The picture flip as the device reports it (any value; m_flip is 0 until read).
 class getFlipCFGThread : public deviceCallThread {
@@ -137,6 +138,7 @@ class getFlipCFGThread : public deviceCallThread {
 };
 
 class getWifiDataThread : public deviceCallThread {
+  Q_OBJECT
  public:
   explicit getWifiDataThread(orvavideo *handle, QObject *parent = nullptr);
   bool ok() const { return m_result == 0; }
@@ -147,6 +149,7 @@ class getWifiDataThread : public deviceCallThread {
 };
 
 class getDeviceTimeCFGThread : public deviceCallThread {
+  Q_OBJECT
  public:
   explicit getDeviceTimeCFGThread(orvavideo *handle, QObject *parent = nullptr);
   bool ok() const { return m_result == 0; }
@@ -157,6 +160,7 @@ class getDeviceTimeCFGThread : public deviceCallThread {
 };
 
 class getPowerCFGThread : public deviceCallThread {
+  Q_OBJECT
  public:
   explicit getPowerCFGThread(orvavideo *handle, QObject *parent = nullptr);
   bool ok() const { return m_result == 0; }
@@ -167,6 +171,7 @@ class getPowerCFGThread : public deviceCallThread {
 };
 
 class getLanSetThread : public deviceCallThread {
+  Q_OBJECT
  public:
   explicit getLanSetThread(orvavideo *handle, QObject *parent = nullptr);
   bool ok() const { return m_result == 0; }

@@ -34,15 +34,9 @@ void securitySet::showEvent(QShowEvent *event) {
   QTimer::singleShot(0, this, &securitySet::loadData);
 }
 
+// Low, Medium and High by their codes; any other level shows (and saves as) Close.
 void securitySet::showLevel(QButtonGroup *group, uint32_t level) {
-  if (QAbstractButton *b = level <= 3 ? group->button(int(level)) : nullptr) {
-    b->setChecked(true);
-    return;
-  }
-  // A level the form cannot show: no button, so nothing claims a value the device lacks.
-  group->setExclusive(false);
-  for (QAbstractButton *b : group->buttons()) b->setChecked(false);
-  group->setExclusive(true);
+  group->button(level >= 1 && level <= 3 ? int(level) : 0)->setChecked(true);
 }
 
 void securitySet::loadData() {
@@ -65,7 +59,7 @@ void securitySet::loadData() {
 }
 
 void securitySet::on_pushButton_clicked() {
-  // A row without a checked button keeps the value the device reported.
+  // Both rows have a button checked once the page loaded; before that nothing is changed.
   if (m_motionGroup->checkedId() >= 0) m_alarm->motion_level = uint32_t(m_motionGroup->checkedId());
   if (m_soundGroup->checkedId() >= 0) m_alarm->sound_level = uint32_t(m_soundGroup->checkedId());
   int result = 3000;  // no session to send it on

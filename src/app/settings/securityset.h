@@ -2,8 +2,8 @@
 //
 // Reads the device's alarm record once, at the first show, and writes it back on "Save"
 // with only the two levels the page shows changed; the other values go back as read. A
-// level the form has no button for (4 and up) shows no button and is kept unless the user
-// picks one. GUI thread; the device commands run on workers behind the busy dialog.
+// level other than 1 to 3 shows Close and is saved as 0. GUI thread; the device commands
+// run on workers behind the busy dialog.
 #pragma once
 
 #include <QWidget>

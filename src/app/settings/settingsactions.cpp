@@ -36,12 +36,12 @@ int run(orvaDevice *device, QWidget *page, action what, const texts &t) {
   if (result == 0)
     myMessageBox::information(page, t.tip, t.success);
   else
-    myMessageBox::warning(page, t.error, t.failure);
+    myMessageBox::information(page, t.error, t.failure);
   return result;
 }
 
-void writeChoice(orvaDevice *device, QWidget *page, choice what, int value, QButtonGroup *group, int &shown, bool *busy,
-                 const QString &errorTitle, const QString &failure) {
+void writeChoice(orvaDevice *device, QWidget *page, choice what, int value, const std::function<void(int)> &show,
+                 int &shown, bool *busy, const QString &errorTitle, const QString &failure) {
   if (busy && *busy) return;
   QPointer<QWidget> alive(page);
   if (busy) *busy = true;
@@ -59,7 +59,7 @@ void writeChoice(orvaDevice *device, QWidget *page, choice what, int value, QBut
     return;
   }
   // Back to what the device still has.
-  check(group, shown);
+  show(shown);
   if (result != kInterrupted) myMessageBox::warning(page, errorTitle, failure);
 }
 

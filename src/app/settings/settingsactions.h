@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "settings/settingsthreads.h"
@@ -24,7 +25,7 @@ struct texts {
 };
 
 // Asks `question` (OK / Cancel, Cancel the default); on OK runs the command on a worker
-// behind the busy box over `page` and reports success (information) or failure (warning).
+// behind the busy box over `page` and reports success or failure, both in information boxes.
 // Returns the command's result; 1 when the user did not confirm; -1 when the wait was cut
 // short (nothing is reported then: whoever closed the box tells the user why).
 int run(orvaDevice *device, QWidget *page, action what, const texts &t);
@@ -32,12 +33,13 @@ int run(orvaDevice *device, QWidget *page, action what, const texts &t);
 enum class choice { Flip, PowerFrequency };
 
 // Writes the clicked `value` of `what` on a worker behind the busy box over `page`. Taken:
-// `shown` becomes `value`. Refused: the group goes back to `shown` and the user is warned
-// with `errorTitle` / `failure` (translated by the caller); a wait cut short goes back
-// without a word. With `busy`, a click while the page is busy is dropped and the page is
-// busy during the write. Nothing of the page is touched once it is gone.
-void writeChoice(orvaDevice *device, QWidget *page, choice what, int value, QButtonGroup *group, int &shown, bool *busy,
-                 const QString &errorTitle, const QString &failure);
+// `shown` becomes `value`. Refused: `show` puts the choice back to `shown` (what the device
+// still has) and the user is warned with `errorTitle` / `failure` (translated by the
+// caller); a wait cut short goes back without a word. With `busy`, a click while the page is
+// busy is dropped and the page is busy during the write. Nothing of the page is touched once
+// it is gone.
+void writeChoice(orvaDevice *device, QWidget *page, choice what, int value, const std::function<void(int)> &show,
+                 int &shown, bool *busy, const QString &errorTitle, const QString &failure);
 
 // Checks the group's button with `id`, or unchecks every button for an id it lacks.
 // Emits no click.

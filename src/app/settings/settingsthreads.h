@@ -70,7 +70,6 @@ class COrvaSetAlarm_Multi_Thread : public deviceCallThread {
 
 // Cloud commands (cloudCallThread: `result` -1 until the call returned).
 class COrvaUserDevEdit_Multi_Thread : public cloudCallThread {
-  Q_OBJECT
  public:
   COrvaUserDevEdit_Multi_Thread(const QString &deviceId, const QString &likeName, QObject *parent);
 
@@ -92,6 +91,12 @@ class COrvaUserDevServicesGet_Multi_Thread : public cloudCallThread {
   bool serviceValue(int type, int *value) const;
   // The record count read (0 without a list).
   int count() const;
+  // Hands the list over (null without one); the caller frees it with COrvaFreeDevServicesGet.
+  DevServiceList *takeList() {
+    DevServiceList *l = m_list;
+    m_list = nullptr;
+    return l;
+  }
 
  protected:
   int call() override;
@@ -115,7 +120,6 @@ class COrvaUserDevServicesApply_Multi_Thread : public cloudCallThread {
 };
 
 class COrvaRecordSet_Multi_Thread : public cloudCallThread {
-  Q_OBJECT
  public:
   COrvaRecordSet_Multi_Thread(const QString &deviceId, int storageCode, QObject *parent);
 

@@ -62,20 +62,12 @@ QString setWifiCFG::encryptionName(unsigned int encType) {
 }
 
 QString setWifiCFG::qualityIcon(unsigned int quality) {
-  int level;
-  if (quality < 10)
-    level = 1;
-  else if (quality < 30)
-    level = 2;
-  else if (quality < 50)
-    level = 3;
-  else if (quality < 70)
-    level = 4;
-  else if (quality < 90)
-    level = 5;
-  else
-    level = 6;
-  return QStringLiteral(":/images/wifi_d%1.png").arg(level);
+  if (quality < 10) return QStringLiteral(":/images/wifi_d1.png");
+  if (quality < 30) return QStringLiteral(":/images/wifi_d2.png");
+  if (quality < 50) return QStringLiteral(":/images/wifi_d3.png");
+  if (quality < 70) return QStringLiteral(":/images/wifi_d4.png");
+  if (quality < 90) return QStringLiteral(":/images/wifi_d5.png");
+  return QStringLiteral(":/images/wifi_d6.png");
 }
 
 void setWifiCFG::showEvent(QShowEvent *event) {
@@ -113,7 +105,6 @@ void setWifiCFG::loadData() {
     row->setText(1, encryptionName(e.enc_type));
     row->setData(1, Qt::UserRole, uint(e.enc_type));
     row->setIcon(2, QIcon(qualityIcon(e.quality)));
-    row->setToolTip(2, QString::number(qMin(e.quality, 100u)));
   }
   list.reset();
 
@@ -148,11 +139,6 @@ void setWifiCFG::on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, int) {
   const QByteArray essid = item->text(0).toUtf8();
   QByteArray keyBytes = key.toUtf8();
   wipe(key);
-  if (keyBytes.size() > 64) {
-    wipe(keyBytes);
-    myMessageBox::warning(this, tr("Error"), tr("The key is too long: at most 64 bytes."));
-    return;
-  }
   const uint32_t enc = item->data(1, Qt::UserRole).toUInt();
   std::unique_ptr<COrvaSetWifi_Multi_Thread> join(
       new COrvaSetWifi_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, 0, essid, keyBytes, enc));
@@ -164,11 +150,8 @@ void setWifiCFG::on_treeWidget_itemDoubleClicked(QTreeWidgetItem *item, int) {
   }
   const int result = join->m_result;
   join.reset();
-  if (!self) return;
-  if (result != 0) {
-    myMessageBox::warning(this, tr("Error"), tr("The device could not join this network."));
-    return;
-  }
+  // A join refused (or a name or key too long to send) changes nothing, silently.
+  if (!self || result != 0) return;
   if (m_current) m_current->setIcon(kMarkColumn, QIcon());
   m_current = item;
   item->setIcon(kMarkColumn, QIcon(QStringLiteral(":/images/yes.png")));

@@ -4,8 +4,8 @@
 //
 // Reads and the join run on workers behind the busy box. The current network's answer
 // carries the device's key: only the name is taken from it and the record is wiped when
-// its worker goes; the typed key is wiped once sent. A join the device refuses says so and
-// leaves the mark where it was. GUI thread only; the parameter page runs it with exec().
+// its worker goes; the typed key is wiped once sent. A join the device refuses leaves the
+// mark where it was, silently. GUI thread only; the parameter page runs it with exec().
 #pragma once
 
 #include "core/kit/mybasedialog.h"

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTimer>
 #include <memory>
 
@@ -16,11 +17,11 @@
 namespace {
 
 // Logged in while shown: read again; logged out: disabled, and read again at the next show.
+// Nothing here enables a disabled page again.
 template <class Page>
 void followLogin(Page *page, bool logined, bool &loaded) {
   if (logined) {
     if (!page->isVisible()) return;
-    page->setEnabled(true);
     loaded = true;
     page->loadData();
   } else {
@@ -63,14 +64,16 @@ void flipScreenSetting::loadData() {
     if (self) m_busy = false;
     return;
   }
+  if (!self) return;
   m_busy = false;
   m_shown = worker->ok() ? someSettingCFG::flipButtonFor(worker->m_flip) : -1;
   settingsActions::check(m_group, m_shown);
 }
 
 void flipScreenSetting::onButtonClicked(int value) {
-  settingsActions::writeChoice(m_device, this, settingsActions::choice::Flip, value, m_group, m_shown, &m_busy,
-                               tr("Error"), tr("The device did not take the new flip setting."));
+  settingsActions::writeChoice(
+      m_device, this, settingsActions::choice::Flip, value, [this](int id) { settingsActions::check(m_group, id); },
+      m_shown, &m_busy, tr("Error"), tr("The device did not take the new flip setting."));
 }
 
 void flipScreenSetting::onDeviceLogined(bool logined) { followLogin(this, logined, m_loaded); }
@@ -80,10 +83,6 @@ void flipScreenSetting::onDeviceLogined(bool logined) { followLogin(this, logine
 powerfrequencySet::powerfrequencySet(orvaDevice *device, QWidget *parent)
     : QWidget(parent), ui(new Ui::powerfrequencySet), m_device(device) {
   ui->setupUi(this);
-  // A group of its own, so that both buttons can show unset after a failed read.
-  m_group = new QButtonGroup(this);
-  m_group->addButton(ui->radioButton, 0);
-  m_group->addButton(ui->radioButton_2, 1);
 }
 
 powerfrequencySet::~powerfrequencySet() { delete ui; }
@@ -109,7 +108,21 @@ void powerfrequencySet::loadData() {
     return;
   }
   m_shown = worker->m_rsp.freq == 0 ? 0 : 1;
-  settingsActions::check(m_group, m_shown);
+  showCode(m_shown);
+}
+
+// The two buttons are exclusive as siblings; -1 leaves both unset.
+void powerfrequencySet::showCode(int code) {
+  QRadioButton *on = code == 0 ? ui->radioButton : code == 1 ? ui->radioButton_2 : nullptr;
+  if (on) {
+    on->setChecked(true);
+    return;
+  }
+  for (QRadioButton *b : {ui->radioButton, ui->radioButton_2}) {
+    b->setAutoExclusive(false);
+    b->setChecked(false);
+    b->setAutoExclusive(true);
+  }
 }
 
 void powerfrequencySet::on_radioButton_clicked(bool checked) {
@@ -121,8 +134,9 @@ void powerfrequencySet::on_radioButton_2_clicked(bool checked) {
 }
 
 void powerfrequencySet::change(int code) {
-  settingsActions::writeChoice(m_device, this, settingsActions::choice::PowerFrequency, code, m_group, m_shown, nullptr,
-                               tr("Error"), tr("Failed"));
+  settingsActions::writeChoice(
+      m_device, this, settingsActions::choice::PowerFrequency, code, [this](int id) { showCode(id); }, m_shown, nullptr,
+      tr("Error"), tr("Failed"));
 }
 
 void powerfrequencySet::onLogined(bool login) { followLogin(this, login, m_loaded); }

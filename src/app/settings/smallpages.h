@@ -1,8 +1,9 @@
 // Three single-purpose pages with the parameter page's controls: the picture flip, the
 // mains frequency, and restart / SD-card format / factory reset. Nothing in the program
-// opens them yet; they behave like the parameter page (workers behind the busy box, a
-// refused write put back and reported) and follow the device's login when connected to
-// its logined signal. GUI thread only; each borrows a device its host holds a use of.
+// opens them; they behave like the parameter page (workers behind the busy box, a refused
+// write put back and reported) and follow the device's login when connected to its
+// logined signal: a logout disables them for good, a login while shown reads again.
+// GUI thread only; each borrows a device its host holds a use of.
 #pragma once
 
 #include <QWidget>
@@ -60,12 +61,12 @@ class powerfrequencySet : public QWidget {
 
  private:
   void change(int code);
+  void showCode(int code);
 
   Ui::powerfrequencySet *ui;
   bool m_loaded = false;
   orvaDevice *m_device;
-  QButtonGroup *m_group;
-  int m_shown = -1;
+  int m_shown = -1;  // what the device has (-1: not read)
 };
 
 class InitializationCFG : public QWidget {

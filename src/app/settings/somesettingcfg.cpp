@@ -37,7 +37,7 @@ someSettingCFG::someSettingCFG(orvaDevice *device, QWidget *parent)
 
 someSettingCFG::~someSettingCFG() { delete ui; }
 
-int someSettingCFG::flipButtonFor(unsigned int value) { return value <= 3 ? int(value) : -1; }
+int someSettingCFG::flipButtonFor(unsigned int value) { return value >= 1 && value <= 3 ? int(value) : 0; }
 
 void someSettingCFG::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
@@ -75,13 +75,16 @@ void someSettingCFG::loadData() {
 }
 
 void someSettingCFG::onButton1(int value) {
-  settingsActions::writeChoice(m_device, this, settingsActions::choice::Flip, value, m_flipGroup, m_flipShown, &m_busy,
-                               tr("Error"), tr("The device did not take the new flip setting."));
+  settingsActions::writeChoice(
+      m_device, this, settingsActions::choice::Flip, value, [this](int id) { settingsActions::check(m_flipGroup, id); },
+      m_flipShown, &m_busy, tr("Error"), tr("The device did not take the new flip setting."));
 }
 
 void someSettingCFG::onButton2(int value) {
-  settingsActions::writeChoice(m_device, this, settingsActions::choice::PowerFrequency, value, m_freqGroup, m_freqShown,
-                               &m_busy, tr("Error"), tr("The device did not take the new power frequency."));
+  settingsActions::writeChoice(
+      m_device, this, settingsActions::choice::PowerFrequency, value,
+      [this](int id) { settingsActions::check(m_freqGroup, id); }, m_freqShown, &m_busy, tr("Error"),
+      tr("The device did not take the new power frequency."));
 }
 
 void someSettingCFG::on_pushButton_7_clicked() {

@@ -6,6 +6,7 @@
 // Flip and frequency are read on the first show only, so a settings dialog that never
 // shows the page never asks the device. Every device call runs on a worker behind the
 // busy box (GUI thread only); a write the device refuses puts the choice back and says so.
+// A flip read that failed shows no choice, so nothing claims a value the device never gave.
 #pragma once
 
 #include <QWidget>
@@ -23,8 +24,7 @@ class someSettingCFG : public QWidget {
   someSettingCFG(orvaDevice *device, QWidget *parent);
   ~someSettingCFG() override;
 
-  // The flip button shown for a device value; -1 (none checked) for a value the page has
-  // no choice for, so it is neither shown as another one nor sent back.
+  // The flip button shown for a device value: 1, 2 and 3 their own, any other "Upright" (0).
   static int flipButtonFor(unsigned int value);
 
  public slots:

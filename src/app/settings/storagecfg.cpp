@@ -65,9 +65,9 @@ void AlarmStorageServiceCFG::loadData() {
   const int code = t->m_info.total_days;
   delete t;
   if (result == 0) {
+    // The code as read stays the reference for "unchanged"; one outside 1 to 7 shows Close.
     m_code = code;
-    if (QAbstractButton *b = code >= 0 && code < kCodes ? m_group->button(code) : nullptr) b->setChecked(true);
-    // A code the form has no button for stays unchecked and is kept unless the user picks one.
+    m_group->button(code >= 1 && code < kCodes ? code : 0)->setChecked(true);
     return;
   }
   m_code = 0;
@@ -82,10 +82,6 @@ void AlarmStorageServiceCFG::loadData() {
 void AlarmStorageServiceCFG::on_pushButton_clicked() {
   const int chosen = m_group->checkedId();
   if (chosen < 0) {
-    if (m_code < 0 || m_code >= kCodes) {
-      accept();  // the device's own value stays
-      return;
-    }
     QToolTip::showText(mapToGlobal(contentsRect().center()), tr("Please select a type"), this);
     return;
   }

@@ -45,7 +45,7 @@ QRect availableGeometry() {
 }
 }  // namespace
 
-mainWindow::mainWindow(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint), m_data(camsData::m_currentData) {
+mainWindow::mainWindow(camsData *data, QWidget *parent) : QDialog(parent, Qt::FramelessWindowHint), m_data(data) {
   setObjectName(QStringLiteral("mainWindow"));
   programEndReset();
   const QRect desk = screenGeometry();
@@ -54,7 +54,7 @@ mainWindow::mainWindow(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHin
   setWindowTitle(tr("Orvane CMS"));
   setWindowTitle(QCoreApplication::applicationName());
 
-  m_head = new orvaHeadWidget(this);
+  m_head = new orvaHeadWidget(m_data, this);
   connect(m_head, &orvaHeadWidget::NeedMove, this, &mainWindow::onHeadMove, Qt::DirectConnection);
   connect(m_head, &orvaHeadWidget::DoubleClicked, this, &mainWindow::onHeadDoubleCliecked);
   connect(m_head, &orvaHeadWidget::NeedClose, this, &mainWindow::onClose);
@@ -88,7 +88,7 @@ mainWindow::mainWindow(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHin
 
   DrawRoundWin();
 
-  m_work = new workwindow(m_stack);
+  m_work = new workwindow(m_data, m_stack);
   m_stack->addWidget(m_work);
   m_stack->setCurrentIndex(0);
 
@@ -175,16 +175,22 @@ void mainWindow::onClose() { close(); }
 
 void mainWindow::onTrayiconActivated() {
   if (isHidden()) {
-    qCDebug(lcShell) << "onTrayiconActivated(): show the window";
-    raiseWindow(this);
+    qCDebug(lcShell).noquote()
+        << "mainWindow::onTrayiconActivated()++++++++++++++++++++++++++++++++++++++++++++ show  win  norml win ";
+    // Until the next activation hides it again.
+    exec();
   } else {
     hide();
-    qCDebug(lcShell) << "onTrayiconActivated(): hide the window";
+    qCDebug(lcShell).noquote()
+        << "mainWindow::onTrayiconActivated()++++++++++++++++++++++++++++++++++++++++++++ next ____________hide win";
   }
 }
 
-void mainWindow::onMessage(const QString &message) {
-  if (message == QLatin1String("raies")) raiseWindow(this);
+void mainWindow::onMessage(const QString &) {
+  if (isHidden()) showNormal();
+  setWindowState(windowState() & ~Qt::WindowMinimized);
+  activateWindow();
+  raise();
 }
 
 void mainWindow::closeEvent(QCloseEvent *event) {
@@ -199,8 +205,9 @@ void mainWindow::closeEvent(QCloseEvent *event) {
 }
 
 void mainWindow::keyPressEvent(QKeyEvent *event) {
-  // Esc must not hide the main window behind the user's back.
-  if (event->key() == Qt::Key_Escape) return;
+  // Esc hides the window as a dialog's Esc does; without a system tray nothing could bring
+  // it back, so there it does nothing.
+  if (event->key() == Qt::Key_Escape && !QSystemTrayIcon::isSystemTrayAvailable()) return;
   QDialog::keyPressEvent(event);
 }
 
@@ -211,22 +218,19 @@ void mainWindow::timerEvent(QTimerEvent *event) {
     QDialog::timerEvent(event);
     return;
   }
-  if (!m_data || !m_data->isLogined() || !m_sessionCheckArmed) return;
-  // One check at a time: a slow library must not pile threads up.
-  if (m_pollRunning) return;
+  if (!m_data || !m_data->isLogined()) return;
+  // A new check each tick: the code is only read, so none of them waits.
   auto *t = new COrvaSessionState_Multi_Thread(this);
   connect(t, &QThread::finished, this, &mainWindow::onSessionStateFinished, Qt::QueuedConnection);
-  m_pollRunning = true;
   t->start(QThread::LowPriority);
 }
 
 void mainWindow::onSessionStateFinished() {
   auto *t = qobject_cast<COrvaSessionState_Multi_Thread *>(sender());
   if (!t) return;
-  m_pollRunning = false;
   const int code = t->result;
   delete t;
-  if (code != 0) qCDebug(lcShell) << "session state" << code;
+  qCDebug(lcShell) << code;
   if (code != 1005 || !m_sessionCheckArmed) return;
   m_sessionCheckArmed = false;
   if (ignoreUserInputFilter::m_obj) ignoreUserInputFilter::m_obj->m_disabled = true;
@@ -289,10 +293,11 @@ void mainWindow::onUserEdit() {
 void mainWindow::onNeedLogin() {
   if (m_data && m_data->isLogined()) return;
   if (!m_pages.isEmpty() && qobject_cast<loginWindow *>(m_pages.last())) return;
-  qCDebug(lcShell) << "the login page";
+  qCDebug(lcShell).noquote()
+      << "loginWindow *m_login = new loginWindow(m_data, m_dialog); ++++++++++++++++++++++++++++++++++++";
   m_stack->setCurrentIndex(0);
   gobackToWindow();
-  auto *login = new loginWindow(m_dialog);
+  auto *login = new loginWindow(m_data, m_dialog);
   connect(login, &loginWindow::logined, this, &mainWindow::onLoginExit);
   connect(login, &loginWindow::findkey, this, &mainWindow::onFindKey);
   setCurrentWidget(login);
@@ -347,10 +352,8 @@ void mainWindow::onNeedMenu() {
 }
 
 void mainWindow::partFourScreen() {
+  m_oneView = !m_oneView;
   if (!m_work) return;
-  // Alternates between four views and one, starting from what the grid shows now (it
-  // starts with four views, so the first command gives one view rather than nothing).
-  m_oneView = m_work->arrangement() == workwindow::Four;
   if (m_oneView)
     m_work->PartOne();
   else
@@ -375,7 +378,7 @@ void mainWindow::setView(viewType type) {
 void mainWindow::loadData() {
   // A welcome page before a second work area; the first stays where it is.
   auto *welcome = new welecomFrame(m_stack);
-  auto *work = new workwindow(m_stack);
+  auto *work = new workwindow(m_data, m_stack);
   m_stack->insertWidget(0, welcome);
   m_stack->insertWidget(1, work);
   m_stack->setCurrentIndex(0);

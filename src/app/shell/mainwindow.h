@@ -19,7 +19,7 @@ class mainWindow : public QDialog {
  public:
   enum viewType { View1024x768, View1280x768, View1440x900, View1680x1050, ViewAvailable, ViewFullScreen };
 
-  explicit mainWindow(QWidget *parent = nullptr);
+  mainWindow(camsData *data, QWidget *parent);
   ~mainWindow() override;
 
   // Pushes a page (a child of pageArea()) on top; a page already pushed moves to the top.
@@ -46,7 +46,7 @@ class mainWindow : public QDialog {
   void onNeedLogin();
   void onNeedAdd();
   void onNeedAddManual();
-  // A message from a second start of the program: "raies" brings this window forward.
+  // Shows the window normally, restored, active and on top (nothing calls it).
   void onMessage(const QString &message);
   void onTrayiconActivated();
   void fullScreen();
@@ -88,5 +88,4 @@ class mainWindow : public QDialog {
   bool m_oneView = true;
   bool m_fullScreen = false;
   bool m_sessionCheckArmed = true;
-  bool m_pollRunning = false;
 };

@@ -14,7 +14,6 @@
 #include "core/hub/orvadevice.h"
 #include "core/kit/getusernameandpassworddialog.h"
 #include "core/kit/mymessagebox.h"
-#include "core/kit/plaintext.h"
 #include "core/kit/waiting.h"
 #include "shell/featureanswers.h"
 #include "usercentre/sharetootherbubble.h"
@@ -84,8 +83,6 @@ OrvaDeviceInfo::OrvaDeviceInfo(int kind, orvaDevice *device, QWidget *parent)
   // A click selects the entry, as it selects a tile.
   setFocusPolicy(Qt::ClickFocus);
   setContextMenuPolicy(Qt::CustomContextMenu);
-  // Several LAN devices may share an address as their name: the id tells them apart.
-  setToolTip(plaintext::tip(device->m_devID));  // a LAN device names itself
 
   m_pixmap = new showDevicePixmapWindow(this);
   m_pixmap->setObjectName(QStringLiteral("showDevicePixmapWindow"));
@@ -101,7 +98,6 @@ OrvaDeviceInfo::OrvaDeviceInfo(int kind, orvaDevice *device, QWidget *parent)
   m_onlineMark->setToolButtonStyle(Qt::ToolButtonIconOnly);
   m_onlineMark->setStyleSheet(QStringLiteral("QToolButton{border:none;}"));
   m_onlineMark->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
-  m_onlineMark->setToolTip(device->m_online ? tr("Online") : tr("Offline"));
   m_onlineMark->setVisible(!device->m_isLocal);
 
   m_cloudButton = new QToolButton(this);
@@ -110,7 +106,6 @@ OrvaDeviceInfo::OrvaDeviceInfo(int kind, orvaDevice *device, QWidget *parent)
   m_cloudButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
   m_cloudButton->setAutoRaise(true);
   m_cloudButton->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
-  m_cloudButton->setToolTip(tr("Cloud replay"));
   m_cloudButton->setVisible(kind == 1);
   connect(m_cloudButton, &QToolButton::clicked, this, &OrvaDeviceInfo::onCloud);
 

@@ -8,12 +8,11 @@
 #include <cmath>
 
 #include "core/hub/camsdata.h"
-#include "core/kit/windowchrome.h"
 #include "core/startup/setsystemcfg.h"
 #include "ui_orvaheadwidget.h"
 
-orvaHeadWidget::orvaHeadWidget(QWidget *parent)
-    : QFrame(parent), ui(new Ui::orvaHeadWidget), m_data(camsData::m_currentData), m_menu(new QMenu(this)) {
+orvaHeadWidget::orvaHeadWidget(camsData *data, QWidget *parent)
+    : QFrame(parent), ui(new Ui::orvaHeadWidget), m_data(data), m_menu(nullptr) {
   ui->setupUi(this);
   connect(ui->toolButton_close, &QToolButton::clicked, this, &orvaHeadWidget::NeedClose);
   connect(ui->toolButton_min, &QToolButton::clicked, this, &orvaHeadWidget::NeedMin);
@@ -31,16 +30,15 @@ orvaHeadWidget::orvaHeadWidget(QWidget *parent)
   ui->toolButton->hide();
   // The user centre's button stays: it is the only way into the user centre (which opens
   // on "About" in local login).
-  ui->toolButton_2->setToolTip(tr("User centre"));
   ui->toolButton_3->hide();
   ui->toolButton_user->hide();
-  lightOnHover({ui->toolButton_close, ui->toolButton_min, ui->toolButton_max},
-               [this](bool over) { ctrlShowHideSet(over); });
+  for (QToolButton *b : {ui->toolButton_close, ui->toolButton_min, ui->toolButton_max}) b->installEventFilter(this);
   ui->toolButton_4->setIcon(QIcon(QStringLiteral(":/images/45_09.png")));
   m_picToggle = true;
 
   auto *setup = new QAction(tr("System Setup"), this);
   connect(setup, &QAction::triggered, this, &orvaHeadWidget::System_Setup);
+  m_menu = new QMenu;
   m_menu->setStyleSheet(
       QStringLiteral("QMenu::item{padding:6px;padding-left:30px;padding-right:60px;color:rgb(60,60,60);"
                      "font-weight:100;font-size:15pt;font-family:\"微软雅黑\";}"
@@ -54,7 +52,10 @@ orvaHeadWidget::orvaHeadWidget(QWidget *parent)
   if (m_data && m_data->isLogined()) onLogin(true);
 }
 
-orvaHeadWidget::~orvaHeadWidget() { delete ui; }
+orvaHeadWidget::~orvaHeadWidget() {
+  delete m_menu;
+  delete ui;
+}
 
 void orvaHeadWidget::mainWinMinSetCtrl() { ctrlShowHideSet(false); }
 
@@ -90,6 +91,14 @@ void orvaHeadWidget::onUserImageUpdate() {
 
 void orvaHeadWidget::updateLikeName() {
   if (m_data) ui->toolButton_user->setText(m_data->getLikeName());
+}
+
+bool orvaHeadWidget::eventFilter(QObject *watched, QEvent *event) {
+  const bool windowButton =
+      watched == ui->toolButton_close || watched == ui->toolButton_min || watched == ui->toolButton_max;
+  if (windowButton && event->type() == QEvent::Enter) ctrlShowHideSet(true);
+  if (windowButton && event->type() == QEvent::Leave) ctrlShowHideSet(false);
+  return QFrame::eventFilter(watched, event);
 }
 
 void orvaHeadWidget::ChangButPic() { m_picToggle = !m_picToggle; }

@@ -15,7 +15,7 @@ class orvaHeadWidget;
 class orvaHeadWidget : public QFrame {
   Q_OBJECT
  public:
-  explicit orvaHeadWidget(QWidget *parent);
+  orvaHeadWidget(camsData *data, QWidget *parent);
   ~orvaHeadWidget() override;
 
   // Normal pictures for the three window buttons (before the window hides itself).
@@ -46,6 +46,8 @@ class orvaHeadWidget : public QFrame {
   void onClickUser();
   void onUserImageUpdate();
   void updateLikeName();
+  // Lights the three window buttons while the pointer is on any of them.
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void ChangButPic();
   void moreClicked();
   void System_Setup();

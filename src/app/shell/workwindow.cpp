@@ -104,9 +104,9 @@ const char kComboListStyle[] =
     "color:#454545;}QListView::item{min-height:35px;}QListView::item:selected{color:#454545;}";
 const char kComboStyle[] =
     "QComboBox{padding:0 8px;border:1px solid #D1D1D1;background:#D1D1D1;color:#878787;min-height:38px;"
-    "border-radius:17px;font:100 18pt \"微软雅黑\";}"
-    "QComboBox::down-arrow{image:url(:/images/45_09.png);width:15px;height:15px;subcontrol-position:center;"
-    "left:1px;}"
+    "border-radius:17px;font:100 18pt \"????\";}"
+    "QComboBox::down-arrow{image:url(:/images/45_09.png);width:15px;height:15px;subcontrol-origin:content;"
+    "subcontrol-position:center;left:1px;}"
     "QComboBox::drop-down{border:1px solid #D1D1D1;background:#D1D1D1;width:23px;height:27px;"
     "subcontrol-origin:padding;subcontrol-position:right;top:6px;left:-8px;}"
     "QComboBox QAbstractItemView{border:1px solid #D1D1D1;}";
@@ -141,7 +141,7 @@ class openListOnPress : public QObject {
 
 }  // namespace
 
-workwindow::workwindow(QWidget *parent) : QFrame(parent), ui(new Ui::workwindow), m_data(camsData::m_currentData) {
+workwindow::workwindow(camsData *data, QWidget *parent) : QFrame(parent), ui(new Ui::workwindow), m_data(data) {
   // 1. The form; its grid layout becomes the work area's own.
   ui->setupUi(this);
   setLayout(ui->gridLayout);
@@ -246,7 +246,7 @@ workwindow::~workwindow() {
   for (playwidget *t : qAsConst(m_tiles)) {
     if (!t) continue;
     disconnect(t, nullptr, this, nullptr);
-    t->closePlay(false);
+    t->closePlay(true);
     delete t;
   }
   m_tiles.clear();
@@ -279,6 +279,7 @@ playwidget *workwindow::getView(unsigned int index) {
   if (playwidget *t = m_tiles.at(int(index))) return t;
   auto *t = new playwidget(this, index, m_dense, m_tileAction1, m_tileAction2, ui->frame);
   t->hide();
+  t->m_autoConnect = false;
   m_tiles[int(index)] = t;
   connect(t, &playwidget::clicked, this, &workwindow::updateSelect);
   connect(t, &playwidget::doubleclicked, this, &workwindow::onViewDoubleClicked);

@@ -72,7 +72,8 @@ class workwindow : public QFrame {
   // Records of one cloud list page.
   static constexpr int kPageSize = 10;
 
-  explicit workwindow(QWidget *parent);
+  // `data` is the session hub (camsData::m_currentData); not owned.
+  workwindow(camsData *data, QWidget *parent);
   ~workwindow() override;
 
   // ---- the live grid ----
@@ -104,6 +105,8 @@ class workwindow : public QFrame {
   bool DelDevice(QString deviceId, int kind);
   // Schedules a reload of the current list.
   void updateList();
+  // Shows the picture folder in lineEdit and the recording folder in lineEdit_2.
+  void InitPicAndVideoInfo();
 
   // ---- for the main window, the media pages and tests ----
   Ui::workwindow *form() const { return ui; }
@@ -199,6 +202,8 @@ class workwindow : public QFrame {
   OrvaDeviceInfo *addEntry(int kind, orvaDevice *device);
   // Removes every device card page of the management stack built by an earlier opening.
   void clearDeviceManage();
+  // The account's avatar file "<data>/Users/<name>/user.png"; empty without a name.
+  QString avatarFile() const;
   // The avatar of the account, scaled into label_4 with the given offsets.
   void showAvatar(const QPixmap &picture, int heightOffset, int widthOffset);
   // The signature line of the user panel, fitted to its width.

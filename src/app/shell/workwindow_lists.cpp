@@ -24,12 +24,6 @@
 #include "ui_workwindow.h"
 #include "usercentre/getdevicelistthread.h"
 
-namespace {
-QString recordId(const DevInf &r) {
-  return QString::fromUtf8(r.device_id, int(qstrnlen(r.device_id, sizeof r.device_id)));
-}
-}  // namespace
-
 void workwindow::setMode(int mode) {
   for (playwidget *t : qAsConst(m_tiles))
     if (t) t->closePlay(false);
@@ -200,25 +194,14 @@ void workwindow::onThreadFinished() {
       if (publicSeen == n && ui->horizontalLayout_4->count() < 6 && t->hasMore()) m_pullNext = true;
       if (!r.online) continue;
     }
-    // A record without a device id names no device: it is left out.
-    if (recordId(r).isEmpty()) {
-      qCDebug(lcDevice) << "workwindow: a list record without a device id left out";
-      continue;
-    }
     if (hub) addEntry(m_listKind, hub->getDevice(r));
   }
   t->clearList();
   ui->scrollAreaWidgetContents->updateGeometry();
   if (!t->hasMore()) {
-    const bool failed = t->totalCount < 0;
-    const int code = t->lastError;
+    // Every page fetched, or a page failed: what came stays.
     m_listThread = nullptr;
     delete t;
-    // Signed in elsewhere (1005): the main window's session check says so once and restarts.
-    if (failed && code != 1005)
-      myMessageBox::information(this, tr("Tip"),
-                                tr("The device list could not be loaded: %1").arg(camsData::getErrorCode(code)),
-                                QMessageBox::Ok);
   } else {
     m_fillNext = true;
   }

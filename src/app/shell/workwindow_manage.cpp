@@ -60,6 +60,12 @@ void workwindow::showSignature(const QString &text) {
   l->setToolTip(shown == text ? QString() : QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped()));
 }
 
+QString workwindow::avatarFile() const {
+  if (!m_data) return QString();
+  const QString name = camsData::safePathComponent(m_data->getUserName());
+  return name.isEmpty() ? QString() : QStringLiteral("%1/Users/%2/user.png").arg(m_data->getAppDataPath(), name);
+}
+
 void workwindow::initCtrlInfo() {
   if (m_data && m_data->isLogined()) {
     ui->pushButton_8->hide();
@@ -72,7 +78,7 @@ void workwindow::initCtrlInfo() {
     ui->label_5->setText(m_data->getLikeName());
     ui->label_12->setText(m_data->getUserName());
     QPixmap avatar;
-    if (avatar.load(m_data->userAvatarPath(m_data->getUserName()), "PNG"))
+    if (avatar.load(avatarFile(), "PNG"))
       showAvatar(avatar, 13, 13);
     else
       showAvatar(QPixmap(QStringLiteral(":/images/10_26.png")), 12, 14);
@@ -96,7 +102,7 @@ void workwindow::updateSignInfo() {
 void workwindow::UpdateHeadIconPic() {
   if (!m_data) return;
   QPixmap avatar;
-  if (avatar.load(m_data->userAvatarPath(m_data->getUserName()), "PNG"))
+  if (avatar.load(avatarFile(), "PNG"))
     showAvatar(avatar, 13, 13);
   else
     showAvatar(QPixmap(QStringLiteral(":/images/10_26.png")), 12, 12);
@@ -106,7 +112,7 @@ void workwindow::UpdateHeadIconPic() {
 
 void workwindow::on_toolButton_11_clicked() {
   if (m_data && m_data->isLogined()) {
-    personalinfo dialog(this);
+    personalinfo dialog(m_data, this);
     m_personalInfo = &dialog;
     dialog.exec();
     return;
@@ -264,8 +270,7 @@ bool workwindow::DelDevice(QString deviceId, int k) {
     COrvaUserDevDel_Multi_Thread t(deviceId, this);
     result = runCloudCall(&t, this);
   }
-  qCDebug(lcDevice) << "workwindow::DelDevice(): removing" << deviceId << (result == 0 ? "succeeded" : "failed, code")
-                    << result;
+  qCDebug(lcDevice) << "************************* workwindow::DelDevice() -> failed *************" << result;
   if (result == 0) {
     myMessageBox::information(this, tr("Tip"), tr("Delete device success"), QMessageBox::Ok);
     return true;
@@ -323,9 +328,12 @@ void workwindow::onDeleteDevice() {
       myMessageBox::information(this, tr("Tip"), plaintext::box(tr("Sure to delete device \"%1\"").arg(d->m_likeName)),
                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel);
   if (answer == QMessageBox::Ok) {
-    // The tile that shows it closes first, and the list that shows it comes again.
-    if (m_selected && m_selected->m_device == d) m_selected->closePlay(false);
-    if (DelDevice(d->m_devID, 1) && m_listKind == 1) loadList(ui->comboBox->currentIndex());
+    // The tile keeps playing and the list stays as it is.
+    COrvaUserDevDel_Multi_Thread t(d->m_devID, this);
+    if (runCloudCall(&t, this) == 0)
+      myMessageBox::information(this, tr("Tip"), tr("Delete device success"), QMessageBox::Ok);
+    else
+      myMessageBox::information(this, tr("Tip"), tr("Failed to delete device"), QMessageBox::Ok);
   }
   hub->freeDevice(d);
 }
@@ -359,6 +367,14 @@ void workwindow::onAlarmMessage() {
 }
 
 // ---- local media pages ----
+
+void workwindow::InitPicAndVideoInfo() {
+  if (!m_data) return;
+  if (auto *edit = m_pictures->findChild<QLineEdit *>(QStringLiteral("lineEdit")))
+    edit->setText(m_data->getPicturePath());
+  if (auto *edit = m_videos->findChild<QLineEdit *>(QStringLiteral("lineEdit_2")))
+    edit->setText(m_data->getVideoPath());
+}
 
 void workwindow::on_pushButton_5_clicked() {
   ui->stackedWidget->setCurrentWidget(m_pictures);

@@ -28,9 +28,11 @@ struct Command {
 };
 
 // ---- frame ----
-// One exchange with a host: the reply body (bounded by the HTTPS client), or empty when
-// nothing usable came. Goes through the transport set with set_transport, else HTTPS.
-std::string send_my_data(const std::string &request, Host host);
+// One exchange with a host (1 the user/device host, 2 the video-cloud host, any other
+// value the first): *reply gets the reply body (bounded by the HTTPS client), or stays
+// empty when nothing usable came. Goes through the transport set with set_transport, else
+// HTTPS. Returns 0; a command reads the outcome from the reply alone.
+int SendMyData(const std::string &request, std::string *reply, int host_type);
 // The HTTPS exchange with the host's slot, serialised library-wide.
 std::string https_transport(const std::string &request, Host host);
 // Replaces the transport of every command (tests, fuzzing, recording replies): it gets the
@@ -38,27 +40,41 @@ std::string https_transport(const std::string &request, Host host);
 using Transport = std::string (*)(const std::string &request, Host host);
 void set_transport(Transport t);
 // Keeps the login texts for signing; false (nothing kept) when one is too long.
-bool set_info(const char *user, const char *password, const char *app_id);
-bool update_password(const char *password);
-void stop_heart_beat(int code);
+bool SetInfo(const char *user, const char *password, const char *app_id);
+bool UpdatePassword(const char *password);
+// Ends the session state: heartbeat flag cleared, session key and user id emptied, code
+// kept in m_err.
+void StopHeatBeat(int code);
 void login_succeeded(const char *user_id);
+// Clears the heartbeat flag and waits for the heartbeat thread when one was started.
 void heartbeat_off();
 void logout_done();
+// The heartbeat routine of the thread tidp: returns once the flag is clear. Nothing starts
+// it.
+void *MyHb(void *);
 // The third host slot (nothing sends to it) and the host name of a host type.
-bool init_brimlow(const char *host);
-void uninit_brimlow();
-std::string hostname_of_type(int type);
+bool InitBrimlow(const char *host);
+void UninitBrimlow();
+std::string GetHostnameOfType(int type);
 // Small text helpers: the last / first n characters of src (dst holds n + 1 bytes).
 void right(char *dst, const char *src, size_t n);
 void left(char *dst, const char *src, size_t n);
-int is_need_init();
+int isNeedInit();
 // The heartbeat command "UserHb" (unsigned; carries the always empty session key).
-int user_hb();
+int OrvaUserHb();
+int OrvaGetType();
+// The kept session key (always empty) and user id; valid on the calling thread until its
+// next call.
+const char *GetSessionKey();
+const char *GetUserId();
 
 struct Credentials {
   std::string user, password, app_id;
 };
+// The kept login texts, read whole.
 Credentials credentials();
+// The kept application device id ("app_did"); empty before the first login.
+std::string GetAppId();
 
 // ---- envelope ----
 struct JsonDeleter {
@@ -66,9 +82,14 @@ struct JsonDeleter {
 };
 using Json = std::unique_ptr<cJSON, JsonDeleter>;
 
-int64_t time_utc_seconds();
-// "<user> <md5 of name, id, time and password> 1"
-std::string signature(const Credentials &c, const char *cmd, int request_id, int64_t time);
+// The current time in whole seconds since the epoch.
+int32_t GetTimeUTCS();
+// MD5 of len bytes as 32 lowercase hexadecimal digits and a zero (33 bytes).
+void str2md5two(const void *bytes, size_t len, char *out);
+// The signature "<user> <md5 of name, id, time and password> 1" into out (256 bytes), with
+// the texts of c (the kept ones, read whole, unless given).
+void GetSessionKey2(const char *cmd, int request_id, int32_t time, char *out);
+void GetSessionKey2(const char *cmd, int request_id, int32_t time, char *out, const Credentials &c);
 
 class Envelope {
  public:
@@ -87,8 +108,8 @@ class Envelope {
   cJSON *body_ = nullptr;
 };
 
-// Reply check: 0, the server's code (307, 331 and 1005 end the session), or -1.
-int reply_code(const std::string &reply);
+// The reply check: 0, the server's code (307, 331 and 1005 end the session), or -1.
+int GetMyCode(const std::string &reply);
 // Logs and sends the envelope to its command's host and checks the reply; *reply keeps the
 // text.
 int exchange(const Envelope &env, std::string *reply);

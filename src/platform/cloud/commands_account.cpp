@@ -44,7 +44,7 @@ int OrvaLogIn(const char *user, const char *pass, const char *app_id, int app_ty
               const char *location, char *user_id) {
   // The credentials are kept before the request is signed, whatever the outcome; texts
   // too long to keep are refused before anything is sent.
-  if (!set_info(user, pass, app_id)) {
+  if (!SetInfo(user, pass, app_id)) {
     dbg("OrvaLogIn user name, password or application id too long\n");
     return -1;
   }
@@ -87,7 +87,7 @@ int OrvaUserEdit(const char *, const char *new_pass) {
   Envelope env(cmd::UserEdit, 0, 0);
   add_text(env.body(), "new_pass", new_pass);
   int rc = exchange_code(env);
-  if (rc == 0) update_password(new_pass);
+  if (rc == 0) UpdatePassword(new_pass);
   return rc;
 }
 
@@ -120,9 +120,9 @@ int OrvaLogOut() {
 }  // namespace
 
 // The heartbeat command; nothing calls it.
-int orva::cloud::user_hb() {
+int orva::cloud::OrvaUserHb() {
   Envelope env(cmd::UserHb, 0, 0);
-  add_text(env.body(), "session_key", COrvaGetSessionKey());
+  add_text(env.body(), "session_key", GetSessionKey());
   return exchange_code(env);
 }
 

@@ -5,6 +5,7 @@
 #include "runtime/log.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -12,18 +13,21 @@
 namespace orva {
 namespace cloud {
 
-int64_t time_utc_seconds() { return static_cast<int64_t>(std::time(nullptr)); }
+int32_t GetTimeUTCS() { return static_cast<int32_t>(std::time(nullptr)); }
 
-// MD5 of the bytes as 32 lowercase hexadecimal digits.
-static std::string str2md5two(const std::string &text) {
-  char out[ORVA_MD5_HEX_SIZE];
-  md5_hex(text.data(), out, text.size());
-  return out;
+void str2md5two(const void *bytes, size_t len, char *out) { md5_hex(bytes, out, len); }
+
+void GetSessionKey2(const char *cmd, int request_id, int32_t time, char *out) {
+  GetSessionKey2(cmd, request_id, time, out, credentials());
 }
 
-std::string signature(const Credentials &c, const char *cmd, int request_id, int64_t time) {
-  std::string signing = std::string(cmd) + std::to_string(request_id) + std::to_string(time) + c.password;
-  return c.user + " " + str2md5two(signing) + " 1";
+void GetSessionKey2(const char *cmd, int request_id, int32_t time, char *out, const Credentials &c) {
+  // The signing text: command name, request id, time and password, nothing between them.
+  char signing[256];
+  std::snprintf(signing, sizeof signing, "%s%d%d%s", cmd, request_id, static_cast<int>(time), c.password.c_str());
+  char digest[ORVA_MD5_HEX_SIZE];
+  str2md5two(signing, std::strlen(signing), digest);
+  std::snprintf(out, 256, "%s %s 1", c.user.c_str(), digest);
 }
 
 Envelope::Envelope(const Command &cmd, int page, int page_size, bool empty_session_key)
@@ -32,12 +36,14 @@ Envelope::Envelope(const Command &cmd, int page, int page_size, bool empty_sessi
   cJSON_AddStringToObject(r, "cmd", cmd.name);
   cJSON_AddNumberToObject(r, "request_id", cmd.request_id);
   if (cmd.sign) {
+    // One reading of the kept texts: the application id and the signature agree.
     Credentials c = credentials();
-    int64_t now = time_utc_seconds();
-    cJSON_AddNumberToObject(r, "orva_time", static_cast<double>(now));
+    int32_t now = GetTimeUTCS();
+    char key[256] = "";
+    if (!empty_session_key) GetSessionKey2(cmd.name, cmd.request_id, now, key, c);
+    cJSON_AddNumberToObject(r, "orva_time", now);
     cJSON_AddStringToObject(r, "app_did", c.app_id.c_str());
-    cJSON_AddStringToObject(r, "session_key",
-                            empty_session_key ? "" : signature(c, cmd.name, cmd.request_id, now).c_str());
+    cJSON_AddStringToObject(r, "session_key", key);
   }
   body_ = cJSON_AddObjectToObject(r, "body");
   cJSON_AddNumberToObject(r, "page", page);
@@ -63,19 +69,22 @@ std::string Envelope::log_text() const {
       if (cJSON_GetObjectItemCaseSensitive(holder, name))
         cJSON_ReplaceItemInObjectCaseSensitive(holder, name, cJSON_CreateString("***"));
   }
-  char *p = cJSON_PrintUnformatted(copy.get());
+  char *p = cmd_.compact ? cJSON_PrintUnformatted(copy.get()) : cJSON_Print(copy.get());
   std::string s = p ? p : "";
   cJSON_free(p);
   return s;
 }
 
 // log name: GetCode
-int reply_code(const std::string &reply) {
+int GetMyCode(const std::string &reply) {
   const char *end = nullptr;
   Json j(cJSON_ParseWithLengthOpts(reply.data(), reply.size(), &end, 0));
   if (!j) {
     size_t at = end ? static_cast<size_t>(end - reply.data()) : 0;
-    dbg("GetCode error before: [%.32s]\n", at < reply.size() ? reply.c_str() + at : "");
+    // At most 32 characters of where parsing stopped: a broken reply may carry secrets.
+    char where[33] = "";
+    if (at < reply.size()) std::snprintf(where, sizeof where, "%s", reply.c_str() + at);
+    dbg("GetCode error before: [%s]\n", where);
     return -1;
   }
   const cJSON *code = cJSON_IsObject(j.get()) ? cJSON_GetObjectItem(j.get(), "code") : nullptr;
@@ -90,7 +99,7 @@ int reply_code(const std::string &reply) {
   int value = code->valueint;
   if (value == 307 || value == 331 || value == 1005) {
     dbg("GetCode get cloud_type failed 10 cloud_type->valueint:%d\n", value);
-    stop_heart_beat(value);
+    StopHeatBeat(value);
   }
   return value;
 }
@@ -98,8 +107,8 @@ int reply_code(const std::string &reply) {
 int exchange(const Envelope &env, std::string *reply) {
   std::string text = env.text();
   dbg("exchange %s\n", env.log_text().c_str());
-  *reply = send_my_data(text, env.command().host);
-  return reply_code(*reply);
+  SendMyData(text, reply, env.command().host);
+  return GetMyCode(*reply);
 }
 
 Json parse(const std::string &reply) { return Json(cJSON_ParseWithLength(reply.data(), reply.size())); }

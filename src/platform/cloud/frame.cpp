@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <pthread.h>
 #include <string>
 
 namespace orva {
@@ -26,24 +27,38 @@ constexpr size_t kUserMax = 47;
 constexpr size_t kPasswordMax = 47;
 constexpr size_t kAppIdMax = 71;
 
-struct Slot {
-  std::string host;
-  orva_conn_https *handle = nullptr;
-};
-
-// The exchange lock: held from the choice of the host until the reply is copied, so one
-// exchange with any host runs at a time. It also guards the slots, so a new COrvaInitLib
-// never swaps a handle under a running exchange.
+// The host slots, one HTTPS handle each. The exchange lock is held from the choice of the
+// host until the reply is copied, so one exchange with any host runs at a time; it also
+// guards the slots, so a new COrvaInitLib never swaps a handle under a running exchange.
 std::mutex g_exchange_lock;
-Slot g_userdevice, g_videocloud, g_brimlow;
+char g_userdevice_hostname[kHostMax + 1];
+char g_videocloud_hostname[kHostMax + 1];
+char g_brimlow_hostname[kHostMax + 1];
+orva_conn_https *g_userdevice_handle = nullptr;
+orva_conn_https *g_videocloud_handle = nullptr;
+orva_conn_https *g_brimlow_handle = nullptr;
 
-std::mutex g_login_lock;  // the kept texts are read whole by signers
+// The kept login texts, read whole by signers; the user id of the last login and the
+// session key, which is only ever emptied.
+std::mutex g_login_lock;
 std::string g_myusername, g_mypassword, g_myappID, m_userID;
+char m_sessionKey[48];
 
 std::atomic<int> m_err{0};
 std::atomic<bool> s_bHb{false};
 std::mutex g_hb_lock;
 std::condition_variable g_hb_cv;
+// The heartbeat thread, when one was started.
+pthread_t tidp;
+bool tidp_started = false;
+
+orva_conn_https *https_create(const char *host, unsigned short port) { return lib_orvaconn_https_create(host, port); }
+void https_destroy(orva_conn_https *handle) { lib_orvaconn_https_destroy(handle); }
+
+void keep_host(char *slot, const char *host) {
+  std::memset(slot, 0, kHostMax + 1);
+  std::memcpy(slot, host, strnlen(host, kHostMax));
+}
 
 // The logout that undoes a stopped login gets at most this long.
 constexpr uint32_t kUndoBudgetUs = 3000000;
@@ -135,24 +150,30 @@ thread_local StopUnbinder t_unbinder;
 
 void set_transport(Transport t) { g_transport.store(t); }
 
-std::string send_my_data(const std::string &request, Host host) {
+int SendMyData(const std::string &request, std::string *reply, int host_type) {
+  reply->clear();
   if (orva::sys::stop_requested()) {
-    dbg("send_my_data stopped before sending\n");
-    return std::string();
+    dbg("SendMyData stopped before sending\n");
+    return 0;
   }
-  if (Transport t = g_transport.load()) return t(request, host);
-  return https_transport(request, host);
+  const Host host = host_type == kVideoCloud ? kVideoCloud : kUserDevice;
+  if (Transport t = g_transport.load())
+    *reply = t(request, host);
+  else
+    *reply = https_transport(request, host);
+  return 0;
 }
 
 std::string https_transport(const std::string &request, Host host) {
   std::lock_guard<std::mutex> lock(g_exchange_lock);
-  const Slot &slot = host == kVideoCloud ? g_videocloud : g_userdevice;
+  orva_conn_https *handle = host == kVideoCloud ? g_videocloud_handle : g_userdevice_handle;
+  const char *hostname = host == kVideoCloud ? g_videocloud_hostname : g_userdevice_hostname;
   const char *path = host == kVideoCloud ? ORVA_CLOUD_VIDEO_PATH : ORVA_CLOUD_USER_PATH;
-  if (!slot.handle || request.empty()) return std::string();
+  if (!handle || request.empty()) return std::string();
   orva_conn_https_response resp{};
   std::string reply;
-  if (orva_conn_https_exec(slot.handle, path, slot.host.c_str(), request.data(), static_cast<int>(request.size()),
-                           &resp, exchange_budget()) == 0 &&
+  if (orva_conn_https_exec(handle, path, hostname, request.data(), static_cast<int>(request.size()), &resp,
+                           exchange_budget()) == 0 &&
       resp.data) {
     reply.assign(resp.data, static_cast<size_t>(resp.len));
   }
@@ -160,14 +181,14 @@ std::string https_transport(const std::string &request, Host host) {
   return reply;
 }
 
-bool set_info(const char *user, const char *password, const char *app_id) {
+bool SetInfo(const char *user, const char *password, const char *app_id) {
   user = text_or_empty(user);
   password = text_or_empty(password);
   app_id = text_or_empty(app_id);
   if (std::strlen(user) > kUserMax || std::strlen(password) > kPasswordMax || std::strlen(app_id) > kAppIdMax)
     return false;
   if (orva::sys::stop_requested()) {
-    dbg("set_info stopped: the kept texts stay\n");
+    dbg("SetInfo stopped: the kept texts stay\n");
     return false;
   }
   std::lock_guard<std::mutex> lock(g_login_lock);
@@ -185,7 +206,7 @@ bool set_info(const char *user, const char *password, const char *app_id) {
   return true;
 }
 
-bool update_password(const char *password) {
+bool UpdatePassword(const char *password) {
   password = text_or_empty(password);
   if (std::strlen(password) > kPasswordMax) return false;
   std::lock_guard<std::mutex> lock(g_login_lock);
@@ -198,21 +219,37 @@ Credentials credentials() {
   return Credentials{g_myusername, g_mypassword, g_myappID};
 }
 
-void stop_heart_beat(int code) {
-  heartbeat_off();
+std::string GetAppId() {
+  std::lock_guard<std::mutex> lock(g_login_lock);
+  return g_myappID;
+}
+
+namespace {
+void clear_heartbeat_flag() {
+  {
+    std::lock_guard<std::mutex> lock(g_hb_lock);
+    s_bHb = false;
+  }
+  g_hb_cv.notify_all();
+}
+}  // namespace
+
+void StopHeatBeat(int code) {
+  clear_heartbeat_flag();
   {
     std::lock_guard<std::mutex> lock(g_login_lock);
+    std::memset(m_sessionKey, 0, sizeof m_sessionKey);
     m_userID.clear();
   }
   m_err = code;
 }
 
 void heartbeat_off() {
-  {
-    std::lock_guard<std::mutex> lock(g_hb_lock);
-    s_bHb = false;
+  clear_heartbeat_flag();
+  if (tidp_started) {
+    pthread_join(tidp, nullptr);
+    tidp_started = false;
   }
-  g_hb_cv.notify_all();
 }
 
 void login_succeeded(const char *user_id) {
@@ -227,36 +264,45 @@ void login_succeeded(const char *user_id) {
 
 void logout_done() {
   std::lock_guard<std::mutex> lock(g_login_lock);
+  std::memset(m_sessionKey, 0, sizeof m_sessionKey);
   m_userID.clear();
 }
 
-// The heartbeat routine: wakes every 15 s while the flag is set and sends nothing. Nothing
-// starts it; it is kept for a session keep-alive the servers may ask for.
-void my_hb() {
+// Wakes every 15 s while the flag is set, and at once when it is cleared; sends nothing.
+void *MyHb(void *) {
   std::unique_lock<std::mutex> lock(g_hb_lock);
   while (s_bHb) g_hb_cv.wait_for(lock, std::chrono::seconds(15));
+  return nullptr;
 }
 
 // The third host slot: kept and closed on request; no command uses it.
-bool init_brimlow(const char *host) {
+bool InitBrimlow(const char *host) {
   if (!host || std::strlen(host) > kHostMax) return false;
-  orva_conn_https *h = lib_orvaconn_https_create(host, ORVA_CLOUD_USER_PORT);
-  std::lock_guard<std::mutex> lock(g_exchange_lock);
-  if (g_brimlow.handle) lib_orvaconn_https_destroy(g_brimlow.handle);
-  g_brimlow.host = host;
-  g_brimlow.handle = h;
+  orva_conn_https *h = https_create(host, ORVA_CLOUD_USER_PORT);
+  orva_conn_https *old;
+  {
+    std::lock_guard<std::mutex> lock(g_exchange_lock);
+    old = g_brimlow_handle;
+    keep_host(g_brimlow_hostname, host);
+    g_brimlow_handle = h;
+  }
+  https_destroy(old);
   return h != nullptr;
 }
 
-void uninit_brimlow() {
-  std::lock_guard<std::mutex> lock(g_exchange_lock);
-  lib_orvaconn_https_destroy(g_brimlow.handle);
-  g_brimlow.handle = nullptr;
+void UninitBrimlow() {
+  orva_conn_https *old;
+  {
+    std::lock_guard<std::mutex> lock(g_exchange_lock);
+    old = g_brimlow_handle;
+    g_brimlow_handle = nullptr;
+  }
+  https_destroy(old);
 }
 
-std::string hostname_of_type(int type) {
+std::string GetHostnameOfType(int type) {
   std::lock_guard<std::mutex> lock(g_exchange_lock);
-  return type == kThirdSlot ? g_brimlow.host : type == kVideoCloud ? g_videocloud.host : g_userdevice.host;
+  return type == kThirdSlot ? g_brimlow_hostname : type == kVideoCloud ? g_videocloud_hostname : g_userdevice_hostname;
 }
 
 void right(char *dst, const char *src, size_t n) {
@@ -274,7 +320,24 @@ void left(char *dst, const char *src, size_t n) {
   dst[len] = '\0';
 }
 
-int is_need_init() { return 0; }
+int isNeedInit() { return 0; }
+
+int OrvaGetType() { return m_err.load(); }
+
+const char *GetSessionKey() {
+  static thread_local char copy[sizeof m_sessionKey];
+  std::lock_guard<std::mutex> lock(g_login_lock);
+  std::memcpy(copy, m_sessionKey, sizeof copy);
+  copy[sizeof copy - 1] = '\0';
+  return copy;
+}
+
+const char *GetUserId() {
+  static thread_local std::string copy;
+  std::lock_guard<std::mutex> lock(g_login_lock);
+  copy = m_userID;
+  return copy.c_str();
+}
 
 }  // namespace cloud
 }  // namespace orva
@@ -291,18 +354,20 @@ void *COrvaInitLib(const char *userdevice_host, const char *videocloud_host) {
   }
   // New handles first; they replace the old ones under the exchange lock, so a command
   // running meanwhile finishes on the old handle and the next one uses the new.
-  orva_conn_https *user = lib_orvaconn_https_create(userdevice_host, ORVA_CLOUD_USER_PORT);
-  orva_conn_https *video = lib_orvaconn_https_create(videocloud_host, ORVA_CLOUD_VIDEO_PORT);
+  orva_conn_https *user = https_create(userdevice_host, ORVA_CLOUD_USER_PORT);
+  orva_conn_https *video = https_create(videocloud_host, ORVA_CLOUD_VIDEO_PORT);
   orva_conn_https *old_user, *old_video;
   {
     std::lock_guard<std::mutex> lock(g_exchange_lock);
-    old_user = g_userdevice.handle;
-    old_video = g_videocloud.handle;
-    g_userdevice = Slot{userdevice_host, user};
-    g_videocloud = Slot{videocloud_host, video};
+    old_user = g_userdevice_handle;
+    old_video = g_videocloud_handle;
+    keep_host(g_userdevice_hostname, userdevice_host);
+    keep_host(g_videocloud_hostname, videocloud_host);
+    g_userdevice_handle = user;
+    g_videocloud_handle = video;
   }
-  lib_orvaconn_https_destroy(old_user);
-  lib_orvaconn_https_destroy(old_video);
+  https_destroy(old_user);
+  https_destroy(old_video);
   return video;
 }
 
@@ -310,16 +375,16 @@ void COrvaFreeLib(void) {
   orva_conn_https *user, *video;
   {
     std::lock_guard<std::mutex> lock(g_exchange_lock);
-    user = g_userdevice.handle;
-    video = g_videocloud.handle;
-    g_userdevice.handle = nullptr;
-    g_videocloud.handle = nullptr;
+    user = g_userdevice_handle;
+    video = g_videocloud_handle;
+    g_userdevice_handle = nullptr;
+    g_videocloud_handle = nullptr;
   }
-  lib_orvaconn_https_destroy(user);
-  lib_orvaconn_https_destroy(video);
+  https_destroy(user);
+  https_destroy(video);
 }
 
-int COrvaGetType(void) { return m_err.load(); }
+int COrvaGetType(void) { return OrvaGetType(); }
 
 COrvaStop *COrvaStopNew(void) { return new (std::nothrow) COrvaStop; }
 
@@ -357,14 +422,9 @@ int COrvaStopRequest(COrvaStop *stop) {
 
 int COrvaStopRequested(const COrvaStop *stop) { return stop && stop->stop.requested() ? 1 : 0; }
 
-const char *COrvaGetUserId(void) {
-  static thread_local std::string copy;
-  std::lock_guard<std::mutex> lock(g_login_lock);
-  copy = m_userID;
-  return copy.c_str();
-}
+const char *COrvaGetUserId(void) { return GetUserId(); }
 
-const char *COrvaGetSessionKey(void) { return ""; }
+const char *COrvaGetSessionKey(void) { return GetSessionKey(); }
 
 int COrvaServicetypeList(void) { return 1; }
 int COrvaFreeServicetypeList(void) { return 1; }

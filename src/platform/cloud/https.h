@@ -5,8 +5,10 @@
  *   "POST <path> HTTP/1.1\r\nHost:<host>\r\nContent-Type:application/x-www-form-urlencoded\r\n"
  *   "Content-Length: <n>\r\nConnection: Keep-Alive\r\n\r\n<body>"
  * The reply must be 2xx and framed by Content-Length (at most ORVA_HTTPS_MAX_REPLY bytes).
- * A request is sent again (after reconnecting) only while no byte of a reply has been
- * received; once any reply byte came, the exchange ends with that reply or with -1.
+ * The caller's budget B gives (B + 1) / 200000 ticks; every reconnect attempt and every
+ * wait of up to 100 ms for reply data costs one, and the whole exchange ends within B.
+ * A failed send reconnects and sends again; an unusable reply (not 2xx, no length, a failed
+ * wait or read) sends the request again while ticks are left.
  * Exchanges on one handle run one after another; different handles run in parallel.
  * A stop bound to the calling thread (COrvaStopUse, orva/cloud.h) ends an exchange at once
  * when it is requested: the connection is closed (never tried again) and -1 returned.

@@ -11,18 +11,23 @@ namespace cloud {
 
 enum class Reply {
   kOk,
-  kNothing,  // the connection failed before any reply byte: the request may go again
-  kTimeout,  // the budget ran out
-  kBad,      // a reply came but cannot be used
+  kResend,   // no usable reply (a refusal, a head without its length, a failed wait or
+             // read): the request goes again
+  kTimeout,  // the budget ran out waiting for the reply
+  kFail,     // the reply cannot be taken (no memory for its body)
 };
 
-// Reads up to cap bytes into buf: the count (> 0), 0 when the time budget ran out, -1 when
-// the connection failed. Called until the reply is whole.
-using ReplyRead = std::function<int(char *buf, int cap)>;
+// What a read gives: bytes (> 0), or one of these.
+constexpr int kReadTimeout = 0;      // the budget ran out
+constexpr int kReadWaitFailed = -1;  // waiting for the connection failed
+constexpr int kReadRecvFailed = -2;  // reading from it failed
+// Reads up to cap bytes into buf (body: the reply's head is complete). Called until the
+// reply is whole.
+using ReplyRead = std::function<int(char *buf, int cap, bool body)>;
 
-// Reads one reply. kOk fills resp (release with orva_conn_https_free) and clears *keep
-// when the connection must not be used again (the server closes it, or sent bytes past
-// the body); any other result leaves resp->data NULL.
+// Reads one reply. kOk fills resp (release with orva_conn_https_free); any other result
+// leaves resp->data NULL. *keep is cleared when the connection must not be used again
+// (the server closes it, or the stream holds bytes that belong to no reply).
 Reply https_read_reply(const ReplyRead &read, orva_conn_https_response *resp, bool *keep);
 
 }  // namespace cloud

@@ -13,12 +13,14 @@
 #include "runtime/sys_util.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace orva::cloud;
 
@@ -30,41 +32,47 @@ uint32_t query_budget_us() {
   return static_cast<uint32_t>(ms) * 1000u;
 }
 
-// One exchange with the name server: true and the reply's JSON text.
-bool SendMyData2(const char *server, const std::string &request, std::string *json) {
+// One exchange with the name server: 0 with the reply text in reply (4096 bytes, zero
+// terminated), or -1. The whole exchange is bounded by the setting; the answer is taken as
+// soon as its JSON object is complete.
+int SendMyData2(const char *server, const char *, const char *request, char *reply) {
+  reply[0] = '\0';
   uint32_t ip = orva_ip_from_text(server);
   if (ip == 0) {
     dbg("SendMyData2 name server address invalid\n");
-    return false;
+    return -1;
+  }
+  char text[4096];
+  int len = std::snprintf(text, sizeof text,
+                          "POST /query HTTP/1.1\nHost: %s\nContent-Type: application/x-www-form-urlencoded\n"
+                          "Content-Length: %d\n\n%s\r\n\r\n",
+                          server, static_cast<int>(std::strlen(request)), request);
+  if (len < 0 || static_cast<size_t>(len) >= sizeof text) {
+    dbg("SendMyData2 request too long\n");
+    return -1;
   }
   const uint64_t deadline = orva::sys::now_us() + query_budget_us();
   uint32_t budget = query_budget_us();
-  int fd = orva::sys::tcp_connect_budget(__func__, ip, ORVA_QUERYA_PORT, nullptr, nullptr, &budget, dbg);
-  if (fd < 0) return false;
-  std::string text = "POST " ORVA_QUERYA_PATH " HTTP/1.1\nHost: ";
-  text += server;
-  text += "\nContent-Type: application/x-www-form-urlencoded\nContent-Length: ";
-  text += std::to_string(request.size());
-  text += "\n\n";
-  text += request;
-  text += "\r\n\r\n";
+  int fd = orvacreatetcpsock_timeout(ip, ORVA_QUERYA_PORT, nullptr, nullptr, &budget);
+  if (fd < 0) return -1;
   size_t sent = 0;
   bool ok = true;
-  while (ok && sent < text.size()) {
+  while (ok && sent < static_cast<size_t>(len)) {
     uint64_t now = orva::sys::now_us();
     uint32_t left = now >= deadline ? 0 : static_cast<uint32_t>(deadline - now);
     if (left == 0 || orva::sys::wait_fd(fd, POLLOUT, &left) <= 0) {
       ok = false;
       break;
     }
-    ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t n = ::send(fd, text + sent, static_cast<size_t>(len) - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n > 0)
       sent += static_cast<size_t>(n);
     else if (n < 0 && errno != EAGAIN && errno != EINTR)
       ok = false;
   }
-  std::string reply;
+  size_t have = 0;
   bool done = false;
+  std::string json;
   while (ok && !done) {
     uint64_t now = orva::sys::now_us();
     uint32_t left = now >= deadline ? 0 : static_cast<uint32_t>(deadline - now);
@@ -73,23 +81,24 @@ bool SendMyData2(const char *server, const std::string &request, std::string *js
       dbg("SendMyData2 no answer from %s in time\n", server);
       break;
     }
-    char buf[4096];
-    ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+    ssize_t n = ::recv(fd, reply + have, kQueryAReplyMax - have, MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
     if (n <= 0) {
       // The server closed: what came is the whole answer.
-      done = querya_complete_json(reply, json);
+      done = querya_complete_json(std::string(reply, have), &json);
       break;
     }
-    reply.append(buf, static_cast<size_t>(n));
-    if (reply.size() > kQueryAReplyMax) {
+    have += static_cast<size_t>(n);
+    reply[have] = '\0';
+    done = querya_complete_json(std::string(reply, have), &json);
+    if (!done && have == kQueryAReplyMax) {
       dbg("SendMyData2 answer too long\n");
       break;
     }
-    done = querya_complete_json(reply, json);
   }
   orvaclosesock(fd);
-  return done;
+  reply[have] = '\0';
+  return done ? 0 : -1;
 }
 
 // The answer element for a host name; host names are case-insensitive.
@@ -101,8 +110,8 @@ const cJSON *answer_for(const cJSON *body, const char *name) {
   return nullptr;
 }
 
-int OrvaGetMyIP(const char *server, const char *, const char *const *names, int count, HostAddrInf **records) {
-  if (!names || !server) return -1;
+int OrvaGetMyIP(const char *server, const char *unused, const char *const *names, int count, HostAddrInf **records) {
+  if (!names) return -1;
   int n = 0;
   while (n < count && names[n]) ++n;
   Json req(cJSON_CreateObject());
@@ -117,9 +126,22 @@ int OrvaGetMyIP(const char *server, const char *, const char *const *names, int 
   std::string request = p ? p : "";
   cJSON_free(p);
 
-  std::string json;
-  if (!SendMyData2(server, request, &json)) return -1;
-  return querya_fill(json, names, n, records);
+  std::vector<char> reply(4096);
+  if (SendMyData2(server, unused, request.c_str(), reply.data()) != 0) return -1;
+  // The JSON from the first "{" to the last "}": the HTTP head before it is dropped.
+  const std::string text(reply.data());
+  const size_t open = text.find('{');
+  const size_t close = text.rfind('}');
+  if (open == std::string::npos || close == std::string::npos || close < open) return -1;
+  return querya_fill(text.substr(open, close - open + 1), names, n, records);
+}
+
+int OrvaFreeGetMyIP(HostAddrInf **records) {
+  if (records && records[0]) {
+    std::free(records[0]);
+    records[0] = nullptr;
+  }
+  return 0;
 }
 
 int OrvaGetMyIP2() {
@@ -140,7 +162,7 @@ bool orva::cloud::querya_complete_json(const std::string &text, std::string *jso
 }
 
 int orva::cloud::querya_fill(const std::string &json, const char *const *names, int count, HostAddrInf **records) {
-  int rc = reply_code(json);
+  int rc = GetMyCode(json);
   if (rc != 0) return rc;
   Json j = parse(json);
   const cJSON *answers = body_array(j.get());
@@ -166,13 +188,7 @@ int COrvaGetMyIP(const char *name_server, const char *unused, const char *const 
   return OrvaGetMyIP(name_server, unused, host_names, count, records);
 }
 
-int COrvaFreeGetMyIP(HostAddrInf **records) {
-  if (records && records[0]) {
-    std::free(records[0]);
-    records[0] = nullptr;
-  }
-  return 0;
-}
+int COrvaFreeGetMyIP(HostAddrInf **records) { return OrvaFreeGetMyIP(records); }
 
 int COrvaGetMyIP2(void) { return OrvaGetMyIP2(); }
 

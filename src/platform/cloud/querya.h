@@ -9,8 +9,8 @@
 namespace orva {
 namespace cloud {
 
-// Longest answer taken from a name server.
-constexpr size_t kQueryAReplyMax = 65536;
+// Longest answer taken from a name server (its reply buffer holds 4096 bytes).
+constexpr size_t kQueryAReplyMax = 4095;
 
 // The JSON object from the first "{" of what came so far, when it is complete.
 bool querya_complete_json(const std::string &text, std::string *json);

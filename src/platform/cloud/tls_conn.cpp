@@ -18,18 +18,30 @@
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <new>
 #include <poll.h>
+#include <pthread.h>
+#include <resolv.h>
 #include <string>
 #include <sys/socket.h>
 
+// The connection's lock, made by orva_cloud_conn_create (which fails when it cannot be).
+struct ConnLock {
+  pthread_mutex_t m;
+  void lock() { pthread_mutex_lock(&m); }
+  void unlock() { pthread_mutex_unlock(&m); }
+};
+
 struct orva_cloud_conn {
   WOLFSSL *ssl = nullptr;
-  std::mutex mutex;  // guards the session during send, receive and teardown
+  ConnLock mutex;  // guards the session during send, receive and teardown
   int fd = -1;
   // -1 not available, 0 ready (then ssl is set). Read without the lock by the checks of
   // every call, so atomic.
@@ -49,7 +61,7 @@ constexpr int kMaxRead = 16384;
 
 std::mutex g_module_lock;
 int g_users = 0;
-WOLFSSL_CTX *g_ctx = nullptr;
+WOLFSSL_CTX *orvacloud_cyaSSL_ctx = nullptr;
 
 // log name: orva_cloud_conn_init
 WOLFSSL_CTX *make_context(orva_cloud_log_fn log) {
@@ -70,7 +82,7 @@ WOLFSSL_CTX *make_context(orva_cloud_log_fn log) {
 }
 
 void free_session(orva_cloud_conn *c, bool shutdown) {
-  std::lock_guard<std::mutex> lock(c->mutex);
+  std::lock_guard<ConnLock> lock(c->mutex);
   if (c->ssl) {
     if (shutdown) wolfSSL_shutdown(c->ssl);
     wolfSSL_free(c->ssl);
@@ -83,13 +95,6 @@ void close_socket(orva_cloud_conn *c) {
   if (c->fd >= 0 && ::close(c->fd) != 0)
     c->log("orva_cloud_conn_util_closesock close(fd)[%s]\n", orva::sys::errtext(errno));
   c->fd = -1;
-}
-
-std::string ssl_error_text(WOLFSSL *ssl, int ret) {
-  int err = wolfSSL_get_error(ssl, ret);
-  char buf[WOLFSSL_MAX_ERROR_SZ];
-  wolfSSL_ERR_error_string_n(static_cast<unsigned long>(err), buf, sizeof buf);
-  return std::to_string(err) + " " + buf;
 }
 
 // log name: orva_cloud_conn_util_dr
@@ -108,6 +113,8 @@ int lookup(const char *host, uint32_t *addr, orva_cloud_log_fn log) {
   addrinfo *res = nullptr;
   int rc = ::getaddrinfo(host, nullptr, &hints, &res);
   if (rc != 0 || !res) {
+    std::fprintf(stderr, "gethostbyname: %s\n", ::gai_strerror(rc));
+    ::res_init();  // the next lookup reads the resolver's configuration afresh
     log("orva_cloud_conn_util_dr gethostbyname for host: %s failed\n", host);
     if (res) ::freeaddrinfo(res);
     return -1;
@@ -140,8 +147,14 @@ int resolve(orva_cloud_conn *c, const char *host) {
   time_t now = std::time(nullptr);
   uint32_t a = 0;
   if (!c->has_host || c->host != host) {
-    bool first = !c->has_host;
-    c->host = host;
+    const bool first = !c->has_host;
+    try {
+      c->host = host;
+    } catch (const std::bad_alloc &) {
+      c->log(first ? "orva_cloud_conn_connect dr failed 1\n" : "orva_cloud_conn_connect dr failed 3\n");
+      c->has_host = false;
+      return -1;
+    }
     c->has_host = true;
     if (lookup(host, &a, c->log) != 0) {
       c->log(first ? "orva_cloud_conn_connect dr failed 2\n" : "orva_cloud_conn_connect dr failed 4\n");
@@ -153,9 +166,10 @@ int resolve(orva_cloud_conn *c, const char *host) {
     c->lookup_time = now;
     return 0;
   }
+  // The same host: looked up again after 359 s, or at once after a failed TCP connect
+  // (lookup time 0); a failed lookup keeps the old address and its time.
   if (c->lookup_time == 0 || now - c->lookup_time > kLookupMaxAge) {
     if (lookup(host, &a, c->log) != 0) {
-      if (c->lookup_time == 0) return -1;  // no usable old address
       c->log("orva_cloud_conn_connect waring dr not succeeded, using old value\n");
     } else {
       c->addr = a;
@@ -216,7 +230,7 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
   WOLFSSL *ssl = nullptr;
   {
     std::lock_guard<std::mutex> lock(g_module_lock);
-    if (g_ctx) ssl = wolfSSL_new(g_ctx);
+    if (orvacloud_cyaSSL_ctx) ssl = wolfSSL_new(orvacloud_cyaSSL_ctx);
   }
   if (!ssl) {
     c->log("orva_cloud_conn_connect CyaSSL_new failed\n");
@@ -226,12 +240,7 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
     wolfSSL_free(ssl);
     return -1;
   }
-  int fd;
-  if (budget)
-    fd = orva::sys::tcp_connect_budget("orva_cloud_conn_util_createtcpsock", c->addr, port, nullptr, nullptr, budget,
-                                       c->log);
-  else
-    fd = orva::sys::tcp_connect_tries("orva_cloud_conn_util_createtcpsock", c->addr, port, nullptr, nullptr, c->log);
+  int fd = orva::sys::tcp_connect(orva::sys::kCloudConnCreateTcpSock, c->addr, port, nullptr, nullptr, budget, c->log);
   if (fd < 0) {
     c->log("orva_cloud_conn_connect orva_cloud_conn_util_createtcpsock failed\n");
     c->lookup_time = 0;
@@ -267,7 +276,7 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
     if (ret == WOLFSSL_SUCCESS) break;
     int err = wolfSSL_get_error(ssl, ret);
     if (err != WOLFSSL_ERROR_WANT_READ && err != WOLFSSL_ERROR_WANT_WRITE) {
-      c->log("orva_cloud_conn_connect CyaSSL_connect failed %s\n", ssl_error_text(ssl, ret).c_str());
+      c->log("orva_cloud_conn_connect CyaSSL_connect failed\n");
       return fail();
     }
     uint64_t spent = orva::sys::now_us() - hs_start;
@@ -283,7 +292,7 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
     return fail();
   }
   {
-    std::lock_guard<std::mutex> lock(c->mutex);
+    std::lock_guard<ConnLock> lock(c->mutex);
     c->ssl = ssl;
     c->fd = fd;
     c->state = 0;
@@ -295,7 +304,7 @@ int do_connect(orva_cloud_conn *c, const char *host, const char *header, unsigne
   if (header) {
     int rc;
     {
-      std::lock_guard<std::mutex> lock(c->mutex);
+      std::lock_guard<ConnLock> lock(c->mutex);
       rc = send_locked(c, reinterpret_cast<const unsigned char *>(header), static_cast<int>(std::strlen(header)),
                        orva::sys::now_us() + kWaitUs);
     }
@@ -324,7 +333,7 @@ int send_locked(orva_cloud_conn *c, const unsigned char *p, int len, uint64_t de
     }
     int err = wolfSSL_get_error(c->ssl, ret);
     if (err != WOLFSSL_ERROR_WANT_WRITE && err != WOLFSSL_ERROR_WANT_READ && errno != EINTR) {
-      c->log("orva_cloud_conn_send CyaSSL_send failed[%s]\n", ssl_error_text(c->ssl, ret).c_str());
+      c->log("orva_cloud_conn_send CyaSSL_send failed[%s]\n", orva::sys::errtext(errno));
       c->state = -1;
       return -1;
     }
@@ -360,8 +369,8 @@ int orva_cloud_conn_init(void) {
     platform_log("orva_cloud_conn_init failed 1\n");
     return -1;
   }
-  g_ctx = make_context(platform_log);
-  if (!g_ctx) {
+  orvacloud_cyaSSL_ctx = make_context(platform_log);
+  if (!orvacloud_cyaSSL_ctx) {
     platform_log("orva_cloud_conn_init failed 2\n");
     wolfSSL_Cleanup();
     return -1;
@@ -378,14 +387,22 @@ void orva_cloud_conn_deinit(void) {
   }
   if (--g_users > 0) return;
   // Sessions still alive keep the context until they are freed.
-  wolfSSL_CTX_free(g_ctx);
-  g_ctx = nullptr;
+  wolfSSL_CTX_free(orvacloud_cyaSSL_ctx);
+  orvacloud_cyaSSL_ctx = nullptr;
   wolfSSL_Cleanup();
 }
 
 orva_cloud_conn *orva_cloud_conn_create(void) {
   auto *c = new (std::nothrow) orva_cloud_conn;
-  if (!c) platform_log("orva_cloud_conn_create calloc orvacloudconn failed\n");
+  if (!c) {
+    platform_log("orva_cloud_conn_create calloc orvacloudconn failed\n");
+    return nullptr;
+  }
+  if (pthread_mutex_init(&c->mutex.m, nullptr) != 0) {
+    platform_log("orva_cloud_conn_create init lock failed\n");
+    delete c;
+    return nullptr;
+  }
   return c;
 }
 
@@ -399,6 +416,7 @@ void orva_cloud_conn_destory(orva_cloud_conn *conn) {
     return;
   }
   free_session(conn, false);
+  pthread_mutex_destroy(&conn->mutex.m);
   close_socket(conn);
   delete conn;
 }
@@ -447,7 +465,7 @@ int orva_cloud_conn_select(orva_cloud_conn *conn, uint32_t *budget_us) {
   }
   {
     // Bytes already deciphered inside the session do not show on the socket.
-    std::lock_guard<std::mutex> lock(conn->mutex);
+    std::lock_guard<ConnLock> lock(conn->mutex);
     if (conn->ssl && wolfSSL_pending(conn->ssl) > 0) return 1;
   }
   uint32_t zero = 0;
@@ -491,7 +509,7 @@ static int send_impl(orva_cloud_conn *conn, const void *buf, int len, uint32_t *
     conn->log("orva_cloud_conn_send sendbuf is invalid\n");
     return -1;
   }
-  std::lock_guard<std::mutex> lock(conn->mutex);
+  std::lock_guard<ConnLock> lock(conn->mutex);
   if (!conn->ssl) return -1;
   const uint64_t start = orva::sys::now_us();
   int rc = send_locked(conn, static_cast<const unsigned char *>(buf), len, start + (budget ? *budget : kWaitUs));
@@ -520,7 +538,7 @@ static int recv_impl(orva_cloud_conn *conn, void *buf, int len, uint32_t *budget
     conn->log("orva_cloud_conn_recv recvbuf is invalid\n");
     return -1;
   }
-  std::lock_guard<std::mutex> lock(conn->mutex);
+  std::lock_guard<ConnLock> lock(conn->mutex);
   if (!conn->ssl) return -1;
   const uint64_t deadline = budget ? orva::sys::now_us() + *budget : 0;
   int want = len < kMaxRead ? len : kMaxRead;
@@ -588,7 +606,8 @@ int orva_cloud_conn_util_dr(const char *host, uint32_t *addr) {
 }
 
 int orva_cloud_conn_util_createtcpsock(uint32_t addr, unsigned short port) {
-  return orva::sys::tcp_connect_tries("orva_cloud_conn_util_createtcpsock", addr, port, nullptr, nullptr, platform_log);
+  return orva::sys::tcp_connect(orva::sys::kCloudConnCreateTcpSock, addr, port, nullptr, nullptr, nullptr,
+                                &(platform_log));
 }
 
 }  // extern "C"

@@ -35,12 +35,24 @@ extern "C" {
 /* Longest line text (time stamp, blank and message) that dbg() produces. */
 #define ORVA_DBG_LINE_MAX 1019
 
-void dbg(const char *fmt, ...) ORVA_PRINTF(1, 2);
+/* Where dbg() writes: the console when orva_debug is set (dbg_on / dbg_off), the log-tail
+ * clients while dbglogtail_clients_present is set. Both are read without a lock. */
+extern int orva_debug;
+extern int dbglogtail_clients_present;
+static inline int dbg_wanted(void) {
+  return __atomic_load_n(&orva_debug, __ATOMIC_RELAXED) |
+         __atomic_load_n(&dbglogtail_clients_present, __ATOMIC_RELAXED);
+}
+
+void(dbg)(const char *fmt, ...) ORVA_PRINTF(1, 2);
+/* A line nobody reads costs one load: with neither output on, the arguments are not even
+ * evaluated. (dbg as a function pointer still works, and checks the same.) */
+#define dbg(...) (dbg_wanted() ? (dbg)(__VA_ARGS__) : (void)0)
 void dbg_on(void);
 void dbg_off(void);
-/* The logger of the cloud transport: discards every line unless the setting
- * "log.transport" is 1 (then the lines go to dbg). */
-void platform_log(const char *fmt, ...) ORVA_PRINTF(1, 2);
+/* The logger of the cloud transport (HTTPS client and its TLS layer): writes nothing. */
+void(platform_log)(const char *fmt, ...) ORVA_PRINTF(1, 2);
+#define platform_log(...) (0 ? (platform_log)(__VA_ARGS__) : (void)0)
 
 bool dbg_tail_init(void);
 /* Starts the sender and the listener on port; true when the server runs (also when it

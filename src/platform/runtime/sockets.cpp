@@ -33,7 +33,7 @@ uint64_t now_us() {
           .count());
 }
 
-int wait_fd2(int fd, short events, int wake_fd, uint32_t *budget_us) {
+int wait_fd2(int fd, short events, int wake_fd, uint32_t *budget_us, short *revents) {
   Stop *stop = bound_stop();
   if (stop && stop->requested()) {
     errno = ECANCELED;
@@ -73,6 +73,7 @@ int wait_fd2(int fd, short events, int wake_fd, uint32_t *budget_us) {
       errno = EBADF;
       return -1;
     }
+    if (revents) *revents = p[0].revents;
     if (budget_us) {
       uint64_t used = now_us() - start;
       *budget_us = used >= budget ? 0 : static_cast<uint32_t>(budget - used);
@@ -81,7 +82,9 @@ int wait_fd2(int fd, short events, int wake_fd, uint32_t *budget_us) {
   }
 }
 
-int wait_fd(int fd, short events, uint32_t *budget_us) { return wait_fd2(fd, events, -1, budget_us); }
+int wait_fd(int fd, short events, uint32_t *budget_us, short *revents) {
+  return wait_fd2(fd, events, -1, budget_us, revents);
+}
 
 }  // namespace sys
 }  // namespace orva
@@ -89,6 +92,8 @@ int wait_fd(int fd, short events, uint32_t *budget_us) { return wait_fd2(fd, eve
 using orva::sys::errtext;
 
 namespace {
+
+using LogFn = void (*)(const char *, ...);
 
 sockaddr_in make_addr(uint32_t ip, uint16_t port) {
   sockaddr_in a{};
@@ -103,59 +108,159 @@ uint32_t any_if_local(uint32_t ip) { return (ip == 0 || ip == INADDR_LOOPBACK) ?
 
 bool set_nonblock(int fd) { return platform_set_nonblock(fd, 1) == 0; }
 
-void close_logged(int fd) { orvaclosesock(fd); }
-
-using LogFn = void (*)(const char *, ...);
-
-// The failure end of a socket set-up step: logs what failed under the caller's name with
-// the error text, closes fd and gives -1.
-int close_failed(int fd, const char *what, const char *name, LogFn log = dbg) {
-  log("%s %s[%s]\n", name, what, errtext(errno));
-  close_logged(fd);
+// Closes a socket a set-up step gave up on; -1.
+int give_up(int fd) {
+  orvaclosesock(fd);
   return -1;
 }
 
-// A datagram socket, or -1 (logged under name).
-int new_udp(const char *name) {
-  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) dbg("%s socket[%s]\n", name, errtext(errno));
-  return fd;
-}
+// Whether a line written through log is read by anybody: building its texts is skipped
+// otherwise.
+bool logging(LogFn log) { return log == &(dbg) ? dbg_wanted() != 0 : log != &(platform_log); }
 
-// Waits for a connecting fd within *budget; 1 connected, 0 time-out, -1 failure. The
-// pending error decides; a socket still connecting waits again.
-int finish_connect(int fd, uint32_t *budget, const char *name, int *soerr_out, LogFn log) {
-  for (;;) {
-    uint32_t before = *budget;
-    int r = orva::sys::wait_fd(fd, POLLOUT, budget);
-    if (r < 0) {
-      log("%s connect select errno[%s]\n", name, errtext(errno));
-      return -1;
-    }
-    if (r == 0) {
-      log("%s connect select timeout[%s]\n", name, errtext(ETIMEDOUT));
-      return 0;
-    }
-    log("%s connect select indicate fd [%d] is writeable, time not slept: %u\n", name, fd, *budget);
-    int soerr = 0;
-    socklen_t sl = sizeof soerr;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soerr, &sl) != 0) soerr = errno;
-    *soerr_out = soerr;
-    if (soerr == 0) return 1;
-    if (soerr == EINPROGRESS || soerr == EALREADY) {
-      if (*budget == 0 || *budget == before) return 0;
-      continue;
-    }
+// A wait the way select reports it: the descriptor counts as ready for writing when it is
+// writable or has an error or hang-up to report (select puts it in the set then too).
+bool in_write_set(short revents) { return (revents & (POLLOUT | POLLERR | POLLHUP)) != 0; }
+
+}  // namespace
+
+namespace orva {
+namespace sys {
+
+// log names: orvacreatetcpsock, orvacreatetcpsock_timeout, orva_cloud_conn_util_createtcpsock, orvaselect
+// log name: orva_cloud_conn_util_closesock
+int tcp_connect(TcpConnectName name, uint32_t peer_ip, uint16_t peer_port, uint32_t *local_ip, uint16_t *local_port,
+                uint32_t *budget_us, LogFn log) {
+  const bool sock = name == kOrvaCreateTcpSock;
+  const bool timeout = name == kOrvaCreateTcpSockTimeout;
+  const bool cloud = name == kCloudConnCreateTcpSock;
+  auto close_fd = [&](int fd) {
+    if (!cloud) return give_up(fd);
+    if (::close(fd) != 0) log("orva_cloud_conn_util_closesock close(fd)[%s]\n", errtext(errno));
+    return -1;
+  };
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    log(sock      ? "orvacreatetcpsock socket failed[%s]\n"
+        : timeout ? "orvacreatetcpsock_timeout socket failed[%s]\n"
+                  : "orva_cloud_conn_util_createtcpsock socket failed[%s]\n",
+        errtext(errno));
     return -1;
   }
-}
-
-// The common end of the TCP connects: address reuse, local name, the 0.0.0.0 check.
-int finish_tcp(int fd, const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip, uint16_t *local_port,
-               LogFn log) {
+  if (!set_nonblock(fd)) {
+    log(sock      ? "orvacreatetcpsock fcntl non-blocking[%s]\n"
+        : timeout ? "orvacreatetcpsock_timeout fcntl non-blocking[%s]\n"
+                  : "orva_cloud_conn_util_createtcpsock fcntl non-blocking[%s]\n",
+        errtext(errno));
+    return close_fd(fd);
+  }
+  sockaddr_in peer = make_addr(peer_ip, peer_port);
+  auto start_connect = [&]() -> int {
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) == 0) return 0;
+    return errno == EISCONN ? 0 : errno;
+  };
+  // One wait for the connect within *budget: 1 connected, 0 not (logged), -1 the pending
+  // error (in *soerr, not logged yet).
+  auto wait_connect = [&](uint32_t *budget, int *soerr) -> int {
+    for (;;) {
+      uint32_t before = *budget;
+      short revents = 0;
+      int r = wait_fd(fd, POLLOUT, budget, &revents);
+      if (r < 0) {
+        log(sock      ? "orvacreatetcpsock connect select errno[%s]\n"
+            : timeout ? "orvacreatetcpsock_timeout connect select errno[%s]\n"
+                      : "orva_cloud_conn_util_createtcpsock connect select errno[%s]\n",
+            errtext(errno));
+        return 0;
+      }
+      if (r == 0) {
+        log(sock      ? "orvacreatetcpsock connect select timeout[%s]\n"
+            : timeout ? "orvacreatetcpsock_timeout connect select timeout[%s]\n"
+                      : "orva_cloud_conn_util_createtcpsock connect select timeout[%s]\n",
+            errtext(ETIMEDOUT));
+        return 0;
+      }
+      if (!in_write_set(revents)) {
+        log(sock      ? "orvacreatetcpsock connect select is OK, but something wrong\n"
+            : timeout ? "orvacreatetcpsock_timeout connect select is OK, but something wrong\n"
+                      : "orva_cloud_conn_util_createtcpsock connect select is OK, but something wrong\n");
+        return 0;
+      }
+      log(sock ? "orvacreatetcpsock connect select indicate fd [%d] is writeable, time not slept: %u\n"
+          : timeout
+              ? "orvacreatetcpsock_timeout connect select indicate fd [%d] is writeable, time not slept: %u\n"
+              : "orva_cloud_conn_util_createtcpsock connect select indicate fd [%d] is writeable, time not slept: %u\n",
+          fd, *budget);
+      socklen_t sl = sizeof *soerr;
+      if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, soerr, &sl) != 0) *soerr = errno;
+      if (*soerr == 0) return 1;
+      // Still connecting (a wake-up without news): wait again with what is left.
+      if ((*soerr == EINPROGRESS || *soerr == EALREADY) && *budget != 0 && *budget != before) continue;
+      return -1;
+    }
+  };
+  bool connected = false;
+  if (budget_us) {
+    // One wait within the caller's budget, no further tries.
+    int cerr = start_connect();
+    connected = cerr == 0;
+    if (!connected && cerr != EINPROGRESS && cerr != EALREADY && cerr != EINTR) {
+      log(timeout ? "orvacreatetcpsock_timeout connect errno[%s]\n" : "orvaselect connect errno[%s]\n", errtext(cerr));
+      return close_fd(fd);
+    }
+    if (!connected) {
+      int soerr = 0;
+      int r = wait_connect(budget_us, &soerr);
+      if (r < 0)
+        log(timeout ? "orvacreatetcpsock_timeout connect errno[%s]\n" : "orvaselect connect errno[%s]\n",
+            errtext(soerr));
+      if (r <= 0) return close_fd(fd);
+      connected = true;
+    }
+    log(sock      ? "orvacreatetcpsock connect succeeded\n"
+        : timeout ? "orvacreatetcpsock_timeout connect succeeded\n"
+                  : "orva_cloud_conn_util_createtcpsock connect succeeded\n");
+  } else {
+    // Up to four tries of 5 s each.
+    int cerr = start_connect();
+    connected = cerr == 0;
+    for (int attempt = 1; !connected && attempt <= 4; ++attempt) {
+      if (cerr == EINPROGRESS || cerr == EALREADY || cerr == EINTR) {
+        uint32_t budget = 5000000;
+        int soerr = 0;
+        int r = wait_connect(&budget, &soerr);
+        if (r > 0) {
+          log(sock ? "orvacreatetcpsock connect succeeded\n"
+                   : "orva_cloud_conn_util_createtcpsock connect succeeded\n");
+          connected = true;
+          break;
+        }
+        if (r < 0) log("orvaselect connect errno[%s]\n", errtext(soerr));
+      } else {
+        log("orvaselect connect errno[%s]\n", errtext(cerr));  // refused at once
+      }
+      if (attempt == 4) break;
+      log(sock ? "orvacreatetcpsock connect try again [%d]\n"
+               : "orva_cloud_conn_util_createtcpsock connect try again [%d]\n",
+          attempt);
+      cerr = start_connect();
+      connected = cerr == 0;
+    }
+    if (!connected) {
+      log(sock ? "orvacreatetcpsock connect failedm try %d times\n"
+               : "orva_cloud_conn_util_createtcpsock connect failedm try %d times\n",
+          4);
+      return close_fd(fd);
+    }
+  }
   int one = 1;
-  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0)
-    return close_failed(fd, "setsockopt", name, log);
+  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) {
+    log(sock      ? "orvacreatetcpsock setsockopt[%s]\n"
+        : timeout ? "orvacreatetcpsock_timeout setsockopt[%s]\n"
+                  : "orva_cloud_conn_util_createtcpsock setsockopt[%s]\n",
+        errtext(errno));
+    return close_fd(fd);
+  }
   sockaddr_in la{};
   socklen_t ll = sizeof la;
   uint32_t lip = 0;
@@ -164,107 +269,63 @@ int finish_tcp(int fd, const char *name, uint32_t peer_ip, uint32_t peer_port, u
     lip = ntohl(la.sin_addr.s_addr);
     lport = ntohs(la.sin_port);
   }
-  char ltext[16], ptext[16];
-  orva_ip_to_text(lip, ltext);
-  orva_ip_to_text(peer_ip, ptext);
-  log("\33[36m%s New TCP Socket %d, Bind to %s:%u, Connect to %s:%u\33[0m\n", name, fd, ltext,
-      static_cast<unsigned>(lport), ptext, peer_port);
+  if (logging(log)) {
+    char ltext[16], ptext[16];
+    orva_ip_to_text(lip, ltext);
+    orva_ip_to_text(peer_ip, ptext);
+    log(sock ? "\33[36morvacreatetcpsock New TCP Socket %d, Bind to %s:%u, Connect to %s:%u\33[0m\n"
+        : timeout
+            ? "\33[36morvacreatetcpsock_timeout New TCP Socket %d, Bind to %s:%u, Connect to %s:%u\33[0m\n"
+            : "\33[36morva_cloud_conn_util_createtcpsock New TCP Socket %d, Bind to %s:%u, Connect to %s:%u\33[0m\n",
+        fd, ltext, static_cast<unsigned>(lport), ptext, static_cast<unsigned>(peer_port));
+  }
   if (lip == 0) {
-    log("%s seems the network is not available\n", name);
-    close_logged(fd);
-    return -1;
+    log(sock      ? "orvacreatetcpsock seems the network is not available\n"
+        : timeout ? "orvacreatetcpsock_timeout seems the network is not available\n"
+                  : "orva_cloud_conn_util_createtcpsock seems the network is not available\n");
+    return close_fd(fd);
   }
   if (local_ip) *local_ip = lip;
   if (local_port) *local_port = lport;
   return fd;
 }
 
-int new_tcp(const char *name, LogFn log) {
+// log names: orvacreatetcpsrvsock, orvacreatetcpsrvsock_fixed
+static int make_listener(bool fixed, uint32_t bind_ip, uint16_t port) {
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    log("%s socket failed[%s]\n", name, errtext(errno));
-    return -1;
+  if (fd < 0) return -1;
+  int one = 1;
+  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) {
+    dbg(fixed ? "orvacreatetcpsrvsock_fixed setsockopt SO_REUSEADDR[%s]\n"
+              : "orvacreatetcpsrvsock setsockopt SO_REUSEADDR[%s]\n",
+        errtext(errno));
+    return give_up(fd);
   }
-  if (!set_nonblock(fd)) return close_failed(fd, "fcntl non-blocking", name, log);
+  if (!set_nonblock(fd)) {
+    dbg(fixed ? "orvacreatetcpsrvsock_fixed fcntl non-blocking[%s]\n" : "orvacreatetcpsrvsock fcntl non-blocking[%s]\n",
+        errtext(errno));
+    return give_up(fd);
+  }
+  sockaddr_in a = make_addr(bind_ip, port);
+  if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+    dbg(fixed ? "orvacreatetcpsrvsock_fixed bind[%s]\n" : "orvacreatetcpsrvsock bind[%s]\n", errtext(errno));
+    return give_up(fd);
+  }
+  if (::listen(fd, 20) != 0) {
+    dbg(fixed ? "orvacreatetcpsrvsock_fixed listen[%s]\n" : "orvacreatetcpsrvsock listen[%s]\n", errtext(errno));
+    return give_up(fd);
+  }
+  if (dbg_wanted()) {
+    char t[16];
+    orva_ip_to_text(bind_ip, t);
+    dbg(fixed ? "\33[36morvacreatetcpsrvsock_fixed New TCP Socket %d, Bind to %s:%u\33[0m\n"
+              : "\33[36morvacreatetcpsrvsock New TCP Socket %d, Bind to %s:%u\33[0m\n",
+        fd, t, static_cast<unsigned>(port));
+  }
   return fd;
 }
 
-}  // namespace
-
-namespace orva {
-namespace sys {
-
-// log name: orvaselect
-int tcp_connect_tries(const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip, uint16_t *local_port,
-                      LogFn log) {
-  if (peer_port >= 65536) {
-    log("%s peer_port[%u] overflow\n", name, peer_port);
-    return -1;
-  }
-  int fd = new_tcp(name, log);
-  if (fd < 0) return -1;
-  sockaddr_in peer = make_addr(peer_ip, static_cast<uint16_t>(peer_port));
-  auto start_connect = [&]() -> int {
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) == 0) return 0;
-    return errno == EISCONN ? 0 : errno;
-  };
-  int cerr = start_connect();
-  bool connected = cerr == 0;
-  for (int attempt = 1; !connected && attempt <= 4; ++attempt) {
-    if (cerr == EINPROGRESS || cerr == EALREADY || cerr == EINTR) {
-      uint32_t budget = 5000000;
-      int soerr = 0;
-      int r = finish_connect(fd, &budget, name, &soerr, log);
-      if (r > 0) {
-        log("%s connect succeeded\n", name);
-        connected = true;
-        break;
-      }
-      if (r < 0 && soerr != 0) log("orvaselect connect errno[%s]\n", errtext(soerr));
-    } else {
-      log("orvaselect connect errno[%s]\n", errtext(cerr));
-    }
-    if (attempt == 4) break;
-    log("%s connect try again [%d]\n", name, attempt);
-    cerr = start_connect();
-    connected = cerr == 0;
-  }
-  if (!connected) {
-    log("%s connect failedm try %d times\n", name, 4);
-    close_logged(fd);
-    return -1;
-  }
-  return finish_tcp(fd, name, peer_ip, peer_port, local_ip, local_port, log);
-}
-
-int tcp_connect_budget(const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip, uint16_t *local_port,
-                       uint32_t *budget_us, LogFn log) {
-  if (peer_port >= 65536) {
-    log("%s peer_port[%u] overflow\n", name, peer_port);
-    return -1;
-  }
-  uint32_t dummy = 0;
-  if (!budget_us) budget_us = &dummy;
-  int fd = new_tcp(name, log);
-  if (fd < 0) return -1;
-  sockaddr_in peer = make_addr(peer_ip, static_cast<uint16_t>(peer_port));
-  if (::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) != 0) {
-    if (errno != EINPROGRESS && errno != EINTR) {
-      log("%s connect errno[%s]\n", name, errtext(errno));
-      close_logged(fd);
-      return -1;
-    }
-    int soerr = 0;
-    int r = finish_connect(fd, budget_us, name, &soerr, log);
-    if (r <= 0) {
-      if (r < 0 && soerr != 0) log("%s connect errno[%s]\n", name, errtext(soerr));
-      close_logged(fd);
-      return -1;
-    }
-  }
-  log("%s connect succeeded\n", name);
-  return finish_tcp(fd, name, peer_ip, peer_port, local_ip, local_port, log);
-}
+int tcp_listen_fixed(uint32_t local_ip, uint16_t port) { return make_listener(true, local_ip, port); }
 
 }  // namespace sys
 }  // namespace orva
@@ -362,17 +423,17 @@ int orvagetlocaladdr(uint32_t *local_ip, uint16_t *local_port, uint32_t test_ip,
   sockaddr_in peer = make_addr(test_ip, test_port);
   if (::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) != 0) {
     dbg("orvagetlocaladdr connect failed\n");
-    close_logged(fd);
+    orvaclosesock(fd);
     return 0;
   }
   sockaddr_in la{};
   socklen_t ll = sizeof la;
   if (::getsockname(fd, reinterpret_cast<sockaddr *>(&la), &ll) != 0) {
     dbg("orvagetlocaladdr getsockname failed\n");
-    close_logged(fd);
+    orvaclosesock(fd);
     return 0;
   }
-  close_logged(fd);
+  orvaclosesock(fd);
   if (local_ip) *local_ip = ntohl(la.sin_addr.s_addr);
   if (local_port) *local_port = ntohs(la.sin_port);
   return 1;
@@ -392,19 +453,37 @@ int orvawaitforsend(int fd, uint32_t *budget_us) {
     return -1;
   }
   uint32_t zero = 0;
-  int r = orva::sys::wait_fd(fd, POLLOUT, budget_us ? budget_us : &zero);
-  if (r < 0) dbg("orvawaitforsend[%s]\n", errtext(errno));
+  short revents = 0;
+  int r = orva::sys::wait_fd(fd, POLLOUT, budget_us ? budget_us : &zero, &revents);
+  if (r < 0) {
+    dbg("orvawaitforsend[%s]\n", errtext(errno));
+    return -1;
+  }
+  if (r > 0 && !in_write_set(revents)) {
+    dbg("*******************************************************************\n");
+    return 0;
+  }
   return r;
 }
 
 int orvacreatetcpsock(uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip, uint16_t *local_port) {
-  return orva::sys::tcp_connect_tries("orvacreatetcpsock", peer_ip, peer_port, local_ip, local_port, dbg);
+  if (peer_port >= 65536) {
+    dbg("orvacreatetcpsock peer_port[%u] overflow\n", peer_port);
+    return -1;
+  }
+  return orva::sys::tcp_connect(orva::sys::kOrvaCreateTcpSock, peer_ip, static_cast<uint16_t>(peer_port), local_ip,
+                                local_port, nullptr, dbg);
 }
 
 int orvacreatetcpsock_timeout(uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip, uint16_t *local_port,
                               uint32_t *budget_us) {
-  return orva::sys::tcp_connect_budget("orvacreatetcpsock_timeout", peer_ip, peer_port, local_ip, local_port, budget_us,
-                                       dbg);
+  if (peer_port >= 65536) {
+    dbg("orvacreatetcpsock_timeout peer_port[%u] overflow\n", peer_port);
+    return -1;
+  }
+  uint32_t none = 0;
+  return orva::sys::tcp_connect(orva::sys::kOrvaCreateTcpSockTimeout, peer_ip, static_cast<uint16_t>(peer_port),
+                                local_ip, local_port, budget_us ? budget_us : &none, dbg);
 }
 
 int orvasendtcpmsg(int fd, const void *buf, int len) {
@@ -481,10 +560,11 @@ int orvarecvtcpmsg(int fd, void *buf, int size) {
   }
   int32_t total = static_cast<int32_t>(orva_lenword_get(p));
   dbg("orvarecvtcpmsg msg_total: %d\n", total);
-  if (total < 4 || total > size) {
+  if (total <= 0 || total > size) {
     dbg("msg_total %d[%d] overflow\n", total, size);
     return -1;
   }
+  if (total <= 4) return total;  // the word alone (or less than it says it is)
   dbg("orvarecvtcpmsg recv msg [%d]\n", total - 4);
   f = read_exact(fd, p + 4, static_cast<size_t>(total - 4), true, &err);
   if (f != kReadOk) {
@@ -499,25 +579,43 @@ int orvarecvtcpmsg(int fd, void *buf, int size) {
 }
 
 int orvacreateudpsock(uint32_t local_ip, uint16_t port) {
-  static const char *const name = "orvacreateudpsock";
-  int fd = new_udp(name);
-  if (fd < 0) return -1;
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    dbg("orvacreateudpsock socket[%s]\n", errtext(errno));
+    return -1;
+  }
   int one = 1;
-  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) return close_failed(fd, "setsockopt", name);
+  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) {
+    dbg("orvacreateudpsock setsockopt[%s]\n", errtext(errno));
+    return give_up(fd);
+  }
   sockaddr_in a = make_addr(any_if_local(local_ip), port);
-  if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) return close_failed(fd, "bind", name);
-  if (!set_nonblock(fd)) return close_failed(fd, "fcntl non-blocking", name);
-  char t[16];
-  orva_ip_to_text(local_ip, t);
-  dbg("\33[36morvacreateudpsock New Udp Socket %d, Bind to %s:%u\33[0m\n", fd, t, static_cast<unsigned>(port));
+  if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+    dbg("orvacreateudpsock bind[%s]\n", errtext(errno));
+    return give_up(fd);
+  }
+  if (!set_nonblock(fd)) {
+    dbg("orvacreateudpsock fcntl non-blocking[%s]\n", errtext(errno));
+    return give_up(fd);
+  }
+  if (dbg_wanted()) {
+    char t[16];
+    orva_ip_to_text(local_ip, t);
+    dbg("\33[36morvacreateudpsock New Udp Socket %d, Bind to %s:%u\33[0m\n", fd, t, static_cast<unsigned>(port));
+  }
   return fd;
 }
 
 int orvacreateudpsock_nobind(void) {
-  static const char *const name = "orvacreateudpsock_nobind";
-  int fd = new_udp(name);
-  if (fd < 0) return -1;
-  if (!set_nonblock(fd)) return close_failed(fd, "fcntl non-blocking", name);
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    dbg("orvacreateudpsock_nobind socket[%s]\n", errtext(errno));
+    return -1;
+  }
+  if (!set_nonblock(fd)) {
+    dbg("orvacreateudpsock_nobind fcntl non-blocking[%s]\n", errtext(errno));
+    return give_up(fd);
+  }
   dbg("\33[36morvacreateudpsock_nobind New Udp Socket %d\33[0m\n", fd);
   return fd;
 }
@@ -566,13 +664,19 @@ int orvarecvudpmsg(int fd, void *buf, int size, uint32_t *peer_ip, uint16_t *pee
   }
   sockaddr_in from{};
   ssize_t n;
-  for (;;) {
+  // An interrupted read is tried again, six times at most.
+  for (int retries = 0;; ++retries) {
     socklen_t fl = sizeof from;
     n = ::recvfrom(fd, buf, static_cast<size_t>(size), MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr *>(&from),
                    &fl);
-    if (n >= 0) break;
-    if (errno == EINTR) continue;
-    dbg("orvarecvudpmsg recvfrom(peer4)[%s]\n", errtext(errno));
+    if (n > 0) break;
+    const int e = errno;
+    const bool again = e == EINTR || e == EINPROGRESS;
+    if (again && retries < 6) continue;
+    if (n == 0)
+      dbg(again ? "orvarecvudpmsg recvfrom(peer1)[%s]\n" : "orvarecvudpmsg recvfrom(peer2)[%s]\n", errtext(e));
+    else
+      dbg(again ? "orvarecvudpmsg recvfrom(peer3)[%s]\n" : "orvarecvudpmsg recvfrom(peer4)[%s]\n", errtext(e));
     return -1;
   }
   // MSG_TRUNC reports the datagram's real length, so a datagram larger than the buffer is
@@ -595,101 +699,129 @@ int orvarecvudpmsg(int fd, void *buf, int size, uint32_t *peer_ip, uint16_t *pee
   return static_cast<int>(n);
 }
 
-static int make_listener(const char *name, uint32_t bind_ip, uint16_t port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  int one = 1;
-  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0)
-    return close_failed(fd, "setsockopt SO_REUSEADDR", name);
-  if (!set_nonblock(fd)) return close_failed(fd, "fcntl non-blocking", name);
-  sockaddr_in a = make_addr(bind_ip, port);
-  if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) return close_failed(fd, "bind", name);
-  if (::listen(fd, 20) != 0) return close_failed(fd, "listen", name);
-  char t[16];
-  orva_ip_to_text(bind_ip, t);
-  dbg("\33[36m%s New TCP Socket %d, Bind to %s:%u\33[0m\n", name, fd, t, static_cast<unsigned>(port));
-  return fd;
-}
-
 int orvacreatetcpsrvsock(uint16_t *port) {
+  // A port from 16384 to 32767. The draw is the thread's own: seeding a generator with the
+  // time would give every listener made within one second the same port.
   static thread_local std::mt19937 rng{std::random_device{}()};
   uint32_t r = rng();
   uint16_t p = static_cast<uint16_t>(((r % 65535u) & 0x3FFFu) | 0x4000u);
-  int fd = make_listener("orvacreatetcpsrvsock", INADDR_ANY, p);
-  if (fd >= 0 && port) *port = p;
-  return fd;
+  if (port) *port = p;
+  return orva::sys::make_listener(false, INADDR_ANY, p);
 }
 
-int orvacreatetcpsrvsock_fixed(uint16_t port) { return make_listener("orvacreatetcpsrvsock_fixed", INADDR_ANY, port); }
+int orvacreatetcpsrvsock_fixed(uint16_t port) { return orva::sys::make_listener(true, INADDR_ANY, port); }
 
-int orvacreatetcpsrvsock_bind(uint32_t local_ip, uint16_t port) {
-  return make_listener("orvacreatetcpsrvsock_bind", local_ip, port);
-}
-
-static uint32_t checked_group(uint32_t group, const char *name) {
+// log names: orvacreateudpsock_multicast_request, orvacreateudpsock_multicast_request_with_ttl
+// log name: orvacreateudpsock_multicast_response
+static uint32_t checked_group(uint32_t group, int who) {
   if (group < 0xE0000200u || group > 0xEEFFFFFFu) {
-    dbg("%s group_ip not in 224.0.2.0\xef\xbd\x9e"
-        "238.255.255.255, default set to 234.5.6.7\n",
-        name);
+    dbg(who == 0   ? "orvacreateudpsock_multicast_request group_ip not in 224.0.2.0～238.255.255.255, default set to "
+                     "234.5.6.7\n"
+        : who == 1 ? "orvacreateudpsock_multicast_request_with_ttl group_ip not in 224.0.2.0～238.255.255.255, "
+                     "default set to 234.5.6.7\n"
+                   : "orvacreateudpsock_multicast_response group_ip not in 224.0.2.0～238.255.255.255, default set "
+                     "to 234.5.6.7\n");
     return 0xEA050607u;
   }
   return group;
 }
 
-static int multicast_request(const char *name, uint32_t local_ip, uint16_t port, uint32_t group, unsigned char ttl) {
-  group = checked_group(group, name);
-  int fd = new_udp(name);
-  if (fd < 0) return -1;
+// log names: orvacreateudpsock_multicast_request, orvacreateudpsock_multicast_request_with_ttl
+static int multicast_request(bool with_ttl, uint32_t local_ip, uint16_t port, uint32_t group, unsigned char ttl) {
+  group = checked_group(group, with_ttl ? 1 : 0);
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    dbg(with_ttl ? "orvacreateudpsock_multicast_request_with_ttl socket[%s]\n"
+                 : "orvacreateudpsock_multicast_request socket[%s]\n",
+        errtext(errno));
+    return -1;
+  }
   unsigned char loop = 0;
-  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop) != 0)
-    return close_failed(fd, "setting IP_MULTICAST_LOOP error", name);
-  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0)
-    return close_failed(fd, "setting IP_MULTICAST_TTL error", name);
+  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop) != 0) {
+    dbg(with_ttl ? "orvacreateudpsock_multicast_request_with_ttl setting IP_MULTICAST_LOOP error[%s]\n"
+                 : "orvacreateudpsock_multicast_request setting IP_MULTICAST_LOOP error[%s]\n",
+        errtext(errno));
+    return give_up(fd);
+  }
+  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_TTL, &ttl, sizeof ttl) != 0) {
+    dbg(with_ttl ? "orvacreateudpsock_multicast_request_with_ttl setting IP_MULTICAST_TTL error[%s]\n"
+                 : "orvacreateudpsock_multicast_request setting IP_MULTICAST_TTL error[%s]\n",
+        errtext(errno));
+    return give_up(fd);
+  }
   in_addr iface{};
   iface.s_addr = htonl(any_if_local(local_ip));
-  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &iface, sizeof iface) != 0)
-    return close_failed(fd, "setting IP_MULTICAST_IF error", name);
-  if (!set_nonblock(fd)) return close_failed(fd, "fcntl non-blocking", name);
-  char lt[16], gt[16];
-  orva_ip_to_text(local_ip, lt);
-  orva_ip_to_text(group, gt);
-  dbg("\33[36m%s New Udp Socket %d, Bind to %s:%u, send to group: %s\33[0m\n", name, fd, lt,
-      static_cast<unsigned>(port), gt);
+  if (::setsockopt(fd, IPPROTO_IP, IP_MULTICAST_IF, &iface, sizeof iface) != 0) {
+    dbg(with_ttl ? "orvacreateudpsock_multicast_request_with_ttl setting IP_MULTICAST_IF error[%s]\n"
+                 : "orvacreateudpsock_multicast_request setting IP_MULTICAST_IF error[%s]\n",
+        errtext(errno));
+    return give_up(fd);
+  }
+  if (!set_nonblock(fd)) {
+    dbg(with_ttl ? "36morvacreateudpsock_multicast_request_with_ttl fcntl non-blocking[%s]\n"
+                 : "36morvacreateudpsock_multicast_request fcntl non-blocking[%s]\n",
+        errtext(errno));
+    return give_up(fd);
+  }
+  if (dbg_wanted()) {
+    char lt[16], gt[16];
+    orva_ip_to_text(local_ip, lt);
+    orva_ip_to_text(group, gt);
+    dbg(with_ttl ? "\33[orvacreateudpsock_multicast_request_with_ttl New Udp Socket %d, Bind to %s:%u, send to group: "
+                   "%s\33[0m\n"
+                 : "\33[36morvacreateudpsock_multicast_request New Udp Socket %d, Bind to %s:%u, send to group: "
+                   "%s\33[0m\n",
+        fd, lt, static_cast<unsigned>(port), gt);
+  }
   return fd;
 }
 
 int orvacreateudpsock_multicast_request(uint32_t local_ip, uint16_t port, uint32_t group_ip) {
-  return multicast_request("orvacreateudpsock_multicast_request", local_ip, port, group_ip, 15);
+  return multicast_request(false, local_ip, port, group_ip, 15);
 }
 
 int orvacreateudpsock_multicast_request_with_ttl(uint32_t local_ip, uint16_t port, uint32_t group_ip, int,
                                                  unsigned char ttl) {
-  return multicast_request("orvacreateudpsock_multicast_request_with_ttl", local_ip, port, group_ip, ttl);
+  return multicast_request(true, local_ip, port, group_ip, ttl);
 }
 
 int orvacreateudpsock_multicast_response(uint32_t local_ip, uint32_t group_ip, uint16_t port) {
-  static const char *const name = "orvacreateudpsock_multicast_response";
-  group_ip = checked_group(group_ip, name);
-  int fd = new_udp(name);
-  if (fd < 0) return -1;
+  group_ip = checked_group(group_ip, 2);
+  int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    dbg("orvacreateudpsock_multicast_response socket[%s]\n", errtext(errno));
+    return -1;
+  }
   int one = 1;
-  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0)
-    return close_failed(fd, "setting SO_REUSEADDR error", name);
+  if (::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0) {
+    dbg("orvacreateudpsock_multicast_response setting SO_REUSEADDR error[%s]\n", errtext(errno));
+    return give_up(fd);
+  }
   // Bound to every address: a socket bound to a unicast address never sees datagrams sent
   // to the group. The interface is chosen by the membership below.
   sockaddr_in a = make_addr(INADDR_ANY, port);
-  if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) return close_failed(fd, "bind", name);
+  if (::bind(fd, reinterpret_cast<sockaddr *>(&a), sizeof a) != 0) {
+    dbg("orvacreateudpsock_multicast_response bind[%s]\n", errtext(errno));
+    return give_up(fd);
+  }
   ip_mreq mreq{};
   mreq.imr_multiaddr.s_addr = htonl(group_ip);
   mreq.imr_interface.s_addr = htonl(any_if_local(local_ip));
-  if (::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &mreq, sizeof mreq) != 0)
-    return close_failed(fd, "setting IP_ADD_MEMBERSHIP error", name);
-  if (!set_nonblock(fd)) return close_failed(fd, "fcntl non-blocking", name);
-  char gt[16], lt[16];
-  orva_ip_to_text(group_ip, gt);
-  orva_ip_to_text(local_ip, lt);
-  dbg("\33[36m%s New Udp Socket %d, join group: %s on the local: %s:%u\33[0m\n", name, fd, gt, lt,
-      static_cast<unsigned>(port));
+  if (::setsockopt(fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &mreq, sizeof mreq) != 0) {
+    dbg("orvacreateudpsock_multicast_response setting IP_ADD_MEMBERSHIP error[%s]\n", errtext(errno));
+    return give_up(fd);
+  }
+  if (!set_nonblock(fd)) {
+    dbg("orvacreateudpsock_multicast_response fcntl non-blocking[%s]\n", errtext(errno));
+    return give_up(fd);
+  }
+  if (dbg_wanted()) {
+    char gt[16], lt[16];
+    orva_ip_to_text(group_ip, gt);
+    orva_ip_to_text(local_ip, lt);
+    dbg("\33[36morvacreateudpsock_multicast_response New Udp Socket %d, join group: %s on the local: %s:%u\33[0m\n", fd,
+        gt, lt, static_cast<unsigned>(port));
+  }
   return fd;
 }
 

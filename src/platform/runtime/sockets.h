@@ -75,8 +75,6 @@ int orvarecvudpmsg(int fd, void *buf, int size, uint32_t *peer_ip, uint16_t *pee
 int orvacreatetcpsrvsock(uint16_t *port);
 /* Listening TCP socket on every address and the given port, backlog 20. */
 int orvacreatetcpsrvsock_fixed(uint16_t port);
-/* The same bound to one local address (0 means every address). */
-int orvacreatetcpsrvsock_bind(uint32_t local_ip, uint16_t port);
 
 /* Multicast groups outside 224.0.2.0..238.255.255.255 are replaced by 234.5.6.7. */
 int orvacreateudpsock_multicast_request(uint32_t local_ip, uint16_t port, uint32_t group_ip);

@@ -37,18 +37,22 @@ int pause_us(uint32_t us);
 // The system's text for an error code; valid until the next call on this thread.
 const char *errtext(int err);
 // Waits for events (POLLIN/POLLOUT) on fd for at most *budget_us microseconds.
-// 1 ready (the time left written back), 0 time-out (budget untouched), -1 error (errno set;
-// ECANCELED when the thread's bound stop was requested).
+// 1 ready (the time left written back; the descriptor's poll events in *revents when
+// given), 0 time-out (budget untouched), -1 error (errno set; ECANCELED when the thread's
+// bound stop was requested).
 // A null budget waits without end. Interrupted waits go on with what is left.
-int wait_fd(int fd, short events, uint32_t *budget_us);
+int wait_fd(int fd, short events, uint32_t *budget_us, short *revents = nullptr);
 // The same with a second descriptor whose readability also ends the wait (returns 2).
-int wait_fd2(int fd, short events, int wake_fd, uint32_t *budget_us);
+int wait_fd2(int fd, short events, int wake_fd, uint32_t *budget_us, short *revents = nullptr);
 uint64_t now_us();  // monotonic clock
-// TCP connects behind orvacreatetcpsock (four tries of 5 s) and orvacreatetcpsock_timeout
-// (within *budget_us, the time left written back), logging under the caller's name.
-int tcp_connect_tries(const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip, uint16_t *local_port,
-                      void (*log)(const char *, ...));
-int tcp_connect_budget(const char *name, uint32_t peer_ip, uint32_t peer_port, uint32_t *local_ip, uint16_t *local_port,
-                       uint32_t *budget_us, void (*log)(const char *, ...));
+// The TCP connect behind orvacreatetcpsock, orvacreatetcpsock_timeout and
+// orva_cloud_conn_util_createtcpsock, logging each under its own name through log. With
+// budget_us null it makes up to four tries of 5 s; otherwise one wait within *budget_us,
+// the time left written back.
+enum TcpConnectName { kOrvaCreateTcpSock, kOrvaCreateTcpSockTimeout, kCloudConnCreateTcpSock };
+int tcp_connect(TcpConnectName name, uint32_t peer_ip, uint16_t peer_port, uint32_t *local_ip, uint16_t *local_port,
+                uint32_t *budget_us, void (*log)(const char *, ...));
+// orvacreatetcpsrvsock_fixed on one local address (0 for every address).
+int tcp_listen_fixed(uint32_t local_ip, uint16_t port);
 }  // namespace sys
 }  // namespace orva

@@ -61,7 +61,7 @@ MediaAssembler::Channel &MediaAssembler::channel(Stream s, uint8_t ch) {
 
 void MediaAssembler::lose(Stream s, Channel &c) {
   c.clear();
-  // A lost picture breaks the references of the frames after it.
+  // A frame the full queue could not take breaks the references of the frames after it.
   if (keyed(s)) c.drop = true;
 }
 
@@ -96,11 +96,10 @@ MediaAssembler::Outcome MediaAssembler::take_fragment(Stream s, Channel &c, cons
                              : "handle_orvavideorecv_data WARNING recv picture seq: [%u] but need [%u]\n",
         i, c.expected + 1);
     stats_.out_of_sequence++;
-    lose(s, c);
-    return Outcome::Dropped;
+    return Outcome::Dropped;  // the packet only: the frame waits for its next fragment or a restart
   }
   if (over_cap(s, h, c.len + plen)) {
-    lose(s, c);
+    c.clear();  // a frame past the cap is dropped whole
     return Outcome::Dropped;
   }
   if (c.len + plen > c.cap) {
@@ -117,10 +116,7 @@ MediaAssembler::Outcome MediaAssembler::take_fragment(Stream s, Channel &c, cons
     c.cap = ncap;
   }
   const long n = decode(h, payload, plen, key, c.buf + c.len);
-  if (n < 0) {
-    lose(s, c);
-    return Outcome::Dropped;
-  }
+  if (n < 0) return Outcome::Dropped;  // the packet only
   c.len += size_t(n);
   c.expected = i;
   if (uint16_t(i) != h.frag_count) return Outcome::Pending;
@@ -149,15 +145,13 @@ MediaAssembler::Outcome MediaAssembler::take_fragment(Stream s, Channel &c, cons
 MediaAssembler::Outcome MediaAssembler::take_whole(Stream s, Channel &c, const AvHeader &h, const uint8_t *payload,
                                                    size_t plen, twofish_key *key) {
   if (skip_until_key(s, c, h)) return Outcome::Dropped;
-  if (over_cap(s, h, plen)) {
-    lose(s, c);
-    return Outcome::Dropped;
-  }
+  if (over_cap(s, h, plen)) return Outcome::Dropped;
   orva_av_data *slot = slot_for(s);
   if (!slot) {
     if (keyed(s)) c.drop = true;
     return Outcome::Dropped;
   }
+  c.drop = false;
   FrameQueue &q = *queues_[int(s)];
   auto *data = static_cast<uint8_t *>(std::malloc(plen ? plen : 1));
   if (!data) {
@@ -169,7 +163,6 @@ MediaAssembler::Outcome MediaAssembler::take_whole(Stream s, Channel &c, const A
   if (n < 0) {
     std::free(data);
     q.release(slot);
-    if (keyed(s)) c.drop = true;
     return Outcome::Dropped;
   }
   return deliver(s, c, slot, h, data, size_t(n));
@@ -197,8 +190,21 @@ long MediaAssembler::decode(const AvHeader &h, const uint8_t *payload, size_t pl
   AvDecodeError err;
   const long n = av_decode_payload(h, payload, plen, key, out, &err);
   if (n < 0) {
-    dbg("orvavideo_decrypt_av_data %s (flag %u, length %u), dropped\n", av_decode_error_text(err), h.encrypt_flag,
-        h.encrypt_len);
+    switch (err) {
+      case AvDecodeError::UnknownFlag:
+        dbg("orvavideo_decrypt_av_data unkown encryptflag:[%u]\n", h.encrypt_flag);
+        break;
+      case AvDecodeError::BadEncryptLen:
+        if (h.encrypt_len > plen)
+          dbg("orvavideo_decrypt_av_data nomaldata_len :%d\n",
+              static_cast<int>(static_cast<long long>(plen) - h.encrypt_len));
+        else  // nothing or no whole blocks to decipher
+          dbg("orvavideo_decrypt_av_data encrypt_len :%u not whole blocks\n", h.encrypt_len);
+        break;
+      case AvDecodeError::KeyMismatch: dbg("orvavideo_decrypt_av_data key isnot match\n"); break;
+      case AvDecodeError::NoKey: dbg("orvavideo_decrypt_av_data no session key\n"); break;
+      case AvDecodeError::None: break;
+    }
     stats_.undecodable++;
   }
   return n;

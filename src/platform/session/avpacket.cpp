@@ -55,17 +55,6 @@ void av_header_put(uint8_t *pkt, const AvHeader &h) {
   put32(pkt + 20, h.encrypt_len);
 }
 
-const char *av_decode_error_text(AvDecodeError e) {
-  switch (e) {
-    case AvDecodeError::None: return "ok";
-    case AvDecodeError::BadEncryptLen: return "bad encrypted length";
-    case AvDecodeError::KeyMismatch: return "key isnot match";
-    case AvDecodeError::UnknownFlag: return "unknown encrypt flag";
-    case AvDecodeError::NoKey: return "no session key";
-  }
-  return "?";
-}
-
 long av_decode_payload(const AvHeader &h, const uint8_t *payload, size_t plen, twofish_key *key, uint8_t *out,
                        AvDecodeError *err) {
   *err = AvDecodeError::None;
@@ -102,22 +91,32 @@ long av_decode_payload(const AvHeader &h, const uint8_t *payload, size_t plen, t
 }
 
 uint8_t *av_build_talk_packet(const uint8_t *data, uint32_t len, const AvHeader &fields, uint32_t encrypt,
-                              twofish_key *key, uint32_t *pkt_len) {
+                              twofish_key *key, uint32_t *pkt_len, TalkBuildError *err) {
+  auto fail = [err](TalkBuildError e) {
+    if (err) *err = e;
+    return nullptr;
+  };
+  if (err) *err = TalkBuildError::None;
   // Room for the header, one padded block and the data.
   uint8_t *pkt = static_cast<uint8_t *>(std::calloc(1, size_t(len) + kAvHeaderSize + 16));
-  if (!pkt) return nullptr;
+  if (!pkt) return fail(TalkBuildError::NoPacket);
   AvHeader h = fields;
   if (encrypt == 1) {
     if (!key) {
       std::free(pkt);
-      return nullptr;
+      return fail(TalkBuildError::NoKey);
     }
     const uint32_t n = len < 15 ? len : 15;
-    unsigned char block[32] = {};
+    auto *block = static_cast<unsigned char *>(std::calloc(1, ORVA_TWOFISH_BLOCK));
+    if (!block) {
+      std::free(pkt);
+      return fail(TalkBuildError::NoBlock);
+    }
     std::memcpy(block, data, n);
     int blen = int(n);
     pkcs5_pad(block, &blen, ORVA_TWOFISH_BLOCK);
     twofish_encrypt_blocks(block, pkt + kAvHeaderSize, ORVA_TWOFISH_BLOCK, ORVA_TWOFISH_BLOCK, key);
+    std::free(block);
     if (len > n) std::memcpy(pkt + kAvHeaderSize + 16, data + n, len - n);
     h.encrypt_flag = 1;
     h.encrypt_len = 16;

@@ -34,7 +34,6 @@ bool av_header_parse(const uint8_t *pkt, size_t len, AvHeader *h);
 void av_header_put(uint8_t *pkt, const AvHeader &h);
 
 enum class AvDecodeError { None, BadEncryptLen, KeyMismatch, UnknownFlag, NoKey };
-const char *av_decode_error_text(AvDecodeError e);
 
 // Turns the payload (plen bytes after the header) into frame bytes at out, which must hold
 // plen bytes: with encrypt flag 1 the first encrypt_len bytes are deciphered with key and
@@ -42,11 +41,15 @@ const char *av_decode_error_text(AvDecodeError e);
 long av_decode_payload(const AvHeader &h, const uint8_t *payload, size_t plen, twofish_key *key, uint8_t *out,
                        AvDecodeError *err);
 
+// Why a talkback packet was not built: no memory for the packet, none for the block to
+// encipher, no session key.
+enum class TalkBuildError { None, NoPacket, NoBlock, NoKey };
+
 // Builds a talkback packet as the session sends it. With encrypt 1 the first min(len, 15)
 // data bytes go padded into one enciphered block and the rest follows in clear; with 0 the
 // data follows the header as it is. Returns the packet (malloc'ed) and its length, or
-// nullptr (no memory, no key).
+// nullptr with *err (when given) saying why.
 uint8_t *av_build_talk_packet(const uint8_t *data, uint32_t len, const AvHeader &fields, uint32_t encrypt,
-                              twofish_key *key, uint32_t *pkt_len);
+                              twofish_key *key, uint32_t *pkt_len, TalkBuildError *err = nullptr);
 
 }  // namespace orva::session

@@ -1,5 +1,7 @@
 #include "session/devmsg.h"
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -71,7 +73,7 @@ bool SetChan_RpcRequest_encode(Body *body, uint32_t ch_no, size_t count, const i
   const size_t max = sizeof r.chans / sizeof r.chans[0];
   r.ch_no = ch_no;
   if (count > max) {
-    std::fprintf(stderr, "chansCount[%zd] > %zu, only first %zu chans can encoding\n", count, max, max);
+    std::fprintf(stderr, "chansCount[%zd] > 33, only first 33 chans can encoding\n", static_cast<ssize_t>(count));
     count = max;
   }
   if (count && !chans) return false;

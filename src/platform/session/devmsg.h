@@ -16,6 +16,8 @@ namespace orva::session {
 
 // A method body: its length and at most 1000 bytes.
 using Body = orva_rpc_bodybuf;
+// The on-screen display message that the SetOsd request and the GetOsd answer carry.
+using orva_osd_info = orva_dev_OsdInfo;
 
 // Output capacities of the encoders (the largest encoding of each message).
 enum : size_t {

@@ -1,4 +1,6 @@
 // Codecs of the settings, record, plan and on-screen-display messages, both halves.
+#include <sys/types.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -82,7 +84,7 @@ bool enc(const pb_msgdesc_t *fields, const void *rec, size_t cap, Body *body, co
 
 // The on-screen display as the encoders send it: every part checked, values of a part sent
 // only when its switch is 1.
-bool osd_fill(orva_dev_OsdInfo *o, const orva_getosd_rsp &in) {
+bool osd_fill(orva_osd_info *o, const orva_getosd_rsp &in) {
   *o = orva_dev_OsdInfo_init_zero;
   o->chan_name_show = in.chan_name_show;
   if (in.chan_name_show == 1) {
@@ -105,18 +107,22 @@ bool osd_fill(orva_dev_OsdInfo *o, const orva_getosd_rsp &in) {
                    in.show_datetime_y);
       return false;
     }
-    struct Check {
-      uint32_t value, max;
-      const char *name, *range;
-    } checks[] = {{in.show_format, 5, "show_format", "0~5"},
-                  {in.hour_format, 1, "hour_format", "0 or 1"},
-                  {in.show_week, 1, "show_week", "0 or 1"},
-                  {in.datetime_attr, 1, "datetime_attr", "0 or 1"}};
-    for (const Check &c : checks)
-      if (c.value > c.max) {
-        std::fprintf(stderr, "unknown %s[%u], should be %s\n", c.name, c.value, c.range);
-        return false;
-      }
+    if (in.show_format > 5) {
+      std::fprintf(stderr, "unknown show_format[%u], should be 0~5\n", in.show_format);
+      return false;
+    }
+    if (in.hour_format > 1) {
+      std::fprintf(stderr, "unknown hour_format[%u], should be 0 or 1\n", in.hour_format);
+      return false;
+    }
+    if (in.show_week > 1) {
+      std::fprintf(stderr, "unknown show_week[%u], should be 0 or 1\n", in.show_week);
+      return false;
+    }
+    if (in.datetime_attr > 1) {
+      std::fprintf(stderr, "unknown datetime_attr[%u], should be 0 or 1\n", in.datetime_attr);
+      return false;
+    }
     o->has_show_datetime_x = o->has_show_datetime_y = o->has_show_format = o->has_hour_format = o->has_show_week =
         o->has_datetime_attr = true;
     o->show_datetime_x = in.show_datetime_x;
@@ -149,13 +155,18 @@ bool osd_fill(orva_dev_OsdInfo *o, const orva_getosd_rsp &in) {
     *c.o_show = c.show;
     if (c.show == 1) {
       if (c.x > 100 || c.y > 100) {
-        std::fprintf(stderr, "show_custom%d_x[%u] or show_custom%d_y[%u] overflow, should be 0~100\n", c.n, c.x, c.n,
-                     c.y);
+        std::fprintf(stderr,
+                     c.n == 1 ? "show_custom1_x[%u] or show_custom1_y[%u] overflow, should be 0~100\n"
+                              : "show_custom2_x[%u] or show_custom2_y[%u] overflow, should be 0~100\n",
+                     c.x, c.y);
         return false;
       }
       const size_t len = strnlen(c.str, c.str_cap);
       if (len > 44) {
-        std::fprintf(stderr, "show_custom%d_str_size[%zd] overflow! [44]\n", c.n, len);
+        std::fprintf(
+            stderr,
+            c.n == 1 ? "show_custom1_str_size[%zd] overflow! [44]\n" : "show_custom2_str_size[%zd] overflow! [44]\n",
+            static_cast<ssize_t>(len));
         return false;
       }
       *c.has_x = *c.has_y = *c.has_str = true;
@@ -164,7 +175,10 @@ bool osd_fill(orva_dev_OsdInfo *o, const orva_getosd_rsp &in) {
       std::memcpy(c.o_str, c.str, len);
       c.o_str[len] = 0;
     } else if (c.show != 0) {
-      std::fprintf(stderr, "unknown custom%d_show[%u], should be 0 or 1\n", c.n, c.show);
+      std::fprintf(
+          stderr,
+          c.n == 1 ? "unknown custom1_show[%u], should be 0 or 1\n" : "unknown custom2_show[%u], should be 0 or 1\n",
+          c.show);
       return false;
     }
   }
@@ -245,14 +259,14 @@ bool GetWifiAp_RpcResponse_encode(Body *body, uint32_t tag1, size_t count, const
   const size_t max = sizeof r.wifiList / sizeof r.wifiList[0];
   r.tag1 = tag1;
   if (count > max) {
-    std::fprintf(stderr, "wifiListCount[%zd] is > %zu, only the first %zu can encode\n", count, max, max);
+    std::fprintf(stderr, "wifiListCount[%zd] is > 20, only the first 20 can encode\n", static_cast<ssize_t>(count));
     count = max;
   }
   if (count && !list) return false;
   for (size_t i = 0; i < count; ++i) {
     const char *essid = list[i].essid ? list[i].essid : "";
     if (std::strlen(essid) >= sizeof r.wifiList[i].essid) {
-      std::fprintf(stderr, "wifiList[%zd].essid: %s overflow, would not encoding\n", i, essid);
+      std::fprintf(stderr, "wifiList[%zd].essid: %s overflow, would not encoding\n", static_cast<ssize_t>(i), essid);
       continue;  // the entry stays empty
     }
     std::strcpy(r.wifiList[i].essid, essid);
@@ -388,7 +402,7 @@ bool GetFunlist_RpcResponse_encode(Body *body, size_t count, const uint32_t *met
   orva_dev_GetFunlistResponse r = orva_dev_GetFunlistResponse_init_zero;
   const size_t max = sizeof r.methods / sizeof r.methods[0];
   if (count > max) {
-    std::fprintf(stderr, "methodsCount[%zd] > %zu, only the first %zu can encode\n", count, max, max);
+    std::fprintf(stderr, "methodsCount[%zd] > 160, only the first 160 can encode\n", static_cast<ssize_t>(count));
     count = max;
   }
   if (count && !methods) return false;
@@ -407,7 +421,7 @@ bool RunMethod_RpcRequest_encode(Body *body, uint32_t ch_no, size_t count, const
   if (count && !methods) return false;
   for (size_t i = 0; i < count; ++i) {
     if (!methods[i] || std::strlen(methods[i]) >= sizeof r.methods[i]) {
-      std::fprintf(stderr, "methods[%zd] overflow!\n", i);
+      std::fprintf(stderr, "methods[%zd] overflow!\n", static_cast<ssize_t>(i));
       return false;
     }
     std::strcpy(r.methods[i], methods[i]);
@@ -425,7 +439,7 @@ bool RecList_RpcResponse_encode(Body *body, size_t count, const RecSegmentIn *se
   orva_dev_RecListResponse r = orva_dev_RecListResponse_init_zero;
   const size_t max = sizeof r.rec_lists / sizeof r.rec_lists[0];
   if (count > max) {
-    std::fprintf(stderr, "rec_lists_count[%zd] is > %zu, only first %zu can encoding\n", count, max, max);
+    std::fprintf(stderr, "rec_lists_count[%zd] is > 35, only first 35 can encoding\n", static_cast<ssize_t>(count));
     count = max;
   }
   if (count && !segments) return false;
@@ -456,7 +470,7 @@ bool RecPlanSet_RpcRequest_encode(Body *body, uint32_t ch_no, uint32_t rec_plan_
   r.ch_no = ch_no;
   r.rec_plan_no = rec_plan_no;
   if (week_count > sizeof r.week / sizeof r.week[0]) {
-    std::fprintf(stderr, "week_count[%zd] > 7\n", week_count);
+    std::fprintf(stderr, "week_count[%zd] > 7\n", static_cast<ssize_t>(week_count));
     return false;
   }
   if (week_count && !week) return false;
@@ -474,7 +488,7 @@ bool RecPlanGet_RpcResponse_encode(Body *body, size_t count, const RecPlanIn *pl
   const size_t max = sizeof r.rec_plans / sizeof r.rec_plans[0];
   const bool cut = count > max;
   if (cut) {
-    std::fprintf(stderr, "rec_plans_count[%zd] is > %zu, only first %zu can encoding\n", count, max, max);
+    std::fprintf(stderr, "rec_plans_count[%zd] is > 3, only first 3 can encoding\n", static_cast<ssize_t>(count));
     count = max;
   }
   if (count && !plans) return false;
@@ -487,7 +501,8 @@ bool RecPlanGet_RpcResponse_encode(Body *body, size_t count, const RecPlanIn *pl
         std::fprintf(stderr, "Encode RecPlanGet RpcResponse failed: array overflow\n");
         return false;
       }
-      std::fprintf(stderr, "rec_plan[%zd].week_count: %zd > 7, would not encoding\n", i, in.week_count);
+      std::fprintf(stderr, "rec_plan[%zd].week_count: %zd > 7, would not encoding\n", static_cast<ssize_t>(i),
+                   static_cast<ssize_t>(in.week_count));
       continue;  // the plan stays empty
     }
     out.rec_plan_no = in.rec_plan_no;

@@ -1,4 +1,6 @@
 // Codecs of the recorder, channel-name and flight messages, both halves.
+#include <sys/types.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -62,7 +64,7 @@ bool channel_list(Body *body, size_t count, const uint32_t *chans, const char *m
   orva_dev_NvrChannelList r = orva_dev_NvrChannelList_init_zero;
   const size_t max = sizeof r.ch_no / sizeof r.ch_no[0];
   if (count > max) {
-    std::fprintf(stderr, "ch_no_count[%zd] is > %zu, only first %zu can encoding\n", count, max, max);
+    std::fprintf(stderr, "ch_no_count[%zd] is > 128, only first 128 can encoding\n", static_cast<ssize_t>(count));
     count = max;
   }
   if (count && !chans) return false;
@@ -213,7 +215,7 @@ namespace {
 size_t cap_points(size_t count) {
   const size_t max = sizeof(orva_dev_SetWayPointRequest::points) / sizeof(orva_dev_WayPoint);
   if (count > max) {
-    std::fprintf(stderr, "points_count[%zd] is > %zu, only first %zu can encoding\n", count, max, max);
+    std::fprintf(stderr, "points_count[%zd] is > 24, only first 24 can encoding\n", static_cast<ssize_t>(count));
     return max;
   }
   return count;

@@ -1,5 +1,7 @@
 // Codecs of the smart-home messages, both halves. Their lines begin "Encode_v1" and
 // "Decode_v1"; over-long texts and lists are refused, never cut.
+#include <sys/types.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -73,13 +75,13 @@ bool dec(const pb_msgdesc_t *fields, void *rec, const Body &body, const char *me
   return true;
 }
 
-// A text into a field of N bytes (at most N - 1 characters); the line names the message
-// and the field ("Encode_v1 SetEvent RpcRequest event_arg_size[%zd] overflow").
+// A text into a field of N bytes (at most N - 1 characters); overflow_fmt: the line that
+// names the message and the field, with the text's length.
 template <size_t N>
-bool text(char (&dst)[N], const char *src, const char *method, bool response, const char *field) {
+bool text(char (&dst)[N], const char *src, const char *overflow_fmt) {
   const size_t len = src ? std::strlen(src) : 0;
   if (!src || len >= N) {
-    std::fprintf(stderr, "Encode_v1 %s %s %s[%zd] overflow\n", method, dir(response), field, len);
+    std::fprintf(stderr, overflow_fmt, static_cast<ssize_t>(len));
     return false;
   }
   std::memcpy(dst, src, len + 1);
@@ -116,28 +118,32 @@ ORVA_SH_DECODER(ListEventLink_RpcResponse_decode_v1, ListEventLinkResponse, "Lis
 #undef ORVA_SH_DECODER
 
 namespace {
-bool sensor_id_request(Body *body, const char *sensor_id, const char *method) {
+bool sensor_id_request(Body *body, const char *sensor_id, const char *method, const char *overflow_fmt) {
   orva_dev_SensorIdRequest r = orva_dev_SensorIdRequest_init_zero;
-  if (!text(r.sensor_id, sensor_id, method, false, "sensor_id_size")) return false;
+  if (!text(r.sensor_id, sensor_id, overflow_fmt)) return false;
   return enc(orva_dev_SensorIdRequest_fields, &r, kCapSensorId, body, method, false);
 }
 
+// The lines of an over-long sensor id, answering sensor id and event argument.
+struct LinkLines {
+  const char *sensor_id, *ans_sensor_id, *event_arg;
+};
+
 bool link_fill(orva_dev_EventLink *l, const char *sensor_id, uint32_t tag7, const char *ans_sensor_id, uint32_t tag11,
-               uint32_t tag12, const char *event_arg, const char *method, bool response, const char *id_field) {
-  if (!text(l->sensor_id, sensor_id, method, response, id_field) ||
-      !text(l->ans_sensor_id, ans_sensor_id, method, response, "ans_sensor_id_size"))
+               uint32_t tag12, const char *event_arg, const LinkLines &lines) {
+  if (!text(l->sensor_id, sensor_id, lines.sensor_id) || !text(l->ans_sensor_id, ans_sensor_id, lines.ans_sensor_id))
     return false;
   l->tag7 = tag7;
   l->tag11 = tag11;
   l->tag12 = tag12;
   l->has_event_arg = event_arg != nullptr;
-  return !event_arg || text(l->event_arg, event_arg, method, response, "event_arg_size");
+  return !event_arg || text(l->event_arg, event_arg, lines.event_arg);
 }
 
-bool id_list(uint32_t *dst, pb_size_t *dst_count, size_t max, const uint32_t *ids, size_t count, const char *method,
-             const char *field) {
+bool id_list(uint32_t *dst, pb_size_t *dst_count, size_t max, const uint32_t *ids, size_t count,
+             const char *overflow_fmt) {
   if (count > max) {
-    std::fprintf(stderr, "Encode_v1 %s RpcResponse %s[%zd] overflow\n", method, field, count);
+    std::fprintf(stderr, overflow_fmt, static_cast<ssize_t>(count));
     return false;
   }
   if (count && !ids) return false;
@@ -148,16 +154,16 @@ bool id_list(uint32_t *dst, pb_size_t *dst_count, size_t max, const uint32_t *id
 }  // namespace
 
 bool MakePair_v1_RpcRequest_encode(Body *body, const char *sensor_id) {
-  return sensor_id_request(body, sensor_id, "MakePair");
+  return sensor_id_request(body, sensor_id, "MakePair", "Encode_v1 MakePair RpcRequest sensor_id_size[%zd] overflow\n");
 }
 bool DelPair_RpcRequest_encode_v1(Body *body, const char *sensor_id) {
-  return sensor_id_request(body, sensor_id, "DelPair");
+  return sensor_id_request(body, sensor_id, "DelPair", "Encode_v1 DelPair RpcRequest sensor_id_size[%zd] overflow\n");
 }
 
 bool SetSensorName_RpcRequest_encode_v1(Body *body, const char *sensor_id, const char *sensor_name) {
   orva_dev_SetSensorNameRequest r = orva_dev_SetSensorNameRequest_init_zero;
-  if (!text(r.sensor_id, sensor_id, "SetSensorName", false, "sensor_id_size") ||
-      !text(r.sensor_name, sensor_name, "SetSensorName", false, "sensor_name_size"))
+  if (!text(r.sensor_id, sensor_id, "Encode_v1 SetSensorName RpcRequest sensor_id_size[%zd] overflow\n") ||
+      !text(r.sensor_name, sensor_name, "Encode_v1 SetSensorName RpcRequest sensor_name_size[%zd] overflow\n"))
     return false;
   return enc(orva_dev_SetSensorNameRequest_fields, &r, kCapSetSensorName, body, "SetSensorName", false);
 }
@@ -172,7 +178,8 @@ bool ListSensor_RpcResponse_encode_v1(Body *body, const char (*sensor_ids)[49], 
   orva_dev_ListSensorResponse r = orva_dev_ListSensorResponse_init_zero;
   const size_t max = sizeof r.sensor_ids / sizeof r.sensor_ids[0];
   if (count > max) {
-    std::fprintf(stderr, "Encode_v1 ListSensor RpcResponse sensor_ids_count[%zd] overflow\n", count);
+    std::fprintf(stderr, "Encode_v1 ListSensor RpcResponse sensor_ids_count[%zd] overflow\n",
+                 static_cast<ssize_t>(count));
     return false;
   }
   if (count && !sensor_ids) return false;
@@ -188,7 +195,8 @@ bool ListSensor_RpcResponse_encode_v1(Body *body, const char (*sensor_ids)[49], 
 
 bool GetSensorStatus_RpcRequest_encode_v1(Body *body, const char *sensor_id) {
   orva_dev_GetSensorStatusRequest r = orva_dev_GetSensorStatusRequest_init_zero;
-  if (!text(r.sensor_id, sensor_id, "GetSensorStatus", false, "sensor_id_size")) return false;
+  if (!text(r.sensor_id, sensor_id, "Encode_v1 GetSensorStatus RpcRequest sensor_id_size[%zd] overflow\n"))
+    return false;
   return enc(orva_dev_GetSensorStatusRequest_fields, &r, kCapGetSensorStatusReq, body, "GetSensorStatus", false);
 }
 
@@ -202,7 +210,8 @@ bool GetSensorStatus_RpcResponse_encode_v1(Body *body, const char *sensor_name, 
   if (sensor_name) {
     const size_t len = std::strlen(sensor_name);
     if (len > 48) {
-      std::fprintf(stderr, "Encode_v1 GetSensorStatus RpcResponse sensor_name_size[%zd] overflow\n", len);
+      std::fprintf(stderr, "Encode_v1 GetSensorStatus RpcResponse sensor_name_size[%zd] overflow\n",
+                   static_cast<ssize_t>(len));
       return false;
     }
     s.has_sensor_name = true;
@@ -227,7 +236,8 @@ bool GetSensorStatus_RpcResponse_encode_v1(Body *body, const char *sensor_name, 
                                        g13->has_tag46, g13->tag46,     g13->has_tag47, g13->tag47};
   const size_t max = sizeof s.switchset / sizeof s.switchset[0];
   if (switch_count > max) {
-    std::fprintf(stderr, "Encode_v1 GetSensorStatus RpcResponse switchset_count[%zd] overflow\n", switch_count);
+    std::fprintf(stderr, "Encode_v1 GetSensorStatus RpcResponse switchset_count[%zd] overflow\n",
+                 static_cast<ssize_t>(switch_count));
     return false;
   }
   if (switch_count && !switches) return false;
@@ -245,11 +255,12 @@ bool GetSensorStatus_RpcResponse_encode_v1(Body *body, const char *sensor_name, 
 bool SetEvent_RpcRequest_encode_v1(Body *body, const char *sensor_id, uint32_t tag2, uint32_t tag12, uint32_t tag21,
                                    const char *event_arg) {
   orva_dev_SetEventRequest r = orva_dev_SetEventRequest_init_zero;
-  if (!text(r.sensor_id, sensor_id, "SetEvent", false, "sensor_id_size")) return false;
+  if (!text(r.sensor_id, sensor_id, "Encode_v1 SetEvent RpcRequest sensor_id_size[%zd] overflow\n")) return false;
   r.tag2 = tag2;
   r.tag12 = tag12;
   r.has_event_arg = event_arg != nullptr;
-  if (event_arg && !text(r.event_arg, event_arg, "SetEvent", false, "event_arg_size")) return false;
+  if (event_arg && !text(r.event_arg, event_arg, "Encode_v1 SetEvent RpcRequest event_arg_size[%zd] overflow\n"))
+    return false;
   r.tag21 = tag21;
   return enc(orva_dev_SetEventRequest_fields, &r, kCapSetEvent, body, "SetEvent", false);
 }
@@ -259,8 +270,10 @@ bool SetEventLink_RpcRequest_encode_v1(Body *body, uint32_t tag3, const char *se
                                        const char *event_arg) {
   orva_dev_SetEventLinkRequest r = orva_dev_SetEventLinkRequest_init_zero;
   r.tag3 = tag3;
-  if (!link_fill(&r.link, sensor_id, tag7, ans_sensor_id, tag11, tag12, event_arg, "SetEventLink", false,
-                 "sensor_id_size"))
+  if (!link_fill(&r.link, sensor_id, tag7, ans_sensor_id, tag11, tag12, event_arg,
+                 {"Encode_v1 SetEventLink RpcRequest sensor_id_size[%zd] overflow\n",
+                  "Encode_v1 SetEventLink RpcRequest ans_sensor_id_size[%zd] overflow\n",
+                  "Encode_v1 SetEventLink RpcRequest event_arg_size[%zd] overflow\n"}))
     return false;
   return enc(orva_dev_SetEventLinkRequest_fields, &r, kCapSetEventLinkReq, body, "SetEventLink", false);
 }
@@ -270,8 +283,8 @@ bool SetEventLink_RpcResponse_encode_v1(Body *body, uint32_t tag1, const uint32_
   orva_dev_SetEventLinkResponse r = orva_dev_SetEventLinkResponse_init_zero;
   r.tag1 = tag1;
   if (!id_list(r.loop_eventlink_ids, &r.loop_eventlink_ids_count,
-               sizeof r.loop_eventlink_ids / sizeof r.loop_eventlink_ids[0], ids, count, "SetEventLink",
-               "loop_eventlink_ids_count"))
+               sizeof r.loop_eventlink_ids / sizeof r.loop_eventlink_ids[0], ids, count,
+               "Encode_v1 SetEventLink RpcResponse loop_eventlink_ids_count[%zd] overflow\n"))
     return false;
   r.has_tag3 = tag3 != nullptr;
   if (tag3) r.tag3 = *tag3;
@@ -291,15 +304,17 @@ bool GetEventLink_RpcRequest_encode_v1(Body *body, uint32_t link_id) {
 bool GetEventLink_RpcResponse_encode_v1(Body *body, const char *sensor_id, uint32_t tag7, const char *ans_sensor_id,
                                         uint32_t tag11, uint32_t tag12, const char *event_arg) {
   orva_dev_GetEventLinkResponse r = orva_dev_GetEventLinkResponse_init_zero;
-  if (!link_fill(&r.link, sensor_id, tag7, ans_sensor_id, tag11, tag12, event_arg, "GetEventLink", true,
-                 "sensor_id_size"))
+  if (!link_fill(&r.link, sensor_id, tag7, ans_sensor_id, tag11, tag12, event_arg,
+                 {"Encode_v1 GetEventLink RpcResponse sensor_id_size[%zd] overflow\n",
+                  "Encode_v1 GetEventLink RpcResponse ans_sensor_id_size[%zd] overflow\n",
+                  "Encode_v1 GetEventLink RpcResponse event_arg_size[%zd] overflow\n"}))
     return false;
   return enc(orva_dev_GetEventLinkResponse_fields, &r, kCapGetEventLinkRsp, body, "GetEventLink", true);
 }
 
 bool ListEventLink_RpcRequest_encode_v1(Body *body, const char *sensor_id, uint32_t tag2) {
   orva_dev_ListEventLinkRequest r = orva_dev_ListEventLinkRequest_init_zero;
-  if (!text(r.sensor_id, sensor_id, "ListEventLink", false, "sensor_id_sise")) return false;
+  if (!text(r.sensor_id, sensor_id, "Encode_v1 ListEventLink RpcRequest sensor_id_sise[%zd] overflow\n")) return false;
   r.tag2 = tag2;
   return enc(orva_dev_ListEventLinkRequest_fields, &r, kCapListEventLinkReq, body, "ListEventLink", false);
 }
@@ -307,7 +322,7 @@ bool ListEventLink_RpcRequest_encode_v1(Body *body, const char *sensor_id, uint3
 bool ListEventLink_RpcResponse_encode_v1(Body *body, const uint32_t *ids, size_t count) {
   orva_dev_ListEventLinkResponse r = orva_dev_ListEventLinkResponse_init_zero;
   if (!id_list(r.eventlink_ids, &r.eventlink_ids_count, sizeof r.eventlink_ids / sizeof r.eventlink_ids[0], ids, count,
-               "ListEventLink", "eventlink_ids_count"))
+               "Encode_v1 ListEventLink RpcResponse eventlink_ids_count[%zd] overflow\n"))
     return false;
   return enc(orva_dev_ListEventLinkResponse_fields, &r, kCapListEventLinkRsp, body, "ListEventLink", true);
 }

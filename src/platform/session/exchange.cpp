@@ -1,9 +1,9 @@
 #include "session/exchange.h"
 
-#include <cctype>
+#include <sys/types.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <string>
 
 #include "runtime/log.h"
 #include "session/rpcwire.h"
@@ -11,12 +11,6 @@
 
 namespace orva::session {
 namespace {
-
-std::string lower(const char *s) {
-  std::string r(s);
-  for (char &c : r) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
 
 // Withdraws the expected transaction id unless a wait took it out already.
 struct ExpectGuard {
@@ -34,15 +28,15 @@ bool encode_channel(const CommandSpec &spec, const void *args, Body *body) {
   return ChannelRequest_encode(body, spec.method, *static_cast<const uint32_t *>(args));
 }
 
-int run_command(orvavideo *v, const CommandSpec &c, const void *args, void *out, const char *missing_arg, void *work) {
+int run_command(orvavideo *v, const CommandSpec &c, const void *args, void *out, const char *missing_line, void *work) {
   if (!v) {
     dbg("%s orvavideo invalid\n", c.fn);
     return 3000;
   }
   // The wait below may outlast a clean on another thread: the record stays until we let go.
   SessionUse use(v);
-  if (missing_arg) {
-    dbg("%s %s invalid\n", c.fn, missing_arg);
+  if (missing_line) {
+    dbg("%s", missing_line);
     return 3000;
   }
   if (c.out_size) {
@@ -53,7 +47,7 @@ int run_command(orvavideo *v, const CommandSpec &c, const void *args, void *out,
     if (c.zero == Zero::AfterRecordCheck) std::memset(out, 0, c.out_size);
   }
   if (v->kind == 1 && c.kind1 != Kind1::Accept) {
-    dbg("%s orvavideo invalid%s\n", c.fn, c.kind1 == Kind1::Refuse2 ? "2" : "");
+    dbg(c.kind1 == Kind1::Refuse2 ? "%s orvavideo invalid2\n" : "%s orvavideo invalid\n", c.fn);
     return 3000;
   }
   if (c.out_size && c.zero == Zero::AfterChecks) std::memset(out, 0, c.out_size);
@@ -64,37 +58,38 @@ int run_command(orvavideo *v, const CommandSpec &c, const void *args, void *out,
   RpcMsg msg;
   if (c.send) {
     // Not a request of its own: the answer comes under the command's fixed transaction id.
-    v->responses.expect(trans_id);
-    ExpectGuard guard{v->responses, trans_id};
+    v->orvavideocmd_rsp_link.expect(trans_id);
+    ExpectGuard guard{v->orvavideocmd_rsp_link, trans_id};
     if (!c.send(v, c, args)) return -1;
     guard.armed = false;
   } else {
     Body body{};
     body.len = 0;
     if (!c.encode(c, args, &body)) {
-      if (c.encode_line)
-        dbg("%s %s\n", c.fn, c.encode_line);
-      else
-        dbg("%s %s_RpcRequest_encode failed\n", c.fn, c.method);
+      dbg("%s", c.encode_line);
       return -1;
     }
     if (!rpc::build(&msg, c.method, rpc::kRequest, 0, &body, trans_id, v->encrypt_flag)) {
       dbg("%s orva_rpc_RpcHeader_encode failed\n", c.fn);
       return -1;
     }
-    if (c.log_len) dbg("%s sendlen:%zu\n", c.fn, size_t(msg.len));
-    v->responses.expect(trans_id);
-    ExpectGuard guard{v->responses, trans_id};
-    if (!orvavideowritecmd(v, msg.buf, size_t(msg.len))) {
-      std::string word = c.queue_word ? c.queue_word : lower(c.method);
-      dbg("%s%swrite %s failed\n", c.fn, c.queue_sep ? c.queue_sep : "  ", word.c_str());
+    if (c.log_len) dbg("%s sendlen:%zd\n", c.fn, static_cast<ssize_t>(msg.len));
+    v->orvavideocmd_rsp_link.expect(trans_id);
+    ExpectGuard guard{v->orvavideocmd_rsp_link, trans_id};
+    if (!orvavideowritecmd(v, &msg)) {
+      dbg("%s", c.queue_line);
       return -1;
     }
     guard.armed = false;  // the wait takes the id out
   }
   std::memset(&msg, 0, sizeof msg);
   if (!orvavideoreadrpcmd(v, &msg, trans_id)) {
-    dbg("%s%s\n", c.fn, c.wait_line ? c.wait_line : " recv response timeout");
+    switch (c.wait) {
+      case Wait::Timeout: dbg("%s recv response timeout\n", c.fn); break;
+      case Wait::Timeout2: dbg("%s  recv response timeout\n", c.fn); break;
+      case Wait::NoRsp: dbg("%s no rsp..\n", c.fn); break;
+      case Wait::Recv: dbg("%s recv response\n", c.fn); break;
+    }
     return 3001;
   }
   rpc::Header h;
@@ -113,10 +108,7 @@ int run_command(orvavideo *v, const CommandSpec &c, const void *args, void *out,
     return -1;
   }
   if (!c.decode(rsp, work ? work : out)) {
-    if (c.decode_line)
-      dbg("%s %s\n", c.fn, c.decode_line);
-    else
-      dbg("%s %s_RpcResponse_decode failed\n", c.fn, c.method);
+    dbg("%s", c.decode_line);
     return -1;
   }
   return 0;

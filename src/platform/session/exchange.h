@@ -18,6 +18,9 @@ enum class Drain { None, Video, Audio };
 // When the caller's result record is zeroed: once it is known to be there (before the
 // kind check), after every check, or never (it is written only by a successful decode).
 enum class Zero { AfterRecordCheck, AfterChecks, Never };
+// The line of a wait that found no answer, after the command's name: " recv response
+// timeout", the same with two blanks, " no rsp..", or " recv response".
+enum class Wait { Timeout, Timeout2, NoRsp, Recv };
 
 struct CommandSpec;
 using EncodeFn = bool (*)(const CommandSpec &spec, const void *args, Body *body);
@@ -26,35 +29,36 @@ using DecodeFn = bool (*)(const Body &body, void *out);
 // false after its own log line.
 using SendFn = bool (*)(orvavideo *v, const CommandSpec &spec, const void *args);
 
+// One command of the table. The lines that name the command's method stand whole in its
+// entry, so a search for a line finds it; the others are common to every command and
+// take the command's name (fn) in front.
 struct CommandSpec {
   const char *fn;      // log prefix, normally the command function's name
   const char *method;  // RPC method of the request
   Kind1 kind1;
   Drain drain;
   EncodeFn encode;
-  DecodeFn decode;  // null: the answer carries nothing the caller reads
-  size_t out_size;  // bytes of the caller's result record (zeroed first)
-  // Log words that differ between commands (null: the common form).
-  const char *encode_line;  // after "<fn> ": default "<method>_RpcRequest_encode failed"
-  const char *queue_sep;    // blanks before "write": default two
-  const char *queue_word;   // default: the method in lower case
-  const char *wait_line;    // after "<fn>": default " recv response timeout"
-  // Further particulars (the defaults are the common form).
+  DecodeFn decode;          // null: the answer carries nothing the caller reads
+  size_t out_size;          // bytes of the caller's result record (zeroed first)
+  const char *encode_line;  // the request did not encode
+  const char *queue_line;   // the request could not be queued
+  const char *decode_line;  // the answer's body did not decode (null: no answer data)
+  Wait wait = Wait::Timeout;
   Zero zero = Zero::AfterRecordCheck;
-  const char *decode_line = nullptr;  // after "<fn> ": default "<method>_RpcResponse_decode failed"
-  bool log_len = false;               // logs "<fn> sendlen:<n>" once the message is built
-  SendFn send = nullptr;              // replaces the request (encode, build, queue)
-  uint32_t trans_id = 0;              // the answer's fixed transaction id (0: a fresh one)
+  bool log_len = false;   // logs "<fn> sendlen:<n>" once the message is built
+  SendFn send = nullptr;  // replaces the request (encode, build, queue)
+  uint32_t trans_id = 0;  // the answer's fixed transaction id (0: a fresh one)
 };
 
-// Builds table entries: the common form, then the particulars.
+// Builds table entries: the common form with the command's own lines, then the particulars.
 constexpr CommandSpec cmd_spec(const char *fn, const char *method, Kind1 kind1, EncodeFn encode,
-                               DecodeFn decode = nullptr, size_t out_size = 0) {
-  CommandSpec s{fn, method, kind1, Drain::None, encode, decode, out_size, nullptr, nullptr, nullptr, nullptr};
+                               const char *encode_line, const char *queue_line, DecodeFn decode = nullptr,
+                               size_t out_size = 0, const char *decode_line = nullptr) {
+  CommandSpec s{fn, method, kind1, Drain::None, encode, decode, out_size, encode_line, queue_line, decode_line};
   return s;
 }
-constexpr CommandSpec with_wait(CommandSpec s, const char *wait_line) {
-  s.wait_line = wait_line;
+constexpr CommandSpec with_wait(CommandSpec s, Wait w) {
+  s.wait = w;
   return s;
 }
 constexpr CommandSpec with_zero(CommandSpec s, Zero z) {
@@ -74,19 +78,13 @@ constexpr CommandSpec with_len(CommandSpec s) {
   s.log_len = true;
   return s;
 }
-constexpr CommandSpec with_lines(CommandSpec s, const char *encode_line, const char *decode_line,
-                                 const char *queue_word = nullptr) {
-  s.encode_line = encode_line;
-  s.decode_line = decode_line;
-  s.queue_word = queue_word;
-  return s;
-}
 
-// Runs the exchange of spec: checks (session, missing_arg when not null, result record,
-// session kind), drain, transaction id, request, queueing, wait, code, body. The body is
-// decoded into work when given (a working record the caller converts), else into out.
-// The device command result.
-int run_command(orvavideo *v, const CommandSpec &spec, const void *args, void *out, const char *missing_arg = nullptr,
+// Runs the exchange of spec: checks (session, the argument whose missing_line is given,
+// result record, session kind), drain, transaction id, request, queueing, wait, code,
+// body. missing_line: the whole line of a missing argument (null: none is missing). The
+// body is decoded into work when given (a working record the caller converts), else into
+// out. The device command result.
+int run_command(orvavideo *v, const CommandSpec &spec, const void *args, void *out, const char *missing_line = nullptr,
                 void *work = nullptr);
 
 // Encoder of the requests that carry only the channel; args points to a uint32_t.

@@ -42,7 +42,6 @@ int COrvaSetTime(orvavideo *v, uint32_t ch_no, int64_t time, const char *time_zo
 }
 int COrvaGetBaseinfo(orvavideo *v, uint32_t ch_no, orva_getbaseinfo_rsp *rsp) { return OrvaGetBaseinfo(v, ch_no, rsp); }
 int COrvaGetFunlist(orvavideo *v, uint32_t ch_no, orva_getfunlist_rsp *rsp) { return OrvaGetFunlist(v, ch_no, rsp); }
-void COrvaDestroyFunlist(orva_getfunlist_rsp *rsp) { OrvaDestroyFunlist(rsp); }
 int COrvaGetScreen(orvavideo *v, uint32_t ch_no, uint8_t **jpg, int32_t *jlen) {
   return OrvaGetScreen(v, ch_no, jpg, jlen);
 }

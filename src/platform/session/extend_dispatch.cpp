@@ -22,7 +22,7 @@ ExtendDispatcher::Posted ExtendDispatcher::post(const uint8_t *data, size_t len)
         try {
           // The thread keeps its own copy of leave: the dispatcher may be gone when it runs.
           thread_ = std::thread([this, leave = hooks_.leave] {
-            run();
+            video_do_callback();
             leave();
           });
         } catch (...) {
@@ -42,7 +42,7 @@ ExtendDispatcher::Posted ExtendDispatcher::post(const uint8_t *data, size_t len)
   return Posted::Queued;
 }
 
-void ExtendDispatcher::run() {
+void ExtendDispatcher::video_do_callback() {
   for (;;) {
     std::vector<uint8_t> data;
     {

@@ -42,7 +42,8 @@ class ExtendDispatcher {
   void join();
 
  private:
-  void run();
+  // The thread: hands each packet to the callback in turn until stop().
+  void video_do_callback();
 
   const Hooks hooks_;  // set at construction
   const size_t cap_;

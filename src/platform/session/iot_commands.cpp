@@ -83,16 +83,29 @@ bool dec_status(const Body &body, void *out) {
 }
 
 const CommandSpec kTable[] = {
-    cmd_spec("OrvaSetChanName", "SetChanName", Kind1::Accept, enc_set_name),
-    with_zero(cmd_spec("OrvaGetChanName", "GetChanName", Kind1::Refuse, enc_get_name, dec_name, 128), Zero::Never),
-    cmd_spec("OrvaFlightCmd", "FlightCmd", Kind1::Accept, enc_flight_cmd),
-    cmd_spec("OrvaFlightControl", "FlightControl", Kind1::Accept, enc_flight_control),
-    cmd_spec("OrvaSetWayPoint", "SetWayPoint", Kind1::Accept, enc_set_points),
-    with_zero(cmd_spec("OrvaGetWayPoint", "GetWayPoint", Kind1::Refuse, enc_get_points, dec_points,
-                       sizeof(orva_getwaypoint_rsp)),
+    cmd_spec("OrvaSetChanName", "SetChanName", Kind1::Accept, enc_set_name,
+             "OrvaSetChanName SetChanName_RpcRequest_encode failed\n", "OrvaSetChanName  write setchanname failed\n"),
+    with_zero(cmd_spec("OrvaGetChanName", "GetChanName", Kind1::Refuse, enc_get_name,
+                       "OrvaGetChanName GetChanName_RpcRequest_encode failed\n",
+                       "OrvaGetChanName  write getchanname failed\n", dec_name, 128,
+                       "OrvaGetChanName GetChanName_RpcResponse_decode failed\n"),
+              Zero::Never),
+    cmd_spec("OrvaFlightCmd", "FlightCmd", Kind1::Accept, enc_flight_cmd,
+             "OrvaFlightCmd FlightCmd_RpcRequest_encode failed\n", "OrvaFlightCmd  write flightcmd failed\n"),
+    cmd_spec("OrvaFlightControl", "FlightControl", Kind1::Accept, enc_flight_control,
+             "OrvaFlightControl FlightControl_RpcRequest_encode failed\n",
+             "OrvaFlightControl  write flightcontrol failed\n"),
+    cmd_spec("OrvaSetWayPoint", "SetWayPoint", Kind1::Accept, enc_set_points,
+             "OrvaSetWayPoint SetWayPoint_RpcRequest_encode failed\n", "OrvaSetWayPoint  write setwaypoint failed\n"),
+    with_zero(cmd_spec("OrvaGetWayPoint", "GetWayPoint", Kind1::Refuse, enc_get_points,
+                       "OrvaGetWayPoint GetWayPoint_RpcRequest_encode failed\n",
+                       "OrvaGetWayPoint  write getwaypoint failed\n", dec_points, sizeof(orva_getwaypoint_rsp),
+                       "OrvaGetWayPoint GetWayPoint_RpcResponse_decode failed\n"),
               Zero::AfterChecks),
-    with_zero(cmd_spec("OrvaFlightStatus", "FlightStatus", Kind1::Refuse, enc_status, dec_status,
-                       sizeof(orva_flightstatus_rsp)),
+    with_zero(cmd_spec("OrvaFlightStatus", "FlightStatus", Kind1::Refuse, enc_status,
+                       "OrvaFlightStatus FlightStatus_RpcRequest_encode failed\n",
+                       "OrvaFlightStatus  write flightstatus failed\n", dec_status, sizeof(orva_flightstatus_rsp),
+                       "OrvaFlightStatus FlightStatus_RpcResponse_decode failed\n"),
               Zero::AfterChecks),
 };
 static_assert(sizeof kTable / sizeof kTable[0] == size_t(Cmd::FlightStatus) - size_t(Cmd::SetChanName) + 1,
@@ -110,7 +123,8 @@ extern "C" {
 
 int OrvaSetChanName(orvavideo *v, uint32_t ch_no, const char *chan_name) {
   NameArgs a{ch_no, chan_name};
-  return run_command(v, command(Cmd::SetChanName), &a, nullptr, chan_name ? nullptr : "chan_name");
+  return run_command(v, command(Cmd::SetChanName), &a, nullptr,
+                     chan_name ? nullptr : "OrvaSetChanName chan_name invalid\n");
 }
 
 int OrvaGetChanName(orvavideo *v, uint32_t ch_no, char chan_name[128]) {
@@ -130,7 +144,7 @@ int OrvaFlightControl(orvavideo *v, uint32_t ch_no, uint32_t tag2, uint32_t tag3
 
 int OrvaSetWayPoint(orvavideo *v, uint32_t ch_no, const orva_waypoint_list *list) {
   PointsArgs a{ch_no, list};
-  return run_command(v, command(Cmd::SetWayPoint), &a, nullptr, list ? nullptr : "point");
+  return run_command(v, command(Cmd::SetWayPoint), &a, nullptr, list ? nullptr : "OrvaSetWayPoint point invalid\n");
 }
 
 int OrvaGetWayPoint(orvavideo *v, uint32_t ch_no, uint32_t tag2, orva_getwaypoint_rsp *rsp) {

@@ -60,29 +60,38 @@ bool dec_start_talkback(const Body &body, void *out) {
   return true;
 }
 
-// fn, method, kind 1, drain, encoder, decoder, record size, encode line, queue blanks,
-// queue word, wait line.
 const CommandSpec kTable[] = {
-    {"OrvaStartVideo", "StartVideo", Kind1::Accept, Drain::Video, enc_start_video, dec_start_video,
-     sizeof(orva_startvideo_rsp), nullptr, " ", nullptr, nullptr},
-    {"OrvaStopVideo", "StopVideo", Kind1::Accept, Drain::None, encode_channel, nullptr, 0, nullptr, " ", nullptr,
-     nullptr},
-    {"OrvaStartAudio", "StartAudio", Kind1::Accept, Drain::Audio, encode_channel, nullptr, 0, nullptr, " ", nullptr,
-     nullptr},
-    {"OrvaStopAudio", "StopAudio", Kind1::Accept, Drain::None, encode_channel, nullptr, 0, nullptr, " ", "stopAudio",
-     nullptr},
-    {"OrvaStartTalkback", "StartTalkback", Kind1::Refuse, Drain::None, encode_channel, dec_start_talkback,
-     sizeof(orva_starttalkback_rsp), nullptr, nullptr, nullptr, " recv response"},
-    {"OrvaStopTalkback", "StopTalkback", Kind1::Refuse, Drain::None, encode_channel, nullptr, 0,
-     "StopTalkback_RpcRequest_encode  failed", " ", nullptr, " no rsp.."},
-    {"OrvaSetChan", "SetChan", Kind1::Refuse2, Drain::None, enc_set_chan, nullptr, 0, nullptr, nullptr, nullptr,
-     nullptr},
-    {"OrvaSetVideo", "SetVideo", Kind1::Accept, Drain::None, enc_set_video, dec_set_video, sizeof(orva_setvideo_rsp),
-     nullptr, nullptr, nullptr, nullptr},
-    {"OrvaGetPtzCtrl", "PtzCtrl", Kind1::Accept, Drain::None, enc_ptz, nullptr, 0,
-     "GetPtzCtrl_RpcRequest_encode failed", nullptr, "getptzctrl", nullptr},
-    {"OrvaGetScreen_v2", "GetScreen", Kind1::Refuse2, Drain::None, encode_channel, nullptr, 0, nullptr, "  ",
-     "getscreen", nullptr},
+    with_drain(
+        cmd_spec("OrvaStartVideo", "StartVideo", Kind1::Accept, enc_start_video,
+                 "OrvaStartVideo StartVideo_RpcRequest_encode failed\n", "OrvaStartVideo write startvideo failed\n",
+                 dec_start_video, sizeof(orva_startvideo_rsp), "OrvaStartVideo StartVideo_RpcResponse_decode failed\n"),
+        Drain::Video),
+    cmd_spec("OrvaStopVideo", "StopVideo", Kind1::Accept, encode_channel,
+             "OrvaStopVideo StopVideo_RpcRequest_encode failed\n", "OrvaStopVideo write stopvideo failed\n"),
+    with_drain(
+        cmd_spec("OrvaStartAudio", "StartAudio", Kind1::Accept, encode_channel,
+                 "OrvaStartAudio StartAudio_RpcRequest_encode failed\n", "OrvaStartAudio write startaudio failed\n"),
+        Drain::Audio),
+    cmd_spec("OrvaStopAudio", "StopAudio", Kind1::Accept, encode_channel,
+             "OrvaStopAudio StopAudio_RpcRequest_encode failed\n", "OrvaStopAudio write stopAudio failed\n"),
+    with_wait(cmd_spec("OrvaStartTalkback", "StartTalkback", Kind1::Refuse, encode_channel,
+                       "OrvaStartTalkback StartTalkback_RpcRequest_encode failed\n",
+                       "OrvaStartTalkback  write starttalkback failed\n", dec_start_talkback,
+                       sizeof(orva_starttalkback_rsp), "OrvaStartTalkback StartTalkback_RpcResponse_decode failed\n"),
+              Wait::Recv),
+    with_wait(cmd_spec("OrvaStopTalkback", "StopTalkback", Kind1::Refuse, encode_channel,
+                       "OrvaStopTalkback StopTalkback_RpcRequest_encode  failed\n",
+                       "OrvaStopTalkback write stoptalkback failed\n"),
+              Wait::NoRsp),
+    cmd_spec("OrvaSetChan", "SetChan", Kind1::Refuse2, enc_set_chan, "OrvaSetChan SetChan_RpcRequest_encode failed\n",
+             "OrvaSetChan  write setchan failed\n"),
+    cmd_spec("OrvaSetVideo", "SetVideo", Kind1::Accept, enc_set_video,
+             "OrvaSetVideo SetVideo_RpcRequest_encode failed\n", "OrvaSetVideo  write setvideo failed\n", dec_set_video,
+             sizeof(orva_setvideo_rsp), "OrvaSetVideo SetVideo_RpcResponse_decode failed\n"),
+    cmd_spec("OrvaGetPtzCtrl", "PtzCtrl", Kind1::Accept, enc_ptz,
+             "OrvaGetPtzCtrl GetPtzCtrl_RpcRequest_encode failed\n", "OrvaGetPtzCtrl  write getptzctrl failed\n"),
+    cmd_spec("OrvaGetScreen_v2", "GetScreen", Kind1::Refuse2, encode_channel,
+             "OrvaGetScreen_v2 GetScreen_RpcRequest_encode failed\n", "OrvaGetScreen_v2  write getscreen fail!\n"),
 };
 
 static_assert(sizeof kTable / sizeof kTable[0] == size_t(Cmd::GetScreenV2) + 1, "one entry per live command");
@@ -99,6 +108,7 @@ extern "C" {
 
 int OrvaStartVideo(orvavideo *v, uint32_t ch_no, uint32_t client_type, uint32_t vquality, uint32_t vstrm,
                    orva_startvideo_rsp *rsp) {
+  if (rsp) *rsp = orva_startvideo_rsp{};  // before anything else, a refused call too
   StartVideoArgs a{ch_no, client_type, vquality, vstrm};
   return run_command(v, command(Cmd::StartVideo), &a, rsp);
 }
@@ -121,10 +131,11 @@ int OrvaStopTalkback(orvavideo *v, uint32_t ch_no) {
 
 int OrvaSetChan(orvavideo *v, uint32_t ch_no, size_t count, const int32_t *chans) {
   SetChanArgs a{ch_no, count, chans};
-  return run_command(v, command(Cmd::SetChan), &a, nullptr, chans ? nullptr : "chans");
+  return run_command(v, command(Cmd::SetChan), &a, nullptr, chans ? nullptr : "OrvaSetChan chans invalid\n");
 }
 
 int OrvaSetVideo(orvavideo *v, uint32_t ch_no, uint32_t vquality, orva_setvideo_rsp *rsp) {
+  if (rsp) *rsp = orva_setvideo_rsp{};
   SetVideoArgs a{ch_no, vquality};
   return run_command(v, command(Cmd::SetVideo), &a, rsp);
 }

@@ -31,7 +31,7 @@ orva_av_data *read_new(orvavideo *v, FrameQueue orvavideo::*q, const char *fn) {
   if (!(v->*q).pop(&f)) return nullptr;
   auto *rec = static_cast<orva_av_data *>(std::malloc(sizeof(orva_av_data)));
   if (!rec) {
-    dbg("%s calloc data failed mem size:%zu\n", fn, sizeof(orva_av_data));
+    dbg("%s calloc data failed mem size:%ld\n", fn, static_cast<long>(sizeof(orva_av_data)));
     std::free(f.data);  // the frame is lost either way
     return nullptr;
   }
@@ -102,7 +102,8 @@ int OrvaWriteData(orvavideo *v, const void *data, int len, uint8_t datatype, uin
     dbg("OrvaWriteData data invalid\n");
     return 0;
   }
-  if (len <= 0 || uint32_t(len) > kRecvBufSize - kAvHeaderSize - 16) {
+  // A packet must fit the length word: more data would be framed as another length.
+  if (len <= 0 || uint32_t(len) > ORVA_LENWORD_LEN_MASK - kAvHeaderSize - 16) {
     dbg("OrvaWriteData dataLen invalid\n");
     return 0;
   }
@@ -128,18 +129,25 @@ int OrvaWriteData(orvavideo *v, const void *data, int len, uint8_t datatype, uin
   h.frag_count = frag_count;
   h.frag_index = frag_index;
   uint32_t pkt_len = 0;
-  uint8_t *pkt =
-      av_build_talk_packet(static_cast<const uint8_t *>(data), uint32_t(len), h, v->encrypt_flag, v->cipher, &pkt_len);
+  TalkBuildError err;
+  uint8_t *pkt = av_build_talk_packet(static_cast<const uint8_t *>(data), uint32_t(len), h, v->encrypt_flag, v->cipher,
+                                      &pkt_len, &err);
   if (!pkt) {
-    dbg("OrvaWriteData calloc failed mem size%d\n", len + 40);
+    if (err == TalkBuildError::NoBlock)
+      dbg("OrvaWriteData calloc dataforencrypt failed mem size:%ld\n", static_cast<long>(ORVA_TWOFISH_BLOCK));
+    else if (err == TalkBuildError::NoKey)
+      dbg("OrvaWriteData no session key\n");
+    else
+      dbg("OrvaWriteData calloc failed mem size%ld\n", static_cast<long>(len) + 40);
     return 0;
   }
+  // Plain numbers only: this runs for every packet of sound sent.
   if (v->encrypt_flag == 1) {
-    const uint32_t n = uint32_t(len) < 15 ? uint32_t(len) : 15;
-    dbg("OrvaWriteData dataLen:%d needencrypt_len:%u padinglen:%u encryptdatalen :16 msg_len:%u\n", len, n, 16 - n,
-        pkt_len);
+    const unsigned n = uint32_t(len) < 15 ? unsigned(len) : 15u;
+    dbg("OrvaWriteData dataLen:%u needencrypt_len:%u padinglen:%u encryptdatalen :%u msg_len:%u\n", unsigned(len), n,
+        16u - n, 16u, pkt_len);
   } else {
-    dbg("OrvaWriteData dataLen:%d msg_len:%u\n", len, pkt_len);
+    dbg("OrvaWriteData dataLen:%u msg_len:%u\n", unsigned(len), pkt_len);
   }
   return orvavideowritedata(v, pkt, pkt_len) ? 1 : 0;
 }
@@ -153,15 +161,22 @@ orva_screen_data *OrvaGetScreen_v2(orvavideo *v, uint32_t ch_no) {
   if (run_command(v, command(Cmd::GetScreenV2), &ch_no, nullptr) != 0) return nullptr;
   auto *res = static_cast<orva_screen_data *>(std::calloc(1, sizeof(orva_screen_data)));
   if (!res) {
-    dbg("OrvaGetScreen_v2 calloc data failed mem size:%zu\n", sizeof(orva_screen_data));
+    dbg("OrvaGetScreen_v2 calloc data failed mem size:%ld\n", static_cast<long>(sizeof(orva_screen_data)));
     return nullptr;
   }
   orva_av_data f;
   if (take_picture(v, &f)) {
-    // The frame's buffer becomes the result's.
-    res->data = f.data;
+    res->data = static_cast<uint8_t *>(std::malloc(f.len ? size_t(f.len) : 1));
+    if (!res->data) {
+      dbg("OrvaGetScreen_v2 data-data failed mem size:%ld\n", static_cast<long>(f.len));
+      std::free(f.data);
+      std::free(res);
+      return nullptr;
+    }
+    std::memcpy(res->data, f.data, size_t(f.len));
     res->size = uint32_t(f.len);
     res->codec_id = f.codec_id;
+    std::free(f.data);
   }
   return res;
 }

@@ -152,8 +152,11 @@ struct Key {
   }
 };
 
+// Made by the first init and kept for the process (a start may still look a device up while
+// the library goes down); an uninit empties it.
 struct VideoTable {
-  std::mutex stripes[16];
+  // One block of 16 lock stripes, made by the first pretreatment start.
+  std::atomic<std::mutex *> stripes{nullptr};
   orva_hash_table tbl{orva_video_hash_compare,
                       orva_video_hash_hash,
                       orva_video_hash_copy_key,
@@ -161,9 +164,9 @@ struct VideoTable {
                       orva_video_delete_rec_callback,
                       nullptr,
                       64};
-  std::atomic<bool> ready{false};  // set once, at the first start; the buckets live for the process
+  std::atomic<bool> buckets{false};  // set once, when the buckets were made
 
-  std::mutex &stripe(const Key &k) { return stripes[orva_video_hash_hash(k.text) % 16]; }
+  std::mutex &stripe(const Key &k) { return stripes.load()[orva_video_hash_hash(k.text) % 16]; }
 
   bool find(const Key &k, MsInfo *out) {
     std::lock_guard<std::mutex> l(stripe(k));
@@ -177,7 +180,7 @@ struct VideoTable {
   void put(const Key &k, const MsInfo &e) {
     auto *rec = new (std::nothrow) MsInfo(e);
     if (!rec) {
-      dbg("orvavideogetmsinfo_handle calloc rec failed mem size:%zu\n", sizeof(MsInfo));
+      dbg("orvavideogetmsinfo_handle calloc rec failed mem size:%ld\n", static_cast<long>(sizeof(MsInfo)));
       return;
     }
     std::lock_guard<std::mutex> l(stripe(k));
@@ -189,15 +192,20 @@ struct VideoTable {
     return orva_hash_delete(&tbl, k.text) == ORVA_HASH_OK;
   }
   void clear() {
-    for (auto &m : stripes) m.lock();
+    std::mutex *m = stripes.load();
+    for (int i = 0; i < 16; ++i) m[i].lock();
     orva_hash_delete_all(&tbl);
-    for (auto &m : stripes) m.unlock();
+    for (int i = 0; i < 16; ++i) m[i].unlock();
   }
 };
 
-VideoTable &table() {
-  static VideoTable *t = new VideoTable;  // lives for the process, like the library's state
-  return *t;
+std::atomic<VideoTable *> g_table{nullptr};
+
+// The video table when it can be used (made, with its buckets and its stripes), else null:
+// the library then runs without media-server lookups of its own.
+VideoTable *table() {
+  VideoTable *t = g_table.load();
+  return t && t->buckets.load() && t->stripes.load() ? t : nullptr;
 }
 
 // ---- the pretreatment list and thread ----
@@ -242,7 +250,7 @@ void enqueue(const mslive_dev &d) {
   try {
     enqueue(std::list<mslive_dev>{d});
   } catch (const std::bad_alloc &) {
-    dbg("enqueue calloc mslive_dev failed mem size:%zu\n", sizeof d);
+    dbg("enqueue calloc mslive_dev failed mem size:%ld\n", static_cast<long>(sizeof d));
   }
 }
 
@@ -368,7 +376,7 @@ void orvavideogetmsinfo_handle(const mslive_dev *devs, size_t count) {
       dbg("orvavideogetmsinfo_handle device_id: %s was not asked for, ignored\n", e.device_id);
       continue;
     }
-    table().put(Key(e.device_id), e);
+    if (VideoTable *t = table()) t->put(Key(e.device_id), e);
   }
 }
 
@@ -393,14 +401,13 @@ void th_video_pretreatment() {
   dbg("th_video_pretreatment:[%lu] thread exit\n", (unsigned long)pthread_self());
 }
 
-// An entry a session can be started with: an open server at a usable address.
-bool usable(const MsInfo &e, uint32_t *ip, uint16_t *port) {
+// The media server of an entry, its address and port as given (its status is the caller's
+// to weigh); false when it names no address to connect to.
+bool ms_address(const MsInfo &e, uint32_t *ip, uint16_t *port) {
   in_addr a{};
-  if (e.ms_status != 1 || !e.has_ms_ipaddr || !e.has_ms_port || e.ms_port == 0 ||
-      inet_pton(AF_INET, e.ms_ipaddr, &a) != 1)
-    return false;
+  if (!e.has_ms_ipaddr || inet_pton(AF_INET, e.ms_ipaddr, &a) != 1 || a.s_addr == 0) return false;
   *ip = ntohl(a.s_addr);
-  *port = uint16_t(e.ms_port & 0xffff);
+  *port = uint16_t(e.has_ms_port ? e.ms_port & 0xffff : 0);
   return true;
 }
 
@@ -493,12 +500,36 @@ bool GetMsInfo_RpcResponse_decode(GetMsInfo_RpcResponse *rsp, const Body &body) 
   return true;
 }
 
-// log name: LIB_OrvaVideoInit
-bool mslive_start() {
-  VideoTable &T = table();
-  if (!T.ready) {
-    if (orva_hash_init(&T.tbl) != ORVA_HASH_OK) return false;
-    T.ready = true;
+bool orva_video_hash_create() {
+  VideoTable *t = g_table.load();
+  if (!t) {
+    t = new (std::nothrow) VideoTable;
+    if (!t) {
+      dbg("orva_video_hash_create calloc failed\n");
+      return false;
+    }
+    g_table = t;
+  }
+  if (!t->buckets.load()) {
+    if (orva_hash_init(&t->tbl) != ORVA_HASH_OK) {
+      dbg("orva_video_hash_create orva_hash_init failed\n");
+      return false;
+    }
+    t->buckets = true;
+  }
+  return true;
+}
+
+bool orvavideostartpretreatment() {
+  VideoTable *t = g_table.load();
+  if (!t) return false;
+  if (!t->stripes.load()) {
+    auto *block = new (std::nothrow) std::mutex[16];
+    if (!block) {
+      dbg("orvavideostartpretreatment calloc locks failed\n");
+      return false;
+    }
+    t->stripes = block;
   }
   Pretreatment &P = pre();
   std::lock_guard<std::mutex> l(P.mu);
@@ -506,14 +537,14 @@ bool mslive_start() {
   try {
     P.thread = std::thread(th_video_pretreatment);
   } catch (const std::system_error &e) {
-    dbg("LIB_OrvaVideoInit pthread_create th_video_pretreatment failed: %s\n", e.what());
+    dbg("orvavideostartpretreatment pthread_create th_video_pretreatment failed: %s\n", e.what());
     P.run = false;
     return false;
   }
   return true;
 }
 
-void mslive_stop() {
+void orvavideostoppretreatment() {
   Pretreatment &P = pre();
   {
     std::lock_guard<std::mutex> l(P.mu);
@@ -525,7 +556,8 @@ void mslive_stop() {
     std::lock_guard<std::mutex> l(P.mu);
     P.pending.clear();
   }
-  if (table().ready) table().clear();
+  if (VideoTable *t = table()) t->clear();
+  dbg("orvavideostoppretreatment stop finish\n");
 }
 
 size_t mslive_pending() {
@@ -535,7 +567,8 @@ size_t mslive_pending() {
 }
 
 bool mslive_entry(const char *device_id, MsInfo *out) {
-  return device_id && table().ready && table().find(Key(device_id), out);
+  VideoTable *t = table();
+  return device_id && t && t->find(Key(device_id), out);
 }
 
 }  // namespace orva::session
@@ -556,7 +589,8 @@ int orvavideosetdevicelist(size_t count, const mslive_dev *devs) {
     const Key k(devs[i].device_id);
     dbg("orvavideosetdevicelist device_id: %s\n", k.text);
     MsInfo known;
-    if (table().ready && table().find(k, &known)) {
+    VideoTable *t = table();
+    if (t && t->find(k, &known)) {
       dbg("orvavideosetdevicelist device_id: %s already exist\n", k.text);
       continue;
     }
@@ -569,7 +603,7 @@ int orvavideosetdevicelist(size_t count, const mslive_dev *devs) {
     try {
       fresh.push_back(d);
     } catch (const std::bad_alloc &) {
-      dbg("orvavideosetdevicelist calloc mslive_dev failed mem size:%zu\n", sizeof d);
+      dbg("orvavideosetdevicelist calloc failed\n");
       return -1;
     }
   }
@@ -591,7 +625,7 @@ int OrvaSetDeviceList(size_t count, const mslive_dev *devs) {
     for (size_t i = 0; i < count; ++i)
       if (devs[i].is_media == 1) media.push_back(devs[i]);
   } catch (const std::bad_alloc &) {
-    dbg("OrvaSetDeviceList calloc mslive_dev failed mem size:%zu\n", count * sizeof(mslive_dev));
+    dbg("OrvaSetDeviceList calloc mslive_dev failed mem size:%ld\n", static_cast<long>(count * sizeof(mslive_dev)));
     return -1;
   }
   // A list without media-server devices copies to an empty one, which is no failure (an
@@ -612,14 +646,15 @@ int OrvaMsLiveStarConn(void *user, const char *device_id, const char *user_name,
                        const orvavideo_callback *cb, uint32_t queue_capacity, orvavideo_mslive *result) {
   const char *fn = __func__;
   // An id the table cannot hold whole would, cut short, name another device.
-  const char *missing = !device_id || strnlen(device_id, ORVA_DEVICE_ID_MAX + 1) > ORVA_DEVICE_ID_MAX ? "deviceId"
-                        : !user_name                                                                  ? "userName"
-                        : !password                                                                   ? "userPass"
-                        : !result ? "orvavideo_mslive"
-                        : !cb     ? "callBack"
-                                  : nullptr;
-  if (missing) {
-    dbg("%s %s invalid\n", fn, missing);
+  const char *missing_line = !device_id || strnlen(device_id, ORVA_DEVICE_ID_MAX + 1) > ORVA_DEVICE_ID_MAX
+                                 ? "OrvaMsLiveStarConn deviceId invalid\n"
+                             : !user_name ? "OrvaMsLiveStarConn userName invalid\n"
+                             : !password  ? "OrvaMsLiveStarConn userPass invalid\n"
+                             : !result    ? "OrvaMsLiveStarConn orvavideo_mslive invalid\n"
+                             : !cb        ? "OrvaMsLiveStarConn callBack invalid\n"
+                                          : nullptr;
+  if (missing_line) {
+    dbg("%s", missing_line);
     return 3000;
   }
   result->session = nullptr;
@@ -627,34 +662,36 @@ int OrvaMsLiveStarConn(void *user, const char *device_id, const char *user_name,
   uint32_t ip = 0;
   uint16_t port = 0;
   MsInfo e;
-  if (table().ready && table().find(k, &e)) {
-    if (usable(e, &ip, &port)) {
-      orvavideo *v = nullptr;
-      const int r = orvavideomslivestartconn(user, device_id, user_name, password, cb, queue_capacity, ip, port, &v);
-      if (r == 0) {
-        result->status = 0;
-        result->session = v;
-        dbg("%s device %s started through its media server\n", fn, k.text);
-        return 0;
-      }
-      // The server of the entry did not serve: forget it and ask again in the background.
-      if (table().remove(k)) dbg("orvavideodelrecfromtbl del key success\n");
-      enqueue(make_dev(device_id, 1, user_name, password));
-      return r;
+  VideoTable *t = table();
+  if (t && t->find(k, &e)) {
+    // Whatever status the server gave: a closed server fails the connect like a gone one.
+    int r = ORVA_CONN_ERR_CONNECT;
+    orvavideo *v = nullptr;
+    if (ms_address(e, &ip, &port))
+      r = orvavideomslivestartconn(user, device_id, user_name, password, cb, queue_capacity, ip, port, &v);
+    else
+      dbg("orvavideomslivestartconn orvaconnconect_mslive failed\n");  // no address to connect to
+    if (r == 0) {
+      result->status = 0;
+      result->session = v;
+      dbg("%s device %s started through its media server\n", fn, k.text);
+      return 0;
     }
-    // A closed server or an unusable address: asked afresh below.
-    table().remove(k);
+    // The server of the entry did not serve: forget it and ask again in the background.
+    if (t->remove(k)) dbg("orvavideodelrecfromtbl del key success\n");
+    enqueue(make_dev(device_id, 1, user_name, password));
+    return r;
   }
   enqueue(make_dev(device_id, 1, user_name, password));
   char ids[1][49] = {};
   copy_field(ids[0], k.text);
   GetMsInfo_RpcResponse rsp = GetMsInfo_RpcResponse_init_zero;
   int r = orvavideoconn_getmsinfo_v1(user_name, password, ids, &rsp);
+  const MsInfo *mine = nullptr;  // only an entry for the id asked
   if (r == 0) {
-    const MsInfo *mine = nullptr;
     for (pb_size_t i = 0; i < rsp.infos_count && i < 10; ++i)
       if (std::strncmp(rsp.infos[i].device_id, k.text, ORVA_DEVICE_ID_MAX) == 0) mine = &rsp.infos[i];
-    if (!mine || !usable(*mine, &ip, &port)) {
+    if (!mine || mine->ms_status != 1) {
       dbg("%s media server of %s is not open\n", fn, k.text);
       r = kNotOpen;
     }
@@ -662,6 +699,10 @@ int OrvaMsLiveStarConn(void *user, const char *device_id, const char *user_name,
   if (r != 0) {
     dbg("orvavideomslivestartconn orvavideoconn_getmsinfo failed\n");
     return r;
+  }
+  if (!ms_address(*mine, &ip, &port)) {
+    dbg("orvavideomslivestartconn orvaconnconect_mslive failed\n");  // no address to connect to
+    return ORVA_CONN_ERR_CONNECT;
   }
   orvavideo *v = nullptr;
   r = orvavideomslivestartconn(user, device_id, user_name, password, cb, queue_capacity, ip, port, &v);

@@ -16,9 +16,11 @@ bool GetMsInfo_RpcRequest_encode(Body *body, const char *user_name, const char *
                                  const char (*ids)[49]);
 bool GetMsInfo_RpcResponse_decode(GetMsInfo_RpcResponse *rsp, const Body &body);
 
-// The background part, started and stopped with the video library.
-bool mslive_start();
-void mslive_stop();
+// The background part, started and stopped with the video library: the video table (made
+// once), and the pretreatment with the table's lock stripes and its thread.
+bool orva_video_hash_create();
+bool orvavideostartpretreatment();
+void orvavideostoppretreatment();
 
 // Test hooks: devices waiting for a lookup, and a device's table entry (false: none).
 size_t mslive_pending();

@@ -73,18 +73,30 @@ bool dec_auth_info(const Body &body, void *work) {
 
 const CommandSpec kTable[] = {
     cmd_spec("OrvaNvrListDevs", "NvrListDevs", Kind1::Refuse, enc_list_devs,
-             dec_channels<NvrListDevs_RpcResponse_decode>, sizeof(orva_nvrdevs_rsp)),
+             "OrvaNvrListDevs NvrListDevs_RpcRequest_encode failed\n", "OrvaNvrListDevs  write nvrlistdevs failed\n",
+             dec_channels<NvrListDevs_RpcResponse_decode>, sizeof(orva_nvrdevs_rsp),
+             "OrvaNvrListDevs NvrListDevs_RpcResponse_decode failed\n"),
     with_zero(cmd_spec("OrvaNvrAddDevs", "NvrAddDevs", Kind1::Refuse, enc_add_devs,
-                       dec_channels<NvrAddDevs_RpcResponse_decode>, sizeof(orva_nvrdevs_rsp)),
+                       "OrvaNvrAddDevs NvrAddDevs_RpcRequest_encode failed\n",
+                       "OrvaNvrAddDevs  write nvradddevs failed\n", dec_channels<NvrAddDevs_RpcResponse_decode>,
+                       sizeof(orva_nvrdevs_rsp), "OrvaNvrAddDevs NvrAddDevs_RpcResponse_decode failed\n"),
               Zero::Never),
     with_zero(cmd_spec("OrvaNvrDelDevs", "NvrDelDevs", Kind1::Refuse, enc_del_devs,
-                       dec_channels<NvrDelDevs_RpcResponse_decode>, sizeof(orva_nvrdevs_rsp)),
+                       "OrvaNvrDelDevs NvrDelDevs_RpcRequest_encode failed\n",
+                       "OrvaNvrDelDevs  write nvrdeldevs failed\n", dec_channels<NvrDelDevs_RpcResponse_decode>,
+                       sizeof(orva_nvrdevs_rsp), "OrvaNvrDelDevs NvrDelDevs_RpcResponse_decode failed\n"),
               Zero::Never),
-    cmd_spec("OrvaNvrGetDevInfo", "NvrGetDevInfo", Kind1::Refuse, enc_get_info, dec_get_info,
-             sizeof(orva_nvrgetdevinfo_rsp)),
-    cmd_spec("OrvaNvrSetDevInfo", "NvrSetDevInfo", Kind1::Refuse2, enc_set_info),
-    with_lines(cmd_spec("OrvaNvrDevAuthInfo", "NvrDevAuthInfo", Kind1::Refuse, enc_auth_info, dec_auth_info), nullptr,
-               nullptr, "NvrDevAuthInfo"),
+    cmd_spec("OrvaNvrGetDevInfo", "NvrGetDevInfo", Kind1::Refuse, enc_get_info,
+             "OrvaNvrGetDevInfo NvrGetDevInfo_RpcRequest_encode failed\n",
+             "OrvaNvrGetDevInfo  write nvrgetdevinfo failed\n", dec_get_info, sizeof(orva_nvrgetdevinfo_rsp),
+             "OrvaNvrGetDevInfo NvrGetDevInfo_RpcResponse_decode failed\n"),
+    cmd_spec("OrvaNvrSetDevInfo", "NvrSetDevInfo", Kind1::Refuse2, enc_set_info,
+             "OrvaNvrSetDevInfo NvrSetDevInfo_RpcRequest_encode failed\n",
+             "OrvaNvrSetDevInfo  write nvrsetdevinfo failed\n"),
+    cmd_spec("OrvaNvrDevAuthInfo", "NvrDevAuthInfo", Kind1::Refuse, enc_auth_info,
+             "OrvaNvrDevAuthInfo NvrDevAuthInfo_RpcRequest_encode failed\n",
+             "OrvaNvrDevAuthInfo  write NvrDevAuthInfo failed\n", dec_auth_info, 0,
+             "OrvaNvrDevAuthInfo NvrDevAuthInfo_RpcResponse_decode failed\n"),
 };
 static_assert(sizeof kTable / sizeof kTable[0] == size_t(Cmd::NvrDevAuthInfo) - size_t(Cmd::NvrListDevs) + 1,
               "one entry per recorder command");
@@ -105,12 +117,18 @@ int OrvaNvrListDevs(orvavideo *v, uint32_t ch_no, orva_nvrdevs_rsp *rsp) {
 
 int OrvaNvrAddDevs(orvavideo *v, size_t count, const uint32_t *chans, orva_nvrdevs_rsp *rsp) {
   ListArgs a{count, chans};
-  return run_command(v, command(Cmd::NvrAddDevs), &a, rsp, !rsp ? "data" : !chans ? "chNo" : nullptr);
+  return run_command(v, command(Cmd::NvrAddDevs), &a, rsp,
+                     !rsp     ? "OrvaNvrAddDevs data invalid\n"
+                     : !chans ? "OrvaNvrAddDevs chNo invalid\n"
+                              : nullptr);
 }
 
 int OrvaNvrDelDevs(orvavideo *v, size_t count, const uint32_t *chans, orva_nvrdevs_rsp *rsp) {
   ListArgs a{count, chans};
-  return run_command(v, command(Cmd::NvrDelDevs), &a, rsp, !rsp ? "data" : !chans ? "chNo" : nullptr);
+  return run_command(v, command(Cmd::NvrDelDevs), &a, rsp,
+                     !rsp     ? "OrvaNvrDelDevs data invalid\n"
+                     : !chans ? "OrvaNvrDelDevs chNo invalid\n"
+                              : nullptr);
 }
 
 int OrvaNvrGetDevInfo(orvavideo *v, uint32_t ch_no, orva_nvrgetdevinfo_rsp *rsp) {
@@ -119,7 +137,7 @@ int OrvaNvrGetDevInfo(orvavideo *v, uint32_t ch_no, orva_nvrgetdevinfo_rsp *rsp)
 
 int OrvaNvrSetDevInfo(orvavideo *v, uint32_t ch_no, const orva_nvrsetdevinfo_req *req) {
   SetInfoArgs a{ch_no, req};
-  return run_command(v, command(Cmd::NvrSetDevInfo), &a, nullptr, req ? nullptr : "data");
+  return run_command(v, command(Cmd::NvrSetDevInfo), &a, nullptr, req ? nullptr : "OrvaNvrSetDevInfo data invalid\n");
 }
 
 // log name: OrvaNvrDevAuthInfo

@@ -47,12 +47,12 @@ size_t whole_chars(const char *text, size_t len) {
   return lead + need > len ? lead : len;
 }
 
-// Switches always, the optional values only when the answer carried them; texts cut to
-// the 44 bytes a display text may have, at a character boundary.
+// Switches always, the optional values only when the answer carried them; texts of at
+// most 44 bytes, cut at a character boundary, so the record's field stays ended.
 bool dec_get_osd(const Body &body, void *out) {
   orva_dev_GetOsdResponse r;
   if (!GetOsd_RpcResponse_decode(&r, body)) return false;
-  const orva_dev_OsdInfo &i = r.osd;
+  const orva_osd_info &i = r.osd;
   auto *o = static_cast<orva_getosd_rsp *>(out);
   auto put = [](uint32_t *dst, bool has, uint32_t value) {
     if (has) *dst = value;
@@ -87,6 +87,7 @@ bool dec_get_osd(const Body &body, void *out) {
 
 // The extend-data packet: the media layout with kind 3, data in clear, its length in the
 // encrypted-length field.
+// log name: OrvaExtendMethod
 bool send_extend(orvavideo *v, const CommandSpec &c, const void *a) {
   auto *x = static_cast<const ExtendArgs *>(a);
   const size_t total = size_t(x->len) + kAvHeaderSize;
@@ -94,7 +95,7 @@ bool send_extend(orvavideo *v, const CommandSpec &c, const void *a) {
   try {
     pkt.resize(total);
   } catch (const std::bad_alloc &) {
-    dbg("%s calloc msg failed mem size:%zu\n", c.fn, total);
+    dbg("OrvaExtendMethod calloc msg failed mem size:%ld\n", static_cast<long>(total));
     return false;
   }
   AvHeader h;
@@ -109,19 +110,24 @@ bool send_extend(orvavideo *v, const CommandSpec &c, const void *a) {
   av_header_put(pkt.data(), h);
   std::memcpy(pkt.data() + kAvHeaderSize, x->data, size_t(x->len));
   if (!orvavideowriteextenddata(v, pkt.data(), uint32_t(total))) {
-    dbg("%s orvavideowriteextenddata failed\n", c.fn);
+    dbg("%s", c.queue_line);
     return false;
   }
   return true;
 }
 
 const CommandSpec kTable[] = {
-    with_wait(cmd_spec("OrvaSetOsd", "SetOsd", Kind1::Refuse, enc_set_osd), "  recv response timeout"),
-    with_zero(cmd_spec("OrvaGetOsd", "GetOsd", Kind1::Refuse, encode_channel, dec_get_osd, sizeof(orva_getosd_rsp)),
+    with_wait(cmd_spec("OrvaSetOsd", "SetOsd", Kind1::Refuse, enc_set_osd,
+                       "OrvaSetOsd SetOsd_RpcRequest_encode failed\n", "OrvaSetOsd  write setosd failed\n"),
+              Wait::Timeout2),
+    with_zero(cmd_spec("OrvaGetOsd", "GetOsd", Kind1::Refuse, encode_channel,
+                       "OrvaGetOsd GetOsd_RpcRequest_encode failed\n", "OrvaGetOsd  write getosd failed\n", dec_get_osd,
+                       sizeof(orva_getosd_rsp), "OrvaGetOsd GetOsd_RpcResponse_decode failed\n"),
               Zero::AfterChecks),
-    with_send(
-        with_wait(cmd_spec("OrvaExtendMethod", "ExtendMethod", Kind1::Refuse, nullptr), "  recv response timeout"),
-        send_extend, ORVA_TRANS_ID_EXTEND),
+    with_send(with_wait(cmd_spec("OrvaExtendMethod", "ExtendMethod", Kind1::Refuse, nullptr, nullptr,
+                                 "OrvaExtendMethod orvavideowriteextenddata failed\n"),
+                        Wait::Timeout2),
+              send_extend, ORVA_TRANS_ID_EXTEND),
 };
 static_assert(sizeof kTable / sizeof kTable[0] == size_t(Cmd::ExtendMethod) - size_t(Cmd::SetOsd) + 1,
               "one entry per display and extend command");
@@ -150,7 +156,7 @@ int OrvaSetOsd(orvavideo *v, uint32_t ch_no, const orva_getosd_rsp *osd) {
     return 3000;
   }
   OsdArgs a{ch_no, osd};
-  return run_command(v, command(Cmd::SetOsd), &a, nullptr, osd ? nullptr : "data");
+  return run_command(v, command(Cmd::SetOsd), &a, nullptr, osd ? nullptr : "OrvaSetOsd data invalid\n");
 }
 
 int OrvaGetOsd(orvavideo *v, uint32_t ch_no, orva_getosd_rsp *rsp) {
@@ -159,11 +165,12 @@ int OrvaGetOsd(orvavideo *v, uint32_t ch_no, orva_getosd_rsp *rsp) {
 
 int OrvaExtendMethod(orvavideo *v, uint32_t ch_no, const void *extend, uint64_t extend_size) {
   // Larger data than one session packet can carry would never reach the device whole.
-  const char *missing = !extend                                                          ? "extend"
-                        : extend_size == 0 || extend_size > kRecvBufSize - kAvHeaderSize ? "extend_size"
-                                                                                         : nullptr;
+  const char *missing_line = !extend ? "OrvaExtendMethod extend invalid\n"
+                             : extend_size == 0 || extend_size > kRecvBufSize - kAvHeaderSize
+                                 ? "OrvaExtendMethod extend_size invalid\n"
+                                 : nullptr;
   ExtendArgs a{ch_no, static_cast<const uint8_t *>(extend), extend_size};
-  if (!v || missing || v->kind == 1) return run_command(v, command(Cmd::ExtendMethod), &a, nullptr, missing);
+  if (!v || missing_line || v->kind == 1) return run_command(v, command(Cmd::ExtendMethod), &a, nullptr, missing_line);
   std::lock_guard<std::mutex> turn(extend_turn(v));
   return run_command(v, command(Cmd::ExtendMethod), &a, nullptr);
 }

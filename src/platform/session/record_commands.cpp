@@ -81,38 +81,51 @@ bool dec_plan_get(const Body &body, void *out) {
   return true;
 }
 
-constexpr const char *kTwoBlanks = "  recv response timeout";
-
 const CommandSpec kTable[] = {
-    with_wait(cmd_spec("OrvaRecList", "RecList", Kind1::Accept, enc_rec_list, dec_rec_list, sizeof(orva_reclist_rsp)),
-              " no rsp.."),
-    with_drain(cmd_spec("OrvaRecPlay", "RecPlay", Kind1::Accept, enc_rec_play), Drain::Video),
-    with_wait(cmd_spec("OrvaRecStop", "RecStop", Kind1::Accept, encode_channel), kTwoBlanks),
-    with_wait(cmd_spec("OrvaRecAction", "RecAction", Kind1::Accept, enc_rec_action), kTwoBlanks),
-    with_wait(cmd_spec("OrvaRecSetrate", "RecSetrate", Kind1::Accept, enc_rec_setrate), kTwoBlanks),
-    cmd_spec("OrvaRecPlanSet", "RecPlanSet", Kind1::Accept, enc_plan_set),
-    cmd_spec("OrvaRecPlanGet", "RecPlanGet", Kind1::Accept, encode_channel, dec_plan_get, sizeof(orva_recplanget_rsp)),
+    with_wait(cmd_spec("OrvaRecList", "RecList", Kind1::Accept, enc_rec_list,
+                       "OrvaRecList RecList_RpcRequest_encode failed\n", "OrvaRecList  write reclist failed\n",
+                       dec_rec_list, sizeof(orva_reclist_rsp), "OrvaRecList RecList_RpcResponse_decode failed\n"),
+              Wait::NoRsp),
+    with_drain(cmd_spec("OrvaRecPlay", "RecPlay", Kind1::Accept, enc_rec_play,
+                        "OrvaRecPlay RecPlay_RpcRequest_encode failed\n", "OrvaRecPlay  write recplay failed\n"),
+               Drain::Video),
+    with_wait(cmd_spec("OrvaRecStop", "RecStop", Kind1::Accept, encode_channel,
+                       "OrvaRecStop RecStop_RpcRequest_encode failed\n", "OrvaRecStop  write recstop failed\n"),
+              Wait::Timeout2),
+    with_wait(cmd_spec("OrvaRecAction", "RecAction", Kind1::Accept, enc_rec_action,
+                       "OrvaRecAction RecAction_RpcRequest_encode failed\n", "OrvaRecAction  write recaction failed\n"),
+              Wait::Timeout2),
+    with_wait(
+        cmd_spec("OrvaRecSetrate", "RecSetrate", Kind1::Accept, enc_rec_setrate,
+                 "OrvaRecSetrate RecSetrate_RpcRequest_encode failed\n", "OrvaRecSetrate  write recsetrate failed\n"),
+        Wait::Timeout2),
+    cmd_spec("OrvaRecPlanSet", "RecPlanSet", Kind1::Accept, enc_plan_set,
+             "OrvaRecPlanSet RecPlanSet_RpcRequest_encode failed\n", "OrvaRecPlanSet  write recplanset failed\n"),
+    cmd_spec("OrvaRecPlanGet", "RecPlanGet", Kind1::Accept, encode_channel,
+             "OrvaRecPlanGet RecPlanGet_RpcRequest_encode failed\n", "OrvaRecPlanGet  write recplanget failed\n",
+             dec_plan_get, sizeof(orva_recplanget_rsp), "OrvaRecPlanGet RecPlanGet_RpcResponse_decode failed\n"),
 };
 static_assert(sizeof kTable / sizeof kTable[0] == size_t(Cmd::RecPlanGet) - size_t(Cmd::RecList) + 1,
               "one entry per record command");
 
 // "HH:MM:SS" into seconds of the day; false after the line that says why. Only two
 // digits each: a sign or a blank before a number (which a number scan would take) is no
-// time the device reads the same way.
+// time the device reads the same way. end: the end time (its lines say end_time).
 // log name: orvacmdcheckstrisinvalid
-bool plan_time(const char *text, const char *name, long *seconds) {
+bool plan_time(const char *text, bool end, long *seconds) {
   auto digit = [text](int i) { return text[i] >= '0' && text[i] <= '9'; };
   auto two = [text](int i) { return unsigned(text[i] - '0') * 10 + unsigned(text[i + 1] - '0'); };
   const bool form = text[2] == ':' && text[5] == ':' && digit(1) && digit(3) && digit(4) && digit(6) && digit(7);
   // "-1:00:00" has the form of an hour out of range: the overflow line says so.
   const bool negative = form && text[0] == '-';
   if (!form || !(digit(0) || negative)) {
-    dbg("orvacmdcheckstrisinvalid %s should be like 'HH:MM:SS'\n", name);
+    dbg(end ? "orvacmdcheckstrisinvalid end_time should be like 'HH:MM:SS'\n"
+            : "orvacmdcheckstrisinvalid start_time should be like 'HH:MM:SS'\n");
     return false;
   }
   const unsigned h = negative ? 100 : two(0), m = two(3), s = two(6);
   if (h > 23 || m > 59 || s > 59) {
-    dbg("orvacmdcheckstrisinvalid %s overflow\n", name);
+    dbg(end ? "orvacmdcheckstrisinvalid end_time overflow\n" : "orvacmdcheckstrisinvalid start_time overflow\n");
     return false;
   }
   *seconds = long(h) * 3600 + long(m) * 60 + long(s);
@@ -126,7 +139,7 @@ bool plan_times_ok(const char *start, const char *end) {
     return false;
   }
   long a = 0, b = 0;
-  if (!plan_time(start, "start_time", &a) || !plan_time(end, "end_time", &b)) return false;
+  if (!plan_time(start, false, &a) || !plan_time(end, true, &b)) return false;
   if (a > b) {
     dbg("orvacmdcheckstrisinvalid start_time > end_time\n");
     return false;
@@ -169,19 +182,18 @@ int OrvaRecSetrate(orvavideo *v, uint32_t ch_no, uint32_t rate) {
 
 int OrvaRecPlanSet(orvavideo *v, uint32_t ch_no, uint32_t rec_plan_no, size_t week_count, const int32_t *week,
                    const char *start_time, const char *end_time, uint32_t status) {
-  const char *fn = __func__;
-  const char *missing = !v                ? "orvavideo"
-                        : !week           ? "week"
-                        : !start_time     ? "startTime"
-                        : !end_time       ? "endTime"
-                        : week_count >= 8 ? "weekCount"
-                                          : nullptr;
-  if (missing) {
-    dbg("%s %s invalid\n", fn, missing);
+  const char *missing_line = !v                ? "OrvaRecPlanSet orvavideo invalid\n"
+                             : !week           ? "OrvaRecPlanSet week invalid\n"
+                             : !start_time     ? "OrvaRecPlanSet startTime invalid\n"
+                             : !end_time       ? "OrvaRecPlanSet endTime invalid\n"
+                             : week_count >= 8 ? "OrvaRecPlanSet weekCount invalid\n"
+                                               : nullptr;
+  if (missing_line) {
+    dbg("%s", missing_line);
     return 3000;
   }
   if (!plan_times_ok(start_time, end_time)) {
-    dbg("%s startTime endTime invalid\n", fn);
+    dbg("OrvaRecPlanSet startTime endTime invalid\n");
     return 3000;
   }
   PlanArgs a{ch_no, rec_plan_no, week_count, week, start_time, end_time, status};

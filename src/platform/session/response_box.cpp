@@ -33,7 +33,7 @@ ResponseBox::Stored ResponseBox::store(uint32_t trans_id, uint32_t recv_time, co
   }
   Stored r = Stored::Kept;
   try {
-    held_.push_back(Entry{trans_id, recv_time, std::vector<uint8_t>(msg, msg + len)});
+    held_.push_back(orvavideo_cmdrsp{trans_id, recv_time, std::vector<uint8_t>(msg, msg + len)});
   } catch (const std::bad_alloc &) {
     r = Stored::NoMemory;
   }
@@ -46,7 +46,7 @@ bool ResponseBox::wait(uint32_t trans_id, Clock::time_point deadline, const std:
   std::unique_lock<std::mutex> l(mu_);
   auto hit = held_.end();
   auto find = [&] {
-    hit = std::find_if(held_.begin(), held_.end(), [&](const Entry &e) { return e.trans_id == trans_id; });
+    hit = std::find_if(held_.begin(), held_.end(), [&](const orvavideo_cmdrsp &e) { return e.trans_id == trans_id; });
     return hit != held_.end();
   };
   cv_.wait_until(l, deadline, [&] { return find() || stopped(); });

@@ -48,17 +48,18 @@ class ResponseBox {
   uint64_t dropped() const;
 
  private:
-  struct Entry {
+  // One answer waiting for its caller.
+  struct orvavideo_cmdrsp {
     uint32_t trans_id;
-    uint32_t recv_time;
-    std::vector<uint8_t> msg;  // the whole RPC message, length word included
+    uint32_t recv_time;        // seconds
+    std::vector<uint8_t> msg;  // the whole RPC message, length word included (its length)
   };
   void forget_locked(uint32_t trans_id);
 
   const size_t cap_;
   mutable std::mutex mu_;
   std::condition_variable cv_;                  // signalled under mu_ by store and wake
-  std::list<Entry> held_;                       // mu_
+  std::list<orvavideo_cmdrsp> held_;            // mu_
   std::unordered_map<uint32_t, int> expected_;  // mu_: trans id -> callers waiting for it
   uint64_t dropped_ = 0;                        // mu_
 };

@@ -87,7 +87,7 @@ struct orvavideo {
   std::condition_variable media_cv;
 
   // Answers to device commands by transaction id (its own lock).
-  orva::session::ResponseBox responses{orva::session::kResponseListCap};
+  orva::session::ResponseBox orvavideocmd_rsp_link{orva::session::kResponseListCap};
 
   // wake_cv wakes the write thread (write_pending) and the napping threads (their flag or
   // running cleared).
@@ -200,10 +200,11 @@ class SessionUse {
 };
 
 // The queueing and waiting functions of the device commands.
-bool orvavideowritecmd(orvavideo *v, const uint8_t *msg, size_t len);
+// Copies the message (its len bytes) onto the command queue; the caller keeps its record.
+bool orvavideowritecmd(orvavideo *v, const orva_rpc_msgbuf *msg);
 bool orvavideowritedata(orvavideo *v, uint8_t *pkt, uint32_t len);  // takes pkt over
 bool orvavideowriteextenddata(orvavideo *v, const uint8_t *pkt, uint32_t len);
-// Waits for the answer with trans_id (announced with v->responses.expect before the
+// Waits for the answer with trans_id (announced with v->orvavideocmd_rsp_link.expect before the
 // request was queued) within the reply time-out; false on time-out, a stopped or failed
 // session. The id is no longer expected afterwards.
 bool orvavideoreadrpcmd(orvavideo *v, RpcMsg *out, uint32_t trans_id);

@@ -64,14 +64,12 @@ SessionTiming SessionTiming::fromSettings() {
   return t;
 }
 
-orvavideo *session_create(const char *fn, void *user, const char *device_id, const char *user_name,
-                          const char *password, const orvavideo_callback *cb, uint32_t reply_timeout_us,
-                          uint32_t queue_capacity) {
-  orvavideo *v = new (std::nothrow) orvavideo;
-  if (!v) {
-    dbg("%s calloc video failed mem size:%zu\n", fn, sizeof(orvavideo));
-    return nullptr;
-  }
+// Fills a zeroed record: flow-ack counter, on-lost armed, running, user pointer, encrypt
+// flag, heartbeat timing, the texts (bounded), reply time-out, callbacks, queue capacity,
+// the five queues. False when a queue cannot be made.
+bool liborvavideo_initvideostruct(orvavideo *v, const char *fn, void *user, const char *device_id,
+                                  const char *user_name, const char *password, const orvavideo_callback *cb,
+                                  uint32_t reply_timeout_us, uint32_t queue_capacity) {
   v->user = user;
   v->encrypt_flag = library_encrypt_flag();
   copy_text(v->device_id, sizeof v->device_id, device_id);
@@ -80,8 +78,6 @@ orvavideo *session_create(const char *fn, void *user, const char *device_id, con
   if (reply_timeout_us == 0)
     reply_timeout_us =
         setting_u32(ORVA_CFG_SESSION_REPLY_TIMEOUT_US, ORVA_CFG_SESSION_REPLY_TIMEOUT_US_DEF, 1, 4000000000L);
-  // The wait adds one poll step to the time-out; keep the sum within 32 bits.
-  if (reply_timeout_us > 4294767295u) reply_timeout_us = 4294767295u;
   v->reply_timeout_us = reply_timeout_us;
   if (cb) v->cb = *cb;
   v->queue_capacity = queue_capacity ? queue_capacity : 64;
@@ -91,12 +87,27 @@ orvavideo *session_create(const char *fn, void *user, const char *device_id, con
       !v->audio_q.init(v->queue_capacity) || !v->data_out.init(v->queue_capacity) ||
       !v->cmd_out.init(v->queue_capacity)) {
     dbg("%s message_queue_init failed capacity:%u\n", fn, v->queue_capacity);
-    delete v;
-    return nullptr;
+    return false;
   }
   v->assembler.set_max_frame(
       setting_u32(ORVA_CFG_SESSION_MAX_FRAME_BYTES, ORVA_CFG_SESSION_MAX_FRAME_BYTES_DEF, 1024, 0x7fffffffL));
-  registry_add(v);
+  return true;
+}
+
+orvavideo *session_create(const char *fn, void *user, const char *device_id, const char *user_name,
+                          const char *password, const orvavideo_callback *cb, uint32_t reply_timeout_us,
+                          uint32_t queue_capacity) {
+  orvavideo *v = new (std::nothrow) orvavideo;
+  if (!v) {
+    dbg("%s calloc video failed mem size:%ld\n", fn, static_cast<long>(sizeof(orvavideo)));
+    return nullptr;
+  }
+  if (!liborvavideo_initvideostruct(v, fn, user, device_id, user_name, password, cb, reply_timeout_us,
+                                    queue_capacity)) {
+    delete v;
+    return nullptr;
+  }
+  orvavideojoinmanager(v);
   return v;
 }
 
@@ -176,28 +187,41 @@ using namespace orva::session;
 
 namespace {
 
-orvavideo *create_checked(const char *fn, void *user, const char *device_id, const char *user_name,
-                          const char *password, const orvavideo_callback *cb, uint32_t reply_timeout_us,
-                          uint32_t queue_capacity, const char *name_word, const char *pass_word) {
+// The create functions' checks, each with its whole line: the id, the user name and the
+// password, then the callback pair (a copy from a missing one would crash).
+struct CreateLines {
+  const char *device_id_line, *user_name_line, *password_line, *callback_line;
+};
+
+orvavideo *create_checked(const char *fn, const CreateLines &lines, void *user, const char *device_id,
+                          const char *user_name, const char *password, const orvavideo_callback *cb,
+                          uint32_t reply_timeout_us, uint32_t queue_capacity) {
   // An id the record cannot hold whole would, cut short, name another device.
   if (!device_id || strnlen(device_id, ORVA_DEVICE_ID_MAX + 1) > ORVA_DEVICE_ID_MAX) {
-    dbg("%s deviceId invalid\n", fn);
+    dbg("%s", lines.device_id_line);
     return nullptr;
   }
   if (!user_name) {
-    dbg("%s %s invalid\n", fn, name_word);
+    dbg("%s", lines.user_name_line);
     return nullptr;
   }
   if (!password) {
-    dbg("%s %s invalid\n", fn, pass_word);
+    dbg("%s", lines.password_line);
     return nullptr;
   }
   if (!cb) {
-    dbg("%s callBack invalid\n", fn);
+    dbg("%s", lines.callback_line);
     return nullptr;
   }
   return session_create(fn, user, device_id, user_name, password, cb, reply_timeout_us, queue_capacity);
 }
+
+const CreateLines kInitLines{"OrvaInit deviceId invalid\n", "OrvaInit userName invalid\n",
+                             "OrvaInit userPass invalid\n", "OrvaInit callBack invalid\n"};
+const CreateLines kLocalInitLines{"OrvaLocalInit deviceId invalid\n", "OrvaLocalInit deviceName invalid\n",
+                                  "OrvaLocalInit devicePass invalid\n", "OrvaLocalInit callBack invalid\n"};
+const CreateLines kLocalInitV2Lines{"OrvaLocalInit_v2 deviceId invalid\n", "OrvaLocalInit_v2 deviceName invalid\n",
+                                    "OrvaLocalInit_v2 devicePass invalid\n", "OrvaLocalInit_v2 callBack invalid\n"};
 
 // A start in progress counts as a user of the record: the library frees no record while
 // a connect for it still runs, even when the caller cleaned it meanwhile.
@@ -251,37 +275,43 @@ extern "C" {
 
 orvavideo *OrvaInit(void *user, const char *device_id, const char *user_name, const char *password,
                     const orvavideo_callback *cb, int, uint32_t reply_timeout_us, uint32_t queue_capacity) {
-  return create_checked("OrvaInit", user, device_id, user_name, password, cb, reply_timeout_us, queue_capacity,
-                        "userName", "userPass");
+  return create_checked("OrvaInit", kInitLines, user, device_id, user_name, password, cb, reply_timeout_us,
+                        queue_capacity);
 }
 
 orvavideo *OrvaLocalInit(void *user, const char *device_id, const char *user_name, const char *password,
                          const orvavideo_callback *cb, int, uint32_t reply_timeout_us, uint32_t queue_capacity) {
-  return create_checked("OrvaLocalInit", user, device_id, user_name, password, cb, reply_timeout_us, queue_capacity,
-                        "deviceName", "devicePass");
+  return create_checked("OrvaLocalInit", kLocalInitLines, user, device_id, user_name, password, cb, reply_timeout_us,
+                        queue_capacity);
 }
 
 orvavideo *OrvaLocalInit_v2(void *user, int device_type, const char *device_id, const char *user_name,
                             const char *password, const orvavideo_callback *cb, int, uint32_t reply_timeout_us,
                             uint32_t queue_capacity) {
   const char *fn = __func__;
-  if (!device_id) {
-    dbg("%s deviceId invalid\n", fn);
+  if (!device_id || !user_name || !password) {
+    dbg("%s", !device_id   ? kLocalInitV2Lines.device_id_line
+              : !user_name ? kLocalInitV2Lines.user_name_line
+                           : kLocalInitV2Lines.password_line);
     return nullptr;
   }
   if (device_type == 100) {
     std::string name, pass;
     conn_derived_lan_credentials(device_id, &name, &pass);
-    return create_checked(fn, user, device_id, name.c_str(), pass.c_str(), cb, reply_timeout_us, queue_capacity,
-                          "deviceName", "devicePass");
+    return create_checked(fn, kLocalInitV2Lines, user, device_id, name.c_str(), pass.c_str(), cb, reply_timeout_us,
+                          queue_capacity);
   }
-  return create_checked(fn, user, device_id, user_name, password, cb, reply_timeout_us, queue_capacity, "deviceName",
-                        "devicePass");
+  return create_checked(fn, kLocalInitV2Lines, user, device_id, user_name, password, cb, reply_timeout_us,
+                        queue_capacity);
 }
 
 // The remote start: connection, session cipher, threads.
 static int orvavideostartconn(orvavideo *v) {
+  const auto t0 = std::chrono::steady_clock::now();
   orvaconn *conn = conn_remote_connect(v->device_id, v->user_name, v->password);
+  dbg("orvavideostartconn conn_time:%u\n",
+      static_cast<unsigned>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count()));
   return start_with_conn(v, conn, __func__);
 }
 
@@ -325,6 +355,19 @@ int OrvaStartLocalConn_v2(orvavideo *v, const char *device_ip, unsigned short po
   return orvavideostartlocalconn(v, device_ip, port, __func__);
 }
 
+// The clean: stops the threads, closes the connection and leaves the record to the
+// manager. Also when the device ended the session by itself (its running flag is clear
+// then): its threads and connection are released here, by the caller's clean, never
+// behind the caller's back.
+static void orvavideoconnclean(orvavideo *v) {
+  {
+    std::lock_guard<std::mutex> l(v->life_mu);
+    session_stop(v);
+    v->lifecycle = int(Lifecycle::Cleaned);
+  }
+  registry_cleaned(v);
+}
+
 void OrvaClean(orvavideo *v) {
   if (!v) {
     dbg("OrvaClean orvavideo invalid\n");
@@ -334,14 +377,7 @@ void OrvaClean(orvavideo *v) {
     dbg("OrvaClean resources already free\n");
     return;
   }
-  // Also when the device ended the session by itself: its threads and connection are
-  // released here, by the caller's clean, never behind the caller's back.
-  {
-    std::lock_guard<std::mutex> l(v->life_mu);
-    session_stop(v);
-    v->lifecycle = int(Lifecycle::Cleaned);
-  }
-  registry_cleaned(v);
+  orvavideoconnclean(v);
 }
 
 int OrvaSetCallBack(orvavideo *v, const orvavideo_callback *cb) {

@@ -2,7 +2,9 @@
 // and waiting functions of the device commands.
 #include <pthread.h>
 #include <sys/time.h>
+#include <sys/types.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +23,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr uint8_t kFlowAck[5] = {0x00, 0x00, 0x00, 0x05, 0x2E};
-constexpr size_t kResyncLimit = 1u << 20;  // junk bytes scanned before the stream counts as lost
+// The flow-control ack: a length word of kind 0 and length 5, then one ".".
+const orva_rpc_msgbuf kFlowAck = {5, {0x00, 0x00, 0x00, 0x05, 0x2E}};
 static_assert(kRpcMsgMax <= sizeof(RpcMsg{}.buf), "a held answer fits the caller's buffer");
 
 unsigned long tid() { return (unsigned long)pthread_self(); }
@@ -33,7 +35,7 @@ void wake_all(orvavideo *v) {
     v->write_pending = true;
   }
   v->wake_cv.notify_all();
-  v->responses.wake();
+  v->orvavideocmd_rsp_link.wake();
   { std::lock_guard<std::mutex> l(v->media_mu); }
   v->media_cv.notify_all();  // a snapshot waiting for its picture
 }
@@ -90,36 +92,37 @@ int read_exact(orvavideo *v, uint8_t *buf, size_t n) {
   return 1;
 }
 
-// A length word worth resuming at after junk: an RPC message or an audio or extend-data
-// packet of a size such a packet can have.
-bool plausible_word(uint32_t w) {
-  const unsigned kind = orva_lenword_kind(w);
-  const uint32_t len = orva_lenword_len(w);
-  if (kind == kKindRpc) return len >= 5 && len <= kRpcMsgMax;
-  if (kind == kKindAudio || kind == kKindExtend) return len >= kAvHeaderSize && len <= kRecvBufSize;
-  return false;
-}
-
-// After a length word longer than the receive buffer: scans the stream one byte at a time
-// for the next plausible word and leaves it in buf[0..4). 1 found, 0 stopped, -1 failure.
+// After a length word longer than the receive buffer: shifts the stream one byte at a time
+// through a window of four bytes, starting with the rejected word, up to the first word of
+// an RPC message, an audio packet or an extend-data packet whose length fits the buffer,
+// and leaves it in buf[0..4). 1 found, 0 stopped, -1 failure.
 // log name: videoread
 int resync(orvavideo *v, uint8_t *buf, uint32_t *word) {
   dbg("videoread:[%lu] recv tcp_packet_len than MAX_BUF_SIZE :%d\n", tid(), static_cast<int>(orva_lenword_len(*word)));
   uint32_t w = *word;
-  for (size_t scanned = 0; should_read(v); ++scanned) {
-    if (scanned >= kResyncLimit) {
-      dbg("videoread[%lu] no packet boundary within %zu bytes, stream lost\n", tid(), kResyncLimit);
+  size_t scanned = 0;
+  while (should_read(v)) {
+    uint32_t budget = v->timing.read_slice_ms * 1000u;
+    const int r = v->link->select(&budget);
+    if (r < 0) {
+      if (!should_read(v)) return 0;
+      dbg("videoread[%lu] lib_orvaeucconn_select resume failed..\n", tid());
       return -1;
     }
+    if (r == 0) continue;
     uint8_t b;
-    int r = read_exact(v, &b, 1);
-    if (r <= 0) {
-      if (r < 0) dbg("videoread[%lu] lib_orvaeucconn_recv resume failed\n", tid());
-      return r;
+    const int rlen = v->link->recv(&b, 1);
+    if (rlen <= 0) {
+      if (!should_read(v)) return 0;
+      dbg("videoread[%lu] lib_orvaeucconn_recv resume rlen:%d\t errno:%d\n", tid(), rlen, errno);
+      return -1;
     }
+    ++scanned;
     w = (w << 8) | b;
-    if (plausible_word(w)) {
-      dbg("videoread[%lu] resynchronised after %zu bytes\n", tid(), scanned + 1);
+    const unsigned kind = orva_lenword_kind(w);
+    if ((kind == kKindRpc || kind == kKindAudio || kind == kKindExtend) && orva_lenword_len(w) <= kRecvBufSize) {
+      dbg("videoread[%lu] resume after %zu bytes at packet kind %u len %u\n", tid(), scanned, kind,
+          orva_lenword_len(w));
       orva_lenword_put(buf, w);
       *word = w;
       return 1;
@@ -154,11 +157,16 @@ void heartbeat_reply(orvavideo *v, const rpc::Header &h) {
   v->hb_replies = c + 1;
   v->hb_value2 = rsp.has_hb_value2 ? rsp.hb_value2 : 0;
   if (rsp.has_hb_value3) v->hb_value3 = rsp.hb_value3;
+  uint32_t ip = 0;
+  uint16_t port = 0;
+  v->link->peer(&ip, &port);
+  dbg("handle_orvavideorecv_data DevEucHb reply from %u.%u.%u.%u:%u rtt:%u\n", ip >> 24, ip >> 16 & 0xff,
+      ip >> 8 & 0xff, ip & 0xff, unsigned(port), v->rtt_avg.load());
 }
 
 // log name: handle_orvavideorecv_data
 void store_response(orvavideo *v, const rpc::Header &h, const uint8_t *pkt, size_t size) {
-  switch (v->responses.store(h.trans_id, now_seconds(), pkt, size)) {
+  switch (v->orvavideocmd_rsp_link.store(h.trans_id, now_seconds(), pkt, size)) {
     case ResponseBox::Stored::Kept: break;
     case ResponseBox::Stored::Unasked:
       dbg("handle_orvavideorecv_data response %s trans_id %u has no waiting caller, dropped\n", h.method, h.trans_id);
@@ -166,7 +174,7 @@ void store_response(orvavideo *v, const rpc::Header &h, const uint8_t *pkt, size
     case ResponseBox::Stored::NoMemory:
       dbg("handle_orvavideorecv_data calloc cmdrsp failed mem size:%zu\n", size);
       v->running = false;
-      v->responses.wake();  // the waiting callers see the stop at once
+      v->orvavideocmd_rsp_link.wake();  // the waiting callers see the stop at once
       break;
   }
 }
@@ -240,7 +248,7 @@ void handle_orvavideorecv_data(orvavideo *v, const uint8_t *pkt, size_t size) {
   const unsigned kind = orva_lenword_kind(word);
   if (kind != kKindRpc && ++v->flow_ack_counter >= kFlowAckEvery) {
     v->flow_ack_counter = 0;
-    if (!orvavideowritecmd(v, kFlowAck, sizeof kFlowAck))
+    if (!orvavideowritecmd(v, &kFlowAck))
       dbg("handle_orvavideorecv_data orvavideowritecmd flowctl ack package failed\n");
   }
   if (orva_lenword_len(word) != size) {
@@ -374,13 +382,16 @@ void video_hb(orvavideo *v) {
     const uint32_t trans_id = rpc::next_trans_id();
     Body body{};
     RpcMsg msg;
+    // A heartbeat that does not encode is tried again at once (it counts as sent).
     if (!DevEucHb_RpcRequest_encode(&body, int64_t(now_ms32()), v->conn_type.load())) {
       dbg("videohb:[%lu] DevEucHb_RpcRequest_encode failed\n", tid());
-    } else if (!rpc::build(&msg, "DevEucHb", rpc::kRequest, 0, &body, trans_id, v->encrypt_flag)) {
-      dbg("videohb:[%lu] orva_rpc_RpcHeader_encode failed\n", tid());
-    } else if (!orvavideowritecmd(v, msg.buf, size_t(msg.len))) {
-      dbg("videohb:[%lu] orvavideowritecmd DevEucHb failed\n", tid());
+      continue;
     }
+    if (!rpc::build(&msg, "DevEucHb", rpc::kRequest, 0, &body, trans_id, v->encrypt_flag)) {
+      dbg("videohb:[%lu] orva_rpc_RpcHeader_encode failed\n", tid());
+      continue;
+    }
+    if (!orvavideowritecmd(v, &msg)) dbg("videohb:[%lu] orvavideowritecmd DevEucHb failed\n", tid());
     last = now;
   }
   dbg("videohb [%lu] thread exit...\n", tid());
@@ -446,6 +457,7 @@ uint32_t now_ms32() {
 // is not logged).
 bool orvavideomakekey(orvavideo *v) {
   const std::string key = v->link->securityKey();
+  dbg("orvavideomakekey security_key: %s\n", "(not logged)");
   char hex[ORVA_MD5_HEX_SIZE];
   md5_hex(key.data(), hex, key.size());
   v->cipher = twofish_key_create(hex, 32);
@@ -457,13 +469,10 @@ bool orvavideomakekey(orvavideo *v) {
   return true;
 }
 
-int session_start(orvavideo *v, std::unique_ptr<Link> link, const char *fn) {
-  v->link = std::move(link);
-  if (!orvavideomakekey(v)) return -1;
-  v->connect_time = now_seconds();
-  v->conn_type = v->link->connType();
+// The four session threads in the order read, write, heartbeat, flow; those made keep
+// running when one cannot be made (the clean stops them).
+static bool orvavideocreateconnthread(orvavideo *v, const char *fn) {
   for (auto &f : v->flags) f = true;
-  v->lifecycle = int(Lifecycle::Started);
   void (*entries[4])(orvavideo *) = {video_read, video_write, video_hb, video_flow};
   for (int i = 0; i < 4; ++i) {
     v->alive.fetch_add(1);
@@ -472,10 +481,19 @@ int session_start(orvavideo *v, std::unique_ptr<Link> link, const char *fn) {
     } catch (const std::system_error &e) {
       v->alive.fetch_sub(1);
       dbg("%s orvavideocreateconnthread failed: %s\n", fn, e.what());
-      return -1;
+      return false;
     }
   }
-  return 0;
+  return true;
+}
+
+int session_start(orvavideo *v, std::unique_ptr<Link> link, const char *fn) {
+  v->link = std::move(link);
+  if (!orvavideomakekey(v)) return -1;
+  v->connect_time = now_seconds();
+  v->conn_type = v->link->connType();
+  v->lifecycle = int(Lifecycle::Started);
+  return orvavideocreateconnthread(v, fn) ? 0 : -1;
 }
 
 // log name: orvavideodeleteconnthread
@@ -502,8 +520,8 @@ void session_stop(orvavideo *v) {
   }
 }
 
-bool orvavideowritecmd(orvavideo *v, const uint8_t *msg, size_t len) {
-  if (!v || !msg || len == 0 || len > 0xffffffffu) {
+bool orvavideowritecmd(orvavideo *v, const orva_rpc_msgbuf *msg) {
+  if (!v || !msg || msg->len == 0 || msg->len > sizeof msg->buf) {
     dbg("orvavideowritecmd Invalid param..\n");
     return false;
   }
@@ -511,8 +529,8 @@ bool orvavideowritecmd(orvavideo *v, const uint8_t *msg, size_t len) {
     dbg("orvavideowritecmd video_lib already stop service!\n");
     return false;
   }
-  if (!v->cmd_out.push_copy(msg, uint32_t(len))) return false;
-  dbg("orvavideowritecmd message_queue_message_alloc suc-->sendlen:%zu\n", len);
+  if (!v->cmd_out.push_copy(msg->buf, uint32_t(msg->len))) return false;
+  dbg("orvavideowritecmd message_queue_message_alloc suc-->sendlen:%zd\n", static_cast<ssize_t>(msg->len));
   signal_writer(v);
   return true;
 }
@@ -567,11 +585,16 @@ bool orvavideoreadrpcmd(orvavideo *v, RpcMsg *out, uint32_t trans_id) {
     dbg("orvavideoreadrpcmd Invalid param..\n");
     return false;
   }
+  // The time-out and one poll step must fit 32 bits.
+  if (v->reply_timeout_us > 4294767295u) {
+    v->orvavideocmd_rsp_link.forget(trans_id);
+    return false;
+  }
   const uint64_t step = v->timing.poll_step_us;
   const uint64_t polls = (uint64_t(v->reply_timeout_us) + step) / step;
   const auto deadline = Clock::now() + std::chrono::microseconds(polls * step);
   std::vector<uint8_t> msg;
-  if (!v->responses.wait(
+  if (!v->orvavideocmd_rsp_link.wait(
           trans_id, deadline, [v] { return !v->running.load() || v->link_down.load(); }, &msg))
     return false;
   out->len = msg.size();

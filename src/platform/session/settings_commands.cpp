@@ -4,10 +4,7 @@
 // packs its arguments; a few convert the answer afterwards.
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <optional>
-#include <string>
-#include <utility>
 
 #include "orva/video.h"
 #include "runtime/log.h"
@@ -192,73 +189,143 @@ bool dec_funlist(const Body &body, void *work) {
   return GetFunlist_RpcResponse_decode(static_cast<orva_dev_GetFunlistResponse *>(work), body);
 }
 
-constexpr const char *kNoRsp = " no rsp..";
-
 const CommandSpec kTable[] = {
-    cmd_spec("OrvaGetWifiAp", "GetWifiAp", Kind1::Refuse, encode_channel, dec_wifi_ap, sizeof(orva_getwifiap_rsp)),
-    with_wait(cmd_spec("OrvaGetWifi", "GetWifi", Kind1::Refuse, encode_channel, dec_wifi, sizeof(orva_getwifi_rsp)),
-              kNoRsp),
-    with_len(cmd_spec("OrvaSetWifi", "SetWifi", Kind1::Refuse, enc_set_wifi)),
-    cmd_spec("OrvaSetWifiAp", "SetWifiAp", Kind1::Refuse, enc_set_wifi_ap),
-    cmd_spec("OrvaGetAlarm", "GetAlarm", Kind1::Refuse2, encode_channel, dec_alarm, sizeof(orva_getalarm_rsp)),
-    cmd_spec("OrvaSetAlarm", "SetAlarm", Kind1::Refuse2, enc_set_alarm),
-    cmd_spec("OrvaGetColor", "GetColor", Kind1::Refuse, encode_channel, dec_color, sizeof(orva_getcolor_rsp)),
-    cmd_spec("OrvaSetColor", "SetColor", Kind1::Refuse2, enc_set_color),
-    cmd_spec("OrvaGetFlip", "GetFlip", Kind1::Accept, encode_channel, dec_flip, sizeof(uint32_t)),
-    cmd_spec("OrvaSetFlip", "SetFlip", Kind1::Accept, enc_set_flip),
-    cmd_spec("OrvaGetNetinfo", "GetNetinfo", Kind1::Refuse, encode_channel, dec_netinfo, sizeof(orva_getnetinfo_rsp)),
-    cmd_spec("OrvaSetNetinfo", "SetNetinfo", Kind1::Refuse2, enc_set_netinfo),
-    cmd_spec("OrvaGetPowerfreq", "GetPowerfreq", Kind1::Refuse, encode_channel, dec_powerfreq,
-             sizeof(orva_getpowerfreq_rsp)),
-    cmd_spec("OrvaSetPowerfreq", "SetPowerfreq", Kind1::Refuse2, enc_set_powerfreq),
-    cmd_spec("OrvaGetTime", "GetTime", Kind1::Refuse, encode_channel, dec_time, sizeof(orva_gettime_rsp)),
-    cmd_spec("OrvaSetTime", "SetTime", Kind1::Refuse2, enc_set_time),
-    cmd_spec("OrvaGetBaseinfo", "GetBaseinfo", Kind1::Refuse2, encode_channel, dec_baseinfo,
-             sizeof(orva_getbaseinfo_rsp)),
-    with_zero(with_wait(cmd_spec("OrvaGetFunlist", "GetFunlist", Kind1::Refuse, encode_channel, dec_funlist,
-                                 sizeof(orva_getfunlist_rsp)),
-                        kNoRsp),
+    cmd_spec("OrvaGetWifiAp", "GetWifiAp", Kind1::Refuse, encode_channel,
+             "OrvaGetWifiAp GetWifiAp_RpcRequest_encode failed\n", "OrvaGetWifiAp  write getwifiap failed\n",
+             dec_wifi_ap, sizeof(orva_getwifiap_rsp), "OrvaGetWifiAp GetWifiAp_RpcResponse_decode failed\n"),
+    with_wait(cmd_spec("OrvaGetWifi", "GetWifi", Kind1::Refuse, encode_channel,
+                       "OrvaGetWifi GetWifi_RpcRequest_encode failed\n", "OrvaGetWifi  write getwifi failed\n",
+                       dec_wifi, sizeof(orva_getwifi_rsp), "OrvaGetWifi GetWifi_RpcResponse_decode failed\n"),
+              Wait::NoRsp),
+    with_len(cmd_spec("OrvaSetWifi", "SetWifi", Kind1::Refuse, enc_set_wifi,
+                      "OrvaSetWifi SetWifi_RpcRequest_encode failed\n", "OrvaSetWifi  write setwifi failed\n")),
+    cmd_spec("OrvaSetWifiAp", "SetWifiAp", Kind1::Refuse, enc_set_wifi_ap,
+             "OrvaSetWifiAp SetWifiAp_RpcRequest_encode failed\n", "OrvaSetWifiAp  write setwifiap failed\n"),
+    cmd_spec("OrvaGetAlarm", "GetAlarm", Kind1::Refuse2, encode_channel,
+             "OrvaGetAlarm GetAlarm_RpcRequest_encode failed\n", "OrvaGetAlarm  write getalarm failed\n", dec_alarm,
+             sizeof(orva_getalarm_rsp), "OrvaGetAlarm GetAlarm_RpcResponse_decode failed\n"),
+    cmd_spec("OrvaSetAlarm", "SetAlarm", Kind1::Refuse2, enc_set_alarm,
+             "OrvaSetAlarm SetAlarm_RpcRequest_encode failed\n", "OrvaSetAlarm  write setalarm failed\n"),
+    cmd_spec("OrvaGetColor", "GetColor", Kind1::Refuse, encode_channel,
+             "OrvaGetColor GetColor_RpcRequest_encode failed\n", "OrvaGetColor  write getcolor failed\n", dec_color,
+             sizeof(orva_getcolor_rsp), "OrvaGetColor GetColor_RpcResponse_decode failed\n"),
+    cmd_spec("OrvaSetColor", "SetColor", Kind1::Refuse2, enc_set_color,
+             "OrvaSetColor SetColor_RpcRequest_encode failed\n", "OrvaSetColor  write setcolor failed\n"),
+    cmd_spec("OrvaGetFlip", "GetFlip", Kind1::Accept, encode_channel, "OrvaGetFlip GetFlip_RpcRequest_encode failed\n",
+             "OrvaGetFlip  write getflip failed\n", dec_flip, sizeof(uint32_t),
+             "OrvaGetFlip GetFlip_RpcResponse_decode failed\n"),
+    cmd_spec("OrvaSetFlip", "SetFlip", Kind1::Accept, enc_set_flip, "OrvaSetFlip SetFlip_RpcRequest_encode failed\n",
+             "OrvaSetFlip  write setflip failed\n"),
+    cmd_spec("OrvaGetNetinfo", "GetNetinfo", Kind1::Refuse, encode_channel,
+             "OrvaGetNetinfo GetNetinfo_RpcRequest_encode failed\n", "OrvaGetNetinfo  write getnetinfo failed\n",
+             dec_netinfo, sizeof(orva_getnetinfo_rsp), "OrvaGetNetinfo GetNetinfo_RpcResponse_decode failed\n"),
+    cmd_spec("OrvaSetNetinfo", "SetNetinfo", Kind1::Refuse2, enc_set_netinfo,
+             "OrvaSetNetinfo SetNetinfo_RpcRequest_encode failed\n", "OrvaSetNetinfo  write setnetinfo failed\n"),
+    cmd_spec("OrvaGetPowerfreq", "GetPowerfreq", Kind1::Refuse, encode_channel,
+             "OrvaGetPowerfreq GetPowerfreq_RpcRequest_encode failed\n",
+             "OrvaGetPowerfreq  write getpowerfreq failed\n", dec_powerfreq, sizeof(orva_getpowerfreq_rsp),
+             "OrvaGetPowerfreq GetPowerfreq_RpcResponse_decode failed\n"),
+    cmd_spec("OrvaSetPowerfreq", "SetPowerfreq", Kind1::Refuse2, enc_set_powerfreq,
+             "OrvaSetPowerfreq SetPowerfreq_RpcRequest_encode failed\n",
+             "OrvaSetPowerfreq  write setpowerfreq failed\n"),
+    cmd_spec("OrvaGetTime", "GetTime", Kind1::Refuse, encode_channel, "OrvaGetTime GetTime_RpcRequest_encode failed\n",
+             "OrvaGetTime  write gettime failed\n", dec_time, sizeof(orva_gettime_rsp),
+             "OrvaGetTime GetTime_RpcResponse_decode failed\n"),
+    cmd_spec("OrvaSetTime", "SetTime", Kind1::Refuse2, enc_set_time, "OrvaSetTime SetTime_RpcRequest_encode failed\n",
+             "OrvaSetTime  write settime failed\n"),
+    cmd_spec("OrvaGetBaseinfo", "GetBaseinfo", Kind1::Refuse2, encode_channel,
+             "OrvaGetBaseinfo GetBaseinfo_RpcRequest_encode failed\n", "OrvaGetBaseinfo  write getbaseinfo failed\n",
+             dec_baseinfo, sizeof(orva_getbaseinfo_rsp), "OrvaGetBaseinfo GetBaseinfo_RpcResponse_decode failed\n"),
+    with_zero(with_wait(cmd_spec("OrvaGetFunlist", "GetFunlist", Kind1::Refuse, encode_channel,
+                                 "OrvaGetFunlist GetFunlist_RpcRequest_encode failed\n",
+                                 "OrvaGetFunlist  write getfunlist failed\n", dec_funlist, sizeof(orva_getfunlist_rsp),
+                                 "OrvaGetFunlist GetFunlist_RpcResponse_decode failed\n"),
+                        Wait::NoRsp),
               Zero::AfterChecks),
-    with_len(cmd_spec("OrvaGetScreen", "GetScreen", Kind1::Refuse, encode_channel)),
-    cmd_spec("OrvaDevReboot", "DevReboot", Kind1::Refuse2, encode_channel),
-    cmd_spec("OrvaDevDef", "DevDef", Kind1::Refuse2, encode_channel),
-    cmd_spec("OrvaSdcFormat", "SdcFormat", Kind1::Refuse2, encode_channel),
-    cmd_spec("OrvaRunMethod", "RunMethod", Kind1::Refuse2, enc_run_method),
+    with_len(cmd_spec("OrvaGetScreen", "GetScreen", Kind1::Refuse, encode_channel,
+                      "OrvaGetScreen GetScreen_RpcRequest_encode failed\n", "OrvaGetScreen  write getscreen failed\n")),
+    cmd_spec("OrvaDevReboot", "DevReboot", Kind1::Refuse2, encode_channel,
+             "OrvaDevReboot DevReboot_RpcRequest_encode failed\n", "OrvaDevReboot  write devreboot failed\n"),
+    cmd_spec("OrvaDevDef", "DevDef", Kind1::Refuse2, encode_channel, "OrvaDevDef DevDef_RpcRequest_encode failed\n",
+             "OrvaDevDef  write devdef failed\n"),
+    cmd_spec("OrvaSdcFormat", "SdcFormat", Kind1::Refuse2, encode_channel,
+             "OrvaSdcFormat SdcFormat_RpcRequest_encode failed\n", "OrvaSdcFormat  write sdcformat failed\n"),
+    cmd_spec("OrvaRunMethod", "RunMethod", Kind1::Refuse2, enc_run_method,
+             "OrvaRunMethod RunMethod_RpcRequest_encode failed\n", "OrvaRunMethod  write runmethod failed\n"),
 };
 static_assert(sizeof kTable / sizeof kTable[0] == size_t(Cmd::RunMethod) - size_t(Cmd::GetWifiAp) + 1,
               "one entry per settings command");
 
-// Names of the function-list numbers, after their prefix; 43 and unknown numbers have none.
-const char *const kFunNames[] = {
-    "DEVDEF",        "DEVREBOOT",     "GETSCREEN",      "GETALARM",     "GETBASEINFO",   "GETCOLOR",
-    "GETFLIP",       "GETFUNLIST",    "GETNETINFO",     "GETPOWERFREQ", "GETTIME",       "GETWIFIAP",
-    "GETWIFI",       "PTZCTRL",       "SDCFORMAT",      "SETALARM",     "SETCHAN",       "SETCOLOR",
-    "SETFLIP",       "SETNETINFO",    "SETPOWERFREQ",   "SETTIME",      "SETVIDEO",      "SETWIFIAP",
-    "SETWIFI",       "STARTAUDIO",    "STARTTALKBACK",  "STARTVIDEO",   "STOPAUDIO",     "STOPTALKBACK",
-    "STOPVIDEO",     "RECLIST",       "RECPLAY",        "RECSTOP",      "RECACTION",     "RECSETRATE",
-    "RECPLANGET",    "RECPLANSET",    "EXTENDMETHOD",   "SETOSD",       "GETOSD",        "SETCHANNAME",
-    "GETCHANNAME",   nullptr,         "RUNMETHOD",      "NVRLISTDEVS",  "NVRADDDEVS",    "NVRDELDEVS",
-    "NVRGETDEVINFO", "NVRSETDEVINFO", "NVRDEVAUTHINFO", "FLIGHTCMD",    "FLIGHTCONTROL", "FLIGHTSTATUS",
-    "SETWAYPOINT",   "GETWAYPOINT"};
-static_assert(sizeof kFunNames / sizeof kFunNames[0] == 56, "numbers 0 to 55");
+// The names of the function-list numbers, each with the line of a copy that failed. 43
+// and the numbers past 55 have none: they are "ORVAVIDEOCMD_UNKOWN".
+struct FunName {
+  uint32_t number;
+  const char *name;
+  const char *strdup_line;
+};
+const FunName kFunNames[] = {
+    {0, "ORVAVIDEOCMD_DEVDEF", "OrvaGetFunlist strdup devdef failed\n"},
+    {1, "ORVAVIDEOCMD_DEVREBOOT", "OrvaGetFunlist strdup devreboot failed\n"},
+    {2, "ORVAVIDEOCMD_GETSCREEN", "OrvaGetFunlist strdup getscreen failed\n"},
+    {3, "ORVAVIDEOCMD_GETALARM", "OrvaGetFunlist strdup getalarm failed\n"},
+    {4, "ORVAVIDEOCMD_GETBASEINFO", "OrvaGetFunlist strdup getbaseinfo failed\n"},
+    {5, "ORVAVIDEOCMD_GETCOLOR", "OrvaGetFunlist strdup getcolor failed\n"},
+    {6, "ORVAVIDEOCMD_GETFLIP", "OrvaGetFunlist strdup getflip failed\n"},
+    {7, "ORVAVIDEOCMD_GETFUNLIST", "OrvaGetFunlist strdup getfunlist failed\n"},
+    {8, "ORVAVIDEOCMD_GETNETINFO", "OrvaGetFunlist strdup getnetifno failed\n"},
+    {9, "ORVAVIDEOCMD_GETPOWERFREQ", "OrvaGetFunlist strdup getpowerfreq failed\n"},
+    {10, "ORVAVIDEOCMD_GETTIME", "OrvaGetFunlist strdup gettime failed\n"},
+    {11, "ORVAVIDEOCMD_GETWIFIAP", "OrvaGetFunlist strdup getwifiap failed\n"},
+    {12, "ORVAVIDEOCMD_GETWIFI", "OrvaGetFunlist strdup getwifi failed\n"},
+    {13, "ORVAVIDEOCMD_PTZCTRL", "OrvaGetFunlist strdup ptzctrl failed\n"},
+    {14, "ORVAVIDEOCMD_SDCFORMAT", "OrvaGetFunlist strdup sdcformat failed\n"},
+    {15, "ORVAVIDEOCMD_SETALARM", "OrvaGetFunlist strdup setalarm failed\n"},
+    {16, "ORVAVIDEOCMD_SETCHAN", "OrvaGetFunlist strdup setchan failed\n"},
+    {17, "ORVAVIDEOCMD_SETCOLOR", "OrvaGetFunlist strdup setcolor failed\n"},
+    {18, "ORVAVIDEOCMD_SETFLIP", "OrvaGetFunlist strdup setflip failed\n"},
+    {19, "ORVAVIDEOCMD_SETNETINFO", "OrvaGetFunlist strdup setnetinfo failed\n"},
+    {20, "ORVAVIDEOCMD_SETPOWERFREQ", "OrvaGetFunlist strdup setpowerfreq failed\n"},
+    {21, "ORVAVIDEOCMD_SETTIME", "OrvaGetFunlist strdup settime failed\n"},
+    {22, "ORVAVIDEOCMD_SETVIDEO", "OrvaGetFunlist strdup setvideo failed\n"},
+    {23, "ORVAVIDEOCMD_SETWIFIAP", "OrvaGetFunlist strdup setwifiap failed\n"},
+    {24, "ORVAVIDEOCMD_SETWIFI", "OrvaGetFunlist strdup setwifi failed\n"},
+    {25, "ORVAVIDEOCMD_STARTAUDIO", "OrvaGetFunlist strdup startaudio failed\n"},
+    {26, "ORVAVIDEOCMD_STARTTALKBACK", "OrvaGetFunlist strdup starttalkback failed\n"},
+    {27, "ORVAVIDEOCMD_STARTVIDEO", "OrvaGetFunlist strdup startvideo failed\n"},
+    {28, "ORVAVIDEOCMD_STOPAUDIO", "OrvaGetFunlist strdup stopaudio failed\n"},
+    {29, "ORVAVIDEOCMD_STOPTALKBACK", "OrvaGetFunlist strdup stoptalkback failed\n"},
+    {30, "ORVAVIDEOCMD_STOPVIDEO", "OrvaGetFunlist strdup stopvideo failed\n"},
+    {31, "ORVAVIDEOCMD_RECLIST", "OrvaGetFunlist strdup reclist failed\n"},
+    {32, "ORVAVIDEOCMD_RECPLAY", "OrvaGetFunlist strdup recplay failed\n"},
+    {33, "ORVAVIDEOCMD_RECSTOP", "OrvaGetFunlist strdup recstop failed\n"},
+    {34, "ORVAVIDEOCMD_RECACTION", "OrvaGetFunlist strdup recaction failed\n"},
+    {35, "ORVAVIDEOCMD_RECSETRATE", "OrvaGetFunlist strdup recsetrate failed\n"},
+    {36, "ORVAVIDEOCMD_RECPLANGET", "OrvaGetFunlist strdup recplanget failed\n"},
+    {37, "ORVAVIDEOCMD_RECPLANSET", "OrvaGetFunlist strdup recplanset failed\n"},
+    {38, "ORVAVIDEOCMD_EXTENDMETHOD", "OrvaGetFunlist strdup extendmethod failed\n"},
+    {39, "ORVAVIDEOCMD_SETOSD", "OrvaGetFunlist strdup setosd failed\n"},
+    {40, "ORVAVIDEOCMD_GETOSD", "OrvaGetFunlist strdup getosd failed\n"},
+    {41, "ORVAVIDEOCMD_SETCHANNAME", "OrvaGetFunlist strdup setchanname failed\n"},
+    {42, "ORVAVIDEOCMD_GETCHANNAME", "OrvaGetFunlist strdup getchanname failed\n"},
+    {44, "ORVAVIDEOCMD_RUNMETHOD", "OrvaGetFunlist strdup runmethod failed\n"},
+    {45, "ORVAVIDEOCMD_NVRLISTDEVS", "OrvaGetFunlist strdup nvrlistdevs failed\n"},
+    {46, "ORVAVIDEOCMD_NVRADDDEVS", "OrvaGetFunlist strdup nvradddevs failed\n"},
+    {47, "ORVAVIDEOCMD_NVRDELDEVS", "OrvaGetFunlist strdup nvrdeldevs failed\n"},
+    {48, "ORVAVIDEOCMD_NVRGETDEVINFO", "OrvaGetFunlist strdup nvrgetdevinfo failed\n"},
+    {49, "ORVAVIDEOCMD_NVRSETDEVINFO", "OrvaGetFunlist strdup nvrsetdevinfo failed\n"},
+    {50, "ORVAVIDEOCMD_NVRDEVAUTHINFO", "OrvaGetFunlist strdup nvrauthinfo failed\n"},
+    {51, "ORVAIOTCMD_FLIGHTCMD", "OrvaGetFunlist strdup flightcmd failed\n"},
+    {52, "ORVAIOTCMD_FLIGHTCONTROL", "OrvaGetFunlist strdup flightcontrol failed\n"},
+    {53, "ORVAIOTCMD_FLIGHTSTATUS", "OrvaGetFunlist strdup flightstatus failed\n"},
+    {54, "ORVAIOTCMD_SETWAYPOINT", "OrvaGetFunlist strdup setwaypoint failed\n"},
+    {55, "ORVAIOTCMD_GETWAYPOINT", "OrvaGetFunlist strdup getwaypoint failed\n"},
+};
+const FunName kFunUnknown = {0, "ORVAVIDEOCMD_UNKOWN", "OrvaGetFunlist strdup UNKOWN failed\n"};
 
-// The word of the copy-failure line: the name in lower case, with the line's own spellings.
-std::string fun_word(const char *name) {
-  if (!name) return "UNKOWN";
-  if (std::strcmp(name, "GETNETINFO") == 0) return "getnetifno";
-  if (std::strcmp(name, "NVRDEVAUTHINFO") == 0) return "nvrauthinfo";
-  std::string w(name);
-  for (char &c : w) c = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return w;
-}
-
-char *fun_name(uint32_t number, const char **suffix) {
-  *suffix = number < 56 ? kFunNames[number] : nullptr;
-  const char *prefix = *suffix && number >= 51 ? "ORVAIOTCMD_" : "ORVAVIDEOCMD_";
-  const std::string full = std::string(prefix) + (*suffix ? *suffix : "UNKOWN");
-  char *copy = static_cast<char *>(std::malloc(full.size() + 1));
-  if (copy) std::memcpy(copy, full.c_str(), full.size() + 1);
-  return copy;
+const FunName &fun_name(uint32_t number) {
+  for (const FunName &f : kFunNames)
+    if (f.number == number) return f;
+  return kFunUnknown;
 }
 
 }  // namespace
@@ -268,14 +335,6 @@ const CommandFamily kSettingsCommands{Cmd::GetWifiAp, kTable, sizeof kTable / si
 }  // namespace orva::session
 
 using namespace orva::session;
-
-namespace {
-const char *first_missing(std::initializer_list<std::pair<const void *, const char *>> args) {
-  for (const auto &a : args)
-    if (!a.first) return a.second;
-  return nullptr;
-}
-}  // namespace
 
 extern "C" {
 
@@ -289,7 +348,10 @@ int OrvaGetWifi(orvavideo *v, uint32_t ch_no, orva_getwifi_rsp *rsp) {
 
 int OrvaSetWifi(orvavideo *v, uint32_t ch_no, const char *essid, const char *auth_key, uint32_t enc_type) {
   WifiArgs a{ch_no, essid, auth_key, enc_type};
-  return run_command(v, command(Cmd::SetWifi), &a, nullptr, first_missing({{essid, "essId"}, {auth_key, "authKey"}}));
+  return run_command(v, command(Cmd::SetWifi), &a, nullptr,
+                     !essid      ? "OrvaSetWifi essId invalid\n"
+                     : !auth_key ? "OrvaSetWifi authKey invalid\n"
+                                 : nullptr);
 }
 
 int OrvaSetWifiAp(orvavideo *v, uint32_t ch_no, uint32_t tag2, const char *ipaddr, const char *netmask,
@@ -297,13 +359,14 @@ int OrvaSetWifiAp(orvavideo *v, uint32_t ch_no, uint32_t tag2, const char *ipadd
                   const char *auth_key, uint32_t enc_type) {
   WifiApArgs a{ch_no, tag2, ipaddr, netmask, gateway, dns_name1, dns_name2, essid, auth_key, enc_type};
   return run_command(v, command(Cmd::SetWifiAp), &a, nullptr,
-                     first_missing({{ipaddr, "ipAddr"},
-                                    {netmask, "netMask"},
-                                    {gateway, "gateWay"},
-                                    {dns_name1, "dnsName1"},
-                                    {dns_name2, "dnsName2"},
-                                    {essid, "essId"},
-                                    {auth_key, "authKey"}}));
+                     !ipaddr      ? "OrvaSetWifiAp ipAddr invalid\n"
+                     : !netmask   ? "OrvaSetWifiAp netMask invalid\n"
+                     : !gateway   ? "OrvaSetWifiAp gateWay invalid\n"
+                     : !dns_name1 ? "OrvaSetWifiAp dnsName1 invalid\n"
+                     : !dns_name2 ? "OrvaSetWifiAp dnsName2 invalid\n"
+                     : !essid     ? "OrvaSetWifiAp essId invalid\n"
+                     : !auth_key  ? "OrvaSetWifiAp authKey invalid\n"
+                                  : nullptr);
 }
 
 int OrvaGetAlarm(orvavideo *v, uint32_t ch_no, orva_getalarm_rsp *rsp) {
@@ -344,11 +407,12 @@ int OrvaSetNetinfo(orvavideo *v, uint32_t ch_no, uint32_t ip_type, const char *i
                    uint32_t port) {
   NetArgs a{ch_no, ip_type, ipaddr, netmask, gateway, dns_type, dns_name1, dns_name2, port};
   return run_command(v, command(Cmd::SetNetinfo), &a, nullptr,
-                     first_missing({{ipaddr, "ipAddr"},
-                                    {netmask, "netMask"},
-                                    {gateway, "gateWay"},
-                                    {dns_name1, "dnsName1"},
-                                    {dns_name2, "dnsName2"}}));
+                     !ipaddr      ? "OrvaSetNetinfo ipAddr invalid\n"
+                     : !netmask   ? "OrvaSetNetinfo netMask invalid\n"
+                     : !gateway   ? "OrvaSetNetinfo gateWay invalid\n"
+                     : !dns_name1 ? "OrvaSetNetinfo dnsName1 invalid\n"
+                     : !dns_name2 ? "OrvaSetNetinfo dnsName2 invalid\n"
+                                  : nullptr);
 }
 
 int OrvaGetPowerfreq(orvavideo *v, uint32_t ch_no, orva_getpowerfreq_rsp *rsp) {
@@ -367,7 +431,7 @@ int OrvaGetTime(orvavideo *v, uint32_t ch_no, orva_gettime_rsp *rsp) {
 int OrvaSetTime(orvavideo *v, uint32_t ch_no, int64_t time, const char *time_zone, const char *ntp_server1,
                 const char *ntp_server2) {
   TimeArgs a{ch_no, time, time_zone, ntp_server1, ntp_server2};
-  return run_command(v, command(Cmd::SetTime), &a, nullptr, time_zone ? nullptr : "timeZone");
+  return run_command(v, command(Cmd::SetTime), &a, nullptr, time_zone ? nullptr : "OrvaSetTime timeZone invalid\n");
 }
 
 int OrvaGetBaseinfo(orvavideo *v, uint32_t ch_no, orva_getbaseinfo_rsp *rsp) {
@@ -375,7 +439,7 @@ int OrvaGetBaseinfo(orvavideo *v, uint32_t ch_no, orva_getbaseinfo_rsp *rsp) {
 }
 
 int OrvaGetFunlist(orvavideo *v, uint32_t ch_no, orva_getfunlist_rsp *rsp) {
-  orva_dev_GetFunlistResponse work;
+  orva_dev_GetFunlistResponse work = orva_dev_GetFunlistResponse_init_zero;
   const int r = run_command(v, command(Cmd::GetFunlist), &ch_no, rsp, nullptr, &work);
   if (r != 0) return r;
   const size_t count = size_t(bounded_count(work.methods_count, work.methods));
@@ -386,29 +450,19 @@ int OrvaGetFunlist(orvavideo *v, uint32_t ch_no, orva_getfunlist_rsp *rsp) {
   }
   rsp->methods = static_cast<char **>(std::calloc(count, sizeof(char *)));
   if (!rsp->methods) {
-    dbg("OrvaGetFunlist calloc methods failed mem size %zu\n", count * sizeof(char *));
+    dbg("OrvaGetFunlist calloc methods failed mem size %ld\n", static_cast<long>(count * sizeof(char *)));
     return -1;
   }
   for (size_t i = 0; i < count; ++i) {
-    const uint32_t number = work.methods[i];
-    if (number >= 56 || !kFunNames[number]) dbg("OrvaGetFunlist data->methods[%zu] Unkown methods\n", i);
-    const char *suffix = nullptr;
-    rsp->methods[i] = fun_name(number, &suffix);
+    const FunName &f = fun_name(work.methods[i]);
+    if (&f == &kFunUnknown) dbg("OrvaGetFunlist data->methods[%d] Unkown methods\n", static_cast<int>(i));
+    rsp->methods[i] = strdup(f.name);
     if (!rsp->methods[i]) {
-      dbg("OrvaGetFunlist strdup %s failed\n", fun_word(suffix).c_str());
+      dbg("%s", f.strdup_line);
       return -1;
     }
   }
   return 0;
-}
-
-void OrvaDestroyFunlist(orva_getfunlist_rsp *rsp) {
-  if (!rsp) return;
-  if (rsp->methods)
-    for (uint64_t i = 0; i < rsp->methods_count; ++i) std::free(rsp->methods[i]);
-  std::free(rsp->methods);
-  rsp->methods = nullptr;
-  rsp->methods_count = 0;
 }
 
 int OrvaGetScreen(orvavideo *v, uint32_t ch_no, uint8_t **jpg, int32_t *jlen) {
@@ -416,7 +470,10 @@ int OrvaGetScreen(orvavideo *v, uint32_t ch_no, uint8_t **jpg, int32_t *jlen) {
   if (jlen) *jlen = 0;
   std::optional<SessionUse> use;  // the wait for the picture may outlast a clean on another thread
   if (v) use.emplace(v);
-  const int r = run_command(v, command(Cmd::GetScreen), &ch_no, nullptr, first_missing({{jpg, "jpg"}, {jlen, "jLen"}}));
+  const int r = run_command(v, command(Cmd::GetScreen), &ch_no, nullptr,
+                            !jpg    ? "OrvaGetScreen jpg invalid\n"
+                            : !jlen ? "OrvaGetScreen jLen invalid\n"
+                                    : nullptr);
   if (r != 0) return r;
   if (!video_core_running()) return 3001;
   orva_av_data frame;
@@ -424,7 +481,7 @@ int OrvaGetScreen(orvavideo *v, uint32_t ch_no, uint8_t **jpg, int32_t *jlen) {
   // The picture's size is bounded by the largest frame a session takes, far below 2^31.
   auto *copy = static_cast<uint8_t *>(std::malloc(frame.len ? frame.len : 1));
   if (!copy) {
-    dbg("OrvaGetScreen calloc failed mem size %zu\n", size_t(frame.len));
+    dbg("OrvaGetScreen calloc failed mem size %ld\n", static_cast<long>(frame.len));
     std::free(frame.data);
     return 3003;
   }
@@ -444,8 +501,10 @@ int OrvaSdcFormat(orvavideo *v, uint32_t ch_no) { return run_command(v, command(
 int OrvaRunMethod(orvavideo *v, uint32_t ch_no, size_t count, const char *const *methods) {
   RunMethodArgs a{ch_no, count, methods};
   // More names than the request holds cannot be sent as asked.
-  const char *missing = !methods ? "methods" : count > 20 ? "methodsCount" : nullptr;
-  return run_command(v, command(Cmd::RunMethod), &a, nullptr, missing);
+  return run_command(v, command(Cmd::RunMethod), &a, nullptr,
+                     !methods     ? "OrvaRunMethod methods invalid\n"
+                     : count > 20 ? "OrvaRunMethod methodsCount invalid\n"
+                                  : nullptr);
 }
 
 }  // extern "C"

@@ -161,36 +161,57 @@ bool dec_list_links(const Body &body, void *out) {
   return true;
 }
 
-// The smart-home commands name their codecs in their lines and keep their records until an
-// answer decoded.
-constexpr CommandSpec hub(const char *fn, const char *method, Kind1 k, EncodeFn e, const char *encode_line,
-                          DecodeFn d = nullptr, size_t out_size = 0, const char *decode_line = nullptr) {
-  return with_zero(with_lines(cmd_spec(fn, method, k, e, d, out_size), encode_line, decode_line), Zero::Never);
-}
-
+// A result record is written only once its answer decoded.
 const CommandSpec kTable[] = {
-    hub("OrvaSmartHomeMakePair", "MakePair", Kind1::Refuse, enc_make_pair, "MakePair_v1_RpcRequest_encode failed"),
-    hub("OrvaSmartHomeDelPair", "DelPair", Kind1::Refuse, enc_del_pair, "DelPair_RpcRequest_encode_v1 failed"),
-    hub("OrvaSmartHomeSetSensorName", "SetSensorName", Kind1::Refuse, enc_set_name,
-        "SetSensorName_RpcRequest_encode_v1 failed"),
-    hub("OrvaSmartHomeListSensor", "ListSensor", Kind1::Refuse, enc_list_sensor,
-        "ListSensor_RpcRequest_encode_v1 failed", dec_list_sensor, sizeof(orva_listsensor_rsp),
-        "ListSensor_RpcResponse_decode_v1 failed"),
-    hub("OrvaSmartHomeGetSensorStatus", "GetSensorStatus", Kind1::Refuse, enc_get_status,
-        "GetSensorStatus_RpcRequest_encode_v1 failed", dec_status, sizeof(orva_sensor_status),
-        "GetSensorStatus_RpcResponse_decode_v1 failed"),
-    hub("OrvaSmartHomeSetEvent", "SetEvent", Kind1::Refuse, enc_set_event, "SetEvent_RpcRequest_encode_v1 failed"),
-    hub("OrvaSmartHomeSetEventLink", "SetEventLink", Kind1::Accept, enc_set_link,
-        "SetEventLink_RpcRequest_encode_v1 failed", dec_set_link, sizeof(orva_seteventlink_rsp),
-        "SetEventLink_RpcResponse_decode_v1 failed"),
-    hub("OrvaSmartHomeDelEventLink", "DelEventLink", Kind1::Accept, enc_del_link,
-        "DelEventLink_RpcRequest_encode_v1 failed"),
-    hub("OrvaSmartHomeGetEventLink", "GetEventLink", Kind1::Refuse, enc_get_link,
-        "GetEventLink_RpcRequest_encode_v1 failed", dec_get_link, sizeof(orva_eventlink),
-        "GetEventLink_RpcResponse_decode_v1 failed"),
-    hub("OrvaSmartHomeListEventLink", "ListEventLink", Kind1::Accept, enc_list_links,
-        "ListEventLink_RpcRequest_encode_v1 failed", dec_list_links, sizeof(orva_listeventlink_rsp),
-        "ListEventLink_RpcResponse_decode_v1 failed"),
+    with_zero(cmd_spec("OrvaSmartHomeMakePair", "MakePair", Kind1::Refuse, enc_make_pair,
+                       "OrvaSmartHomeMakePair MakePair_v1_RpcRequest_encode failed\n",
+                       "OrvaSmartHomeMakePair  write makepair failed\n"),
+              Zero::Never),
+    with_zero(cmd_spec("OrvaSmartHomeDelPair", "DelPair", Kind1::Refuse, enc_del_pair,
+                       "OrvaSmartHomeDelPair DelPair_RpcRequest_encode_v1 failed\n",
+                       "OrvaSmartHomeDelPair  write delpair failed\n"),
+              Zero::Never),
+    with_zero(cmd_spec("OrvaSmartHomeSetSensorName", "SetSensorName", Kind1::Refuse, enc_set_name,
+                       "OrvaSmartHomeSetSensorName SetSensorName_RpcRequest_encode_v1 failed\n",
+                       "OrvaSmartHomeSetSensorName  write setsensorname failed\n"),
+              Zero::Never),
+    with_zero(
+        cmd_spec("OrvaSmartHomeListSensor", "ListSensor", Kind1::Refuse, enc_list_sensor,
+                 "OrvaSmartHomeListSensor ListSensor_RpcRequest_encode_v1 failed\n",
+                 "OrvaSmartHomeListSensor  write listsensor failed\n", dec_list_sensor, sizeof(orva_listsensor_rsp),
+                 "OrvaSmartHomeListSensor ListSensor_RpcResponse_decode_v1 failed\n"),
+        Zero::Never),
+    with_zero(
+        cmd_spec("OrvaSmartHomeGetSensorStatus", "GetSensorStatus", Kind1::Refuse, enc_get_status,
+                 "OrvaSmartHomeGetSensorStatus GetSensorStatus_RpcRequest_encode_v1 failed\n",
+                 "OrvaSmartHomeGetSensorStatus  write getsensorstatus failed\n", dec_status, sizeof(orva_sensor_status),
+                 "OrvaSmartHomeGetSensorStatus GetSensorStatus_RpcResponse_decode_v1 failed\n"),
+        Zero::Never),
+    with_zero(cmd_spec("OrvaSmartHomeSetEvent", "SetEvent", Kind1::Refuse, enc_set_event,
+                       "OrvaSmartHomeSetEvent SetEvent_RpcRequest_encode_v1 failed\n",
+                       "OrvaSmartHomeSetEvent  write setevent failed\n"),
+              Zero::Never),
+    with_zero(
+        cmd_spec("OrvaSmartHomeSetEventLink", "SetEventLink", Kind1::Accept, enc_set_link,
+                 "OrvaSmartHomeSetEventLink SetEventLink_RpcRequest_encode_v1 failed\n",
+                 "OrvaSmartHomeSetEventLink  write seteventlink failed\n", dec_set_link, sizeof(orva_seteventlink_rsp),
+                 "OrvaSmartHomeSetEventLink SetEventLink_RpcResponse_decode_v1 failed\n"),
+        Zero::Never),
+    with_zero(cmd_spec("OrvaSmartHomeDelEventLink", "DelEventLink", Kind1::Accept, enc_del_link,
+                       "OrvaSmartHomeDelEventLink DelEventLink_RpcRequest_encode_v1 failed\n",
+                       "OrvaSmartHomeDelEventLink  write deleventlink failed\n"),
+              Zero::Never),
+    with_zero(cmd_spec("OrvaSmartHomeGetEventLink", "GetEventLink", Kind1::Refuse, enc_get_link,
+                       "OrvaSmartHomeGetEventLink GetEventLink_RpcRequest_encode_v1 failed\n",
+                       "OrvaSmartHomeGetEventLink  write geteventlink failed\n", dec_get_link, sizeof(orva_eventlink),
+                       "OrvaSmartHomeGetEventLink GetEventLink_RpcResponse_decode_v1 failed\n"),
+              Zero::Never),
+    with_zero(cmd_spec("OrvaSmartHomeListEventLink", "ListEventLink", Kind1::Accept, enc_list_links,
+                       "OrvaSmartHomeListEventLink ListEventLink_RpcRequest_encode_v1 failed\n",
+                       "OrvaSmartHomeListEventLink  write listeventlink failed\n", dec_list_links,
+                       sizeof(orva_listeventlink_rsp),
+                       "OrvaSmartHomeListEventLink ListEventLink_RpcResponse_decode_v1 failed\n"),
+              Zero::Never),
 };
 static_assert(sizeof kTable / sizeof kTable[0] == size_t(Cmd::ListEventLink) - size_t(Cmd::MakePair) + 1,
               "one entry per smart-home command");
@@ -207,19 +228,21 @@ extern "C" {
 
 int OrvaSmartHomeMakePair(orvavideo *v, const char *sensor_id) {
   IdArgs a{sensor_id, nullptr};
-  return run_command(v, command(Cmd::MakePair), &a, nullptr, sensor_id ? nullptr : "sensor_id");
+  return run_command(v, command(Cmd::MakePair), &a, nullptr,
+                     sensor_id ? nullptr : "OrvaSmartHomeMakePair sensor_id invalid\n");
 }
 
 int OrvaSmartHomeDelPair(orvavideo *v, const char *sensor_id) {
   IdArgs a{sensor_id, nullptr};
-  return run_command(v, command(Cmd::DelPair), &a, nullptr, sensor_id ? nullptr : "sensor_id");
+  return run_command(v, command(Cmd::DelPair), &a, nullptr,
+                     sensor_id ? nullptr : "OrvaSmartHomeDelPair sensor_id invalid\n");
 }
 
 int OrvaSmartHomeSetSensorName(orvavideo *v, const char *sensor_id, const char *sensor_name) {
   IdArgs a{sensor_id, sensor_name};
   return run_command(v, command(Cmd::SetSensorName), &a, nullptr,
-                     !sensor_id     ? "sensor_id"
-                     : !sensor_name ? "sensor_name"
+                     !sensor_id     ? "OrvaSmartHomeSetSensorName sensor_id invalid\n"
+                     : !sensor_name ? "OrvaSmartHomeSetSensorName sensor_name invalid\n"
                                     : nullptr);
 }
 
@@ -230,13 +253,15 @@ int OrvaSmartHomeListSensor(orvavideo *v, uint32_t tag1, uint32_t tag2, uint32_t
 
 int OrvaSmartHomeGetSensorStatus(orvavideo *v, const char *sensor_id, orva_sensor_status *rsp) {
   IdArgs a{sensor_id, nullptr};
-  return run_command(v, command(Cmd::GetSensorStatus), &a, rsp, sensor_id ? nullptr : "sensor_id");
+  return run_command(v, command(Cmd::GetSensorStatus), &a, rsp,
+                     sensor_id ? nullptr : "OrvaSmartHomeGetSensorStatus sensor_id invalid\n");
 }
 
 int OrvaSmartHomeSetEvent(orvavideo *v, const char *sensor_id, uint32_t tag2, uint32_t tag12, uint32_t tag21,
                           const char *event_arg) {
   EventArgs a{sensor_id, tag2, tag12, tag21, event_arg};
-  return run_command(v, command(Cmd::SetEvent), &a, nullptr, sensor_id ? nullptr : "sensor_id");
+  return run_command(v, command(Cmd::SetEvent), &a, nullptr,
+                     sensor_id ? nullptr : "OrvaSmartHomeSetEvent sensor_id invalid\n");
 }
 
 int OrvaSmartHomeSetEventLink(orvavideo *v, uint32_t tag3, const char *sensor_id, uint32_t tag7,
@@ -244,8 +269,8 @@ int OrvaSmartHomeSetEventLink(orvavideo *v, uint32_t tag3, const char *sensor_id
                               orva_seteventlink_rsp *rsp) {
   LinkArgs a{tag3, sensor_id, tag7, ans_sensor_id, tag11, tag12, event_arg};
   return run_command(v, command(Cmd::SetEventLink), &a, rsp,
-                     !sensor_id       ? "sensor_id"
-                     : !ans_sensor_id ? "ans_sensor_id"
+                     !sensor_id       ? "OrvaSmartHomeSetEventLink sensor_id invalid\n"
+                     : !ans_sensor_id ? "OrvaSmartHomeSetEventLink ans_sensor_id invalid\n"
                                       : nullptr);
 }
 
@@ -259,7 +284,8 @@ int OrvaSmartHomeGetEventLink(orvavideo *v, uint32_t link_id, orva_eventlink *rs
 
 int OrvaSmartHomeListEventLink(orvavideo *v, const char *sensor_id, uint32_t tag2, orva_listeventlink_rsp *rsp) {
   ListLinksArgs a{sensor_id, tag2};
-  return run_command(v, command(Cmd::ListEventLink), &a, rsp, rsp && !sensor_id ? "sensor_id" : nullptr);
+  return run_command(v, command(Cmd::ListEventLink), &a, rsp,
+                     rsp && !sensor_id ? "OrvaSmartHomeListEventLink sensor_id invalid\n" : nullptr);
 }
 
 }  // extern "C"

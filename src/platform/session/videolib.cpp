@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <list>
+#include <new>
 #include <mutex>
 #include <string>
 #include <system_error>
@@ -42,7 +43,10 @@ struct Registered {
 struct Library {
   std::mutex init_mu;
   std::atomic<bool> inited{false};
-  std::atomic<bool> core{false};
+  // The video core flag: the library runs. Every long loop of the sessions' layer (the
+  // manager, the pretreatment, the media-server lookups, the snapshot waits) stops when it
+  // is clear.
+  std::atomic<bool> orvaeucvideocore{false};
   std::atomic<uint32_t> encrypt_flag{1};
   std::atomic<bool> no_drop_frame{false};
 
@@ -78,7 +82,7 @@ void video_manager() {
   const auto period = std::chrono::milliseconds(300);
   dbg("videomanager:[%lu] thread start\n", (unsigned long)pthread_self());
   std::unique_lock<std::mutex> l(L.reg_mu);
-  while (L.mgr_run && L.core) {
+  while (L.mgr_run && L.orvaeucvideocore) {
     const auto now = Clock::now();
     std::list<Registered> expired;
     for (auto it = L.registry.begin(); it != L.registry.end();) {
@@ -106,13 +110,18 @@ void video_manager() {
 
 }  // namespace
 
-bool video_core_running() { return lib().core.load(); }
+bool video_core_running() { return lib().orvaeucvideocore.load(); }
 uint32_t library_encrypt_flag() { return lib().encrypt_flag.load(); }
 
-void registry_add(orvavideo *v) {
+void orvavideojoinmanager(orvavideo *v) {
   Library &L = lib();
   std::lock_guard<std::mutex> l(L.reg_mu);
-  L.registry.push_back(Registered{v, Clock::time_point{}, false});
+  try {
+    L.registry.push_back(Registered{v, Clock::time_point{}, false});
+  } catch (const std::bad_alloc &) {
+    // The session works on; its record is never freed.
+    dbg("orvavideojoinmanager calloc orvavideo node failed mem size:%ld\n", static_cast<long>(sizeof(Registered)));
+  }
 }
 
 void registry_cleaned(orvavideo *v) {
@@ -182,7 +191,7 @@ int LIB_OrvaVideoInit(void) {
     dbg("LIB_OrvaVideoInit lib_orvaeucconn_init failed...\n");
     return -1;
   }
-  L.core = true;
+  L.orvaeucvideocore = true;
   {
     std::lock_guard<std::mutex> l(L.reg_mu);
     L.mgr_run = true;
@@ -195,7 +204,7 @@ int LIB_OrvaVideoInit(void) {
       std::lock_guard<std::mutex> l(L.reg_mu);
       L.mgr_run = false;
     }
-    L.core = false;
+    L.orvaeucvideocore = false;
     conn_library_deinit();
     return -1;
   }
@@ -206,8 +215,8 @@ int LIB_OrvaVideoInit(void) {
     L.video_policy_port = orvasrvport_getvideopolicyport();
   }
   // Sessions work without the media-server road and without push: init goes on without them.
-  if (!mslive_start()) dbg("LIB_OrvaVideoInit media-server pretreatment did not start, going on without it\n");
-  if (lib_eucpushinit() != 0) dbg("LIB_OrvaVideoInit push client did not start, going on without it\n");
+  if (orva_video_hash_create()) orvavideostartpretreatment();
+  lib_eucpushinit();
   L.inited = true;
   dbg("***********LIB_OrvaVideoInit init suc*************\n");
   return 0;
@@ -219,9 +228,9 @@ void LIB_OrvaVideoUnInit(void) {
   if (!L.inited) return;
   std::lock_guard<std::mutex> guard(L.init_mu);
   if (!L.inited) return;
-  L.core = false;
+  L.orvaeucvideocore = false;
   lib_eucpushdeinit();
-  mslive_stop();
+  orvavideostoppretreatment();
   orvasrvport_deinitvideopolicyports();
   {
     std::lock_guard<std::mutex> l(L.reg_mu);
@@ -277,7 +286,8 @@ int LIB_OrvaVideo_SetVideoPolicy(const char *ip) {
     std::lock_guard<std::mutex> l(L.policy_mu);
     L.video_policy_ip = addr;
   }
-  return lib_eucpushsetserverip(ip);
+  lib_eucpushsetserverip(ip);  // the push client's server lookup goes there too
+  return 0;
 }
 
 // log name: orvavideosetnodrop

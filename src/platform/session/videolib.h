@@ -8,11 +8,12 @@ struct orvavideo;
 
 namespace orva::session {
 
-// True between a successful init and the start of the uninit.
+// The video core flag: true between a successful init and the start of the uninit.
 bool video_core_running();
 uint32_t library_encrypt_flag();
-// Every created session is listed until it is freed.
-void registry_add(orvavideo *v);
+// Joins a session to the manager: every created session is listed until it is freed (so
+// one whose start failed or never came is freed after its clean too).
+void orvavideojoinmanager(orvavideo *v);
 // A cleaned session: freed by the manager after the free delay, or at once when the
 // library is not running (no manager that could do it later).
 void registry_cleaned(orvavideo *v);

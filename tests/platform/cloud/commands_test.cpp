@@ -7,6 +7,7 @@
 
 #include "cloud/cloud_internal.h"
 #include "fake_cloud.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <cjson/cJSON.h>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -649,13 +651,22 @@ TEST_F(Commands, CloudServices) {
 
 TEST_F(Commands, HeartbeatAndThirdSlot) {
   run({"user", "UserHb", 8, false, "{\"session_key\":\"\"}", 0, 0, false}, "{\"code\":0}", 0,
-      [] { return orva::cloud::user_hb(); });
-  EXPECT_EQ(orva::cloud::hostname_of_type(1), "127.0.0.10");
-  EXPECT_EQ(orva::cloud::hostname_of_type(2), "127.0.0.11");
-  EXPECT_TRUE(orva::cloud::init_brimlow("127.0.0.12"));
-  EXPECT_EQ(orva::cloud::hostname_of_type(3), "127.0.0.12");
-  EXPECT_FALSE(orva::cloud::init_brimlow(std::string(20, '1').c_str()));
-  orva::cloud::uninit_brimlow();
+      [] { return orva::cloud::OrvaUserHb(); });
+  EXPECT_EQ(orva::cloud::GetHostnameOfType(1), "127.0.0.10");
+  EXPECT_EQ(orva::cloud::GetHostnameOfType(2), "127.0.0.11");
+  EXPECT_TRUE(orva::cloud::InitBrimlow("127.0.0.12"));
+  EXPECT_EQ(orva::cloud::GetHostnameOfType(3), "127.0.0.12");
+  EXPECT_FALSE(orva::cloud::InitBrimlow(std::string(20, '1').c_str()));
+  orva::cloud::UninitBrimlow();
+
+  // The heartbeat routine runs while the login holds and returns once the logout cleared
+  // its flag; the session key stays empty throughout.
+  EXPECT_STREQ(COrvaGetSessionKey(), "");
+  auto hb = std::async(std::launch::async, [] { return orva::cloud::MyHb(nullptr); });
+  cloud.queue("{\"code\":0}");
+  EXPECT_EQ(COrvaLogOut(), 0);
+  EXPECT_EQ(hb.wait_for(std::chrono::milliseconds(orvatest::kHangMs)), std::future_status::ready);
+  EXPECT_STREQ(COrvaGetSessionKey(), "");
 }
 
 TEST_F(Commands, ConcurrentCallersGetTheirOwnReplies) {

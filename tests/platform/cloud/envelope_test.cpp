@@ -23,6 +23,13 @@ std::vector<std::string> member_names(const std::string &text) {
   return names;
 }
 
+// The signature GetSessionKey2 writes with the kept texts.
+std::string key2(const char *cmd, int request_id, int32_t time) {
+  char out[256];
+  GetSessionKey2(cmd, request_id, time, out);
+  return out;
+}
+
 std::string md5(const std::string &s) {
   char out[33];
   md5_hex(s.data(), out, s.size());
@@ -31,7 +38,7 @@ std::string md5(const std::string &s) {
 
 class Envelopes : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(set_info("alice@example.test", "pa55word", "1")); }
+  void SetUp() override { ASSERT_TRUE(SetInfo("alice@example.test", "pa55word", "1")); }
 };
 
 TEST_F(Envelopes, UnsignedFormattedText) {
@@ -57,11 +64,9 @@ TEST_F(Envelopes, SignedMembersAndSignature) {
   EXPECT_EQ(cJSON_GetObjectItem(j.get(), "page")->valueint, 2);
   EXPECT_EQ(cJSON_GetObjectItem(j.get(), "page_size")->valueint, 10);
 
-  Credentials c = credentials();
-  EXPECT_EQ(signature(c, "UserInfo", 16, 1700000000), signature(c, "UserInfo", 16, 1700000000))
-      << "the same second gives the same key";
-  EXPECT_NE(signature(c, "UserInfo", 16, 1700000000), signature(c, "UserInfo", 16, 1700000001));
-  std::string s = signature(c, "UserInfo", 16, 1700000000);
+  EXPECT_EQ(key2("UserInfo", 16, 1700000000), key2("UserInfo", 16, 1700000000)) << "the same second gives the same key";
+  EXPECT_NE(key2("UserInfo", 16, 1700000000), key2("UserInfo", 16, 1700000001));
+  std::string s = key2("UserInfo", 16, 1700000000);
   ASSERT_EQ(s.size(), std::strlen("alice@example.test") + 1 + 32 + 2);
   EXPECT_EQ(s.substr(s.size() - 2), " 1");
   EXPECT_EQ(s.find_first_not_of("0123456789abcdef", 19), s.size() - 2);
@@ -96,7 +101,7 @@ TEST_F(Envelopes, LogTextHidesSecrets) {
   cJSON_AddStringToObject(env.body(), "user_pass", "pa55word");
   std::string log = env.log_text();
   EXPECT_EQ(log.find("pa55word"), std::string::npos);
-  EXPECT_EQ(log.find(signature(credentials(), "UserAuth", 6, 0).substr(19, 8)), std::string::npos);
+  EXPECT_EQ(log.find(key2("UserAuth", 6, 0).substr(19, 8)), std::string::npos);
   EXPECT_NE(log.find("alice@example.test"), std::string::npos);
   Json j(cJSON_Parse(log.c_str()));
   EXPECT_STREQ(cJSON_GetObjectItem(j.get(), "session_key")->valuestring, "***");
@@ -118,7 +123,7 @@ TEST(ReplyCheck, Table) {
       {"{\"code\":0", -1},
       {"{\"code\":null}", -1},
   };
-  for (const auto &c : cases) EXPECT_EQ(reply_code(c.reply), c.want) << c.reply;
+  for (const auto &c : cases) EXPECT_EQ(GetMyCode(c.reply), c.want) << c.reply;
 }
 
 TEST(ReplyCheck, SessionEndingCodes) {
@@ -126,7 +131,7 @@ TEST(ReplyCheck, SessionEndingCodes) {
     login_succeeded("u-42");
     EXPECT_EQ(COrvaGetType(), 0);
     EXPECT_STREQ(COrvaGetUserId(), "u-42");
-    EXPECT_EQ(reply_code("{\"code\":" + std::to_string(code) + "}"), code);
+    EXPECT_EQ(GetMyCode("{\"code\":" + std::to_string(code) + "}"), code);
     EXPECT_EQ(COrvaGetType(), code);
     EXPECT_STREQ(COrvaGetUserId(), "");
   }
@@ -155,11 +160,11 @@ TEST(BoundedCopies, TextsAreCutWholeAndTerminated) {
 
 TEST(Frame, KeptTextsAreBounded) {
   std::string long48(48, 'u');
-  EXPECT_FALSE(set_info(long48.c_str(), "pw", "1"));
-  EXPECT_FALSE(set_info("u", long48.c_str(), "1"));
-  EXPECT_FALSE(set_info("u", "pw", std::string(72, 'a').c_str()));
-  EXPECT_TRUE(set_info(std::string(47, 'u').c_str(), std::string(47, 'p').c_str(), std::string(71, 'a').c_str()));
-  EXPECT_FALSE(update_password(long48.c_str()));
+  EXPECT_FALSE(SetInfo(long48.c_str(), "pw", "1"));
+  EXPECT_FALSE(SetInfo("u", long48.c_str(), "1"));
+  EXPECT_FALSE(SetInfo("u", "pw", std::string(72, 'a').c_str()));
+  EXPECT_TRUE(SetInfo(std::string(47, 'u').c_str(), std::string(47, 'p').c_str(), std::string(71, 'a').c_str()));
+  EXPECT_FALSE(UpdatePassword(long48.c_str()));
   EXPECT_EQ(COrvaInitLib(std::string(20, '1').c_str(), "127.0.0.11"), nullptr) << "host names hold 19 characters";
   for (auto fn : {COrvaServicetypeList, COrvaIssueList, COrvaIssueSetStatusValue, COrvaFreeIssueFbList})
     EXPECT_EQ(fn(), 1);
@@ -176,7 +181,7 @@ TEST(Frame, TextHelpers) {
   EXPECT_STREQ(out, "abcd");
   left(out, nullptr, 4);
   EXPECT_STREQ(out, "");
-  EXPECT_EQ(is_need_init(), 0);
+  EXPECT_EQ(isNeedInit(), 0);
 }
 
 TEST(Frame, CommandsBeforeInitFailUnsent) {

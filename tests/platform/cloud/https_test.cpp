@@ -101,7 +101,9 @@ TEST_F(Https, ExactRequestAndKeptConnection) {
   EXPECT_EQ(server->connections(), 1) << "the connection is kept between exchanges";
 }
 
-// Replies the server gives to the first request, and what the client must make of them.
+// Replies the server gives to every request, and what the client must make of them: a
+// usable reply is taken at once; any other sends the request again until the budget's ticks
+// run out.
 TEST_F(Https, ReplyTable) {
   struct Case {
     const char *name;
@@ -130,25 +132,44 @@ TEST_F(Https, ReplyTable) {
     seen.requests.clear();
     auto server = serve([&c](TlsSession &s, Seen &seen) {
       std::string req;
-      if (!s.readRequest(&req)) return;
-      seen.add(req);
-      for (const auto &p : c.pieces) {
-        s.write(p);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));  // separate records
+      while (s.readRequest(&req)) {
+        seen.add(req);
+        for (const auto &p : c.pieces) {
+          s.write(p);
+          std::this_thread::sleep_for(std::chrono::milliseconds(5));  // separate records
+        }
       }
-      s.waitForClose();
     });
     Handle h;
     std::string out;
     EXPECT_EQ(exec(h.h, &out, 3000000), c.want) << c.name;
     if (c.want == 0) {
       EXPECT_EQ(out, c.body) << c.name;
+      EXPECT_EQ(seen.count(), 1u) << c.name << ": a usable reply is taken at once";
+    } else {
+      EXPECT_GT(seen.count(), 1u) << c.name << ": an unusable reply sends the request again";
     }
-    EXPECT_EQ(seen.count(), 1u) << c.name << ": a request that got a reply is never sent again";
   }
 }
 
-TEST_F(Https, SentAgainOnlyWhenNoReplyCame) {
+TEST_F(Https, ARefusalReadWholeSendsAgainOnTheSameConnection) {
+  // Refused twice, then answered: three requests on one connection.
+  auto server = serve([](TlsSession &s, Seen &seen) {
+    std::string req;
+    while (s.readRequest(&req)) {
+      seen.add(req);
+      s.write(seen.count() < 3 ? reply("{}", "404 Not Found") : reply("{\"code\":0}"));
+    }
+  });
+  Handle h;
+  std::string out;
+  EXPECT_EQ(exec(h.h, &out), 0);
+  EXPECT_EQ(out, "{\"code\":0}");
+  EXPECT_EQ(seen.count(), 3u);
+  EXPECT_EQ(server->connections(), 1);
+}
+
+TEST_F(Https, SentAgainWhenTheConnectionEndsBeforeTheReply) {
   // The first connection ends right after the request (a kept connection the server had
   // dropped looks the same); the second one answers.
   auto server = serve([](TlsSession &s, Seen &seen) {
@@ -205,6 +226,12 @@ TEST_F(Https, NobodyListeningAndBadArguments) {
   Handle h;
   std::string out;
   EXPECT_EQ(exec(h.h, &out, 500000), -1);
+  {
+    // A budget below one tick (200,000 us) gives no connect at all.
+    auto server = answerEach(reply("{}"));
+    EXPECT_EQ(exec(h.h, &out, 199998), -1);
+    EXPECT_EQ(server->connections(), 0);
+  }
   orva_conn_https_response r{};
   EXPECT_EQ(orva_conn_https_exec(nullptr, "/", kHost, kBody, 5, &r, 1000000), -1);
   EXPECT_EQ(orva_conn_https_exec(h.h, "/", kHost, nullptr, 5, &r, 1000000), -1);

@@ -410,20 +410,23 @@ TEST_F(SimCloud, TwoThreadsGetTheirOwnReplies) {
 
 // Fault modes of the account server and what each command call must return.
 TEST_F(SimCloud, HttpsFaultTable) {
-  orva_config(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, "1000000");
+  // 3 s: 15 ticks of the HTTPS client.
+  orva_config(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, "3000000");
   login();
+  // Each fault hits the first answer only: a reply the client cannot use sends the request
+  // again, and the second answer is taken.
   struct Case {
     const char *fault;  // arguments of cloud.fault
     int want;
-    size_t sends;  // how many times the server may have seen the request
+    size_t sends;  // how many times the server sees the request
   } cases[] = {
       {"{\"mode\":\"split\",\"pieces\":4}", 0, 1},
       {"{\"mode\":\"delay\",\"delay_ms\":200}", 0, 1},
-      {"{\"mode\":\"status\",\"status\":404}", -1, 1},
-      {"{\"mode\":\"status\",\"status\":500}", -1, 1},
-      {"{\"mode\":\"chunked\"}", -1, 1},
-      {"{\"mode\":\"oversize\"}", -1, 1},
-      {"{\"mode\":\"no_length\"}", -1, 1},
+      {"{\"mode\":\"status\",\"status\":404}", 0, 2},
+      {"{\"mode\":\"status\",\"status\":500}", 0, 2},
+      {"{\"mode\":\"chunked\"}", 0, 2},
+      {"{\"mode\":\"oversize\"}", 0, 2},
+      {"{\"mode\":\"no_length\"}", 0, 2},
       {"{\"mode\":\"not_json\"}", -1, 1},
       {"{\"mode\":\"code_string\"}", -1, 1},
       {"{\"mode\":\"code\",\"code\":307}", 307, 1},
@@ -437,8 +440,7 @@ TEST_F(SimCloud, HttpsFaultTable) {
     ok("cloud.fault", c.fault);
     UserInf info{};
     EXPECT_EQ(COrvaUserInfo(kAlice, &info), c.want) << c.fault;
-    EXPECT_LE(requestsFor("UserInfo"), c.sends) << c.fault << ": a request that got a reply is never sent twice";
-    EXPECT_GE(requestsFor("UserInfo"), 1u) << c.fault;
+    EXPECT_EQ(requestsFor("UserInfo"), c.sends) << c.fault;
     ok("cloud.clear_faults");
   }
   login();

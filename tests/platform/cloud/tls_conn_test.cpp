@@ -2,6 +2,7 @@
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "runtime/sockets.h"
+#include "runtime/sys_util.h"
 
 #include "tls_test_server.h"
 
@@ -162,7 +163,7 @@ TEST_F(TlsConn, SendThatRunsOutOfTimeFailsTheConnection) {
 
 TEST_F(TlsConn, HandshakeIsBoundedByTheBudget) {
   // A peer that accepts TCP and never answers the handshake.
-  int ls = orvacreatetcpsrvsock_bind(orva_ip_from_text(kHost), kPort);
+  int ls = orva::sys::tcp_listen_fixed(orva_ip_from_text(kHost), kPort);
   ASSERT_GE(ls, 0);
   Conn conn;
   uint32_t budget = 300000;

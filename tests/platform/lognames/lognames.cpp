@@ -178,8 +178,11 @@ struct File {
   std::vector<bool> code;  // in a body or such an initializer
   // Structs with a field named fn, and the field's place among the struct's fields.
   std::map<std::string, size_t> fnStructs;
-  std::set<std::string> namespaces;                   // every namespace name of the tree
-  std::vector<std::pair<size_t, size_t>> fnDefaults;  // default values of fields fn
+  // Structs with fields that hold whole lines (named *_line), and those fields' places.
+  std::map<std::string, std::vector<size_t>> lineStructs;
+  std::set<std::string> namespaces;                     // every namespace name of the tree
+  std::vector<std::pair<size_t, size_t>> fnDefaults;    // default values of fields fn
+  std::vector<std::pair<size_t, size_t>> lineDefaults;  // default values of fields *_line
 
   bool is(size_t i, const char *p) const { return i < t.size() && t[i].kind == Kind::Punct && t[i].text == p; }
   bool ident(size_t i, const char *w) const { return i < t.size() && t[i].kind == Kind::Ident && t[i].text == w; }
@@ -309,6 +312,9 @@ bool functionHead(const File &f, size_t from, size_t to, const std::vector<std::
 
 void scanScope(File &f, size_t from, size_t to, std::vector<std::string> &scopes);
 
+// A field that holds a whole log line: its name ends in _line.
+bool isLineField(const std::string &name) { return name.size() > 5 && name.compare(name.size() - 5, 5, "_line") == 0; }
+
 // A struct or class body: its field named fn, if any, and what it defines.
 void scanClass(File &f, const std::string &name, size_t open, std::vector<std::string> &scopes) {
   const size_t close = size_t(f.match[open]);
@@ -346,10 +352,15 @@ void scanClass(File &f, const std::string &name, size_t open, std::vector<std::s
             continue;
           }
           if (k == i || f.is(k, ",")) {
-            if (declaredName(f, piece, k) == "fn") {
+            const std::string declared = declaredName(f, piece, k);
+            if (declared == "fn") {
               f.fnStructs[name] = field;
               for (size_t e = piece; e < k; ++e)  // a default value
                 if (f.is(e, "=")) f.fnDefaults.push_back({e + 1, k});
+            } else if (isLineField(declared)) {
+              f.lineStructs[name].push_back(field);
+              for (size_t e = piece; e < k; ++e)
+                if (f.is(e, "=")) f.lineDefaults.push_back({e + 1, k});
             }
             ++field;
             piece = k + 1;
@@ -461,7 +472,9 @@ struct Checker {
   std::set<std::string> defined;   // every function of the tree
   std::set<std::string> logNames;  // every name a log-name comment declares
   // Functions whose parameter gives a log line its name: name -> (parameter index -> files
-  // that define a function of that name with that parameter).
+  // that define a function of that name with that parameter). A parameter that gives a
+  // whole line is kept at its index plus kWhole.
+  static constexpr size_t kWhole = size_t(1) << 20;
   std::map<std::string, std::map<size_t, std::set<std::string>>> nameParams;
   bool changed = false;     // a round learnt a name parameter
   bool collecting = false;  // the first rounds only learn name parameters
@@ -493,10 +506,11 @@ struct Checker {
     return fn.logNames.empty() ? s : s + ")";
   }
 
-  // Whether tokens [from, to) at the place of token `at` name a function (see lognames.h).
-  bool nameExpr(File &f, size_t from, size_t to, size_t at, int depth = 0) {
+  // Whether tokens [from, to) at the place of token `at` name a function, or with whole
+  // set give a whole line that begins with a function's name (see lognames.h).
+  bool nameExpr(File &f, size_t from, size_t to, size_t at, int depth = 0, bool whole = false) {
     const int owner = f.owner[at];
-    if (to - from == 1 && f.ident(from, "__func__")) return true;
+    if (to - from == 1 && f.ident(from, whole ? "nullptr" : "__func__")) return true;
     // A choice "c ? a : b": both must name the function.
     for (size_t i = from, q = 0; i < to; ++i) {
       if (f.match[i] >= 0 && size_t(f.match[i]) > i) {
@@ -505,22 +519,35 @@ struct Checker {
       }
       if (f.is(i, "?") && !q) q = i;
       if (f.is(i, ":") && q) {
-        const bool a = nameExpr(f, q + 1, i, at, depth + 1);
-        return nameExpr(f, i + 1, to, at, depth + 1) && a;
+        const bool a = nameExpr(f, q + 1, i, at, depth + 1, whole);
+        return nameExpr(f, i + 1, to, at, depth + 1, whole) && a;
       }
+    }
+    if (whole && f.t[from].kind == Kind::String && (to - from == 1 || f.t[to - 1].kind == Kind::String)) {
+      const std::string &s = f.t[from].text;  // "a" "b": the first one leads
+      const std::string name = lead(s);
+      if (name.empty() || name == "%s") {
+        fail(f, from, "\"" + s + "\" does not begin with a function's name");
+        return false;
+      }
+      if (namesFunction(f, owner, name)) return true;
+      fail(f, from, "\"" + s + "\" begins with " + name + ", not " + where(f, owner));
+      return false;
     }
     if (to - from == 1 && f.t[from].kind == Kind::String) {
       if (namesFunction(f, owner, f.t[from].text)) return true;
       fail(f, from, "\"" + f.t[from].text + "\" is not " + where(f, owner));
       return false;
     }
-    if (to - from >= 2 && f.ident(to - 1, "fn") && (f.is(to - 2, ".") || f.is(to - 2, "->"))) return true;
+    if (to - from >= 2 && (f.is(to - 2, ".") || f.is(to - 2, "->")) && f.t[to - 1].kind == Kind::Ident &&
+        (whole ? isLineField(f.t[to - 1].text) : f.t[to - 1].text == "fn"))
+      return true;
     if (to - from == 1 && f.t[from].kind == Kind::Ident && owner >= 0 && depth < 4) {
       const Function &fn = f.functions[size_t(owner)];
       const std::string &x = f.t[from].text;
       for (size_t k = 0; k < fn.params.size(); ++k) {
         if (fn.params[k] != x) continue;
-        auto &files = nameParams[fn.name][k];
+        auto &files = nameParams[fn.name][whole ? k + kWhole : k];
         if (files.insert(f.name).second) changed = true;
         return true;
       }
@@ -533,10 +560,12 @@ struct Checker {
           if (f.match[end] >= 0 && size_t(f.match[end]) > end) end = size_t(f.match[end]);
           ++end;
         }
-        return nameExpr(f, k + 2, end, at, depth + 1);
+        return nameExpr(f, k + 2, end, at, depth + 1, whole);
       }
     }
-    fail(f, from, "cannot tell which function \"" + text(f, from, to) + "\" names");
+    fail(f, from,
+         (whole ? "cannot tell which line \"" : "cannot tell which function \"") + text(f, from, to) +
+             (whole ? "\" is" : "\" names"));
     return false;
   }
 
@@ -598,7 +627,7 @@ struct Checker {
         if (args.size() < 2)
           fail(f, l, "\"" + s + "\" has no argument for its name");
         else
-          nameExpr(f, args[1].first, args[1].second, l);
+          nameExpr(f, args[1].first, args[1].second, l, 0, s == "%s");  // "%s" alone: a whole line
       } else if (!namesFunction(f, f.owner[l], name)) {
         fail(f, l, "\"" + s + "\" begins with " + name + ", not " + where(f, f.owner[l]));
       }
@@ -612,12 +641,17 @@ struct Checker {
     return w == "log" && !f.is(i - 1, "::");
   }
 
-  // Braced initializers of structs with a field fn: "T x{...}", "T x = {...}", "T x[] =
-  // {{...}, ...}", "T{...}".
-  void checkInitializers(File &f, const std::map<std::string, size_t> &structs) {
+  // The fields of a struct that carry a name (fn) or a whole line (*_line): their places.
+  struct Carriers {
+    std::vector<size_t> names, lines;
+  };
+
+  // Braced initializers of structs with a field fn or *_line: "T x{...}", "T x = {...}",
+  // "T x[] = {{...}, ...}", "T{...}".
+  void checkInitializers(File &f, const std::map<std::string, Carriers> &structs) {
     for (size_t i = 0; i + 1 < f.t.size(); ++i) {
       if (f.t[i].kind != Kind::Ident || !structs.count(f.t[i].text) || f.ident(i - 1, "struct")) continue;
-      const size_t field = structs.at(f.t[i].text);
+      const Carriers &fields = structs.at(f.t[i].text);
       size_t k = i + 1;
       bool array = false;
       if (f.t[k].kind == Kind::Ident) {
@@ -638,19 +672,25 @@ struct Checker {
       }
       for (size_t g : groups) {
         const auto parts = splitGroup(f, g);
-        if (field < parts.size()) nameExpr(f, parts[field].first, parts[field].second, parts[field].first);
+        for (size_t field : fields.names)
+          if (field < parts.size()) nameExpr(f, parts[field].first, parts[field].second, parts[field].first);
+        for (size_t field : fields.lines)
+          if (field < parts.size()) nameExpr(f, parts[field].first, parts[field].second, parts[field].first, 0, true);
       }
     }
   }
 
-  // Calls of functions whose parameter names a log line, and assignments to fields fn.
+  // Calls of functions whose parameter names a log line or gives a whole one, and
+  // assignments to fields fn and *_line.
   void checkCarriers(File &f) {
     for (size_t i = 1; i + 1 < f.t.size(); ++i) {
       if (!f.inCode(i)) continue;
-      if (f.ident(i, "fn") && (f.is(i - 1, ".") || f.is(i - 1, "->")) && f.is(i + 1, "=") && !f.is(i + 2, "=")) {
+      const bool line = f.t[i].kind == Kind::Ident && isLineField(f.t[i].text);
+      if ((f.ident(i, "fn") || line) && (f.is(i - 1, ".") || f.is(i - 1, "->")) && f.is(i + 1, "=") &&
+          !f.is(i + 2, "=")) {
         size_t end = i + 2;
         while (end < f.t.size() && !f.is(end, ";")) ++end;
-        nameExpr(f, i + 2, end, i + 2);
+        nameExpr(f, i + 2, end, i + 2, 0, line);
         continue;
       }
       if (f.t[i].kind != Kind::Ident || !f.is(i + 1, "(")) continue;
@@ -660,7 +700,9 @@ struct Checker {
       for (const auto &param : it->second) {
         // A function of this name defined here that has no such parameter is another one.
         if (f.defined.count(it->first) && !param.second.count(f.name)) continue;
-        if (param.first < args.size()) nameExpr(f, args[param.first].first, args[param.first].second, i);
+        const bool whole = param.first >= kWhole;
+        const size_t at = whole ? param.first - kWhole : param.first;
+        if (at < args.size()) nameExpr(f, args[at].first, args[at].second, i, 0, whole);
       }
     }
   }
@@ -672,8 +714,11 @@ struct Checker {
       for (const LogNames &note : f.notes)
         if (!note.used) findings.push_back({f.name, note.line, "a log-name comment that precedes no function"});
     }
-    std::map<std::string, size_t> structs;
-    for (const File &f : files) structs.insert(f.fnStructs.begin(), f.fnStructs.end());
+    std::map<std::string, Carriers> structs;
+    for (const File &f : files) {
+      for (const auto &s : f.fnStructs) structs[s.first].names.push_back(s.second);
+      for (const auto &s : f.lineStructs) structs[s.first].lines = s.second;
+    }
     // Learn the name parameters (helpers of helpers too), then check with them known.
     collecting = true;
     for (int round = 0; round < 20; ++round) {
@@ -685,7 +730,7 @@ struct Checker {
     for (File &f : files) pass(f, structs);
   }
 
-  void pass(File &f, const std::map<std::string, size_t> &structs) {
+  void pass(File &f, const std::map<std::string, Carriers> &structs) {
     for (size_t i = 1; i + 1 < f.t.size(); ++i) {
       if (!isLogCall(f, i) || !f.inCode(i)) continue;
       if (!collecting) ++logCalls;
@@ -694,6 +739,7 @@ struct Checker {
     checkInitializers(f, structs);
     checkCarriers(f);
     for (const auto &d : f.fnDefaults) nameExpr(f, d.first, d.second, d.first);
+    for (const auto &d : f.lineDefaults) nameExpr(f, d.first, d.second, d.first, 0, true);
   }
 };
 

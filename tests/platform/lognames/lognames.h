@@ -23,6 +23,14 @@
 //     its place (a helper logs under its caller's name), checked at each call site;
 //   a struct field named fn: every braced initializer of a struct with that field, and
 //     every assignment to a field fn, gives it one of these.
+// A format that is "%s" alone prints a whole line (a table's fixed text, say) given as its
+// argument, which must be one of:
+//   a literal whose first word names the function, as a format's would (or the first of
+//     literals written one after another);
+//   nullptr (no line);
+//   a struct field whose name ends in _line: every braced initializer of a struct with such
+//     a field, its default value and every assignment to it give it one of these;
+//   a parameter (every call passes one of these in its place) or a local set once from one.
 #pragma once
 
 #include <map>

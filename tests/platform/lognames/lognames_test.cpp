@@ -18,7 +18,9 @@ namespace {
 // function's name (as written between the quotes): the continuation lines of the
 // three-line message of orvarecvudpmsg, and single lines of the HTTPS exchange, the
 // cloud reader's start, the stream read, the connection pretreatment, the punch, the
-// address settings, the socket wait and the video library's start.
+// address settings, the socket wait and the video library's start; and the socket helpers'
+// lines whose colour sequence is cut short (as the log readers know them) and the line of
+// asterisks of the wait for writability.
 const std::set<std::string> kAllowed = {
     "\\trecv_size: %u\\n",
     "\\tless than 4 Byte\\n",
@@ -44,6 +46,10 @@ const std::set<std::string> kAllowed = {
     "\\\"%s\\\" is not a valid IPv4 address\\n",
     "\\\"%s\\\" is a valid IPv4 address\\n",
     "select error[%s]\\n",
+    "*******************************************************************\\n",
+    "36morvacreateudpsock_multicast_request fcntl non-blocking[%s]\\n",
+    "36morvacreateudpsock_multicast_request_with_ttl fcntl non-blocking[%s]\\n",
+    "\\33[orvacreateudpsock_multicast_request_with_ttl New Udp Socket %d, Bind to %s:%u, send to group: ",
     "***********LIB_OrvaVideoInit init suc*************\\n",
 };
 
@@ -172,6 +178,24 @@ const SnippetCase kSnippets[] = {
     {"a comment that only mentions a log name",
      {{"a.cpp", "// The log name: videoflow is kept.\nvoid video_flow() { dbg(\"videoflow x\\n\"); }"}},
      1},
+    {"whole lines in a table's fields, one leading nowhere",
+     {{"a.cpp",
+       "struct Spec { const char *fn; const char *queue_line; const char *decode_line = nullptr; };\n"
+       "const Spec kT[] = {{\"OrvaA\", \"OrvaA  write a failed\\n\"}, {\"OrvaB\", \"Orva B failed\\n\"}};\n"
+       "void run(const Spec &c) { dbg(\"%s\", c.queue_line); if (c.decode_line) dbg(\"%s\", c.decode_line); }\n"
+       "int OrvaA() { return 0; }\nint OrvaB() { return 0; }"}},
+     1},
+    {"whole lines handed to a helper, by literal, choice and nullptr",
+     {{"a.cpp",
+       "static int h(const char *missing_line) { if (missing_line) dbg(\"%s\", missing_line); return 3000; }\n"
+       "int foo(const char *a) { return h(!a ? \"foo a invalid\\n\" : nullptr); }\n"
+       "int bar() { return h(\"baz x invalid\\n\"); }"}},
+     1},
+    {"a whole line assigned to a field, and a line that is no field's",
+     {{"a.cpp",
+       "struct X { const char *err_line; const char *text; };\n"
+       "void foo(X *x) { x->err_line = \"foo x\\n\"; x->err_line = \"%s y\\n\"; dbg(\"%s\", x->text); }"}},
+     2},
     {"a line in a table's lambda names a function of the library",
      {{"a.cpp",
        "const Entry kE[] = {{\"a\", [] { dbg(\"foo x\\n\"); }}, {\"b\", [] { dbg(\"nope x\\n\"); }}};\n"

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <poll.h>
 #include <string>
 #include <sys/socket.h>
@@ -45,7 +46,7 @@ std::string answer_for(const std::string &challenge, const std::string &secret =
 }
 
 // Connects and answers the challenge; returns the socket after the greeting, or -1.
-int admitted_client(uint32_t ip = kLoop) {
+int admitted_client(uint32_t ip = kLoop, const std::string &want_greeting = "mqcfzrb_Bv8\n") {
   int fd = orvacreatetcpsock(ip, ORVA_LOGTAIL_PORT, nullptr, nullptr);
   if (fd < 0) return -1;
   std::string challenge = recv_record(fd);
@@ -53,8 +54,8 @@ int admitted_client(uint32_t ip = kLoop) {
   EXPECT_EQ(challenge.back(), '\n');
   EXPECT_TRUE(send_record(fd, answer_for(challenge)));
   std::string greeting = recv_record(fd);
-  EXPECT_EQ(greeting, "mqcfzrb_Bv8\n");
-  if (greeting != "mqcfzrb_Bv8\n") {
+  EXPECT_EQ(greeting, want_greeting);
+  if (greeting != want_greeting) {
     orvaclosesock(fd);
     return -1;
   }
@@ -234,17 +235,42 @@ TEST_F(LogTail, LifecycleAndBindAddress) {
   orvaclosesock(fd);
   EXPECT_TRUE(dbg_tail_deinit());
   orva_config(ORVA_CFG_LOGTAIL_BIND, nullptr);
-  // A second round on the default address.
+  // A second round on the default address, with a greeting of its own: at most 62
+  // characters of the text and a newline.
+  EXPECT_EQ(dbg_tail_set_user_info(std::string(80, 'g').c_str()), 63);
   ASSERT_TRUE(dbg_tail_init());
   ASSERT_TRUE(dbg_tail_start(ORVA_LOGTAIL_PORT));
-  fd = admitted_client();
+  fd = admitted_client(kLoop, std::string(62, 'g') + "\n");
+  EXPECT_GE(fd, 0);
+  orvaclosesock(fd);
+  EXPECT_EQ(dbg_tail_set_user_info("hello"), 5);
+  fd = admitted_client(kLoop, "hello\n");
   EXPECT_GE(fd, 0);
   orvaclosesock(fd);
   EXPECT_TRUE(dbg_tail_stop());
   EXPECT_TRUE(dbg_tail_deinit());
-  EXPECT_EQ(dbg_tail_set_user_info(std::string(80, 'g').c_str()), 63);
-  EXPECT_EQ(dbg_tail_set_user_info("hello"), 5);
   EXPECT_EQ(dbg_tail_set_user_info(nullptr), 0);
+  EXPECT_EQ(dbg_tail_set_user_info("mqcfzrb_Bv8"), 11);
+}
+
+// With console printing off and no client admitted a line costs nothing: its arguments are
+// not even evaluated. With console printing on it is formed and printed.
+TEST(DebugLog, ALineNobodyReadsIsNeverFormed) {
+  int evaluated = 0;
+  auto arg = [&evaluated] {
+    ++evaluated;
+    return "x";
+  };
+  dbg("DebugLog marker %s\n", arg());
+  EXPECT_EQ(evaluated, 0);
+  dbg_on();
+  testing::internal::CaptureStdout();
+  dbg("DebugLog marker %s\n", arg());
+  const std::string out = testing::internal::GetCapturedStdout();
+  dbg_off();
+  EXPECT_EQ(evaluated, 1);
+  ASSERT_EQ(out.size(), 25u + std::strlen("DebugLog marker x\n"));
+  EXPECT_EQ(out.substr(24), " DebugLog marker x\n") << "a 24-character time stamp and a blank lead the line";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "runtime/sockets.h"
+#include "runtime/sys_util.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ uint16_t bound_port(int fd) {
 struct TcpPair {
   int listener = -1, client = -1, server = -1;
   TcpPair() {
-    listener = orvacreatetcpsrvsock_bind(kLoop, 0);
+    listener = orva::sys::tcp_listen_fixed(kLoop, 0);
     EXPECT_GE(listener, 0);
     uint32_t lip = 0;
     uint16_t lport = 0;
@@ -111,8 +112,8 @@ TEST(TcpMessages, ReceiveWordTable) {
     int want;
   } cases[] = {
       {"zero", 0, 64, -1},
-      {"one", 1, 64, -1},
-      {"three", 3, 64, -1},
+      {"one: returned as it is, no body read", 1, 64, 1},
+      {"three", 3, 64, 3},
       {"word alone", 4, 64, 4},
       {"equal to size", 64, 64, 64},
       {"above size", 65, 64, -1},
@@ -171,7 +172,7 @@ TEST(TcpMessages, SendToGonePeerFailsWithoutSignal) {
 }
 
 TEST(TcpConnect, RefusedAndOverflow) {
-  int l = orvacreatetcpsrvsock_bind(kLoop, 0);
+  int l = orva::sys::tcp_listen_fixed(kLoop, 0);
   uint16_t port = bound_port(l);
   orvaclosesock(l);  // nothing listens there now
   EXPECT_EQ(orvacreatetcpsock(kLoop, port, nullptr, nullptr), -1);
@@ -182,7 +183,7 @@ TEST(TcpConnect, RefusedAndOverflow) {
 }
 
 TEST(TcpConnect, WithinBudgetWritesTimeLeft) {
-  int l = orvacreatetcpsrvsock_bind(kLoop, 0);
+  int l = orva::sys::tcp_listen_fixed(kLoop, 0);
   uint32_t budget = 5000000, lip = 0;
   uint16_t lport = 0;
   int fd = orvacreatetcpsock_timeout(kLoop, bound_port(l), &lip, &lport, &budget);

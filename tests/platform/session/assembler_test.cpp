@@ -165,21 +165,21 @@ const Scenario kScenarios[] = {
      {send(V(1, 1, 3, 1, 50, 1)), send(V(1, 1, 3, 2, 60, 2)), send(V(1, 1, 3, 3, 70, 3))},
      {{1, 1, {{1, 50}, {2, 60}, {3, 70}}}},
      {}},
-    {"a missing fragment loses the frame until a key frame restarts",
+    {"a missing fragment drops the fragments after it until a frame starts afresh",
      8,
      0,
-     {send(V(1, 1, 3, 1, 10, 1)), send(V(1, 1, 3, 3, 10, 3)),  // 2 is missing
-      send(V(1, 0, 2, 1, 10, 4)), send(V(1, 0, 2, 2, 10, 5)),  // a P frame cannot be decoded now
+     {send(V(1, 1, 3, 1, 10, 1)), send(V(1, 1, 3, 3, 10, 3)),  // 2 is missing: 3 is dropped
+      send(V(1, 0, 2, 1, 10, 4)), send(V(1, 0, 2, 2, 10, 5)),  // index 1 starts the next frame
       send(V(1, 1, 2, 1, 10, 6)), send(V(1, 1, 2, 2, 10, 7))},
-     {{1, 1, {{6, 10}, {7, 10}}}},
+     {{1, 0, {{4, 10}, {5, 10}}}, {1, 1, {{6, 10}, {7, 10}}}},
      {}},
     {"a whole frame between fragments abandons the half-received frame",
      8,
      0,
      {send(V(1, 1, 3, 1, 10, 1)), send(V(1, 1, 3, 2, 10, 2)), send(V(1, 1, 0, 0, 10, 3)),
-      send(V(1, 1, 3, 3, 10, 4)),  // its frame is gone: out of sequence, a key frame is needed
+      send(V(1, 1, 3, 3, 10, 4)),  // its frame is gone: out of sequence
       send(V(1, 0, 0, 0, 10, 5)), send(V(1, 1, 0, 0, 10, 6))},
-     {{1, 1, {{3, 10}}}, {1, 1, {{6, 10}}}},
+     {{1, 1, {{3, 10}}}, {1, 0, {{5, 10}}}, {1, 1, {{6, 10}}}},
      {}},
     {"fragments out of order",
      8,

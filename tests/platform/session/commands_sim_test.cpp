@@ -276,7 +276,8 @@ TEST_F(SimCommands, EveryMethodRoundTripsWithState) {
       {"GetFunlist", [&] { return COrvaGetFunlist(v, 0, &fun); }, R"({"1":0})",
        [&] {
          EXPECT_EQ(fun.methods_count, 44u);  // 0 to 44 but 43
-         COrvaDestroyFunlist(&fun);
+         for (uint64_t i = 0; i < fun.methods_count; ++i) std::free(fun.methods[i]);
+         std::free(fun.methods);
        }},
       {"RunMethod", [&] { return COrvaRunMethod(v, 0, 2, methods); }, R"({"7":["Calibrate","SelfTest"]})", nullptr},
       {"DevReboot", [&] { return COrvaDevReboot(v, 0); }, R"({"1":0})",
@@ -738,7 +739,8 @@ TEST_F(SimCommands, CameraRefusesADisplayOutOfRange) {
        0},
   };
   const orva::session::CommandSpec spec =
-      orva::session::cmd_spec("SetOsd unchecked", "SetOsd", orva::session::Kind1::Accept, encodeUncheckedOsd);
+      orva::session::cmd_spec("SetOsd unchecked", "SetOsd", orva::session::Kind1::Accept, encodeUncheckedOsd,
+                              "SetOsd unchecked encode failed\n", "SetOsd unchecked  write setosd failed\n");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_EQ(COrvaSetOsd(v, 1, &held), 0);
@@ -751,6 +753,41 @@ TEST_F(SimCommands, CameraRefusesADisplayOutOfRange) {
       EXPECT_EQ(now.show_datetime_x, 7u) << "a refused display changes nothing";
       EXPECT_EQ(now.custom1_show + now.custom2_show, 0u);
     }
+  }
+}
+
+// The display as the camera answers it: the switches always, each part's values only when
+// its switch is on (a part switched off reads 0), the texts whole up to 44 characters.
+TEST_F(SimCommands, GetOsdTakesWhatTheAnswerCarries) {
+  orvavideo *v = login(kCam, kCamPort);
+  ASSERT_NE(v, nullptr);
+  std::string fourteen;
+  for (int i = 0; i < 14; ++i) fourteen += "\xE4\xB8\xAD";  // 42 bytes of three-byte characters
+  struct Case {
+    const char *name;
+    uint32_t datetime_show;
+    std::string text;
+    uint32_t datetime_x;  // read back
+  } cases[] = {
+      // on a channel whose display was never set, in this order
+      {"date and time off: no positions come back", 0, std::string(44, 'a'), 0},
+      {"date and time on", 1, fourteen + "ab", 30},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    orva_getosd_rsp set{};
+    set.datetime_show = c.datetime_show;
+    set.show_datetime_x = set.show_datetime_y = 30;
+    set.custom1_show = 1;
+    set.show_custom1_x = set.show_custom1_y = 10;
+    std::memcpy(set.show_custom1_str, c.text.data(), c.text.size());
+    ASSERT_EQ(COrvaSetOsd(v, 3, &set), 0);
+    orva_getosd_rsp got;
+    ASSERT_EQ(COrvaGetOsd(v, 3, &got), 0);
+    EXPECT_EQ(got.datetime_show, c.datetime_show);
+    EXPECT_EQ(got.show_datetime_x, c.datetime_x);
+    EXPECT_EQ(got.show_datetime_y, c.datetime_x);
+    EXPECT_EQ(std::string(got.show_custom1_str), c.text);
   }
 }
 
@@ -801,8 +838,9 @@ TEST_F(SimCommands, FunctionListNames) {
   ASSERT_EQ(fl.methods_count, want.size());
   ASSERT_NE(fl.methods, nullptr);
   for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(fl.methods[i], want[i]) << i;
-  COrvaDestroyFunlist(&fl);
-  EXPECT_EQ(fl.methods, nullptr);
+  // The caller releases the names and the array.
+  for (size_t i = 0; i < want.size(); ++i) std::free(fl.methods[i]);
+  std::free(fl.methods);
   ASSERT_TRUE(call("camera.set", idArg(kCam) + R"(,"funlist":"none"})").ok);
   ASSERT_EQ(COrvaGetFunlist(v, 0, &fl), 0);
   EXPECT_EQ(fl.methods_count, 0u);

@@ -182,7 +182,7 @@ TEST(DevMsgExt, MediaServerLookupLimits) {
 
 // Every command of the library has its one entry: a function name, its own method, and a
 // request of its own unless it sends something else.
-TEST(CommandTable, EveryCommandHasItsEntry) {
+TEST(CommandTable, EveryCommandHasItsEntryAndItsLines) {
   std::set<std::string> methods;
   for (int c = 0; c < int(Cmd::Count); ++c) {
     const CommandSpec &spec = command(Cmd(c));
@@ -191,6 +191,18 @@ TEST(CommandTable, EveryCommandHasItsEntry) {
     EXPECT_EQ(std::string(spec.fn).rfind("Orva", 0), 0u) << spec.fn;
     EXPECT_TRUE(spec.encode || spec.send) << spec.fn;
     EXPECT_TRUE(spec.decode || !spec.out_size || spec.zero != Zero::Never) << spec.fn;
+    // The entry's own lines lead with its name (a line copied from a neighbour would not)
+    // and end their line.
+    const std::string lead = std::string(spec.fn) + " ";
+    for (const char *line : {spec.encode_line, spec.queue_line, spec.decode_line}) {
+      if (!line) continue;
+      const std::string l(line);
+      EXPECT_EQ(l.rfind(lead, 0), 0u) << l;
+      EXPECT_EQ(l.back(), '\n') << l;
+    }
+    EXPECT_TRUE(spec.queue_line) << spec.fn;
+    EXPECT_EQ(spec.encode_line != nullptr, spec.encode != nullptr) << spec.fn;
+    EXPECT_EQ(spec.decode_line != nullptr, spec.decode != nullptr) << spec.fn;
     if (c != int(Cmd::GetScreenV2)) {  // GetScreen has two entries: the snapshot and its v2 form
       EXPECT_TRUE(methods.insert(spec.method).second) << spec.method;
     }

@@ -232,7 +232,9 @@ TEST_F(MsLive, AFailedStartFromTheTableLeavesNothingAndAsksAgain) {
   COrvaClean(res.session);
 }
 
-TEST_F(MsLive, AKnownClosedServerIsAskedForAgainNotConnected) {
+// A table entry is connected whatever status the server gave: a closed server fails the
+// start with the connection's code, and the device is forgotten and asked for afresh.
+TEST_F(MsLive, AKnownClosedServerFailsWithTheConnectionsCodeAndIsAskedAgain) {
   const mslive_dev d = dev("CLOSED-1", 1);
   ASSERT_EQ(COrvaSetDeviceList(1, &d), 0);
   ASSERT_TRUE(known("CLOSED-1"));
@@ -240,10 +242,13 @@ TEST_F(MsLive, AKnownClosedServerIsAskedForAgainNotConnected) {
   ASSERT_TRUE(orva::session::mslive_entry("CLOSED-1", &e));
   EXPECT_EQ(e.ms_status, 0u);
   const int asked = requests();
+  const double connects = sim->call("platform.stats").num("ms");
   orvavideo_mslive res;
-  EXPECT_EQ(start("CLOSED-1", &res), 6002);
-  EXPECT_GE(requests(), asked + 1);
-  EXPECT_EQ(sim->call("platform.stats").num("ms"), 0);  // no media-server connect was tried
+  const int r = start("CLOSED-1", &res);
+  EXPECT_NE(r, 0);
+  EXPECT_NE(r, 6002) << "not asked, connected";
+  EXPECT_GT(sim->call("platform.stats").num("ms"), connects);
+  EXPECT_TRUE(waitRequests(asked + 1)) << "asked for afresh";
 }
 
 }  // namespace

@@ -187,7 +187,10 @@ TEST_F(Session, AnIdleSessionSleepsUntilWorkAndStillCarriesMessagesAtOnce) {
     const uint64_t got0 = v->bytes_recv.load();
     dev->send(pkt);
     EXPECT_TRUE(waitUntil([&] { return v->bytes_recv.load() >= got0 + pkt.size(); }));
-    ASSERT_TRUE(orvavideowritecmd(v, kFlowAck.data(), kFlowAck.size()));
+    orva_rpc_msgbuf ack{};
+    ack.len = kFlowAck.size();
+    std::memcpy(ack.buf, kFlowAck.data(), kFlowAck.size());
+    ASSERT_TRUE(orvavideowritecmd(v, &ack));
     EXPECT_TRUE(waitUntil([&] { return dev->acks() >= 1; }));
     EXPECT_EQ(lost.load(), 0);
     OrvaClean(v);

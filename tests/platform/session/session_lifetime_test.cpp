@@ -480,6 +480,8 @@ TEST(SessionLifecycle, CreationChecksAndDefaults) {
   ASSERT_NE(n, nullptr);
   EXPECT_STREQ(n->user_name, "admin");
   OrvaClean(n);
+  // The three texts are checked first, whatever the type.
+  EXPECT_EQ(OrvaLocalInit_v2(nullptr, 100, "NVR-7", nullptr, "typed", &cb, 0, 0, 0), nullptr);
   orvavideo *s = COrvaInit(nullptr, "id", "u", "p", &cb, 0);
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->reply_timeout_us, 8000000u);
@@ -491,6 +493,9 @@ TEST(SessionLifecycle, CreationChecksAndDefaults) {
   EXPECT_EQ(OrvadetectionConnState(nullptr, &st), 3000);
   // A created, never started session: commands wait for an answer no writer sends.
   s->reply_timeout_us = 1;
+  EXPECT_EQ(OrvaStopVideo(s, 0), 3001);
+  // A time-out that one more poll step would carry past 32 bits gives up at once.
+  s->reply_timeout_us = 4294767296u;
   EXPECT_EQ(OrvaStopVideo(s, 0), 3001);
   OrvaClean(s);  // frees it (no library running)
   OrvaClean(nullptr);

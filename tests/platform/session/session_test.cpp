@@ -190,6 +190,14 @@ TEST_F(Session, InvalidCallsAreRefusedWithoutSending) {
       {"PtzCtrl without session", [&] { return OrvaPtzCtrl(nullptr, 0, 100, 0, 0); }},
   };
   for (auto &c : refused) EXPECT_EQ(c.call(), 3000) << c.name;
+  // The video records are cleared before anything else, a refused call too.
+  sv = {true, 9};
+  EXPECT_EQ(OrvaStartVideo(nullptr, 1, 3, 50, 0, &sv), 3000);
+  EXPECT_FALSE(sv.has_value);
+  EXPECT_EQ(sv.value, 0u);
+  setv = {true, 9};
+  EXPECT_EQ(OrvaSetVideo(nullptr, 0, 50, &setv), 3000);
+  EXPECT_FALSE(setv.has_value);
 
   // A camera session opened through a recorder refuses talk and channel choice only.
   v->kind = 1;
@@ -416,7 +424,7 @@ TEST_P(MalformedInput, IsDroppedAndTheSessionCarriesOn) {
   EXPECT_EQ(OrvaReadVideo_v2(v), nullptr);
   EXPECT_TRUE(v->running.load());
   EXPECT_EQ(lost.load(), 0);
-  EXPECT_EQ(v->responses.held(), 0u);
+  EXPECT_EQ(v->orvavideocmd_rsp_link.held(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Session, MalformedInput, ::testing::ValuesIn(kMalformed), [](const auto &info) {

@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QImageReader>
 #include <QNetworkAccessManager>
@@ -11,6 +12,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QHostAddress>
+#include <QHostInfo>
+#include <QRegularExpression>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QStandardPaths>
@@ -207,13 +210,10 @@ void camsData::UserungIP() {
 }
 
 void camsData::setAddressReady() {
-  {
-    QMutexLocker lock(&m_addressMutex);
-    if (m_addressReady) return;
-    m_addressReady = true;
-    m_addressCond.wakeAll();
-  }
-  emit addressesReady();
+  QMutexLocker lock(&m_addressMutex);
+  if (m_addressReady) return;
+  m_addressReady = true;
+  m_addressCond.wakeAll();
 }
 
 bool camsData::waitAddressReady(int ms, const dataLoginThread *thread) const {
@@ -362,7 +362,7 @@ bool camsData::login(QString user, QString password, QString &error, loginOutcom
     out.profileOk = true;
     out.likeName = fieldText(info.like_name, sizeof info.like_name);
     out.signInfo = fieldText(info.sign_text, sizeof info.sign_text);
-    out.photoUrl = fieldText(info.photo_url, sizeof info.photo_url);
+    out.photoUrl = QString::fromLocal8Bit(info.photo_url, int(qstrnlen(info.photo_url, sizeof info.photo_url)));
   }
   report(out.userId.toUtf8(), p);
   return true;
@@ -410,7 +410,7 @@ void camsData::onUserSetImage(QPixmap picture) {
   // left open to others are closed on the way.
   if (!folder.isEmpty() && privatefiles::makeFolder(folder, m_appDataPath)) {
     QString why;
-    if (!privatefiles::saveImage(m_userImage.toImage(), folder + QStringLiteral("/user.png"), "PNG", &why))
+    if (!privatefiles::saveImage(m_userImage.toImage(), QStringLiteral("%1/user.png").arg(folder), "PNG", &why))
       qCDebug(lcHub) << "the avatar could not be kept:" << why;
   }
   emit userImageUpdate();
@@ -568,8 +568,87 @@ QString camsData::deviceFolder(const QString &deviceId) const {
 }
 
 QString camsData::userAvatarPath(const QString &userName) const {
-  const QString f = userFolder(userName);
-  return f.isEmpty() ? QString() : f + QStringLiteral("/user.png");
+  const QString c = safePathComponent(userName);
+  return c.isEmpty() ? QString() : QStringLiteral("%1/Users/%2/user.png").arg(m_appDataPath, c);
+}
+
+// ---- host look-up ----
+
+namespace {
+// The first IPv4 address of a lookup answer ("a.b.c.d;e.f.g.h,ttl" and the like).
+QString firstIPv4(const QString &answer) {
+  static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+  static const QRegularExpression dotted(QStringLiteral("^\\d{1,3}(\\.\\d{1,3}){3}$"));
+  const QStringList parts = answer.split(separators, Qt::SkipEmptyParts);
+  for (const QString &part : parts) {
+    if (!dotted.match(part).hasMatch()) continue;
+    const QHostAddress address(part);
+    if (address.protocol() == QAbstractSocket::IPv4Protocol) return address.toString();
+  }
+  return QString();
+}
+}  // namespace
+
+QString camsData::GetMyIP(QString name) {
+  const QString address = DealHttpToip_2(name);
+  if (!address.isEmpty()) return address;
+  return DealHttpToip(name);
+}
+
+QString camsData::DealHttpToip_2(QString name) {
+  if (name.isEmpty()) return QString();
+  QString found;
+  QEventLoop loop;
+  // The answer reaches this frame only while it waits (the context goes with it).
+  QObject context;
+  bool done = false;
+  const int id = QHostInfo::lookupHost(name, &context, [&](const QHostInfo &info) {
+    for (const QHostAddress &a : info.addresses()) {
+      if (a.protocol() != QAbstractSocket::IPv4Protocol) continue;
+      found = a.toString();
+      break;
+    }
+    done = true;
+    loop.quit();
+  });
+  if (!done) loop.exec();
+  if (!done) QHostInfo::abortHostLookup(id);
+  return found;
+}
+
+QString camsData::DealHttpToip(QString name) {
+  QString base = QString::fromStdString(orva::config_get(ORVA_CFG_APP_DNS_WEB_SERVICE, "")).trimmed();
+  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+  if (name.isEmpty() || base.isEmpty()) return QString();
+  // The name is one query value, escaped.
+  const QString url = base + QStringLiteral("/d?dn=") + QString::fromLatin1(QUrl::toPercentEncoding(name));
+  m_httpAnswer.clear();
+  m_httpDone = false;
+  QNetworkReply *reply = requestUrl(url, false);
+  QEventLoop loop;
+  QTimer bound;
+  bound.setSingleShot(true);
+  connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+  connect(reply, &QNetworkReply::finished, this, &camsData::DealHttp);
+  connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  bound.start(9999);
+  loop.exec();
+  if (!m_httpDone) {
+    // Given up (the bound, or the program ends): the reply goes without a word.
+    disconnect(reply, nullptr, this, nullptr);
+    reply->abort();
+    reply->deleteLater();
+    return QString();
+  }
+  return firstIPv4(QString::fromLatin1(m_httpAnswer));
+}
+
+void camsData::DealHttp() {
+  auto *reply = qobject_cast<QNetworkReply *>(sender());
+  if (!reply) return;
+  m_httpAnswer = reply->error() == QNetworkReply::NoError ? reply->read(4096) : QByteArray();
+  m_httpDone = true;
+  reply->deleteLater();
 }
 
 // ---- location cache ----

@@ -79,8 +79,8 @@ class camsData : public QObject {
   camsData(QObject *parent, bool discover);
   ~camsData() override;
 
-  // The hub of this process (the last one made, until it goes): the one way every screen
-  // reaches it; nothing takes the hub as an argument.
+  // The hub of this process (the last one made, until it goes). The windows built at
+  // start take it as an argument; everything else reaches it here.
   static camsData *m_currentData;
 
   // ---- account ----
@@ -134,6 +134,20 @@ class camsData : public QObject {
   QString userFolder(const QString &userName) const;
   QString deviceFolder(const QString &deviceId) const;
   QString userAvatarPath(const QString &userName) const;
+
+  // ---- host look-up (nothing in the program calls it) ----
+  // The first address of `name`: the system resolver's, else the web lookup service's.
+  // GUI thread: the waits run the event loop.
+  QString GetMyIP(QString name);
+  // The web lookup service ("app.dns_web_service"; empty: not asked) for `name`: a GET of
+  // "/d?dn=" and the name, waited for (running events) until DealHttp kept the answer or
+  // 9999 ms passed. The answer's first IPv4 address, empty when there is none.
+  QString DealHttpToip(QString name);
+  // The system resolver's first IPv4 address of `name`, waited for running events; empty
+  // when there is none.
+  QString DealHttpToip_2(QString name);
+  // The body of the last web lookup kept by DealHttp (at most 4096 bytes), for tests.
+  QByteArray httpAnswer() const { return m_httpAnswer; }
 
   // ---- location cache ----
   void updateMap(QString address, QString text);
@@ -206,16 +220,14 @@ class camsData : public QObject {
   void closeSounds();
   void closeTalks();
   void userImageUpdate();
-  // The service-address search is over.
-  void addressesReady();
-
- public slots:
-  // A device's lost/found report; only a registered device is logged out.
-  void onDeviceLost(bool found);
 
  private slots:
+  // A device's lost/found report; only a registered device is logged out.
+  void onDeviceLost(bool found);
   void onUserPixmapReady();
   void slotError(QNetworkReply::NetworkError code);
+  // Keeps the body of the web lookup's reply.
+  void DealHttp();
   void DealSeverHttpGetMyip_1();
   void DealSeverHttpGetMyip_2();
   void DealSeverHttpGetMyip_3();
@@ -243,6 +255,8 @@ class camsData : public QObject {
   int m_queriesStarted = 0;
   int m_initLibCalls = 0;
   bool m_lastLoginCancelled = false;
+  QByteArray m_httpAnswer;
+  bool m_httpDone = false;
   // The last login given up while its worker still ran; the hub deletes it once it ended.
   QPointer<dataLoginThread> m_abandonedLogin;
 };

@@ -8,6 +8,7 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "core/hub/mediasink.h"
+#include "core/hub/sessionlane.h"
 #include "orva/device_api.h"
 
 // ---- connectThread ----
@@ -22,6 +23,33 @@ connectThread::connectThread(QString user, QString password, orvaDevice *device,
 connectThread::~connectThread() { wait(); }
 
 void connectThread::run() { m_device->loginFun(m_user, m_password); }
+
+// ---- orvaUnloginThread ----
+
+orvaUnloginThread::orvaUnloginThread(orvavideo *handle, unsigned int stops, QObject *parent)
+    : QThread(parent), m_handle(handle), m_stops(stops) {}
+
+orvaUnloginThread::~orvaUnloginThread() { wait(); }
+
+void orvaUnloginThread::run() {
+  const bool inTurn = !m_lane || m_lane->drain();
+  if (inTurn) {
+    if (m_stops & orvaDevice::StopTalk) COrvaStopTalkback(m_handle, 0);
+    if (m_stops & orvaDevice::StopAudio) COrvaStopAudio(m_handle, 0);
+    if (m_stops & orvaDevice::StopVideo) COrvaStopVideo(m_handle, 0);
+  }
+  COrvaClean(m_handle);
+  if (m_lane) m_lane->cleaned();
+  deleteLater();
+}
+
+// ---- stopViewPlayThread ----
+
+stopViewPlayThread::stopViewPlayThread(orvaDevice *device, QObject *parent) : QThread(parent), m_device(device) {}
+
+stopViewPlayThread::~stopViewPlayThread() { wait(); }
+
+void stopViewPlayThread::run() { m_result = m_device->stopVideo(); }
 
 // ---- deviceUse ----
 
@@ -124,3 +152,25 @@ COrvaStopAudio_Multi_Thread::COrvaStopAudio_Multi_Thread(orvavideo *handle, int 
     : deviceCallThread(handle, parent), m_channel(channel) {}
 
 int COrvaStopAudio_Multi_Thread::call() { return COrvaStopAudio(m_handle, uint32_t(m_channel)); }
+
+COrvaStartTalkback_Multi_Thread::COrvaStartTalkback_Multi_Thread(orvavideo *handle, int channel, QObject *parent,
+                                                                 std::shared_ptr<sessionLane> lane)
+    : deviceCallThread(handle, parent), m_channel(channel), m_lane(std::move(lane)) {}
+
+int COrvaStartTalkback_Multi_Thread::call() {
+  m_rsp = orva_starttalkback_rsp{};
+  if (!m_lane) return COrvaStartTalkback(m_handle, uint32_t(m_channel), &m_rsp);
+  const int channel = m_channel;
+  orva_starttalkback_rsp *rsp = &m_rsp;
+  return m_lane->call([channel, rsp](orvavideo *h) { return COrvaStartTalkback(h, uint32_t(channel), rsp); });
+}
+
+COrvaSetChan_Multi_Thread::COrvaSetChan_Multi_Thread(orvavideo *handle, int channel, const std::vector<int> &channels,
+                                                     QObject *parent)
+    : deviceCallThread(handle, parent), m_channel(channel), m_count(int64_t(channels.size())), m_channels(channels) {}
+
+int COrvaSetChan_Multi_Thread::call() {
+  static_assert(sizeof(int) == sizeof(int32_t), "the channel array is handed over as it is");
+  return COrvaSetChan(m_handle, uint32_t(m_channel), size_t(m_count),
+                      reinterpret_cast<const int32_t *>(m_channels.data()));
+}

@@ -1,18 +1,21 @@
-// The worker threads of a device: its login, the frame pump, the one-call workers of its
-// media commands and their base, deviceCallThread. Each is created and deleted on the GUI
-// thread; run() makes its call on the worker, and its outcome is read only after it
-// finished. A destructor that "waits" waits for a run still in progress. The logout (the
-// owed stops, then the clean) runs on the session's lane (core/hub/sessionlane.h).
+// The worker threads of a device: its login and logout, the frame pump, the stop of a
+// tile's video, the one-call workers of its media commands and their base,
+// deviceCallThread. Each is created and deleted on the GUI thread; run() makes its call on
+// the worker, and its outcome is read only after it finished. A destructor that "waits"
+// waits for a run still in progress.
 #pragma once
 
 #include <QString>
 #include <QThread>
 #include <atomic>
+#include <memory>
+#include <vector>
 
 #include "core/hub/orvadevice.h"
 #include "orva/video.h"
 
 class mediaSink;
+class sessionLane;
 
 // One login of a device: run() calls orvaDevice::loginFun once. Created with the device
 // (or a dialog) as parent; its destructor waits.
@@ -25,6 +28,44 @@ class connectThread : public QThread {
   orvaDevice *m_device;
   QString m_user, m_password;
   bool m_emitFound;
+
+ protected:
+  void run() override;
+};
+
+// One logout's last commands on the session it was given: the stops the logout still owes
+// (m_stops: orvaDevice::StopTalk, StopAudio, StopVideo, sent in that order, results
+// ignored), then COrvaClean; it then deletes itself on the GUI thread. Made by the device's
+// logout without a parent and started at low priority; nothing waits for it. With the
+// session's lane (m_lane) it first lets the lane run what it still holds, so a stop is never
+// overtaken, unless a command of the lane waits for a silent device: the clean then comes
+// at once (ending that wait) and the stops are not sent. The destructor waits.
+class orvaUnloginThread : public QThread {
+  Q_OBJECT
+ public:
+  orvaUnloginThread(orvavideo *handle, unsigned int stops, QObject *parent);
+  ~orvaUnloginThread() override;
+
+  orvavideo *m_handle;
+  unsigned int m_stops;
+  // The session's lane, closed by the logout (null for a session that had none).
+  std::shared_ptr<sessionLane> m_lane;
+
+ protected:
+  void run() override;
+};
+
+// The live tile's stop of its video: run() calls orvaDevice::stopVideo (the pump's short
+// join, then the device's stop sent without waiting) and keeps its result. Made with the
+// tile as parent and run behind the busy overlay; the destructor waits.
+class stopViewPlayThread : public QThread {
+  Q_OBJECT
+ public:
+  stopViewPlayThread(orvaDevice *device, QObject *parent);
+  ~stopViewPlayThread() override;
+
+  orvaDevice *m_device;
+  bool m_result = false;
 
  protected:
   void run() override;
@@ -165,6 +206,36 @@ class COrvaStopAudio_Multi_Thread : public deviceCallThread {
  public:
   COrvaStopAudio_Multi_Thread(orvavideo *handle, int channel, QObject *parent);
   int m_channel;
+
+ protected:
+  int call() override;
+};
+
+// "StartTalkback": run() stores what COrvaStartTalkback (handle, channel, record) returns.
+// Given the session's lane it runs in its turn there (after a stop given before it). The
+// device's answer is the worker's own (a worker let go writes nothing of its caller's).
+class COrvaStartTalkback_Multi_Thread : public deviceCallThread {
+ public:
+  COrvaStartTalkback_Multi_Thread(orvavideo *handle, int channel, QObject *parent,
+                                  std::shared_ptr<sessionLane> lane = {});
+  int m_channel;
+  orva_starttalkback_rsp m_rsp{};
+
+ protected:
+  int call() override;
+
+ private:
+  std::shared_ptr<sessionLane> m_lane;
+};
+
+// "SetChan": run() stores what COrvaSetChan (handle, channel, count, channels) returns.
+// The channel array is the worker's own copy.
+class COrvaSetChan_Multi_Thread : public deviceCallThread {
+ public:
+  COrvaSetChan_Multi_Thread(orvavideo *handle, int channel, const std::vector<int> &channels, QObject *parent);
+  int m_channel;
+  int64_t m_count;
+  std::vector<int> m_channels;
 
  protected:
   int call() override;

@@ -65,3 +65,26 @@ void getAudioThread::run() {
     COrvaDestroyAVData_v2(frame);
   }
 }
+
+orvaneAudioPlayer::orvaneAudioPlayer(void *handle, QObject *parent) : QObject(parent), m_handle(handle) {}
+
+void orvaneAudioPlayer::inputData(QByteArray, QByteArray) {}
+
+orvaAudioThread::orvaAudioThread(void *handle, QObject *parent) : QThread(parent), m_handle(handle) {}
+
+orvaAudioThread::~orvaAudioThread() {
+  quit();
+  wait();
+}
+
+void orvaAudioThread::receiveData(const QByteArray &payload, const orva_av_data *frame) {
+  QByteArray record;
+  if (frame) record = QByteArray(reinterpret_cast<const char *>(frame), int(sizeof *frame));
+  emit sendData(payload, record);
+}
+
+void orvaAudioThread::run() {
+  orvaneAudioPlayer player(m_handle, nullptr);
+  connect(this, &orvaAudioThread::sendData, &player, &orvaneAudioPlayer::inputData, Qt::QueuedConnection);
+  exec();
+}

@@ -61,3 +61,37 @@ class getAudioThread : public QThread {
   std::atomic<bool> m_stop{false};
   std::atomic<quint64> m_frames{0};
 };
+
+// A second sound player that nothing creates: a thread whose event loop owns one
+// orvaneAudioPlayer, made in run(); receiveData hands the player a frame's payload with a
+// copy of the frame record, and the player does nothing with them. The destructor ends the
+// loop and waits.
+class orvaneAudioPlayer : public QObject {
+  Q_OBJECT
+ public:
+  orvaneAudioPlayer(void *handle, QObject *parent);
+
+ public slots:
+  void inputData(QByteArray data, QByteArray ba);
+
+ private:
+  void *m_handle;
+};
+
+class orvaAudioThread : public QThread {
+  Q_OBJECT
+ public:
+  orvaAudioThread(void *handle, QObject *parent);
+  ~orvaAudioThread() override;
+  // Any thread: the payload and a copy of the record go to the player's thread.
+  void receiveData(const QByteArray &payload, const orva_av_data *frame);
+
+ signals:
+  void sendData(QByteArray data, QByteArray ba);
+
+ protected:
+  void run() override;
+
+ private:
+  void *m_handle;
+};

@@ -50,9 +50,9 @@ orvaDevice::orvaDevice(QString id, QString sn, int deviceType, int channelNum, Q
   m_channelNum = channelNum < 1 ? 1 : channelNum;
   m_getType = 0;
   m_likeName = m_ip;
-  const QString folder = deviceFolder();
-  if (!folder.isEmpty()) {
-    QFile f(folder + QStringLiteral("/info.text"));
+  const QString name = deviceFile("%1/Devices/%2/info.text");
+  if (!name.isEmpty()) {
+    QFile f(name);
     if (f.open(QIODevice::ReadOnly)) {
       QDataStream in(&f);
       QString name;
@@ -119,11 +119,16 @@ QString orvaDevice::deviceFolder() const {
   return hub ? hub->deviceFolder(m_devID) : QString();
 }
 
+QString orvaDevice::deviceFile(const char *pattern) const {
+  camsData *hub = camsData::m_currentData;
+  if (!hub) return QString();
+  const QString id = camsData::safePathComponent(m_devID);
+  return id.isEmpty() ? QString() : QString::fromLatin1(pattern).arg(hub->getAppDataPath(), id);
+}
+
 void orvaDevice::loadPicture() {
-  const QString folder = deviceFolder();
-  if (folder.isEmpty()) return;
-  const QString path = folder + QStringLiteral("/shotcut.png");
-  if (QFile::exists(path)) m_image.load(path, "PNG");
+  const QString path = deviceFile("%1/Devices/%2/shotcut.png");
+  if (!path.isEmpty() && QFile::exists(path)) m_image.load(path, "PNG");
 }
 
 void orvaDevice::updateInfo(const DevInf &r) {
@@ -150,7 +155,7 @@ void orvaDevice::setImage(const QImage &frame) {
   camsData *hub = camsData::m_currentData;
   // The camera's last frame is the user's alone: an owner-only folder, a 0600 file.
   if (!folder.isEmpty() && hub && privatefiles::makeFolder(folder, hub->getAppDataPath())) {
-    if (!privatefiles::saveImage(m_image, folder + QStringLiteral("/shotcut.png"), "PNG"))
+    if (!privatefiles::saveImage(m_image, QStringLiteral("%1/shotcut.png").arg(folder), "PNG"))
       qCDebug(lcDevice) << "orvaDevice::setImage: the picture could not be saved in" << folder;
   }
   emit pixmapUpdate();

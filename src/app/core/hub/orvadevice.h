@@ -44,7 +44,6 @@
 
 class QMutex;
 class QJsonDocument;
-class QUrlQuery;
 class QWidget;
 class connectThread;
 class mediaSink;
@@ -87,6 +86,9 @@ class orvaDevice : public QObject {
   void setImage(const QImage &frame);
   // The device folder "<data>/Devices/<safe id>", empty without a data folder or an id.
   QString deviceFolder() const;
+  // A file of the device folder: `pattern` with the data folder for %1 and the id, made a
+  // safe path component, for %2; empty without a data folder or an id.
+  QString deviceFile(const char *pattern) const;
   // True while a login thread of this device still runs.
   bool loginRunning() const;
   // The registry let go of the device while a login thread still ran: it deletes itself
@@ -98,6 +100,10 @@ class orvaDevice : public QObject {
   // device holds a session afterwards. On failure with showError: "Connection failed" and
   // the text of m_lastError.
   bool login(QString user, QString password, QWidget *parent, bool showError);
+  // A login thread of this device whose waiter gave up (a wait cut short, a dialog gone):
+  // the device takes it over, announces its outcome as a background login's and waits for
+  // it only if it goes first. GUI thread.
+  void adoptLogin(connectThread *t);
   // Starts a login without overlay (nothing while one runs); the outcome arrives as
   // loginFinished(connected), and with emitFound LostOrFound(true) after a success.
   void loginBackground(QString user, QString password, bool emitFound);
@@ -111,8 +117,8 @@ class orvaDevice : public QObject {
   static void lostfunc(void *user);
   // Logout (GUI thread, never waits): clears the connected flag, emits logined(false)
   // (the screens stop reading; direct receivers record the stops they still owe), stops
-  // every pump still running and closes the session's lane, which sends those stops and
-  // then cleans the session.
+  // every pump still running, closes the session's lane and hands the session with those
+  // stops to an orvaUnloginThread, which sends them and then cleans it.
   void unloginFun();
   // The session's command lane (any thread); null while no session is held.
   std::shared_ptr<sessionLane> lane() const;
@@ -130,7 +136,8 @@ class orvaDevice : public QObject {
   bool startVideo(ClientType client, VQ quality, VSTRM stream, mediaSink *surface, bool &flag, QString &error,
                   startCancel cancel = {});
   // Stops the frame pump (a short join) and, when connected, sends the device's video
-  // stop on the lane without waiting (else owed); false when no pump ran. GUI thread.
+  // stop on the lane without waiting (else owed); false when no pump ran. GUI thread or a
+  // worker (stopViewPlayThread).
   bool stopVideo();
   // SD-card replay from `time` (Unix seconds) into `surface` (worker thread), as startVideo.
   bool startReplay(qint64 time, int channel, mediaSink *surface, QString &error, startCancel cancel = {});
@@ -209,7 +216,8 @@ class orvaDevice : public QObject {
   QMutex *m_videoMutex = nullptr;  // owned; the pumps and the starts on their way (held briefly)
   getFrameThread *m_frameThread = nullptr;
   getAudioThread *m_audioThread = nullptr;
-  unsigned int m_pendingStops = 0;  // StopTalk | StopAudio | StopVideo owed by a logout
+  // StopTalk | StopAudio | StopVideo owed by a logout (a stop may run on a worker).
+  std::atomic<unsigned int> m_pendingStops{0};
   // Set by the live tile when it gave up waiting for a start (GUI thread); read by
   // startVideo on its worker, hence atomic. Never cleared.
   std::atomic<bool> m_startAbandoned{false};
@@ -275,12 +283,12 @@ class orvaDevice : public QObject {
   // connected, anything else cleans it and is kept as the last error.
   void takeConnect(orvavideo *handle, int result);
   // The location text came: kept, announced and cached under m_ipaddr.
-  void takeLocation(const QString &text, bool cache);
+  void takeLocation(const QString &text);
   // The answer of the location request that signalled (its reply goes): false when there
   // is none or the request failed.
   bool takeLocationReply(QJsonDocument *answer);
   // Sends one location request (https only); false when the service is not configured.
-  bool requestLocation(const QString &service, const QString &path, const QUrlQuery &query, bool google);
+  bool requestLocation(const QString &service, const QString &path, const QString &query, bool google);
   // The GUI-thread end of a background login.
   void finishLogin(bool emitFound);
   // A login thread ended (GUI thread): deleted, its outcome announced.

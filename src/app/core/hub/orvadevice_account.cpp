@@ -4,7 +4,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
-#include <QUrlQuery>
 
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
@@ -54,7 +53,6 @@ bool orvaDevice::setPublicShare(bool on, QWidget *parent) {
 }
 
 bool orvaDevice::shareDevice(QString account, QString &error, QWidget *parent) {
-  bool publicCancelled = false;
   if (m_shareType == 1) {
     if (account == kPublicSquare) {
       error = tr("The device is already public share");
@@ -73,12 +71,9 @@ bool orvaDevice::shareDevice(QString account, QString &error, QWidget *parent) {
       return false;
     }
     m_shareType = 2;
-    publicCancelled = true;
   }
   const int r = shareCommand(m_devID, account, 1, parent);
   if (r != 0) {
-    // The public share the user gave up for this one comes back.
-    if (publicCancelled) m_shareType = shareCommand(m_devID, kPublicSquare, 1, parent) == 0 ? 1 : 0;
     myMessageBox::information(parent, tr("Error"), tr("Faile to share equipment(%1)").arg(r), QMessageBox::Ok);
     return false;
   }
@@ -89,11 +84,11 @@ bool orvaDevice::shareDevice(QString account, QString &error, QWidget *parent) {
 
 // ---- location text ----
 
-void orvaDevice::takeLocation(const QString &text, bool cache) {
+void orvaDevice::takeLocation(const QString &text) {
   m_locationStr = text;
   emit locationStrUpdated();
   camsData *hub = camsData::m_currentData;
-  if (cache && hub && !m_ipaddr.isEmpty()) hub->updateMap(m_ipaddr, text);
+  if (hub && !m_ipaddr.isEmpty()) hub->updateMap(m_ipaddr, text);
 }
 
 void orvaDevice::upDateLocationStr() {
@@ -109,7 +104,7 @@ void orvaDevice::upDateLocationStr() {
     upDateLocationStr_Google();
 }
 
-bool orvaDevice::requestLocation(const QString &service, const QString &path, const QUrlQuery &query, bool google) {
+bool orvaDevice::requestLocation(const QString &service, const QString &path, const QString &query, bool google) {
   camsData *hub = camsData::m_currentData;
   if (!hub || service.isEmpty()) return false;
   QUrl url(service, QUrl::StrictMode);
@@ -121,7 +116,8 @@ bool orvaDevice::requestLocation(const QString &service, const QString &path, co
   QString base = url.path();
   while (base.endsWith(QLatin1Char('/'))) base.chop(1);
   url.setPath(base + path);
-  url.setQuery(query);
+  // The query is sent as it is written; its outside values come percent-encoded.
+  url.setQuery(query, QUrl::StrictMode);
   QNetworkReply *reply = hub->requestUrl(url.toString(QUrl::FullyEncoded), true);
   m_replies.append(reply);
   connect(reply, &QNetworkReply::finished, this,
@@ -130,17 +126,20 @@ bool orvaDevice::requestLocation(const QString &service, const QString &path, co
   return true;
 }
 
+namespace {
+QString queryValue(const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+}  // namespace
+
 void orvaDevice::upDateLocationStr_BaiDu() {
   if (m_ipaddr.isEmpty()) {
     upDateLocationStr_Google();
     return;
   }
-  QUrlQuery q;
-  q.addQueryItem(QStringLiteral("ak"), QString::fromStdString(orva::config_get(ORVA_CFG_APP_LOCATION_IP_KEY, "")));
-  q.addQueryItem(QStringLiteral("ip"), m_ipaddr);
-  q.addQueryItem(QStringLiteral("coor"), QStringLiteral("bd09ll"));
+  const QString key =
+      QString::fromStdString(orva::config_get(ORVA_CFG_APP_LOCATION_IP_KEY, ORVA_CFG_APP_LOCATION_IP_KEY_DEF));
   requestLocation(QString::fromStdString(orva::config_get(ORVA_CFG_APP_LOCATION_IP_SERVICE, "")),
-                  QStringLiteral("/location/ip"), q, false);
+                  QStringLiteral("/location/ip"),
+                  QStringLiteral("ak=%1&ip=%2&coor=bd09ll").arg(queryValue(key), queryValue(m_ipaddr)), false);
 }
 
 void orvaDevice::upDateLocationStr_Google() {
@@ -149,12 +148,10 @@ void orvaDevice::upDateLocationStr_Google() {
   // not two parts asks nothing.
   const QStringList parts = m_location.split(QLatin1Char(','));
   if (parts.size() < 2 || parts.at(0).trimmed().isEmpty() || parts.at(1).trimmed().isEmpty()) return;
-  QUrlQuery q;
-  q.addQueryItem(QStringLiteral("latlng"), parts.at(1).trimmed() + QLatin1Char(',') + parts.at(0).trimmed());
-  q.addQueryItem(QStringLiteral("sensor"), QStringLiteral("false"));
-  q.addQueryItem(QStringLiteral("language"), QStringLiteral("en"));
+  const QString pair = parts.at(1).trimmed() + QLatin1Char(',') + parts.at(0).trimmed();
   if (requestLocation(QString::fromStdString(orva::config_get(ORVA_CFG_APP_LOCATION_GEO_SERVICE, "")),
-                      QStringLiteral("/maps/api/geocode/json"), q, true))
+                      QStringLiteral("/maps/api/geocode/json"),
+                      QStringLiteral("latlng=%1&sensor=false&&language=en").arg(queryValue(pair)), true))
     m_geoAsked = true;
 }
 
@@ -180,15 +177,14 @@ void orvaDevice::slotReadyRead() {
   if (!address.isString()) return;
   const QStringList parts = address.toString().split(QLatin1Char('|'));
   if (parts.size() < 3) return;
-  takeLocation(QStringLiteral("%1.%2").arg(parts.at(1), parts.at(2)), true);
+  takeLocation(QStringLiteral("%1.%2").arg(parts.at(1), parts.at(2)));
 }
 
 void orvaDevice::slotReadyRead_Google() {
   QJsonDocument doc;
   if (!takeLocationReply(&doc)) return;
   if (doc.isNull()) {
-    // Shown, but not cached: the next device of this address asks again.
-    takeLocation(tr("Unknown"), false);
+    takeLocation(tr("Unknown"));
     return;
   }
   if (!doc.isObject() || doc.object().isEmpty()) return;
@@ -197,13 +193,13 @@ void orvaDevice::slotReadyRead_Google() {
   const QJsonArray results = first.toArray();
   const int n = results.size();
   if (n == 0) {
-    takeLocation(QString(), false);
+    takeLocation(QString());
     return;
   }
   const int index = n == 1 ? 0 : n == 2 ? 1 : n - 3;
   const QJsonValue address = results.at(index).toObject().value(QStringLiteral("formatted_address"));
   if (!address.isString()) return;
-  takeLocation(address.toString(), true);
+  takeLocation(address.toString());
 }
 
 void orvaDevice::slotError(QNetworkReply::NetworkError code) {

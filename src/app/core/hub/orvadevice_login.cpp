@@ -24,6 +24,14 @@ namespace {
 // ("Invalid access parameter"): they are refused, never cut to something else.
 constexpr int kRefusedArgument = 8000;
 
+// `text` as Latin-1 in `out`; false when a character has no Latin-1 form.
+bool exactLatin1(const QString &text, QByteArray *out) {
+  for (const QChar c : text)
+    if (c.unicode() > 0xff) return false;
+  *out = text.toLatin1();
+  return true;
+}
+
 void copyText(char *to, size_t size, const QByteArray &text) {
   std::memset(to, 0, size);
   std::memcpy(to, text.constData(), size_t(qMin<qsizetype>(text.size(), qsizetype(size) - 1)));
@@ -47,25 +55,32 @@ void orvaDevice::lostfunc(void *user) {
 }
 
 void orvaDevice::loginFun(QString user, QString password) {
+  // An empty id fails with a code of its own: the code a previous attempt left (0,
+  // "Success", for a fresh device) would be shown as this failure's reason.
   if (m_devID.isEmpty()) {
     m_lastError = kRefusedArgument;
     return;
   }
   QMutexLocker lock(m_loginMutex);
   m_lastError = -1;
-  // One session per device: a login that finds one (a second login at the same time, or a
-  // media-server session whose flag the GUI thread has yet to set) makes none of its own.
-  if (m_handle) {
-    m_lastError = 0;
-    return;
-  }
-  // Ids and credentials travel as UTF-8 and are refused, not cut, when longer than the
-  // protocol's fields.
+  // One session per device: a login that finds one (connected, or a media-server session
+  // whose flag the GUI thread has yet to set) makes none of its own.
+  if (m_connected || m_handle) return;
+  // The LAN road sends the credentials as Latin-1, the others as UTF-8. Ids and
+  // credentials are refused, not cut or changed, when they do not fit the protocol's
+  // fields or that text.
   const QByteArray id = m_devID.toUtf8();
-  const QByteArray u = user.toUtf8();
-  const QByteArray p = password.toUtf8();
-  if (id.size() > ORVA_DEVICE_ID_MAX || u.size() > ORVA_USER_MAX || p.size() > ORVA_USER_MAX) {
-    qCDebug(lcDevice) << "orvaDevice::loginFun: id or credentials too long for" << m_devID.left(ORVA_DEVICE_ID_MAX);
+  QByteArray u, p;
+  bool fits = true;
+  if (m_isLocal) {
+    fits = exactLatin1(user, &u) && exactLatin1(password, &p);
+  } else {
+    u = user.toUtf8();
+    p = password.toUtf8();
+  }
+  if (!fits || id.size() > ORVA_DEVICE_ID_MAX || u.size() > ORVA_USER_MAX || p.size() > ORVA_USER_MAX) {
+    qCDebug(lcDevice) << "orvaDevice::loginFun: id or credentials do not fit the protocol for"
+                      << m_devID.left(ORVA_DEVICE_ID_MAX);
     m_lastError = kRefusedArgument;
     return;
   }
@@ -96,7 +111,6 @@ void orvaDevice::takeConnect(orvavideo *handle, int result) {
     COrvaClean(handle);
     return;
   }
-  m_lastError = 0;
   publishSession(handle, true);
 }
 
@@ -134,7 +148,6 @@ bool orvaDevice::loginMediaServer(const QByteArray &user, const QByteArray &pass
     // No session: the library leaves nothing behind on a refused start.
   } else {
     // Connected is set by the caller on the GUI thread (login, onLoginThreadFinished).
-    m_lastError = 0;
     publishSession(result.session, false);
   }
   return true;
@@ -155,19 +168,7 @@ void orvaDevice::PlayisMedia(QString user, QString password) {
 bool orvaDevice::login(QString user, QString password, QWidget *parent, bool showError) {
   auto *t = new connectThread(user, password, this, false, this);
   if (!runBlocking(t, parent)) {
-    // The wait ended before the login did: it ends like a background login (a session it
-    // makes is the device's, announced then), and the device, its parent, waits for it
-    // only if it goes first.
-    connect(t, &QThread::finished, this, &orvaDevice::onLoginThreadFinished);
-    if (t->isFinished()) {
-      QPointer<connectThread> ended(t);
-      QMetaObject::invokeMethod(
-          this,
-          [this, ended] {
-            if (ended) loginThreadEnded(ended);
-          },
-          Qt::QueuedConnection);
-    }
+    adoptLogin(t);
     return false;
   }
   delete t;
@@ -185,6 +186,22 @@ bool orvaDevice::login(QString user, QString password, QWidget *parent, bool sho
     emit logined(true);
   }
   return true;
+}
+
+void orvaDevice::adoptLogin(connectThread *t) {
+  // It ends like a background login (a session it makes is the device's, announced then),
+  // and the device, its parent, waits for it only if it goes first.
+  t->setParent(this);
+  connect(t, &QThread::finished, this, &orvaDevice::onLoginThreadFinished);
+  if (t->isFinished()) {
+    QPointer<connectThread> ended(t);
+    QMetaObject::invokeMethod(
+        this,
+        [this, ended] {
+          if (ended) loginThreadEnded(ended);
+        },
+        Qt::QueuedConnection);
+  }
 }
 
 void orvaDevice::loginBackground(QString user, QString password, bool emitFound) {
@@ -257,14 +274,23 @@ void orvaDevice::retireSession() {
   delete frames;  // each waits for its loop, which ends within one frame
   delete sound;
   std::shared_ptr<sessionLane> lane;
+  orvavideo *handle = nullptr;
   {
     QMutexLocker lock(&m_sessionMutex);
     lane = std::move(m_lane);
     m_lane.reset();
-    m_handle = nullptr;
+    handle = m_handle.exchange(nullptr);
     m_connected = false;
   }
-  // The owed stops, then the clean, on the lane's thread.
-  if (lane) lane->close(m_pendingStops);
+  // The owed stops and the clean go to the logout thread; nothing here waits for them.
+  if (handle) {
+    // Every session is counted until its clean (sessionLane::waitAll), also one that never
+    // had a lane of its own.
+    if (!lane) lane = sessionLane::open(handle);
+    lane->close();
+    auto *t = new orvaUnloginThread(handle, m_pendingStops, nullptr);
+    t->m_lane = std::move(lane);
+    t->start(QThread::LowPriority);
+  }
   m_pendingStops = 0;
 }

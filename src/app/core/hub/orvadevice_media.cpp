@@ -1,7 +1,7 @@
 // Device media operations: live video and SD-card replay with the frame pump, the audio
 // pump, talk, quality, flip and pan/tilt. The stream commands go through the session's
 // lane (core/hub/sessionlane.h); the pumps are the device's, and m_videoMutex is only ever
-// held for a moment, never across a call to the device.
+// held for a moment (at most a pump's join), never across a call to the device.
 #include <QDebug>
 #include <QMutex>
 #include <QWidget>
@@ -12,7 +12,6 @@
 #include "core/hub/devicethreads.h"
 #include "core/hub/getaudiothread.h"
 #include "core/hub/orvadevice.h"
-#include "core/hub/recordchannel.h"
 #include "core/hub/sessionlane.h"
 #include "core/kit/waiting.h"
 #include "orva/device_api.h"
@@ -171,15 +170,17 @@ bool orvaDevice::startVideo(ClientType, VQ quality, VSTRM stream, mediaSink *sur
 }
 
 bool orvaDevice::stopVideo() {
-  getFrameThread *pump = nullptr;
   {
+    // Joined under the mutex: this may run on the tile's stop worker, and a logout on the
+    // GUI thread meanwhile must not clean the session before the pump has stopped reading
+    // (the pump takes no lock, and its join is short).
     QMutexLocker lock(m_videoMutex);
     if (!m_previewing) return false;
-    pump = m_frameThread;
+    getFrameThread *pump = m_frameThread;
     m_frameThread = nullptr;
     m_previewing = false;
+    endPump(pump);
   }
-  endPump(pump);
   if (m_connected) {
     if (std::shared_ptr<sessionLane> l = lane()) l->post([](orvavideo *h) { COrvaStopVideo(h, 0); });
   } else {
@@ -205,8 +206,7 @@ bool orvaDevice::startReplay(qint64 time, int channel, mediaSink *surface, QStri
   m_videoStarting = false;
   const bool wanted = endStart(start, l);
   if (r != 0) {
-    // The device's own answer, not a fixed code.
-    error = camsData::getErrorCode(r);
+    error = camsData::getErrorCode(1);
     return false;
   }
   if (!wanted) {
@@ -228,8 +228,7 @@ void orvaDevice::stopReplay() {
     m_previewing = false;
   }
   endPump(pump);
-  const int channel = recordChannelFor(this);
-  if (std::shared_ptr<sessionLane> l = lane()) l->post([channel](orvavideo *h) { COrvaRecStop(h, uint32_t(channel)); });
+  if (std::shared_ptr<sessionLane> l = lane()) l->post([](orvavideo *h) { COrvaRecStop(h, 0); });
 }
 
 void orvaDevice::stopReadVideoData() { stopFramePump(); }

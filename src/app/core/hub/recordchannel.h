@@ -1,5 +1,5 @@
-// The channel a device's recordings are addressed on: its SD-card recording plans and the
-// SD-card list, play and stop of its recordings all use this one number.
+// The channel a device's SD-card recordings are addressed on: the list, play and stop of its
+// recordings all use this one number.
 #pragma once
 
 class orvaDevice;

@@ -4,7 +4,6 @@
 #include <future>
 #include <thread>
 
-#include "core/hub/orvadevice.h"
 #include "orva/device_api.h"
 
 namespace {
@@ -49,13 +48,13 @@ int sessionLane::call(std::function<int(orvavideo *)> command, int gone, cancelF
   return answer.get();
 }
 
-void sessionLane::close(unsigned int stops) {
+void sessionLane::close() {
   std::deque<job> dropped;
-  bool early = false;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_closed) return;
     m_closed = true;
+    m_ending = 2;
     {
       std::lock_guard<std::mutex> counted(g_closingMutex);
       ++g_closing;
@@ -64,36 +63,27 @@ void sessionLane::close(unsigned int stops) {
     std::deque<job> kept;
     for (job &j : m_jobs) (j.drop ? dropped : kept).push_back(std::move(j));
     m_jobs.clear();
-    orvavideo *h = m_handle;
     if (m_busy) {
       // A command waits for the device: the clean ends that wait now; the stops given
       // before would only wait behind it and go nowhere.
-      early = true;
-      m_ending = 2;
+      m_cleanNow = true;
     } else {
-      // Stops already given still go, in order, then the owed ones, then the clean.
+      // Stops already given still go, in order, before the owed ones and the clean.
       m_jobs.swap(kept);
-      m_jobs.push_back({[h, stops] {
-                          if (stops & orvaDevice::StopTalk) COrvaStopTalkback(h, 0);
-                          if (stops & orvaDevice::StopAudio) COrvaStopAudio(h, 0);
-                          if (stops & orvaDevice::StopVideo) COrvaStopVideo(h, 0);
-                          COrvaClean(h);
-                        },
-                        {},
-                        {}});
-      m_ending = 1;
     }
     m_ready.notify_all();
   }
   for (job &j : dropped) j.drop();
-  if (early) {
-    std::shared_ptr<sessionLane> self = shared_from_this();
-    std::thread([self] {
-      COrvaClean(self->m_handle);
-      self->endedOne();
-    }).detach();
-  }
 }
+
+bool sessionLane::drain() {
+  std::unique_lock<std::mutex> lock(m_mutex);
+  if (m_cleanNow) return false;
+  m_ready.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+  return true;
+}
+
+void sessionLane::cleaned() { endedOne(); }
 
 void sessionLane::endedOne() {
   {
@@ -142,6 +132,7 @@ void sessionLane::loop() {
     lock.lock();
     m_busy = false;
     ++m_done;
+    m_ready.notify_all();  // a closer may wait for the last command (drain)
   }
   lock.unlock();
   endedOne();

@@ -4,10 +4,12 @@
 // overtakes the start before it nor a start the stop before it, and nothing runs on the
 // handle once the clean ran.
 //
-// Made by the device when its session is logged in; the device closes it at logout (the
-// owed stops, then the clean) and lets go of it. Workers waiting for a start hold the lane
-// (a shared pointer), never the device. The thread ends by itself after the clean; nobody
-// joins it. Any thread may post or close; call() waits and belongs on worker threads.
+// Made by the device when its session is logged in; the device closes it at logout and
+// hands it to the logout's orvaUnloginThread, which lets what the lane still holds run, then
+// sends the owed stops and cleans the session. Workers waiting for a start hold the lane (a
+// shared pointer), never the device. The thread ends by itself once closed and drained;
+// nobody joins it. Any thread may post or close; call() and drain() wait and belong on
+// worker threads.
 #pragma once
 
 #include <atomic>
@@ -35,18 +37,23 @@ class sessionLane : public std::enable_shared_from_this<sessionLane> {
   int call(std::function<int(orvavideo *)> command, int gone = 3001, cancelFlag cancel = {});
   // Calls whose cancel flag is set and that were not sent yet return `gone` now.
   void dropCancelled();
-  // The last commands: the owed stops (orvaDevice::StopTalk, StopAudio, StopVideo bits, in
-  // that order), then the clean. Starts still waiting are dropped; later posts refused.
-  // While a command waits for the device (a silent one holds it for the reply time-out),
-  // the clean comes at once on a thread of its own instead, which ends that wait, and
-  // nothing else is sent. Never waits.
-  void close(unsigned int stops);
+  // No command is taken any more: starts still waiting are dropped, later posts refused;
+  // the stops posted before still run in order. Never waits. The session's clean is then
+  // the closer's (drain(), the owed stops, COrvaClean, cleaned()).
+  void close();
+  // After close(), on the thread that will clean: waits until the lane ran what it still
+  // held and returns true; returns false at once when, at close(), a command was waiting
+  // for the device (a silent one holds it for the reply time-out): then the clean must come
+  // now, which ends that wait, and nothing else is sent.
+  bool drain();
+  // The closer has cleaned the session (any thread).
+  void cleaned();
   bool isClosed() const;
   // Commands run so far (tests).
   int done() const;
 
-  // Lanes whose clean has not run yet; waits up to `ms` until none (any thread; the hub
-  // before it takes the device library down).
+  // Lanes closed whose clean has not run yet (or whose thread is still in a command); waits
+  // up to `ms` until none (any thread; the hub before it takes the device library down).
   static int closing();
   static bool waitAll(int ms);
 
@@ -58,7 +65,7 @@ class sessionLane : public std::enable_shared_from_this<sessionLane> {
   };
   explicit sessionLane(orvavideo *handle);
   void loop();
-  // One of those that end a closed lane (its thread, an early clean) is done.
+  // One of those that end a closed lane (its thread, the clean) is done.
   void endedOne();
 
   orvavideo *const m_handle;
@@ -66,7 +73,8 @@ class sessionLane : public std::enable_shared_from_this<sessionLane> {
   std::condition_variable m_ready;
   std::deque<job> m_jobs;  // guarded by m_mutex, like the three below
   bool m_closed = false;
-  bool m_busy = false;  // a command runs now
-  int m_ending = 0;     // those still to end once closed: the thread, and an early clean
+  bool m_busy = false;      // a command runs now
+  bool m_cleanNow = false;  // at close() a command waited for the device
+  int m_ending = 0;         // those still to end once closed: the thread, and the clean
   int m_done = 0;
 };

@@ -59,9 +59,11 @@ QSize FlowLayout::sizeHint() const { return minimumSize(); }
 QSize FlowLayout::minimumSize() const {
   QSize size;
   for (const QLayoutItem *item : items) size = size.expandedTo(item->minimumSize());
-  // Each side's own margin: with unequal margins a single "margin" does not exist.
-  const QMargins m = contentsMargins();
-  size += QSize(m.left() + m.right(), m.top() + m.bottom());
+  // The common margin of the four sides, -1 when they differ.
+  int left, top, right, bottom;
+  getContentsMargins(&left, &top, &right, &bottom);
+  const int margin = left == top && top == right && right == bottom ? left : -1;
+  size += QSize(2 * margin, 2 * margin);
   return size;
 }
 
@@ -83,8 +85,7 @@ int FlowLayout::doLayout(const QRect &rect, bool testOnly) const {
       spaceY = wid->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Vertical);
     const QSize hint = item->sizeHint();
     int nextX = x + hint.width() + spaceX;
-    // An item that ends exactly on the right edge still fits (x + width - 1 <= right).
-    if (nextX - spaceX > effective.right() + 1 && lineHeight > 0) {
+    if (nextX - spaceX > effective.right() && lineHeight > 0) {
       x = effective.x();
       y = y + lineHeight + spaceY;
       nextX = x + hint.width() + spaceX;

@@ -6,7 +6,6 @@
 #include <QDebug>
 #include <QEvent>
 #include <QEventLoop>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMovie>
 #include <QPainter>
@@ -99,7 +98,7 @@ void loadingWidget::resizeEvent(QResizeEvent *event) {
 }
 
 void loadingWidget::closeEvent(QCloseEvent *event) {
-  qCDebug(lcKit) << "loadingWidget::closeEvent";
+  qCDebug(lcKit) << 123 << "void loadingWidget::closeEvent(QCloseEvent *event)";
   if (m_loop) m_loop->exit(0);
   QWidget::closeEvent(event);
 }
@@ -133,12 +132,6 @@ void loadingWidget2::resizeEvent(QResizeEvent *event) {
   }
   setMask(mask);
   QDialog::resizeEvent(event);
-}
-
-void loadingWidget2::keyPressEvent(QKeyEvent *event) {
-  // Esc normally reaches the dead shortcut; a key event that gets here must not reject.
-  if (event->key() == Qt::Key_Escape) return;
-  QDialog::keyPressEvent(event);
 }
 
 // ---- ignoreUserInputFilter ----

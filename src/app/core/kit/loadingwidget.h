@@ -45,7 +45,6 @@ class loadingWidget2 : public QDialog {
  protected:
   void paintEvent(QPaintEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
-  void keyPressEvent(QKeyEvent *event) override;
 
  private:
   QLabel *m_label;

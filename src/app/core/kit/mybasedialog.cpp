@@ -10,8 +10,6 @@
 #include <QToolButton>
 #include <cmath>
 
-#include "core/kit/windowchrome.h"
-
 namespace {
 const char kHeadStyle[] =
     "myBaseHeadWidget{border: 1px solid #CCCCCC;background-color: qlineargradient(x1:0, y1:0, "
@@ -33,13 +31,23 @@ myBaseHeadWidget::myBaseHeadWidget(QWidget *parent) : QFrame(parent) {
   closeButton->raise();
   connect(closeButton, &QToolButton::clicked, this, &myBaseHeadWidget::NeddClose);
   setStyleSheet(QString::fromLatin1(kHeadStyle));
-  closeButtonHover(closeButton);
+  closeButton->installEventFilter(this);
 }
 
 void myBaseHeadWidget::setTitle(const QString &title) { titleLabel->setText(title); }
 QString myBaseHeadWidget::title() const { return titleLabel->text(); }
 void myBaseHeadWidget::setCloseVisable(bool visible) { closeButton->setVisible(visible); }
 bool myBaseHeadWidget::isCloseVisable() const { return closeButton->isVisible(); }
+
+void myBaseHeadWidget::ctrlShowSet(bool hover) {
+  closeButton->setIcon(QIcon(hover ? QStringLiteral(":/images/45_16.png") : QStringLiteral(":/images/45_10.png")));
+}
+
+bool myBaseHeadWidget::eventFilter(QObject *target, QEvent *e) {
+  if (target == closeButton && e->type() == QEvent::Enter) ctrlShowSet(true);
+  if (target == closeButton && e->type() == QEvent::Leave) ctrlShowSet(false);
+  return QObject::eventFilter(target, e);
+}
 
 void myBaseHeadWidget::mousePressEvent(QMouseEvent *e) { pressPos = e->pos(); }
 

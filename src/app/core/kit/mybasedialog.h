@@ -19,6 +19,8 @@ class myBaseHeadWidget : public QFrame {
   QString title() const;
   void setCloseVisable(bool visible);
   bool isCloseVisable() const;
+  // The close button's picture: crossed (hover) or plain.
+  void ctrlShowSet(bool hover);
 
   bool moveAble = false;
 
@@ -28,6 +30,10 @@ class myBaseHeadWidget : public QFrame {
  signals:
   void NeedMove(int x, int y);
   void NeddClose();
+
+ public slots:
+  // The close button's picture follows the pointer; no event is taken.
+  bool eventFilter(QObject *target, QEvent *e) override;
 
  protected:
   void mousePressEvent(QMouseEvent *e) override;

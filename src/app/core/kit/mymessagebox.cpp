@@ -13,17 +13,14 @@
 #include "core/kit/mybasedialog.h"
 
 namespace {
-// The boxes' own sheet: a window's sheet reaches the boxes opened over it (the login
-// window's white button text, say), and a box's own rules win over its ancestors'.
-QString boxStyleSheet(bool transparent) {
-  QString sheet = QStringLiteral(
-      "QPushButton{border:1px solid #c4c4c4;background-color:#d9d9d9;border-radius:3px;padding:4px 4px;"
-      "min-width:80px;color:rgb(64,64,64);}"
-      "QPushButton:default{border:1px solid rgb(60,185,240);}"
-      "QPushButton:hover{background-color:#e4e4e4;}"
-      "QPushButton:pressed{background-color:#c8c8c8;}");
-  if (transparent) sheet.prepend(QStringLiteral("QWidget{background:transparent}"));
-  return sheet;
+// The application's look of the boxes' buttons, given to each button itself: the sheet of
+// the window a box opens over (the login window's white button text, say) would otherwise
+// win over the application's.
+void keepApplicationButtonLook(QPushButton *button) {
+  if (!button) return;
+  button->setStyleSheet(QString::fromUtf8(
+      "border: 1px solid #d1d1d1;background-color:  #d1d1d1;border-radius: 3px;padding: 4 4px;font: 100 12pt "
+      "\"微软雅黑\";min-width: 80px;color : rgb(110,110,110);"));
 }
 
 void paintBox(QWidget *w, const QColor &outline, const QColor &ground) {
@@ -41,7 +38,7 @@ void paintBox(QWidget *w, const QColor &outline, const QColor &ground) {
 myMessageBox::myMessageBox(QMessageBox::Icon icon, const QString &title, const QString &text,
                            QMessageBox::StandardButtons buttons, QWidget *parent, Qt::WindowFlags flags)
     : QMessageBox(icon, title, text, buttons, parent, flags | Qt::FramelessWindowHint) {
-  setStyleSheet(boxStyleSheet(true));
+  setStyleSheet(QStringLiteral("background:transparent"));
   head = new myBaseHeadWidget(this);
   connect(head, &myBaseHeadWidget::NeddClose, this, &QDialog::reject);
   connect(head, &myBaseHeadWidget::NeedMove, this, &myMessageBox::onNeedMove);
@@ -85,7 +82,7 @@ QMessageBox::StandardButton showNewMessageBox(QWidget *parent, QMessageBox::Icon
   myMessageBox box(icon, title, text, QMessageBox::NoButton, parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
   auto *buttonBox = box.findChild<QDialogButtonBox *>();
   if (!buttons) {
-    box.addButton(QObject::tr("OK"), QMessageBox::AcceptRole);
+    keepApplicationButtonLook(box.addButton(QObject::tr("OK"), QMessageBox::AcceptRole));
   } else {
     for (uint bit = QMessageBox::Ok; bit <= QMessageBox::RestoreDefaults; bit <<= 1) {
       if (!(buttons & bit)) continue;
@@ -98,6 +95,7 @@ QMessageBox::StandardButton showNewMessageBox(QWidget *parent, QMessageBox::Icon
         button->setText(QObject::tr("OK"));
       else if (which == QMessageBox::Cancel)
         button->setText(QObject::tr("Cancel"));
+      keepApplicationButtonLook(button);
       button->setFixedSize(60, 25);
       // Text only: a style's button icon leaves no room for the text at this size.
       button->setIcon(QIcon());
@@ -118,7 +116,6 @@ QMessageBox::StandardButton showNewMessageBox(QWidget *parent, QMessageBox::Icon
 
 myInputDialog::myInputDialog(const QString &title, QWidget *parent, Qt::WindowFlags flags)
     : QInputDialog(parent, flags | Qt::FramelessWindowHint) {
-  setStyleSheet(boxStyleSheet(false));
   head = new myBaseHeadWidget(this);
   connect(head, &myBaseHeadWidget::NeddClose, this, &QDialog::reject);
   connect(head, &myBaseHeadWidget::NeedMove, this, &myInputDialog::onNeedMove);
@@ -148,6 +145,7 @@ QString myInputDialog::getText(QWidget *parent, const QString &title, const QStr
   dialog.setInputMethodHints(hints);
   dialog.setOkButtonText(tr("OK"));
   dialog.setCancelButtonText(tr("Cancel"));
+  for (QPushButton *button : dialog.findChildren<QPushButton *>()) keepApplicationButtonLook(button);
   const bool accepted = dialog.exec() == QDialog::Accepted;
   if (ok) *ok = accepted;
   return accepted ? dialog.textValue() : QString();

@@ -15,6 +15,7 @@ extern "C" {
 }
 
 #include "core/hub/devicekind.h"
+#include "core/hub/orvadevice.h"
 #include "core/media/audioio.h"
 #include "core/media/sendaudiothread.h"
 #include "core/media/showrecordstatewidget.h"
@@ -81,9 +82,8 @@ void decodeWidget::setStatus(const QString &text) {
 
 void decodeWidget::stopPlay() {
   if (!m_playing) return;
-  if (m_soundOn.exchange(false)) {
-    // The tile closes the output and the pump itself.
-  }
+  // The tile closes the output and the pump itself.
+  if (m_soundOn.exchange(false) && m_device) m_device->stopAudioPlay();
   stopRecord();
   m_device = nullptr;
   // Detach the decoders first, so the pump routes nothing more to them, then end and join
@@ -349,7 +349,7 @@ void decodeWidget::resizeEvent(QResizeEvent *event) {
   updateCellSizes();
   if (m_indicator) {
     const QRect r = contentsRect();
-    m_indicator->setGeometry(r.left() + 8, r.bottom() - 57, 150, 16);
+    m_indicator->setGeometry(r.left(), r.bottom() - 57, 150, 16);
   }
 }
 

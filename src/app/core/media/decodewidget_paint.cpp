@@ -8,7 +8,7 @@ extern "C" {
 #include <libavutil/frame.h>
 }
 
-#include "core/hub/globaldata.h"
+#include "core/hub/devicethreads.h"
 #include "core/kit/waiting.h"
 #include "core/media/decodewidget.h"
 #include "orva/device_api.h"
@@ -167,10 +167,14 @@ int decodeWidget::fullViewChannel() const {
 int decodeWidget::sendChannels(const QList<int> &channels) {
   orvavideo *handle = m_info.handle;
   if (!handle || channels.isEmpty()) return 3000;
-  const std::vector<int32_t> list(channels.begin(), channels.end());
-  if (globalData::m_data) globalData::m_data->appendLock(handle);
-  const int r = runBlockingCall([handle, list] { return COrvaSetChan(handle, 0, list.size(), list.data()); }, this, -1);
-  if (globalData::m_data) globalData::m_data->removeLock(handle);
+  // The worker counts the handle while it lives; one whose wait ended early goes by itself.
+  auto *t = new COrvaSetChan_Multi_Thread(handle, 0, std::vector<int>(channels.begin(), channels.end()), nullptr);
+  if (!runBlocking(t, this)) {
+    releaseWhenDone(t);
+    return -1;
+  }
+  const int r = t->m_result;
+  delete t;
   return r;
 }
 
@@ -250,24 +254,26 @@ void decodeWidget::previousPage() {
 
 bool decodeWidget::setChannelFull(int channel, bool full) {
   if (!m_playing) return false;
+  {
+    // At once, whatever the device answers.
+    QMutexLocker lock(&m_imageMutex);
+    m_selectedChannel = channel;
+  }
   const quint64 generation = m_generation;
   QList<int> command;
-  if (full)
-    command = {channel};
-  else
-    command = m_channels;
-  const int r = sendChannels(command);
-  if (r != 0 || !m_playing || generation != m_generation) return false;
   if (full) {
     // A new full channel takes the place of the old one in the list.
     if (m_fullChannel)
       for (int &c : m_channels)
         if (c == m_fullChannelNo) c = channel;
-    QMutexLocker lock(&m_imageMutex);
-    m_selectedChannel = channel;
+    command = {channel};
+  } else {
+    command = m_channels;
   }
+  const int r = sendChannels(command);
+  if (r != 0 || !m_playing || generation != m_generation) return false;
   m_fullChannel = full;
-  m_fullChannelNo = full ? channel : 0;
+  m_fullChannelNo = channel;
   repaintBadges();
   return true;
 }
@@ -279,8 +285,8 @@ void decodeWidget::mouseDoubleClickEvent(QMouseEvent *event) {
 bool decodeWidget::doubleClickAt(const QPoint &pos) {
   if (!m_playing || !m_multi) return false;
   if (m_fullChannel) {
-    // Back to the grid, only once the device sends every channel again.
-    if (!setChannelFull(0, false)) return true;
+    // Back to the grid (asking the device for every channel again).
+    setChannelFull(0, false);
     {
       QMutexLocker lock(&m_imageMutex);
       m_fullView = false;

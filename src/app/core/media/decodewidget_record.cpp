@@ -84,7 +84,7 @@ bool decodeWidget::startRecord(QString *error) {
   lock.unlock();
   m_indicator = new showRecordStateWidget(QDateTime::currentDateTime(), this);
   const QRect r = contentsRect();
-  m_indicator->setGeometry(r.left() + 8, r.bottom() - 57, 150, 16);
+  m_indicator->setGeometry(r.left(), r.bottom() - 57, 150, 16);
   m_indicator->show();
   return true;
 }

@@ -2,6 +2,7 @@
 #include <QDebug>
 #include "core/kit/applog.h"
 
+#include "core/hub/orvadevice.h"
 #include "core/media/audioio.h"
 #include "core/media/decodewidget.h"
 #include "core/media/sendaudiothread.h"
@@ -29,9 +30,16 @@ void decodeWidget::dealData(QByteArray pcm) {
   if (m_sink && m_soundOn.load()) m_sink->write(pcm);
 }
 
-void decodeWidget::playSound() { m_soundOn.store(true); }
+void decodeWidget::playSound() {
+  if (m_soundOn.load()) return;
+  if (m_device) m_device->startAudioPlay();
+  m_soundOn.store(true);
+}
 
-void decodeWidget::stopSound() { m_soundOn.store(false); }
+void decodeWidget::stopSound() {
+  if (!m_soundOn.exchange(false)) return;
+  if (m_device) m_device->stopAudioPlay();
+}
 
 bool decodeWidget::starttalkback(QString *error) {
   if (m_sender) return true;

@@ -293,8 +293,8 @@ recordingFiles mediaStore::beginRecording(const mediaPlace &place, const QString
   if (base.isEmpty())
     return fail(tr("No new file could be created in %1 %2").arg(QDir::toNativeSeparators(folder), writeError));
   files.base = base;
-  files.mp4 = base + QStringLiteral(".mp4");
-  files.thumbnail = base + QStringLiteral(".png");
+  files.mp4 = QStringLiteral("%1.mp4").arg(base);
+  files.thumbnail = QStringLiteral("%1.png").arg(base);
   QMutexLocker lock(&g_openMutex);
   openRecordings().insert(cleanAbsolute(files.mp4));
   return files;

@@ -22,8 +22,6 @@ qint64 threadCpuNs() {
   return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-void discardLog(void *, int, const char *, va_list) {}
-
 }  // namespace
 
 QImage makeAlignedPicture(const QSize &size) {
@@ -60,8 +58,10 @@ QByteArray paddedPayload(const uint8_t *data, int size) {
 void QH264decoder::init() {
   static std::atomic<bool> done{false};
   if (done.exchange(true)) return;
-  av_log_set_callback(discardLog);
+  av_log_set_callback(logcallback);
 }
+
+void QH264decoder::logcallback(void *, int, const char *, va_list) {}
 
 QH264decoder::QH264decoder(QObject *parent) : QObject(parent) {
   const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H264);

@@ -16,6 +16,7 @@
 #include <QSize>
 #include <QThread>
 #include <atomic>
+#include <cstdarg>
 #include <cstdint>
 
 #include "core/media/codedframequeue.h"
@@ -66,6 +67,8 @@ class QH264decoder : public QObject {
   // The program-wide FFmpeg set-up (its log goes nowhere); once, before any decoder.
   // Later calls do nothing. GUI thread.
   static void init();
+  // FFmpeg's log callback: discards every message.
+  static void logcallback(void *ptr, int level, const char *format, va_list args);
 
   void setTarget(pictureTarget *target, int slot) {
     m_target = target;

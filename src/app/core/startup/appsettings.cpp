@@ -88,12 +88,12 @@ QString appSettings::accountKey(const QString &account) {
 
 QString appSettings::accountIsSaveKey(const QString &account) {
   const QString k = accountKey(account);
-  return k.isEmpty() ? k : k + QStringLiteral("/isSaveKey");
+  return k.isEmpty() ? k : QStringLiteral("%1/isSaveKey").arg(k);
 }
 
 QString appSettings::accountPasswordKey(const QString &account) {
   const QString k = accountKey(account);
-  return k.isEmpty() ? k : k + QStringLiteral("/key");
+  return k.isEmpty() ? k : QStringLiteral("%1/key").arg(k);
 }
 
 QStringList appSettings::rememberedAccounts() {

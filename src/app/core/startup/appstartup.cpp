@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QDialog>
 #include <QFontDatabase>
-#include <QLocale>
 #include <QTranslator>
 
 #include "core/kit/applog.h"
@@ -52,11 +51,6 @@ bool loadQtCatalogue(QTranslator &translator, const appSettings &settings) {
   const bool ok = translator.load(QStringLiteral(":/qt_zh_CN.qm"));
   if (!ok) qCWarning(lcStartup) << "Qt's Chinese catalogue is missing";
   return ok;
-}
-
-void applyLanguageLocale(const appSettings &settings) {
-  QLocale::setDefault(settings.languageIsChinese() ? QLocale(QLocale::Chinese, QLocale::China)
-                                                   : QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
 bool applyStartLanguage(appSettings &settings, const QByteArray &asked) {

@@ -24,9 +24,6 @@ bool loadApplicationCatalogue(QTranslator &translator, const appSettings &settin
 // Loads Qt's own Chinese catalogue (":/qt_zh_CN.qm") with the Chinese language only, so an
 // English window's standard buttons read "OK" and "Cancel"; true when it was loaded.
 bool loadQtCatalogue(QTranslator &translator, const appSettings &settings);
-// Qt's own locale data (the calendar's month and day names) in the program's language:
-// Chinese (China) or English (United States), whatever the system's locale is.
-void applyLanguageLocale(const appSettings &settings);
 // A language asked for at start-up (the environment's ORVA_APP_LANGUAGE: "English", or
 // "Chinese" / "Chinese_s") becomes the store's "LanguageType", as the system settings'
 // choice would; empty or anything else changes nothing. True when the store was changed.

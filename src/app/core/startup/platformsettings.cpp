@@ -36,7 +36,6 @@ const QStringList &keys() {
       QStringLiteral(ORVA_CFG_LOGTAIL_CHALLENGE),
       QStringLiteral(ORVA_CFG_LOGTAIL_BIND),
       QStringLiteral(ORVA_CFG_LOGTAIL_ANSWER_MS),
-      QStringLiteral(ORVA_CFG_LOG_TRANSPORT),
       QStringLiteral(ORVA_CFG_SESSION_HB_INTERVAL_MS),
       QStringLiteral(ORVA_CFG_SESSION_REPLY_TIMEOUT_US),
       QStringLiteral(ORVA_CFG_SESSION_FREE_DELAY_MS),

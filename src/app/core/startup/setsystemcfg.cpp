@@ -43,9 +43,8 @@ setSystemCfg::setSystemCfg(QWidget *parent) : myBaseDialog(parent), ui(new Ui::s
 setSystemCfg::~setSystemCfg() { delete ui; }
 
 void setSystemCfg::initButtonState() {
-  // The interface is Chinese when nothing is stored (start-up's rule), so the dialog
-  // shows what is in effect rather than "English" on a first run.
-  if (appSettings().languageIsChinese())
+  // Only a stored "Chinese_s" checks Chinese; nothing stored shows English.
+  if (appSettings::isChineseValue(appSettings().value(settingsKey::LanguageType)))
     ui->radioButton_5->setChecked(true);
   else
     ui->radioButton_6->setChecked(true);

@@ -18,8 +18,9 @@ class setOsdDialog : public myBaseDialog {
   setOsdDialog(orvaDevice *device, QWidget *parent);
   ~setOsdDialog() override;
 
-  // The longest custom string the device takes, in UTF-8 bytes.
-  static constexpr int kMaxTextBytes = 44;
+  // The longest custom string the form takes, in UTF-8 bytes (the library refuses more than
+  // 44 of a shown one).
+  static constexpr int kMaxTextBytes = 45;
 
   bool isLoaded() const { return m_loadDone; }
   // The record a save would send now; false (with the line edit at fault) when a custom

@@ -24,8 +24,7 @@ setosddlg::setosddlg(orvaDevice *device, QWidget *parent)
   ui->setupUi(this);
   setMoveAble(true);
   setTitle(tr("Osd Settings"));
-  const QString name = device ? (device->m_likeName.isEmpty() ? device->m_devID : device->m_likeName) : QString();
-  preview = new setosdtimeandname_xy(name, tr("yyyy-mm-dd"), this);
+  preview = new setosdtimeandname_xy(device ? device->m_likeName : QString(), tr("yyyy-mm-dd"), this);
   preview->show();
   preview->move(30, 285);
   const QStringList formats = {tr("xxxx-xx-xx YMD"), tr("xx-xx-xxxx MDY"), tr("xxxxYxxMxxD"),

@@ -1,9 +1,7 @@
 #include "settings/osd/setosdtimeandname_xy.h"
 
-#include <QFontMetrics>
 #include <QMouseEvent>
 #include <cmath>
-#include "core/kit/plaintext.h"
 
 #include "ui_setosdtimeandname_xy.h"
 
@@ -32,13 +30,9 @@ setosdtimeandname_xy::setosdtimeandname_xy(const QString &nameText, const QStrin
   ui->widget->setAttribute(Qt::WA_StyledBackground, true);
   ui->frame->hide();
   ui->frame_2->hide();
-  // A long name is cut with an ellipsis inside its box (the whole name in the tip), so
-  // the box keeps the size the drag bounds count with.
-  const int inner = kOsdBoxWidth - 4;
-  ui->label_4->setTextFormat(Qt::PlainText);  // the device's name
-  ui->label_4->setText(QFontMetrics(ui->label_4->font()).elidedText(nameText, Qt::ElideRight, inner));
-  ui->label_4->setToolTip(plaintext::tip(nameText));
-  ui->label_5->setText(QFontMetrics(ui->label_5->font()).elidedText(timeText, Qt::ElideRight, inner));
+  ui->label_4->setTextFormat(Qt::PlainText);  // the device's name, as the user wrote it
+  ui->label_4->setText(nameText);
+  ui->label_5->setText(timeText);
   namePos = ui->frame->pos();
   timePos = ui->frame_2->pos();
 }

@@ -2,15 +2,13 @@
 
 #include <QDate>
 #include <QIcon>
-#include <QLocale>
 
 #include "ui_recordplanpart.h"
 
-recordPlanPart::recordPlanPart(int index, int planNo, const QList<int> &days, const QTime &start, const QTime &end,
-                               bool on, QWidget *parent)
+recordPlanPart::recordPlanPart(int index, const QList<int> &days, const QTime &start, const QTime &end, bool on,
+                               QWidget *parent)
     : QFrame(parent),
       index(index),
-      planNo(planNo),
       days(days),
       startTime(start),
       endTime(end),
@@ -37,11 +35,12 @@ void recordPlanPart::updateList(const QList<int> &list) {
   days = list;
   QString text;
   for (int d : days) {
-    // The system locale's short name; a number outside 1..7 shows as nothing.
-    const QString name = QLocale::system().dayName(d, QLocale::ShortFormat);
-    if (name.isEmpty()) continue;
     if (!text.isEmpty()) text += QLatin1Char(';');
-    text += name;
+    // The system locale's short name; a number outside 1..7 has none.
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    text += QDate::shortDayName(d);
+    QT_WARNING_POP
   }
   ui->label_2->setText(text);
 }

@@ -13,10 +13,8 @@ class recordPlanPart;
 class recordPlanPart : public QFrame {
   Q_OBJECT
  public:
-  // `index` is the row's position; `planNo` the device's own number of the plan, which
-  // every change of this row is sent with.
-  recordPlanPart(int index, int planNo, const QList<int> &days, const QTime &start, const QTime &end, bool on,
-                 QWidget *parent);
+  // `index` is the plan's position (0 to 2); it goes to the device as plan number index + 1.
+  recordPlanPart(int index, const QList<int> &days, const QTime &start, const QTime &end, bool on, QWidget *parent);
   ~recordPlanPart() override;
 
   void updateList(const QList<int> &days);
@@ -31,7 +29,6 @@ class recordPlanPart : public QFrame {
   QString dayText() const;
 
   int index;
-  int planNo;
   QList<int> days;  // in the order given
   QTime startTime, endTime;
   bool enabled;

@@ -2,11 +2,10 @@
 
 #include "orva/device_api.h"
 
-getRecordPlanThread::getRecordPlanThread(orvavideo *handle, int channel, QObject *parent)
-    : deviceCallThread(handle, parent), m_channel(channel) {}
+getRecordPlanThread::getRecordPlanThread(orvavideo *handle, QObject *parent) : deviceCallThread(handle, parent) {}
 
 int getRecordPlanThread::call() {
-  const int r = COrvaRecPlanGet(m_handle, uint32_t(m_channel), &m_plans);
+  const int r = COrvaRecPlanGet(m_handle, 1, &m_plans);
   ok = r == 0;
   return r;
 }

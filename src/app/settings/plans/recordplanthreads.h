@@ -10,12 +10,12 @@
 
 #include "core/hub/devicethreads.h"
 
-// "RecPlanGet" on one channel; m_result 0 means m_plans holds the device's plans.
+// "RecPlanGet" on channel 1 (the plans are written on channel 0); ok means m_plans holds the
+// device's plans.
 class getRecordPlanThread : public deviceCallThread {
   Q_OBJECT
  public:
-  getRecordPlanThread(orvavideo *handle, int channel, QObject *parent);
-  int m_channel;
+  getRecordPlanThread(orvavideo *handle, QObject *parent);
   orva_recplanget_rsp m_plans{};
   bool ok = false;
 

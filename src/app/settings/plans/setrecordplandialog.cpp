@@ -5,7 +5,6 @@
 #include <QToolTip>
 
 #include "core/hub/orvadevice.h"
-#include "core/hub/recordchannel.h"
 #include "core/kit/mymessagebox.h"
 #include "settings/plans/addrecordplandialog.h"
 #include "settings/plans/recordplanpart.h"
@@ -35,8 +34,6 @@ setRecordPlanDialog::setRecordPlanDialog(orvaDevice *device, QWidget *parent)
 
 setRecordPlanDialog::~setRecordPlanDialog() { delete ui; }
 
-QList<recordPlanPart *> setRecordPlanDialog::rows() const { return m_order; }
-
 void setRecordPlanDialog::showEvent(QShowEvent *e) {
   myBaseDialog::showEvent(e);
   if (loaded) return;
@@ -45,8 +42,7 @@ void setRecordPlanDialog::showEvent(QShowEvent *e) {
 }
 
 void setRecordPlanDialog::loadData() {
-  auto *worker =
-      new getRecordPlanThread(m_device ? m_device->m_handle.load() : nullptr, recordChannelFor(m_device), this);
+  auto *worker = new getRecordPlanThread(m_device ? m_device->m_handle.load() : nullptr, this);
   orva_recplanget_rsp rsp{};
   bool ok = false;
   runSettingsCallAndDelete(worker, this, [&] {
@@ -62,39 +58,23 @@ void setRecordPlanDialog::loadData() {
     return;
   }
   const int count = int(qMin<quint64>(rsp.rec_plans_count, kMaxPlans));
-  // The device's own numbers; a plan without one (0) or with one seen already takes the
-  // smallest number of 1 to 3 that is still free, so no two rows address the same plan.
-  QList<int> numbers;
-  for (int o = 0; o < count; ++o) {
-    const int no = int(rsp.rec_plans[o].rec_plan_no);
-    numbers.append(no > 0 && !numbers.contains(no) ? no : 0);
-  }
-  for (int o = 0; o < count; ++o) {
-    if (numbers[o]) continue;
-    for (int n = 1; n <= kMaxPlans; ++n)
-      if (!numbers.contains(n)) {
-        numbers[o] = n;
-        break;
-      }
-  }
   for (int o = 0; o < count; ++o) {
     const orva_rec_plan &p = rsp.rec_plans[o];
     QList<int> days;
     for (quint64 i = 0; i < qMin<quint64>(p.week_count, 7); ++i) days.append(int(p.week[i]));
     const QTime start = QTime::fromString(fieldText(p.start_time, sizeof p.start_time), kTimeFormat);
     const QTime end = QTime::fromString(fieldText(p.end_time, sizeof p.end_time), kTimeFormat);
-    addRow(numbers[o], days, start, end, p.status != 0);
+    addRow(o, days, start, end, p.status != 0);
   }
 }
 
-recordPlanPart *setRecordPlanDialog::addRow(int planNo, const QList<int> &days, const QTime &start, const QTime &end,
+recordPlanPart *setRecordPlanDialog::addRow(int index, const QList<int> &days, const QTime &start, const QTime &end,
                                             bool on) {
-  auto *row = new recordPlanPart(m_order.size(), planNo, days, start, end, on, ui->frame_2);
+  auto *row = new recordPlanPart(index, days, start, end, on, ui->frame_2);
   connect(row, &recordPlanPart::clickedButton, this, &setRecordPlanDialog::onClickedButton);
   connect(row, &recordPlanPart::doubleclicked, this, &setRecordPlanDialog::onDoubleClicked);
   ui->verticalLayout_2->addWidget(row);
-  plans.insert(planNo, row);
-  m_order.append(row);
+  plans.insert(index, row);
   return row;
 }
 
@@ -102,9 +82,9 @@ void setRecordPlanDialog::showTip(const QString &text, QPoint at) { QToolTip::sh
 
 int setRecordPlanDialog::savePlan(int planNo, const QList<int> &days, const QTime &start, const QTime &end,
                                   int status) {
-  auto *worker = new COrvaRecPlanSet_Multi_Thread(
-      m_device ? m_device->m_handle.load() : nullptr, recordChannelFor(m_device), planNo, days,
-      start.toString(kTimeFormat).toUtf8(), end.toString(kTimeFormat).toUtf8(), status, this);
+  auto *worker = new COrvaRecPlanSet_Multi_Thread(m_device ? m_device->m_handle.load() : nullptr, 0, planNo, days,
+                                                  start.toString(kTimeFormat).toUtf8(),
+                                                  end.toString(kTimeFormat).toUtf8(), status, this);
   const int r = runSettingsCallAndDelete(worker, this);
   if (r != 0) showTip(tr("Failed to save plan"), mapToGlobal(contentsRect().center()));
   return r;
@@ -113,7 +93,7 @@ int setRecordPlanDialog::savePlan(int planNo, const QList<int> &days, const QTim
 void setRecordPlanDialog::onClickedButton() {
   auto *row = qobject_cast<recordPlanPart *>(sender());
   if (!row) return;
-  if (savePlan(row->planNo, row->days, row->startTime, row->endTime, row->enabled ? 0 : 1) == 0)
+  if (savePlan(row->index + 1, row->days, row->startTime, row->endTime, row->enabled ? 0 : 1) == 0)
     row->updateEnable(!row->enabled);
 }
 
@@ -124,17 +104,16 @@ void setRecordPlanDialog::onDoubleClicked() {
   QTime start = row->startTime, end = row->endTime;
   addRecordPlanDialog entry(days, start, end, this);
   if (entry.exec() != QDialog::Accepted) return;
-  if (savePlan(row->planNo, days, start, end, row->enabled ? 1 : 0) != 0) return;
+  if (savePlan(row->index + 1, days, start, end, row->enabled ? 1 : 0) != 0) return;
   row->updateTime(start, end);
   row->updateList(days);
 }
 
 void setRecordPlanDialog::on_toolButton_clicked() {
-  int planNo = 0;
-  if (plans.size() < kMaxPlans)
-    for (int n = 1; n <= kMaxPlans && !planNo; ++n)
-      if (!plans.contains(n)) planNo = n;
-  if (!planNo) {
+  int free = -1;
+  for (int i = 0; i < kMaxPlans && free < 0; ++i)
+    if (!plans.contains(i)) free = i;
+  if (free < 0) {
     const QString text = tr("Supports up to 3 plans");
     const QPoint c = mapToGlobal(contentsRect().center());
     const int w = QFontMetrics(QToolTip::font()).horizontalAdvance(text);
@@ -145,8 +124,8 @@ void setRecordPlanDialog::on_toolButton_clicked() {
   QTime start(0, 0, 0), end(23, 59, 59);
   addRecordPlanDialog entry(days, start, end, this);
   if (entry.exec() != QDialog::Accepted) return;
-  if (savePlan(planNo, days, start, end, 0) != 0) return;
-  addRow(planNo, days, start, end, false);
+  if (savePlan(free + 1, days, start, end, 0) != 0) return;
+  addRow(free, days, start, end, false);
 }
 
 void setRecordPlanDialog::on_pushButton_clicked() { accept(); }

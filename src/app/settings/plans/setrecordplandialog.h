@@ -2,9 +2,9 @@
 // Every change goes to the device at once, one plan per command, on a worker behind the
 // busy box; rows change only after the device took the change. "OK" only closes.
 //
-// Plans are addressed by the device's own plan numbers (a device listing only plan 2 gets
-// plan 2 changed, and an added plan takes the smallest free number of 1 to 3); the channel
-// is recordChannelFor(device) for reading and writing alike. GUI thread only.
+// A plan is known by its position in the device's list: it goes to the device as plan
+// number position + 1 (the device's own numbers are not read). The plans are read on
+// channel 1 and written on channel 0. GUI thread only.
 #pragma once
 
 #include <QList>
@@ -26,8 +26,8 @@ class setRecordPlanDialog : public myBaseDialog {
   setRecordPlanDialog(orvaDevice *device, QWidget *parent);
   ~setRecordPlanDialog() override;
 
-  // The rows by plan number, in the order shown (for tests and the screenshot script).
-  QList<recordPlanPart *> rows() const;
+  // The rows in the order shown (for tests and the screenshot script).
+  QList<recordPlanPart *> rows() const { return plans.values(); }
   // True once the first load finished (whatever its outcome).
   bool isLoaded() const { return m_loadDone; }
 
@@ -44,13 +44,12 @@ class setRecordPlanDialog : public myBaseDialog {
  private:
   // Sends one plan; 0 when the device took it. A failure shows "Failed to save plan".
   int savePlan(int planNo, const QList<int> &days, const QTime &start, const QTime &end, int status);
-  recordPlanPart *addRow(int planNo, const QList<int> &days, const QTime &start, const QTime &end, bool on);
+  recordPlanPart *addRow(int index, const QList<int> &days, const QTime &start, const QTime &end, bool on);
   void showTip(const QString &text, QPoint at);
 
   orvaDevice *m_device;
   bool loaded = false;
   bool m_loadDone = false;
-  QMap<int, recordPlanPart *> plans;  // plan number -> row
-  QList<recordPlanPart *> m_order;    // rows in the order shown
+  QMap<int, recordPlanPart *> plans;  // position -> row
   Ui::setRecordPlanDialog *ui;
 };

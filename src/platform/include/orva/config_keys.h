@@ -28,9 +28,6 @@
  * used when a key is made from an empty text. */
 #define ORVA_CFG_TWOFISH_DEFAULT_KEY "crypto.twofish_default_key"
 #define ORVA_CFG_TWOFISH_DEFAULT_KEY_DEF "5e0a9c3f71b2d84e6a1f0c9b3d7e2a58"
-/* "log.transport" = 0: 1 sends the TLS and HTTPS layers' lines (no payloads) to the debug
- * log instead of discarding them; read once per process. */
-#define ORVA_CFG_LOG_TRANSPORT "log.transport"
 
 /* ---- cloud ---- */
 /* "cloud.name_servers" = "127.0.0.1,127.0.0.2,127.0.0.3,127.0.0.4": the name servers asked
@@ -169,11 +166,17 @@
 /* "app.location_ip_service" = "": base address (https only) of the IP-location service a
  * device's location text comes from (".../location/ip"); empty: not asked. */
 #define ORVA_CFG_APP_LOCATION_IP_SERVICE "app.location_ip_service"
-/* "app.location_ip_key" = "": the access key that service gives the program; none built in. */
+/* "app.location_ip_key" = "3cD95b1e6f2a7d04e9c3b58a1f6d2e70": the program's access key of
+ * that service. */
 #define ORVA_CFG_APP_LOCATION_IP_KEY "app.location_ip_key"
+#define ORVA_CFG_APP_LOCATION_IP_KEY_DEF "3cD95b1e6f2a7d04e9c3b58a1f6d2e70"
 /* "app.location_geo_service" = "": base address (https only) of the reverse-geocoding service
  * (".../maps/api/geocode/json"); empty: not asked. */
 #define ORVA_CFG_APP_LOCATION_GEO_SERVICE "app.location_geo_service"
+/* "app.dns_web_service" = "": base address (http or https) of the public DNS's lookup-over-web
+ * service the hub's host look-up asks ("<base>/d?dn=<name>") when the system resolver gives
+ * nothing; empty: not asked. */
+#define ORVA_CFG_APP_DNS_WEB_SERVICE "app.dns_web_service"
 /* "app.cloudrec_endpoint" = "oss-cn-shenzhen.aliyuncs.com": the one object-store endpoint
  * host cloud replay hands the reader, whatever the recording's store kind; the request then
  * names "<bucket>.<host>". */

@@ -81,8 +81,9 @@ int COrvaPtzCtrl(orvavideo *v, uint32_t ch_no, uint32_t ptz_cmd, uint32_t value6
  * Results: 0, the device's code, 3000 bad call, 3001 no answer or session ended (also a
  * COrvaClean during the wait), 3003 no memory for a snapshot, -1 local failure. Result
  * records are the caller's, zeroed first and filled only on 0. Handed out and released by
- * the caller: the names of COrvaGetFunlist (COrvaDestroyFunlist) and the picture of
- * COrvaGetScreen (COrvaDestroyScreen); played-back frames come through COrvaReadVideo_V2.
+ * the caller: the names of COrvaGetFunlist (free() on each name and on the array) and the
+ * picture of COrvaGetScreen (COrvaDestroyScreen); played-back frames come through
+ * COrvaReadVideo_V2.
  * They wait for the device up to the reply time-out: call them on worker threads (any
  * thread, several at once on one session), never once COrvaClean has begun; a COrvaClean
  * on another thread ends a waiting command at once with 3001. */
@@ -109,9 +110,8 @@ int COrvaGetTime(orvavideo *v, uint32_t ch_no, orva_gettime_rsp *rsp);
 int COrvaSetTime(orvavideo *v, uint32_t ch_no, int64_t time, const char *time_zone, const char *ntp_server1,
                  const char *ntp_server2);
 int COrvaGetBaseinfo(orvavideo *v, uint32_t ch_no, orva_getbaseinfo_rsp *rsp);
-/* The names are released with COrvaDestroyFunlist. */
+/* The names and the array are released with free(). */
 int COrvaGetFunlist(orvavideo *v, uint32_t ch_no, orva_getfunlist_rsp *rsp);
-void COrvaDestroyFunlist(orva_getfunlist_rsp *rsp);
 /* The picture is released with COrvaDestroyScreen. */
 int COrvaGetScreen(orvavideo *v, uint32_t ch_no, uint8_t **jpg, int32_t *jlen);
 void COrvaDestroyScreen(uint8_t *jpg);

@@ -261,8 +261,8 @@ typedef struct orva_getbaseinfo_rsp {
 } orva_getbaseinfo_rsp;
 
 /* The commands a device supports, by name ("ORVAVIDEOCMD_GETTIME", ...). The array and each
- * name are allocated by OrvaGetFunlist; release them with OrvaDestroyFunlist (or free() on
- * each name and on the array). */
+ * name are allocated by OrvaGetFunlist (malloc); the caller releases them with free() on
+ * each name and on the array. */
 typedef struct orva_getfunlist_rsp {
   uint64_t methods_count;
   char **methods;
@@ -296,8 +296,6 @@ int OrvaSetTime(orvavideo *v, uint32_t ch_no, int64_t time, const char *time_zon
                 const char *ntp_server2);
 int OrvaGetBaseinfo(orvavideo *v, uint32_t ch_no, orva_getbaseinfo_rsp *rsp);
 int OrvaGetFunlist(orvavideo *v, uint32_t ch_no, orva_getfunlist_rsp *rsp);
-/* Frees the names and the array of a function list and clears the record; NULL is ignored. */
-void OrvaDestroyFunlist(orva_getfunlist_rsp *rsp);
 /* A snapshot: 0 with *jpg a new buffer of *jlen bytes (release with OrvaDestroyScreen or
  * free()); 3001 when no picture came within the reply time-out, 3003 when no memory. *jpg
  * and *jlen are set to NULL and 0 first. */

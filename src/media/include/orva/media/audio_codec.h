@@ -53,9 +53,9 @@ struct adpcm_state {
 void adpcm_reset(adpcm_state *st);
 // n samples in, n / 2 bytes out (the first sample in the high nibble); an odd last
 // sample is not coded. Returns the bytes written.
-int adpcm_coder(adpcm_state *st, const int16_t *in, int n, uint8_t *out);
+int adpcm_encode(adpcm_state *st, const int16_t *in, int n, uint8_t *out);
 // n bytes in, 2 n samples out (high nibble first). Returns the samples written.
-int adpcm_decoder(adpcm_state *st, const uint8_t *in, int n, int16_t *out);
+int adpcm_decode(adpcm_state *st, const uint8_t *in, int n, int16_t *out);
 
 // G.726. rate index 0..3 = 16, 24, 32, 40 kbit/s; sample coding 0 mu-law bytes,
 // 1 A-law bytes, 2 16-bit linear samples.
@@ -78,6 +78,15 @@ int g726_decode(g726_handle *h, const uint8_t *in, int inLen, uint8_t *out, int 
 // Samples per 4-byte group at a rate index (16, 10, 8, 6).
 int g726_group_samples(int rate);
 
-// One G.726 code at a time, for tests and for callers with their own packing.
+// One G.726 code at a time, per rate: a sample (coding as above) to its code, and back.
+int g726_16_encoder(int sample, int coding, g726_state *st);
+int g726_16_decoder(int code, int coding, g726_state *st);
+int g726_24_encoder(int sample, int coding, g726_state *st);
+int g726_24_decoder(int code, int coding, g726_state *st);
+int g726_32_encoder(int sample, int coding, g726_state *st);
+int g726_32_decoder(int code, int coding, g726_state *st);
+int g726_40_encoder(int sample, int coding, g726_state *st);
+int g726_40_decoder(int code, int coding, g726_state *st);
+// The same by rate index, for tests and for callers with their own packing.
 int g726_encode_sample(g726_state *st, int rate, int coding, int sample);
 int g726_decode_sample(g726_state *st, int rate, int coding, int code);

@@ -36,7 +36,8 @@ int64_t c_getpos(void *h);
 int64_t c_setpos(void *h, int64_t offset, int whence);
 int c_close(void *h);
 
-// Position sink: nothing is stored, only the size and the position are kept.
+// Position sink: nothing is stored, only the size and the position are kept. null_ops
+// runs its own set of these functions (_null_open ...); this set behaves the same.
 void *null_open(const char *name, int mode);
 int null_write(void *h, const void *data, uint32_t len);
 int null_read(void *h, void *buf, uint32_t len);

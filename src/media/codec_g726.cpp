@@ -1,4 +1,4 @@
-// G.726 ADPCM (adaptive quantiser, two-pole six-zero predictor, tone and transition
+// codec_g726: G.726 ADPCM (adaptive quantiser, two-pole six-zero predictor, tone and transition
 // detection, tandem adjustment for the law codings), with this system's packing of the
 // codes into 4-byte groups, most significant bits first.
 #include <stdint.h>
@@ -45,15 +45,15 @@ int fmult(int an, int srn) {
   return ((an ^ srn) < 0) ? -retval : retval;
 }
 
-int predictorZero(const g726_state *s) {
+int predictor_zero(const g726_state *s) {
   int sezi = fmult(s->b[0] >> 2, s->dq[0]);
   for (int i = 1; i < 6; ++i) sezi += fmult(s->b[i] >> 2, s->dq[i]);
   return sezi;
 }
 
-int predictorPole(const g726_state *s) { return fmult(s->a[1] >> 2, s->sr[1]) + fmult(s->a[0] >> 2, s->sr[0]); }
+int predictor_pole(const g726_state *s) { return fmult(s->a[1] >> 2, s->sr[1]) + fmult(s->a[0] >> 2, s->sr[0]); }
 
-int stepSize(const g726_state *s) {
+int step_size(const g726_state *s) {
   if (s->ap >= 256) return s->yu;
   int y = s->yl >> 6;
   const int dif = s->yu - y;
@@ -255,7 +255,7 @@ const int kGroupSamples[4] = {16, 10, 8, 6};
 inline int clamp16(int v) { return v > 32767 ? 32767 : (v < -32768 ? -32768 : v); }
 
 // Tandem adjustment: the law code closest to sr whose re-quantisation gives code i.
-int tandemAlaw(int sr, int se, int y, int i, int sign, const RateTables &t) {
+int tandem_adjust_alaw(int sr, int se, int y, int i, int sign, const RateTables &t) {
   if (sr <= -32768) sr = -1;
   const int sp = linear2alaw(int16_t(clamp16((sr >> 1) * 8)));
   const int dx = (alaw2linear(uint8_t(sp)) >> 2) - se;
@@ -278,7 +278,7 @@ int tandemAlaw(int sr, int se, int y, int i, int sign, const RateTables &t) {
   return sd & 0xFF;
 }
 
-int tandemUlaw(int sr, int se, int y, int i, int sign, const RateTables &t) {
+int tandem_adjust_ulaw(int sr, int se, int y, int i, int sign, const RateTables &t) {
   if (sr <= -32768) sr = 0;
   const int sp = linear2ulaw(int16_t(clamp16(sr * 4)));
   const int dx = (ulaw2linear(uint8_t(sp)) >> 2) - se;
@@ -321,7 +321,9 @@ void g726_init_state(g726_state *s) {
   s->td = 0;
 }
 
-int g726_encode_sample(g726_state *s, int rate, int coding, int sample) {
+namespace {
+
+int encodeAt(int rate, int sample, int coding, g726_state *s) {
   const RateTables &t = kRates[rate & 3];
   int sl;
   if (coding == 0)
@@ -331,11 +333,11 @@ int g726_encode_sample(g726_state *s, int rate, int coding, int sample) {
   else
     sl = int16_t(sample) >> 2;  // 14-bit dynamic range
 
-  const int sezi = predictorZero(s);
+  const int sezi = predictor_zero(s);
   const int sez = sezi >> 1;
-  const int se = (sezi + predictorPole(s)) >> 1;
+  const int se = (sezi + predictor_pole(s)) >> 1;
   const int d = sl - se;
-  const int y = stepSize(s);
+  const int y = step_size(s);
   const int sign = 1 << (t.bits - 1);
   const int i = quantize(d, y, t.qtab, t.qsize) & ((1 << t.bits) - 1);
   const int dq = reconstruct(i & sign, t.dqln[i], y);
@@ -345,21 +347,44 @@ int g726_encode_sample(g726_state *s, int rate, int coding, int sample) {
   return i;
 }
 
-int g726_decode_sample(g726_state *s, int rate, int coding, int code) {
+int decodeAt(int rate, int code, int coding, g726_state *s) {
   const RateTables &t = kRates[rate & 3];
   const int i = code & ((1 << t.bits) - 1);
   const int sign = 1 << (t.bits - 1);
-  const int sezi = predictorZero(s);
+  const int sezi = predictor_zero(s);
   const int sez = sezi >> 1;
-  const int se = (sezi + predictorPole(s)) >> 1;
-  const int y = stepSize(s);
+  const int se = (sezi + predictor_pole(s)) >> 1;
+  const int y = step_size(s);
   const int dq = reconstruct(i & sign, t.dqln[i], y);
   const int sr = dq < 0 ? se - (dq & 0x3FFF) : se + dq;
   const int dqsez = sr - se + sez;
   update(t.bits, y, t.wi[i], t.fi[i], dq, sr, dqsez, s);
-  if (coding == 0) return tandemUlaw(sr, se, y, i, sign, t);
-  if (coding == 1) return tandemAlaw(sr, se, y, i, sign, t);
+  if (coding == 0) return tandem_adjust_ulaw(sr, se, y, i, sign, t);
+  if (coding == 1) return tandem_adjust_alaw(sr, se, y, i, sign, t);
   return clamp16(sr * 4);  // back from the 14-bit range
+}
+
+}  // namespace
+
+int g726_16_encoder(int sample, int coding, g726_state *s) { return encodeAt(0, sample, coding, s); }
+int g726_16_decoder(int code, int coding, g726_state *s) { return decodeAt(0, code, coding, s); }
+int g726_24_encoder(int sample, int coding, g726_state *s) { return encodeAt(1, sample, coding, s); }
+int g726_24_decoder(int code, int coding, g726_state *s) { return decodeAt(1, code, coding, s); }
+int g726_32_encoder(int sample, int coding, g726_state *s) { return encodeAt(2, sample, coding, s); }
+int g726_32_decoder(int code, int coding, g726_state *s) { return decodeAt(2, code, coding, s); }
+int g726_40_encoder(int sample, int coding, g726_state *s) { return encodeAt(3, sample, coding, s); }
+int g726_40_decoder(int code, int coding, g726_state *s) { return decodeAt(3, code, coding, s); }
+
+int g726_encode_sample(g726_state *s, int rate, int coding, int sample) {
+  static int (*const encoders[4])(int, int, g726_state *) = {g726_16_encoder, g726_24_encoder, g726_32_encoder,
+                                                             g726_40_encoder};
+  return encoders[rate & 3](sample, coding, s);
+}
+
+int g726_decode_sample(g726_state *s, int rate, int coding, int code) {
+  static int (*const decoders[4])(int, int, g726_state *) = {g726_16_decoder, g726_24_decoder, g726_32_decoder,
+                                                             g726_40_decoder};
+  return decoders[rate & 3](code, coding, s);
 }
 
 int g726_group_samples(int rate) { return kGroupSamples[rate & 3]; }
