@@ -103,10 +103,9 @@ TEST_F(DeviceSession, EveryRoadReportsItsLoss) {
 // A camera of the account plays on a tile while its cloud recordings play in the cloud
 // replay over it; its session drops. The tile stops reading before the session's record
 // goes (freed soon here: nothing may read it afterwards) and says it lost the device; the
-// replay, which reads the cloud, plays on and says so too. Run under ASan as well.
+// replay, which reads the cloud, plays on. Run under ASan as well.
 TEST_F(DeviceSession, ALostSessionUnderATileAndACloudReplay) {
-  orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, "127.0.0.20");
-  orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, "127.0.0.20");
+  orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT, "127.0.0.20");
   orvaDevice *d = hub->getDevice(demoRecord("ORVC0001", 1));
   const int dense = 0;
   playwidget tile(nullptr, 0, dense, nullptr, nullptr, nullptr);
@@ -127,7 +126,7 @@ TEST_F(DeviceSession, ALostSessionUnderATileAndACloudReplay) {
   EXPECT_FALSE(tile.isPlaying());
   EXPECT_EQ(tile.surface()->status(), QStringLiteral("The connection has been disconnected"));
   EXPECT_EQ(d->m_frameThread, nullptr);
-  EXPECT_EQ(replay.message(), QStringLiteral("The connection to the device has been lost"));
+  EXPECT_TRUE(replay.message().isEmpty()) << replay.message().toStdString();
   // Well past the record's free: the cloud replay goes on from the store.
   const quint64 shown = replay.surface()->stats().decoded;
   EXPECT_TRUE(waitFor([&] { return replay.surface()->stats().decoded > shown + 5; }, 20000));

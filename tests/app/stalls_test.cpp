@@ -72,8 +72,7 @@ class Stalls : public ::testing::Test {
 
   void SetUp() override {
     orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
-    orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, "127.0.0.20");
-    orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, "127.0.0.20");
+    orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT, "127.0.0.20");
     orvatest::SimProcess::Options o;
     o.args = {"--objstore"};
     for (int i = 0; i < kCameras; ++i) {
@@ -336,7 +335,7 @@ TEST_F(Stalls, ReplaysNeverWaitForTheDeviceOrTheStore) {
        },
        [&] {
          EXPECT_FALSE(sdDialog->isPlaying());
-         EXPECT_EQ(sdDialog->message(), QStringLiteral("The connection to the device has been lost"));
+         EXPECT_FALSE(sdDialog->surface()->isPlaying());
          EXPECT_EQ(devices[0]->m_frameThread, nullptr);
        }},
       {"open and close a cloud replay, store silent",

@@ -53,8 +53,7 @@ class TeardownE2E : public e2e::ProgramTest<language> {
 
   // As scripts/run starts the program: cloud recordings from the simulated store.
   static QStringList env() {
-    return e2e::locationEnv() + QStringList{QStringLiteral("ORVA_APP_CLOUDREC_ENDPOINT_AWS=127.0.0.20"),
-                                            QStringLiteral("ORVA_APP_CLOUDREC_ENDPOINT_OSS=127.0.0.20")};
+    return e2e::locationEnv() + QStringList{QStringLiteral("ORVA_APP_CLOUDREC_ENDPOINT=127.0.0.20")};
   }
 
   void SetUp() override {

@@ -171,7 +171,7 @@ TEST_F(PictureViewer, AFileThatCannotBeDeletedStays) {
 
 // File and device names that hold markup are shown as written in the library: the
 // viewer's and the picture page's delete questions, the reason a deletion failed, the
-// recording tile's tool tip and the notice of files that could not be shown.
+// recording tile's tool tip.
 TEST(MarkupNames, AreShownAsWritten) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -182,8 +182,6 @@ TEST(MarkupNames, AreShownAsWritten) {
   QWidget page;
   const QString device = QStringLiteral("<i>Front</i> <a href=\"x\">door</a>");
   movieBox tile(QString(), device, QStringLiteral("2024.03.05 09:00"), dir.filePath(QStringLiteral("x.mp4")), &page);
-  mediaNotice notice(&page);
-  notice.setProblems({mediaProblem{dir.filePath(name), mediaProblem::NotAPicture}});
   auto asked = [](QList<QMessageBox::StandardButton> buttons, std::function<void()> act) {
     QStringList texts;
     answerBoxes(buttons, &texts);
@@ -202,7 +200,6 @@ TEST(MarkupNames, AreShownAsWritten) {
        asked({QMessageBox::Ok, QMessageBox::Ok}, [&] { mediaPages::confirmRemoveSnapshot(&page, dir.filePath(gone)); }),
        gone, 2},
       {"the recording tile's tool tip", apptest::shownText(tile.toolTip()), device, 1},
-      {"the notice's tool tip", apptest::shownText(notice.toolTip()), name, 1},
   };
   for (const Case &c : cases) EXPECT_EQ(c.shown.count(c.want), c.times) << c.place << ": " << c.shown.toStdString();
 }

@@ -75,8 +75,7 @@ TEST_P(ReplayScreens, BothDialogsInBothLanguages) {
   const QDir out(QString::fromStdString(orvatest::artifactDir("replay")));
 
   orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
-  orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, "127.0.0.20");
-  orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, "127.0.0.20");
+  orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT, "127.0.0.20");
   // The LAN world's camera beside the cloud and its object store.
   camworld::Options world;
   world.camera = {640, 360, 25, 25};

@@ -36,7 +36,7 @@ QList<entry> entries(const ShareUserList &list) {
   return out;
 }
 
-bool fetch(const QString &deviceId, QWidget *parent, QList<entry> *out) {
+bool fetch(const QString &deviceId, QWidget *parent, QList<entry> *out, int *count) {
   const QByteArray id = deviceId.toUtf8();
   ShareUserList *list = nullptr;
   int result = -1;
@@ -49,6 +49,7 @@ bool fetch(const QString &deviceId, QWidget *parent, QList<entry> *out) {
     return false;
   }
   *out = entries(*list);
+  if (count) *count = int(list->num);
   COrvaFreeUserDevShareList(&list);
   return true;
 }
@@ -112,7 +113,9 @@ void MyShareOutDeviceListDlg::loadData() {
   removeLayoutItems(m_list, 1);
   ++m_loads;
   QList<sharelist::entry> users;
-  if (!sharelist::fetch(m_deviceId, this, &users) || users.isEmpty()) {
+  int count = 0;
+  // A count above 50 is taken as no entries.
+  if (!sharelist::fetch(m_deviceId, this, &users, &count) || count > 50 || count <= 0) {
     ui->stackedWidget->setCurrentIndex(1);
     return;
   }
@@ -128,10 +131,10 @@ void MyShareOutDeviceListDlg::loadData() {
 void MyShareOutDeviceListDlg::onDelShareUser() {
   auto *row = qobject_cast<userConfig_shareConfig_myShareBox_listBox *>(sender());
   if (!row || !m_list || row->isCut()) return;
-  // The public row ends the public share; every other row the share to its own account.
-  const QString account = row->user() == QLatin1String("0") ? QStringLiteral("xxxx") : row->user();
-  qCDebug(lcUserCentre) << "MyShareOutDeviceListDlg: cancelling" << m_deviceId << "for" << account << "share type"
-                        << m_shareType;
+  // A public share is ended as the public square's.
+  const QString account = m_shareType == 1 ? QStringLiteral("xxxx") : row->user();
+  qCDebug(lcUserCentre) << "_______m_StrDeviceID:" << m_deviceId << "_________name:" << row->user()
+                        << "_________sharetype:" << m_shareType;
   COrvaUserDevShare_Multi_Thread t(m_deviceId, account, 2, this);
   if (runCloudCall(&t, this) != 0) {
     myMessageBox::warning(this, tr("Error"), cardkit::boxText(tr("Failed to cancel share to %1").arg(row->user())),

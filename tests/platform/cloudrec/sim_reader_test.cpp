@@ -405,6 +405,7 @@ TEST_F(CloudReaderSim, RefusedKindsNamesAndPeersEndAtOnce) {
     std::string object;
     const char *setup;  // a control command run before, with "{}" arguments
     int reason;
+    int offset = 0;
   } cases[] = {
       {"huawei", ORVA_CLOUD_SITE_HUAWEI, rec.names[0], nullptr, ORVA_CLOUD_ERR_SITE},
       {"google", ORVA_CLOUD_SITE_GOOGLE, rec.names[0], nullptr, ORVA_CLOUD_ERR_SITE},
@@ -412,6 +413,7 @@ TEST_F(CloudReaderSim, RefusedKindsNamesAndPeersEndAtOnce) {
       {"header injection in the name", ORVA_CLOUD_SITE_AWS, "x\r\nX-Evil: 1\r\n_00000001", nullptr,
        ORVA_CLOUD_ERR_ARGS},
       {"name without its number", ORVA_CLOUD_SITE_AWS, "x_0000000a", nullptr, ORVA_CLOUD_ERR_ARGS},
+      {"negative offset", ORVA_CLOUD_SITE_AWS, rec.names[0], nullptr, ORVA_CLOUD_ERR_ARGS, -1},
       {"connection refused", ORVA_CLOUD_SITE_AWS, rec.names[0], "objstore.refuse", ORVA_CLOUD_ERR_CONNECT},
   };
   for (const auto &c : cases) {
@@ -419,7 +421,7 @@ TEST_F(CloudReaderSim, RefusedKindsNamesAndPeersEndAtOnce) {
     if (c.setup) {
       ASSERT_TRUE(sim.call(c.setup, "{}").ok);
     }
-    Outcome out = play(c.site, "refusals", c.object, 0);
+    Outcome out = play(c.site, "refusals", c.object, c.offset);
     if (c.setup) {
       ASSERT_TRUE(sim.call("objstore.clear_faults").ok);
     }
@@ -481,7 +483,6 @@ TEST_F(CloudReaderSim, ArgumentsAndUninitRightAfterInit) {
   orva_cloud_reader *h = OrvaCloudInit(3, "id", "s", &fn, &cb);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(OrvaCloudPlay(h, 0, nullptr, kStore, "o_00000001"), -2);
-  EXPECT_EQ(OrvaCloudPlay(h, -1, "b", kStore, "o_00000001"), -2);
   EXPECT_EQ(OrvaCloudReadVideo(h), nullptr);
   EXPECT_EQ(OrvaCloudEndReason(h), ORVA_CLOUD_PLAYING);
   EXPECT_EQ(OrvaCloudUninit(h), 0);
