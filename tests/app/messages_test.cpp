@@ -75,8 +75,7 @@ class Messages : public cloudtest::CloudWorld {
   }
   // Waits until the list ran `pages` page fetches and laid out what they brought.
   static bool waitLoaded(messageListBase *list, int pages = 1) {
-    const bool done =
-        apptest::waitFor([&] { return list->pageThread()->m_runs >= pages && !list->isFetching(); }, 20000);
+    const bool done = apptest::waitFor([&] { return list->pageThread()->m_runs >= pages && !list->isFetching(); });
     settle();
     return done;
   }
@@ -340,8 +339,8 @@ TEST_F(Messages, AHostileTotalEndsThePagingAtThePageThatShowsNothingNew) {
       list.setGeometry(0, 0, 700, 420);
       window.show();
       auto asked = [&] { return int(requests("GetPushList").size()); };
-      ASSERT_TRUE(apptest::waitFor([&] { return asked() >= c.pages && !list.isFetching(); }, 20000));
-      // Nothing more is asked for, however long one waits.
+      ASSERT_TRUE(apptest::waitFor([&] { return asked() >= c.pages && !list.isFetching(); }));
+      // Nothing more is asked for, however long one waits (short: shows nothing comes).
       EXPECT_FALSE(apptest::waitFor([&] { return asked() > c.pages; }, 1500)) << asked();
       EXPECT_EQ(asked(), c.pages);
       EXPECT_EQ(list.total(), c.shown);
@@ -399,7 +398,7 @@ TEST_F(Messages, AlarmPicturesComeFromThePictureServer) {
       continue;
     }
     ++withPicture;
-    ASSERT_TRUE(apptest::waitFor([&] { return e->pictureShown(); }, 15000));
+    ASSERT_TRUE(apptest::waitFor([&] { return e->pictureShown(); }));
     EXPECT_FALSE(e->form()->toolButton_picture->icon().isNull());
   }
   EXPECT_EQ(withPicture, 2);

@@ -131,7 +131,7 @@ inline QImage shoot(QWidget *top) {
   apptest::waitFor([&] { return top->windowHandle() && top->windowHandle()->isExposed() && counter.paints > 0; });
   top->update();
   const int seen = counter.paints;
-  apptest::waitFor([&] { return counter.paints > seen; }, 2000);
+  apptest::waitFor([&] { return counter.paints > seen; });
   // Our requests reach the server in order, so the grab below sees what was drawn.
   top->removeEventFilter(&counter);
   return QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();

@@ -46,9 +46,9 @@ TEST(SingleInstance, SendingWithoutARunningCopyFailsQuickly) {
 TEST(SingleInstance, LockAndSocketLeftByADeadCopyAreTakenOver) {
   QProcess gone;
   gone.start(QStringLiteral("true"), QStringList());
-  ASSERT_TRUE(gone.waitForStarted(10000));
+  ASSERT_TRUE(gone.waitForStarted(orvatest::kHangMs));
   const qint64 deadPid = gone.processId();
-  ASSERT_TRUE(gone.waitForFinished(10000));
+  ASSERT_TRUE(gone.waitForFinished(orvatest::kHangMs));
   ASSERT_GT(deadPid, 0);
   struct Case {
     const char *what;
@@ -87,15 +87,15 @@ TEST(SingleInstance, BadPeersAreDroppedAndTheChannelKeepsWorking) {
 
   QLocalSocket silent;  // connects and never says anything
   silent.connectToServer(name);
-  ASSERT_TRUE(silent.waitForConnected(5000));
+  ASSERT_TRUE(silent.waitForConnected(orvatest::kHangMs));
   QLocalSocket flood;  // more than a message may hold
   flood.connectToServer(name);
-  ASSERT_TRUE(flood.waitForConnected(5000));
+  ASSERT_TRUE(flood.waitForConnected(orvatest::kHangMs));
   flood.write(QByteArray(singleInstanceGuard::kMaxMessageBytes * 3, 'x'));
   ASSERT_TRUE(apptest::waitFor([&] { return flood.state() == QLocalSocket::UnconnectedState; }));
   QLocalSocket empty;  // connects and leaves
   empty.connectToServer(name);
-  ASSERT_TRUE(empty.waitForConnected(5000));
+  ASSERT_TRUE(empty.waitForConnected(orvatest::kHangMs));
   empty.disconnectFromServer();
 
   singleInstanceGuard second(QStringLiteral("/opt/x/peers"));
@@ -114,9 +114,9 @@ TEST(SingleInstance, PeerTooSlowToFinishIsDroppedWithWhatItSent) {
   QSignalSpy got(&guard, &singleInstanceGuard::messageReceived);
   QLocalSocket slow;  // starts a message and never finishes it
   slow.connectToServer(singleInstanceGuard::serverNameFor(QStringLiteral("/opt/x/slow")));
-  ASSERT_TRUE(slow.waitForConnected(5000));
+  ASSERT_TRUE(slow.waitForConnected(orvatest::kHangMs));
   slow.write("rai");
-  ASSERT_TRUE(slow.waitForBytesWritten(5000));
+  ASSERT_TRUE(slow.waitForBytesWritten(orvatest::kHangMs));
   ASSERT_TRUE(apptest::waitFor([&] { return slow.state() == QLocalSocket::UnconnectedState; }));
   qunsetenv("ORVA_INSTANCE_MESSAGE_MS");
   singleInstanceGuard second(QStringLiteral("/opt/x/slow"));
@@ -231,7 +231,7 @@ class Program : public ::testing::Test {
   void TearDown() override {
     if (proc.state() != QProcess::NotRunning) {
       proc.kill();
-      proc.waitForFinished(10000);
+      proc.waitForFinished(orvatest::kHangMs);
     }
   }
   void start(const QProcessEnvironment &extra = QProcessEnvironment()) {
@@ -243,9 +243,9 @@ class Program : public ::testing::Test {
     proc.setProcessEnvironment(env);
     proc.setProcessChannelMode(QProcess::SeparateChannels);
     proc.start(kProgram, QStringList());
-    ASSERT_TRUE(proc.waitForStarted(10000));
+    ASSERT_TRUE(proc.waitForStarted(orvatest::kHangMs));
   }
-  bool stderrSays(const QString &text, int ms = 30000) {
+  bool stderrSays(const QString &text, int ms = orvatest::kHangMs) {
     return apptest::waitFor(
         [&] {
           errText += QString::fromLocal8Bit(proc.readAllStandardError());
@@ -262,7 +262,7 @@ TEST_F(Program, SecondStartEndsWithZeroAndRaisesTheFirst) {
   ASSERT_TRUE(first.acquire());
   QSignalSpy got(&first, &singleInstanceGuard::messageReceived);
   start();
-  ASSERT_TRUE(apptest::waitFor([&] { return proc.state() == QProcess::NotRunning; }, 60000));
+  ASSERT_TRUE(apptest::waitFor([&] { return proc.state() == QProcess::NotRunning; }));
   EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(proc.exitCode(), 0);
   ASSERT_TRUE(apptest::waitFor([&] { return got.count() == 1; }));
@@ -286,7 +286,7 @@ TEST_F(Program, RestartedCopyWaitsForTheOldOneInsteadOfEnding) {
         s.connectToServer(singleInstanceGuard::serverNameFor(kProgram));
         return s.waitForConnected(1000);
       },
-      60000));
+      orvatest::kHangMs));
   EXPECT_FALSE(third.acquire());
   EXPECT_TRUE(third.sendMessage(QStringLiteral("raies"), 5000));
   EXPECT_TRUE(stderrSays(QStringLiteral("message \"raies\"")));
@@ -301,7 +301,7 @@ TEST_F(Program, RestartedCopyGivesUpWhenTheOldOneStays) {
   env.insert(QString::fromLatin1(orva::app::kRestartMarkerEnv), QStringLiteral("1"));
   env.insert(QStringLiteral("ORVA_RESTART_WAIT_MS"), QStringLiteral("200"));
   start(env);
-  ASSERT_TRUE(apptest::waitFor([&] { return proc.state() == QProcess::NotRunning; }, 60000));
+  ASSERT_TRUE(apptest::waitFor([&] { return proc.state() == QProcess::NotRunning; }));
   EXPECT_EQ(proc.exitCode(), 0);
   EXPECT_TRUE(apptest::waitFor([&] { return got.count() == 1; }));
 }

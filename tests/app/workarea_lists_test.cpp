@@ -148,7 +148,7 @@ TEST_F(Lists, PagesOfTenByScrolling) {
   ASSERT_EQ(ids().size(), 10);
   EXPECT_EQ(ids().first(), QStringLiteral("P00"));
   ASSERT_TRUE(apptest::waitFor([&] { return strip()->maximum() > 0; })) << "ten entries are wider than the strip";
-  apptest::waitFor([] { return false; }, 200);
+  apptest::waitFor([] { return false; }, 200);  // short: shows no page comes unasked
   EXPECT_EQ(ids().size(), 10) << "the next page waits for the scroll";
   for (int expect : {20, 25}) {
     const int max = strip()->maximum();
@@ -162,7 +162,7 @@ TEST_F(Lists, PagesOfTenByScrolling) {
   EXPECT_EQ(asked, 3);
   strip()->setValue(0);
   strip()->setValue(strip()->maximum());
-  apptest::waitFor([] { return false; }, 200);
+  apptest::waitFor([] { return false; }, 200);  // short: shows no page comes unasked
   EXPECT_EQ(listRequests(), asked);
 
   // A wheel turn over the strip moves it sideways.
@@ -189,7 +189,7 @@ TEST_F(Lists, AFailedPageStopsPagingWithItsMessage) {
   const int asked = listRequests();
   strip()->setValue(0);
   strip()->setValue(strip()->maximum());
-  apptest::waitFor([] { return false; }, 200);
+  apptest::waitFor([] { return false; }, 200);  // short: shows no page comes unasked
   EXPECT_EQ(listRequests(), asked) << "no further page";
 }
 
@@ -240,7 +240,7 @@ TEST_F(Lists, PagesThatAreShortEmptyOversizedOrIncomplete) {
              (!c.message || !text.isEmpty());
     })) << c.what
         << ": " << listRequests() << " requests, " << ids().size() << " entries";
-    apptest::waitFor([] { return false; }, 200);
+    apptest::waitFor([] { return false; }, 200);  // short: shows nothing more is asked
     EXPECT_EQ(listRequests(), c.asked) << c.what << ": nothing more is asked";
     EXPECT_EQ(ids().size(), c.entries) << c.what;
     EXPECT_EQ(!text.isEmpty(), c.message) << c.what;
@@ -290,8 +290,8 @@ TEST_F(Lists, AHostileTotalEndsThePagingAtThePageThatBringsNothingNew) {
       work->MyCollectDevice();
     else
       work->onUpdateList();
-    ASSERT_TRUE(apptest::waitFor([&] { return listRequests() >= c.pages && idle(); }, 20000));
-    // Nothing more is asked for, however long one waits.
+    ASSERT_TRUE(apptest::waitFor([&] { return listRequests() >= c.pages && idle(); }));
+    // Nothing more is asked for, however long one waits (short: shows nothing comes).
     EXPECT_FALSE(apptest::waitFor([&] { return listRequests() > c.pages; }, 1500)) << listRequests();
     EXPECT_EQ(listRequests(), c.pages);
     EXPECT_EQ(ids(), c.shown);
@@ -324,7 +324,7 @@ TEST_F(Lists, ThePublicListPullsItsNextPageAndSwitchesCleanly) {
   work->MyCollectDevice();
   work->form()->comboBox->setCurrentIndex(0);
   ASSERT_TRUE(apptest::waitFor([&] { return idle(); }));
-  apptest::waitFor([] { return false; }, 300);
+  apptest::waitFor([] { return false; }, 300);  // short: shows no second public page comes
   EXPECT_EQ(work->listKind(), 1);
   const orvatest::SimReply r = sim.call("cloud.requests", R"({"cmd":"UserDeviceList"})");
   int publicPages = 0;
@@ -419,13 +419,13 @@ TEST_F(PlayingRemoval, AsksWithTheTileNumberClosesTheTileAndReloads) {
   playwidget *tile = work->getView(2);
   tile->startPlay(onLan, false, false);
   hub.freeDevice(onLan);  // the tile holds its own use
-  ASSERT_TRUE(apptest::waitFor([&] { return tile->isPlaying() && !tile->isStarting(); }, 20000));
+  ASSERT_TRUE(apptest::waitFor([&] { return tile->isPlaying() && !tile->isStarting(); }));
 
   QString question, outcome;
   answerBox(QMessageBox::Ok, &question);
   answerBox(QMessageBox::Ok, &outcome);
   QMetaObject::invokeMethod(entry(QStringLiteral("LANCAM1")), "onDelete", Qt::QueuedConnection);
-  ASSERT_TRUE(apptest::waitFor([&] { return !outcome.isEmpty() && idle() && ids() == QStringList{"OWN2"}; }, 20000))
+  ASSERT_TRUE(apptest::waitFor([&] { return !outcome.isEmpty() && idle() && ids() == QStringList{"OWN2"}; }))
       << ids().join(',').toStdString();
   EXPECT_EQ(question, QStringLiteral("Sure to delete device \"<i>Gate</i> &lt;1&gt;\", At window number 3 !"));
   EXPECT_EQ(outcome, QStringLiteral("Delete device success"));
@@ -462,7 +462,7 @@ TEST_F(LanList, LocalLoginListsTheLanAndPlaysADevice) {
   work->resize(1280, 760);
   work->show();
   const QStringList all{"LANCAM1", "LANNVR1", "LANREFUSE", "LANSILENT", "LANUTF8"};
-  ASSERT_TRUE(apptest::waitFor([&] { return ids() == all; }, 20000)) << ids().join(',').toStdString();
+  ASSERT_TRUE(apptest::waitFor([&] { return ids() == all; })) << ids().join(',').toStdString();
   for (OrvaDeviceInfo *e : work->entries()) {
     EXPECT_TRUE(e->m_device->m_isLocal);
     EXPECT_EQ(e->m_device->m_ip.toStdString(), orvatest::peerAddr());
@@ -473,7 +473,7 @@ TEST_F(LanList, LocalLoginListsTheLanAndPlaysADevice) {
   ASSERT_TRUE(lan.call("platform.device.set", R"({"id":"LANCAM1","search":"stray"})").ok);
   const QList<OrvaDeviceInfo *> before = work->entries();
   work->on_label_22_linkActivated(QStringLiteral("back"));
-  ASSERT_TRUE(apptest::waitFor([&] { return work->entries() != before && ids() == all; }, 20000))
+  ASSERT_TRUE(apptest::waitFor([&] { return work->entries() != before && ids() == all; }))
       << ids().join(',').toStdString();
 
   // A double click plays the device on the selected tile, after asking for its login.
@@ -485,7 +485,7 @@ TEST_F(LanList, LocalLoginListsTheLanAndPlaysADevice) {
   emit cam->doubleClicked();
   playwidget *tile = work->selectedTile();
   ASSERT_NE(tile, nullptr);
-  ASSERT_TRUE(apptest::waitFor([&] { return tile->isPlaying() && !tile->isStarting(); }, 20000));
+  ASSERT_TRUE(apptest::waitFor([&] { return tile->isPlaying() && !tile->isStarting(); }));
   EXPECT_EQ(tile->m_device, cam->m_device);
   EXPECT_TRUE(cam->m_device->m_connected);
   EXPECT_TRUE(apptest::waitFor([&] { return tile->surface()->frames() > 0; }));
@@ -529,9 +529,9 @@ TEST_F(LanList, ASearchCutShortIsLetGoUnwaited) {
     });
     poll.start(5);
     work->show();
-    ASSERT_TRUE(apptest::waitFor([&] { return cut; }, 10000));
+    ASSERT_TRUE(apptest::waitFor([&] { return cut; }));
     EXPECT_TRUE(search && search->isRunning()) << "the work area went on while the search still ran";
-    EXPECT_TRUE(apptest::waitFor([&] { return search.isNull(); }, 30000)) << "the search deletes itself when done";
+    EXPECT_TRUE(apptest::waitFor([&] { return search.isNull(); })) << "the search deletes itself when done";
     QCoreApplication::processEvents();
     EXPECT_TRUE(ids().isEmpty()) << ids().join(',').toStdString();
     EXPECT_TRUE(work->findChildren<loadingWidget *>().isEmpty());
