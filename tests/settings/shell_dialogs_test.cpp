@@ -649,7 +649,7 @@ TEST_F(Shell, ADroppedSessionClosesEverythingAndSaysSoOnce) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(hub.deviceUseCount(d), 1) << "the dialog let its use go";
     // The cloud read that was cut off ends on its own and cleans up after itself.
-    EXPECT_TRUE(apptest::waitFor([&] { return hanging.isNull(); }, 15000));
+    EXPECT_TRUE(apptest::waitFor([&] { return hanging.isNull(); }));
     clearCloudFaults();
     hub.freeDevice(d);
     EXPECT_TRUE(apptest::waitFor([&] { return hub.deviceCount() == 0; }));
