@@ -49,7 +49,7 @@ TEST_F(RecordingPlayer, PlaysToTheEndAndCloses) {
     player.bigPlayButton()->click();
   });
   // A bound for the whole run: a player that never ends fails here instead of hanging.
-  QTimer::singleShot(30000, &player, [&] {
+  QTimer::singleShot(orvatest::kHangMs, &player, [&] {
     ADD_FAILURE() << "the recording did not play to its end";
     player.done(-1);
   });
@@ -100,10 +100,10 @@ TEST_F(RecordingPlayer, ADamagedRecordingShowsWhyAndStaysOpen) {
     player.resize(640, 480);
     player.show();
     player.bigPlayButton()->click();
-    ASSERT_TRUE(apptest::waitFor([&] { return player.failed(); }, 15000)) << c.what;
+    ASSERT_TRUE(apptest::waitFor([&] { return player.failed(); })) << c.what;
     EXPECT_TRUE(player.errorLabel()->isVisible()) << c.what;
     EXPECT_FALSE(player.errorLabel()->text().isEmpty()) << c.what;
-    apptest::waitFor([] { return false; }, 300);
+    apptest::waitFor([] { return false; }, 300);  // short: shows the window does not close
     EXPECT_TRUE(player.isVisible()) << c.what << ": the reason stays on show";
     EXPECT_FALSE(player.playButton()->isEnabled()) << c.what;
     player.closeButton()->click();
@@ -144,7 +144,7 @@ TEST_F(RecordingPlayer, ThePlainPlayerStartsAtOnceAndTellsErrors) {
   writeBytes(bad, QByteArray(2048, 'z'));
   VideoPlayer broken(bad, nullptr);
   broken.show();
-  ASSERT_TRUE(apptest::waitFor([&] { return !broken.errorLabel()->text().isEmpty(); }, 15000));
+  ASSERT_TRUE(apptest::waitFor([&] { return !broken.errorLabel()->text().isEmpty(); }));
   EXPECT_TRUE(broken.errorLabel()->text().startsWith(QStringLiteral("Error: ")));
   EXPECT_FALSE(broken.playButton()->isEnabled());
 }

@@ -43,7 +43,7 @@ class PictureViewer : public ::testing::Test {
 
 // Pictures are decoded on a worker: waits until the one on show came.
 bool loaded(const viewPictureDialog &viewer) {
-  return apptest::waitFor([&] { return !viewer.isLoading(); }, 30000);
+  return apptest::waitFor([&] { return !viewer.isLoading(); });
 }
 
 struct step {
@@ -90,7 +90,7 @@ TEST_F(PictureViewer, TheArrowKeysStep) {
   viewer.resize(800, 600);
   viewer.show();
   viewer.activateWindow();
-  ASSERT_TRUE(apptest::waitFor([&] { return QApplication::activeWindow() == &viewer; }, 5000));
+  ASSERT_TRUE(apptest::waitFor([&] { return QApplication::activeWindow() == &viewer; }));
   // A key press sent by the program goes through the shortcut map first, as typed keys do.
   auto key = [&](int k) {
     QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
