@@ -81,7 +81,7 @@ TEST(RunScript, OpensTheFirstWindow) {
   run.setProcessEnvironment(env);
   run.setProcessChannelMode(QProcess::ForwardedChannels);
   run.start(top + QStringLiteral("/scripts/run"), QStringList());
-  ASSERT_TRUE(run.waitForStarted(10000));
+  ASSERT_TRUE(run.waitForStarted(orvatest::kHangMs));
 
   xWindow found;
   const bool up = apptest::waitFor(
@@ -93,7 +93,7 @@ TEST(RunScript, OpensTheFirstWindow) {
           }
         return run.state() == QProcess::NotRunning;
       },
-      60000);
+      orvatest::kHangMs);
   EXPECT_TRUE(up && run.state() == QProcess::Running) << "exit code " << run.exitCode();
   ASSERT_FALSE(found.name.isEmpty()) << "no window titled \"Orvane CMS\"";
 
@@ -108,25 +108,25 @@ TEST(RunScript, OpensTheFirstWindow) {
     return other > 50;
   };
   QImage screen;
-  EXPECT_TRUE(apptest::waitFor([&] { return drawn(&screen); }, 30000)) << "the window stayed empty";
+  EXPECT_TRUE(apptest::waitFor([&] { return drawn(&screen); })) << "the window stayed empty";
   screen.save(QDir(QString::fromStdString(orvatest::artifactDir("run"))).filePath(QStringLiteral("first_window.png")));
   EXPECT_EQ(run.state(), QProcess::Running);
 
   run.kill();
-  run.waitForFinished(10000);
+  run.waitForFinished(orvatest::kHangMs);
 }
 
 // One command to the program's automation socket; "ok" false when it does not answer.
 QJsonObject callProgram(const QString &socket, const QJsonObject &command) {
   QLocalSocket s;
   s.connectToServer(socket);
-  if (!s.waitForConnected(2000)) return {{"ok", false}};
+  if (!s.waitForConnected(orvatest::kHangMs)) return {{"ok", false}};
   s.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
   s.flush();
   QByteArray line;
   QElapsedTimer clock;
   clock.start();
-  while (!line.endsWith('\n') && clock.elapsed() < 10000) {
+  while (!line.endsWith('\n') && clock.elapsed() < orvatest::kHangMs) {
     if (s.bytesAvailable() == 0 && !s.waitForReadyRead(200) && s.state() != QLocalSocket::ConnectedState) break;
     line += s.readAll();
   }
@@ -153,7 +153,7 @@ TEST(RunScript, StartsInTheLanguageAskedFor) {
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::ForwardedChannels);
     run.start(top + QStringLiteral("/scripts/run"), {QLatin1String(c.option)});
-    ASSERT_TRUE(run.waitForStarted(10000));
+    ASSERT_TRUE(run.waitForStarted(orvatest::kHangMs));
 
     // The login window, once it shows its texts.
     QJsonArray texts;
@@ -165,7 +165,7 @@ TEST(RunScript, StartsInTheLanguageAskedFor) {
           texts = callProgram(socket, {{"cmd", "texts"}, {"window", "loginWindow"}}).value("texts").toArray();
           return !texts.isEmpty();
         },
-        60000);
+        orvatest::kHangMs);
     ASSERT_TRUE(up && run.state() == QProcess::Running) << "exit code " << run.exitCode();
     QStringList other;
     bool chineseSeen = false;
@@ -184,7 +184,7 @@ TEST(RunScript, StartsInTheLanguageAskedFor) {
         << "kept as the program's setting";
 
     run.kill();
-    run.waitForFinished(10000);
+    run.waitForFinished(orvatest::kHangMs);
   }
 }
 

@@ -165,7 +165,7 @@ TEST_F(UserCentreRun, LocalLoginOpensAboutAndLoginOutEndsTheProgram) {
   openCentre();
   sim.call("cloud.requests", R"({"clear":true})");
   ASSERT_TRUE(app.click("AccountCFg", "pushButton_2"));
-  ASSERT_TRUE(app.process().waitForFinished(20000));
+  ASSERT_TRUE(app.process().waitForFinished(orvatest::kHangMs));
   EXPECT_EQ(app.process().exitCode(), AccountCFg::kLogoutStatus);
   EXPECT_EQ(sim.call("cloud.requests", R"({"cmd":"UserLogout"})")["requests"].size(), 1u);
 }
