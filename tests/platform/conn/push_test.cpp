@@ -35,18 +35,18 @@ struct Inbox {
     in->ids.push_back(static_cast<orva_push_record *>(data)->push_id);
     in->holding++;
     in->cv.notify_all();
-    in->cv.wait_for(l, 30s, [&] { return !in->hold; });
+    in->cv.wait_for(l, orvatest::kHang, [&] { return !in->hold; });
     in->holding--;
   }
   bool waitFor(size_t n) {
     std::unique_lock<std::mutex> l(mu);
-    return cv.wait_for(l, 60s, [&] { return ids.size() >= n; });
+    return cv.wait_for(l, orvatest::kHang, [&] { return ids.size() >= n; });
   }
 };
 
 template <class Pred>
 bool eventually(Pred pred) {
-  auto until = std::chrono::steady_clock::now() + 30s;
+  auto until = std::chrono::steady_clock::now() + orvatest::kHang;
   while (!pred()) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(10ms);
@@ -228,7 +228,7 @@ struct SendMeetsReconnect {
         if (!h->armed || h->writerHeld) return;
         h->writerHeld = true;
         h->cv.notify_all();
-        h->cv.wait_for(l, 30s, [&] { return h->released; });
+        h->cv.wait_for(l, orvatest::kHang, [&] { return h->released; });
         return;
       case orva::internal::PushStep::AfterSend:
         if (!h->writerHeld || h->sent) return;
@@ -239,13 +239,13 @@ struct SendMeetsReconnect {
         if (!h->writerHeld || h->released) return;
         h->released = true;
         h->cv.notify_all();
-        h->cv.wait_for(l, 30s, [&] { return h->sent; });
+        h->cv.wait_for(l, orvatest::kHang, [&] { return h->sent; });
         return;
     }
   }
   bool waitHeld() {
     std::unique_lock<std::mutex> l(mu);
-    return cv.wait_for(l, 30s, [&] { return writerHeld; });
+    return cv.wait_for(l, orvatest::kHang, [&] { return writerHeld; });
   }
 };
 
