@@ -213,7 +213,8 @@ TEST_P(LanPageScroll, TheBarShowsTheTopAfterEverySearch) {
     page->resize(702, 432);
     page->show();
     ASSERT_TRUE(apptest::waitFor([&] { return page->isSearching(); }));
-    ASSERT_TRUE(apptest::waitFor([&] { return settled(page.get()); }));
+    ASSERT_TRUE(
+        apptest::waitWhileMoving([&] { return settled(page.get()); }, [&] { return qint64(page->rows().size()); }));
     for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
     EXPECT_GE(page->rows().size(), world.atLeast);
     expectTop(page.get(), "after the first search");
@@ -228,7 +229,8 @@ TEST_P(LanPageScroll, TheBarShowsTheTopAfterEverySearch) {
     QCoreApplication::processEvents();
     page->form()->toolButton_2->click();
     ASSERT_TRUE(apptest::waitFor([&] { return page->isSearching(); }));
-    ASSERT_TRUE(apptest::waitFor([&] { return settled(page.get()); }));
+    ASSERT_TRUE(
+        apptest::waitWhileMoving([&] { return settled(page.get()); }, [&] { return qint64(page->rows().size()); }));
     for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
     expectTop(page.get(), "after a search from the end");
     page.reset();
