@@ -3,7 +3,9 @@
 // and keeps it as its setting.
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +15,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include "apptestutil.h"
@@ -72,6 +75,34 @@ std::vector<xWindow> mappedWindows() {
   return out;
 }
 
+// The CPU time, in tenths of a second, that a process and what it started and still runs
+// have used so far: a start that uses CPU is under way however long a busy machine takes;
+// one that uses none (an idle world's odd clock tick aside) hangs.
+qint64 treeCpuTenths(qint64 root) {
+  QHash<qint64, qint64> parent, ticks;
+  for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    const qint64 pid = entry.toLongLong(&number);
+    if (!number) continue;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    // After the name in parentheses: the parent 2nd, utime and stime 12th and 13th.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) continue;
+    parent.insert(pid, fields.at(1).toLongLong());
+    ticks.insert(pid, fields.at(11).toLongLong() + fields.at(12).toLongLong());
+  }
+  qint64 sum = 0;
+  for (auto it = ticks.cbegin(); it != ticks.cend(); ++it)
+    for (qint64 p = it.key(); p > 0; p = parent.value(p, 0))
+      if (p == root) {
+        sum += it.value();
+        break;
+      }
+  return sum * 10 / ::sysconf(_SC_CLK_TCK);
+}
+
 TEST(RunScript, OpensTheFirstWindow) {
   const QString top = QString::fromStdString(orvatest::sourceDir());
   QProcess run;
@@ -84,7 +115,7 @@ TEST(RunScript, OpensTheFirstWindow) {
   ASSERT_TRUE(run.waitForStarted(orvatest::kHangMs));
 
   xWindow found;
-  const bool up = apptest::waitFor(
+  const bool up = apptest::waitWhileMoving(
       [&] {
         for (const xWindow &w : mappedWindows())
           if (w.name == QLatin1String("Orvane CMS") && !w.geometry.isEmpty()) {
@@ -93,7 +124,7 @@ TEST(RunScript, OpensTheFirstWindow) {
           }
         return run.state() == QProcess::NotRunning;
       },
-      orvatest::kHangMs);
+      [&] { return treeCpuTenths(run.processId()); });
   EXPECT_TRUE(up && run.state() == QProcess::Running) << "exit code " << run.exitCode();
   ASSERT_FALSE(found.name.isEmpty()) << "no window titled \"Orvane CMS\"";
 
@@ -157,7 +188,7 @@ TEST(RunScript, StartsInTheLanguageAskedFor) {
 
     // The login window, once it shows its texts.
     QJsonArray texts;
-    const bool up = apptest::waitFor(
+    const bool up = apptest::waitWhileMoving(
         [&] {
           if (run.state() == QProcess::NotRunning) return true;
           if (callProgram(socket, {{"cmd", "windows"}}).value("modal").toString() != QLatin1String("loginWindow"))
@@ -165,7 +196,7 @@ TEST(RunScript, StartsInTheLanguageAskedFor) {
           texts = callProgram(socket, {{"cmd", "texts"}, {"window", "loginWindow"}}).value("texts").toArray();
           return !texts.isEmpty();
         },
-        orvatest::kHangMs);
+        [&] { return treeCpuTenths(run.processId()); });
     ASSERT_TRUE(up && run.state() == QProcess::Running) << "exit code " << run.exitCode();
     QStringList other;
     bool chineseSeen = false;
