@@ -539,4 +539,36 @@ TEST_F(LanList, ASearchCutShortIsLetGoUnwaited) {
   }
 }
 
+// Another list asked for in the very turn of the loop that brings the search's end (its
+// overlay has not given way yet): the strip is the new list's, and what the search found
+// is not listed on it.
+TEST_F(LanList, ASearchEndingAsAnotherListIsAskedForListsNothing) {
+  work.reset(new workwindow(nullptr));
+  work->resize(1280, 760);
+  // Boxes a failed cloud list may show (no account is signed in) are closed.
+  QTimer boxes;
+  QObject::connect(&boxes, &QTimer::timeout, [] {
+    if (QWidget *w = QApplication::activeModalWidget()) w->close();
+  });
+  boxes.start(20);
+  // The switch is queued behind the overlay's own receiver of the search's end.
+  QPointer<localSearchThread> search;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    search = work->findChild<localSearchThread *>();
+    if (!search || !search->isRunning()) return;
+    poll.stop();
+    QObject::connect(
+        search, &QThread::finished, work.get(), [this] { work->setMode(3); }, Qt::QueuedConnection);
+  });
+  poll.start(5);
+  work->show();
+  ASSERT_TRUE(apptest::waitFor([&] {
+    return search.isNull() && work->listKind() != 6 && !work->localListBuilding() &&
+           (!work->listThread() || !work->listThread()->isRunning());
+  }));
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(ids().isEmpty()) << ids().join(',').toStdString();
+}
+
 }  // namespace
