@@ -519,19 +519,24 @@ TEST_F(LanList, ASearchCutShortIsLetGoUnwaited) {
     // The first show searches the LAN; the search is cut from inside its busy loop.
     QPointer<localSearchThread> search;
     bool cut = false;
+    // A search let go has no parent when it goes (one waited for is deleted by the work
+    // area, its parent): so its end shows whether the work area went on, however long the
+    // cut itself took a busy machine.
+    bool letGo = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
       search = work->findChild<localSearchThread *>();
       if (!search || !search->isRunning() || !work->findChild<loadingWidget *>()) return;
       poll.stop();
+      QObject::connect(search, &QObject::destroyed, [&letGo](QObject *o) { letGo = !o->parent(); });
       cut = true;
       c.cut(work.get());
     });
     poll.start(5);
     work->show();
     ASSERT_TRUE(apptest::waitFor([&] { return cut; }));
-    EXPECT_TRUE(search && search->isRunning()) << "the work area went on while the search still ran";
     EXPECT_TRUE(apptest::waitFor([&] { return search.isNull(); })) << "the search deletes itself when done";
+    EXPECT_TRUE(letGo) << "the work area went on and let the search go, unwaited";
     QCoreApplication::processEvents();
     EXPECT_TRUE(ids().isEmpty()) << ids().join(',').toStdString();
     EXPECT_TRUE(work->findChildren<loadingWidget *>().isEmpty());
