@@ -28,7 +28,7 @@ TEST(SingleInstance, SecondGuardFailsAndItsMessageReachesTheFirst) {
   EXPECT_FALSE(second.acquire());
   EXPECT_TRUE(unrelated.acquire());
   QSignalSpy got(&first, &singleInstanceGuard::messageReceived);
-  EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), 5000));
+  EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), orvatest::kHangMs));
   ASSERT_TRUE(apptest::waitFor([&] { return got.count() == 1; }));
   EXPECT_EQ(got.at(0).at(0).toString(), QStringLiteral("raies"));
   first.release();
@@ -37,6 +37,7 @@ TEST(SingleInstance, SecondGuardFailsAndItsMessageReachesTheFirst) {
 
 TEST(SingleInstance, SendingWithoutARunningCopyFailsQuickly) {
   singleInstanceGuard lonely(QStringLiteral("/opt/x/nobody"));
+  // Short: no copy listens, so the connect is refused at once and the figure never runs out.
   EXPECT_FALSE(lonely.sendMessage(QStringLiteral("raies"), 5000));
 }
 
@@ -74,7 +75,7 @@ TEST(SingleInstance, LockAndSocketLeftByADeadCopyAreTakenOver) {
     singleInstanceGuard other(id);
     EXPECT_FALSE(other.acquire()) << "the lock is held again";
     QSignalSpy got(&guard, &singleInstanceGuard::messageReceived);
-    EXPECT_TRUE(other.sendMessage(QStringLiteral("raies"), 5000));
+    EXPECT_TRUE(other.sendMessage(QStringLiteral("raies"), orvatest::kHangMs));
     EXPECT_TRUE(apptest::waitFor([&] { return got.count() == 1; }));
   }
 }
@@ -99,8 +100,8 @@ TEST(SingleInstance, BadPeersAreDroppedAndTheChannelKeepsWorking) {
   empty.disconnectFromServer();
 
   singleInstanceGuard second(QStringLiteral("/opt/x/peers"));
-  EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), 5000));
-  EXPECT_TRUE(second.sendMessage(QStringLiteral("last"), 5000));
+  EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), orvatest::kHangMs));
+  EXPECT_TRUE(second.sendMessage(QStringLiteral("last"), orvatest::kHangMs));
   ASSERT_TRUE(apptest::waitFor([&] { return !got.isEmpty() && got.last().at(0).toString() == "last"; }));
   QStringList messages;
   for (const auto &args : got) messages << args.at(0).toString();
@@ -120,7 +121,7 @@ TEST(SingleInstance, PeerTooSlowToFinishIsDroppedWithWhatItSent) {
   ASSERT_TRUE(apptest::waitFor([&] { return slow.state() == QLocalSocket::UnconnectedState; }));
   qunsetenv("ORVA_INSTANCE_MESSAGE_MS");
   singleInstanceGuard second(QStringLiteral("/opt/x/slow"));
-  EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), 5000));
+  EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), orvatest::kHangMs));
   ASSERT_TRUE(apptest::waitFor([&] { return !got.isEmpty(); }));
   QStringList messages;
   for (const auto &args : got) messages << args.at(0).toString();
@@ -220,7 +221,7 @@ TEST_F(RuntimeFolder, OnlyAFolderOfThisUserWithMode0700IsUsed) {
     singleInstanceGuard second(id);
     EXPECT_FALSE(second.acquire());
     QSignalSpy got(&guard, &singleInstanceGuard::messageReceived);
-    EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), 5000));
+    EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), orvatest::kHangMs));
     EXPECT_TRUE(apptest::waitFor([&] { return got.count() == 1; }));
   }
 }
@@ -288,7 +289,7 @@ TEST_F(Program, RestartedCopyWaitsForTheOldOneInsteadOfEnding) {
       },
       orvatest::kHangMs));
   EXPECT_FALSE(third.acquire());
-  EXPECT_TRUE(third.sendMessage(QStringLiteral("raies"), 5000));
+  EXPECT_TRUE(third.sendMessage(QStringLiteral("raies"), orvatest::kHangMs));
   EXPECT_TRUE(stderrSays(QStringLiteral("message \"raies\"")));
   EXPECT_EQ(proc.state(), QProcess::Running);
 }
