@@ -548,32 +548,54 @@ TEST_F(LanList, ASearchCutShortIsLetGoUnwaited) {
 // overlay has not given way yet): the strip is the new list's, and what the search found
 // is not listed on it.
 TEST_F(LanList, ASearchEndingAsAnotherListIsAskedForListsNothing) {
-  work.reset(new workwindow(nullptr));
-  work->resize(1280, 760);
-  // Boxes a failed cloud list may show (no account is signed in) are closed.
-  QTimer boxes;
-  QObject::connect(&boxes, &QTimer::timeout, [] {
-    if (QWidget *w = QApplication::activeModalWidget()) w->close();
-  });
-  boxes.start(20);
-  // The switch is queued behind the overlay's own receiver of the search's end.
-  QPointer<localSearchThread> search;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    search = work->findChild<localSearchThread *>();
-    if (!search || !search->isRunning()) return;
-    poll.stop();
-    QObject::connect(
-        search, &QThread::finished, work.get(), [this] { work->setMode(3); }, Qt::QueuedConnection);
-  });
-  poll.start(5);
-  work->show();
-  ASSERT_TRUE(apptest::waitFor([&] {
-    return search.isNull() && work->listKind() != 6 && !work->localListBuilding() &&
-           (!work->listThread() || !work->listThread()->isRunning());
-  }));
-  QCoreApplication::processEvents();
-  EXPECT_TRUE(ids().isEmpty()) << ids().join(',').toStdString();
+  // The switch is hooked to the search's end once the search is seen running; a machine busy
+  // enough to let the whole search pass before that is tried again, as the case is not made.
+  bool switched = false;
+  for (int attempt = 0; attempt < 5 && !switched; ++attempt) {
+    SCOPED_TRACE(attempt);
+    work.reset(new workwindow(nullptr));
+    work->resize(1280, 760);
+    // Boxes a failed cloud list may show (no account is signed in) are closed.
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [] {
+      if (QWidget *w = QApplication::activeModalWidget()) w->close();
+    });
+    boxes.start(20);
+    // The switch is queued behind the overlay's own receiver of the search's end.
+    QPointer<localSearchThread> search;
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      search = work->findChild<localSearchThread *>();
+      if (!search || !search->isRunning()) return;
+      poll.stop();
+      seen = true;
+      QObject::connect(
+          search, &QThread::finished, work.get(),
+          [this, &switched] {
+            switched = true;
+            work->setMode(3);
+          },
+          Qt::QueuedConnection);
+    });
+    poll.start(5);
+    work->show();
+    // Until the search went and the switch's list was loaded; or, the hook missed, the LAN's
+    // own list was built.
+    ASSERT_TRUE(apptest::waitFor([&] {
+      if (!seen || !search.isNull() || work->localListBuilding()) return false;
+      if (!switched) {
+        QCoreApplication::sendPostedEvents();  // a switch already queued comes first
+        if (!switched) return work->listKind() == 6 && !work->entries().isEmpty();
+        return false;
+      }
+      return work->listKind() != 6 && (!work->listThread() || !work->listThread()->isRunning());
+    }));
+    if (!switched) continue;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ids().isEmpty()) << ids().join(',').toStdString();
+  }
+  EXPECT_TRUE(switched) << "the switch never met the search's end";
 }
 
 }  // namespace
