@@ -347,7 +347,7 @@ TEST(Avatar, TheAccountsFilesAreTheOwnersAlone) {
   auto asNobody = [](const QString &path) {
     QProcess p;
     p.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups", "cat", path});
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(orvatest::kHangMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   };
   EXPECT_TRUE(asNobody(open));
   for (const QString &file : {earlier + QStringLiteral("/user.png"), fresh + QStringLiteral("/user.png"),
@@ -425,7 +425,7 @@ TEST(RequestUrl, OnlyHttpAndHttpsAreFetched) {
        {"file:///etc/passwd", "qrc:/images/10_26.png", "ftp://127.0.0.1/x", "data:,hello", "not a url", ""}) {
     QNetworkReply *reply = hub.requestUrl(QString::fromLatin1(url), true);
     ASSERT_NE(reply, nullptr) << url;
-    ASSERT_TRUE(apptest::waitFor([reply] { return reply->isFinished(); }, 5000)) << url;
+    ASSERT_TRUE(apptest::waitFor([reply] { return reply->isFinished(); })) << url;
     EXPECT_NE(reply->error(), QNetworkReply::NoError) << url;
     EXPECT_TRUE(reply->readAll().isEmpty()) << url;
     reply->deleteLater();
@@ -468,7 +468,7 @@ bool makeCertificate(const QString &dir, const QString &name, const QString &sub
   auto run = [](const QStringList &args) {
     QProcess p;
     p.start(QStringLiteral("openssl"), args);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(orvatest::kHangMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   };
   const QString base = dir + QLatin1Char('/') + name;
   QFile ext(base + QStringLiteral(".ext"));
@@ -518,7 +518,7 @@ TEST(RequestUrl, AnAddressMustBeAnAddressEntryOfTheCertificate) {
     ASSERT_TRUE(server.isListening());
     const QString url = QStringLiteral("https://%1:%2/picture.png").arg(QLatin1String(c.host)).arg(server.serverPort());
     QNetworkReply *reply = hub.requestUrl(url, true);
-    ASSERT_TRUE(apptest::waitFor([reply] { return reply->isFinished(); }, 20000));
+    ASSERT_TRUE(apptest::waitFor([reply] { return reply->isFinished(); }));
     EXPECT_EQ(reply->error() == QNetworkReply::NoError, c.fetched) << reply->errorString().toStdString();
     EXPECT_EQ(reply->readAll() == "hello", c.fetched);
     if (!c.fetched) {

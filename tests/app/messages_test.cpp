@@ -76,8 +76,7 @@ class Messages : public cloudtest::CloudWorld {
   }
   // Waits until the list ran `pages` page fetches and laid out what they brought.
   static bool waitLoaded(messageListBase *list, int pages = 1) {
-    const bool done =
-        apptest::waitFor([&] { return list->pageThread()->m_runs >= pages && !list->isFetching(); }, 20000);
+    const bool done = apptest::waitFor([&] { return list->pageThread()->m_runs >= pages && !list->isFetching(); });
     settle();
     return done;
   }
@@ -328,9 +327,9 @@ TEST_F(Messages, AListThatFitsTheViewAsksForNoSecondPage) {
       list.setGeometry(0, 0, 700, 420);
       window.show();
       auto asked = [&] { return int(requests("GetPushList").size()); };
-      ASSERT_TRUE(apptest::waitFor([&] { return asked() >= 1 && !list.isFetching(); }, 20000));
+      ASSERT_TRUE(apptest::waitFor([&] { return asked() >= 1 && !list.isFetching(); }));
       settle();
-      // Nothing more is asked for, however long one waits.
+      // Nothing more is asked for, however long one waits (short: shows nothing comes).
       EXPECT_FALSE(apptest::waitFor([&] { return asked() > 1; }, 1500)) << asked();
       EXPECT_EQ(list.total(), c.shown);
       EXPECT_EQ(list.scrollBar()->maximum(), 0);

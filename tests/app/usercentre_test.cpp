@@ -108,7 +108,7 @@ class UserCentre : public cloudtest::CloudWorld {
     addAccount(kBob, "secret12", "Bob");
   }
   static bool waitLoaded(deviceCardPage *page, int pages = 1) {
-    const bool done = apptest::waitFor([&] { return page->pageRequests() >= pages && !page->isFetching(); }, 20000);
+    const bool done = apptest::waitFor([&] { return page->pageRequests() >= pages && !page->isFetching(); });
     for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
     return done;
   }
@@ -205,8 +205,8 @@ TEST_F(UserCentre, AHostileTotalEndsThePagingAtThePageThatBringsNothingNew) {
       page->show();
       auto asked = [&] { return int(requests("UserDeviceList").size()); };
       const int pages = c.pages[place];
-      ASSERT_TRUE(apptest::waitFor([&] { return asked() >= pages && !QApplication::activeModalWidget(); }, 20000));
-      // Nothing more is asked for, however long one waits.
+      ASSERT_TRUE(apptest::waitFor([&] { return asked() >= pages && !QApplication::activeModalWidget(); }));
+      // Nothing more is asked for, however long one waits (short: shows nothing comes).
       EXPECT_FALSE(apptest::waitFor([&] { return asked() > pages; }, 1500)) << asked();
       EXPECT_EQ(asked(), pages);
       EXPECT_EQ(shown(), c.shown);

@@ -153,7 +153,7 @@ TEST_F(UserCentreRun, LocalLoginOpensAboutAndLoginOutEndsTheProgram) {
   signIn(kDemo);
   openCentre();
   ASSERT_TRUE(app.click("AccountCFg", "pushButton_2"));
-  ASSERT_TRUE(app.process().waitForFinished(20000));
+  ASSERT_TRUE(app.process().waitForFinished(orvatest::kHangMs));
   EXPECT_EQ(app.process().exitCode(), AccountCFg::kLogoutStatus);
 }
 

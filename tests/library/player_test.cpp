@@ -50,7 +50,7 @@ TEST_F(RecordingPlayer, PlaysToTheEndAndCloses) {
     player.bigPlayButton()->click();
   });
   // A bound for the whole run: a player that never ends fails here instead of hanging.
-  QTimer::singleShot(30000, &player, [&] {
+  QTimer::singleShot(orvatest::kHangMs, &player, [&] {
     ADD_FAILURE() << "the recording did not play to its end";
     player.done(-1);
   });
@@ -157,7 +157,7 @@ TEST_F(RecordingPlayer, ThePlainPlayerStartsAtOnceAndTellsErrors) {
   writeBytes(bad, QByteArray(2048, 'z'));
   VideoPlayer broken(bad, nullptr);
   broken.show();
-  ASSERT_TRUE(apptest::waitFor([&] { return !broken.errorLabel()->text().isEmpty(); }, 15000));
+  ASSERT_TRUE(apptest::waitFor([&] { return !broken.errorLabel()->text().isEmpty(); }));
   EXPECT_TRUE(broken.errorLabel()->text().startsWith(QStringLiteral("Error: ")));
   EXPECT_FALSE(broken.playButton()->isEnabled());
 }

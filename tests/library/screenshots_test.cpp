@@ -103,16 +103,16 @@ TEST_P(LibraryScreenshots, EveryPageRendersAndFitsItsText) {
     w->setGeometry(QRect(QPoint(20, 20), k.size));
     w->show();
     if (auto *player = qobject_cast<viewMp4Dialog *>(w.get())) {
-      ASSERT_TRUE(apptest::waitFor([&] { return player->player()->state() == QMediaPlayer::PausedState; }, 20000));
+      ASSERT_TRUE(apptest::waitFor([&] { return player->player()->state() == QMediaPlayer::PausedState; }));
     }
     // The tiles ask for their pictures when first painted, the viewer decodes its picture
     // on a worker; the shot waits until they came.
     if (auto *viewer = qobject_cast<viewPictureDialog *>(w.get())) {
-      ASSERT_TRUE(apptest::waitFor([&] { return !viewer->isLoading(); }, 20000));
+      ASSERT_TRUE(apptest::waitFor([&] { return !viewer->isLoading(); }));
     }
     apptest::waitFor([&] { return w->windowHandle() && w->windowHandle()->isExposed(); });
-    apptest::waitFor([] { return false; }, 100);
-    EXPECT_TRUE(mediaThumbnails::instance()->waitIdle(10000));
+    apptest::waitFor([] { return false; }, 100);  // a settle pause for the picture, nothing waits on it
+    EXPECT_TRUE(mediaThumbnails::instance()->waitIdle(orvatest::kHangMs));
     QCoreApplication::processEvents();
     const QImage shot = shoot(w.get());
     ASSERT_FALSE(shot.isNull());

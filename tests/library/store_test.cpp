@@ -16,6 +16,7 @@
 #include "core/media/mediastore.h"
 #include "core/startup/appsettings.h"
 #include "mediatree.h"
+#include "testsupport.h"
 
 using namespace librarytest;
 
@@ -333,7 +334,7 @@ TEST_F(MediaStoreWriters, WhatTheProgramWritesIsTheOwnersAlone) {
   auto asNobody = [](const QString &path) {
     QProcess p;
     p.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups", "cat", path});
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(orvatest::kHangMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   };
   EXPECT_TRUE(asNobody(open));
   for (const QString &file : {snapshot, r.base, r.thumbnail, side}) EXPECT_FALSE(asNobody(file)) << file.toStdString();

@@ -244,7 +244,7 @@ TEST_F(CloudReplayTest, BothStoreKindsPlayFromTheOneEndpoint) {
     const std::string id = "CLD-SITE" + std::to_string(site);
     cloudReplay *c = open(deviceWithRecords(id, 2, site));
     ASSERT_TRUE(c->isPlaying()) << c->message().toStdString();
-    EXPECT_TRUE(waitFor([&] { return c->surface()->stats().decoded > 5; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return c->surface()->stats().decoded > 5; }));
     // The reader of the dialog before may still finish a request after the clear: only
     // this device's objects count.
     const auto r = sim->call("objstore.requests");
@@ -263,7 +263,7 @@ TEST_F(CloudReplayTest, ARecorderPlaysUnderItsName) {
   cloudReplay *c = open(deviceWithRecords("CLD-NVR1", 1, 5, 100));
   EXPECT_EQ(c->findChild<QLabel *>(QStringLiteral("label_name"))->text(), QStringLiteral("Cam CLD-NVR1"));
   ASSERT_TRUE(c->isPlaying()) << c->message().toStdString();
-  EXPECT_TRUE(waitFor([&] { return c->surface()->stats().decoded > 5; }, 20000)) << "its pictures are shown";
+  EXPECT_TRUE(waitFor([&] { return c->surface()->stats().decoded > 5; })) << "its pictures are shown";
 }
 
 TEST_F(CloudReplayTest, ADayWithoutRecordsSaysSo) {
@@ -313,7 +313,7 @@ TEST_F(CloudReplayTest, AHostileStoreEndsPlaybackWithAMessage) {
     orvaDevice *d = deviceWithRecords("CLD-BAD" + std::to_string(n++), 1, c.site);
     if (!c.fault.empty()) ok(c.fault, c.args);
     cloudReplay *dlg = open(d);
-    ASSERT_TRUE(waitFor([&] { return !dlg->message().isEmpty(); }, 20000)) << "playing: " << dlg->isPlaying();
+    ASSERT_TRUE(waitFor([&] { return !dlg->message().isEmpty(); })) << "playing: " << dlg->isPlaying();
     EXPECT_EQ(dlg->message(), cloudReplay::endReasonText(c.reason));
     EXPECT_FALSE(dlg->isPlaying());
     EXPECT_FALSE(dlg->readerOpen());
@@ -339,14 +339,14 @@ TEST_F(CloudReplayTest, AStartCutShortLeavesNoReaderOpen) {
           if (overlay->isVisible()) overlay->close();
     });
     emit c->timeline()->clicked(atMs(1, 1));
-    EXPECT_TRUE(cloudReplay::waitClosers(20000));
+    EXPECT_TRUE(cloudReplay::waitClosers(orvatest::kHangMs));
     if (c->isPlaying()) continue;  // the start won the race: an ordinary start
     EXPECT_FALSE(c->readerOpen());
     EXPECT_FALSE(c->surface()->isPlaying());
   }
   c->stopPartPlay();
-  ASSERT_TRUE(cloudReplay::waitClosers(20000));
-  // Whatever was opened is closed: the store sees no more reads.
+  ASSERT_TRUE(cloudReplay::waitClosers(orvatest::kHangMs));
+  // Whatever was opened is closed: the store sees no more reads (short: shows none comes).
   waitFor([] { return false; }, 1500);
   const size_t reads = sim->call("objstore.requests")["requests"].size();
   waitFor([] { return false; }, 1000);
@@ -364,7 +364,7 @@ TEST_F(CloudReplayTest, RecordsOfBadLengthsAreSkipped) {
          ",\"frames\":60,\"hostile\":[\"bad_length\",\"huge_length\",\"unknown_type\"]}");
   cloudReplay *c = open(d);
   ASSERT_TRUE(c->isPlaying()) << c->message().toStdString();
-  EXPECT_TRUE(waitFor([&] { return c->surface()->stats().decoded > 10; }, 20000));
+  EXPECT_TRUE(waitFor([&] { return c->surface()->stats().decoded > 10; }));
   EXPECT_TRUE(c->message().isEmpty()) << c->message().toStdString();
   c->stopPartPlay();
   EXPECT_FALSE(c->readerOpen());
@@ -394,7 +394,7 @@ TEST_F(CloudReplayTest, AClickPlaysThereOrTheNextRecordingOrNothing) {
   for (const auto &c0 : cases) {
     SCOPED_TRACE(c0.name);
     click(atMs(c0.h, c0.m));
-    ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }));
     EXPECT_EQ(c->isPlaying(), c0.playing) << c->message().toStdString();
     EXPECT_EQ(c->readerOpen(), c0.playing);
     EXPECT_EQ(c->timeline()->cursorShown(), c0.playing);

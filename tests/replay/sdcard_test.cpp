@@ -115,7 +115,7 @@ class SDReplay : public ::testing::Test {
     dialog = std::make_unique<SDCardReplay>(device, day(), nullptr);
     dialog->resize(1280, 800);
     dialog->show();
-    EXPECT_TRUE(waitFor([&] { return dialog->loadsDone() > 0; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return dialog->loadsDone() > 0; }));
     return dialog.get();
   }
 
@@ -156,7 +156,7 @@ TEST_F(SDReplay, PagesThroughTheDay) {
     dialog = std::make_unique<SDCardReplay>(device, day(), nullptr);
     dialog->resize(1280, 800);
     dialog->show();
-    ASSERT_TRUE(waitFor([&] { return dialog->loadsDone() > 0; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return dialog->loadsDone() > 0; }));
     EXPECT_EQ(recListCalls() - before, c.calls);
     ASSERT_EQ(dialog->recordList().size(), c.records);
     EXPECT_EQ(dialog->timeline()->infoList().size(), c.records);
@@ -185,7 +185,7 @@ TEST_F(SDReplay, PlaysAClickedTimeAndCrossesAGap) {
   EXPECT_EQ(d->playClock(), at(10, 7));
   EXPECT_EQ(d->segmentIndex(), 1);
   EXPECT_TRUE(waitFor([&] { return playbackStart() == at(10, 7); }));
-  EXPECT_TRUE(waitFor([&] { return d->surface()->stats().decoded > 3; }, 20000)) << "the replay reaches the surface";
+  EXPECT_TRUE(waitFor([&] { return d->surface()->stats().decoded > 3; })) << "the replay reaches the surface";
   EXPECT_TRUE(d->timeline()->cursorShown());
 
   // Inside the first: from the clicked second; the tick past its end moves on to the next.
@@ -247,7 +247,7 @@ TEST_F(SDReplay, SnapshotsLandInThePictureFolder) {
   emit d->timeline()->clicked(at(10, 1));
   ASSERT_TRUE(d->isPlaying());
   EXPECT_TRUE(snap->isVisible());
-  ASSERT_TRUE(waitFor([&] { return d->surface()->stats().decoded > 3; }, 20000));
+  ASSERT_TRUE(waitFor([&] { return d->surface()->stats().decoded > 3; }));
   const QDate before = QDate::currentDate();
   snap->click();
   const QDate after = QDate::currentDate();  // the day it was taken, midnight or not
@@ -277,10 +277,10 @@ TEST_F(SDReplay, ALostSessionStopsTheReplay) {
   emit d->timeline()->clicked(at(10, 1));
   ASSERT_TRUE(d->isPlaying());
   ASSERT_TRUE(device->m_audioThread != nullptr);
-  ASSERT_TRUE(waitFor([&] { return d->surface()->stats().decoded > 3; }, 20000));
+  ASSERT_TRUE(waitFor([&] { return d->surface()->stats().decoded > 3; }));
   ASSERT_TRUE(sim->call("camera.fault", std::string("{\"id\":\"") + kCam + "\",\"fault\":\"drop\"}").ok);
-  ASSERT_TRUE(waitFor([&] { return !device->m_connected; }, 30000));
-  waitFor([] { return false; }, 1000);  // well past the record's free
+  ASSERT_TRUE(waitFor([&] { return !device->m_connected; }));
+  waitFor([] { return false; }, 1000);  // short: well past the record's free, nothing reads it
   EXPECT_FALSE(d->isPlaying());
   EXPECT_FALSE(d->surface()->isPlaying());
   EXPECT_FALSE(d->timeline()->cursorShown());
@@ -305,7 +305,7 @@ TEST_F(SDReplay, AStartCutShortFeedsNoSurface) {
           if (overlay->isVisible()) overlay->close();
     });
     emit d->timeline()->clicked(at(10, 1));
-    // The start settles (its answer or its drop).
+    // The start settles (its answer or its drop; short: the pair below must match at any time).
     waitFor([] { return false; }, 300);
     EXPECT_EQ(device->m_previewing, d->isPlaying());
     EXPECT_EQ(device->m_frameThread != nullptr, d->isPlaying());
