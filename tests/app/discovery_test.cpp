@@ -774,7 +774,7 @@ TEST_F(OwnDeviceStorage, SizesFromTheDeviceOrNone) {
   ASSERT_TRUE(lan->call("camera.fault", R"({"id":"LANCAM1","fault":"drop"})").ok);
   ASSERT_TRUE(apptest::waitFor([&] { return d.storageDone(); }));
   EXPECT_EQ(d.form()->lineEdit_5->text(), QStringLiteral("0.00 B"));
-  EXPECT_TRUE(apptest::waitFor([&] { return !handles.hasHandle(handle); }) << "both workers went";
+  EXPECT_TRUE(apptest::waitFor([&] { return !handles.hasHandle(handle); })) << "both workers went";
 
   // A device without a session shows no sizes at once and starts no read.
   orvaDevice *off = hub.getDevice(QStringLiteral("LANNVR1"), QStringLiteral("SN"), 1, 1,

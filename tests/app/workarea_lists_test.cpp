@@ -575,7 +575,7 @@ TEST_F(LanList, ASearchEndingAsAnotherListIsAskedForListsNothing) {
   bool switched = false;
   for (int attempt = 0; attempt < 5 && !switched; ++attempt) {
     SCOPED_TRACE(attempt);
-    work.reset(new workwindow(nullptr));
+    work.reset(new workwindow(camsData::m_currentData, nullptr));
     work->resize(1280, 760);
     // Boxes a failed cloud list may show (no account is signed in) are closed.
     QTimer boxes;
