@@ -18,7 +18,6 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/devicethreads.h"
 #include "core/hub/orvadevice.h"
-#include "core/hub/recordchannel.h"
 #include "core/media/decodewidget.h"
 #include "lanworld.h"
 #include "orva/device_api.h"
@@ -413,7 +412,7 @@ TEST_F(DeviceLan, ALostSessionStopsEveryPumpBeforeTheClean) {
   decodeWidget surface(nullptr);
   QString error;
   const qint64 yesterday = QDateTime(QDate::currentDate().addDays(-1), QTime(10, 0)).toSecsSinceEpoch();
-  ASSERT_TRUE(d->startReplay(yesterday, recordChannelFor(d), &surface, error)) << error.toStdString();
+  ASSERT_TRUE(d->startReplay(yesterday, 1, &surface, error)) << error.toStdString();
   ASSERT_TRUE(d->startAudio(&surface, false));
   ASSERT_TRUE(apptest::waitFor([&] { return surface.frames() > 0; })) << "the replay reaches the surface";
   ASSERT_TRUE(lan.call("camera.fault", R"({"id":"LANCAM1","fault":"drop"})").ok);

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -215,6 +216,20 @@ TEST(GlobalData, StreamCallWorkersLeaveTheCountAsTheyFoundIt) {
   EXPECT_EQ(g.useCount(nullptr), 1);
   g.removeLock(nullptr);
   EXPECT_EQ(g.handleCount(), 0);
+}
+
+// A worker let go may end after the registry that counted its device went, while another
+// registry holds a device at the same address: the use goes back to no one.
+TEST(DeviceUse, GivesTheUseBackOnlyToTheRegistryThatCountedIt) {
+  auto first = std::make_unique<camsData>(nullptr, false);
+  orvaDevice *gone = first->getDevice(QStringLiteral("ORVC0001"), QString(), 1, 1, QStringLiteral("10.0.0.5"), 8000);
+  auto use = std::make_unique<deviceUse>(gone);
+  EXPECT_EQ(first->deviceUseCount(gone), 2);
+  first.reset();
+  camsData second(nullptr, false);
+  second.getDevice(gone);  // the address again, as a new device there would have it
+  use.reset();
+  EXPECT_EQ(second.deviceUseCount(gone), 1);
 }
 
 TEST(Paths, NamesBecomeSafeComponents) {

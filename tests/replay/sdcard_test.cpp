@@ -314,6 +314,9 @@ TEST_F(SDReplay, AStartCutShortFeedsNoSurface) {
   dialog.reset();
   EXPECT_FALSE(device->m_previewing);
   EXPECT_TRUE(device->m_frameThread == nullptr);
+  // The starts let go end by themselves and give the device back (only the fixture's own
+  // use is left); none is left running into the next test's world.
+  EXPECT_TRUE(waitFor([&] { return hub->deviceUseCount(device) == 1; }));
 }
 
 // Sound wanted before playing comes with the next segment and stays wanted across stops;
