@@ -443,8 +443,7 @@ TEST_F(SettingsPages, AWorkerWhoseWaitWasCutShortIsNotReadAndGoesByItself) {
 
   // The device dropping is what closes the boxes; the logout's clean ends the calls.
   dev->unLogin();
-  EXPECT_TRUE(waitFor([&] { return !alive && !childAlive; }))
-      << "they deleted themselves once the calls returned";
+  EXPECT_TRUE(waitFor([&] { return !alive && !childAlive; })) << "they deleted themselves once the calls returned";
   clearFault();
 }
 
