@@ -30,6 +30,7 @@
 #include "session/exchange.h"
 #include "session/session.h"
 #include "simprocess.h"
+#include "testsupport.h"
 
 using namespace std::chrono_literals;
 using orvatest::SimJson;
@@ -87,7 +88,7 @@ class SimCommands : public ::testing::Test {
     COrvaLIB_OrvaVideoUnInit();
   }
 
-  orvavideo *login(const char *id, unsigned short port, uint32_t reply_timeout_us = 3000000) {
+  orvavideo *login(const char *id, unsigned short port, uint32_t reply_timeout_us = orvatest::kHangUs) {
     orvavideo_callback cb{&Lost::on, nullptr};
     orvavideo *s = COrvaLocalInit(nullptr, id, kUser, kPass, &cb, 0, reply_timeout_us);
     EXPECT_NE(s, nullptr);

@@ -34,7 +34,7 @@ class Session : public ::testing::Test {
     orva_config("session.max_frame_bytes", nullptr);
   }
 
-  orvavideo *start(TestPeer &peer, uint32_t reply_timeout_us = 2000000, bool with_extend = true) {
+  orvavideo *start(TestPeer &peer, uint32_t reply_timeout_us = orvatest::kHangUs, bool with_extend = true) {
     orvavideo_callback cb{&Session::onLost, with_extend ? &Session::onExtend : nullptr};
     v = orva::session::session_create("test", this, "dev-0001", "admin", "secret", &cb, reply_timeout_us, 64);
     EXPECT_NE(v, nullptr);

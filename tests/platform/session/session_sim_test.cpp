@@ -111,7 +111,7 @@ class SimSession : public ::testing::Test {
     orva_config("session.hb_interval_ms", nullptr);
   }
 
-  orvavideo *login(const char *id, unsigned short port, uint32_t reply_timeout_us = 3000000) {
+  orvavideo *login(const char *id, unsigned short port, uint32_t reply_timeout_us = orvatest::kHangUs) {
     orvavideo_callback cb{&Lost::on, nullptr};
     v = COrvaLocalInit(&lost, id, kUser, kPass, &cb, 0, reply_timeout_us);
     EXPECT_NE(v, nullptr);
