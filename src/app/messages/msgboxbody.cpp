@@ -29,7 +29,7 @@ msgInfo msgInfo::fromRecord(const PushMsgInfo &r) {
   return m;
 }
 
-int COrvaSysPushSetRead_Multi_Thread::call() { return COrvaSysPushSetRead(m_id); }
+void COrvaSysPushSetRead_Multi_Thread::call() { result = COrvaSysPushSetRead(m_id); }
 
 // ---- msgboxBody ----
 
@@ -61,7 +61,11 @@ void msgboxBody::loadData(const QString &like_name, const QString &device_id, co
   ui->label_3->setText(sentence(msg_type, user_name, like_name));
 }
 
-messageReadThread *msgboxBody::makeReadThread(qint64 id) const { return new COrvaSysPushSetRead_Multi_Thread(id); }
+messageReadThread *msgboxBody::makeReadThread(qint64 id) const {
+  auto *t = new COrvaSysPushSetRead_Multi_Thread(nullptr);
+  t->m_id = id;
+  return t;
+}
 
 void msgboxBody::onLickActivited(const QString &target) {
   if (target == QLatin1String("user"))
