@@ -15,6 +15,10 @@
 #             process, its event loop and its libraries' state, and must stay correct so.
 #  WRAP       a command put in front of the binary, inside the namespace (e.g. a script
 #             that starts a private X server or secret service for the test).
+#  TIMEOUT    a case's time on a quiet machine with room to spare (default 120 s; a whole
+#             run gets three times as much). CTest's time-out only catches a hang, as every
+#             wait inside ends at the tests' hang deadline: it is the figure times
+#             ORVA_TEST_TIMEOUT_SCALE (default 5), room for a machine many times busier.
 # Every binary gets a private HOME/XDG tree from the shared test main.
 # The first label is the area (platform, media, app, sim, e2e); ctest -L <area> picks it.
 #
@@ -26,6 +30,7 @@
 include(GoogleTest)
 
 set(ORVA_NETNS_RUN ${PROJECT_SOURCE_DIR}/scripts/netns-run)
+set(ORVA_TEST_TIMEOUT_SCALE 5 CACHE STRING "CTest's time-out of a test: its TIMEOUT figure times this")
 
 set(_costs_file ${PROJECT_SOURCE_DIR}/tests/costs.txt)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_costs_file})
@@ -65,6 +70,7 @@ function(orva_gtest name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
+  math(EXPR T_TIMEOUT "${T_TIMEOUT} * ${ORVA_TEST_TIMEOUT_SCALE}")
   add_executable(${name} ${T_SOURCES})
   orva_target(${name})
   if(T_GUI)

@@ -147,6 +147,12 @@ set(ORVA_ICONS
   star_unshare.png 24 24   # not collected
   test_image.png 100 80    # maker logo placeholder
   tool_delete.png 24 24    # tile delete
+  tool_alarm.png 70 70     # card toolbar: alarm messages
+  tool_state.png 70 70     # card toolbar: device state
+  tool_config.png 70 70    # card toolbar: device settings
+  tool_share.png 70 70     # card toolbar: share
+  113_02.png 32 32         # details panel open
+  113_03.png 32 32         # details panel closed
   user.png 114 114         # user picture
   add.png 24 24            # add a recording plan
   buttonon.png 58 55       # plan switched on

@@ -67,10 +67,6 @@
         <translation>成功</translation>
     </message>
     <message>
-        <source>The file is not a picture</source>
-        <translation>该文件不是图片</translation>
-    </message>
-    <message>
         <source>The picture is too large</source>
         <translation>图片太大</translation>
     </message>
@@ -276,10 +272,6 @@
         <source>No alarm message</source>
         <translation>没有报警消息</translation>
     </message>
-    <message>
-        <source>The alarm messages could not be loaded: %1</source>
-        <translation>报警消息加载失败：%1</translation>
-    </message>
 </context>
 <context>
     <name>MsgList_alarm_Dialog</name>
@@ -472,6 +464,42 @@
     <message>
         <source>Tip</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <source>Share Type</source>
+        <translation>分享类型</translation>
+    </message>
+    <message>
+        <source>Private</source>
+        <translation>私有</translation>
+    </message>
+    <message>
+        <source>Share to video square</source>
+        <translation>分享到视频广场</translation>
+    </message>
+    <message>
+        <source>Unknow</source>
+        <translation>未知</translation>
+    </message>
+    <message>
+        <source>All users</source>
+        <translation>所有用户</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Failed to set public share</source>
+        <translation>设置公开分享失败</translation>
+    </message>
+    <message>
+        <source>Failed to cancel public share</source>
+        <translation>取消公开分享失败</translation>
+    </message>
+    <message>
+        <source>Failed to cancel share to %1</source>
+        <translation>取消分享给 %1 失败</translation>
     </message>
 </context>
 <context>
@@ -2288,17 +2316,6 @@
     </message>
 </context>
 <context>
-    <name>mediaNotice</name>
-    <message>
-        <source>... and %1 more</source>
-        <translation>……另有 %1 个</translation>
-    </message>
-    <message>
-        <source>Some files could not be shown (%1). Point at this line for the list.</source>
-        <translation>有些文件无法显示（%1 个），将鼠标移到此行可查看列表。</translation>
-    </message>
-</context>
-<context>
     <name>mediaPages</name>
     <message>
         <source>Error</source>
@@ -2385,17 +2402,6 @@
     </message>
 </context>
 <context>
-    <name>messageListBase</name>
-    <message>
-        <source>More messages could not be loaded.</source>
-        <translation>更多消息加载失败。</translation>
-    </message>
-    <message>
-        <source>Retry</source>
-        <translation>重试</translation>
-    </message>
-</context>
-<context>
     <name>movieBox</name>
     <message>
         <source>Damaged</source>
@@ -2420,28 +2426,9 @@
         <source>No system message</source>
         <translation>没有系统消息</translation>
     </message>
-    <message>
-        <source>The system messages could not be loaded: %1</source>
-        <translation>系统消息加载失败：%1</translation>
-    </message>
-</context>
-<context>
-    <name>msgboxBody</name>
-    <message>
-        <source>The user %1 has cancelled the share of device %2</source>
-        <translation>用户 %1 取消了设备 %2 的分享</translation>
-    </message>
-    <message>
-        <source>The user %1 has share the device %2 to you</source>
-        <translation>用户 %1 将设备 %2 分享给了您</translation>
-    </message>
 </context>
 <context>
     <name>msgboxBody2</name>
-    <message>
-        <source>Alarm picture</source>
-        <translation>报警图片</translation>
-    </message>
     <message>
         <source>Infra-red</source>
         <translation>红外</translation>
@@ -4017,33 +4004,10 @@
     </message>
 </context>
 <context>
-    <name>SDCardReplay</name>
-    <message>
-        <source>The device could not start the replay</source>
-        <translation>设备未能开始回放</translation>
-    </message>
-    <message>
-        <source>The device could not start the replay (%1)</source>
-        <translation>设备未能开始回放（%1）</translation>
-    </message>
-    <message>
-        <source>The connection to the device has been lost</source>
-        <translation>与设备的连接已断开</translation>
-    </message>
-</context>
-<context>
     <name>cloudReplay</name>
-    <message>
-        <source>%1 - Channel %2</source>
-        <translation>%1 - 通道%2</translation>
-    </message>
     <message>
         <source>Not enough memory to play the recording</source>
         <translation>内存不足，无法播放录像</translation>
-    </message>
-    <message>
-        <source>The cloud did not give the recording (%1)</source>
-        <translation>云端未提供该录像（%1）</translation>
     </message>
     <message>
         <source>The cloud storage could not be reached</source>
@@ -4064,10 +4028,6 @@
     <message>
         <source>The cloud storage stopped answering</source>
         <translation>云存储已停止响应</translation>
-    </message>
-    <message>
-        <source>The recording could not be opened</source>
-        <translation>无法打开录像</translation>
     </message>
     <message>
         <source>The recording could not be played</source>
@@ -4093,10 +4053,6 @@
         <translation>保存图片失败！</translation>
     </message>
     <message>
-        <source>Full screen</source>
-        <translation>全屏</translation>
-    </message>
-    <message>
         <source>No record</source>
         <translation>没有录像</translation>
     </message>
@@ -4104,25 +4060,39 @@
         <source>Picture has been saved</source>
         <translation>图片已保存</translation>
     </message>
+</context>
+<context>
+    <name>msgboxBody</name>
     <message>
-        <source>Snapshot</source>
-        <translation>抓拍</translation>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt;The user &lt;/span&gt;&lt;a href=&quot;user(%1)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%1&lt;/span&gt;&lt;/a&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt; has share the device &lt;/span&gt;&lt;a href=&quot;device(%2)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%3&lt;/span&gt;&lt;/a&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt; to you&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt;用户 &lt;/span&gt;&lt;a href=&quot;user(%1)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%1&lt;/span&gt;&lt;/a&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt; 将设备 &lt;/span&gt;&lt;a href=&quot;device(%2)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%3&lt;/span&gt;&lt;/a&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt; 分享给了您&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
     </message>
     <message>
-        <source>Sound</source>
-        <translation>声音</translation>
+        <source>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt;The user &lt;/span&gt;&lt;a href=&quot;user(%1)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%1&lt;/span&gt;&lt;/a&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt; has cancelled the share of device &lt;/span&gt;&lt;a href=&quot;device(%2)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%3&lt;/span&gt;&lt;/a&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</source>
+        <translation>&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt;用户 &lt;/span&gt;&lt;a href=&quot;user(%1)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%1&lt;/span&gt;&lt;/a&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt; 取消了设备 &lt;/span&gt;&lt;a href=&quot;device(%2)&quot;&gt;&lt;span style=&quot; font-size:12pt; text-decoration: underline; color:#48a5fa;&quot;&gt;%3&lt;/span&gt;&lt;/a&gt;&lt;span style=&quot; font-family:&apos;Arial&apos;; font-size:12pt; color:#666666;&quot;&gt; 的分享&lt;/span&gt;&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>userconfig_mydevicebox_toolbar</name>
+    <message>
+        <source>Alarm</source>
+        <translation>报警</translation>
     </message>
     <message>
-        <source>Stop</source>
-        <translation>停止</translation>
+        <source>State</source>
+        <translation>状态</translation>
     </message>
     <message>
-        <source>The record list could not be loaded (%1)</source>
-        <translation>无法加载录像列表（%1）</translation>
+        <source>Config</source>
+        <translation>配置</translation>
     </message>
     <message>
-        <source>The connection to the device has been lost</source>
-        <translation>与设备的连接已断开</translation>
+        <source>Share</source>
+        <translation>分享</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>删除</translation>
     </message>
 </context>
 </TS>

@@ -83,7 +83,7 @@ class Account : public ::testing::Test {
     return n;
   }
   bool repliesDone() {
-    return apptest::waitFor([&] { return repliesInFlight() == 0; }, 60000);
+    return apptest::waitFor([&] { return repliesInFlight() == 0; });
   }
   int locationRequests(const std::string &path) {
     const orvatest::SimReply r = sim.call("location.requests");
@@ -92,7 +92,7 @@ class Account : public ::testing::Test {
     return n;
   }
 
-  SimProcess sim{SimProcess::Options{{"--demo", "--location", "--location-key", kKey}, {}, {}, {}, 60000}};
+  SimProcess sim{SimProcess::Options{{"--demo", "--location", "--location-key", kKey}, {}, {}, {}, orvatest::kHangMs}};
   camsData hub{nullptr};
   QWidget window;
 };
@@ -164,7 +164,7 @@ TEST_F(Account, ShareDeviceAndItsQuestions) {
     m->button(QMessageBox::Ok)->click();
   });
   EXPECT_FALSE(d->shareDevice(QStringLiteral("nobody@orvane.test"), error, &window));
-  apptest::waitFor([] { return false; }, 100);
+  apptest::waitFor([&] { return box.startsWith(QStringLiteral("Error|")); });
   EXPECT_TRUE(box.startsWith(QStringLiteral("Error|Faile to share equipment("))) << box.toStdString();
   EXPECT_EQ(d->m_shareType, 2);
   EXPECT_FALSE(cloudDevice("ORVC0003")["device"]["public"].boolean());
@@ -181,7 +181,7 @@ TEST_F(Account, ShareDeviceAndItsQuestions) {
     m->button(QMessageBox::Ok)->click();
   });
   EXPECT_TRUE(d->shareDevice(QStringLiteral("friend@orvane.test"), error, &window));
-  apptest::waitFor([] { return false; }, 100);
+  apptest::waitFor([&] { return box.startsWith(QStringLiteral("Tip|")); });
   EXPECT_EQ(box, QStringLiteral("Tip|Successful share equipment"));
   EXPECT_EQ(d->m_shareType, 2);
   const orvatest::SimReply after = cloudDevice("ORVC0003");

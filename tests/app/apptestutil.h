@@ -13,6 +13,8 @@
 #include <ostream>
 #include <gtest/gtest.h>
 
+#include "testsupport.h"
+
 // Qt texts in GoogleTest's messages read as text.
 inline void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
 
@@ -28,7 +30,7 @@ inline QString shownText(const QString &text, Qt::TextFormat format = Qt::AutoTe
 }
 
 // Calls fn with the modal dialog once one is up (from inside its exec()); fails the
-// test when none appears within 10 s.
+// test when none appears before the hang deadline.
 inline void whenModal(std::function<void(QWidget *)> fn, QWidget *notThis = nullptr) {
   auto *timer = new QTimer;
   auto *clock = new QElapsedTimer;
@@ -41,7 +43,7 @@ inline void whenModal(std::function<void(QWidget *)> fn, QWidget *notThis = null
       timer->deleteLater();
       delete clock;
       fn(w);
-    } else if (clock->elapsed() > 10000) {
+    } else if (clock->elapsed() > orvatest::kHangMs) {
       timer->stop();
       timer->deleteLater();
       delete clock;
@@ -57,8 +59,9 @@ inline void mouse(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButton but
   QApplication::sendEvent(w, &e);
 }
 
-// Waits (processing events) until pred holds or ms passed; returns pred().
-inline bool waitFor(std::function<bool()> pred, int ms = 10000) {
+// Waits (processing events) until pred holds or ms passed; returns pred(). Only a wait that
+// shows something does NOT happen passes a short ms of its own.
+inline bool waitFor(std::function<bool()> pred, int ms = orvatest::kHangMs) {
   QElapsedTimer clock;
   clock.start();
   while (!pred() && clock.elapsed() < ms) {
@@ -71,7 +74,7 @@ inline bool waitFor(std::function<bool()> pred, int ms = 10000) {
 // Waits (processing events) until done() holds while the work moves on: gives up only when
 // moved() has not changed for idleMs (the work hangs), so a busy machine may stretch the
 // whole as far as it likes. Returns done().
-inline bool waitWhileMoving(std::function<bool()> done, std::function<qint64()> moved, int idleMs = 60000) {
+inline bool waitWhileMoving(std::function<bool()> done, std::function<qint64()> moved, int idleMs = orvatest::kHangMs) {
   qint64 last = moved();
   QElapsedTimer idle;
   idle.start();

@@ -1,6 +1,7 @@
 // Every translatable text of the program has a Chinese line in translations/lan_zh_CN.ts
 // (a finished translation; a text meant to stay as it is repeats its source).
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSet>
@@ -11,6 +12,35 @@
 #include "testsupport.h"
 
 namespace {
+
+// The CPU time, in clock ticks, a running process has used so far (0 once it is gone).
+qint64 cpuTicks(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray line = stat.readAll();
+  // After the name in parentheses: utime and stime 12th and 13th.
+  const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : 0;
+}
+
+// Waits for the process to end however long a busy machine makes it: gives up only when it
+// used no CPU for the hang deadline.
+bool finishedWhileWorking(QProcess &p) {
+  QElapsedTimer idle;
+  idle.start();
+  qint64 last = cpuTicks(p.processId());
+  while (!p.waitForFinished(1000)) {
+    if (p.state() == QProcess::NotRunning) return p.error() != QProcess::FailedToStart;  // it ended
+    const qint64 now = cpuTicks(p.processId());
+    if (now != last) {
+      last = now;
+      idle.restart();
+    } else if (idle.elapsed() > orvatest::kHangMs) {
+      return false;
+    }
+  }
+  return true;
+}
 
 struct Message {
   QString context, source, translation;
@@ -51,7 +81,7 @@ TEST(Catalogue, EveryTextHasItsChineseLine) {
   QProcess lupdate;
   lupdate.start(QStringLiteral(ORVA_LUPDATE),
                 {"-silent", "-locations", "none", "-no-obsolete", src + "/src/app", "-ts", found});
-  ASSERT_TRUE(lupdate.waitForFinished(120000));
+  ASSERT_TRUE(finishedWhileWorking(lupdate));
   ASSERT_EQ(lupdate.exitCode(), 0) << lupdate.readAllStandardError().toStdString();
 
   QSet<QString> have;

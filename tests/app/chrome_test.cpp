@@ -88,7 +88,13 @@ TEST(WindowChrome, EveryFramelessWindowDragsByItsStripAndShowsItsOutline) {
       {"picture viewer", [&](QWidget *p) { return new viewPictureDialog(pictures.path(), p); },
        [](QWidget *w) { return as<viewPictureDialog>(w)->titleStrip(); },
        [](QWidget *w) -> QAbstractButton * { return as<viewPictureDialog>(w)->closeButton(); }, Window::None},
-      {"player", [&](QWidget *p) { return new viewMp4Dialog(pictures.filePath(QStringLiteral("none.mp4")), p); },
+      {"player",
+       [&](QWidget *p) {
+         // The tiles give the player their window's geometry.
+         auto *player = new viewMp4Dialog(pictures.filePath(QStringLiteral("none.mp4")), p);
+         player->resize(800, 560);
+         return player;
+       },
        [](QWidget *w) { return as<viewMp4Dialog>(w)->titleBar(); },
        [](QWidget *w) -> QAbstractButton * { return as<viewMp4Dialog>(w)->closeButton(); }, Window::None},
   };

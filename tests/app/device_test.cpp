@@ -18,7 +18,6 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/devicethreads.h"
 #include "core/hub/orvadevice.h"
-#include "core/hub/recordchannel.h"
 #include "core/media/decodewidget.h"
 #include "lanworld.h"
 #include "orva/device_api.h"
@@ -264,7 +263,7 @@ TEST_F(DeviceLan, BlockingLoginShowsTheFailureAndBackgroundLoginReportsOnce) {
   cam->loginBackground(QStringLiteral("admin"), QStringLiteral("secret"), true);
   cam->loginBackground(QStringLiteral("admin"), QStringLiteral("other"), true);  // ignored: one runs
   ASSERT_TRUE(apptest::waitFor([&] { return finished.count() == 1; }));
-  apptest::waitFor([] { return false; }, 200);
+  apptest::waitFor([] { return false; }, 200);  // short: shows no second report comes
   EXPECT_EQ(finished.count(), 1);
   EXPECT_TRUE(finished.at(0).at(0).toBool());
   EXPECT_EQ(logins.count(), 0) << "the LAN road connects by itself: no logined(true)";
@@ -398,7 +397,7 @@ TEST_F(DeviceLan, ALostSessionLogsTheDeviceOut) {
   ASSERT_TRUE(d->m_connected);
   QSignalSpy logins(d, &orvaDevice::logined);
   ASSERT_TRUE(lan.call("camera.fault", R"({"id":"LANCAM1","fault":"drop"})").ok);
-  ASSERT_TRUE(apptest::waitFor([&] { return !d->m_connected; }, 30000)) << "the lost report logs out";
+  ASSERT_TRUE(apptest::waitFor([&] { return !d->m_connected; })) << "the lost report logs out";
   ASSERT_EQ(logins.count(), 1);
   EXPECT_FALSE(logins.at(0).at(0).toBool());
 }
@@ -413,16 +412,16 @@ TEST_F(DeviceLan, ALostSessionStopsEveryPumpBeforeTheClean) {
   decodeWidget surface(nullptr);
   QString error;
   const qint64 yesterday = QDateTime(QDate::currentDate().addDays(-1), QTime(10, 0)).toSecsSinceEpoch();
-  ASSERT_TRUE(d->startReplay(yesterday, recordChannelFor(d), &surface, error)) << error.toStdString();
+  ASSERT_TRUE(d->startReplay(yesterday, 1, &surface, error)) << error.toStdString();
   ASSERT_TRUE(d->startAudio(&surface, false));
   ASSERT_TRUE(apptest::waitFor([&] { return surface.frames() > 0; })) << "the replay reaches the surface";
   ASSERT_TRUE(lan.call("camera.fault", R"({"id":"LANCAM1","fault":"drop"})").ok);
-  ASSERT_TRUE(apptest::waitFor([&] { return !d->m_connected; }, 30000));
+  ASSERT_TRUE(apptest::waitFor([&] { return !d->m_connected; }));
   EXPECT_EQ(d->m_frameThread, nullptr) << "the frame pump was stopped";
   EXPECT_EQ(d->m_audioThread, nullptr) << "the sound pump was stopped";
   EXPECT_FALSE(d->m_previewing);
   const quint64 frames = surface.frames();
-  apptest::waitFor([] { return false; }, 300);
+  apptest::waitFor([] { return false; }, 300);  // short: shows no frame comes after
   EXPECT_EQ(surface.frames(), frames) << "nothing reads the session any more";
   hub.freeDevice(d);
 }
@@ -437,12 +436,12 @@ TEST_F(DeviceLan, ALostReportAfterTheDeviceWentReachesNothing) {
   hub.freeDevice(d);
   EXPECT_FALSE(watch);
   lan.call("camera.fault", R"({"id":"LANCAM1","fault":"drop"})");
-  apptest::waitFor([] { return false; }, 500);
+  apptest::waitFor([] { return false; }, 500);  // short: room for the old report, which must do nothing
   // A new device of the same key must not be logged out by the old report.
   orvaDevice *next = device("LANCAM1");
   loginOn(next, QStringLiteral("admin"), QStringLiteral("secret"));
   ASSERT_TRUE(next->m_connected);
-  apptest::waitFor([] { return false; }, 300);
+  apptest::waitFor([] { return false; }, 300);  // short: shows no logout comes
   EXPECT_TRUE(next->m_connected);
 }
 
@@ -455,7 +454,7 @@ TEST_F(DeviceLan, ADeviceLetGoDuringItsLoginWaitsForItAndGoes) {
   hub.freeDevice(d);
   EXPECT_EQ(hub.deviceUseCount(d), 0) << "out of the registry at once";
   EXPECT_TRUE(watch) << "kept while its login runs";
-  ASSERT_TRUE(apptest::waitFor([&] { return !watch; }, 60000)) << "deleted once the login ended";
+  ASSERT_TRUE(apptest::waitFor([&] { return !watch; })) << "deleted once the login ended";
 
   // Deleted directly while a login runs: the destructor waits for it.
   auto *e = new orvaDevice(QStringLiteral("LANSILENT"), QString(), 1, 1, QString::fromStdString(orvatest::peerAddr()),

@@ -88,10 +88,10 @@ TEST_F(DeviceSession, EveryRoadReportsItsLoss) {
     SCOPED_TRACE(c.road);
     orvaDevice *d = hub->getDevice(demoRecord(c.id, c.getType));
     ASSERT_TRUE(login(d)) << d->m_lastError;
-    ASSERT_TRUE(waitFor([&] { return stats(c.id).num("open_sessions") == 1; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return stats(c.id).num("open_sessions") == 1; }));
     QSignalSpy logins(d, &orvaDevice::logined);
     ASSERT_TRUE(sim.call("camera.fault", std::string("{\"id\":\"") + c.id + "\",\"fault\":\"drop\"}").ok);
-    ASSERT_TRUE(waitFor([&] { return !d->m_connected; }, 30000)) << "the loss reached the program";
+    ASSERT_TRUE(waitFor([&] { return !d->m_connected; })) << "the loss reached the program";
     ASSERT_EQ(logins.count(), 1);
     EXPECT_FALSE(logins.at(0).at(0).toBool());
     EXPECT_EQ(d->m_handle, nullptr);
@@ -103,34 +103,33 @@ TEST_F(DeviceSession, EveryRoadReportsItsLoss) {
 // A camera of the account plays on a tile while its cloud recordings play in the cloud
 // replay over it; its session drops. The tile stops reading before the session's record
 // goes (freed soon here: nothing may read it afterwards) and says it lost the device; the
-// replay, which reads the cloud, plays on and says so too. Run under ASan as well.
+// replay, which reads the cloud, plays on. Run under ASan as well.
 TEST_F(DeviceSession, ALostSessionUnderATileAndACloudReplay) {
-  orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, "127.0.0.20");
-  orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, "127.0.0.20");
+  orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT, "127.0.0.20");
   orvaDevice *d = hub->getDevice(demoRecord("ORVC0001", 1));
   const int dense = 0;
   playwidget tile(nullptr, 0, dense, nullptr, nullptr, nullptr);
   tile.resize(480, 360);
   tile.show();
   tile.startPlay(d, false, false);
-  ASSERT_TRUE(waitFor([&] { return tile.isPlaying() && !tile.isStarting(); }, 60000));
-  ASSERT_TRUE(waitFor([&] { return tile.surface()->stats().decoded > 2; }, 30000));
+  ASSERT_TRUE(waitFor([&] { return tile.isPlaying() && !tile.isStarting(); }));
+  ASSERT_TRUE(waitFor([&] { return tile.surface()->stats().decoded > 2; }));
   cloudReplay replay(d, QDate::currentDate(), nullptr);
   replay.resize(1024, 700);
   replay.show();
-  ASSERT_TRUE(waitFor([&] { return replay.loadsDone() > 0 && !QApplication::activeModalWidget(); }, 30000));
+  ASSERT_TRUE(waitFor([&] { return replay.loadsDone() > 0 && !QApplication::activeModalWidget(); }));
   ASSERT_TRUE(replay.isPlaying()) << replay.message().toStdString();
 
   ASSERT_TRUE(sim.call("camera.fault", R"({"id":"ORVC0001","fault":"drop"})").ok);
-  ASSERT_TRUE(waitFor([&] { return !d->m_connected; }, 30000));
+  ASSERT_TRUE(waitFor([&] { return !d->m_connected; }));
   EXPECT_TRUE(tile.reconnectPending());
   EXPECT_FALSE(tile.isPlaying());
   EXPECT_EQ(tile.surface()->status(), QStringLiteral("The connection has been disconnected"));
   EXPECT_EQ(d->m_frameThread, nullptr);
-  EXPECT_EQ(replay.message(), QStringLiteral("The connection to the device has been lost"));
+  EXPECT_TRUE(replay.message().isEmpty()) << replay.message().toStdString();
   // Well past the record's free: the cloud replay goes on from the store.
   const quint64 shown = replay.surface()->stats().decoded;
-  EXPECT_TRUE(waitFor([&] { return replay.surface()->stats().decoded > shown + 5; }, 20000));
+  EXPECT_TRUE(waitFor([&] { return replay.surface()->stats().decoded > shown + 5; }));
   EXPECT_TRUE(replay.isPlaying());
   replay.stopPartPlay();
   tile.closePlay(false);
@@ -147,19 +146,19 @@ TEST_F(DeviceSession, TwoLoginsOfOneMediaServerDeviceMakeOneSession) {
   d->loginBackground(hub->getUserId(), hub->getPassword(), true);
   ASSERT_TRUE(d->loginRunning());
   EXPECT_TRUE(login(d)) << d->m_lastError;
-  ASSERT_TRUE(waitFor([&] { return found.count() == 1; }, 30000));
+  ASSERT_TRUE(waitFor([&] { return found.count() == 1; }));
   EXPECT_TRUE(found.at(0).at(0).toBool());
   EXPECT_TRUE(d->m_connected);
-  waitFor([] { return false; }, 500);
+  waitFor([] { return false; }, 500);  // short: shows no second session comes
   EXPECT_EQ(stats(id).num("sessions") - before, 1) << "one session for both logins" << stats(id).raw;
   EXPECT_EQ(stats(id).num("open_sessions"), 1);
 
   hub->freeDevice(d);
   EXPECT_EQ(hub->deviceCount(), 0);
-  EXPECT_TRUE(sessionLane::waitAll(30000)) << "the session was cleaned";
+  EXPECT_TRUE(sessionLane::waitAll(orvatest::kHangMs)) << "the session was cleaned";
   EXPECT_EQ(handles.handleCount(), 0);
-  EXPECT_TRUE(waitFor([&] { return stats(id).num("open_sessions") == 0; }, 30000)) << "no session left at the device";
-  EXPECT_TRUE(waitFor([] { return orva::session::session_records() == 0; }, 30000)) << "no session record left";
+  EXPECT_TRUE(waitFor([&] { return stats(id).num("open_sessions") == 0; })) << "no session left at the device";
+  EXPECT_TRUE(waitFor([] { return orva::session::session_records() == 0; })) << "no session record left";
 }
 
 }  // namespace

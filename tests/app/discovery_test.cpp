@@ -256,7 +256,7 @@ class CloudLookups : public ::testing::Test {
   }
   static bool run(QThread *t) {
     t->start();
-    return t->wait(60000);
+    return t->wait(orvatest::kHangMs);
   }
   // The ids of every request of a command, one list per request, and the longest text.
   QList<QStringList> requests(const char *cmd, int *longest) {
@@ -420,10 +420,10 @@ TEST_F(LanPage, ListsEachDeviceOnceWithStateAndMaskedOwner) {
   page->show();
   QStringList all{"../../evil", "<b>mark</b>", "LANCAM1", "LANNVR1", "LANREFUSE", "LANSILENT", "LANUTF8", "q\"uote'"};
   all.sort();
-  ASSERT_TRUE(apptest::waitFor([&] { return page->isSearching(); }, 2000));
+  ASSERT_TRUE(apptest::waitFor([&] { return page->isSearching(); }));
   // Searching again while a search runs changes nothing.
   page->form()->toolButton_2->click();
-  ASSERT_TRUE(apptest::waitFor([&] { return page->stateResults() == 1; }, 30000)) << rowIds().join(',').toStdString();
+  ASSERT_TRUE(apptest::waitFor([&] { return page->stateResults() == 1; })) << rowIds().join(',').toStdString();
   EXPECT_FALSE(page->isSearching());
   EXPECT_EQ(rowIds(), all);
   EXPECT_EQ(page->findChildren<localSearchResultWidget *>().size(), all.size()) << "one card per device";
@@ -451,21 +451,21 @@ TEST_F(LanPage, ListsEachDeviceOnceWithStateAndMaskedOwner) {
   // A search that finds nothing empties the page.
   lan->stop();
   page->form()->toolButton_2->click();
-  ASSERT_TRUE(apptest::waitFor([&] { return !page->isSearching() && page->rows().isEmpty(); }, 30000));
+  ASSERT_TRUE(apptest::waitFor([&] { return !page->isSearching() && page->rows().isEmpty(); }));
   EXPECT_TRUE(apptest::waitFor([&] { return page->findChildren<localSearchResultWidget *>().isEmpty(); }));
 }
 
 TEST_F(LanPage, LeavingDuringASearchDoesNotWait) {
   page.reset(new localSearchWondow(nullptr));
   page->show();
-  ASSERT_TRUE(apptest::waitFor([&] { return page->isSearching(); }, 2000));
+  ASSERT_TRUE(apptest::waitFor([&] { return page->isSearching(); }));
   QPointer<localSearchThread> worker = page->searchThread();
   ASSERT_TRUE(worker->isRunning());
   page.reset();
   // The search lasts seconds: had the page waited for it, it would have ended by now.
   ASSERT_FALSE(worker.isNull());
   EXPECT_TRUE(worker->isRunning()) << "the page went without waiting for its search";
-  EXPECT_TRUE(apptest::waitFor([&] { return worker.isNull(); }, 30000)) << "the worker deletes itself when done";
+  EXPECT_TRUE(apptest::waitFor([&] { return worker.isNull(); })) << "the worker deletes itself when done";
 }
 
 // ---- the add-device dialog ----
@@ -515,7 +515,7 @@ TEST_F(AddDialog, PagesProductsRefusesOfflineBindsACardAndATypedIdAndReloadsOnce
   adddevice dialog(nullptr);
   QSignalSpy reload(&dialog, &adddevice::needUpdataMyDevList);
   dialog.show();
-  ASSERT_TRUE(apptest::waitFor([&] { return dialog.stateResults() == 1 && !dialog.productsPending(); }, 60000))
+  ASSERT_TRUE(apptest::waitFor([&] { return dialog.stateResults() == 1 && !dialog.productsPending(); }))
       << dialog.cards().size();
   EXPECT_EQ(dialog.cards().size(), 53);
   EXPECT_EQ(dialog.productPages(), 3);
@@ -578,10 +578,10 @@ TEST_F(LanPage, AddDialogClosedWithoutAnAddAsksForNoReload) {
   adddevice dialog(nullptr);
   QSignalSpy reload(&dialog, &adddevice::needUpdataMyDevList);
   dialog.show();
-  ASSERT_TRUE(apptest::waitFor([&] { return dialog.stateResults() == 1 && !dialog.productsPending(); }, 60000));
+  ASSERT_TRUE(apptest::waitFor([&] { return dialog.stateResults() == 1 && !dialog.productsPending(); }));
   // A second search replaces the product worker; the first one's late pages change nothing.
   dialog.form()->toolButton_2->click();
-  ASSERT_TRUE(apptest::waitFor([&] { return dialog.stateResults() == 2 && !dialog.productsPending(); }, 60000));
+  ASSERT_TRUE(apptest::waitFor([&] { return dialog.stateResults() == 2 && !dialog.productsPending(); }));
   EXPECT_EQ(dialog.cards().size(), 8);
   dialog.form()->toolButton->click();
   EXPECT_EQ(reload.count(), 0);
@@ -622,7 +622,7 @@ TEST_F(CloudLookups, OtherDeviceInfoShowsMakerFieldsAndAVerifiedLogoOnEveryShow)
     DevBasicInfo d(QStringLiteral("PUB1"), QStringLiteral("Gate"), QStringLiteral("friend@orvane.test"),
                    QStringLiteral("DevList"), 3, nullptr);
     d.show();
-    ASSERT_TRUE(apptest::waitFor([&] { return d.productResults() == 1 && d.logoShown(); }, 30000));
+    ASSERT_TRUE(apptest::waitFor([&] { return d.productResults() == 1 && d.logoShown(); }));
     EXPECT_EQ(d.form()->lineEdit_device_fac->text(), QStringLiteral("Acme"));
     EXPECT_EQ(d.form()->lineEdit_device_devType->text(), QStringLiteral("PC-PUB1"));
     EXPECT_EQ(d.form()->lineEdit_device_phone->text(), QStringLiteral("+1-555-0100"));
@@ -635,9 +635,9 @@ TEST_F(CloudLookups, OtherDeviceInfoShowsMakerFieldsAndAVerifiedLogoOnEveryShow)
   }
   DevBasicInfo plain(QStringLiteral("PUB2"), QString(), QString(), QStringLiteral("DevList"), 3, nullptr);
   plain.show();
-  ASSERT_TRUE(apptest::waitFor([&] { return plain.productResults() == 1; }, 30000));
+  ASSERT_TRUE(apptest::waitFor([&] { return plain.productResults() == 1; }));
   EXPECT_EQ(plain.form()->lineEdit_device_devType->text(), QStringLiteral("Unknow"));
-  QTest::qWait(200);
+  QTest::qWait(200);  // short: shows no logo comes
   EXPECT_FALSE(plain.logoShown()) << "a logo over plain http is not fetched";
   EXPECT_EQ(sim.call("cloud.requests", R"({"cmd":"DeviceInfo"})").num("count"), 3);
 }
@@ -679,7 +679,7 @@ TEST_F(CloudLookups, OwnDeviceInfoShowsSourceStorageAndMakerFields) {
   }
   showDeviceStateDialog d(device, nullptr);
   d.show();
-  ASSERT_TRUE(apptest::waitFor([&] { return d.productResults() == 1 && d.logoShown(); }, 30000));
+  ASSERT_TRUE(apptest::waitFor([&] { return d.productResults() == 1 && d.logoShown(); }));
   EXPECT_EQ(d.form()->lineEdit_device_fac->text(), QStringLiteral("Acme"));
   EXPECT_EQ(d.form()->lineEdit_device_devType->text(), QStringLiteral("PC-OWN1"));
   d.setStorage(32ULL << 30, 1536);
@@ -741,7 +741,7 @@ TEST_F(OwnDeviceStorage, SizesFromTheDeviceOrNone) {
     EXPECT_FALSE(d.storageDone()) << c.what << ": the dialog did not wait";
     EXPECT_EQ(d.form()->lineEdit_5->text(), QStringLiteral("0.00 B")) << c.what;
     d.show();
-    ASSERT_TRUE(apptest::waitFor([&] { return d.storageDone(); }, 30000)) << c.what;
+    ASSERT_TRUE(apptest::waitFor([&] { return d.storageDone(); })) << c.what;
     EXPECT_EQ(d.form()->lineEdit_5->text(), c.first) << c.what;
     EXPECT_EQ(d.form()->lineEdit_6->text(), c.second) << c.what;
     EXPECT_FALSE(handles.hasHandle(cam->m_handle)) << c.what << ": the worker let the session go";
@@ -772,9 +772,9 @@ TEST_F(OwnDeviceStorage, SizesFromTheDeviceOrNone) {
   EXPECT_EQ(handles.useCount(handle), 2);
   ASSERT_TRUE(apptest::waitFor([&] { return asked() == before + 2; }));
   ASSERT_TRUE(lan->call("camera.fault", R"({"id":"LANCAM1","fault":"drop"})").ok);
-  ASSERT_TRUE(apptest::waitFor([&] { return d.storageDone(); }, 30000));
+  ASSERT_TRUE(apptest::waitFor([&] { return d.storageDone(); }));
   EXPECT_EQ(d.form()->lineEdit_5->text(), QStringLiteral("0.00 B"));
-  EXPECT_TRUE(apptest::waitFor([&] { return !handles.hasHandle(handle); }, 30000)) << "both workers went";
+  EXPECT_TRUE(apptest::waitFor([&] { return !handles.hasHandle(handle); })) << "both workers went";
 
   // A device without a session shows no sizes at once and starts no read.
   orvaDevice *off = hub.getDevice(QStringLiteral("LANNVR1"), QStringLiteral("SN"), 1, 1,

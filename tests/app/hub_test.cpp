@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -217,6 +218,20 @@ TEST(GlobalData, StreamCallWorkersLeaveTheCountAsTheyFoundIt) {
   EXPECT_EQ(g.handleCount(), 0);
 }
 
+// A worker let go may end after the registry that counted its device went, while another
+// registry holds a device at the same address: the use goes back to no one.
+TEST(DeviceUse, GivesTheUseBackOnlyToTheRegistryThatCountedIt) {
+  auto first = std::make_unique<camsData>(nullptr, false);
+  orvaDevice *gone = first->getDevice(QStringLiteral("ORVC0001"), QString(), 1, 1, QStringLiteral("10.0.0.5"), 8000);
+  auto use = std::make_unique<deviceUse>(gone);
+  EXPECT_EQ(first->deviceUseCount(gone), 2);
+  first.reset();
+  camsData second(nullptr, false);
+  second.getDevice(gone);  // the address again, as a new device there would have it
+  use.reset();
+  EXPECT_EQ(second.deviceUseCount(gone), 1);
+}
+
 TEST(Paths, NamesBecomeSafeComponents) {
   struct Case {
     QString name, component;
@@ -347,7 +362,7 @@ TEST(Avatar, TheAccountsFilesAreTheOwnersAlone) {
   auto asNobody = [](const QString &path) {
     QProcess p;
     p.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups", "cat", path});
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(orvatest::kHangMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   };
   EXPECT_TRUE(asNobody(open));
   for (const QString &file : {earlier + QStringLiteral("/user.png"), fresh + QStringLiteral("/user.png"),
@@ -425,7 +440,7 @@ TEST(RequestUrl, OnlyHttpAndHttpsAreFetched) {
        {"file:///etc/passwd", "qrc:/images/10_26.png", "ftp://127.0.0.1/x", "data:,hello", "not a url", ""}) {
     QNetworkReply *reply = hub.requestUrl(QString::fromLatin1(url), true);
     ASSERT_NE(reply, nullptr) << url;
-    ASSERT_TRUE(apptest::waitFor([reply] { return reply->isFinished(); }, 5000)) << url;
+    ASSERT_TRUE(apptest::waitFor([reply] { return reply->isFinished(); })) << url;
     EXPECT_NE(reply->error(), QNetworkReply::NoError) << url;
     EXPECT_TRUE(reply->readAll().isEmpty()) << url;
     reply->deleteLater();
@@ -468,7 +483,7 @@ bool makeCertificate(const QString &dir, const QString &name, const QString &sub
   auto run = [](const QStringList &args) {
     QProcess p;
     p.start(QStringLiteral("openssl"), args);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(orvatest::kHangMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   };
   const QString base = dir + QLatin1Char('/') + name;
   QFile ext(base + QStringLiteral(".ext"));
@@ -518,7 +533,7 @@ TEST(RequestUrl, AnAddressMustBeAnAddressEntryOfTheCertificate) {
     ASSERT_TRUE(server.isListening());
     const QString url = QStringLiteral("https://%1:%2/picture.png").arg(QLatin1String(c.host)).arg(server.serverPort());
     QNetworkReply *reply = hub.requestUrl(url, true);
-    ASSERT_TRUE(apptest::waitFor([reply] { return reply->isFinished(); }, 20000));
+    ASSERT_TRUE(apptest::waitFor([reply] { return reply->isFinished(); }));
     EXPECT_EQ(reply->error() == QNetworkReply::NoError, c.fetched) << reply->errorString().toStdString();
     EXPECT_EQ(reply->readAll() == "hello", c.fetched);
     if (!c.fetched) {

@@ -11,6 +11,7 @@
 
 #include "core/startup/appsettings.h"
 #include "core/startup/passwordvault.h"
+#include "testsupport.h"
 
 #undef signals  // GLib uses the word, Qt defines it
 #include <csignal>
@@ -36,7 +37,7 @@ void leaveTheSessionBus() {
   }
 }
 
-bool spin(const std::function<bool()> &done, int ms = 20000) {
+bool spin(const std::function<bool()> &done, int ms = orvatest::kHangMs) {
   QElapsedTimer clock;
   clock.start();
   while (!done() && clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
@@ -76,8 +77,8 @@ class WithKeyring : public ::testing::Test {
     bus.setProgram(QStringLiteral("dbus-daemon"));
     bus.setArguments({"--session", "--nofork", "--nopidfile", "--print-address=1"});
     bus.start();
-    ASSERT_TRUE(bus.waitForStarted(10000)) << "dbus-daemon is missing (scripts/install-deps)";
-    ASSERT_TRUE(spin([&] { return bus.canReadLine(); }, 10000) || bus.waitForReadyRead(10000));
+    ASSERT_TRUE(bus.waitForStarted(orvatest::kHangMs)) << "dbus-daemon is missing (scripts/install-deps)";
+    ASSERT_TRUE(spin([&] { return bus.canReadLine(); }) || bus.waitForReadyRead(orvatest::kHangMs));
     const QByteArray address = bus.readLine().trimmed();
     ASSERT_FALSE(address.isEmpty());
     qputenv("DBUS_SESSION_BUS_ADDRESS", address);
@@ -86,7 +87,7 @@ class WithKeyring : public ::testing::Test {
     keyring.setProgram(QStringLiteral("gnome-keyring-daemon"));
     keyring.setArguments({"--foreground", "--unlock", "--components=secrets"});
     keyring.start();
-    ASSERT_TRUE(keyring.waitForStarted(10000)) << "gnome-keyring-daemon is missing (scripts/install-deps)";
+    ASSERT_TRUE(keyring.waitForStarted(orvatest::kHangMs)) << "gnome-keyring-daemon is missing (scripts/install-deps)";
     keyring.write("keyring-test-password");
     keyring.closeWriteChannel();
     // Ready once it owns the secret service's name on the bus.
@@ -95,7 +96,7 @@ class WithKeyring : public ::testing::Test {
       q.start(QStringLiteral("dbus-send"),
               {"--session", "--print-reply", "--dest=org.freedesktop.DBus", "/org/freedesktop/DBus",
                "org.freedesktop.DBus.NameHasOwner", "string:org.freedesktop.secrets"});
-      return q.waitForFinished(5000) && q.readAllStandardOutput().contains("true");
+      return q.waitForFinished(orvatest::kHangMs) && q.readAllStandardOutput().contains("true");
     }));
   }
   void TearDown() override {
@@ -103,9 +104,9 @@ class WithKeyring : public ::testing::Test {
     for (QProcess *p : {&keyring, &bus}) {
       if (p->state() == QProcess::NotRunning) continue;
       p->terminate();
-      if (!p->waitForFinished(5000)) {
+      if (!p->waitForFinished(orvatest::kHangMs)) {
         p->kill();
-        p->waitForFinished(5000);
+        p->waitForFinished(orvatest::kHangMs);
       }
     }
   }
@@ -193,8 +194,8 @@ TEST_F(WithoutKeyring, AStoreThatNeverAnswersLeavesNothingRemembered) {
   qputenv("ORVA_KEYCHAIN_TIMEOUT_MS", "500");
   QProcess bus;
   bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-  ASSERT_TRUE(bus.waitForStarted(10000));
-  ASSERT_TRUE(bus.waitForReadyRead(10000));
+  ASSERT_TRUE(bus.waitForStarted(orvatest::kHangMs));
+  ASSERT_TRUE(bus.waitForReadyRead(orvatest::kHangMs));
   qputenv("DBUS_SESSION_BUS_ADDRESS", bus.readLine().trimmed());
   ::kill(pid_t(bus.processId()), SIGSTOP);  // accepts connections, answers nothing
   Outcome o;
@@ -214,7 +215,7 @@ TEST_F(WithoutKeyring, AStoreThatNeverAnswersLeavesNothingRemembered) {
   // Ended while still stopped: the keychain's connection never comes up, so nothing is
   // left to end the process when it goes.
   bus.kill();
-  bus.waitForFinished(5000);
+  bus.waitForFinished(orvatest::kHangMs);
 }
 
 TEST_F(WithoutKeyring, ASilentKeychainIsGivenUpOnTime) {
@@ -222,11 +223,11 @@ TEST_F(WithoutKeyring, ASilentKeychainIsGivenUpOnTime) {
   qputenv("ORVA_KEYCHAIN_TIMEOUT_MS", "300");
   QProcess bus;
   bus.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address=1"});
-  ASSERT_TRUE(bus.waitForStarted(10000));
-  ASSERT_TRUE(bus.waitForReadyRead(10000));
+  ASSERT_TRUE(bus.waitForStarted(orvatest::kHangMs));
+  ASSERT_TRUE(bus.waitForReadyRead(orvatest::kHangMs));
   qputenv("DBUS_SESSION_BUS_ADDRESS", bus.readLine().trimmed());
   bus.kill();  // stopped before it could answer anything
-  bus.waitForFinished(5000);
+  bus.waitForFinished(orvatest::kHangMs);
   Outcome o;
   passwordVault::store(QStringLiteral("anna"), QStringLiteral("x"), nullptr, [&](bool ok, const QString &e) {
     o = {true, ok, e};

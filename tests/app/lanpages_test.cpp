@@ -212,8 +212,9 @@ TEST_P(LanPageScroll, TheBarShowsTheTopAfterEverySearch) {
     std::unique_ptr<localSearchWondow> page(new localSearchWondow(nullptr));
     page->resize(702, 432);
     page->show();
-    ASSERT_TRUE(apptest::waitFor([&] { return page->isSearching(); }, 2000));
-    ASSERT_TRUE(apptest::waitFor([&] { return settled(page.get()); }, 60000));
+    ASSERT_TRUE(apptest::waitFor([&] { return page->isSearching(); }));
+    ASSERT_TRUE(
+        apptest::waitWhileMoving([&] { return settled(page.get()); }, [&] { return qint64(page->rows().size()); }));
     for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
     EXPECT_GE(page->rows().size(), world.atLeast);
     expectTop(page.get(), "after the first search");
@@ -227,8 +228,9 @@ TEST_P(LanPageScroll, TheBarShowsTheTopAfterEverySearch) {
     bar->setValue(bar->maximum());
     QCoreApplication::processEvents();
     page->form()->toolButton_2->click();
-    ASSERT_TRUE(apptest::waitFor([&] { return page->isSearching(); }, 2000));
-    ASSERT_TRUE(apptest::waitFor([&] { return settled(page.get()); }, 60000));
+    ASSERT_TRUE(apptest::waitFor([&] { return page->isSearching(); }));
+    ASSERT_TRUE(
+        apptest::waitWhileMoving([&] { return settled(page.get()); }, [&] { return qint64(page->rows().size()); }));
     for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
     expectTop(page.get(), "after a search from the end");
     page.reset();

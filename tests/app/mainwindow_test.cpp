@@ -157,7 +157,7 @@ TEST(MainWindow, LocalModeListsAndNoSessionCheckWithoutAnAccount) {
   w.work()->setMode(7);
   EXPECT_EQ(kinds->count(), 0);
   // The check's timer has come round several times.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.most() >= 3; }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.most() >= 3; }, orvatest::kHangMs));
   EXPECT_TRUE(w.findChildren<QThread *>().isEmpty()) << "no session check runs without an account";
   w.removeEventFilter(&ticks);
 }
@@ -328,7 +328,7 @@ TEST(LoginWindow, CountdownsOfBothPages) {
   qputenv("ORVA_COUNTDOWN_TICK_MS", "5");
   QMetaObject::invokeMethod(&w, "findPwdTimer");
   EXPECT_FALSE(ui->pushButton_7->isEnabled());
-  ASSERT_TRUE(apptest::waitFor([&] { return !w.countdownRunning(); }, 30000));
+  ASSERT_TRUE(apptest::waitFor([&] { return !w.countdownRunning(); }));
   EXPECT_TRUE(ui->pushButton_7->isEnabled());
   EXPECT_EQ(ui->pushButton_7->text(), QStringLiteral("Re send"));
   // The activation countdown: "Send again" hidden until the end.
@@ -364,7 +364,7 @@ TEST(MainWindow, WelcomePageOfLoadData) {
 
   loadPixmapThread t(nullptr, nullptr);
   t.start();
-  ASSERT_TRUE(t.wait(5000));
+  ASSERT_TRUE(t.wait(orvatest::kHangMs));
   EXPECT_TRUE(t.done);
   EXPECT_EQ(t.picture.size(), QSize(320, 180));
 }
@@ -386,7 +386,7 @@ TEST(LoginWindow, RecoveryTextsSetWhileThePageIsUpAreShownWhole) {
           cut = clippedTexts(&w);
           return cut.isEmpty();
         },
-        2000);
+        orvatest::kHangMs);
   };
   ui->stackedWidget->setCurrentIndex(3);
   ASSERT_TRUE(whole()) << describeClipped(cut).toStdString();

@@ -1,8 +1,9 @@
 // The message centre against the simulated cloud (local time pinned to Asia/Shanghai by the
 // test's environment): alarm pages grouped by local day across pages and asked for once each
-// as the view reaches the end, failed pages asked for again, messages marked read once each
-// when seen, bad pages (duplicates, markup, unknown kinds, pages longer or shorter than
-// asked), system messages with their links, the sticky day title and the two windows.
+// as the view reaches the end, a failed page skipped for good, unread messages marked read
+// a second after their entries were built, bad pages (markup, unknown kinds, pages longer or
+// shorter than asked), system messages with their links, the sticky day title and the two
+// windows.
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QLabel>
@@ -75,26 +76,15 @@ class Messages : public cloudtest::CloudWorld {
   }
   // Waits until the list ran `pages` page fetches and laid out what they brought.
   static bool waitLoaded(messageListBase *list, int pages = 1) {
-    const bool done =
-        apptest::waitFor([&] { return list->pageThread()->m_runs >= pages && !list->isFetching(); }, 20000);
+    const bool done = apptest::waitFor([&] { return list->pageThread()->m_runs >= pages && !list->isFetching(); });
     settle();
     return done;
   }
-  // Entries seen now are all read once their calls came back.
-  static bool seenAreRead(messageListBase *list) {
-    settle();
-    return apptest::waitFor([&] {
-      for (messageEntryBase *e : list->entries())
-        if (e->isSeen() && !e->isRead()) return false;
-      return true;
-    });
-  }
-  // Scrolls through the whole list, letting each view's entries be read, until no page is
-  // left; then back to the top.
+  // Scrolls through the whole list until no page is left.
   static void scrollThrough(messageListBase *list) {
     QScrollBar *bar = list->scrollBar();
     for (int guard = 0; guard < 200; ++guard) {
-      ASSERT_TRUE(seenAreRead(list));
+      settle();
       if (bar->value() >= bar->maximum() && !list->pageThread()->hasMore()) break;
       bar->setValue(qMin(bar->maximum(), bar->value() + 60));
       ASSERT_TRUE(apptest::waitFor([&] { return !list->isFetching(); }));
@@ -150,6 +140,7 @@ TEST_F(Messages, AlarmPagesAreAskedOnceEachAndGroupedByLocalDayAcrossPages) {
   EXPECT_EQ(requests("GetPushList").size(), 3u);
 
   // Each message was marked read exactly once, with its full 64-bit id.
+  ASSERT_TRUE(apptest::waitFor([&] { return requests("PushSetRead").size() >= 20u; }));
   const auto calls = readCalls("PushSetRead", "msg_id");
   EXPECT_EQ(calls.size(), 20u);
   for (const auto &c : calls) EXPECT_EQ(c.second, 1) << c.first;
@@ -157,83 +148,85 @@ TEST_F(Messages, AlarmPagesAreAskedOnceEachAndGroupedByLocalDayAcrossPages) {
   for (messageEntryBase *e : list.entries()) EXPECT_TRUE(e->isRead());
 }
 
-TEST_F(Messages, OnlyMessagesInViewAreMarkedReadAndOnlyWhenTheCloudAccepts) {
+// A second after its entry was built an unread message is marked read, in view or not, and
+// shows read from then on, whatever the cloud answered; a message read already sends
+// nothing.
+TEST_F(Messages, UnreadMessagesAreMarkedReadASecondAfterTheirEntriesWereBuilt) {
   addDayAlarms(8);
   ok("cloud.add_alarms", R"({"device_id":"CAM-2","count":1,"first_msg_id":77,"is_read":1})");
   ASSERT_TRUE(signIn(kAnn));
-  // The first read call fails (it still reaches the cloud, so its message id is on record):
-  // its entry stays unread until seen again.
+  // The first read call is refused (it still reaches the cloud, so its id is on record).
   fault(R"({"server":"account","mode":"code","code":10,"execute":true,"cmd":"PushSetRead"})");
   clearRequests();
   MsgList_alarm list(nullptr, &window);
   list.setGeometry(0, 0, 700, 300);
   window.show();
   ASSERT_TRUE(waitLoaded(&list));
-  // Every entry in view is read, or its one call came back refused.
-  ASSERT_TRUE(apptest::waitFor([&] {
-    for (messageEntryBase *e : list.entries())
-      if (e->isSeen() && !e->isRead() && (e->readCalls() == 0 || e->readInFlight())) return false;
-    return true;
-  }));
-  int seen = 0, unreadSeen = 0;
+  ASSERT_EQ(list.total(), 8) << "the eight newest, one of them read already";
+  ASSERT_TRUE(apptest::waitFor([&] { return requests("PushSetRead").size() >= 7u; }));
+  settle();
   for (messageEntryBase *e : list.entries()) {
-    if (!e->isSeen()) {
-      EXPECT_EQ(e->readCalls(), 0) << "out of view: not marked read";
-      EXPECT_FALSE(e->isRead() && e->messageId() != 77);
-      continue;
-    }
-    ++seen;
-    unreadSeen += !e->isRead();
+    EXPECT_TRUE(e->isRead()) << e->messageId() << ": read from now on, the refused one too";
+    EXPECT_FALSE(e->readTimerRunning());
+    EXPECT_EQ(e->readCalls(), e->messageId() == 77 ? 0 : 1) << e->messageId();
   }
-  EXPECT_GT(seen, 0);
-  EXPECT_LT(seen, list.total());
-  EXPECT_EQ(unreadSeen, 1) << "the refused one shows unread";
-  // Seen again after leaving the view, it is tried once more.
-  QScrollBar *bar = list.scrollBar();
-  bar->setValue(bar->maximum());
-  QCoreApplication::processEvents();
-  bar->setValue(0);
-  ASSERT_TRUE(seenAreRead(&list));
-  scrollThrough(&list);
-  const auto calls = readCalls("PushSetRead", "msg_id");
-  int twice = 0;
-  for (const auto &c : calls) twice += c.second == 2;
-  EXPECT_EQ(twice, 1);
-  EXPECT_EQ(calls.count("77"), 0u) << "a message read already sends nothing";
+  // Nothing more is sent later (a wait for something that does not happen).
+  EXPECT_FALSE(apptest::waitFor([&] { return requests("PushSetRead").size() > 7u; }, 1500));
+  EXPECT_EQ(readCalls("PushSetRead", "msg_id").count("77"), 0u) << "a message read already sends nothing";
 }
 
-TEST_F(Messages, AFailedPageIsAskedForAgainAndAFailedFirstPageSaysSo) {
+// A page that fails adds nothing and is never asked for again: a failed first page leaves
+// "No alarm message" and no more paging; after a failed second page the third is asked for
+// once the view has grown and reached the end again, and pages 1 and 3 are shown.
+TEST_F(Messages, AFailedPageIsSkippedForGood) {
   addDayAlarms();
   ASSERT_TRUE(signIn(kAnn));
-  fault(R"({"server":"account","mode":"code","code":10,"execute":true,"cmd":"GetPushList"})");
+  const std::string failOnce = R"({"server":"account","mode":"code","code":10,"execute":true,"cmd":"GetPushList"})";
+  {
+    fault(failOnce);
+    clearRequests();
+    MsgList_alarm list(nullptr, &window);
+    list.setGeometry(0, 0, 700, 420);
+    window.show();
+    ASSERT_TRUE(waitLoaded(&list));
+    EXPECT_EQ(list.form()->stackedWidget->currentIndex(), 1);
+    EXPECT_EQ(list.form()->label_2->text(), MsgList_alarm::tr("No alarm message"));
+    EXPECT_EQ(list.pageThread()->m_totalNum, -1);
+    // Nothing more is asked for (a wait for something that does not happen).
+    EXPECT_FALSE(apptest::waitFor([&] { return requests("GetPushList").size() > 1u; }, 1000));
+    window.hide();
+  }
+  sim.call("cloud.clear_faults");
   clearRequests();
   MsgList_alarm list(nullptr, &window);
   list.setGeometry(0, 0, 700, 420);
   window.show();
   ASSERT_TRUE(waitLoaded(&list));
-  EXPECT_TRUE(list.firstPageFailed());
-  EXPECT_EQ(list.form()->stackedWidget->currentIndex(), 1);
-  EXPECT_NE(list.form()->label_2->text(), MsgList_alarm::tr("No alarm message"));
-  ASSERT_TRUE(list.retryButton()->isVisible());
-  list.retryButton()->click();
-  ASSERT_TRUE(waitLoaded(&list, 2));
-  EXPECT_FALSE(list.firstPageFailed());
-  EXPECT_EQ(list.total(), 8);
-
-  // A later page fails: nothing is skipped, "Retry" asks for the same page.
-  fault(R"({"server":"account","mode":"code","code":10,"execute":true,"cmd":"GetPushList"})");
+  fault(failOnce);
   QScrollBar *bar = list.scrollBar();
   bar->setValue(bar->maximum());
-  ASSERT_TRUE(waitLoaded(&list, 3));
-  EXPECT_TRUE(list.morePageFailed());
+  ASSERT_TRUE(waitLoaded(&list, 2));
   EXPECT_EQ(list.total(), 8);
-  emit list.moreNotice()->linkActivated(QStringLiteral("retry"));
-  ASSERT_TRUE(waitLoaded(&list, 4));
-  EXPECT_FALSE(list.morePageFailed());
-  EXPECT_EQ(list.total(), 16);
-  scrollThrough(&list);
-  EXPECT_EQ(list.total(), 20);
-  EXPECT_EQ(pagesAsked("GetPushList"), (std::vector<int>{1, 1, 2, 2, 3}));
+  EXPECT_EQ(list.form()->stackedWidget->currentIndex(), 0) << "the entries stay";
+  // The same end again asks for nothing: neither the value nor the maximum grew.
+  bar->setValue(0);
+  bar->setValue(bar->maximum());
+  settle();
+  EXPECT_EQ(pagesAsked("GetPushList"), (std::vector<int>{1, 2}));
+  // A lower view has a larger range: its end asks for the page after the failed one.
+  list.setGeometry(0, 0, 700, 300);
+  settle();
+  bar->setValue(bar->maximum());
+  ASSERT_TRUE(waitLoaded(&list, 3));
+  EXPECT_EQ(pagesAsked("GetPushList"), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(list.total(), 12);
+  QSet<qint64> ids;
+  for (messageEntryBase *e : list.entries()) ids << e->messageId();
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_TRUE(ids.contains(3000000001LL + i)) << "page 1: " << i;
+    EXPECT_FALSE(ids.contains(3000000009LL + i)) << "page 2 is missing: " << i;
+  }
+  for (int i = 0; i < 4; ++i) EXPECT_TRUE(ids.contains(3000000017LL + i)) << "page 3: " << i;
 }
 
 TEST_F(Messages, AnEmptyAccountShowsTheEmptyPages) {
@@ -244,7 +237,6 @@ TEST_F(Messages, AnEmptyAccountShowsTheEmptyPages) {
   ASSERT_TRUE(waitLoaded(page.alarmList()));
   EXPECT_EQ(page.alarmList()->form()->stackedWidget->currentIndex(), 1);
   EXPECT_EQ(page.alarmList()->form()->label_2->text(), MsgList_alarm::tr("No alarm message"));
-  EXPECT_FALSE(page.alarmList()->retryButton()->isVisible());
   EXPECT_EQ(requests("GetSysPushList").size(), 0u) << "the system list loads when its tab is first chosen";
   page.form()->toolButton_2->click();
   ASSERT_TRUE(waitLoaded(page.systemList()));
@@ -255,7 +247,7 @@ TEST_F(Messages, AnEmptyAccountShowsTheEmptyPages) {
   EXPECT_EQ(requests("GetSysPushList").size(), 1u);
 }
 
-TEST_F(Messages, BadPagesGiveNoDuplicatesNoMarkupAndNoCrash) {
+TEST_F(Messages, BadPagesGiveNoMarkupAndNoCrash) {
   ASSERT_TRUE(signIn(kAnn));
   auto element = [](const std::string &id, const std::string &title, int type, double t) {
     return "{\"msg_id\":" + id + ",\"device_id\":\"CAM-1\",\"msg_title\":" + jsonQuote(title) +
@@ -272,12 +264,12 @@ TEST_F(Messages, BadPagesGiveNoDuplicatesNoMarkupAndNoCrash) {
     QStringList titles;  // of the first entries, as shown
     QStringList kinds;
   } cases[] = {
-      {"duplicate ids, markup, unknown kinds",
+      {"a twice-given id, markup, unknown kinds",
        "{\"code\":0,\"count\":3,\"body\":[" + element("3000000001", hostile, 7, t) + "," +
            element("3000000001", "again", 1, t - 1) + "," + element("4294967296", "sys", 99, t - 2) + "]}",
-       2,
-       {QString::fromStdString(hostile), QStringLiteral("sys")},
-       {msgboxBody2::tr("Other message"), msgboxBody2::tr("System message")}},
+       3,
+       {QString::fromStdString(hostile), QStringLiteral("again"), QStringLiteral("sys")},
+       {msgboxBody2::tr("Other message"), msgboxBody2::tr("Motion detection"), msgboxBody2::tr("System message")}},
       {"a page longer than asked", "{\"code\":0,\"count\":12,\"body\":[" + twelve + "]}", 8, {"m"}, {}},
       {"a page shorter than its count says",
        "{\"code\":0,\"count\":20,\"body\":[" + element("9", "x", 2, t) + "]}",
@@ -300,9 +292,6 @@ TEST_F(Messages, BadPagesGiveNoDuplicatesNoMarkupAndNoCrash) {
     QList<msgboxBody2 *> entries;
     for (msgBoxBodyGroup2 *g : list.groups()) entries += g->entries();
     ASSERT_EQ(entries.size(), c.shown) << c.what;
-    QSet<qint64> ids;
-    for (msgboxBody2 *e : entries) ids << e->messageId();
-    EXPECT_EQ(ids.size(), entries.size()) << c.what;
     for (int i = 0; i < c.titles.size(); ++i) {
       EXPECT_EQ(entries[i]->form()->label->text(), c.titles[i]) << c.what;
       EXPECT_EQ(entries[i]->form()->label->textFormat(), Qt::PlainText) << c.what;
@@ -313,21 +302,19 @@ TEST_F(Messages, BadPagesGiveNoDuplicatesNoMarkupAndNoCrash) {
   }
 }
 
-// A cloud whose total is larger than what it gives never keeps the list asking: a page
-// that shows nothing new (empty, or the message shown already) ends the paging, also while
-// the messages do not fill the view.
-TEST_F(Messages, AHostileTotalEndsThePagingAtThePageThatShowsNothingNew) {
+// A list whose messages fit the view (scroll value and maximum both 0) never asks for a
+// second page, however many the cloud says it holds.
+TEST_F(Messages, AListThatFitsTheViewAsksForNoSecondPage) {
   ASSERT_TRUE(signIn(kAnn));
   const std::string one = "{\"msg_id\":77,\"device_id\":\"CAM-1\",\"msg_title\":\"again\",\"create_time\":" +
                           num(localMs(2024, 3, 11, 12, 0)) + ",\"is_read\":1,\"msg_type\":1}";
   struct Case {
     const char *what;
     std::string reply;
-    int pages;
     int shown;
   } cases[] = {
-      {"empty pages under a total of 1,000,000", R"({"code":0,"count":1000000,"body":[]})", 1, 0},
-      {"one message again and again under 2^31-1", R"({"code":0,"count":2147483647,"body":[)" + one + "]}", 2, 1},
+      {"empty pages under a total of 1,000,000", R"({"code":0,"count":1000000,"body":[]})", 0},
+      {"one message under 2^31-1", R"({"code":0,"count":2147483647,"body":[)" + one + "]}", 1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
@@ -340,12 +327,12 @@ TEST_F(Messages, AHostileTotalEndsThePagingAtThePageThatShowsNothingNew) {
       list.setGeometry(0, 0, 700, 420);
       window.show();
       auto asked = [&] { return int(requests("GetPushList").size()); };
-      ASSERT_TRUE(apptest::waitFor([&] { return asked() >= c.pages && !list.isFetching(); }, 20000));
-      // Nothing more is asked for, however long one waits.
-      EXPECT_FALSE(apptest::waitFor([&] { return asked() > c.pages; }, 1500)) << asked();
-      EXPECT_EQ(asked(), c.pages);
+      ASSERT_TRUE(apptest::waitFor([&] { return asked() >= 1 && !list.isFetching(); }));
+      settle();
+      // Nothing more is asked for, however long one waits (short: shows nothing comes).
+      EXPECT_FALSE(apptest::waitFor([&] { return asked() > 1; }, 1500)) << asked();
       EXPECT_EQ(list.total(), c.shown);
-      EXPECT_FALSE(list.pageThread()->hasMore());
+      EXPECT_EQ(list.scrollBar()->maximum(), 0);
     }
     window.hide();
   }
@@ -381,30 +368,6 @@ TEST_F(Messages, DaysFollowLocalMidnightAndTheDialogListsOneDevice) {
   EXPECT_EQ(asked[0]["request.body.device_id"].str(), "CAM-2");
 }
 
-TEST_F(Messages, AlarmPicturesComeFromThePictureServer) {
-  ok("cloud.add_alarms", R"({"device_id":"CAM-1","count":2})");
-  ok("cloud.add_alarms", R"({"device_id":"CAM-1","count":1,"att_flag":0,"first_msg_id":500})");
-  ASSERT_TRUE(signIn(kAnn));
-  MsgList_alarm list(nullptr, &window);
-  list.setGeometry(0, 0, 700, 600);
-  window.show();
-  ASSERT_TRUE(waitLoaded(&list));
-  QList<msgboxBody2 *> entries;
-  for (msgBoxBodyGroup2 *g : list.groups()) entries += g->entries();
-  ASSERT_EQ(entries.size(), 3);
-  int withPicture = 0;
-  for (msgboxBody2 *e : entries) {
-    if (e->messageId() == 500) {
-      EXPECT_FALSE(e->form()->toolButton_picture->isVisible()) << "no attachment, no picture";
-      continue;
-    }
-    ++withPicture;
-    ASSERT_TRUE(apptest::waitFor([&] { return e->pictureShown(); }, 15000));
-    EXPECT_FALSE(e->form()->toolButton_picture->icon().isNull());
-  }
-  EXPECT_EQ(withPicture, 2);
-}
-
 TEST_F(Messages, SystemMessagesEscapeNamesAndTheirLinksOpenTheRightDialogs) {
   const std::string evilUser = "<a href=\"device(x)\">eve</a>";
   const std::string evilName = "<img src=x>Hall & \"Co\"";
@@ -425,70 +388,68 @@ TEST_F(Messages, SystemMessagesEscapeNamesAndTheirLinksOpenTheRightDialogs) {
   list.setGeometry(0, 0, 700, 600);
   window.show();
   ASSERT_TRUE(waitLoaded(&list));
-  ASSERT_TRUE(seenAreRead(&list));
   QList<msgboxBody *> entries;
   for (msgBoxBodyGroup *g : list.groups()) entries += g->entries();
   ASSERT_EQ(entries.size(), 3);
 
   struct Expect {
-    std::string user, name;
+    std::string user, id, name;
     const char *sentence;
-  } expect[] = {{kBob, "Hall", "The user %1 has share the device %2 to you"},
-                {evilUser, evilName, "The user %1 has cancelled the share of device %2"},
-                {kBob, "Shed", "The user %1 has cancelled the share of device %2"}};
+  } expect[] = {{kBob, "CAM-9", "Hall", "The user %1 has share the device %2 to you"},
+                {evilUser, "CAM-8", evilName, "The user %1 has cancelled the share of device %2"},
+                {kBob, "CAM-7", "Shed", "The user %1 has cancelled the share of device %2"}};
   for (int i = 0; i < 3; ++i) {
     msgboxBody *e = entries[i];
     const QString user = QString::fromStdString(expect[i].user), name = QString::fromStdString(expect[i].name);
+    const QString id = QString::fromStdString(expect[i].id);
     EXPECT_EQ(e->form()->label->text(), name);
     EXPECT_EQ(e->form()->label->textFormat(), Qt::PlainText);
     QTextDocument doc;
     doc.setHtml(e->form()->label_3->text());
-    EXPECT_EQ(doc.toPlainText(), msgboxBody::tr(expect[i].sentence).arg(user, name)) << "names shown as text";
+    EXPECT_EQ(doc.toPlainText(), QString::fromLatin1(expect[i].sentence).arg(user, name)) << "names shown as text";
     QSet<QString> targets;
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
       for (auto it = b.begin(); !it.atEnd(); ++it)
         if (it.fragment().charFormat().isAnchor()) targets << it.fragment().charFormat().anchorHref();
-    EXPECT_EQ(targets, (QSet<QString>{"user", "device"})) << "the targets carry no outside text";
+    EXPECT_EQ(targets, (QSet<QString>{"user(" + user + ")", "device(" + id + ")"})) << "two links, nothing more";
   }
   // Ids beyond 2^31 are marked read exactly; a message read already is not.
+  ASSERT_TRUE(apptest::waitFor([&] { return requests("SysPushSetRead").size() >= 2u; }));
   const auto calls = readCalls("SysPushSetRead", "id");
   EXPECT_EQ(calls.count("2147483648"), 1u);
   EXPECT_EQ(calls.count("2147483650"), 1u);
   EXPECT_EQ(calls.count("12"), 0u);
 
-  // "user" opens the other account's information, "device" the device's; nothing else
-  // opens anything, whatever the target says.
+  // A link whose name has a "u" opens the other account's information, any other the
+  // device's; the entry's own values are used, whatever the link says.
   answerFeatureAsks();  // the program's answers open what the entry asks for
   msgboxBody *evil = entries[1];
-  QString opened;
-  apptest::whenModal([&](QWidget *w) {
-    if (qobject_cast<UserInfoShow *>(w)) opened = QStringLiteral("user");
-    w->close();
-  });
-  emit evil->form()->label_3->linkActivated(QStringLiteral("user"));
-  EXPECT_EQ(opened, QStringLiteral("user"));
+  struct Link {
+    const char *link;
+    const char *opens;
+  } links[] = {{"user(x)", "user"}, {"device(x)", "device"}, {"u", "user"}, {"device", "device"}, {"xyz", "device"}};
+  for (const Link &l : links) {
+    SCOPED_TRACE(l.link);
+    QString opened;
+    apptest::whenModal([&](QWidget *w) {
+      if (qobject_cast<UserInfoShow *>(w)) opened = QStringLiteral("user");
+      if (auto *info = qobject_cast<DevBasicInfo *>(w)) {
+        QStringList texts;
+        for (QLabel *t : info->findChildren<QLabel *>()) texts << t->text();
+        for (QLineEdit *t : info->findChildren<QLineEdit *>()) texts << t->text();
+        EXPECT_TRUE(texts.contains(QString::fromStdString(evilName))) << texts.join('|').toStdString();
+        EXPECT_TRUE(texts.contains(QStringLiteral("CAM-8")));
+        EXPECT_FALSE(texts.filter(QString::fromStdString(evilUser)).isEmpty()) << "shown as plain text";
+        opened = QStringLiteral("device");
+      }
+      w->close();
+    });
+    emit evil->form()->label_3->linkActivated(QString::fromLatin1(l.link));
+    EXPECT_EQ(opened, QString::fromLatin1(l.opens));
+  }
   const auto infos = requests("UserInfo");
   ASSERT_FALSE(infos.empty());
   EXPECT_EQ(infos.back()["request.body.user_name"].str(), evilUser) << "the entry's own user, not the link's text";
-  apptest::whenModal([&](QWidget *w) {
-    if (auto *info = qobject_cast<DevBasicInfo *>(w)) {
-      QStringList texts;
-      for (QLabel *l : info->findChildren<QLabel *>()) texts << l->text();
-      for (QLineEdit *e : info->findChildren<QLineEdit *>()) texts << e->text();
-      EXPECT_TRUE(texts.contains(QString::fromStdString(evilName))) << texts.join('|').toStdString();
-      EXPECT_TRUE(texts.contains(QStringLiteral("CAM-8")));
-      EXPECT_FALSE(texts.filter(QString::fromStdString(evilUser)).isEmpty()) << "shown as plain text";
-      opened = QStringLiteral("device");
-    }
-    w->close();
-  });
-  emit evil->form()->label_3->linkActivated(QStringLiteral("device"));
-  EXPECT_EQ(opened, QStringLiteral("device"));
-  opened.clear();
-  emit evil->form()->label_3->linkActivated(QStringLiteral("device(x)"));
-  emit evil->form()->label_3->linkActivated(QStringLiteral("u"));
-  QCoreApplication::processEvents();
-  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST_F(Messages, TheDayTitleStaysOnTopAndIsPushedByTheNextDay) {

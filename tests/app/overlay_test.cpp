@@ -164,7 +164,7 @@ TEST_F(OverlayTest, WorkerFinishedBeforeTheLoopStillEndsIt) {
   QObject::connect(&worker, &QThread::finished, &overlay, [&] { busyInside = filter->m_busyCount; });
   QObject::connect(&worker, &QThread::finished, &overlay, &loadingWidget::onThreadFinished);
   worker.start();
-  ASSERT_TRUE(worker.wait(10000));
+  ASSERT_TRUE(worker.wait(orvatest::kHangMs));
   EXPECT_EQ(overlay.exec(), 0);
   EXPECT_TRUE(overlay.finishedByThread());
   EXPECT_EQ(busyInside, 1);
@@ -423,7 +423,7 @@ TEST(ReleaseWhenDone, EveryWorkerIsDeletedAndReachesNoOneAfterwards) {
     QThread::msleep(ulong(c.releaseMs));
     releaseWhenDone(t, &receiver);
     EXPECT_EQ(t->parent(), nullptr);
-    EXPECT_TRUE(apptest::waitFor([&] { return watch.isNull(); }, 5000)) << "deleted";
+    EXPECT_TRUE(apptest::waitFor([&] { return watch.isNull(); })) << "deleted";
     if (c.endsAfter) {
       EXPECT_EQ(heard, 0) << "the receiver hears nothing more";
     }

@@ -29,14 +29,21 @@
 
 namespace screenshotkit {
 
-// Counts paints, so a screenshot is taken only after the window drew itself.
+// Counts the paints of a window and its children (an opaque child covering the window
+// takes its paint), so a screenshot is taken only after the window drew itself.
 class paintCounter : public QObject {
  public:
+  explicit paintCounter(QWidget *top) : m_top(top) {}
   int paints = 0;
-  bool eventFilter(QObject *, QEvent *e) override {
-    if (e->type() == QEvent::Paint) ++paints;
+  bool eventFilter(QObject *o, QEvent *e) override {
+    if (e->type() == QEvent::Paint && o->isWidgetType() &&
+        (o == m_top || m_top->isAncestorOf(static_cast<QWidget *>(o))))
+      ++paints;
     return false;
   }
+
+ private:
+  QWidget *m_top;
 };
 
 inline QString plainText(const QString &text) {
@@ -122,16 +129,18 @@ inline QString clipped(QWidget *w) {
 
 // Waits until the window is on screen and painted, then takes it from the X server.
 inline QImage shoot(QWidget *top) {
-  paintCounter counter;
-  top->installEventFilter(&counter);
+  paintCounter counter(top);
+  qApp->installEventFilter(&counter);
   top->raise();
   top->activateWindow();
-  apptest::waitFor([&] { return top->windowHandle() && top->windowHandle()->isExposed() && counter.paints > 0; });
-  top->update();
+  apptest::waitFor([&] { return top->windowHandle() && top->windowHandle()->isExposed(); });
+  // Painted once more now that it is on screen (it may have been painted before the count
+  // began, and nothing else would paint it again).
   const int seen = counter.paints;
-  apptest::waitFor([&] { return counter.paints > seen; }, 2000);
+  top->update();
+  apptest::waitFor([&] { return counter.paints > seen; });
   // Our requests reach the server in order, so the grab below sees what was drawn.
-  top->removeEventFilter(&counter);
+  qApp->removeEventFilter(&counter);
   return QGuiApplication::primaryScreen()->grabWindow(top->winId()).toImage();
 }
 

@@ -92,7 +92,7 @@ TEST_F(Session, AddressChainOverTheNameServers) {
       ASSERT_TRUE(
           sim.call("cloud.queryA", "{\"server\":" + std::to_string(i + 1) + ",\"mode\":\"" + c.modes[i] + "\"}").ok);
     camsData hub;
-    ASSERT_TRUE(apptest::waitFor([&] { return hub.addressReady(); }, 20000)) << c.what;
+    ASSERT_TRUE(apptest::waitFor([&] { return hub.addressReady(); })) << c.what;
     EXPECT_EQ(hub.queriesStarted(), c.queries) << c.what;
     EXPECT_EQ(hub.initLibCalls(), c.initCalls) << c.what;
     if (c.addresses) {
@@ -124,7 +124,7 @@ TEST_F(Session, AccountLoginTakesTheProfileAndTheRoundAvatar) {
   EXPECT_FALSE(hub.getUserId().isEmpty());
   EXPECT_TRUE(hub.getPhotoUrl().startsWith(QStringLiteral("https://127.0.0.13/")));
   // The picture comes over verified TLS and is made round.
-  ASSERT_TRUE(apptest::waitFor([&] { return avatar.count() > 0; }, 15000));
+  ASSERT_TRUE(apptest::waitFor([&] { return avatar.count() > 0; }));
   const QImage round = hub.getUserImage().toImage();
   EXPECT_EQ(round.width(), round.height());
   EXPECT_EQ(qAlpha(round.pixel(0, 0)), 0);
@@ -243,10 +243,10 @@ TEST_F(Session, TheLoginCanBeCancelled) {
 }
 
 // "Cancel" ends the library's exchange itself: its connection closes at once (the exchange
-// budget alone would keep it a minute), and the next login in the same process is a clean
-// one that meets nothing of the cancelled one.
+// budget alone would keep it five minutes, longer than any wait), and the next login in the
+// same process is a clean one that meets nothing of the cancelled one.
 TEST_F(Session, ACancelledLoginEndsItsExchangeAndTheNextOneIsClean) {
-  orva_config(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, "60000000");
+  orva_config(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, "300000000");
   camsData hub;
   ASSERT_TRUE(apptest::waitFor([&] { return hub.addressReady(); }));
   ASSERT_TRUE(sim.call("cloud.fault", R"({"server":"account","mode":"silence","count":1,"cmd":"UserAuth"})").ok);
@@ -259,7 +259,7 @@ TEST_F(Session, ACancelledLoginEndsItsExchangeAndTheNextOneIsClean) {
   QString error;
   EXPECT_FALSE(hub.login(QStringLiteral("demo@orvane.test"), QStringLiteral("orva1234"), error, &window));
   EXPECT_TRUE(hub.lastLoginCancelled());
-  EXPECT_TRUE(apptest::waitFor([&] { return sim.call("cloud.connections").num("account") == 0; }, 20000))
+  EXPECT_TRUE(apptest::waitFor([&] { return sim.call("cloud.connections").num("account") == 0; }))
       << "the cancelled exchange kept its connection";
 
   EXPECT_TRUE(hub.login(QStringLiteral("demo@orvane.test"), QStringLiteral("orva1234"), error, &window))
@@ -395,7 +395,7 @@ TEST_F(Session, SignedInElsewhereShowsOneMessageAndRestarts) {
   });
   watch.start(20);
   QEventLoop loop;
-  QTimer::singleShot(20000, &loop, [&] { loop.exit(-1); });
+  QTimer::singleShot(orvatest::kHangMs, &loop, [&] { loop.exit(-1); });
   EXPECT_EQ(loop.exec(), 123);
   EXPECT_EQ(shown, 1);
   EXPECT_FALSE(main.sessionCheckArmed());

@@ -28,7 +28,7 @@ TEST(SingleInstance, SecondGuardFailsAndItsMessageReachesTheFirst) {
   EXPECT_FALSE(second.acquire());
   EXPECT_TRUE(unrelated.acquire());
   QSignalSpy got(&first, &singleInstanceGuard::messageReceived);
-  EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), 5000));
+  EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), orvatest::kHangMs));
   ASSERT_TRUE(apptest::waitFor([&] { return got.count() == 1; }));
   EXPECT_EQ(got.at(0).at(0).toString(), QStringLiteral("raies"));
   first.release();
@@ -37,6 +37,7 @@ TEST(SingleInstance, SecondGuardFailsAndItsMessageReachesTheFirst) {
 
 TEST(SingleInstance, SendingWithoutARunningCopyFailsQuickly) {
   singleInstanceGuard lonely(QStringLiteral("/opt/x/nobody"));
+  // Short: no copy listens, so the connect is refused at once and the figure never runs out.
   EXPECT_FALSE(lonely.sendMessage(QStringLiteral("raies"), 5000));
 }
 
@@ -46,9 +47,9 @@ TEST(SingleInstance, SendingWithoutARunningCopyFailsQuickly) {
 TEST(SingleInstance, LockAndSocketLeftByADeadCopyAreTakenOver) {
   QProcess gone;
   gone.start(QStringLiteral("true"), QStringList());
-  ASSERT_TRUE(gone.waitForStarted(10000));
+  ASSERT_TRUE(gone.waitForStarted(orvatest::kHangMs));
   const qint64 deadPid = gone.processId();
-  ASSERT_TRUE(gone.waitForFinished(10000));
+  ASSERT_TRUE(gone.waitForFinished(orvatest::kHangMs));
   ASSERT_GT(deadPid, 0);
   struct Case {
     const char *what;
@@ -74,7 +75,7 @@ TEST(SingleInstance, LockAndSocketLeftByADeadCopyAreTakenOver) {
     singleInstanceGuard other(id);
     EXPECT_FALSE(other.acquire()) << "the lock is held again";
     QSignalSpy got(&guard, &singleInstanceGuard::messageReceived);
-    EXPECT_TRUE(other.sendMessage(QStringLiteral("raies"), 5000));
+    EXPECT_TRUE(other.sendMessage(QStringLiteral("raies"), orvatest::kHangMs));
     EXPECT_TRUE(apptest::waitFor([&] { return got.count() == 1; }));
   }
 }
@@ -87,20 +88,20 @@ TEST(SingleInstance, BadPeersAreDroppedAndTheChannelKeepsWorking) {
 
   QLocalSocket silent;  // connects and never says anything
   silent.connectToServer(name);
-  ASSERT_TRUE(silent.waitForConnected(5000));
+  ASSERT_TRUE(silent.waitForConnected(orvatest::kHangMs));
   QLocalSocket flood;  // more than a message may hold
   flood.connectToServer(name);
-  ASSERT_TRUE(flood.waitForConnected(5000));
+  ASSERT_TRUE(flood.waitForConnected(orvatest::kHangMs));
   flood.write(QByteArray(singleInstanceGuard::kMaxMessageBytes * 3, 'x'));
   ASSERT_TRUE(apptest::waitFor([&] { return flood.state() == QLocalSocket::UnconnectedState; }));
   QLocalSocket empty;  // connects and leaves
   empty.connectToServer(name);
-  ASSERT_TRUE(empty.waitForConnected(5000));
+  ASSERT_TRUE(empty.waitForConnected(orvatest::kHangMs));
   empty.disconnectFromServer();
 
   singleInstanceGuard second(QStringLiteral("/opt/x/peers"));
-  EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), 5000));
-  EXPECT_TRUE(second.sendMessage(QStringLiteral("last"), 5000));
+  EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), orvatest::kHangMs));
+  EXPECT_TRUE(second.sendMessage(QStringLiteral("last"), orvatest::kHangMs));
   ASSERT_TRUE(apptest::waitFor([&] { return !got.isEmpty() && got.last().at(0).toString() == "last"; }));
   QStringList messages;
   for (const auto &args : got) messages << args.at(0).toString();
@@ -114,13 +115,13 @@ TEST(SingleInstance, PeerTooSlowToFinishIsDroppedWithWhatItSent) {
   QSignalSpy got(&guard, &singleInstanceGuard::messageReceived);
   QLocalSocket slow;  // starts a message and never finishes it
   slow.connectToServer(singleInstanceGuard::serverNameFor(QStringLiteral("/opt/x/slow")));
-  ASSERT_TRUE(slow.waitForConnected(5000));
+  ASSERT_TRUE(slow.waitForConnected(orvatest::kHangMs));
   slow.write("rai");
-  ASSERT_TRUE(slow.waitForBytesWritten(5000));
+  ASSERT_TRUE(slow.waitForBytesWritten(orvatest::kHangMs));
   ASSERT_TRUE(apptest::waitFor([&] { return slow.state() == QLocalSocket::UnconnectedState; }));
   qunsetenv("ORVA_INSTANCE_MESSAGE_MS");
   singleInstanceGuard second(QStringLiteral("/opt/x/slow"));
-  EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), 5000));
+  EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), orvatest::kHangMs));
   ASSERT_TRUE(apptest::waitFor([&] { return !got.isEmpty(); }));
   QStringList messages;
   for (const auto &args : got) messages << args.at(0).toString();
@@ -220,7 +221,7 @@ TEST_F(RuntimeFolder, OnlyAFolderOfThisUserWithMode0700IsUsed) {
     singleInstanceGuard second(id);
     EXPECT_FALSE(second.acquire());
     QSignalSpy got(&guard, &singleInstanceGuard::messageReceived);
-    EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), 5000));
+    EXPECT_TRUE(second.sendMessage(QStringLiteral("raies"), orvatest::kHangMs));
     EXPECT_TRUE(apptest::waitFor([&] { return got.count() == 1; }));
   }
 }
@@ -231,7 +232,7 @@ class Program : public ::testing::Test {
   void TearDown() override {
     if (proc.state() != QProcess::NotRunning) {
       proc.kill();
-      proc.waitForFinished(10000);
+      proc.waitForFinished(orvatest::kHangMs);
     }
   }
   void start(const QProcessEnvironment &extra = QProcessEnvironment()) {
@@ -243,9 +244,9 @@ class Program : public ::testing::Test {
     proc.setProcessEnvironment(env);
     proc.setProcessChannelMode(QProcess::SeparateChannels);
     proc.start(kProgram, QStringList());
-    ASSERT_TRUE(proc.waitForStarted(10000));
+    ASSERT_TRUE(proc.waitForStarted(orvatest::kHangMs));
   }
-  bool stderrSays(const QString &text, int ms = 30000) {
+  bool stderrSays(const QString &text, int ms = orvatest::kHangMs) {
     return apptest::waitFor(
         [&] {
           errText += QString::fromLocal8Bit(proc.readAllStandardError());
@@ -262,7 +263,7 @@ TEST_F(Program, SecondStartSendsRaiesAndEndsWithZero) {
   ASSERT_TRUE(first.acquire());
   QSignalSpy got(&first, &singleInstanceGuard::messageReceived);
   start();
-  ASSERT_TRUE(apptest::waitFor([&] { return proc.state() == QProcess::NotRunning; }, 60000));
+  ASSERT_TRUE(apptest::waitFor([&] { return proc.state() == QProcess::NotRunning; }));
   EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(proc.exitCode(), 0);
   ASSERT_TRUE(apptest::waitFor([&] { return got.count() == 1; }));
@@ -287,9 +288,9 @@ TEST_F(Program, RestartedCopyWaitsForTheOldOneInsteadOfEnding) {
         s.connectToServer(singleInstanceGuard::serverNameFor(kProgram));
         return s.waitForConnected(1000);
       },
-      60000));
+      orvatest::kHangMs));
   EXPECT_FALSE(third.acquire());
-  EXPECT_TRUE(third.sendMessage(QStringLiteral("raies"), 5000));
+  EXPECT_TRUE(third.sendMessage(QStringLiteral("raies"), orvatest::kHangMs));
   EXPECT_TRUE(stderrSays(QStringLiteral("message \"raies\"")));
   EXPECT_EQ(proc.state(), QProcess::Running);
 }
@@ -302,7 +303,7 @@ TEST_F(Program, RestartedCopyGivesUpWhenTheOldOneStays) {
   env.insert(QString::fromLatin1(orva::app::kRestartMarkerEnv), QStringLiteral("1"));
   env.insert(QStringLiteral("ORVA_RESTART_WAIT_MS"), QStringLiteral("200"));
   start(env);
-  ASSERT_TRUE(apptest::waitFor([&] { return proc.state() == QProcess::NotRunning; }, 60000));
+  ASSERT_TRUE(apptest::waitFor([&] { return proc.state() == QProcess::NotRunning; }));
   EXPECT_EQ(proc.exitCode(), 0);
   EXPECT_TRUE(apptest::waitFor([&] { return got.count() == 1; }));
 }

@@ -72,8 +72,7 @@ class Stalls : public ::testing::Test {
 
   void SetUp() override {
     orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
-    orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, "127.0.0.20");
-    orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, "127.0.0.20");
+    orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT, "127.0.0.20");
     orvatest::SimProcess::Options o;
     o.args = {"--objstore"};
     for (int i = 0; i < kCameras; ++i) {
@@ -117,10 +116,10 @@ class Stalls : public ::testing::Test {
       hub->freeDevice(d);
     }
     devices.clear();
-    EXPECT_TRUE(waitFor([&] { return hub->deviceCount() == 0; }, 30000)) << "every device went";
-    EXPECT_TRUE(sessionLane::waitAll(30000)) << "every session was cleaned";
-    EXPECT_TRUE(cloudReplay::waitClosers(30000)) << "every cloud reader was closed";
-    EXPECT_TRUE(waitFor([&] { return handles.handleCount() == 0; }, 30000)) << "every worker let its handle go";
+    EXPECT_TRUE(waitFor([&] { return hub->deviceCount() == 0; })) << "every device went";
+    EXPECT_TRUE(sessionLane::waitAll(orvatest::kHangMs)) << "every session was cleaned";
+    EXPECT_TRUE(cloudReplay::waitClosers(orvatest::kHangMs)) << "every cloud reader was closed";
+    EXPECT_TRUE(waitFor([&] { return handles.handleCount() == 0; })) << "every worker let its handle go";
     for (int i = 0; i < kCameras; ++i) fault(i, "cmd-answer");
     sim->call("objstore.clear_faults");
   }
@@ -175,10 +174,10 @@ class Stalls : public ::testing::Test {
     sdDialog = std::make_unique<SDCardReplay>(d, day(), nullptr);
     sdDialog->resize(1024, 700);
     sdDialog->show();
-    EXPECT_TRUE(waitFor([&] { return sdDialog->loadsDone() > 0 && sdDialog->recordList().size() == 2; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return sdDialog->loadsDone() > 0 && sdDialog->recordList().size() == 2; }));
     emit sdDialog->timeline()->clicked(at(10, 1));
     EXPECT_TRUE(sdDialog->isPlaying()) << sdDialog->message().toStdString();
-    EXPECT_TRUE(waitFor([&] { return sdDialog->surface()->stats().decoded > 2; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return sdDialog->surface()->stats().decoded > 2; }));
     return sdDialog.get();
   }
 
@@ -201,7 +200,7 @@ class Stalls : public ::testing::Test {
     cloudDialog = std::make_unique<cloudReplay>(d, day(), nullptr);
     cloudDialog->resize(1024, 700);
     cloudDialog->show();
-    EXPECT_TRUE(waitFor([&] { return cloudDialog->loadsDone() > 0 && !QApplication::activeModalWidget(); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return cloudDialog->loadsDone() > 0 && !QApplication::activeModalWidget(); }));
     EXPECT_TRUE(cloudDialog->isPlaying()) << cloudDialog->message().toStdString();
     return cloudDialog.get();
   }
@@ -214,8 +213,8 @@ class Stalls : public ::testing::Test {
       static_cast<QDialog *>(w)->accept();
     });
     t->startPlay(d, false, false);
-    EXPECT_TRUE(waitFor([&] { return t->isPlaying() && !t->isStarting(); }, 30000));
-    EXPECT_TRUE(waitFor([&] { return t->surface()->stats().decoded > 2; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return t->isPlaying() && !t->isStarting(); }));
+    EXPECT_TRUE(waitFor([&] { return t->surface()->stats().decoded > 2; }));
   }
   // One lone tile playing camera 0, with its sound on.
   playwidget *tilePlaying() {
@@ -275,7 +274,7 @@ void Stalls::run(const std::vector<stallCase> &cases) {
     watchdog.start();
     apptest::deviceCalls::start();
     c.act();
-    // What the step set going has its turn too.
+    // What the step set going has its turn too (short: shows the GUI thread waits for no device).
     waitFor([] { return false; }, 300);
     EXPECT_EQ(apptest::deviceCalls::onGuiThread(), QStringList()) << "the GUI thread waited for a device";
     std::printf("stall %4lld ms: %s\n", static_cast<long long>(watchdog.longestStallMs()), c.name);
@@ -325,18 +324,18 @@ TEST_F(Stalls, ReplaysNeverWaitForTheDeviceOrTheStore) {
        [&] {
          cutTheWaitShort(400);
          QMetaObject::invokeMethod(sdDialog.get(), "onSetDate", Q_ARG(QDate, day().addDays(-1)));
-         waitFor([&] { return !sdDialog->isPlaying(); }, 3000);
+         waitFor([&] { return !sdDialog->isPlaying(); });
        },
        [&] { EXPECT_FALSE(sdDialog->isPlaying()); }},
       {"close the SD-card replay, camera silent", [&] { sdPlaying(), silence(1); }, [&] { sdDialog.reset(); }, {}},
       {"the session drops during an SD-card replay", [&] { sdPlaying(); },
        [&] {
          drop(1);
-         ASSERT_TRUE(waitFor([&] { return allLost(1); }, 30000));
+         ASSERT_TRUE(waitFor([&] { return allLost(1); }));
        },
        [&] {
          EXPECT_FALSE(sdDialog->isPlaying());
-         EXPECT_EQ(sdDialog->message(), QStringLiteral("The connection to the device has been lost"));
+         EXPECT_FALSE(sdDialog->surface()->isPlaying());
          EXPECT_EQ(devices[0]->m_frameThread, nullptr);
        }},
       {"open and close a cloud replay, store silent",
@@ -374,7 +373,7 @@ TEST_F(Stalls, TilesAndTheWorkAreaNeverWaitForTheDevices) {
       {"the sessions drop under four playing tiles", [&] { workPlaying(); },
        [&] {
          drop(kCameras);
-         ASSERT_TRUE(waitFor([&] { return allLost(kCameras); }, 30000));
+         ASSERT_TRUE(waitFor([&] { return allLost(kCameras); }));
        },
        [&] {
          for (int i = 0; i < kCameras; ++i) EXPECT_TRUE(work->getView(unsigned(i))->reconnectPending()) << i;

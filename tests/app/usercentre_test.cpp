@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QFile>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -19,6 +22,7 @@
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
+#include "testsupport.h"
 #include "cloudworld.h"
 #include "core/hub/orvadevice.h"
 #include "core/kit/mymessagebox.h"
@@ -104,7 +108,7 @@ class UserCentre : public cloudtest::CloudWorld {
     addAccount(kBob, "secret12", "Bob");
   }
   static bool waitLoaded(deviceCardPage *page, int pages = 1) {
-    const bool done = apptest::waitFor([&] { return page->pageRequests() >= pages && !page->isFetching(); }, 20000);
+    const bool done = apptest::waitFor([&] { return page->pageRequests() >= pages && !page->isFetching(); });
     for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
     return done;
   }
@@ -161,9 +165,10 @@ TEST_F(UserCentre, TwentyFiveDevicesPageInOnScrollOnceEach) {
   EXPECT_EQ(pagesAsked(1), (std::vector<int>{1, 2, 3}));
 }
 
-// A cloud whose total is larger than what it gives never keeps the device pages asking: a
-// page that brings no new device ends the paging, on the device cards and on the
-// my-shares page, which fetches every page itself.
+// A cloud whose total is larger than what it gives never keeps the device pages asking: the
+// device cards ask only when scrolled to the end (a page that fits the view is all there
+// is), and the my-shares page, which fetches every page itself, stops at the page that
+// brings no new device.
 TEST_F(UserCentre, AHostileTotalEndsThePagingAtThePageThatBringsNothingNew) {
   ASSERT_TRUE(signIn(kAnn));
   const std::string one = R"({"device_id":"DUP-1","like_name":"again","owner_name":"ann@orvane.test","online":1,)"
@@ -171,11 +176,11 @@ TEST_F(UserCentre, AHostileTotalEndsThePagingAtThePageThatBringsNothingNew) {
   struct Case {
     const char *what;
     std::string reply;
-    int pages;  // asked for, all told
+    int pages[2];  // asked for, all told: by the device cards, by the my-shares page
     int shown;
   } replies[] = {
-      {"empty pages under a total of 1,000,000", R"({"code":0,"count":1000000,"body":[]})", 1, 0},
-      {"one record again and again under 2^31-1", R"({"code":0,"count":2147483647,"body":[)" + one + "]}", 2, 1},
+      {"empty pages under a total of 1,000,000", R"({"code":0,"count":1000000,"body":[]})", {1, 1}, 0},
+      {"one record again and again under 2^31-1", R"({"code":0,"count":2147483647,"body":[)" + one + "]}", {1, 2}, 1},
   };
   for (const Case &c : replies) {
     for (int place = 0; place < 2; ++place) {
@@ -199,10 +204,11 @@ TEST_F(UserCentre, AHostileTotalEndsThePagingAtThePageThatBringsNothingNew) {
       window.show();
       page->show();
       auto asked = [&] { return int(requests("UserDeviceList").size()); };
-      ASSERT_TRUE(apptest::waitFor([&] { return asked() >= c.pages && !QApplication::activeModalWidget(); }, 20000));
-      // Nothing more is asked for, however long one waits.
-      EXPECT_FALSE(apptest::waitFor([&] { return asked() > c.pages; }, 1500)) << asked();
-      EXPECT_EQ(asked(), c.pages);
+      const int pages = c.pages[place];
+      ASSERT_TRUE(apptest::waitFor([&] { return asked() >= pages && !QApplication::activeModalWidget(); }));
+      // Nothing more is asked for, however long one waits (short: shows nothing comes).
+      EXPECT_FALSE(apptest::waitFor([&] { return asked() > pages; }, 1500)) << asked();
+      EXPECT_EQ(asked(), pages);
       EXPECT_EQ(shown(), c.shown);
       page.reset();
       window.hide();
@@ -451,6 +457,9 @@ TEST(ShareBubble, AnswersWhatTheUserGaveOrNothing) {
   EXPECT_EQ(answer, QStringLiteral("before"));
 }
 
+// The share list shows every recipient unquoted; a cancel sends the row's account, or the
+// public square's "xxxx" when the dialog was opened for a public share, and takes that row
+// out.
 TEST_F(UserCentre, TheShareListShowsEveryEntryUnquotedAndCancelsRows) {
   const std::string quoted = "o\"brien@orvane.test";
   addAccount(quoted);
@@ -458,24 +467,29 @@ TEST_F(UserCentre, TheShareListShowsEveryEntryUnquotedAndCancelsRows) {
   for (const std::string &u : {kBob, quoted})
     ok("cloud.share", "{\"device_id\":\"CAM-1\",\"user\":" + jsonQuote(u) + "}");
   ASSERT_TRUE(signIn(kAnn));
+  {
+    MyShareOutDeviceListDlg dialog(QStringLiteral("CAM-1"), 2, &window);
+    dialog.show();
+    ASSERT_TRUE(apptest::waitFor([&] { return dialog.loads() >= 1 && dialog.rows().size() == 3; }));
+    QStringList users;
+    for (auto *row : dialog.rows()) users << row->user();
+    EXPECT_EQ(users, (QStringList{"0", QString::fromStdString(kBob), QString::fromStdString(quoted)}));
+    EXPECT_EQ(dialog.rows().first()->form()->label->text(),
+              userConfig_shareConfig_myShareBox_listBox::tr("Public Share"));
+    clearRequests();
+    emit dialog.rows()[1]->needDelete();
+    ASSERT_TRUE(apptest::waitFor([&] { return dialog.rows().size() == 2; }));
+    EXPECT_EQ(shareCalls(), (std::vector<std::string>{kBob + ":2"}));
+    EXPECT_EQ(dialog.rows().last()->user(), QString::fromStdString(quoted)) << "the others keep their order";
+  }
   MyShareOutDeviceListDlg dialog(QStringLiteral("CAM-1"), 1, &window);
   dialog.show();
-  ASSERT_TRUE(apptest::waitFor([&] { return dialog.loads() >= 1 && dialog.rows().size() == 3; }));
-  QStringList users;
-  for (auto *row : dialog.rows()) users << row->user();
-  EXPECT_EQ(users, (QStringList{"0", QString::fromStdString(kBob), QString::fromStdString(quoted)}));
-  EXPECT_EQ(dialog.rows().first()->form()->label->text(),
-            userConfig_shareConfig_myShareBox_listBox::tr("Public Share"));
-
+  ASSERT_TRUE(apptest::waitFor([&] { return dialog.loads() >= 1 && dialog.rows().size() == 2; }));
   clearRequests();
-  Answers yes(QString{});
   emit dialog.rows()[1]->needDelete();
-  ASSERT_TRUE(apptest::waitFor([&] { return dialog.rows().size() == 2; }));
-  EXPECT_EQ(shareCalls(), (std::vector<std::string>{kBob + ":2"}));
-  emit dialog.rows()[0]->needDelete();
   ASSERT_TRUE(apptest::waitFor([&] { return dialog.rows().size() == 1; }));
-  EXPECT_EQ(shareCalls(), (std::vector<std::string>{kBob + ":2", "xxxx:2"}));
-  EXPECT_EQ(dialog.rows().first()->user(), QString::fromStdString(quoted));
+  EXPECT_EQ(shareCalls(), (std::vector<std::string>{"xxxx:2"}));
+  EXPECT_EQ(dialog.rows().first()->user(), QStringLiteral("0"));
 }
 
 // Long account names in the share list: kept whole and cancelled by their whole name (two
@@ -523,6 +537,63 @@ TEST_F(UserCentre, ShareListNamesAreWholeOrMarkedAndNeverSentCut) {
   EXPECT_EQ(shareCalls(), (std::vector<std::string>{twin + ":2", sixty + ":2"}));
   EXPECT_EQ(shares(), (std::vector<std::string>{huge}));
   EXPECT_TRUE(yes.boxes.isEmpty()) << yes.boxes.join('|').toStdString();
+}
+
+// The card's details panel and toolbar are built though nothing shows them: the panel
+// lists a privately shared device's recipients and cancels one, the public switch makes the
+// device public; the toolbar tells its clicks and the pointer's comings and goings.
+TEST_F(UserCentre, TheCardsHiddenPanelListsCancelsAndSwitchesThePublicShare) {
+  addDevice("CAM-1", kAnn);
+  ok("cloud.share", "{\"device_id\":\"CAM-1\",\"user\":" + jsonQuote(kBob) + "}");
+  ASSERT_TRUE(signIn(kAnn));
+  DevInf rec{};
+  std::strcpy(rec.device_id, "CAM-1");
+  rec.share_type = 2;
+  rec.get_type = 1;
+  rec.online = 1;
+  UserConfig_myDeviceBox card(hub->getDevice(rec), &window);  // holds this use
+  window.show();
+  card.show();
+  Ui::UserConfig_myDeviceBox *f = card.form();
+  EXPECT_FALSE(f->frame_3->isVisible());
+  EXPECT_TRUE(f->radioButton->isChecked());
+  EXPECT_FALSE(card.isShareListLoaded());
+  f->toolButton_3->click();
+  EXPECT_TRUE(f->frame_3->isVisible());
+  QList<userConfig_shareConfig_myShareBox_listBox *> rows =
+      f->frame_4->findChildren<userConfig_shareConfig_myShareBox_listBox *>();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0]->user(), QString::fromStdString(kBob));
+  clearRequests();
+  emit rows[0]->needDelete();
+  EXPECT_EQ(shareCalls(), (std::vector<std::string>{kBob + ":2"}));
+  EXPECT_EQ(f->verticalLayout_4->count(), 0);
+  f->toolButton_4->click();
+  EXPECT_TRUE(card.isPublicOn());
+  EXPECT_FALSE(f->frame_4->isVisibleTo(&card));
+  EXPECT_EQ(shareCalls(), (std::vector<std::string>{kBob + ":2", "xxxx:1"}));
+  f->toolButton_3->click();
+  EXPECT_FALSE(f->frame_3->isVisible());
+
+  userconfig_mydevicebox_toolbar *bar = card.hoverToolbar();
+  QSignalSpy clicks(bar, &userconfig_mydevicebox_toolbar::buttonClicked);
+  QSignalSpy crossings(bar, &userconfig_mydevicebox_toolbar::mouseEnterLeave);
+  QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+  QApplication::sendEvent(bar, &enter);
+  EXPECT_TRUE(bar->mouseInside);
+  EXPECT_EQ(bar->x(), 0);
+  QApplication::sendEvent(bar, &leave);
+  EXPECT_EQ(bar->x(), card.width() - f->label->width() - 20);
+  ASSERT_EQ(crossings.size(), 2);
+  EXPECT_TRUE(crossings[0][0].toBool());
+  EXPECT_FALSE(crossings[1][0].toBool());
+  // Clicked with the pointer gone: the click is told, then (a while later) that it left.
+  QObject::disconnect(bar, &userconfig_mydevicebox_toolbar::buttonClicked, &card, nullptr);
+  bar->button(3)->click();
+  ASSERT_EQ(clicks.size(), 1);
+  EXPECT_EQ(clicks[0][0].toInt(), 3);
+  ASSERT_TRUE(crossings.wait(orvatest::kHangMs));
+  EXPECT_FALSE(crossings.last()[0].toBool());
 }
 
 TEST_F(UserCentre, RemovingADeviceReloadsTheList) {
@@ -573,6 +644,11 @@ TEST_F(UserCentre, APasswordChangeSignsTheNextCommandWithTheNewPassword) {
   EXPECT_EQ(change("secret12", "fresh789", "fresh789"), AccountCFg::tr("Success"));
   ASSERT_EQ(requests("UserEdit").size(), 1u);
   EXPECT_EQ(sim.call("cloud.account", "{\"user\":" + jsonQuote(kAnn) + "}").str("password"), "fresh789");
+  // The fields keep what was typed; the old password is now the new one.
+  EXPECT_EQ(page.form()->lineEdit_5->text(), QStringLiteral("secret12"));
+  EXPECT_EQ(page.form()->lineEdit_3->text(), QStringLiteral("fresh789"));
+  EXPECT_EQ(change("secret12", "again456", "again456"), AccountCFg::tr("Incorrect password"));
+  EXPECT_EQ(requests("UserEdit").size(), 1u);
   // The next command goes through (signed with the new password).
   UserConfig_myDevice mine(&window);
   mine.setGeometry(0, 0, 800, 560);
@@ -582,60 +658,91 @@ TEST_F(UserCentre, APasswordChangeSignsTheNextCommandWithTheNewPassword) {
   EXPECT_EQ(mine.boxes().size(), 1);
 }
 
-TEST(CardLocation, APlaceIsShownRawNumbersAreNot) {
+// A chosen file goes to the cloud whole as Base64; one that is no picture leaves the
+// built-in picture as the avatar; a file that is gone sends nothing.
+TEST_F(UserCentre, TheAvatarFileGoesToTheCloudAndAFileThatIsNoPictureShowsTheDefault) {
+  ASSERT_TRUE(signIn(kAnn));
+  QTemporaryDir dir;
+  const QString picture = dir.filePath(QStringLiteral("me.png")), junk = dir.filePath(QStringLiteral("me.jpg"));
+  QImage red(40, 30, QImage::Format_RGB32);
+  red.fill(Qt::red);
+  ASSERT_TRUE(red.save(picture));
+  {
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    // A picture's signature and then nothing of a picture: the cloud takes it.
+    f.write(QByteArray("\x89PNG\r\n\x1a\n", 8) + "not a picture");
+  }
+  AccountCFg page(&window);
+  page.setGeometry(0, 0, 800, 560);
+  window.show();
+  Answers answers(QString{});
   struct Case {
-    const char *text, *shown;
+    const char *what;
+    QString path;
+    bool sent;
+    QString shown;  // the picture the avatar is made of afterwards
   } cases[] = {
-      {"Guangdong.Shenzhen", "Guangdong.Shenzhen"},
-      {"Harbour Road 1, Orvane City (22.54,114.06)", "Harbour Road 1, Orvane City (22.54,114.06)"},
-      {"  Orvania ", "Orvania"},
-      {"10.0.0.5", "10.0.0.5"},  // a LAN device's address is its location text
-      {"1,2,1,1", ""},           // a code list
-      {"114.06,22.54", ""},      // the record's raw longitude and latitude
-      {"-73.98, 40.75", ""},
-      {" , ", ""},
-      {"", ""},
+      {"a picture", picture, true, picture},
+      {"a file that is no picture", junk, true, QStringLiteral(":/images/10_26.png")},
+      {"a file that is gone", dir.filePath(QStringLiteral("gone.png")), false, {}},
   };
-  for (const Case &c : cases)
-    EXPECT_EQ(cardkit::readableLocation(QString::fromUtf8(c.text)).toStdString(), c.shown) << c.text;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    clearRequests();
+    answers.boxes.clear();
+    QSignalSpy updated(hub.get(), &camsData::userImageUpdate);
+    EXPECT_EQ(page.uploadAvatar(c.path), c.sent);
+    EXPECT_TRUE(answers.boxes.isEmpty()) << answers.boxes.join('|').toStdString();
+    const auto sent = requests("UserSetPhoto");
+    ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
+    EXPECT_EQ(updated.count(), c.sent ? 1 : 0);
+    if (!c.sent) continue;
+    QFile f(c.path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(sent[0]["request.body.photo_str"].str(), f.readAll().toBase64().toStdString());
+    const QImage avatar = hub->getUserImage().toImage();
+    hub->onUserSetImage(QPixmap(c.shown));
+    EXPECT_EQ(avatar, hub->getUserImage().toImage());
+  }
 }
 
-TEST_F(UserCentre, CardsShowAPlaceNeverARawLocation) {
+// The cards show a device's location text as it stands, "unknowAddress" for none (the
+// shared-to-me card keeps it hidden); a later report replaces the collection card's line,
+// an empty one clears it.
+TEST_F(UserCentre, CardsShowTheLocationTextAsItStands) {
   ASSERT_TRUE(signIn(kAnn));
   struct Case {
-    const char *locationText;  // what the location services gave the device
-    QString collection;        // the collection card's location line
+    const char *locationText;
+    QString collection;  // the collection card's location line
   } cases[] = {
       {"Guangdong.Shenzhen", QStringLiteral("Guangdong.Shenzhen")},
-      {"1,2,1,1", UserConfig_myCollectionBox::tr("unknowAddress")},
-      {"114.06,22.54", UserConfig_myCollectionBox::tr("unknowAddress")},
+      {"114.06,22.54", QStringLiteral("114.06,22.54")},
       {"", UserConfig_myCollectionBox::tr("unknowAddress")},
   };
   DevInf rec{};
   std::strcpy(rec.device_id, "CAM-LOC");
   std::strcpy(rec.like_name, "Porch");
-  std::strcpy(rec.location, "1,2,1,1");
   std::strcpy(rec.owner_name, "bob@orvane.test");
   rec.get_type = 2;
   for (const Case &c : cases) {
+    SCOPED_TRACE(c.locationText);
     const QString text = QString::fromUtf8(c.locationText);
     orvaDevice *device = hub->getDevice(rec);
     device->m_locationStr = text;
     UserConfig_myCollectionBox collected(device, &window);  // holds this use
-    EXPECT_EQ(collected.form()->label_3->property("fullText").toString(), c.collection) << c.locationText;
+    EXPECT_EQ(collected.form()->label_3->property("fullText").toString(), c.collection);
     userConfig_shareConfig_shareToMeBox shared(hub->getDevice(rec), &window);
     shared.show();
-    EXPECT_FALSE(shared.form()->label_4->isVisible()) << c.locationText;
-    for (QLabel *l : shared.findChildren<QLabel *>()) {
-      if (!l->isVisible()) continue;
-      EXPECT_FALSE(l->text().contains(QStringLiteral("1,2,1,1"))) << c.locationText;
-      EXPECT_FALSE(l->text().contains(QStringLiteral("114.06"))) << c.locationText;
-    }
+    EXPECT_FALSE(shared.form()->label_4->isVisible());
+    EXPECT_EQ(shared.form()->label_4->property("fullText").toString(), c.collection);
     EXPECT_EQ(shared.form()->label_5->property("fullText").toString(), QStringLiteral("bob@orvane.test"));
-    // A later report that is raw clears the collection card's line.
-    device->m_locationStr = QStringLiteral("1,2,1,1");
+    device->m_locationStr = QStringLiteral("Shanghai");
     emit device->locationStrUpdated();
-    EXPECT_TRUE(collected.form()->label_3->property("fullText").toString().isEmpty()) << c.locationText;
+    EXPECT_EQ(collected.form()->label_3->property("fullText").toString(), QStringLiteral("Shanghai"));
+    device->m_locationStr.clear();
+    emit device->locationStrUpdated();
+    EXPECT_TRUE(collected.form()->label_3->property("fullText").toString().isEmpty());
   }
 }
 

@@ -148,7 +148,7 @@ TEST_F(Lists, PagesOfTenByScrolling) {
   ASSERT_EQ(ids().size(), 10);
   EXPECT_EQ(ids().first(), QStringLiteral("P00"));
   ASSERT_TRUE(apptest::waitFor([&] { return strip()->maximum() > 0; })) << "ten entries are wider than the strip";
-  apptest::waitFor([] { return false; }, 200);
+  apptest::waitFor([] { return false; }, 200);  // short: shows no page comes unasked
   EXPECT_EQ(ids().size(), 10) << "the next page waits for the scroll";
   for (int expect : {20, 25}) {
     const int max = strip()->maximum();
@@ -162,7 +162,7 @@ TEST_F(Lists, PagesOfTenByScrolling) {
   EXPECT_EQ(asked, 3);
   strip()->setValue(0);
   strip()->setValue(strip()->maximum());
-  apptest::waitFor([] { return false; }, 200);
+  apptest::waitFor([] { return false; }, 200);  // short: shows no page comes unasked
   EXPECT_EQ(listRequests(), asked);
 
   // A wheel turn over the strip moves it sideways.
@@ -189,7 +189,7 @@ TEST_F(Lists, AFailedPageStopsPagingAndKeepsWhatCame) {
   const int asked = listRequests();
   strip()->setValue(0);
   strip()->setValue(strip()->maximum());
-  apptest::waitFor([] { return false; }, 200);
+  apptest::waitFor([] { return false; }, 200);  // short: shows no page comes unasked
   EXPECT_EQ(listRequests(), asked) << "no further page";
 }
 
@@ -236,7 +236,7 @@ TEST_F(Lists, PagesThatAreShortEmptyOversizedOrIncomplete) {
       return idle() && listRequests() == c.asked && (work->listThread() != nullptr) == c.more;
     })) << c.what
         << ": " << listRequests() << " requests, " << ids().size() << " entries";
-    apptest::waitFor([] { return false; }, 200);
+    apptest::waitFor([] { return false; }, 200);  // short: shows nothing more is asked
     EXPECT_EQ(listRequests(), c.asked) << c.what << ": nothing more is asked";
     EXPECT_EQ(ids().size(), c.entries) << c.what;
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.what << ": a failed page shows no message";
@@ -286,8 +286,8 @@ TEST_F(Lists, AHostileTotalEndsThePagingAtThePageThatBringsNothingNew) {
       work->MyCollectDevice();
     else
       work->onUpdateList();
-    ASSERT_TRUE(apptest::waitFor([&] { return listRequests() >= c.pages && idle(); }, 20000));
-    // Nothing more is asked for, however long one waits.
+    ASSERT_TRUE(apptest::waitFor([&] { return listRequests() >= c.pages && idle(); }));
+    // Nothing more is asked for, however long one waits (short: shows nothing comes).
     EXPECT_FALSE(apptest::waitFor([&] { return listRequests() > c.pages; }, 1500)) << listRequests();
     EXPECT_EQ(listRequests(), c.pages);
     EXPECT_EQ(ids(), c.shown);
@@ -320,7 +320,7 @@ TEST_F(Lists, ThePublicListPullsItsNextPageAndSwitchesCleanly) {
   work->MyCollectDevice();
   work->form()->comboBox->setCurrentIndex(0);
   ASSERT_TRUE(apptest::waitFor([&] { return idle(); }));
-  apptest::waitFor([] { return false; }, 300);
+  apptest::waitFor([] { return false; }, 300);  // short: shows no second public page comes
   EXPECT_EQ(work->listKind(), 1);
   const orvatest::SimReply r = sim.call("cloud.requests", R"({"cmd":"UserDeviceList"})");
   int publicPages = 0;
@@ -441,13 +441,13 @@ TEST_F(PlayingRemoval, AsksWithTheTileNumberClosesTheTileAndReloads) {
   playwidget *tile = work->getView(2);
   tile->startPlay(onLan, false, false);
   hub.freeDevice(onLan);  // the tile holds its own use
-  ASSERT_TRUE(apptest::waitFor([&] { return tile->isPlaying() && !tile->isStarting(); }, 20000));
+  ASSERT_TRUE(apptest::waitFor([&] { return tile->isPlaying() && !tile->isStarting(); }));
 
   QString question, outcome;
   answerBox(QMessageBox::Ok, &question);
   answerBox(QMessageBox::Ok, &outcome);
   QMetaObject::invokeMethod(entry(QStringLiteral("LANCAM1")), "onDelete", Qt::QueuedConnection);
-  ASSERT_TRUE(apptest::waitFor([&] { return !outcome.isEmpty() && idle() && ids() == QStringList{"OWN2"}; }, 20000))
+  ASSERT_TRUE(apptest::waitFor([&] { return !outcome.isEmpty() && idle() && ids() == QStringList{"OWN2"}; }))
       << ids().join(',').toStdString();
   EXPECT_EQ(question, QStringLiteral("Sure to delete device \"<i>Gate</i> &lt;1&gt;\", At window number 3 !"));
   EXPECT_EQ(outcome, QStringLiteral("Delete device success"));
@@ -484,7 +484,7 @@ TEST_F(LanList, LocalLoginListsTheLanAndPlaysADevice) {
   work->resize(1280, 760);
   work->show();
   const QStringList all{"LANCAM1", "LANNVR1", "LANREFUSE", "LANSILENT", "LANUTF8"};
-  ASSERT_TRUE(apptest::waitFor([&] { return ids() == all; }, 20000)) << ids().join(',').toStdString();
+  ASSERT_TRUE(apptest::waitFor([&] { return ids() == all; })) << ids().join(',').toStdString();
   for (OrvaDeviceInfo *e : work->entries()) {
     EXPECT_TRUE(e->m_device->m_isLocal);
     EXPECT_EQ(e->m_device->m_ip.toStdString(), orvatest::peerAddr());
@@ -495,7 +495,7 @@ TEST_F(LanList, LocalLoginListsTheLanAndPlaysADevice) {
   ASSERT_TRUE(lan.call("platform.device.set", R"({"id":"LANCAM1","search":"stray"})").ok);
   const QList<OrvaDeviceInfo *> before = work->entries();
   work->on_label_22_linkActivated(QStringLiteral("back"));
-  ASSERT_TRUE(apptest::waitFor([&] { return work->entries() != before && ids() == all; }, 20000))
+  ASSERT_TRUE(apptest::waitFor([&] { return work->entries() != before && ids() == all; }))
       << ids().join(',').toStdString();
 
   // A double click plays the device on the selected tile, after asking for its login.
@@ -507,7 +507,7 @@ TEST_F(LanList, LocalLoginListsTheLanAndPlaysADevice) {
   emit cam->doubleClicked();
   playwidget *tile = work->selectedTile();
   ASSERT_NE(tile, nullptr);
-  ASSERT_TRUE(apptest::waitFor([&] { return tile->isPlaying() && !tile->isStarting(); }, 20000));
+  ASSERT_TRUE(apptest::waitFor([&] { return tile->isPlaying() && !tile->isStarting(); }));
   EXPECT_EQ(tile->m_device, cam->m_device);
   EXPECT_TRUE(cam->m_device->m_connected);
   EXPECT_TRUE(apptest::waitFor([&] { return tile->surface()->frames() > 0; }));
@@ -541,24 +541,83 @@ TEST_F(LanList, ASearchCutShortIsLetGoUnwaited) {
     // The first show searches the LAN; the search is cut from inside its busy loop.
     QPointer<localSearchThread> search;
     bool cut = false;
+    // A search let go has no parent when it goes (one waited for is deleted by the work
+    // area, its parent): so its end shows whether the work area went on, however long the
+    // cut itself took a busy machine.
+    bool letGo = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
       search = work->findChild<localSearchThread *>();
       if (!search || !search->isRunning() || !work->findChild<loadingWidget *>()) return;
       poll.stop();
+      QObject::connect(search, &QObject::destroyed, [&letGo](QObject *o) { letGo = !o->parent(); });
       cut = true;
       c.cut(work.get());
     });
     poll.start(5);
     work->show();
-    ASSERT_TRUE(apptest::waitFor([&] { return cut; }, 10000));
-    EXPECT_TRUE(search && search->isRunning()) << "the work area went on while the search still ran";
-    EXPECT_TRUE(apptest::waitFor([&] { return search.isNull(); }, 30000)) << "the search deletes itself when done";
+    ASSERT_TRUE(apptest::waitFor([&] { return cut; }));
+    EXPECT_TRUE(apptest::waitFor([&] { return search.isNull(); })) << "the search deletes itself when done";
+    EXPECT_TRUE(letGo) << "the work area went on and let the search go, unwaited";
     QCoreApplication::processEvents();
     EXPECT_TRUE(ids().isEmpty()) << ids().join(',').toStdString();
     EXPECT_TRUE(work->findChildren<loadingWidget *>().isEmpty());
     work.reset();
   }
+}
+
+// Another list asked for in the very turn of the loop that brings the search's end (its
+// overlay has not given way yet): the strip is the new list's, and what the search found
+// is not listed on it.
+TEST_F(LanList, ASearchEndingAsAnotherListIsAskedForListsNothing) {
+  // The switch is hooked to the search's end once the search is seen running; a machine busy
+  // enough to let the whole search pass before that is tried again, as the case is not made.
+  bool switched = false;
+  for (int attempt = 0; attempt < 5 && !switched; ++attempt) {
+    SCOPED_TRACE(attempt);
+    work.reset(new workwindow(camsData::m_currentData, nullptr));
+    work->resize(1280, 760);
+    // Boxes a failed cloud list may show (no account is signed in) are closed.
+    QTimer boxes;
+    QObject::connect(&boxes, &QTimer::timeout, [] {
+      if (QWidget *w = QApplication::activeModalWidget()) w->close();
+    });
+    boxes.start(20);
+    // The switch is queued behind the overlay's own receiver of the search's end.
+    QPointer<localSearchThread> search;
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+      search = work->findChild<localSearchThread *>();
+      if (!search || !search->isRunning()) return;
+      poll.stop();
+      seen = true;
+      QObject::connect(
+          search, &QThread::finished, work.get(),
+          [this, &switched] {
+            switched = true;
+            work->setMode(3);
+          },
+          Qt::QueuedConnection);
+    });
+    poll.start(5);
+    work->show();
+    // Until the search went and the switch's list was loaded; or, the hook missed, the LAN's
+    // own list was built.
+    ASSERT_TRUE(apptest::waitFor([&] {
+      if (!seen || !search.isNull() || work->localListBuilding()) return false;
+      if (!switched) {
+        QCoreApplication::sendPostedEvents();  // a switch already queued comes first
+        if (!switched) return work->listKind() == 6 && !work->entries().isEmpty();
+        return false;
+      }
+      return work->listKind() != 6 && (!work->listThread() || !work->listThread()->isRunning());
+    }));
+    if (!switched) continue;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(ids().isEmpty()) << ids().join(',').toStdString();
+  }
+  EXPECT_TRUE(switched) << "the switch never met the search's end";
 }
 
 }  // namespace

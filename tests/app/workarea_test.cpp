@@ -23,6 +23,7 @@
 #include "core/hub/orvadevice.h"
 #include "core/kit/loadingwidget.h"
 #include "core/media/decodewidget.h"
+#include "core/media/mediastore.h"
 #include "core/startup/appsettings.h"
 #include "discovery/localsearchthread.h"
 #include "lanworld.h"
@@ -340,7 +341,8 @@ TEST_F(Grid, SignatureLineFitsThePanel) {
 }
 
 // "View Photo" and "View Recording" show the media library's pages on the work area's stack,
-// each listing the days of the current user's folder, and set the list-kind box aside.
+// each listing the days of the current user's folder, and set the list-kind box aside. The
+// folder lines show the folders the work area was built with.
 TEST_F(Grid, ViewPhotoAndViewRecordingOpenTheLibraryPages) {
   QTemporaryDir root;
   ASSERT_TRUE(root.isValid());
@@ -350,6 +352,7 @@ TEST_F(Grid, ViewPhotoAndViewRecordingOpenTheLibraryPages) {
   picture.fill(Qt::darkCyan);
   ASSERT_TRUE(picture.save(day + QStringLiteral("/101010000.png")));
   ASSERT_TRUE(QDir().mkpath(root.path() + QStringLiteral("/Orva Video")));
+  const QString picturesAtStart = hub.getPicturePath(), videosAtStart = hub.getVideoPath();
   hub.setPicturePath(root.path());
   hub.setVideoPath(root.path());
   work.resize(1280, 760);
@@ -360,19 +363,22 @@ TEST_F(Grid, ViewPhotoAndViewRecordingOpenTheLibraryPages) {
   EXPECT_EQ(work.form()->comboBox->currentIndex(), -1);
   ASSERT_EQ(work.picturePage()->dayEntries().size(), 1);
   EXPECT_EQ(work.picturePage()->dayEntries().front()->text(), QStringLiteral("2026-12-01"));
-  EXPECT_EQ(work.picturePage()->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->text(), root.path());
+  EXPECT_EQ(work.picturePage()->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->text(), picturesAtStart);
 
-  // A folder changed elsewhere (the user centre's page) is followed at the next opening.
+  // A folder changed elsewhere (the user centre's page) is listed at the next rebuild.
   QTemporaryDir other;
   hub.setPicturePath(other.path());
   work.form()->pushButton_5->click();
+  EXPECT_EQ(work.picturePage()->dayEntries().size(), 1) << "no rebuild asked for";
+  mediaStore::markRebuild(mediaKind::Picture, true);
+  work.form()->pushButton_5->click();
   EXPECT_TRUE(work.picturePage()->dayEntries().isEmpty());
-  EXPECT_EQ(work.picturePage()->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->text(), other.path());
+  EXPECT_EQ(work.picturePage()->findChild<QLineEdit *>(QStringLiteral("lineEdit"))->text(), picturesAtStart);
 
   work.form()->pushButton_7->click();
   EXPECT_EQ(work.form()->stackedWidget->currentWidget(), work.videoPage());
   EXPECT_TRUE(work.videoPage()->dayEntries().isEmpty());
-  EXPECT_EQ(work.videoPage()->findChild<QLineEdit *>(QStringLiteral("lineEdit_2"))->text(), root.path());
+  EXPECT_EQ(work.videoPage()->findChild<QLineEdit *>(QStringLiteral("lineEdit_2"))->text(), videosAtStart);
 
   // The device-management page and the live page keep their places on the stack.
   EXPECT_EQ(work.form()->stackedWidget->indexOf(work.form()->page_4), 3);

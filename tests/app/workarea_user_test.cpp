@@ -84,7 +84,7 @@ TEST_P(ListChooser, AClickAnywhereOnItOpensItsList) {
         EXPECT_TRUE(box->view()->isVisible()) << "the release kept it open";
       }
       box->hidePopup();
-      ASSERT_TRUE(apptest::waitFor([&] { return !box->view()->isVisible(); }, 2000));
+      ASSERT_TRUE(apptest::waitFor([&] { return !box->view()->isVisible(); }));
     }
     EXPECT_EQ(box->currentIndex(), i) << "opening the list chose nothing";
   }
@@ -114,7 +114,7 @@ TEST_F(WorkAreaTips, ADoubleClickOnAnOfflineCloudCameraDoesNothing) {
         return off && work.entries().size() == 2 && !QApplication::activeModalWidget() &&
                (!work.listThread() || !work.listThread()->isRunning()) && off->isVisible();
       },
-      30000));
+      orvatest::kHangMs));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QCoreApplication::processEvents();
   const QPoint at = off->mapTo(&work, off->rect().center());
@@ -123,7 +123,7 @@ TEST_F(WorkAreaTips, ADoubleClickOnAnOfflineCloudCameraDoesNothing) {
   ASSERT_NE(selected, nullptr);
   QToolTip::hideText();
   QTest::mouseDClick(work.windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
-  // Whatever the release would bring has had its turn.
+  // Whatever the release would bring has had its turn (short: shows no tip comes).
   EXPECT_FALSE(apptest::waitFor([] { return QToolTip::isVisible(); }, 1000)) << QToolTip::text().toStdString();
   EXPECT_EQ(work.selectedTile(), selected);
   for (playwidget *t : work.tiles()) {

@@ -495,9 +495,9 @@ bool SimProcess::stop(int timeoutMs) {
     if (m_drain.joinable()) m_drain.join();
     return m_status == 0;
   }
-  if (m_control >= 0) call("quit", "{}", std::min(timeoutMs, 5000));
-  closeControl();
   auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  if (m_control >= 0) call("quit", "{}", msLeft(deadline));
+  closeControl();
   int status = 0;
   bool exited = false;
   bool termSent = false;
@@ -511,7 +511,7 @@ bool SimProcess::stop(int timeoutMs) {
       if (!termSent) {
         ::kill(m_pid, SIGTERM);
         termSent = true;
-        deadline = Clock::now() + std::chrono::milliseconds(3000);
+        deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
       } else {
         ::kill(m_pid, SIGKILL);
         ::waitpid(m_pid, &status, 0);

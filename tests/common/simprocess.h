@@ -83,6 +83,8 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport.h"
+
 namespace orvatest {
 
 // The build tree's test CA (ca.pem, server.pem, server.key, untrusted-ca.pem, ...).
@@ -141,7 +143,7 @@ class SimProcess {
     std::string netns;              // run in this network namespace, e.g. the LAN
                                     // peer: std::getenv("ORVA_PEER_NETNS")
     std::string executable;         // default simExecutable()
-    int readyTimeoutMs = 60000;     // bound on the wait for "orva-sim ready"
+    int readyTimeoutMs = kHangMs;   // bound on the wait for "orva-sim ready"
   };
 
   SimProcess();
@@ -155,14 +157,14 @@ class SimProcess {
   // killed when the starting thread ends, so start it from the test's main thread.
   bool start();
   // Sends one control command and waits (bounded) for its answer. Thread-safe.
-  SimReply call(const std::string &cmd, const std::string &argsJson = "{}", int timeoutMs = 30000);
+  SimReply call(const std::string &cmd, const std::string &argsJson = "{}", int timeoutMs = kHangMs);
   // The same, giving the raw answer line (empty when there was none).
   std::string control(const std::string &cmd, const std::string &argsJson = "{}") { return call(cmd, argsJson).raw; }
   // The simulated cloud's requests of one command since its list was last cleared, in the
   // order they came.
   std::vector<SimJson> cloudRequests(const std::string &cmd);
   // Asks the simulator to quit and waits; kills it when it is late. True on a clean exit.
-  bool stop(int timeoutMs = 15000);
+  bool stop(int timeoutMs = kHangMs);
 
   bool running() const { return m_pid > 0; }
   pid_t pid() const { return m_pid; }

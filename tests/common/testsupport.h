@@ -1,5 +1,6 @@
 // Shared helpers of every test binary: a private home, paths into the tree.
 #pragma once
+#include <chrono>
 #include <string>
 
 namespace orvatest {
@@ -9,6 +10,9 @@ namespace orvatest {
 // moment its condition holds. A wait that shows something does NOT happen is short and
 // says so where it stands.
 constexpr int kHangMs = 60000;
+// The same, for waits that take a std::chrono duration or a budget in microseconds.
+constexpr std::chrono::milliseconds kHang{kHangMs};
+constexpr unsigned kHangUs = unsigned(kHangMs) * 1000u;
 
 // Points HOME and the XDG folders at a fresh temporary tree, so no test reads or
 // writes the user's real settings, keychain or media folders. Called by the test mains.

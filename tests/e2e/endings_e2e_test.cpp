@@ -62,9 +62,9 @@ class Endings : public e2e::ProgramTest<language> {
     if (HasFatalFailure()) return {};
     signInDemo();
     if (HasFatalFailure()) return {};
-    if (!ProgramDriver::waitFor([&] { return entries().contains(QLatin1String(kCamera)); }, 30000)) return {};
+    if (!ProgramDriver::waitFor([&] { return entries().contains(QLatin1String(kCamera)); })) return {};
     app.doubleClickEntry(QLatin1String(kCamera));
-    if (!ProgramDriver::waitFor([&] { return tile().value("playing").toBool(); }, 60000)) {
+    if (!ProgramDriver::waitFor([&] { return tile().value("playing").toBool(); })) {
       ADD_FAILURE() << QJsonDocument(tile()).toJson().toStdString();
       return {};
     }
@@ -78,7 +78,7 @@ class Endings : public e2e::ProgramTest<language> {
           if (r.size() == 1) path = r.first();
           return !path.isEmpty() && QFileInfo(path).size() >= bytes;
         },
-        60000);
+        orvatest::kHangMs);
     if (!grew) ADD_FAILURE() << "no recording grew to " << bytes << " bytes: " << recordings().join(',').toStdString();
     return grew ? path : QString();
   }
@@ -86,7 +86,7 @@ class Endings : public e2e::ProgramTest<language> {
   // Sends sig to the program and waits for it to end.
   void endWith(int sig) {
     ASSERT_EQ(::kill(pid_t(app.process().processId()), sig), 0);
-    ASSERT_TRUE(app.process().waitForFinished(60000)) << "the program did not end";
+    ASSERT_TRUE(app.process().waitForFinished(orvatest::kHangMs)) << "the program did not end";
   }
 
   static QString sideFileOf(const QString &mp4) { return mp4.left(mp4.lastIndexOf(QLatin1Char('.'))); }
@@ -138,8 +138,8 @@ TEST_P(Endings, ARecordingKilledWithTheProgramPlaysAfterTheNextStart) {
   EXPECT_FALSE(mediatest::probeFile(mp4.toStdString()).opened);
   // The next start completes it while the login window is up.
   ASSERT_NO_FATAL_FAILURE(startProgram(e2e::locationEnv()));
-  ASSERT_TRUE(ProgramDriver::waitFor(
-      [&] { return MP4_FileState(QFile::encodeName(mp4).constData()) == MP4_FILE_COMPLETE; }, 60000));
+  ASSERT_TRUE(
+      ProgramDriver::waitFor([&] { return MP4_FileState(QFile::encodeName(mp4).constData()) == MP4_FILE_COMPLETE; }));
   expectPlays(mp4);
 }
 

@@ -74,7 +74,7 @@ TEST_P(LiveE2E, TheDemoAccountsCameraPlaysWithSoundAfterADoubleClick) {
 
   // Sign in with the demo account.
   ASSERT_NO_FATAL_FAILURE(signInDemo());
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return entries().contains(QLatin1String(kCamera)); }, 30000))
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return entries().contains(QLatin1String(kCamera)); }))
       << QStringList(entries().values()).join(',').toStdString();
 
   // Double-click the camera: it plays on the first tile.
@@ -84,7 +84,7 @@ TEST_P(LiveE2E, TheDemoAccountsCameraPlaysWithSoundAfterADoubleClick) {
         const QJsonObject t = tile();
         return t.value("playing").toBool() && t.value("displayed").toDouble() >= 10;
       },
-      60000))
+      orvatest::kHangMs))
       << QJsonDocument(tile()).toJson().toStdString() << app.modalText().toStdString();
   EXPECT_EQ(tile().value("device").toString(), QLatin1String(kCamera));
   EXPECT_GE(cameraStat("frames"), 10);
@@ -106,7 +106,7 @@ TEST_P(LiveE2E, TheDemoAccountsCameraPlaysWithSoundAfterADoubleClick) {
   EXPECT_FALSE(app.visible("playwidget_0", "toolButton_previous"));
   EXPECT_EQ(app.find("playwidget_0", "toolButton_sound").value("tooltip").toString(), GetParam().startSound);
   ASSERT_TRUE(app.click("playwidget_0", "toolButton_sound"));
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("sound_on").toBool(); }, 30000))
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("sound_on").toBool(); }))
       << app.call({{"cmd", "tooltip"}}).value("text").toString().toStdString();
   // Half a second of the camera's tone, decoded to PCM, reaches the output.
   ASSERT_TRUE(ProgramDriver::waitFor(
@@ -114,7 +114,7 @@ TEST_P(LiveE2E, TheDemoAccountsCameraPlaysWithSoundAfterADoubleClick) {
         const QJsonObject s = sound();
         return s.value("bytes").toDouble() >= 8000 && s.value("loud_samples").toDouble() >= 2000;
       },
-      30000))
+      orvatest::kHangMs))
       << QJsonDocument(sound()).toJson().toStdString();
   EXPECT_GT(tile().value("audio_frames").toDouble(), 0);
   EXPECT_TRUE(tile().value("output_open").toBool());
@@ -142,7 +142,7 @@ TEST_P(LiveE2E, TheDemoRecorderPagesAndShowsAChannelFull) {
     ASSERT_TRUE(app.call({{"cmd", "audio_devices"}, {"mode", "record"}}).value("ok").toBool());
   }));
   ASSERT_NO_FATAL_FAILURE(signInDemo());
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return entries().contains(QLatin1String(rec)); }, 30000));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return entries().contains(QLatin1String(rec)); }));
   auto stats = [&] { return sim.call("camera.stats", std::string(R"({"id":")") + rec + "\"}"); };
   auto chans = [&] {
     QList<int> out;
@@ -174,7 +174,7 @@ TEST_P(LiveE2E, TheDemoRecorderPagesAndShowsAChannelFull) {
         const QJsonObject t = tile();
         return t.value("playing").toBool() && t.value("displayed").toDouble() >= 20;
       },
-      60000))
+      orvatest::kHangMs))
       << QJsonDocument(tile()).toJson().toStdString() << app.modalText().toStdString();
   EXPECT_EQ(tile().value("device").toString(), QLatin1String(rec));
   EXPECT_EQ(tileChannels(), (QList<int>{1, 2, 3, 4}));
@@ -187,13 +187,13 @@ TEST_P(LiveE2E, TheDemoRecorderPagesAndShowsAChannelFull) {
   ASSERT_TRUE(app.call({{"cmd", "hover"}, {"window", "workwindow"}, {"name", "playwidget_0"}}).value("ok").toBool());
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("playwidget_0", "toolButton_next"); }));
   ASSERT_TRUE(app.click("playwidget_0", "toolButton_next"));
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tileChannels() == QList<int>{5, 6, 7, 8}; }, 20000));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tileChannels() == QList<int>{5, 6, 7, 8}; }));
   EXPECT_EQ(chans(), (QList<int>{5, 6, 7, 8})) << "the recorder was asked for the next page";
   const double shown = tile().value("displayed").toDouble();
   EXPECT_TRUE(ProgramDriver::waitFor([&] { return tile().value("displayed").toDouble() > shown + 20; }));
   app.screenshot(shot("recorder_page_2"));
   ASSERT_TRUE(app.click("playwidget_0", "toolButton_previous"));
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tileChannels() == QList<int>{1, 2, 3, 4}; }, 20000));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tileChannels() == QList<int>{1, 2, 3, 4}; }));
 
   // A double click on the top-right cell, as the mouse gives it: channel 2 full.
   const QJsonArray g = app.find("workwindow", "playwidget_0").value("geometry").toArray();
@@ -206,7 +206,7 @@ TEST_P(LiveE2E, TheDemoRecorderPagesAndShowsAChannelFull) {
                         {"y", h / 4}})
                   .value("ok")
                   .toBool());
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("full_view").toBool(); }, 20000))
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("full_view").toBool(); }))
       << QJsonDocument(tile()).toJson().toStdString();
   EXPECT_EQ(tile().value("full_view_channel").toInt(), 2);
   EXPECT_EQ(chans(), (QList<int>{2}));
@@ -228,14 +228,14 @@ TEST_P(LiveE2E, TheDemoRecorderPagesAndShowsAChannelFull) {
   }));
   EXPECT_EQ(app.call({{"cmd", "tooltip"}}).value("text").toString(), GetParam().pictureSaved);
   ASSERT_TRUE(app.click("playwidget_0", "toolButton_sound"));
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("sound_on").toBool(); }, 30000));
-  EXPECT_TRUE(ProgramDriver::waitFor([&] { return sound().value("loud_samples").toDouble() >= 2000; }, 30000))
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("sound_on").toBool(); }));
+  EXPECT_TRUE(ProgramDriver::waitFor([&] { return sound().value("loud_samples").toDouble() >= 2000; }))
       << "the recorder's sound is heard";
   ASSERT_TRUE(app.click("playwidget_0", "toolButton_record"));
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("recording").toBool(); }, 20000));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("recording").toBool(); }));
   const QString file = tile().value("recording_file").toString();
   const double decoded = tile().value("decoded").toDouble();
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("decoded").toDouble() > decoded + 50; }, 30000));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("decoded").toDouble() > decoded + 50; }));
   app.screenshot(shot("recorder_channel_full"));
   oneLanguage("a channel full");
   ASSERT_TRUE(app.click("playwidget_0", "toolButton_record"));
@@ -251,7 +251,7 @@ TEST_P(LiveE2E, TheDemoRecorderPagesAndShowsAChannelFull) {
                         {"y", h / 2}})
                   .value("ok")
                   .toBool());
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return !tile().value("full_view").toBool(); }, 20000));
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return !tile().value("full_view").toBool(); }));
   EXPECT_EQ(chans(), (QList<int>{1, 2, 3, 4}));
 }
 

@@ -39,7 +39,7 @@ bool ProgramDriver::start(const QStringList &env) {
   m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   m_process.setStandardOutputFile(QProcess::nullDevice());
   m_process.start(QStringLiteral(ORVA_CMS_BINARY), QStringList());
-  if (!m_process.waitForStarted(10000)) return false;
+  if (!m_process.waitForStarted(orvatest::kHangMs)) return false;
   qint64 used = cpuTicks();
   QElapsedTimer idle;
   idle.start();
@@ -50,7 +50,7 @@ bool ProgramDriver::start(const QStringList &env) {
         const qint64 now = cpuTicks();
         if (now != used) idle.restart();
         used = now;
-        return up || now < 0 || idle.elapsed() > 30000;
+        return up || now < 0 || idle.elapsed() > orvatest::kHangMs;
       },
       std::numeric_limits<int>::max());
   return up;
@@ -69,9 +69,9 @@ qint64 ProgramDriver::cpuTicks() const {
 void ProgramDriver::stop() {
   if (m_process.state() != QProcess::NotRunning) {
     m_process.terminate();
-    if (!m_process.waitForFinished(5000)) {
+    if (!m_process.waitForFinished(orvatest::kHangMs)) {
       m_process.kill();
-      m_process.waitForFinished(5000);
+      m_process.waitForFinished(orvatest::kHangMs);
     }
   }
   // A copy started by a restart is not our child: end it by its socket's pid.
@@ -79,7 +79,7 @@ void ProgramDriver::stop() {
     const qint64 pid = answeringPid();
     if (pid <= 0) break;
     QProcess::execute(QStringLiteral("kill"), {QStringLiteral("-9"), QString::number(pid)});
-    waitFor([&] { return answeringPid() != pid; }, 5000);
+    waitFor([&] { return answeringPid() != pid; });
   }
 }
 
@@ -107,13 +107,13 @@ int ProgramDriver::runningCopies() const {
 QJsonObject ProgramDriver::call(const QJsonObject &command) {
   QLocalSocket s;
   s.connectToServer(m_socket);
-  if (!s.waitForConnected(2000)) return {{"ok", false}, {"error", "no answer"}};
+  if (!s.waitForConnected(orvatest::kHangMs)) return {{"ok", false}, {"error", "no answer"}};
   s.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
   s.flush();
   QByteArray line;
   QElapsedTimer clock;
   clock.start();
-  while (!line.endsWith('\n') && clock.elapsed() < 10000) {
+  while (!line.endsWith('\n') && clock.elapsed() < orvatest::kHangMs) {
     if (s.bytesAvailable() == 0 && !s.waitForReadyRead(200)) {
       if (s.state() != QLocalSocket::ConnectedState) break;
       continue;

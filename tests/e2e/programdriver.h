@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "testsupport.h"
+
 class ProgramDriver {
  public:
   ProgramDriver();
@@ -15,7 +17,7 @@ class ProgramDriver {
 
   // Starts the program with extra NAME=VALUE entries in its environment and waits until it
   // answers on its socket: however long a busy machine takes, unless it ended or used no
-  // CPU for 30 s (it hangs).
+  // CPU for the hang deadline (it hangs).
   bool start(const QStringList &env = {});
   // The CPU time the program has used so far, in clock ticks; -1 when it does not run.
   qint64 cpuTicks() const;
@@ -45,12 +47,13 @@ class ProgramDriver {
   QJsonObject session();
   QString modalText();
   // The text of the modal window once one whose class inherits `cls` is up.
-  bool waitModal(const QString &cls, QString *text = nullptr, int ms = 20000);
+  bool waitModal(const QString &cls, QString *text = nullptr, int ms = orvatest::kHangMs);
   // A screenshot of the whole screen into the test's artifact folder ("signin" unless set).
   void screenshot(const QString &name);
   void setArtifactFolder(const QString &folder) { m_artifacts = folder; }
-  // Processes events until pred holds or ms passed.
-  static bool waitFor(const std::function<bool()> &pred, int ms = 20000);
+  // Processes events until pred holds or ms passed; only a wait that shows something does NOT
+  // happen passes a short ms of its own.
+  static bool waitFor(const std::function<bool()> &pred, int ms = orvatest::kHangMs);
 
  private:
   QProcess m_process;

@@ -3,7 +3,9 @@
 // and keeps it as its setting.
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +15,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include "apptestutil.h"
@@ -72,6 +75,34 @@ std::vector<xWindow> mappedWindows() {
   return out;
 }
 
+// The CPU time, in tenths of a second, that a process and what it started and still runs
+// have used so far: a start that uses CPU is under way however long a busy machine takes;
+// one that uses none (an idle world's odd clock tick aside) hangs.
+qint64 treeCpuTenths(qint64 root) {
+  QHash<qint64, qint64> parent, ticks;
+  for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+    bool number = false;
+    const qint64 pid = entry.toLongLong(&number);
+    if (!number) continue;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    // After the name in parentheses: the parent 2nd, utime and stime 12th and 13th.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) continue;
+    parent.insert(pid, fields.at(1).toLongLong());
+    ticks.insert(pid, fields.at(11).toLongLong() + fields.at(12).toLongLong());
+  }
+  qint64 sum = 0;
+  for (auto it = ticks.cbegin(); it != ticks.cend(); ++it)
+    for (qint64 p = it.key(); p > 0; p = parent.value(p, 0))
+      if (p == root) {
+        sum += it.value();
+        break;
+      }
+  return sum * 10 / ::sysconf(_SC_CLK_TCK);
+}
+
 TEST(RunScript, OpensTheFirstWindow) {
   const QString top = QString::fromStdString(orvatest::sourceDir());
   QProcess run;
@@ -81,10 +112,10 @@ TEST(RunScript, OpensTheFirstWindow) {
   run.setProcessEnvironment(env);
   run.setProcessChannelMode(QProcess::ForwardedChannels);
   run.start(top + QStringLiteral("/scripts/run"), QStringList());
-  ASSERT_TRUE(run.waitForStarted(10000));
+  ASSERT_TRUE(run.waitForStarted(orvatest::kHangMs));
 
   xWindow found;
-  const bool up = apptest::waitFor(
+  const bool up = apptest::waitWhileMoving(
       [&] {
         for (const xWindow &w : mappedWindows())
           if (w.name == QLatin1String("Orvane CMS") && !w.geometry.isEmpty()) {
@@ -93,7 +124,7 @@ TEST(RunScript, OpensTheFirstWindow) {
           }
         return run.state() == QProcess::NotRunning;
       },
-      60000);
+      [&] { return treeCpuTenths(run.processId()); });
   EXPECT_TRUE(up && run.state() == QProcess::Running) << "exit code " << run.exitCode();
   ASSERT_FALSE(found.name.isEmpty()) << "no window titled \"Orvane CMS\"";
 
@@ -108,25 +139,25 @@ TEST(RunScript, OpensTheFirstWindow) {
     return other > 50;
   };
   QImage screen;
-  EXPECT_TRUE(apptest::waitFor([&] { return drawn(&screen); }, 30000)) << "the window stayed empty";
+  EXPECT_TRUE(apptest::waitFor([&] { return drawn(&screen); })) << "the window stayed empty";
   screen.save(QDir(QString::fromStdString(orvatest::artifactDir("run"))).filePath(QStringLiteral("first_window.png")));
   EXPECT_EQ(run.state(), QProcess::Running);
 
   run.kill();
-  run.waitForFinished(10000);
+  run.waitForFinished(orvatest::kHangMs);
 }
 
 // One command to the program's automation socket; "ok" false when it does not answer.
 QJsonObject callProgram(const QString &socket, const QJsonObject &command) {
   QLocalSocket s;
   s.connectToServer(socket);
-  if (!s.waitForConnected(2000)) return {{"ok", false}};
+  if (!s.waitForConnected(orvatest::kHangMs)) return {{"ok", false}};
   s.write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
   s.flush();
   QByteArray line;
   QElapsedTimer clock;
   clock.start();
-  while (!line.endsWith('\n') && clock.elapsed() < 10000) {
+  while (!line.endsWith('\n') && clock.elapsed() < orvatest::kHangMs) {
     if (s.bytesAvailable() == 0 && !s.waitForReadyRead(200) && s.state() != QLocalSocket::ConnectedState) break;
     line += s.readAll();
   }
@@ -153,11 +184,11 @@ TEST(RunScript, StartsInTheLanguageAskedFor) {
     run.setProcessEnvironment(env);
     run.setProcessChannelMode(QProcess::ForwardedChannels);
     run.start(top + QStringLiteral("/scripts/run"), {QLatin1String(c.option)});
-    ASSERT_TRUE(run.waitForStarted(10000));
+    ASSERT_TRUE(run.waitForStarted(orvatest::kHangMs));
 
     // The login window, once it shows its texts.
     QJsonArray texts;
-    const bool up = apptest::waitFor(
+    const bool up = apptest::waitWhileMoving(
         [&] {
           if (run.state() == QProcess::NotRunning) return true;
           if (callProgram(socket, {{"cmd", "windows"}}).value("modal").toString() != QLatin1String("loginWindow"))
@@ -165,7 +196,7 @@ TEST(RunScript, StartsInTheLanguageAskedFor) {
           texts = callProgram(socket, {{"cmd", "texts"}, {"window", "loginWindow"}}).value("texts").toArray();
           return !texts.isEmpty();
         },
-        60000);
+        [&] { return treeCpuTenths(run.processId()); });
     ASSERT_TRUE(up && run.state() == QProcess::Running) << "exit code " << run.exitCode();
     QStringList other;
     bool chineseSeen = false;
@@ -184,7 +215,7 @@ TEST(RunScript, StartsInTheLanguageAskedFor) {
         << "kept as the program's setting";
 
     run.kill();
-    run.waitForFinished(10000);
+    run.waitForFinished(orvatest::kHangMs);
   }
 }
 

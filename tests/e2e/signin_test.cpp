@@ -38,7 +38,7 @@ QString keychainPassword(const QString &account) {
     done = true;
     if (ok) password = p;
   });
-  ProgramDriver::waitFor([&] { return done; }, 20000);
+  ProgramDriver::waitFor([&] { return done; });
   return password;
 }
 
@@ -91,7 +91,7 @@ class SignIn : public ::testing::Test {
           answer = app.call({{"cmd", "clipped"}, {"window", "loginWindow"}, {"name", "loginWindow"}});
           return answer.value("ok").toBool() && answer.value("count").toInt() == 0;
         },
-        3000))
+        orvatest::kHangMs))
         << step << ": " << QJsonDocument(answer).toJson().toStdString();
   }
   bool answerModal(const QString &cls, const QString &expectText, const QString &button = QStringLiteral("OK")) {
@@ -148,7 +148,7 @@ TEST_F(SignIn, ColdStartThenTheDemoAccountReachesTheMainWindow) {
   EXPECT_TRUE(app.visible("mainWindow", "mainWindow"));
   ASSERT_TRUE(app.click("mainWindow", "toolButton_close"));
   ASSERT_TRUE(answerModal("myMessageBox", "Sure to close the program?"));
-  ASSERT_TRUE(app.process().waitForFinished(10000));
+  ASSERT_TRUE(app.process().waitForFinished(orvatest::kHangMs));
   EXPECT_EQ(app.process().exitCode(), 0);
 }
 
@@ -179,7 +179,7 @@ TEST_F(SignIn, TheSignInPagesShowEveryTextWholeInBothLanguages) {
             answer = app.call({{"cmd", "clipped"}, {"window", "loginWindow"}, {"name", "loginWindow"}});
             return answer.value("ok").toBool() && answer.value("count").toInt() == 0;
           },
-          5000))
+          orvatest::kHangMs))
           << QJsonDocument(answer).toJson().toStdString();
       app.screenshot(QStringLiteral("whole_%1_%2").arg(QString::fromLatin1(language), QString::fromLatin1(page.name)));
       app.stop();
@@ -558,7 +558,7 @@ TEST_F(SignIn, SignedInElsewhereRestartsIntoOneNewInstance) {
   const QString message = QStringLiteral("Your account has been logged on the other device");
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.modalText() == message; }));
   app.screenshot(QStringLiteral("signed_in_elsewhere"));
-  // Several more checks pass while it is up; none adds a second message.
+  // Several more checks pass while it is up; none adds a second message (short: shows none comes).
   ProgramDriver::waitFor([] { return false; }, 600);
   int shown = 0;
   for (const QJsonValue &w : app.windows().value("windows").toArray())
@@ -580,7 +580,7 @@ TEST_F(SignIn, SignedInElsewhereRestartsIntoOneNewInstance) {
     return pid > 0 && pid != first;
   }));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.windows().value("modal").toString() == "loginWindow"; }));
-  ProgramDriver::waitFor([] { return false; }, 500);
+  ProgramDriver::waitFor([] { return false; }, 500);  // short: shows no second copy comes
   EXPECT_EQ(app.runningCopies(), 1);
 }
 
@@ -598,7 +598,7 @@ TEST_F(SignIn, ASilentServerKeepsTheWindowAliveUntilTheTimeOut) {
       [&] {
         return app.call({{"cmd", "find"}, {"class", "loadingWidget"}}).value("visible").toBool();
       },
-      5000));
+      orvatest::kHangMs));
   // The busy animation paints on: pictures are taken until one differs from the first or
   // the call ended (read back from the test's own folder; the kept copies go beside the
   // other screenshots).
@@ -619,7 +619,7 @@ TEST_F(SignIn, ASilentServerKeepsTheWindowAliveUntilTheTimeOut) {
     QFile::copy(own + name, dir + name);
   }
   QString text;
-  ASSERT_TRUE(app.waitModal("myMessageBox", &text, 20000));
+  ASSERT_TRUE(app.waitModal("myMessageBox", &text));
   EXPECT_EQ(text, QStringLiteral("Modify the signature failure!"));
   ASSERT_TRUE(app.clickModal(QStringLiteral("OK")));
   sim.call("cloud.clear_faults");
@@ -643,7 +643,7 @@ TEST_F(SignIn, ASilentServerEndsTheLoginWithItsBoundAndTheLoginCanBeCancelled) {
   ASSERT_TRUE(app.waitModal("cancellableBusyDialog"));
   ASSERT_TRUE(app.click("cancellableBusyDialog", "cancelButton"));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.windows().value("modal").toString() == "loginWindow"; }));
-  ProgramDriver::waitFor([] { return false; }, 300);
+  ProgramDriver::waitFor([] { return false; }, 300);  // short: shows no message comes
   EXPECT_EQ(app.windows().value("modal").toString(), QStringLiteral("loginWindow"));
   sim.call("cloud.clear_faults");
 }

@@ -42,7 +42,7 @@ bool nft(const QStringList &args) {
   QProcess p;
   p.setProcessChannelMode(QProcess::MergedChannels);
   p.start(QStringLiteral("nft"), args);
-  return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  return p.waitForFinished(orvatest::kHangMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 class TeardownE2E : public e2e::ProgramTest<language> {
@@ -53,8 +53,7 @@ class TeardownE2E : public e2e::ProgramTest<language> {
 
   // As scripts/run starts the program: cloud recordings from the simulated store.
   static QStringList env() {
-    return e2e::locationEnv() + QStringList{QStringLiteral("ORVA_APP_CLOUDREC_ENDPOINT_AWS=127.0.0.20"),
-                                            QStringLiteral("ORVA_APP_CLOUDREC_ENDPOINT_OSS=127.0.0.20")};
+    return e2e::locationEnv() + QStringList{QStringLiteral("ORVA_APP_CLOUDREC_ENDPOINT=127.0.0.20")};
   }
 
   void SetUp() override {
@@ -81,9 +80,9 @@ class TeardownE2E : public e2e::ProgramTest<language> {
     ASSERT_TRUE(app.call({{"cmd", "invoke"}, {"name", QStringLiteral("playwidget_%1").arg(i)}, {"method", "clicked"}})
                     .value("ok")
                     .toBool());
-    ASSERT_TRUE(ProgramDriver::waitFor([&] { return entries().contains(QLatin1String(id)); }, 30000)) << id;
+    ASSERT_TRUE(ProgramDriver::waitFor([&] { return entries().contains(QLatin1String(id)); })) << id;
     ASSERT_TRUE(app.doubleClickEntry(QLatin1String(id)));
-    ASSERT_TRUE(ProgramDriver::waitFor([&] { return playing(i); }, 60000))
+    ASSERT_TRUE(ProgramDriver::waitFor([&] { return playing(i); }))
         << id << " " << QJsonDocument(tile(i)).toJson().toStdString() << app.modalText().toStdString();
   }
   // Signs in and plays four tiles: the account's three online cameras and one shared to it;
@@ -102,17 +101,17 @@ class TeardownE2E : public e2e::ProgramTest<language> {
     app.call({{"cmd", "hover"}, {"window", "workwindow"}, {"name", "playwidget_0"}});
     EXPECT_TRUE(ProgramDriver::waitFor([&] { return app.visible("playwidget_0", "toolButton_record"); }));
     EXPECT_TRUE(app.click("playwidget_0", "toolButton_record"));
-    EXPECT_TRUE(ProgramDriver::waitFor([&] { return tile(0).value("recording").toBool(); }, 30000));
+    EXPECT_TRUE(ProgramDriver::waitFor([&] { return tile(0).value("recording").toBool(); }));
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(playing(i)) << i;
     // The recording has its first frames (it begins at a key frame, late on a busy machine).
     const QString file = tile(0).value("recording_file").toString();
-    EXPECT_TRUE(ProgramDriver::waitFor([&] { return QFileInfo(file).size() > 1000; }, 30000)) << file.toStdString();
+    EXPECT_TRUE(ProgramDriver::waitFor([&] { return QFileInfo(file).size() > 1000; })) << file.toStdString();
     return file;
   }
   // The program's end: a normal exit with `status`, and every recording finished (a tile
   // that lost its session on a busy machine records on into a new file).
   void expectEnded(int status, const QString &recording) {
-    ASSERT_TRUE(app.process().waitForFinished(60000)) << "the program did not end";
+    ASSERT_TRUE(app.process().waitForFinished(orvatest::kHangMs)) << "the program did not end";
     EXPECT_EQ(app.process().exitStatus(), QProcess::NormalExit) << "a crash";
     EXPECT_EQ(app.process().exitCode(), status);
     const QDir folder = QFileInfo(recording).dir();
@@ -144,7 +143,7 @@ TEST_P(TeardownE2E, ClosingAndLoggingOutWithFourTilesPlayingEndsInOrder) {
          ASSERT_TRUE(app.click("playwidget_0", "toolButton_cloudReplay"));
          ASSERT_TRUE(app.waitModal("cloudReplay"));
          // Its first recording plays (the time over it runs).
-         EXPECT_TRUE(ProgramDriver::waitFor([&] { return !app.text("cloudReplay", "label_time").isEmpty(); }, 30000));
+         EXPECT_TRUE(ProgramDriver::waitFor([&] { return !app.text("cloudReplay", "label_time").isEmpty(); }));
          app.screenshot(shot("replay_open"));
          ASSERT_TRUE(app.click("orvaHeadWidget", "toolButton_close"));
          ASSERT_TRUE(app.waitModal("myMessageBox"));
@@ -192,7 +191,7 @@ TEST_P(TeardownE2E, ACloudCameraCutOffFor30sIsLostThenPlaysAgainOnADoubleClick) 
 
   // The tile says it lost the device and tries once to log it in again.
   // Four unanswered heartbeats (4 s apart) at the latest.
-  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile(0).value("reconnecting").toBool(); }, 60000))
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile(0).value("reconnecting").toBool(); }))
       << QJsonDocument(tile(0)).toJson().toStdString();
   EXPECT_FALSE(tile(0).value("playing").toBool());
   EXPECT_EQ(tile(0).value("status").toString(), QStringLiteral("The connection has been disconnected"));
@@ -202,7 +201,7 @@ TEST_P(TeardownE2E, ACloudCameraCutOffFor30sIsLostThenPlaysAgainOnADoubleClick) 
   // still says the device was lost. The path stays cut for 30 s at least.
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return !tile(0).value("reconnecting").toBool(); }, 180000))
       << QJsonDocument(tile(0)).toJson().toStdString();
-  ProgramDriver::waitFor([&] { return cut.elapsed() >= 30000; }, 40000);
+  ProgramDriver::waitFor([&] { return cut.elapsed() >= 30000; }, 40000);  // the cut's 30 s: shows no second try
   EXPECT_FALSE(tile(0).value("reconnecting").toBool()) << "no second try";
   EXPECT_FALSE(tile(0).value("playing").toBool());
   EXPECT_TRUE(tile(0).value("device").toString().isEmpty());
@@ -220,13 +219,13 @@ TEST_P(TeardownE2E, ACloudCameraCutOffFor30sIsLostThenPlaysAgainOnADoubleClick) 
   bool played = false;
   while (!played && back.elapsed() < 120000) {
     ASSERT_TRUE(app.doubleClickEntry(QLatin1String(kCutCamera)));
-    ProgramDriver::waitFor([&] { return playing(0, 5) || !app.modalText().isEmpty(); }, 60000);
+    ProgramDriver::waitFor([&] { return playing(0, 5) || !app.modalText().isEmpty(); });
     played = playing(0, 5);
     if (!played && !app.modalText().isEmpty()) {
       app.screenshot(shot("camera_login_refused"));
       app.clickModal(QStringLiteral("OK"));
       ProgramDriver::waitFor([&] { return app.modalText().isEmpty(); });
-      ProgramDriver::waitFor([] { return false; }, 2000);
+      ProgramDriver::waitFor([] { return false; }, 2000);  // a pause between tries, not a deadline
     }
   }
   ASSERT_TRUE(played) << QJsonDocument(tile(0)).toJson().toStdString();

@@ -105,7 +105,7 @@ TEST_P(WorkArea, DemoSignInListsPagesAndSwitches) {
 
   // The device menu of an own device, and the management page.
   app.call({{"cmd", "wheel"}, {"window", "workwindow"}, {"name", "scrollArea"}, {"delta", 12000}});
-  ProgramDriver::waitFor([] { return false; }, 300);
+  ProgramDriver::waitFor([] { return false; }, 300);  // lets the strip settle; nothing waits on it
   ASSERT_TRUE(app.click("OrvaDeviceInfo:ORVC0001", "toolButton_more"));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("", "menu_device"); }));
   app.screenshot(shot("device_menu"));
@@ -113,7 +113,7 @@ TEST_P(WorkArea, DemoSignInListsPagesAndSwitches) {
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return !app.visible("", "menu_device"); }));
   ASSERT_TRUE(app.click("workwindow", "pushButton_6"));
   ASSERT_TRUE(ProgramDriver::waitFor([&] { return app.visible("workwindow", "page_4") && idle(); }));
-  ProgramDriver::waitFor([] { return false; }, 500);
+  ProgramDriver::waitFor([] { return false; }, 500);  // lets the page settle for the picture
   app.screenshot(shot("device_management"));
 
   // "View Photo" and "View Recording": the media library's pages on the work area.
@@ -212,7 +212,7 @@ TEST_P(WorkArea, TheLanRecorderPlaysItsChannelOne) {
   auto tile = [&] { return app.call({{"cmd", "tile"}, {"window", "workwindow"}, {"name", "playwidget_0"}}); };
   auto stats = [&] { return lan->call("camera.stats", R"({"id":"LANNVR1"})"); };
   ASSERT_TRUE(ProgramDriver::waitFor(
-      [&] { return tile().value("playing").toBool() && tile().value("displayed").toDouble() > 20; }, 30000));
+      [&] { return tile().value("playing").toBool() && tile().value("displayed").toDouble() > 20; }));
   EXPECT_EQ(tile().value("channels").toArray(), QJsonArray()) << "no channels to choose";
   EXPECT_EQ(int(stats().num("commands.SetChan")), 0);
   EXPECT_EQ(lan->call("camera.requests", R"({"id":"LANNVR1"})")["requests"]["StartVideo"]["1"].integer(), 1)

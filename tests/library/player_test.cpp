@@ -1,7 +1,8 @@
 // The recording player with a real recording (libx264 video and AAC sound through the
 // project's MP4 writer), played by Qt Multimedia on GStreamer on a private X server: it
 // waits for a play button, plays to the end and closes; pause, resume and seeking work;
-// a damaged or missing file keeps the window open with the reason.
+// a file that cannot be played shows no message; the window closes when the player stops
+// or the user closes it.
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "library/videoplayer.h"
 #include "library/viewmp4dialog.h"
 #include "libraryfixture.h"
+#include "testsupport.h"
 
 using namespace librarytest;
 
@@ -44,12 +46,11 @@ TEST_F(RecordingPlayer, PlaysToTheEndAndCloses) {
     EXPECT_EQ(player.bigPlayButton()->geometry(), QRect(350, 230, 100, 100));
     EXPECT_EQ(player.playButton()->geometry(), QRect(9, 511, 48, 48));
     EXPECT_EQ(player.titleBar()->geometry(), QRect(0, 0, 800, 35));
-    EXPECT_FALSE(player.errorLabel()->isVisible());
     checkedStart = true;
     player.bigPlayButton()->click();
   });
   // A bound for the whole run: a player that never ends fails here instead of hanging.
-  QTimer::singleShot(30000, &player, [&] {
+  QTimer::singleShot(orvatest::kHangMs, &player, [&] {
     ADD_FAILURE() << "the recording did not play to its end";
     player.done(-1);
   });
@@ -61,7 +62,6 @@ TEST_F(RecordingPlayer, PlaysToTheEndAndCloses) {
   EXPECT_EQ(player.player()->mediaStatus(), QMediaPlayer::EndOfMedia);
   EXPECT_GE(player.positionSlider()->maximum(), 1900);
   EXPECT_GE(lastPosition, 1500);
-  EXPECT_FALSE(player.failed());
 }
 
 TEST_F(RecordingPlayer, PausesResumesAndSeeks) {
@@ -84,34 +84,47 @@ TEST_F(RecordingPlayer, PausesResumesAndSeeks) {
   // Destroyed while playing: stopping reaches no half-destroyed window.
 }
 
-TEST_F(RecordingPlayer, ADamagedRecordingShowsWhyAndStaysOpen) {
+// Whether GStreamer reports a state change for a file it cannot open depends on how far
+// it got; either way no message shows, and the window closes by itself on the stopped
+// state or when the user closes it.
+TEST_F(RecordingPlayer, AFileThatCannotPlayShowsNoMessage) {
   const QByteArray whole = realRecording(50);
   struct Case {
     const char *what;
-    QByteArray bytes;
+    QByteArray bytes;  // null: no file
   } cases[] = {
       {"truncated", whole.left(whole.size() / 2)},
       {"garbage", QByteArray(4096, 'x')},
+      {"gone", QByteArray()},
   };
   for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
     const QString path = dir.filePath(QStringLiteral("%1.mp4").arg(QLatin1String(c.what)));
-    writeBytes(path, c.bytes);
+    if (!c.bytes.isNull()) writeBytes(path, c.bytes);
     viewMp4Dialog player(path, nullptr);
     player.resize(640, 480);
-    player.show();
-    player.bigPlayButton()->click();
-    ASSERT_TRUE(apptest::waitFor([&] { return player.failed(); }, 15000)) << c.what;
-    EXPECT_TRUE(player.errorLabel()->isVisible()) << c.what;
-    EXPECT_FALSE(player.errorLabel()->text().isEmpty()) << c.what;
-    apptest::waitFor([] { return false; }, 300);
-    EXPECT_TRUE(player.isVisible()) << c.what << ": the reason stays on show";
-    EXPECT_FALSE(player.playButton()->isEnabled()) << c.what;
-    player.closeButton()->click();
-    EXPECT_FALSE(player.isVisible()) << c.what;
+    QStringList texts;
+    auto visibleTexts = [&] {
+      for (QLabel *l : player.findChildren<QLabel *>())
+        if (l != player.titleLabel() && l->isVisible()) texts << l->text();
+    };
+    QTimer::singleShot(0, &player, [&] {
+      visibleTexts();
+      player.bigPlayButton()->click();
+      // Short on purpose: the player may never leave the stopped state for this file.
+      apptest::waitFor([&] { return !player.isVisible(); }, 1500);
+      if (player.isVisible()) {
+        visibleTexts();
+        player.closeButton()->click();
+      }
+    });
+    QTimer::singleShot(orvatest::kHangMs, &player, [&] {
+      ADD_FAILURE() << "the window stayed open";
+      player.done(-1);
+    });
+    EXPECT_EQ(player.exec(), QDialog::Rejected);
+    EXPECT_TRUE(texts.isEmpty()) << texts.join('|').toStdString();
   }
-  viewMp4Dialog missing(dir.filePath(QStringLiteral("gone.mp4")), nullptr);
-  EXPECT_TRUE(missing.failed());
-  EXPECT_TRUE(missing.errorLabel()->text().contains(QStringLiteral("gone.mp4")));
 }
 
 TEST_F(RecordingPlayer, TheTitleBarMovesTheWindow) {
@@ -144,7 +157,7 @@ TEST_F(RecordingPlayer, ThePlainPlayerStartsAtOnceAndTellsErrors) {
   writeBytes(bad, QByteArray(2048, 'z'));
   VideoPlayer broken(bad, nullptr);
   broken.show();
-  ASSERT_TRUE(apptest::waitFor([&] { return !broken.errorLabel()->text().isEmpty(); }, 15000));
+  ASSERT_TRUE(apptest::waitFor([&] { return !broken.errorLabel()->text().isEmpty(); }));
   EXPECT_TRUE(broken.errorLabel()->text().startsWith(QStringLiteral("Error: ")));
   EXPECT_FALSE(broken.playButton()->isEnabled());
 }

@@ -24,6 +24,7 @@
 #include "orva/media/recorder.h"
 #include "orva/video.h"
 #include "recordfeed.h"
+#include "testsupport.h"
 
 using namespace librarytest;
 
@@ -166,11 +167,11 @@ TEST(RecordingRepair, TheStartRepairRunsOnAThreadOfItsOwn) {
   const mediaPlace place = placeIn(top.path());
   const recordingFiles killed = killedRecording(place, QStringLiteral("CAM-1"), QTime(8, 0));
   recordingRepairAtStart repair(place.videoRoot);
-  ASSERT_TRUE(repair.wait(60000));
+  ASSERT_TRUE(repair.wait(orvatest::kHangMs));
   EXPECT_EQ(repair.report().completed, QStringList({killed.mp4}));
   EXPECT_EQ(MP4_FileState(QFile::encodeName(killed.mp4).constData()), MP4_FILE_COMPLETE);
   // Nothing left to do.
   recordingRepairAtStart again(place.videoRoot);
-  ASSERT_TRUE(again.wait(60000));
+  ASSERT_TRUE(again.wait(orvatest::kHangMs));
   EXPECT_TRUE(again.report().completed.isEmpty());
 }

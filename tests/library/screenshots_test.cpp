@@ -44,8 +44,6 @@ TEST_P(LibraryScreenshots, EveryPageRendersAndFitsItsText) {
     const char *probe;
   };
   const QString recording = vid(QStringLiteral("2024-03-05/Location/CAM-2/12_00_00.mp4"));
-  const QString damaged = dir.filePath(QStringLiteral("damaged.mp4"));
-  writeBytes(damaged, QByteArray(4096, 'x'));
   auto playing = [](const QString &path, bool pause) {
     auto *p = new viewMp4Dialog(path, nullptr);
     QTimer::singleShot(0, p, [p, pause] {
@@ -97,7 +95,6 @@ TEST_P(LibraryScreenshots, EveryPageRendersAndFitsItsText) {
        },
        "图片查看"},
       {"player", {800, 560}, [&] { return static_cast<QWidget *>(playing(recording, true)); }, "本地回放"},
-      {"player_damaged", {800, 560}, [&] { return static_cast<QWidget *>(playing(damaged, false)); }, "无法播放此录像"},
   };
 
   for (const Shot &k : shots) {
@@ -106,17 +103,16 @@ TEST_P(LibraryScreenshots, EveryPageRendersAndFitsItsText) {
     w->setGeometry(QRect(QPoint(20, 20), k.size));
     w->show();
     if (auto *player = qobject_cast<viewMp4Dialog *>(w.get())) {
-      ASSERT_TRUE(apptest::waitFor(
-          [&] { return player->failed() || (player->player()->state() == QMediaPlayer::PausedState); }, 20000));
+      ASSERT_TRUE(apptest::waitFor([&] { return player->player()->state() == QMediaPlayer::PausedState; }));
     }
     // The tiles ask for their pictures when first painted, the viewer decodes its picture
     // on a worker; the shot waits until they came.
     if (auto *viewer = qobject_cast<viewPictureDialog *>(w.get())) {
-      ASSERT_TRUE(apptest::waitFor([&] { return !viewer->isLoading(); }, 20000));
+      ASSERT_TRUE(apptest::waitFor([&] { return !viewer->isLoading(); }));
     }
     apptest::waitFor([&] { return w->windowHandle() && w->windowHandle()->isExposed(); });
-    apptest::waitFor([] { return false; }, 100);
-    EXPECT_TRUE(mediaThumbnails::instance()->waitIdle(10000));
+    apptest::waitFor([] { return false; }, 100);  // a settle pause for the picture, nothing waits on it
+    EXPECT_TRUE(mediaThumbnails::instance()->waitIdle(orvatest::kHangMs));
     QCoreApplication::processEvents();
     const QImage shot = shoot(w.get());
     ASSERT_FALSE(shot.isNull());
@@ -135,7 +131,7 @@ TEST_P(LibraryScreenshots, EveryPageRendersAndFitsItsText) {
     for (auto *e : w->findChildren<mydevicelist *>())
       EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()), 196) << e->text().toStdString();
     EXPECT_EQ(all.contains(QString::fromUtf8(k.probe)), chinese) << all.toStdString();
-    if (auto *player = qobject_cast<viewMp4Dialog *>(w.get()); player && !player->failed()) {
+    if (qobject_cast<viewMp4Dialog *>(w.get())) {
       EXPECT_GT(inkPixels(shot, QRect(100, 100, 600, 300)), 1000) << "a picture of the recording is on show";
     }
   }

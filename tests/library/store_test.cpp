@@ -16,6 +16,7 @@
 #include "core/media/mediastore.h"
 #include "core/startup/appsettings.h"
 #include "mediatree.h"
+#include "testsupport.h"
 
 using namespace librarytest;
 
@@ -333,7 +334,7 @@ TEST_F(MediaStoreWriters, WhatTheProgramWritesIsTheOwnersAlone) {
   auto asNobody = [](const QString &path) {
     QProcess p;
     p.start(QStringLiteral("setpriv"), {"--reuid=65534", "--regid=65534", "--clear-groups", "cat", path});
-    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    return p.waitForFinished(orvatest::kHangMs) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
   };
   EXPECT_TRUE(asNobody(open));
   for (const QString &file : {snapshot, r.base, r.thumbnail, side}) EXPECT_FALSE(asNobody(file)) << file.toStdString();
@@ -464,7 +465,7 @@ TEST(MediaStoreReaders, WhatARecordingNeedsToBeListed) {
     int problems;
   } cases[] = {
       {folder + QStringLiteral("/08_00_00.mp4"), true, true, true, 0},
-      {folder + QStringLiteral("/09_00_00.mp4"), true, true, false, 0},
+      {folder + QStringLiteral("/09_00_00.mp4"), false, true, false, 0},  // stopped before its first picture
       {folder + QStringLiteral("/10_00_00.mp4"), true, false, true, 1},
       {folder + QStringLiteral("/11_00_00.mp4"), false, false, true, 1},
       {open.mp4, false, true, false, 0},
@@ -506,7 +507,7 @@ TEST(MediaStoreReaders, AnUnreadableFolderIsReportedNotFatal) {
 
 // ---- deleting ----
 
-TEST(MediaStoreDeletes, RemovingRecordingsPrunesOnlyBelowTheCollection) {
+TEST(MediaStoreDeletes, RemovingRecordingsPrunesUpToTheVideoFolder) {
   QTemporaryDir dir;
   const mediaTree t = makeTree(dir.path());
   const QString vid = t.videoRoot + QStringLiteral("/Orva Video");
@@ -537,6 +538,26 @@ TEST(MediaStoreDeletes, RemovingRecordingsPrunesOnlyBelowTheCollection) {
   EXPECT_TRUE(QFileInfo(t.videoRoot).isDir());
   EXPECT_TRUE(QFileInfo::exists(t.sentinel));
   EXPECT_EQ(namesIn(dir.path()), QStringList({"Pictures", "Videos", "sentinel.txt"}));
+
+  // The very last recording: "Orva Video" goes with its last day, and the video folder
+  // when that is then empty; the folder holding it stays.
+  ASSERT_TRUE(QDir().rmdir(vid + QStringLiteral("/2024-03-08")));
+  writeRecording(vid + QStringLiteral("/2024-03-09/Location/CAM-1"), QStringLiteral("05_00_00"), QStringLiteral("x"));
+  r = mediaStore::removeRecording(vid + QStringLiteral("/2024-03-09/Location/CAM-1/05_00_00.mp4"));
+  EXPECT_EQ(r.prunedFolders, QStringList({vid + QStringLiteral("/2024-03-09/Location/CAM-1"),
+                                          vid + QStringLiteral("/2024-03-09/Location"),
+                                          vid + QStringLiteral("/2024-03-09"), vid, t.videoRoot}));
+  EXPECT_FALSE(QFileInfo::exists(t.videoRoot));
+  EXPECT_TRUE(QFileInfo::exists(t.sentinel));
+  EXPECT_EQ(namesIn(dir.path()), QStringList({"Pictures", "sentinel.txt"}));
+
+  // A video folder that still holds something of the user's stays.
+  QDir().mkpath(t.videoRoot);
+  writeBytes(t.videoRoot + QStringLiteral("/mine.txt"), "x");
+  writeRecording(vid + QStringLiteral("/2024-03-10/Location/CAM-1"), QStringLiteral("05_00_00"), QStringLiteral("x"));
+  r = mediaStore::removeRecording(vid + QStringLiteral("/2024-03-10/Location/CAM-1/05_00_00.mp4"));
+  EXPECT_EQ(r.prunedFolders.size(), 4);
+  EXPECT_EQ(namesIn(t.videoRoot), QStringList({"mine.txt"}));
 }
 
 TEST(MediaStoreDeletes, FailuresAndRefusalsLeaveEverything) {

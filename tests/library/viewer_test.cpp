@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 #include "core/media/mediastore.h"
 #include "library/mediapagekit.h"
@@ -41,9 +42,26 @@ class PictureViewer : public ::testing::Test {
   QTemporaryDir dir;
 };
 
+// The CPU time, in tenths of a second, of this process's threads but the GUI thread: a
+// decode on a worker that uses CPU is under way however long a busy machine takes.
+qint64 workerCpuTenths() {
+  qint64 ticks = 0;
+  const QString gui = QString::number(::getpid());
+  for (const QString &tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    if (tid == gui) continue;
+    QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(tid));
+    if (!stat.open(QIODevice::ReadOnly)) continue;
+    const QByteArray line = stat.readAll();
+    // After the name in parentheses: utime and stime 12th and 13th.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() > 12) ticks += fields.at(11).toLongLong() + fields.at(12).toLongLong();
+  }
+  return ticks * 10 / ::sysconf(_SC_CLK_TCK);
+}
+
 // Pictures are decoded on a worker: waits until the one on show came.
 bool loaded(const viewPictureDialog &viewer) {
-  return apptest::waitFor([&] { return !viewer.isLoading(); }, 30000);
+  return apptest::waitFor([&] { return !viewer.isLoading(); });
 }
 
 struct step {
@@ -90,7 +108,7 @@ TEST_F(PictureViewer, TheArrowKeysStep) {
   viewer.resize(800, 600);
   viewer.show();
   viewer.activateWindow();
-  ASSERT_TRUE(apptest::waitFor([&] { return QApplication::activeWindow() == &viewer; }, 5000));
+  ASSERT_TRUE(apptest::waitFor([&] { return QApplication::activeWindow() == &viewer; }));
   // A key press sent by the program goes through the shortcut map first, as typed keys do.
   auto key = [&](int k) {
     QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
@@ -171,7 +189,7 @@ TEST_F(PictureViewer, AFileThatCannotBeDeletedStays) {
 
 // File and device names that hold markup are shown as written in the library: the
 // viewer's and the picture page's delete questions, the reason a deletion failed, the
-// recording tile's tool tip and the notice of files that could not be shown.
+// recording tile's tool tip.
 TEST(MarkupNames, AreShownAsWritten) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -182,8 +200,6 @@ TEST(MarkupNames, AreShownAsWritten) {
   QWidget page;
   const QString device = QStringLiteral("<i>Front</i> <a href=\"x\">door</a>");
   movieBox tile(QString(), device, QStringLiteral("2024.03.05 09:00"), dir.filePath(QStringLiteral("x.mp4")), &page);
-  mediaNotice notice(&page);
-  notice.setProblems({mediaProblem{dir.filePath(name), mediaProblem::NotAPicture}});
   auto asked = [](QList<QMessageBox::StandardButton> buttons, std::function<void()> act) {
     QStringList texts;
     answerBoxes(buttons, &texts);
@@ -202,7 +218,6 @@ TEST(MarkupNames, AreShownAsWritten) {
        asked({QMessageBox::Ok, QMessageBox::Ok}, [&] { mediaPages::confirmRemoveSnapshot(&page, dir.filePath(gone)); }),
        gone, 2},
       {"the recording tile's tool tip", apptest::shownText(tile.toolTip()), device, 1},
-      {"the notice's tool tip", apptest::shownText(notice.toolTip()), name, 1},
   };
   for (const Case &c : cases) EXPECT_EQ(c.shown.count(c.want), c.times) << c.place << ": " << c.shown.toStdString();
 }
@@ -258,7 +273,8 @@ TEST(PictureViewerLarge, LargePicturesNeverHoldTheWindow) {
       viewer->resize(800, 600);
       viewer->show();
     });
-    ASSERT_TRUE(apptest::waitFor([&] { return viewer && !viewer->isLoading(); }, 120000));
+    // However long the decode takes a busy machine: until it ends or its worker stops working.
+    ASSERT_TRUE(apptest::waitWhileMoving([&] { return viewer && !viewer->isLoading(); }, workerCpuTenths));
     EXPECT_NE(viewer->readOn(), nullptr) << "the file was read";
     EXPECT_NE(viewer->readOn(), qApp->thread()) << "the file was read on the GUI thread";
     std::printf("%s: longest stall %lld ms\n", c.what, static_cast<long long>(watch.longestStallMs()));

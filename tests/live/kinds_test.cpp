@@ -153,7 +153,7 @@ class KindsLive : public livetest::LiveFixture {
     tile->show();
     answerLogin();
     tile->startPlay(d, false, false);
-    EXPECT_TRUE(waitFor([&] { return tile->isPlaying() && !tile->isStarting(); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return tile->isPlaying() && !tile->isStarting(); }));
     return tile.get();
   }
 
@@ -249,7 +249,7 @@ TEST_F(KindsLive, EachKindStartsAndPagesAsItsTypeSays) {
               c.startChans.empty() ? 1 : 0)
         << "the start's channel";
     EXPECT_EQ(streams(c.id), c.startStreams);
-    EXPECT_TRUE(waitFor([&] { return paints(t->surface(), c.painted); }, 30000)) << "the start's channels painted";
+    EXPECT_TRUE(waitFor([&] { return paints(t->surface(), c.painted); })) << "the start's channels painted";
 
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(t, &enter);
@@ -265,11 +265,11 @@ TEST_F(KindsLive, EachKindStartsAndPagesAsItsTypeSays) {
         EXPECT_EQ(chans(c.id), c.nextChans) << "the page's channels reached the device";
       }
       EXPECT_EQ(streams(c.id), c.nextStreams);
-      EXPECT_TRUE(waitFor([&] { return paints(t->surface(), c.nextPainted); }, 30000)) << "the page's channels painted";
+      EXPECT_TRUE(waitFor([&] { return paints(t->surface(), c.nextPainted); })) << "the page's channels painted";
     }
     t->closePlay(true);
     // The stop goes out on the session's lane without the GUI thread waiting for it.
-    EXPECT_TRUE(waitFor([&] { return streams(c.id).empty(); }, 10000)) << "stopped";
+    EXPECT_TRUE(waitFor([&] { return streams(c.id).empty(); })) << "stopped";
   }
 }
 
@@ -282,7 +282,7 @@ TEST_F(KindsLive, AFourStreamChannelShownFullIsSnappedRecordedAndHeard) {
   playwidget *t = play(id, type);
   QWindow *win = t->window()->windowHandle();
   ASSERT_TRUE(win);
-  ASSERT_TRUE(waitFor([&] { return paints(t->surface(), {1, 2, 3, 4}); }, 30000));
+  ASSERT_TRUE(waitFor([&] { return paints(t->surface(), {1, 2, 3, 4}); }));
   // The pointer comes over the tile (the offscreen windows report no entering of their own).
   QEvent enter(QEvent::Enter);
   QApplication::sendEvent(t, &enter);
@@ -297,7 +297,7 @@ TEST_F(KindsLive, AFourStreamChannelShownFullIsSnappedRecordedAndHeard) {
   EXPECT_EQ(t->surface()->fullViewChannel(), 2);
   EXPECT_EQ(chans(id), (std::vector<int>{2}));
   EXPECT_EQ(streams(id), (std::vector<std::vector<int>>{{2}}));
-  EXPECT_TRUE(waitFor([&] { return paints(t->surface(), {2}); }, 30000)) << "channel 2 fills the tile";
+  EXPECT_TRUE(waitFor([&] { return paints(t->surface(), {2}); })) << "channel 2 fills the tile";
   QTest::mouseMove(win, QPoint(250, 170));
   for (const char *b : {"toolButton_snapshot", "toolButton_record", "toolButton_sound", "toolButton_talk"})
     EXPECT_TRUE(button(t, b)->isVisible()) << b;
@@ -324,7 +324,7 @@ TEST_F(KindsLive, AFourStreamChannelShownFullIsSnappedRecordedAndHeard) {
   // Sound and talk.
   button(t, "toolButton_sound")->click();
   EXPECT_TRUE(t->isSoundOn());
-  EXPECT_TRUE(waitFor([&] { return t->surface()->audioFrames() > 5; }, 20000)) << "the recorder's sound comes";
+  EXPECT_TRUE(waitFor([&] { return t->surface()->audioFrames() > 5; })) << "the recorder's sound comes";
   button(t, "toolButton_talk")->click();
   EXPECT_TRUE(t->isTalking());
 
@@ -336,7 +336,7 @@ TEST_F(KindsLive, AFourStreamChannelShownFullIsSnappedRecordedAndHeard) {
   const QString mp4 = t->surface()->recordingFile();
   ASSERT_FALSE(mp4.isEmpty());
   const quint64 decoded = t->surface()->stats().decoded;
-  ASSERT_TRUE(waitFor([&] { return t->surface()->stats().decoded >= decoded + 50; }, 30000));
+  ASSERT_TRUE(waitFor([&] { return t->surface()->stats().decoded >= decoded + 50; }));
   record->click();
   EXPECT_FALSE(t->surface()->isRecording());
   const mediatest::ProbeResult probe = mediatest::probeFile(mp4.toStdString());

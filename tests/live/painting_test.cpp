@@ -276,7 +276,7 @@ TEST(VideoSurfacePainting, APaintNeverWaitsForTheDecoderRefillingItsBuffer) {
     locked = true;
     cv.notify_all();
     // Let go when the test says so, or after a long while if the paint hangs on the lock.
-    releasedByValve = !cv.wait_for(g, std::chrono::seconds(30), [&] { return release; });
+    releasedByValve = !cv.wait_for(g, orvatest::kHang, [&] { return release; });
     g.unlock();
     if (buffer) surface.unlockPicture(0);
   });

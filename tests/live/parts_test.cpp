@@ -450,7 +450,7 @@ TEST(PanTilt, RetiringNeverWaitsForTheDevice) {
     for (int command : c.taken) queue->post(command);
     {
       std::unique_lock<std::mutex> g(mu);
-      ASSERT_TRUE(cv.wait_for(g, std::chrono::seconds(10), [&] { return seen.size() == c.taken.size(); }));
+      ASSERT_TRUE(cv.wait_for(g, orvatest::kHang, [&] { return seen.size() == c.taken.size(); }));
     }
     for (int command : c.queued) queue->post(command);
     bool released = false;
@@ -465,8 +465,8 @@ TEST(PanTilt, RetiringNeverWaitsForTheDevice) {
       gateOpen = true;
       cv.notify_all();
     }
-    ASSERT_TRUE(apptest::waitFor([&] { return released; }, 10000));
-    EXPECT_TRUE(ptzQueue::waitRetired(10000));
+    ASSERT_TRUE(apptest::waitFor([&] { return released; }));
+    EXPECT_TRUE(ptzQueue::waitRetired(orvatest::kHangMs));
     EXPECT_EQ(ptzQueue::retiredRunning(), 0);
     std::lock_guard<std::mutex> g(mu);
     EXPECT_EQ(seen, c.sent);

@@ -100,7 +100,7 @@ TEST_P(LiveScreens, PlayingTilesAndThePopup) {
     info.deviceId = QStringLiteral("CAM-0001");
     surface.startStream(info);
     pump p(v, &surface);
-    ASSERT_TRUE(apptest::waitFor([&] { return surface.stats().decoded > 10; }, 30000));
+    ASSERT_TRUE(apptest::waitFor([&] { return surface.stats().decoded > 10; }));
     QString why;
     ASSERT_TRUE(surface.startRecord(&why)) << why.toStdString();
     apptest::waitFor([] { return false; }, 1200);  // the indicator shows a second
@@ -132,7 +132,7 @@ TEST_P(LiveScreens, PlayingTilesAndThePopup) {
     picker.setSelectChannel(surface.channelList());
     picker.raise();
     pump p(v, &surface);
-    ASSERT_TRUE(apptest::waitFor([&] { return surface.stats().decoded > 40; }, 30000));
+    ASSERT_TRUE(apptest::waitFor([&] { return surface.stats().decoded > 40; }));
     const QImage shot = shoot(&tile);
     EXPECT_TRUE(shot.save(out.filePath(lang + QStringLiteral("_recorder_grid.png"))));
     surface.stopPlay();
@@ -152,8 +152,8 @@ TEST_P(LiveScreens, PlayingTilesAndThePopup) {
         static_cast<QDialog *>(w)->accept();
       });
       tile.startPlay(cam, false, false);
-      ASSERT_TRUE(apptest::waitFor([&] { return tile.isPlaying() && !tile.isStarting(); }, 30000));
-      ASSERT_TRUE(apptest::waitFor([&] { return tile.surface()->stats().displayed > 10; }, 30000));
+      ASSERT_TRUE(apptest::waitFor([&] { return tile.isPlaying() && !tile.isStarting(); }));
+      ASSERT_TRUE(apptest::waitFor([&] { return tile.surface()->stats().displayed > 10; }));
       QEvent enter(QEvent::Enter);
       QApplication::sendEvent(&tile, &enter);
       auto *bar = tile.findChild<QWidget *>(QStringLiteral("playWidgetToolBar"));

@@ -181,7 +181,7 @@ class LiveSurface : public ::testing::Test {
   }
 
   bool waitDecoded(quint64 n) {
-    return waitFor([&] { return surface->stats().decoded >= n; }, 30000);
+    return waitFor([&] { return surface->stats().decoded >= n; });
   }
 
   orvatest::SimReply stats(const char *id) { return sim->call("camera.stats", std::string("{\"id\":\"") + id + "\"}"); }
@@ -237,7 +237,7 @@ TEST_F(LiveSurface, TheRecorderGridShowsEachChannelInItsCellAndPages) {
           if (paintedChroma(img, QRect((slot % 2) * 320, (slot / 2) * 240, 320, 240)).u < 0) return false;
         return true;
       },
-      30000));
+      orvatest::kHangMs));
   const QImage grid = surface->grab().toImage();
   for (int slot = 0; slot < 4; ++slot) {
     const Chroma want = patternChroma(slot + 1);
@@ -260,7 +260,7 @@ TEST_F(LiveSurface, TheRecorderGridShowsEachChannelInItsCellAndPages) {
         const Chroma got = paintedChroma(img, QRect(320, 240, 320, 240)), want = patternChroma(8);
         return std::abs(got.u - want.u) <= 10 && std::abs(got.v - want.v) <= 10;
       },
-      30000))
+      orvatest::kHangMs))
       << "channel 8 in the last cell";
 
   // A refused SetChan keeps the grid as it was.
@@ -286,7 +286,7 @@ TEST_F(LiveSurface, SoundReachesTheSinkAsPcmInOrder) {
   getAudioThread audio(v, nullptr, surface.get(), nullptr);
   audio.start();
   ASSERT_EQ(COrvaStartAudio(v, 0, 0), 0);
-  ASSERT_TRUE(waitFor([] { return g_played.size() >= 16000; }, 30000));  // one second
+  ASSERT_TRUE(waitFor([] { return g_played.size() >= 16000; }));  // one second
   audio.setStop(true);
   audio.wait();
   EXPECT_GE(surface->audioFrames(), 25u);  // 320 samples (640 bytes of PCM) each
@@ -322,9 +322,9 @@ TEST_F(LiveSurface, TalkReachesTheCameraByteForByte) {
   for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = int16_t(7000 * std::sin(2 * M_PI * 300 * double(i) / 8000));
   const QByteArray bytes(reinterpret_cast<const char *>(pcm.data()), int(pcm.size() * 2));
   scriptedSource::last->capture(bytes.left(640));
-  ASSERT_TRUE(waitFor([&] { return stats(kCam).num("talk.packets") >= 1; }, 30000));
+  ASSERT_TRUE(waitFor([&] { return stats(kCam).num("talk.packets") >= 1; }));
   scriptedSource::last->capture(bytes.mid(640));
-  ASSERT_TRUE(waitFor([&] { return stats(kCam).num("talk.packets") >= 4; }, 30000));
+  ASSERT_TRUE(waitFor([&] { return stats(kCam).num("talk.packets") >= 4; }));
   surface->stoptalkback();
   // The reference G.711 form (FFmpeg's differs at decision levels).
   std::vector<uint8_t> alaw(pcm.size());
@@ -442,7 +442,7 @@ TEST_F(LiveSurface, AFullDiskEndsTheRecordingWithAMessage) {
   rlimit small = old;
   small.rlim_cur = 96 * 1024;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const bool ended = waitFor([&] { return failed.count() > 0; }, 60000);
+  const bool ended = waitFor([&] { return failed.count() > 0; });
   setrlimit(RLIMIT_FSIZE, &old);
   signal(SIGXFSZ, SIG_DFL);
   ASSERT_TRUE(ended);

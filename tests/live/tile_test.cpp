@@ -214,7 +214,7 @@ class LiveTile : public livetest::LiveFixture {
     t->show();
     answerLogin();
     t->startPlay(d, false, false);
-    EXPECT_TRUE(waitFor([&] { return t->isPlaying() && !t->isStarting(); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return t->isPlaying() && !t->isStarting(); }));
     return t;
   }
 
@@ -296,10 +296,10 @@ TEST_F(LiveTile, ADroppedCameraPlaysAndRecordsAgainAndClosingWipesTheLanLogin) {
   EXPECT_TRUE(a->hasLanLogin());
 
   drop("CAM-A");
-  ASSERT_TRUE(waitFor([&] { return a->reconnectPending() && !a->isPlaying(); }, 20000));
+  ASSERT_TRUE(waitFor([&] { return a->reconnectPending() && !a->isPlaying(); }));
   EXPECT_FALSE(record->isChecked());
   EXPECT_TRUE(a->hasLanLogin()) << "kept for the reconnect";
-  ASSERT_TRUE(waitFor([&] { return a->isPlaying() && !a->isStarting(); }, 30000));
+  ASSERT_TRUE(waitFor([&] { return a->isPlaying() && !a->isStarting(); }));
   EXPECT_FALSE(a->reconnectPending());
   EXPECT_TRUE(record->isChecked()) << "recording resumed";
   EXPECT_TRUE(a->surface()->isRecording());
@@ -323,10 +323,10 @@ TEST_F(LiveTile, AFailedReconnectLoginEndsTheReconnection) {
   ASSERT_TRUE(sim->call("platform.device.set", R"({"id":"CAM-A","auth":"refuse"})").ok);
   const int before = authSeen();
   drop("CAM-A");
-  ASSERT_TRUE(waitFor([&] { return a->reconnectPending() && !a->isPlaying(); }, 20000));
+  ASSERT_TRUE(waitFor([&] { return a->reconnectPending() && !a->isPlaying(); }));
   EXPECT_FALSE(a->surface()->isRecording()) << "the recording was finished";
   EXPECT_EQ(a->surface()->status(), QStringLiteral("The connection has been disconnected"));
-  ASSERT_TRUE(waitFor([&] { return !a->reconnectPending(); }, 30000)) << "the refused login ended it";
+  ASSERT_TRUE(waitFor([&] { return !a->reconnectPending(); })) << "the refused login ended it";
   EXPECT_EQ(authSeen(), before + 1);
   EXPECT_FALSE(a->isPlaying());
   EXPECT_EQ(a->surface()->status(), QStringLiteral("The connection has been disconnected"));
@@ -343,7 +343,7 @@ TEST_F(LiveTile, AFailedReconnectLoginEndsTheReconnection) {
 
   answerLogin();
   a->startPlay(cam, false, false);
-  ASSERT_TRUE(waitFor([&] { return a->isPlaying() && !a->isStarting(); }, 30000)) << "the user's start plays it";
+  ASSERT_TRUE(waitFor([&] { return a->isPlaying() && !a->isStarting(); })) << "the user's start plays it";
   EXPECT_TRUE(a->surface()->status().isEmpty());
   EXPECT_FALSE(a->surface()->isRecording()) << "a user's start does not record";
   a->closePlay(true);
@@ -362,14 +362,14 @@ TEST_F(LiveTile, AStartRefusedAfterTheLoginTriesAgainUntilItPlays) {
   ASSERT_TRUE(sim->call("camera.fault", R"({"id":"CAM-A","fault":"cmd-code","code":1,"method":"StartVideo"})").ok);
   const int before = starts();
   drop("CAM-A");
-  ASSERT_TRUE(waitFor([&] { return a->reconnectPending() && !a->isPlaying(); }, 20000));
-  ASSERT_TRUE(waitFor([&] { return starts() >= before + 3; }, 60000)) << "three refused starts";
+  ASSERT_TRUE(waitFor([&] { return a->reconnectPending() && !a->isPlaying(); }));
+  ASSERT_TRUE(waitFor([&] { return starts() >= before + 3; })) << "three refused starts";
   EXPECT_TRUE(a->reconnectPending() || a->isStarting()) << "still trying";
   EXPECT_TRUE(cam->m_connected) << "the logins succeeded";
   EXPECT_FALSE(a->surface()->isRecording());
 
   ASSERT_TRUE(sim->call("camera.fault", R"({"id":"CAM-A","fault":"cmd-answer"})").ok);
-  ASSERT_TRUE(waitFor([&] { return a->isPlaying() && !a->isStarting(); }, 30000)) << "it came back by itself";
+  ASSERT_TRUE(waitFor([&] { return a->isPlaying() && !a->isStarting(); })) << "it came back by itself";
   EXPECT_FALSE(a->reconnectPending());
   EXPECT_TRUE(a->surface()->status().isEmpty());
   EXPECT_TRUE(waitFor([&] { return a->surface()->isRecording(); })) << "and records again";
@@ -377,7 +377,7 @@ TEST_F(LiveTile, AStartRefusedAfterTheLoginTriesAgainUntilItPlays) {
   // Closing a tile that is still trying ends the tries.
   ASSERT_TRUE(sim->call("camera.fault", R"({"id":"CAM-A","fault":"cmd-code","code":1,"method":"StartVideo"})").ok);
   drop("CAM-A");
-  ASSERT_TRUE(waitFor([&] { return a->reconnectPending() && !a->isPlaying(); }, 20000));
+  ASSERT_TRUE(waitFor([&] { return a->reconnectPending() && !a->isPlaying(); }));
   a->closePlay(false);
   EXPECT_FALSE(a->reconnectPending());
   EXPECT_EQ(hub->deviceUseCount(cam), 1) << "only the test's own use is left";
@@ -388,17 +388,17 @@ TEST_F(LiveTile, ATileDestroyedDuringAReconnectLeavesNoDeviceUse) {
   playwidget *a = play(cam);
   ASSERT_EQ(hub->deviceUseCount(cam), 2);
   drop("CAM-A");
-  ASSERT_TRUE(waitFor([&] { return a->reconnectPending(); }, 20000));
+  ASSERT_TRUE(waitFor([&] { return a->reconnectPending(); }));
   tiles.clear();
   EXPECT_EQ(hub->deviceUseCount(cam), 1);
 
   // Again while the reconnect's start is on its way.
   playwidget *b = play(cam);
   drop("CAM-A");
-  ASSERT_TRUE(waitFor([&] { return b->reconnectPending(); }, 20000));
-  ASSERT_TRUE(waitFor([&] { return b->isStarting() || (b->isPlaying() && !b->isStarting()); }, 30000));
+  ASSERT_TRUE(waitFor([&] { return b->reconnectPending(); }));
+  ASSERT_TRUE(waitFor([&] { return b->isStarting() || (b->isPlaying() && !b->isStarting()); }));
   tiles.clear();
-  EXPECT_TRUE(waitFor([&] { return hub->deviceUseCount(cam) == 1; }, 20000)) << hub->deviceUseCount(cam);
+  EXPECT_TRUE(waitFor([&] { return hub->deviceUseCount(cam) == 1; })) << hub->deviceUseCount(cam);
 }
 
 TEST_F(LiveTile, TheToolbarShowsWhileThePointerIsOver) {
@@ -425,7 +425,7 @@ TEST_F(LiveTile, PanAndTiltFromThePointerZonesReachTheCameraInOrder) {
     apptest::mouse(a, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
     apptest::mouse(a, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
   }
-  ASSERT_TRUE(waitFor([&] { return ptzCommands() == 2; }, orvatest::kHangMs)) << ptzCommands();
+  ASSERT_TRUE(waitFor([&] { return ptzCommands() == 2; })) << ptzCommands();
   // The release on the top edge shows that zone's arrow; moving to the middle or onto the
   // toolbar band brings the normal cursor back.
   EXPECT_EQ(a->cursor().shape(), Qt::BitmapCursor);
@@ -453,7 +453,7 @@ TEST_F(LiveTile, ClosingWithPanAndTiltQueuedAgainstASilentCameraDoesNotWait) {
     apptest::mouse(a, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
     apptest::mouse(a, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
   }
-  ASSERT_TRUE(waitFor([&] { return ptzCommands() == 1; }, 20000)) << "the first move is on its way";
+  ASSERT_TRUE(waitFor([&] { return ptzCommands() == 1; })) << "the first move is on its way";
 
   button(a, "toolButton_stop")->click();
   EXPECT_FALSE(a->isPlaying());
@@ -462,7 +462,7 @@ TEST_F(LiveTile, ClosingWithPanAndTiltQueuedAgainstASilentCameraDoesNotWait) {
   EXPECT_EQ(hub->deviceUseCount(cam), 1) << "the tile let its device go";
 
   ASSERT_TRUE(sim->call("camera.fault", R"({"id":"CAM-A","fault":"cmd-answer"})").ok);
-  ASSERT_TRUE(waitFor([&] { return ptzQueue::retiredRunning() == 0 && !handles.hasHandle(handle); }, 30000));
+  ASSERT_TRUE(waitFor([&] { return ptzQueue::retiredRunning() == 0 && !handles.hasHandle(handle); }));
   const orvatest::SimReply st = sim->call("camera.stats", R"({"id":"CAM-A"})");
   EXPECT_EQ(st.num("commands.PtzCtrl"), 2) << "the move, then its stop; the queued ones dropped";
   EXPECT_EQ(st.num("ptz.ptz_cmd"), 100);
@@ -488,7 +488,7 @@ TEST_F(LiveTile, AFlipQueryWhoseWidgetGoesDuringTheWaitEndsCleanly) {
   ASSERT_TRUE(sim->call("camera.fault", R"({"id":"CAM-A","fault":"cmd-answer"})").ok);
   a->closePlay(false);
   cam->unLogin();  // the waiting query ends with the clean; its worker lets the handle go
-  EXPECT_TRUE(waitFor([&] { return handles.handleCount() == 0; }, 30000));
+  EXPECT_TRUE(waitFor([&] { return handles.handleCount() == 0; }));
 }
 
 // ---- the tile's own buttons and pointer, against the simulated cameras ----
@@ -535,7 +535,7 @@ TEST_F(LiveTile, ReplayButtonsRefuseWithoutTheRightAndOpenOtherwise) {
   playwidget *a = play(cam);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    ASSERT_TRUE(waitFor([&] { return a->isPlaying() && !a->isStarting(); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return a->isPlaying() && !a->isStarting(); }));
     cam->m_getType = c.getType;
     cam->m_shareType = c.shareType;
     cam->m_isLocal = c.isLocal;
@@ -554,7 +554,7 @@ TEST_F(LiveTile, ReplayButtonsRefuseWithoutTheRightAndOpenOtherwise) {
     cam->m_isLocal = true;
     cam->m_getType = 1;
   }
-  ASSERT_TRUE(waitFor([&] { return a->isPlaying() && !a->isStarting(); }, 30000)) << "plays again after the replay";
+  ASSERT_TRUE(waitFor([&] { return a->isPlaying() && !a->isStarting(); })) << "plays again after the replay";
   a->closePlay(true);
   EXPECT_EQ(hub->deviceUseCount(cam), 1) << "the replays let their device uses go";
 }

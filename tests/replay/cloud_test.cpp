@@ -2,10 +2,11 @@
 // range requests, libx264 recordings): 45 records listed in 3 pages and the first segment
 // played at once with its video paced to the records' timestamps (measured from the frame
 // timestamps against the times the pictures were painted), snapshots in the picture
-// folder, both store kinds, a recorder showing its channel, and failures shown: the
-// storage details refused, and a hostile store (403, refused connections, a truncated or
-// stalled object, a refused store kind) ending playback with a message and no reader left
-// open, while records of bad lengths are skipped. Offscreen, under a fixed time zone.
+// folder, both store kinds from the one endpoint, a recorder under its own name, refused
+// storage details leaving the dialog idle, and a hostile store (403, refused connections, a
+// truncated or stalled object, a refused store kind) ending playback with its reason and no
+// reader left open, while records of bad lengths are skipped. Offscreen, under a fixed time
+// zone.
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -47,8 +48,7 @@ class CloudReplayTest : public ::testing::Test {
 
   void SetUp() override {
     orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
-    orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, "127.0.0.20");
-    orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, "127.0.0.20");
+    orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT, "127.0.0.20");
     // The deadlines stay far off but in the case that is about one: a busy machine (the
     // simulator makes a recording while the cloud answers) must not end the others.
     orva_config(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, "60000000");
@@ -237,14 +237,14 @@ TEST_F(CloudReplayTest, ListsInPagesAndPlaysTheFirstSegmentPaced) {
   EXPECT_TRUE(c->isSoundOn()) << "sound stays wanted across segments";
 }
 
-TEST_F(CloudReplayTest, BothStoreKindsPlayFromTheirEndpoint) {
+TEST_F(CloudReplayTest, BothStoreKindsPlayFromTheOneEndpoint) {
   for (int site : {3, 5}) {
     SCOPED_TRACE(site);
     sim->call("objstore.requests", R"({"clear":true})");
     const std::string id = "CLD-SITE" + std::to_string(site);
     cloudReplay *c = open(deviceWithRecords(id, 2, site));
     ASSERT_TRUE(c->isPlaying()) << c->message().toStdString();
-    EXPECT_TRUE(waitFor([&] { return c->surface()->stats().decoded > 5; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return c->surface()->stats().decoded > 5; }));
     // The reader of the dialog before may still finish a request after the clear: only
     // this device's objects count.
     const auto r = sim->call("objstore.requests");
@@ -259,11 +259,11 @@ TEST_F(CloudReplayTest, BothStoreKindsPlayFromTheirEndpoint) {
   }
 }
 
-TEST_F(CloudReplayTest, ARecorderShowsItsChannel) {
+TEST_F(CloudReplayTest, ARecorderPlaysUnderItsName) {
   cloudReplay *c = open(deviceWithRecords("CLD-NVR1", 1, 5, 100));
-  EXPECT_TRUE(c->findChild<QLabel *>(QStringLiteral("label_name"))->text().contains(QStringLiteral("Channel 1")));
+  EXPECT_EQ(c->findChild<QLabel *>(QStringLiteral("label_name"))->text(), QStringLiteral("Cam CLD-NVR1"));
   ASSERT_TRUE(c->isPlaying()) << c->message().toStdString();
-  EXPECT_TRUE(waitFor([&] { return c->surface()->stats().decoded > 5; }, 20000)) << "its pictures are shown";
+  EXPECT_TRUE(waitFor([&] { return c->surface()->stats().decoded > 5; })) << "its pictures are shown";
 }
 
 TEST_F(CloudReplayTest, ADayWithoutRecordsSaysSo) {
@@ -273,15 +273,19 @@ TEST_F(CloudReplayTest, ADayWithoutRecordsSaysSo) {
   EXPECT_EQ(c->lastTip(), QStringLiteral("No record"));
 }
 
-TEST_F(CloudReplayTest, RefusedStorageDetailsAreShown) {
+// The cloud refuses the storage details: the start fails without a word, the surface is
+// stopped and the dialog stays idle.
+TEST_F(CloudReplayTest, RefusedStorageDetailsLeaveTheDialogIdle) {
   orvaDevice *d = deviceWithRecords("CLD-DET1", 1);
   ok("cloud.fault", R"({"server":"account","mode":"code","code":10,"cmd":"UserDeviceGetRecordInfo","count":-1})");
   cloudReplay *c = open(d);
   EXPECT_EQ(c->recordList().size(), 1);
   EXPECT_FALSE(c->isPlaying());
   EXPECT_FALSE(c->readerOpen());
-  EXPECT_TRUE(c->message().startsWith(QStringLiteral("The cloud did not give the recording")))
-      << c->message().toStdString();
+  EXPECT_FALSE(c->surface()->isPlaying());
+  EXPECT_FALSE(c->timeline()->cursorShown());
+  EXPECT_TRUE(c->message().isEmpty()) << c->message().toStdString();
+  EXPECT_TRUE(c->lastTip().isEmpty()) << c->lastTip().toStdString();
 }
 
 // A hostile store ends the playback with a message and leaves no reader open.
@@ -309,7 +313,7 @@ TEST_F(CloudReplayTest, AHostileStoreEndsPlaybackWithAMessage) {
     orvaDevice *d = deviceWithRecords("CLD-BAD" + std::to_string(n++), 1, c.site);
     if (!c.fault.empty()) ok(c.fault, c.args);
     cloudReplay *dlg = open(d);
-    ASSERT_TRUE(waitFor([&] { return !dlg->message().isEmpty(); }, 20000)) << "playing: " << dlg->isPlaying();
+    ASSERT_TRUE(waitFor([&] { return !dlg->message().isEmpty(); })) << "playing: " << dlg->isPlaying();
     EXPECT_EQ(dlg->message(), cloudReplay::endReasonText(c.reason));
     EXPECT_FALSE(dlg->isPlaying());
     EXPECT_FALSE(dlg->readerOpen());
@@ -335,14 +339,14 @@ TEST_F(CloudReplayTest, AStartCutShortLeavesNoReaderOpen) {
           if (overlay->isVisible()) overlay->close();
     });
     emit c->timeline()->clicked(atMs(1, 1));
-    EXPECT_TRUE(cloudReplay::waitClosers(20000));
+    EXPECT_TRUE(cloudReplay::waitClosers(orvatest::kHangMs));
     if (c->isPlaying()) continue;  // the start won the race: an ordinary start
     EXPECT_FALSE(c->readerOpen());
     EXPECT_FALSE(c->surface()->isPlaying());
   }
   c->stopPartPlay();
-  ASSERT_TRUE(cloudReplay::waitClosers(20000));
-  // Whatever was opened is closed: the store sees no more reads.
+  ASSERT_TRUE(cloudReplay::waitClosers(orvatest::kHangMs));
+  // Whatever was opened is closed: the store sees no more reads (short: shows none comes).
   waitFor([] { return false; }, 1500);
   const size_t reads = sim->call("objstore.requests")["requests"].size();
   waitFor([] { return false; }, 1000);
@@ -360,7 +364,7 @@ TEST_F(CloudReplayTest, RecordsOfBadLengthsAreSkipped) {
          ",\"frames\":60,\"hostile\":[\"bad_length\",\"huge_length\",\"unknown_type\"]}");
   cloudReplay *c = open(d);
   ASSERT_TRUE(c->isPlaying()) << c->message().toStdString();
-  EXPECT_TRUE(waitFor([&] { return c->surface()->stats().decoded > 10; }, 20000));
+  EXPECT_TRUE(waitFor([&] { return c->surface()->stats().decoded > 10; }));
   EXPECT_TRUE(c->message().isEmpty()) << c->message().toStdString();
   c->stopPartPlay();
   EXPECT_FALSE(c->readerOpen());
@@ -390,7 +394,7 @@ TEST_F(CloudReplayTest, AClickPlaysThereOrTheNextRecordingOrNothing) {
   for (const auto &c0 : cases) {
     SCOPED_TRACE(c0.name);
     click(atMs(c0.h, c0.m));
-    ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return !QApplication::activeModalWidget(); }));
     EXPECT_EQ(c->isPlaying(), c0.playing) << c->message().toStdString();
     EXPECT_EQ(c->readerOpen(), c0.playing);
     EXPECT_EQ(c->timeline()->cursorShown(), c0.playing);

@@ -12,7 +12,6 @@
 #include <QToolButton>
 
 #include "apptestutil.h"
-#include "core/hub/recordchannel.h"
 #include "replay/cloudreplay.h"
 #include "replay/replaytimeline.h"
 #include "replay/selectdatewidget.h"
@@ -298,7 +297,5 @@ TEST(ReplayPacing, HoldTimesByTimestamps) {
     }
   }
 }
-
-TEST(ReplayChannel, OneRuleForListPlayAndStop) { EXPECT_EQ(recordChannelFor(nullptr), 1); }
 
 }  // namespace

@@ -75,8 +75,7 @@ TEST_P(ReplayScreens, BothDialogsInBothLanguages) {
   const QDir out(QString::fromStdString(orvatest::artifactDir("replay")));
 
   orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
-  orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, "127.0.0.20");
-  orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, "127.0.0.20");
+  orva_config(ORVA_CFG_APP_CLOUDREC_ENDPOINT, "127.0.0.20");
   // The LAN world's camera beside the cloud and its object store.
   camworld::Options world;
   world.camera = {640, 360, 25, 25};
@@ -115,11 +114,11 @@ TEST_P(ReplayScreens, BothDialogsInBothLanguages) {
       SDCardReplay dlg(cam, day, nullptr);
       dlg.setGeometry(20, 20, 1200, 740);
       dlg.show();
-      ASSERT_TRUE(waitFor([&] { return dlg.loadsDone() > 0; }, 20000));
+      ASSERT_TRUE(waitFor([&] { return dlg.loadsDone() > 0; }));
       ASSERT_EQ(dlg.recordList().size(), 5);
       emit dlg.timeline()->clicked(QDateTime(day, QTime(9, 12)).toSecsSinceEpoch());
       ASSERT_TRUE(dlg.isPlaying()) << dlg.message().toStdString();
-      ASSERT_TRUE(waitFor([&] { return dlg.surface()->stats().displayed > 10; }, 30000));
+      ASSERT_TRUE(waitFor([&] { return dlg.surface()->stats().displayed > 10; }));
       // The pointer over the timeline at 12:00 shows the bubble.
       replaySlider *t = dlg.timeline();
       apptest::mouse(t, QEvent::MouseMove, QPoint(15 + (t->width() - 30) / 2, 20), Qt::NoButton, Qt::NoButton);
@@ -146,9 +145,9 @@ TEST_P(ReplayScreens, BothDialogsInBothLanguages) {
       cloudReplay dlg(d, day, nullptr);
       dlg.setGeometry(20, 20, 1200, 740);
       dlg.show();
-      ASSERT_TRUE(waitFor([&] { return dlg.loadsDone() > 0; }, 30000));
+      ASSERT_TRUE(waitFor([&] { return dlg.loadsDone() > 0; }));
       ASSERT_TRUE(dlg.isPlaying()) << dlg.message().toStdString();
-      ASSERT_TRUE(waitFor([&] { return dlg.surface()->stats().displayed > 20; }, 30000));
+      ASSERT_TRUE(waitFor([&] { return dlg.surface()->stats().displayed > 20; }));
       const QImage shot = shoot(&dlg);
       EXPECT_TRUE(shot.save(out.filePath(lang + QStringLiteral("_cloud_playing.png"))));
       checkTexts(&dlg, shot, /*skipWindows=*/true);
@@ -164,7 +163,7 @@ TEST_P(ReplayScreens, BothDialogsInBothLanguages) {
       cloudReplay dlg(d, day, nullptr);
       dlg.setGeometry(20, 20, 1200, 740);
       dlg.show();
-      ASSERT_TRUE(waitFor([&] { return !dlg.message().isEmpty(); }, 30000));
+      ASSERT_TRUE(waitFor([&] { return !dlg.message().isEmpty(); }));
       EXPECT_EQ(dlg.message(), chinese ? QString::fromUtf8("云存储拒绝了该录像请求")
                                        : QStringLiteral("The cloud storage refused the recording"));
       const QImage shot = shoot(&dlg);

@@ -1,8 +1,9 @@
 // SD-card replay against orva-sim's camera over the LAN road (its card's recordings given
 // outright): the day's list paged (20, 20, 7; a short page; a page ending on a later day; a
 // device repeating its page), a clicked time played, the play clock crossing a gap into the
-// next recording, a refused start and a failed list shown, and a snapshot landing in the
-// media folders. Offscreen, under a fixed time zone (UTC+8).
+// next recording, a refused start leaving the dialog idle and a failed list saying "No
+// record", and a snapshot landing in the media folders. Offscreen, under a fixed time zone
+// (UTC+8).
 #include <gtest/gtest.h>
 
 #include <QDateTime>
@@ -114,7 +115,7 @@ class SDReplay : public ::testing::Test {
     dialog = std::make_unique<SDCardReplay>(device, day(), nullptr);
     dialog->resize(1280, 800);
     dialog->show();
-    EXPECT_TRUE(waitFor([&] { return dialog->loadsDone() > 0; }, 20000));
+    EXPECT_TRUE(waitFor([&] { return dialog->loadsDone() > 0; }));
     return dialog.get();
   }
 
@@ -146,7 +147,7 @@ TEST_F(SDReplay, PagesThroughTheDay) {
       {"a page of 9 ends the listing", evenly(9, 1200, 600), false, 1, 9},
       {"a page ending on a later day ends the listing (its later records stay)", evenly(30, 3600, 1800, 5), false, 1,
        20},
-      {"a device repeating its page ends the listing", evenly(47, 1200, 600), true, 2, 20},
+      {"a device repeating its page ends the listing (the page listed twice)", evenly(47, 1200, 600), true, 2, 40},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
@@ -155,17 +156,18 @@ TEST_F(SDReplay, PagesThroughTheDay) {
     dialog = std::make_unique<SDCardReplay>(device, day(), nullptr);
     dialog->resize(1280, 800);
     dialog->show();
-    ASSERT_TRUE(waitFor([&] { return dialog->loadsDone() > 0; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return dialog->loadsDone() > 0; }));
     EXPECT_EQ(recListCalls() - before, c.calls);
     ASSERT_EQ(dialog->recordList().size(), c.records);
     EXPECT_EQ(dialog->timeline()->infoList().size(), c.records);
-    for (int i = 0; i < c.records; ++i) EXPECT_EQ(dialog->recordList()[i].start, c.segs[size_t(i)].start) << i;
+    for (int i = 0; i < c.records; ++i)
+      EXPECT_EQ(dialog->recordList()[i].start, c.segs[size_t(c.repeat ? i % 20 : i)].start) << i;
     if (c.calls == 3) {
       // Each page from the end of the last record found.
       const Seg &fortieth = c.segs[39];
       EXPECT_EQ(lastRecListStart(), fortieth.start + fortieth.length);
     }
-    EXPECT_TRUE(dialog->message().isEmpty()) << dialog->message().toStdString();
+    EXPECT_TRUE(dialog->lastTip().isEmpty()) << dialog->lastTip().toStdString();
     EXPECT_FALSE(dialog->isPlaying()) << "a loaded day waits for a click";
     dialog.reset();
   }
@@ -183,7 +185,7 @@ TEST_F(SDReplay, PlaysAClickedTimeAndCrossesAGap) {
   EXPECT_EQ(d->playClock(), at(10, 7));
   EXPECT_EQ(d->segmentIndex(), 1);
   EXPECT_TRUE(waitFor([&] { return playbackStart() == at(10, 7); }));
-  EXPECT_TRUE(waitFor([&] { return d->surface()->stats().decoded > 3; }, 20000)) << "the replay reaches the surface";
+  EXPECT_TRUE(waitFor([&] { return d->surface()->stats().decoded > 3; })) << "the replay reaches the surface";
   EXPECT_TRUE(d->timeline()->cursorShown());
 
   // Inside the first: from the clicked second; the tick past its end moves on to the next.
@@ -210,7 +212,9 @@ TEST_F(SDReplay, PlaysAClickedTimeAndCrossesAGap) {
   EXPECT_TRUE(waitFor([&] { return !stats()["playback"]["playing"].boolean(); }));
 }
 
-TEST_F(SDReplay, FailuresAreShown) {
+// A start the device refuses leaves the dialog idle without a word; a list the device
+// refuses leaves it empty with "No record".
+TEST_F(SDReplay, RefusalsLeaveTheDialogIdle) {
   card({{at(10, 0), 300, 1}});
   SDCardReplay *d = open();
   ASSERT_TRUE(waitFor([&] { return d->recordList().size() == 1; }));
@@ -220,14 +224,17 @@ TEST_F(SDReplay, FailuresAreShown) {
   emit d->timeline()->clicked(at(10, 1));
   EXPECT_FALSE(d->isPlaying());
   EXPECT_FALSE(d->surface()->isPlaying());
-  EXPECT_FALSE(d->message().isEmpty()) << "a refused start is shown";
+  EXPECT_FALSE(d->timeline()->cursorShown());
+  EXPECT_TRUE(d->message().isEmpty()) << d->message().toStdString();
+  EXPECT_TRUE(d->lastTip().isEmpty()) << d->lastTip().toStdString();
 
   ASSERT_TRUE(sim->call("camera.fault", std::string("{\"id\":\"") + kCam +
                                             "\",\"fault\":\"cmd-code\",\"code\":9,\"method\":\"RecList\"}")
                   .ok);
   d->updateList();
   EXPECT_TRUE(d->recordList().isEmpty());
-  EXPECT_FALSE(d->message().isEmpty()) << "a failed list is shown";
+  EXPECT_EQ(d->lastTip(), QStringLiteral("No record"));
+  EXPECT_TRUE(d->message().isEmpty()) << d->message().toStdString();
 }
 
 TEST_F(SDReplay, SnapshotsLandInThePictureFolder) {
@@ -240,7 +247,7 @@ TEST_F(SDReplay, SnapshotsLandInThePictureFolder) {
   emit d->timeline()->clicked(at(10, 1));
   ASSERT_TRUE(d->isPlaying());
   EXPECT_TRUE(snap->isVisible());
-  ASSERT_TRUE(waitFor([&] { return d->surface()->stats().decoded > 3; }, 20000));
+  ASSERT_TRUE(waitFor([&] { return d->surface()->stats().decoded > 3; }));
   const QDate before = QDate::currentDate();
   snap->click();
   const QDate after = QDate::currentDate();  // the day it was taken, midnight or not
@@ -258,8 +265,8 @@ TEST_F(SDReplay, SnapshotsLandInThePictureFolder) {
 }
 
 // The device's session is lost while a recording plays: the dialog stops reading before
-// the session goes and says so; nothing of the device reads the session any more.
-TEST_F(SDReplay, ALostSessionStopsTheReplayAndSaysSo) {
+// the session goes; nothing of the device reads the session any more.
+TEST_F(SDReplay, ALostSessionStopsTheReplay) {
   // The session's record is freed soon after its clean (see SetUp): nothing may read it
   // afterwards.
   audioDevices::setSinkFactory([](QObject *) { return std::unique_ptr<audioSink>(new nullSink); });
@@ -270,13 +277,13 @@ TEST_F(SDReplay, ALostSessionStopsTheReplayAndSaysSo) {
   emit d->timeline()->clicked(at(10, 1));
   ASSERT_TRUE(d->isPlaying());
   ASSERT_TRUE(device->m_audioThread != nullptr);
-  ASSERT_TRUE(waitFor([&] { return d->surface()->stats().decoded > 3; }, 20000));
+  ASSERT_TRUE(waitFor([&] { return d->surface()->stats().decoded > 3; }));
   ASSERT_TRUE(sim->call("camera.fault", std::string("{\"id\":\"") + kCam + "\",\"fault\":\"drop\"}").ok);
-  ASSERT_TRUE(waitFor([&] { return !device->m_connected; }, 30000));
-  waitFor([] { return false; }, 1000);  // well past the record's free
+  ASSERT_TRUE(waitFor([&] { return !device->m_connected; }));
+  waitFor([] { return false; }, 1000);  // short: well past the record's free, nothing reads it
   EXPECT_FALSE(d->isPlaying());
   EXPECT_FALSE(d->surface()->isPlaying());
-  EXPECT_EQ(d->message(), QStringLiteral("The connection to the device has been lost"));
+  EXPECT_FALSE(d->timeline()->cursorShown());
   EXPECT_TRUE(device->m_frameThread == nullptr);
   EXPECT_TRUE(device->m_audioThread == nullptr);
   EXPECT_FALSE(device->m_previewing);
@@ -298,7 +305,7 @@ TEST_F(SDReplay, AStartCutShortFeedsNoSurface) {
           if (overlay->isVisible()) overlay->close();
     });
     emit d->timeline()->clicked(at(10, 1));
-    // The start settles (its answer or its drop).
+    // The start settles (its answer or its drop; short: the pair below must match at any time).
     waitFor([] { return false; }, 300);
     EXPECT_EQ(device->m_previewing, d->isPlaying());
     EXPECT_EQ(device->m_frameThread != nullptr, d->isPlaying());
@@ -307,6 +314,9 @@ TEST_F(SDReplay, AStartCutShortFeedsNoSurface) {
   dialog.reset();
   EXPECT_FALSE(device->m_previewing);
   EXPECT_TRUE(device->m_frameThread == nullptr);
+  // The starts let go end by themselves and give the device back (only the fixture's own
+  // use is left); none is left running into the next test's world.
+  EXPECT_TRUE(waitFor([&] { return hub->deviceUseCount(device) == 1; }));
 }
 
 // Sound wanted before playing comes with the next segment and stays wanted across stops;

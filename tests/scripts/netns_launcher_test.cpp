@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "netns.h"
+#include "testsupport.h"
 
 namespace {
 constexpr uint16_t kPort = 54999;
@@ -60,7 +61,7 @@ TEST(NetnsLauncher, BroadcastReachesPeerAndNowhereElse) {
     l.fd = boundUdp();
     ++ready;
     if (l.fd >= 0) {
-      l.got = receive(l.fd, isPeer ? 5000 : 1500);
+      l.got = receive(l.fd, isPeer ? orvatest::kHangMs : 1500);  // short where it shows none comes
       if (isPeer) peerHeard = !l.got.empty();
       ::close(l.fd);
     }
@@ -91,7 +92,7 @@ TEST(NetnsLauncher, BroadcastReachesPeerAndNowhereElse) {
   to.sin_addr.s_addr = htonl(INADDR_BROADCAST);
   // UDP may drop a datagram on a loaded machine: repeat until the peer has it. Any copy
   // that reached another namespace would still be caught there.
-  for (int i = 0; i < 40 && !peerHeard; ++i) {
+  for (int i = 0; i < orvatest::kHangMs / 100 && !peerHeard; ++i) {
     ASSERT_EQ(static_cast<ssize_t>(payload.size()),
               ::sendto(s, payload.data(), payload.size(), 0, reinterpret_cast<sockaddr *>(&to), sizeof to))
         << "broadcast needs the launcher's default route";

@@ -397,7 +397,7 @@ TEST_F(SettingsPages, ASilentDeviceGives3001AndTheFailureText) {
     modalScript script;
     script.box(QMessageBox::Ok, &load);
     dialog.show();
-    EXPECT_TRUE(waitFor([&] { return script.done(); }, 30000));
+    EXPECT_TRUE(waitFor([&] { return script.done(); }));
   }
   clearFault();
   EXPECT_TRUE(waitFor([&] { return !dialog.isVisible(); }));
@@ -443,8 +443,7 @@ TEST_F(SettingsPages, AWorkerWhoseWaitWasCutShortIsNotReadAndGoesByItself) {
 
   // The device dropping is what closes the boxes; the logout's clean ends the calls.
   dev->unLogin();
-  EXPECT_TRUE(waitFor([&] { return !alive && !childAlive; }, 30000))
-      << "they deleted themselves once the calls returned";
+  EXPECT_TRUE(waitFor([&] { return !alive && !childAlive; })) << "they deleted themselves once the calls returned";
   clearFault();
 }
 

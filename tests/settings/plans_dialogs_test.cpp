@@ -14,7 +14,6 @@
 
 #include "apptestutil.h"
 #include "core/hub/orvadevice.h"
-#include "core/hub/recordchannel.h"
 #include "settings/osd/setosdtimeandname_xy.h"
 #include "settings/plans/addrecordplandialog.h"
 #include "settings/plans/recordplanpart.h"
@@ -270,17 +269,6 @@ TEST(OsdPreview, TheBoxesKeepTheirBorderUnderAStyledParent) {
     EXPECT_EQ(shot.pixelColor(r.right(), y), QColor(0x36, 0x9E, 0xFF)) << box->objectName().toStdString();
     EXPECT_EQ(shot.pixelColor(r.left() + 1, r.top() + 1), QColor(Qt::white)) << box->objectName().toStdString();
   }
-}
-
-TEST(RecordChannel, OneRulePerDeviceType) {
-  struct Case {
-    int type, channel;
-  } cases[] = {{0, 1}, {1, 1}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, 0}, {8, 1}, {100, 0}, {101, 1}};
-  for (const Case &c : cases) {
-    orvaDevice d(QStringLiteral("X"), QString(), c.type, 1, QStringLiteral("127.0.0.1"), 9100, nullptr);
-    EXPECT_EQ(recordChannelFor(&d), c.channel) << "type " << c.type;
-  }
-  EXPECT_EQ(recordChannelFor(nullptr), 1);
 }
 
 }  // namespace

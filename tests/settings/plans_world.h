@@ -54,7 +54,7 @@ inline void whenDialog(std::function<void(T *)> fn) {
   clock->start();
   QObject::connect(timer, &QTimer::timeout, [timer, clock, fn] {
     T *w = qobject_cast<T *>(QApplication::activeModalWidget());
-    if ((w && w->isVisible()) || clock->elapsed() > 10000) {
+    if ((w && w->isVisible()) || clock->elapsed() > orvatest::kHangMs) {
       timer->stop();
       timer->deleteLater();
       delete clock;

@@ -686,7 +686,7 @@ TEST_F(Shell, ADroppedSessionSaysSoAndClosesTheDialog) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_EQ(hub.deviceUseCount(d), 1) << "the dialog let its use go";
     // The cloud read that was cut off ends on its own and cleans up after itself.
-    EXPECT_TRUE(apptest::waitFor([&] { return hanging.isNull(); }, orvatest::kHangMs));
+    EXPECT_TRUE(apptest::waitFor([&] { return hanging.isNull(); }));
     clearCloudFaults();
     hub.freeDevice(d);
     EXPECT_TRUE(apptest::waitFor([&] { return hub.deviceCount() == 0; }, orvatest::kHangMs));

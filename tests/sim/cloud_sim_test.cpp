@@ -103,11 +103,11 @@ struct HttpResult {
   int status() const { return raw.startsWith("HTTP/1.1 ") ? raw.mid(9, 3).toInt() : 0; }
 };
 
-// Reads until `complete` says so, the peer closes, or the generous bound runs out.
+// Reads until `complete` says so, the peer closes, or the hang deadline runs out.
 void readUntil(QAbstractSocket &s, QByteArray &raw, const std::function<bool(const QByteArray &)> &complete) {
   QElapsedTimer t;
   t.start();
-  while (!complete(raw) && t.elapsed() < 15000) {
+  while (!complete(raw) && t.elapsed() < orvatest::kHangMs) {
     if (s.bytesAvailable() == 0 && !s.waitForReadyRead(500) && s.state() != QAbstractSocket::ConnectedState) break;
     raw += s.readAll();
   }
@@ -133,8 +133,8 @@ HttpResult post(const std::string &host, quint16 port, const std::string &path, 
   c.setPeerVerifyMode(QSslSocket::VerifyPeer);
   s.setSslConfiguration(c);
   s.connectToHostEncrypted(QString::fromStdString(host), port);
-  r.connected = s.waitForConnected(10000);
-  r.encrypted = r.connected && s.waitForEncrypted(10000);
+  r.connected = s.waitForConnected(orvatest::kHangMs);
+  r.encrypted = r.connected && s.waitForEncrypted(orvatest::kHangMs);
   if (!r.encrypted) return r;
   QByteArray req =
       "POST " + QByteArray::fromStdString(path) + " HTTP/1.1\r\nHost:" + QByteArray::fromStdString(host) +
@@ -170,7 +170,7 @@ QByteArray queryA(const std::string &server, const std::vector<std::string> &nam
                      "Content-Length: " + std::to_string(body.size()) + lineEnd + lineEnd;
   QTcpSocket s;
   s.connectToHost(QString::fromStdString(server), 443);
-  if (!s.waitForConnected(10000)) return "REFUSED";
+  if (!s.waitForConnected(orvatest::kHangMs)) return "REFUSED";
   s.write(QByteArray::fromStdString(head + body + "\r\n\r\n"));
   QByteArray raw;
   readUntil(s, raw, [](const QByteArray &) { return false; });  // the server closes after answering
@@ -515,7 +515,7 @@ TEST_F(CloudSim, SurvivesMangledRequests) {
   c.setCaCertificates(QSslCertificate::fromPath(QString::fromStdString(orvatest::testCaFile("ca.pem"))));
   s.setSslConfiguration(c);
   s.connectToHostEncrypted("127.0.0.10", 8080);
-  ASSERT_TRUE(s.waitForEncrypted(10000)) << s.errorString().toStdString();
+  ASSERT_TRUE(s.waitForEncrypted(orvatest::kHangMs)) << s.errorString().toStdString();
   unsigned seed = 12345;
   auto rnd = [&seed](unsigned n) {
     seed = seed * 1103515245u + 12345u;
@@ -564,7 +564,7 @@ TEST(CloudSimDemo, ServesTheDemoAccountsAvatar) {
   c.setCaCertificates(QSslCertificate::fromPath(QString::fromStdString(orvatest::testCaFile("ca.pem"))));
   s.setSslConfiguration(c);
   s.connectToHostEncrypted(url.host(), quint16(url.port(443)));
-  ASSERT_TRUE(s.waitForEncrypted(10000)) << s.errorString().toStdString();
+  ASSERT_TRUE(s.waitForEncrypted(orvatest::kHangMs)) << s.errorString().toStdString();
   s.write("GET " + url.path(QUrl::FullyEncoded).toLatin1() + "?" + url.query().toLatin1() +
           " HTTP/1.1\r\nHost: " + url.host().toLatin1() + "\r\n\r\n");
   QByteArray raw;
@@ -612,7 +612,7 @@ TEST(CloudSimDemo, ServesTheDemoAlarmPictures) {
       tls.setCaCertificates(QSslCertificate::fromPath(QString::fromStdString(orvatest::testCaFile("ca.pem"))));
       s.setSslConfiguration(tls);  // verified against the test CA
       s.connectToHostEncrypted(url.host(), quint16(url.port(443)));
-      ASSERT_TRUE(s.waitForEncrypted(10000)) << c.what << ": " << s.errorString().toStdString();
+      ASSERT_TRUE(s.waitForEncrypted(orvatest::kHangMs)) << c.what << ": " << s.errorString().toStdString();
       s.write("GET " + url.path(QUrl::FullyEncoded).toLatin1() + " HTTP/1.1\r\nHost: " + url.host().toLatin1() +
               "\r\n\r\n");
       QByteArray raw;

@@ -20,7 +20,6 @@ localMediaPage::localMediaPage(mediaKind kind, const dayPageNames &names, const 
   m_dayArea = w.dayArea;
   m_tileArea = w.tileArea;
   m_tiles = w.tiles;
-  m_notice = w.notice;
 }
 
 QList<mydevicelist *> localMediaPage::dayEntries() const {
@@ -32,13 +31,6 @@ QList<mydevicelist *> localMediaPage::dayEntries() const {
 
 void localMediaPage::takeWritersFlag() {
   if (mediaStore::takeRebuild(m_kind)) m_rebuild = true;
-  // The folder may have been changed on the user centre's page since the last opening.
-  if (!m_data) return;
-  const QString folder = m_kind == mediaKind::Picture ? m_data->getPicturePath() : m_data->getVideoPath();
-  if (m_folderEdit->text() != folder) {
-    m_folderEdit->setText(folder);
-    m_rebuild = true;
-  }
 }
 
 void localMediaPage::clearDays() {

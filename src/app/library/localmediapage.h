@@ -13,7 +13,6 @@ class FlowLayout;
 class QLineEdit;
 class QVBoxLayout;
 class camsData;
-class mediaNotice;
 class mydevicelist;
 struct dayPageNames;
 
@@ -25,20 +24,18 @@ class localMediaPage : public QWidget {
   FlowLayout *tileLayout() const { return m_tiles; }
   // The day shown in the tile area; empty while it shows all days.
   QString shownDay() const { return m_shownDay; }
-  mediaNotice *notice() const { return m_notice; }
 
  protected:
   localMediaPage(mediaKind kind, const dayPageNames &names, const QString &allText, const QString &caption,
                  QWidget *parent);
 
   mediaPlace place() const { return mediaPlace::forReader(m_data); }
-  // A writer's "yes" in the kind's flag sets the rebuild flag, and so does a folder changed
-  // elsewhere since the last opening (the folder line follows it).
+  // A writer's "yes" in the kind's flag sets the rebuild flag.
   void takeWritersFlag();
   // Empties the day list (its spacer stays) and forgets its entries.
   void clearDays();
   // The user's days, newest first, empty day folders removed (what cannot be read is
-  // logged; the tile views tell it in their notice).
+  // logged).
   QStringList listDays();
   // A new entry at the end of the day list.
   mydevicelist *addDayEntry(const QString &day);
@@ -54,7 +51,6 @@ class localMediaPage : public QWidget {
   QWidget *m_dayArea;
   QWidget *m_tileArea;
   FlowLayout *m_tiles;
-  mediaNotice *m_notice;
   QList<QPointer<mydevicelist>> m_days;
   QString m_shownDay;
   bool m_rebuild = true;

@@ -65,7 +65,6 @@ void localPicturePage::PictureListShowAll() {
     connect(tile, &pictureBoxAll::needDelete, this, &localPicturePage::onDayTileEmpty);
     m_tiles->addWidget(tile);
   }
-  m_notice->setProblems(problems);
 }
 
 void localPicturePage::Selectedwin() {
@@ -88,7 +87,6 @@ void localPicturePage::PictureListShow(QString day) {
     connect(card, &pictureBox::needDelete, this, &localPicturePage::onNeedDelete);
     m_tiles->addWidget(card);
   }
-  m_notice->setProblems(problems);
 }
 
 void localPicturePage::onNeedDelete() {

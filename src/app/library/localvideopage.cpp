@@ -67,7 +67,6 @@ void localVideoPage::VideoListShow(QString day) {
     connect(tile, &movieBox::needDelete, this, &localVideoPage::onNeedDeleteVideo);
     m_tiles->addWidget(tile);
   }
-  m_notice->setProblems(problems);
 }
 
 void localVideoPage::SelectedwinVideo() {

@@ -133,8 +133,6 @@ dayPageWidgets mediaPages::buildDayPage(QWidget *page, const dayPageNames &names
   chooser->setAutoRaise(true);
   row->addWidget(chooser);
   right->addWidget(folderFrame);
-  w.notice = new mediaNotice(frame);
-  right->addWidget(w.notice);
   right->addWidget(makeScrollArea(frame, names.tileScroll, &w.tileArea, names.tileContents, QRect(0, 0, 45, 16)));
   // The pictures of the chosen day (or of every day) flow in rows.
   w.tiles = new FlowLayout(w.tileArea, -1, -1, -1);
@@ -204,29 +202,4 @@ bool mediaPages::confirmRemoveRecording(QWidget *page, const QString &mp4Path) {
   const removeResult r = mediaStore::removeRecording(mp4Path);
   if (!r.removed) myMessageBox::warning(page, tr("Error"), plaintext::box(r.error), QMessageBox::Ok);
   return r.removed;
-}
-
-// ---- mediaNotice ----
-
-mediaNotice::mediaNotice(QWidget *parent) : QLabel(parent) {
-  setObjectName(QStringLiteral("label_notice"));
-  setStyleSheet(QStringLiteral("QLabel{color:#B3541E;}"));
-  setWordWrap(true);
-  hide();
-}
-
-void mediaNotice::setProblems(const QList<mediaProblem> &problems) {
-  m_count = problems.size();
-  if (problems.isEmpty()) {
-    clear();
-    setToolTip(QString());
-    hide();
-    return;
-  }
-  setText(tr("Some files could not be shown (%1). Point at this line for the list.").arg(problems.size()));
-  QStringList lines;
-  for (int i = 0; i < problems.size() && i < 20; ++i) lines << problems.at(i).text();
-  if (problems.size() > 20) lines << tr("... and %1 more").arg(problems.size() - 20);
-  setToolTip(plaintext::tip(lines.join(QLatin1Char('\n'))));
-  show();
 }

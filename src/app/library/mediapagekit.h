@@ -1,6 +1,5 @@
-// What the four local media pages share: the folder chooser, the notice that names the
-// files a listing could not use, emptying a tile area, the recording listing and the
-// confirmed deletions. GUI thread only.
+// What the four local media pages share: the folder chooser, emptying a tile area, the
+// recording listing and the confirmed deletions. GUI thread only.
 #pragma once
 
 #include <QCoreApplication>
@@ -13,7 +12,6 @@ class FlowLayout;
 class QLayout;
 class QLineEdit;
 class QVBoxLayout;
-class mediaNotice;
 class movieBox;
 class pictureBoxAll;
 
@@ -24,7 +22,6 @@ struct dayPageWidgets {
   QWidget *dayArea = nullptr;
   QWidget *tileArea = nullptr;
   FlowLayout *tiles = nullptr;
-  mediaNotice *notice = nullptr;
 };
 // Their object names, in the order of the page's tree: the page's layout, the line at its
 // left, the frame of the rest and its layout; the date column's frame, its layout, the
@@ -71,17 +68,4 @@ class mediaPages {
   // when the file is gone.
   static bool confirmRemoveSnapshot(QWidget *page, const QString &path);
   static bool confirmRemoveRecording(QWidget *page, const QString &mp4Path);
-};
-
-// A line above a tile area saying that some files could not be shown; the tool tip names
-// them. Hidden while there is nothing to say.
-class mediaNotice : public QLabel {
-  Q_OBJECT
- public:
-  explicit mediaNotice(QWidget *parent);
-  void setProblems(const QList<mediaProblem> &problems);
-  int problemCount() const { return m_count; }
-
- private:
-  int m_count = 0;
 };

@@ -12,8 +12,6 @@ pictureManage::pictureManage(QWidget *parent) : QWidget(parent), ui(new Ui::pict
   if (camsData::m_currentData) ui->lineEdit->setText(camsData::m_currentData->getPicturePath());
   m_grid = new FlowLayout(ui->scrollAreaWidgetContents, -1, -1, -1);
   m_grid->setContentsMargins(0, 0, 0, 0);
-  m_notice = new mediaNotice(this);
-  ui->verticalLayout->insertWidget(1, m_notice);
 }
 
 pictureManage::~pictureManage() { delete ui; }
@@ -35,7 +33,6 @@ bool pictureManage::loadData() {
     connect(tile, &pictureBoxAll::needDelete, this, &pictureManage::onNeedDelete);
     m_grid->addWidget(tile);
   }
-  m_notice->setProblems(problems);
   return true;
 }
 

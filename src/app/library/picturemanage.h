@@ -10,7 +10,6 @@
 #include "core/media/mediastore.h"
 
 class FlowLayout;
-class mediaNotice;
 
 namespace Ui {
 class pictureManage;
@@ -26,7 +25,6 @@ class pictureManage : public QWidget {
   bool loadData();
   FlowLayout *grid() const { return m_grid; }
   bool loaded() const { return m_loaded; }
-  mediaNotice *notice() const { return m_notice; }
 
  public slots:
   // A tile whose folder has no picture left: it leaves the grid (nothing on disk is touched).
@@ -40,5 +38,4 @@ class pictureManage : public QWidget {
   Ui::pictureManage *ui;
   bool m_loaded = false;
   FlowLayout *m_grid;
-  mediaNotice *m_notice;
 };

@@ -12,9 +12,7 @@ videoManage::videoManage(QWidget *parent) : QWidget(parent), ui(new Ui::videoMan
   if (camsData::m_currentData) ui->lineEdit->setText(camsData::m_currentData->getVideoPath());
   m_grid = new FlowLayout(ui->scrollAreaWidgetContents, -1, -1, -1);
   m_grid->setContentsMargins(0, 0, 0, 0);
-  m_notice = new mediaNotice(this);
-  ui->verticalLayout->insertWidget(1, m_notice);
-  // Today's date; the page reads the disk on its first show, not here as well.
+  // Today's date: the change loads the page once already.
   ui->dateEdit->setDate(QDate::currentDate());
 }
 
@@ -42,12 +40,15 @@ bool videoManage::loadData() {
       m_deviceNames.insert(name, true);
     }
     if (!device.isEmpty() && device != name) continue;
-    movieBox *tile = mediaPages::makeMovieTile(r.entry, mediaPages::recordingDateText(r.day, r.entry.info.time),
-                                               ui->scrollAreaWidgetContents);
+    // This page writes the day with month and day run together (2016.0315).
+    const QString dayLabel =
+        QDate::fromString(r.day, QStringLiteral("yyyy-MM-dd")).toString(QStringLiteral("yyyy.MMdd"));
+    movieBox *tile = mediaPages::makeMovieTile(
+        r.entry, QStringLiteral("%1 %2").arg(dayLabel, r.entry.info.time.toString(QStringLiteral("hh:mm"))),
+        ui->scrollAreaWidgetContents);
     connect(tile, &movieBox::needDelete, this, &videoManage::onNeedDelete);
     m_grid->addWidget(tile);
   }
-  m_notice->setProblems(problems);
   return true;
 }
 
@@ -73,10 +74,6 @@ void videoManage::on_checkBox_clicked(bool checked) {
   loadData();
 }
 
-void videoManage::on_dateEdit_dateChanged(const QDate &) {
-  if (m_loaded) loadData();
-}
+void videoManage::on_dateEdit_dateChanged(const QDate &) { loadData(); }
 
-void videoManage::on_comboBox_currentIndexChanged(int) {
-  if (m_loaded) loadData();
-}
+void videoManage::on_comboBox_currentIndexChanged(int) { loadData(); }

@@ -10,7 +10,6 @@
 #include <QWidget>
 
 class FlowLayout;
-class mediaNotice;
 
 namespace Ui {
 class videoManage;
@@ -26,7 +25,6 @@ class videoManage : public QWidget {
   bool loadData();
   FlowLayout *grid() const { return m_grid; }
   bool loaded() const { return m_loaded; }
-  mediaNotice *notice() const { return m_notice; }
   int loads() const { return m_loads; }
 
  public slots:
@@ -44,6 +42,5 @@ class videoManage : public QWidget {
   bool m_loaded = false;
   FlowLayout *m_grid;
   QMap<QString, bool> m_deviceNames;
-  mediaNotice *m_notice;
   int m_loads = 0;
 };

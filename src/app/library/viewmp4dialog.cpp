@@ -1,19 +1,14 @@
 #include "library/viewmp4dialog.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSlider>
-#include <QTimer>
 #include <QToolButton>
 
 #include <QVideoWidget>
-
-#include <orva/media/mp4_reader.h>
-#include <orva/media/mp4_writer.h>
 
 #include "core/kit/applog.h"
 #include "core/kit/videoflaptoolbutton.h"
@@ -84,35 +79,15 @@ viewMp4Dialog::viewMp4Dialog(const QString &path, QWidget *parent)
   connect(&m_player, &QMediaPlayer::stateChanged, this, &viewMp4Dialog::mediaStateChanged);
   connect(&m_player, &QMediaPlayer::positionChanged, this, &viewMp4Dialog::positionChanged);
   connect(&m_player, &QMediaPlayer::durationChanged, this, &viewMp4Dialog::durationChanged);
-  connect(&m_player, QOverload<QMediaPlayer::Error>::of(&QMediaPlayer::error), this, &viewMp4Dialog::handleError);
-
-  // Where the recording cannot be played, the reason is shown here (the player alone would
-  // show a black window).
-  m_error = new QLabel(this);
-  m_error->setObjectName(QStringLiteral("label_error"));
-  m_error->setAlignment(Qt::AlignCenter);
-  m_error->setWordWrap(true);
-  m_error->setStyleSheet(QStringLiteral("QLabel{color:white;font-size:12pt;background:transparent;}"));
-  m_error->hide();
 
   // The controls lie over the video.
-  for (QWidget *w : {static_cast<QWidget *>(m_slider), static_cast<QWidget *>(m_play),
-                     static_cast<QWidget *>(m_bigPlay), static_cast<QWidget *>(m_error)})
+  for (QWidget *w :
+       {static_cast<QWidget *>(m_slider), static_cast<QWidget *>(m_play), static_cast<QWidget *>(m_bigPlay)})
     w->raise();
 
+  m_player.setMedia(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
   m_video->setAspectRatioMode(Qt::IgnoreAspectRatio);
   m_player.setVideoOutput(m_video);
-  if (m_player.availability() != QMultimedia::Available) {
-    showFailure(tr("Playing recordings is not available on this system."));
-  } else if (!QFileInfo(path).isFile()) {
-    showFailure(tr("The recording %1 is not there any more.").arg(QFileInfo(path).fileName()));
-  } else if (MP4FileInfo info; MP4Reader_Probe(QFile::encodeName(path).constData(), &info) != MP4_OK) {
-    // A recording cut short (no index at its end) or a foreign file: GStreamer can spend many
-    // seconds scanning it before giving up, so the structure is checked here first.
-    showFailure(tr("This recording cannot be played.\n%1").arg(tr("The file is damaged or not a recording.")));
-  } else {
-    m_player.setMedia(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
-  }
   m_close->installEventFilter(this);
 }
 
@@ -128,7 +103,6 @@ void viewMp4Dialog::playvideo() {
 }
 
 void viewMp4Dialog::play() {
-  if (m_failed) return;
   if (m_player.state() == QMediaPlayer::PlayingState)
     m_player.pause();
   else
@@ -139,39 +113,10 @@ void viewMp4Dialog::startplay() { play(); }
 
 void viewMp4Dialog::mediaStateChanged(QMediaPlayer::State state) {
   switch (state) {
-    case QMediaPlayer::StoppedState:
-      // The error (if any) may be reported just after the state: decide once both are in.
-      QTimer::singleShot(0, this, &viewMp4Dialog::afterStop);
-      break;
+    case QMediaPlayer::StoppedState: reject(); break;
     case QMediaPlayer::PlayingState: m_play->setIcon(QIcon(QStringLiteral(":/images/GT_pause.png"))); break;
     case QMediaPlayer::PausedState: m_play->setIcon(QIcon(QStringLiteral(":/images/GT_play.png"))); break;
   }
-}
-
-void viewMp4Dialog::afterStop() {
-  if (m_player.state() != QMediaPlayer::StoppedState) return;
-  if (m_failed) return;
-  if (m_player.error() != QMediaPlayer::NoError || m_player.mediaStatus() == QMediaPlayer::InvalidMedia) {
-    handleError();
-    return;
-  }
-  reject();
-}
-
-void viewMp4Dialog::handleError() {
-  QString why = m_player.errorString();
-  if (why.isEmpty()) why = tr("The file is damaged or not a recording.");
-  showFailure(tr("This recording cannot be played.\n%1").arg(why));
-}
-
-void viewMp4Dialog::showFailure(const QString &why) {
-  qCWarning(lcLibrary).noquote() << "local playback:" << why;
-  m_failed = true;
-  m_error->setText(why);
-  m_error->show();
-  m_play->setIcon(QIcon(QStringLiteral(":/images/GT_play.png")));
-  m_play->setEnabled(false);
-  m_bigPlay->hide();
 }
 
 void viewMp4Dialog::onFast() {
@@ -187,7 +132,11 @@ void viewMp4Dialog::onSlow() {
 }
 
 void viewMp4Dialog::setPosition(int pos) {
-  qCDebug(lcLibrary) << "viewMp4Dialog::setPosition" << pos;
+  // clang-format off
+  qCDebug(lcLibrary).noquote()
+      << "_____________________________________viewMp4Dialog::setPosition(int pos)__________________________________pos = "
+      << pos;
+  // clang-format on
   m_player.setPosition(pos);
 }
 
@@ -211,7 +160,6 @@ void viewMp4Dialog::resizeEvent(QResizeEvent *event) {
   const int lw = qMax(100, need.width() + 8), lh = qMax(17, need.height() + 2);
   m_titleLabel->setGeometry(w / 2 - lw / 2, qMax(0, (35 - lh) / 2), lw, lh);
   m_bigPlay->setGeometry(w / 2 - 50, h / 2 - 50, 100, 100);
-  m_error->setGeometry(40, 48, qMax(0, w - 80), qMax(0, h - 96));
 }
 
 void viewMp4Dialog::ctrlShowSet(bool hover) { m_close->setIcon(closeButtonPicture(hover)); }

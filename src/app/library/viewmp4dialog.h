@@ -1,8 +1,8 @@
 // The "Local playback" window: one local MP4 recording through Qt Multimedia (QMediaPlayer
 // on GStreamer, into a QVideoWidget), with play/pause, a position slider and a title bar
 // to drag it by. Nothing plays until a play button is pressed; the window closes itself
-// when the recording has played to its end. A recording that cannot be played keeps the
-// window open with the reason. Built on the caller's stack, run with exec(); GUI thread.
+// when the player stops (the recording played to its end, or it could not be played).
+// Built on the caller's stack, run with exec(); GUI thread.
 #pragma once
 
 #include <QDialog>
@@ -35,9 +35,7 @@ class viewMp4Dialog : public QDialog {
   QSlider *positionSlider() const { return m_slider; }
   QFrame *titleBar() const { return m_title; }
   QLabel *titleLabel() const { return m_titleLabel; }
-  QLabel *errorLabel() const { return m_error; }
   videoFlapToolButton *closeButton() const { return m_close; }
-  bool failed() const { return m_failed; }
 
  public slots:
   void resizeEvent(QResizeEvent *event) override;
@@ -52,16 +50,12 @@ class viewMp4Dialog : public QDialog {
   void durationChanged(qlonglong duration);
   void playvideo();
   bool eventFilter(QObject *target, QEvent *event) override;
-  void handleError();
 
  protected:
   void mousePressEvent(QMouseEvent *event) override;
   void mouseMoveEvent(QMouseEvent *event) override;
 
  private:
-  void afterStop();
-  void showFailure(const QString &why);
-
   QPoint m_dragOffset;
   QMediaPlayer m_player;
   QVideoWidget *m_video;
@@ -76,6 +70,4 @@ class viewMp4Dialog : public QDialog {
   QLabel *m_titleLabel;
   bool m_dragging = false;
   QToolButton *m_bigPlay;
-  QLabel *m_error;
-  bool m_failed = false;
 };

@@ -1,18 +1,16 @@
 // What the alarm and the system message lists share: the page thread that fetches one page
-// per run, the entry that is marked read once the user has seen it, the day group with its
-// timeline, and the list that groups pages by local day under a sticky day title and asks
-// for the next page when the view reaches the end.
+// per run, the entry that marks its message read a second after it was built, the day
+// group with its timeline, and the list that groups pages by local day under a sticky day
+// title and asks for the next page when the view reaches the end.
 //
 // Threads: everything runs on the GUI thread but a page thread's run() and a read thread's
 // call. The list reads a page thread's members only after its finished() came (queued)
-// and never starts it while it runs. A read thread is parentless; it deletes itself when
-// it ended, and its result reaches the entry only while the entry still exists.
+// and never starts it while it runs. A read thread is parentless and deletes itself when
+// it ended; nobody reads its result.
 #pragma once
 
 #include <QFrame>
 #include <QList>
-#include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QThread>
 #include <QVBoxLayout>
@@ -21,11 +19,9 @@
 #include "core/hub/cloudcalls.h"
 
 class QLabel;
-class QPushButton;
 class QScrollArea;
 class QScrollBar;
 class QStackedWidget;
-class QTimer;
 class messageTitleWidget;
 class QDateTime;
 
@@ -33,10 +29,9 @@ class QDateTime;
 // time the calendar cannot hold is taken as the epoch.
 QDateTime messageLocalTime(double createTimeMs);
 
-// One run fetches the page after the last good one; the counters move only when a page
-// came, so a failed page is asked for again by the next run. The cloud's total does not
-// keep the paging going alone: a good page that shows nothing new ends it (the list says
-// so after building it), and no total takes it past kMaxMessages messages.
+// The paging state of a list: the page counter moves on before each call (a page that
+// failed is not asked for again), the total is the first good page's, and no total takes
+// the list past kMaxMessages messages.
 class messagePageThread : public QThread {
   Q_OBJECT
  public:
@@ -48,31 +43,22 @@ class messagePageThread : public QThread {
   int pageSize() const { return m_pageSize; }
   // The total the first good page reported; -1 until then.
   int m_totalNum = -1;
-  // Pages fetched with success (the next run asks for m_page + 1).
+  // The number of the page asked for last.
   int m_page = 0;
   // Records the good pages brought.
   int m_getCount = 0;
-  // The code of the last run: 0 when its page came.
-  int m_lastResult = 0;
-  // A good page without records (or, as the list found, without a message not shown
-  // already): the cloud has nothing more, whatever its total said.
-  bool m_exhausted = false;
-  // Runs started (for tests: a page is never fetched twice).
+  // Runs started (for tests).
   int m_runs = 0;
 
   // More pages to ask for.
   bool hasMore() const {
-    return !m_exhausted && m_totalNum >= 0 && m_getCount < qMin(m_totalNum, kMaxMessages) &&
-           m_page * m_pageSize < kMaxMessages;
+    return m_getCount < m_totalNum && m_getCount < kMaxMessages && m_page * m_pageSize < kMaxMessages;
   }
+  // Empties the records of the last page (the list has built them).
+  virtual void clearRecords() = 0;
 
  protected:
   messagePageThread(int pageSize, QObject *parent);
-  void run() final;
-  // Fetches page `page` into the derived records (kept empty on failure) and returns the
-  // cloud's code; *total and *count receive the block's header on success.
-  virtual int fetch(int page, int *total, int *count) = 0;
-  virtual void clearRecords() = 0;
 
  private:
   int m_pageSize;
@@ -88,54 +74,33 @@ class messageReadThread : public cloudCommandThread {
   int result = -1;
 };
 
-// One message of a list: a frame with a blue bar at its left edge while it is unread. Once
-// it has stayed in view (of a shown list) for a second, it asks the cloud to mark it read,
-// and shows itself read only when the cloud accepted.
+// One message of a list: a frame with a blue bar at its left edge while it is unread. An
+// unread entry marks its message read one second after it was loaded and shows itself
+// read from then on; the cloud's answer is not waited for.
 class messageEntryBase : public QFrame {
   Q_OBJECT
  public:
   bool isRead() const { return m_read; }
-  qint64 messageId() const { return m_id; }
-  bool readTimerRunning() const { return m_readTimer != 0; }
-  bool readInFlight() const { return m_inFlight; }
+  qint64 messageId() const { return m_msgID; }
+  bool readTimerRunning() const { return checkVisableTimer != 0; }
   // Read calls this entry started.
   int readCalls() const { return m_readCalls; }
-  // The list says whether the entry is in view now.
-  void setSeen(bool seen);
-  bool isSeen() const { return m_seen; }
-
- signals:
-  // The entry became read (the cloud accepted) or a read call failed.
-  void readFinished(bool ok);
-  // The entry was shown, moved or resized: what is in view may have changed.
-  void laidOut();
 
  protected:
   explicit messageEntryBase(QWidget *parent);
-  // The message's id and read state (from the record).
+  // The message's id and read state (from the record); an unread one starts its read timer.
   void setMessage(qint64 id, bool read);
   virtual messageReadThread *makeReadThread(qint64 id) const = 0;
   void timerEvent(QTimerEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
-  void showEvent(QShowEvent *event) override;
-  void moveEvent(QMoveEvent *event) override;
-  void resizeEvent(QResizeEvent *event) override;
-  // When the entry was seen the first time (pictures load then).
-  virtual void firstSeen() {}
 
-  int m_readTimer = 0;
+  // The read timer's id, 0 when none runs.
+  int checkVisableTimer = 0;
   bool m_read = false;
   bool m_repaint = false;
-  qint64 m_id = 0;
+  qint64 m_msgID = 0;
 
  private:
-  void readDone(bool ok);
-
-  bool m_seen = false;
-  bool m_everSeen = false;
-  bool m_inFlight = false;
-  // A failed call is tried again only after the entry left the view and came back.
-  bool m_waitUnseen = false;
   int m_readCalls = 0;
 };
 
@@ -158,8 +123,8 @@ class messageDayGroup : public QWidget {
   QList<messageEntryBase *> m_entryWidgets;
 };
 
-// The list: a scroll area of day groups, the empty (or failed) page, the sticky title, a
-// notice with "Retry" when a later page failed, and the page thread.
+// The list: a scroll area of day groups, the empty page, the sticky title and the page
+// thread.
 class messageListBase : public QWidget {
   Q_OBJECT
  public:
@@ -172,42 +137,35 @@ class messageListBase : public QWidget {
   QList<messageDayGroup *> dayGroups() const;
   QList<messageEntryBase *> entries() const;
   QScrollBar *scrollBar() const;
-  // The first page failed: the empty page says so and offers "Retry".
-  bool firstPageFailed() const { return m_firstFailed; }
-  // A later page failed: the notice under the list offers "Retry".
-  bool morePageFailed() const;
-  QPushButton *retryButton() const { return m_retry; }
-  QLabel *moreNotice() const { return m_moreNotice; }
   bool isLoaded() const { return m_loaded; }
   // A page is being fetched (the overlay is up).
   bool isFetching() const { return m_fetching; }
 
  public slots:
-  // Empties the list and fetches the first page.
+  // Empties the list and fetches a page.
   void loadData();
   // Fetches one page behind the busy overlay.
   void updateData();
-  // The sticky title, the next-page test and which entries are in view.
-  void onValueChange();
 
  protected:
   explicit messageListBase(QWidget *parent);
-  // After setupUi: the form's parts, the texts of the empty page and the page thread.
-  void attach(QStackedWidget *stack, QScrollArea *area, QWidget *contents, QVBoxLayout *column, QLabel *emptyText,
-              const QString &emptyCaption, const QString &failedCaption, messagePageThread *thread);
-  // Builds the fetched page into groups (the derived list knows its records) and returns
-  // how many entries it added.
+  // After setupUi: the form's parts and the page thread.
+  void attach(QStackedWidget *stack, QScrollArea *area, QWidget *contents, QVBoxLayout *column,
+              messagePageThread *thread);
+  // Builds the page the thread fetched into groups (the derived list knows its records)
+  // and returns how many records the page held.
   virtual int buildFetchedPage() = 0;
+  // Logs the scroll bar before the next-page test (the alarm list does).
+  virtual void logValueChange(int, int) {}
+  // Logs the page about to be built (the system list does).
+  virtual void logPageBuilt() {}
 
   // Puts records (in the page's order) into day groups: a run of one local day goes into
   // the last group when that group has the day, else into a new group above the spacer.
-  // Records whose id is shown already are skipped. Returns the records added.
   template <class Info, class Group>
-  int groupRecords(const QList<Info> &records);
+  void groupRecords(const QList<Info> &records);
 
   void showEvent(QShowEvent *event) override;
-  void hideEvent(QHideEvent *event) override;
-  void resizeEvent(QResizeEvent *event) override;
 
   // The local day of a creation time (milliseconds since the epoch), "yyyy-MM-dd".
   static QString dayOf(double createTimeMs);
@@ -218,16 +176,15 @@ class messageListBase : public QWidget {
   int m_fetchValue = 0;
   int m_fetchMax = 0;
 
+ protected slots:
+  // The sticky title and the next-page test.
+  void onValueChange();
+
  private slots:
   void onthreadFinidhed();
-  // Soon (once the layouts settled): the title, what is in view, and the next page.
-  void scheduleCheck();
-  void onContentsChanged();
 
  private:
   void updateTitle(int value);
-  void checkSeen();
-  void showEmptyPage(bool failed);
 
   messageTitleWidget *m_title = nullptr;
   messagePageThread *m_thread = nullptr;
@@ -235,25 +192,16 @@ class messageListBase : public QWidget {
   QScrollArea *m_area = nullptr;
   QWidget *m_contents = nullptr;
   QVBoxLayout *m_column = nullptr;
-  QLabel *m_emptyText = nullptr;
-  QPushButton *m_retry = nullptr;
-  QLabel *m_moreNotice = nullptr;
-  QString m_emptyCaption, m_failedCaption;
-  bool m_firstFailed = false;
   bool m_fetching = false;
-  // Where the fetch marks stood before the last scroll-triggered fetch (put back when it failed).
-  int m_prevFetchValue = 0, m_prevFetchMax = 0;
-  QSet<qint64> m_shown;
-  QTimer *m_check = nullptr;
 };
 
 template <class Info, class Group>
-int messageListBase::groupRecords(const QList<Info> &records) {
-  int added = 0;
+void messageListBase::groupRecords(const QList<Info> &records) {
   QList<Info> pending;
-  QString day;
-  auto flush = [&] {
-    if (pending.isEmpty()) return;
+  for (int i = 0; i < records.size(); ++i) {
+    const QString day = dayOf(records[i].create_time);
+    pending.append(records[i]);
+    if (i + 1 < records.size() && dayOf(records[i + 1].create_time) == day) continue;
     if (m_lastGroup && m_lastGroup->dayText() == day) {
       static_cast<Group *>(m_lastGroup)->appendList(pending);
     } else {
@@ -261,17 +209,6 @@ int messageListBase::groupRecords(const QList<Info> &records) {
       m_column->insertWidget(m_column->count() - 1, group);
       m_lastGroup = group;
     }
-    added += pending.size();
     pending.clear();
-  };
-  for (const Info &info : records) {
-    if (m_shown.contains(info.messageId())) continue;
-    m_shown.insert(info.messageId());
-    const QString d = dayOf(info.create_time);
-    if (!pending.isEmpty() && d != day) flush();
-    day = d;
-    pending.append(info);
   }
-  flush();
-  return added;
 }

@@ -1,6 +1,10 @@
 #include "messages/msgboxbody.h"
 
 #include <QDateTime>
+#include <QDebug>
+#include <QTimerEvent>
+
+#include "core/kit/applog.h"
 
 #include "core/hub/featureasks.h"
 #include "ui_msgboxbody.h"
@@ -9,12 +13,6 @@
 namespace {
 QString fieldText(const char *field, size_t size) { return QString::fromUtf8(field, int(qstrnlen(field, uint(size)))); }
 #define FIELD(r, f) fieldText((r).f, sizeof((r).f))
-
-QString link(const char *target, const QString &text) {
-  return QStringLiteral(
-             "<a href=\"%1\"><span style=\"font-size:12pt;text-decoration:underline;color:#48A5FA\">%2</span></a>")
-      .arg(QLatin1String(target), text.toHtmlEscaped());
-}
 }  // namespace
 
 msgInfo msgInfo::fromRecord(const PushMsgInfo &r) {
@@ -40,12 +38,22 @@ msgboxBody::msgboxBody(QWidget *parent) : messageEntryBase(parent), ui(new Ui::m
 
 msgboxBody::~msgboxBody() { delete ui; }
 
-QString msgboxBody::sentence(int msgType, const QString &userName, const QString &likeName) {
-  const QString text = msgType == 101 ? tr("The user %1 has share the device %2 to you")
-                                      : tr("The user %1 has cancelled the share of device %2");
-  // The names are outside text: escaped, and the link targets carry none of it.
-  return QStringLiteral("<span style=\"font-family:Arial;font-size:12pt;color:#666666\">%1</span>")
-      .arg(text.toHtmlEscaped().arg(link("user", userName), link("device", likeName)));
+QString msgboxBody::sentence(int msgType, const QString &userName, const QString &deviceId, const QString &likeName) {
+  const QString text =
+      msgType == 101
+          ? tr("<html><head/><body><p><span style=\" font-family:'Arial'; font-size:12pt; color:#666666;\">The user "
+               "</span><a href=\"user(%1)\"><span style=\" font-size:12pt; text-decoration: underline; "
+               "color:#48a5fa;\">%1</span></a><span style=\" font-family:'Arial'; font-size:12pt; color:#666666;\"> "
+               "has share the device </span><a href=\"device(%2)\"><span style=\" font-size:12pt; "
+               "text-decoration: underline; color:#48a5fa;\">%3</span></a><span style=\" font-family:'Arial'; "
+               "font-size:12pt; color:#666666;\"> to you</span></p></body></html>")
+          : tr("<html><head/><body><p><span style=\" font-family:'Arial'; font-size:12pt; color:#666666;\">The user "
+               "</span><a href=\"user(%1)\"><span style=\" font-size:12pt; text-decoration: underline; "
+               "color:#48a5fa;\">%1</span></a><span style=\" font-family:'Arial'; font-size:12pt; color:#666666;\"> "
+               "has cancelled the share of device </span><a href=\"device(%2)\"><span style=\" font-size:12pt; "
+               "text-decoration: underline; color:#48a5fa;\">%3</span></a></p></body></html>");
+  // The names are outside text: escaped before they go into the markup.
+  return text.arg(userName.toHtmlEscaped(), deviceId.toHtmlEscaped(), likeName.toHtmlEscaped());
 }
 
 void msgboxBody::loadData(const QString &like_name, const QString &device_id, const QString &user_name, int msg_type,
@@ -55,10 +63,27 @@ void msgboxBody::loadData(const QString &like_name, const QString &device_id, co
   m_userName = user_name;
   m_msgType = msg_type;
   m_createTime = create_time;
-  setMessage(id, is_read);
   ui->label->setText(like_name);
   ui->label_2->setText(messageLocalTime(create_time).toString(QStringLiteral("hh:mm:ss")));
-  ui->label_3->setText(sentence(msg_type, user_name, like_name));
+  ui->label_3->setText(sentence(msg_type, user_name, device_id, like_name));
+  if (!is_read) qCDebug(lcMessages) << "********************** false read  system msg *******************************";
+  setMessage(id, is_read);
+}
+
+void msgboxBody::timerEvent(QTimerEvent *event) {
+  qCDebug(lcMessages) << "********************** false read  system msg ********************timer->timerId():"
+                      << event->timerId() << "  ___checkVisableTimer:" << checkVisableTimer;
+  if (checkVisableTimer != 0 && event->timerId() == checkVisableTimer)
+    qCDebug(lcMessages) << "********************** false read  system msg ******************************* m_msgID = "
+                        << m_msgID;
+  messageEntryBase::timerEvent(event);
+}
+
+void msgboxBody::paintEvent(QPaintEvent *event) {
+  if (m_read && m_repaint)
+    qCDebug(lcMessages)
+        << "********************** msgboxBody::paintEvent(QPaintEvent *event) *******************************";
+  messageEntryBase::paintEvent(event);
 }
 
 messageReadThread *msgboxBody::makeReadThread(qint64 id) const {
@@ -67,10 +92,10 @@ messageReadThread *msgboxBody::makeReadThread(qint64 id) const {
   return t;
 }
 
-void msgboxBody::onLickActivited(const QString &target) {
-  if (target == QLatin1String("user"))
+void msgboxBody::onLickActivited(QString target) {
+  if (target.left(target.indexOf(QLatin1Char('('))).contains(QLatin1Char('u')))
     emit featureAsks::instance()->userInformation(m_userName, this);
-  else if (target == QLatin1String("device"))
+  else
     emit featureAsks::instance()->deviceInformation(m_deviceId, m_likeName, m_userName, QStringLiteral("MsgInfo"), -1,
                                                     this);
 }

@@ -44,9 +44,9 @@ class msgboxBody : public messageEntryBase {
 
   void loadData(const QString &like_name, const QString &device_id, const QString &user_name, int msg_type,
                 double create_time, bool is_read, qint64 id);
-  // The sentence of a message kind with the names made safe as text (rich text with the
-  // links "user" and "device").
-  static QString sentence(int msgType, const QString &userName, const QString &likeName);
+  // The sentence of a message kind: rich text with the links "user(<user>)" and
+  // "device(<id>)"; the outside names are escaped before they go in.
+  static QString sentence(int msgType, const QString &userName, const QString &deviceId, const QString &likeName);
 
   Ui::msgboxBody *form() const { return ui; }
   const QString &userName() const { return m_userName; }
@@ -55,10 +55,13 @@ class msgboxBody : public messageEntryBase {
 
  protected:
   messageReadThread *makeReadThread(qint64 id) const override;
+  void timerEvent(QTimerEvent *event) override;
+  void paintEvent(QPaintEvent *event) override;
 
  private slots:
-  // "user" opens the other account's information, "device" the device's; nothing else.
-  void onLickActivited(const QString &link);
+  // A link whose name (before its "(") has a "u" opens the other account's information,
+  // any other the device's; the entry's own values are used.
+  void onLickActivited(QString link);
 
  private:
   Ui::msgboxBody *ui;

@@ -3,13 +3,7 @@
 
 #include <QDateTime>
 #include <QDebug>
-#include <QLabel>
-#include <QNetworkReply>
-#include <QUrl>
-#include <QVBoxLayout>
 
-#include "core/hub/camsdata.h"
-#include "core/kit/mybasedialog.h"
 #include "ui_msgboxbody2.h"
 #include "ui_msgboxbodygroup2.h"
 
@@ -17,13 +11,6 @@ namespace {
 
 QString fieldText(const char *field, size_t size) { return QString::fromUtf8(field, int(qstrnlen(field, uint(size)))); }
 #define FIELD(r, f) fieldText((r).f, sizeof((r).f))
-
-// Only a web address of the cloud's picture server is fetched.
-bool isPictureAddress(const QString &path) {
-  const QUrl u(path, QUrl::StrictMode);
-  const QString scheme = u.scheme().toLower();
-  return u.isValid() && !u.host().isEmpty() && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
-}
 
 }  // namespace
 
@@ -51,20 +38,9 @@ void COrvaPushSetRead_Multi_Thread::call() { result = COrvaPushSetRead(m_id); }
 
 // ---- msgboxBody2 ----
 
-msgboxBody2::msgboxBody2(QWidget *parent) : messageEntryBase(parent), ui(new Ui::msgboxBody2) {
-  ui->setupUi(this);
-  ui->toolButton_picture->hide();
-  connect(ui->toolButton_picture, &QToolButton::clicked, this, &msgboxBody2::showPicture);
-}
+msgboxBody2::msgboxBody2(QWidget *parent) : messageEntryBase(parent), ui(new Ui::msgboxBody2) { ui->setupUi(this); }
 
-msgboxBody2::~msgboxBody2() {
-  if (m_reply) {
-    disconnect(m_reply, nullptr, this, nullptr);
-    m_reply->abort();
-    m_reply->deleteLater();
-  }
-  delete ui;
-}
+msgboxBody2::~msgboxBody2() { delete ui; }
 
 QString msgboxBody2::typeName(int msgType) {
   switch (msgType) {
@@ -93,16 +69,13 @@ void msgboxBody2::loadData(const QString &device_id, const QString &msg_title, c
   m_recordFlag = record_flag;
   m_attFlag = att_flag;
   m_msgType = msg_type;
-  setMessage(msg_id, is_read != 0);
   // Texts of the cloud are shown as they are, never as markup.
   const QString type = typeName(msg_type);
   ui->label_4->setText(type);
   ui->label->setText(msg_title);
   ui->label_2->setText(messageLocalTime(create_time).toString(QStringLiteral("hh:mm:ss")));
   ui->label_3->setText(QStringLiteral("(%1)").arg(type));
-  ui->toolButton_picture->setVisible(m_attFlag != 0 && isPictureAddress(m_attPath));
-  if (ui->toolButton_picture->isVisibleTo(this))
-    ui->toolButton_picture->setIcon(QIcon(QStringLiteral(":/images/46_47.png")));
+  setMessage(msg_id, is_read != 0);
 }
 
 void msgboxBody2::loadData(const msgInfo2 &m) {
@@ -114,59 +87,6 @@ messageReadThread *msgboxBody2::makeReadThread(qint64 id) const {
   auto *t = new COrvaPushSetRead_Multi_Thread(nullptr);
   t->m_id = id;
   return t;
-}
-
-void msgboxBody2::firstSeen() {
-  // The alarm picture is fetched once the entry came into view, over verified TLS.
-  camsData *hub = camsData::m_currentData;
-  if (!hub || m_reply || m_pictureShown || !ui->toolButton_picture->isVisibleTo(this)) return;
-  m_reply = hub->requestUrl(m_attPath, true);
-  connect(m_reply, &QNetworkReply::finished, this, &msgboxBody2::onPictureReply);
-  setProperty("pictureAsked", true);  // read by the automation socket
-}
-
-void msgboxBody2::onPictureReply() {
-  auto *reply = qobject_cast<QNetworkReply *>(sender());
-  if (!reply) return;
-  reply->deleteLater();
-  m_reply = nullptr;
-  if (reply->error() != QNetworkReply::NoError) {
-    qCDebug(lcMessages) << "msgboxBody2: the alarm picture did not come:" << reply->errorString();
-    setProperty("pictureError", reply->errorString());
-    return;
-  }
-  const QByteArray data = reply->readAll();
-  QImage image;
-  QString why;
-  if (!camsData::decodeNetworkPicture(data, &image, &why)) {
-    qCDebug(lcMessages) << "msgboxBody2: the alarm picture is no usable picture:" << why;
-    return;
-  }
-  m_picture = data;
-  ui->toolButton_picture->setIcon(QIcon(QPixmap::fromImage(
-      image.scaled(ui->toolButton_picture->iconSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation))));
-  m_pictureShown = true;
-  setProperty("pictureShown", true);  // read by the automation socket
-  emit pictureLoaded();
-}
-
-void msgboxBody2::showPicture() {
-  if (m_picture.isEmpty()) return;
-  QImage image;
-  if (!camsData::decodeNetworkPicture(m_picture, &image)) return;
-  myBaseDialog dialog(this);
-  dialog.setObjectName(QStringLiteral("alarmPictureDialog"));
-  dialog.setTitle(m_title);
-  dialog.setMoveAble(true);
-  auto *layout = new QVBoxLayout(&dialog);
-  layout->setContentsMargins(6, 41, 6, 6);
-  auto *label = new QLabel(&dialog);
-  label->setObjectName(QStringLiteral("label_picture"));
-  label->setPixmap(QPixmap::fromImage(
-      image.scaled(QSize(960, 540).boundedTo(image.size()), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-  label->setAlignment(Qt::AlignCenter);
-  layout->addWidget(label);
-  dialog.exec();
 }
 
 // ---- msgBoxBodyGroup2 ----

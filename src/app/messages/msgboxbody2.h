@@ -1,17 +1,13 @@
 // One alarm message as the alarm list hands it on (msgInfo2), its entry (msgboxBody2: the
-// headline, the kind and the time, the alarm picture once the entry was seen) and one day
-// of entries (msgBoxBodyGroup2). GUI thread only.
+// headline, the kind and the time; the other fields are carried, nothing shows them) and
+// one day of entries (msgBoxBodyGroup2). GUI thread only.
 #pragma once
 
-#include <QByteArray>
 #include <QList>
-#include <QPointer>
 #include <QString>
 
 #include "messages/messagelistbase.h"
 #include "orva/cloud.h"
-
-class QNetworkReply;
 
 namespace Ui {
 class msgboxBody2;
@@ -64,28 +60,15 @@ class msgboxBody2 : public messageEntryBase {
   static QString typeName(int msgType);
   Ui::msgboxBody2 *form() const { return ui; }
   const QString &deviceId() const { return m_deviceId; }
-  // The alarm picture arrived and shows as the entry's thumbnail.
-  bool pictureShown() const { return m_pictureShown; }
-
- signals:
-  void pictureLoaded();
 
  protected:
   messageReadThread *makeReadThread(qint64 id) const override;
-  void firstSeen() override;
-
- private slots:
-  void onPictureReply();
-  void showPicture();
 
  private:
   Ui::msgboxBody2 *ui;
   QString m_deviceId, m_title, m_body, m_attPath, m_attType, m_savePath;
   double m_createTime = 0, m_startTime = 0;
   int m_timeLen = 0, m_saveSite = 0, m_recordFlag = 0, m_attFlag = 0, m_msgType = 0;
-  QPointer<QNetworkReply> m_reply;
-  QByteArray m_picture;
-  bool m_pictureShown = false;
 };
 
 class msgBoxBodyGroup2 : public messageDayGroup {

@@ -19,12 +19,6 @@ msgboxshow::msgboxshow(QWidget *parent) : QDialog(parent, Qt::FramelessWindowHin
 
 msgboxshow::~msgboxshow() { delete ui; }
 
-// The rounded outline follows the window when its texts make it grow.
-void msgboxshow::resizeEvent(QResizeEvent *event) {
-  QDialog::resizeEvent(event);
-  DrawRoundWin();
-}
-
 void msgboxshow::DrawRoundWin() { setMask(roundedMask(size(), 15, 15, 20)); }
 
 void msgboxshow::alarmMessagesCtrl() {

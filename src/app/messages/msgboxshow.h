@@ -29,7 +29,6 @@ class msgboxshow : public QDialog {
 
   // Shapes the window: rounded top corners (radius 15), square bottom corners.
   void DrawRoundWin();
-  void resizeEvent(QResizeEvent *event) override;
   // The caption pictures with the alarm tab selected.
   void alarmMessagesCtrl();
   // The close button's picture, crossed while the pointer is over it.

@@ -3,35 +3,47 @@
 
 #include <QDebug>
 
+#include "core/hub/apptimeouts.h"
+#include "core/hub/camsdata.h"
 #include "core/hub/orvadevice.h"
 #include "ui_msglistalarm.h"
 
 getPushMsgListThread::getPushMsgListThread(const QString &deviceId, QObject *parent)
-    : messagePageThread(kPageSize, parent), m_deviceId(deviceId), m_idUtf8(deviceId.toUtf8()) {}
+    : messagePageThread(kPageSize, parent), m_deviceId(deviceId) {}
 
-int getPushMsgListThread::fetch(int page, int *total, int *count) {
+void getPushMsgListThread::run() {
+  records.clear();
+  ++m_runs;
+  qCDebug(lcMessages) << "void alarm getPushMsgListThread::run() --------------m_deviceId:" << m_deviceId;
+  // The counter moves on before the call: a page that fails is not asked for again.
+  ++m_page;
+  qCDebug(lcMessages) << "====================================$$$$$$$$$$$$$$$$$$$$$:" << m_deviceId;
+  // Without the service addresses the call would go nowhere.
+  if (camsData *hub = camsData::m_currentData)
+    if (!hub->waitAddressReady(orva::app::addressWaitMs())) return;
   InfList *list = nullptr;
-  const int r = COrvaGetPushList(m_idUtf8.constData(), page, kPageSize, &list);
-  if (r != 0 || !list) {
+  const QByteArray id = m_deviceId.toUtf8();
+  if (COrvaGetPushList(id.constData(), m_page, kPageSize, &list) != 0 || !list) {
     if (list) COrvaFreeGetPushList(&list);
-    return r != 0 ? r : -1;
+    return;
   }
+  qCDebug(lcMessages) << "getPushMsgListThread page:" << m_page;
+  qCDebug(lcMessages) << "getPushMsgListThread list->totalnum:" << list->totalnum;
+  qCDebug(lcMessages) << "getPushMsgListThread list->num:" << list->num;
+  if (m_totalNum == -1) m_totalNum = list->totalnum;
   // Never more than a page, whatever the block says.
   const int n = qBound(0, int(list->num), kPageSize);
+  m_getCount += n;
+  qCDebug(lcMessages) << "getPushMsgListThread m_getCount:" << m_getCount;
   const MsgInf *recs = ORVA_INFLIST_RECORDS(list, MsgInf);
   for (int i = 0; i < n; ++i) records.append(recs[i]);
-  *total = list->totalnum;
-  *count = n;
-  qCDebug(lcMessages) << "getPushMsgListThread page:" << page << "totalnum:" << list->totalnum << "num:" << n;
   COrvaFreeGetPushList(&list);
-  return 0;
 }
 
 MsgList_alarm::MsgList_alarm(orvaDevice *device, QWidget *parent) : messageListBase(parent), ui(new Ui::MsgList_alarm) {
   ui->setupUi(this);
   m_pages = new getPushMsgListThread(device ? device->m_devID : QString(), this);
-  attach(ui->stackedWidget, ui->scrollArea, ui->scrollAreaWidgetContents, ui->verticalLayout, ui->label_2,
-         tr("No alarm message"), tr("The alarm messages could not be loaded: %1"), m_pages);
+  attach(ui->stackedWidget, ui->scrollArea, ui->scrollAreaWidgetContents, ui->verticalLayout, m_pages);
 }
 
 MsgList_alarm::~MsgList_alarm() { delete ui; }
@@ -46,6 +58,11 @@ int MsgList_alarm::buildFetchedPage() {
   QList<msgInfo2> infos;
   infos.reserve(m_pages->records.size());
   for (const MsgInf &r : qAsConst(m_pages->records)) infos.append(msgInfo2::fromRecord(r));
-  m_pages->records.clear();
-  return groupRecords<msgInfo2, msgBoxBodyGroup2>(infos);
+  groupRecords<msgInfo2, msgBoxBodyGroup2>(infos);
+  return infos.size();
+}
+
+void MsgList_alarm::logValueChange(int value, int maximum) {
+  qCDebug(lcMessages) << " alarm before updateData onValueChange():" << value
+                      << "    m_scrollbar->maximum():" << maximum;
 }

@@ -1,7 +1,7 @@
 // The alarm messages of one device, or of every device of the account: a page of 8 at a
 // time from the cloud in the cloud's order, grouped by local day under a sticky day title,
-// the next page when the view reaches the end, each unread message marked read once the
-// user has seen it. Embedded by the message windows (all devices) and by the alarm dialog
+// the next page when the view reaches the end, each unread message marked read a second
+// after its entry was built. Embedded by the message windows (all devices) and by the alarm dialog
 // of one device. GUI thread; pages are fetched on getPushMsgListThread behind the busy
 // overlay.
 #pragma once
@@ -31,12 +31,10 @@ class getPushMsgListThread : public messagePageThread {
   QList<MsgInf> records;
   const QString m_deviceId;
 
- protected:
-  int fetch(int page, int *total, int *count) override;
   void clearRecords() override { records.clear(); }
 
- private:
-  QByteArray m_idUtf8;
+ protected:
+  void run() override;
 };
 
 class MsgList_alarm : public messageListBase {
@@ -53,6 +51,7 @@ class MsgList_alarm : public messageListBase {
 
  protected:
   int buildFetchedPage() override;
+  void logValueChange(int value, int maximum) override;
 
  private:
   Ui::MsgList_alarm *ui;

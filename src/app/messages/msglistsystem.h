@@ -1,6 +1,6 @@
 // The account's system messages (devices another account shared with this one, or stopped
 // sharing): a page of 10 at a time, grouped by local day under the sticky day title like
-// the alarm list, each unread message marked read once seen. Embedded by the message
+// the alarm list, each unread message marked read a second after its entry was built. Embedded by the message
 // windows. GUI thread; pages come on getsysMsgListThread behind the busy overlay.
 #pragma once
 
@@ -25,9 +25,10 @@ class getsysMsgListThread : public messagePageThread {
   // The page the last run fetched, in the cloud's order (read after finished()).
   QList<PushMsgInfo> records;
 
- protected:
-  int fetch(int page, int *total, int *count) override;
   void clearRecords() override { records.clear(); }
+
+ protected:
+  void run() override;
 };
 
 class msgList_sysytem : public messageListBase {
@@ -42,6 +43,10 @@ class msgList_sysytem : public messageListBase {
 
  protected:
   int buildFetchedPage() override;
+  void logPageBuilt() override;
+  // Every show after the first and every hide once shown look at the view again.
+  void showEvent(QShowEvent *event) override;
+  void hideEvent(QHideEvent *event) override;
 
  private:
   Ui::msgList_sysytem *ui;

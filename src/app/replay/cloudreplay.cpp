@@ -14,7 +14,6 @@
 #include <QWaitCondition>
 
 #include "core/hub/camsdata.h"
-#include "core/hub/devicekind.h"
 #include "core/hub/orvadevice.h"
 #include "core/kit/applog.h"
 #include "core/kit/waiting.h"
@@ -70,7 +69,6 @@ void getCloudRecordListThread::run() {
     ++m_pages;
     const int r = COrvaDeviceGetCloudRecordInfo(id.constData(), 1, page, kPageSize, &list, double(m_dayStart));
     if (r != 0 || !list) {
-      m_error = r != 0 ? r : -1;
       if (list) COrvaFreeDeviceGetCloudRecordInfo(&list);
       return;
     }
@@ -79,11 +77,9 @@ void getCloudRecordListThread::run() {
     if (n > 0) {
       const CloudRecordInf *recs = ORVA_INFLIST_RECORDS(list, CloudRecordInf);
       lock();
-      // Start and length are both milliseconds, as the timeline counts; a negative length
-      // shows nothing rather than a band running backwards.
+      // Start and length are both milliseconds, as the timeline counts.
       for (int i = 0; i < n; ++i)
-        m_found.append(
-            recordInfo{qint64(recs[i].start_time), qint32(std::max(0, recs[i].time_len)), recs[i].record_type});
+        m_found.append(recordInfo{qint64(recs[i].start_time), recs[i].time_len, recs[i].record_type});
       unlock();
       emit foundData();
     }
@@ -98,9 +94,11 @@ void getCloudRecordListThread::run() {
 
 // ---- startCloudReplayThread ----
 
-startCloudReplayThread::startCloudReplayThread(cloudReplay *dialog, const QString &deviceId, int channel, qint64 time,
-                                               QObject *parent)
-    : QThread(parent), m_dialog(dialog), m_deviceId(deviceId.toUtf8()), m_channel(channel), m_time(time) {}
+startCloudReplayThread::startCloudReplayThread(cloudReplay *dialog, qint64 time, QObject *parent)
+    : QThread(parent),
+      m_dialog(dialog),
+      m_deviceId(dialog && dialog->device() ? dialog->device()->m_devID.toUtf8() : QByteArray()),
+      m_time(time) {}
 
 startCloudReplayThread::~startCloudReplayThread() { wait(); }
 
@@ -113,8 +111,7 @@ bool startCloudReplayThread::abandon() {
 void startCloudReplayThread::run() {
   orva_cloud_reader *reader = nullptr;
   cloudReaderTicket *ticket = nullptr;
-  QString error;
-  const bool ok = cloudReplay::startColodReplay(m_dialog, m_deviceId, m_channel, m_time, &reader, &ticket, &error);
+  const bool ok = cloudReplay::startColodReplay(m_dialog, m_deviceId, m_time, &reader, &ticket);
   QMutexLocker lock(&m_mutex);
   m_done = true;
   if (m_abandoned) {
@@ -125,7 +122,6 @@ void startCloudReplayThread::run() {
     return;
   }
   m_result = ok;
-  m_error = error;
   m_reader = reader;
   m_ticket = ticket;
 }
@@ -148,9 +144,8 @@ qint64 recordPacer::holdFor(uint32_t ts, qint64 now) {
   return hold;
 }
 
-cloudPumpThread::cloudPumpThread(orva_cloud_reader *reader, decodeWidget *surface, int channel, bool video,
-                                 QObject *parent)
-    : QThread(parent), m_reader(reader), m_surface(surface), m_channel(channel), m_video(video) {}
+cloudPumpThread::cloudPumpThread(orva_cloud_reader *reader, decodeWidget *surface, bool video, QObject *parent)
+    : QThread(parent), m_reader(reader), m_surface(surface), m_video(video) {}
 
 cloudPumpThread::~cloudPumpThread() {
   m_stop.store(true);
@@ -162,7 +157,10 @@ void cloudPumpThread::run() {
   while (!m_stop.load()) {
     orva_cloud_av_data *rec = m_video ? OrvaCloudReadVideo(m_reader) : OrvaCloudReadAudio(m_reader);
     if (!rec) {
-      usleep(kIdleUs);
+      // Woken by the next record; a stop is seen within the wait's bound. A playback that
+      // has ended has nothing more to wait for.
+      if (OrvaCloudWait(m_reader, m_video ? ORVA_CLOUD_WAIT_VIDEO : ORVA_CLOUD_WAIT_AUDIO, int(kSliceMs)) < 0)
+        usleep(kIdleUs);
       continue;
     }
     const qint64 taken = steadyMs();
@@ -178,10 +176,9 @@ void cloudPumpThread::run() {
       orva_av_data frame{};
       frame.datatype = rec->type;
       frame.timestamp = rec->timestamp;
-      frame.channel = uint8_t(m_channel);
       frame.len = rec->len;
       frame.data = rec->payload;
-      m_surface->receiceData(&frame, m_channel);
+      m_surface->receiceData(&frame, 0);
       m_handed.fetch_add(1);
     }
     OrvaCloudDestroyAVData(rec);
@@ -197,9 +194,6 @@ cloudReplay::cloudReplay(orvaDevice *device, const QDate &day, QWidget *parent)
   m_snapshotButton->setStyleSheet(QStringLiteral("QToolButton{border:0px solid white;border-radius:40px;}"));
   setStyleSheet(QStringLiteral("QToolButton{background:none; border: none; color:white;}"));
   connect(m_closeButton, &QToolButton::clicked, this, &cloudReplay::CloseCloudWin);
-  // A recorder's recordings are those of one channel: say which.
-  if (m_device && deviceKindOf(m_device->m_deviceType).recorder())
-    m_nameLabel->setText(tr("%1 - Channel %2").arg(m_device->m_likeName).arg(m_channel));
 }
 
 cloudReplay::~cloudReplay() {
@@ -213,13 +207,8 @@ void cloudReplay::DrawRoundWin() { setMask(roundedMask(size(), 10, 10, 10)); }
 
 QFont cloudReplay::tipFont() const { return font(); }
 
-QString cloudReplay::endpointFor(int saveSite) {
-  if (saveSite == ORVA_CLOUD_SITE_OSS)
-    return QString::fromStdString(
-        orva::config_get(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS, ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS_DEF));
-  // S3, and the kinds the reader refuses (it says so through its end reason).
-  return QString::fromStdString(
-      orva::config_get(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS, ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS_DEF));
+QString cloudReplay::endpoint() {
+  return QString::fromStdString(orva::config_get(ORVA_CFG_APP_CLOUDREC_ENDPOINT, ORVA_CFG_APP_CLOUDREC_ENDPOINT_DEF));
 }
 
 QString cloudReplay::endReasonText(int reason) {
@@ -244,7 +233,7 @@ recordListThread *cloudReplay::makeListThread() {
 
 void cloudReplay::afterLoad() { startPartPlay(dayStartUnits()); }
 
-bool cloudReplay::startSegment(qint64 time, QString *error) {
+bool cloudReplay::startSegment(qint64 time) {
   if (!m_device) return false;
   decodeWidget::streamInfo info;
   // One channel's recording: one decoder that takes every frame, whatever the device type.
@@ -253,7 +242,7 @@ bool cloudReplay::startSegment(qint64 time, QString *error) {
   info.deviceId = m_device->m_devID;
   info.deviceName = m_device->m_likeName;
   m_surface->startStream(info);
-  auto *worker = new startCloudReplayThread(this, m_device->m_devID, m_channel, time, nullptr);
+  auto *worker = new startCloudReplayThread(this, time, nullptr);
   if (!runBlocking(worker, m_surface)) {
     // The wait was cut short: nothing waits for the cloud here. A reader the worker still
     // opens it closes itself; one it opened already is closed aside.
@@ -270,15 +259,14 @@ bool cloudReplay::startSegment(qint64 time, QString *error) {
   m_reader = worker->m_reader;
   m_ticket = worker->m_ticket;
   const bool ok = worker->m_result;
-  const QString reason = worker->m_error;
   delete worker;
   if (!ok) {
+    // The detail request, the reader's creation or its start failed: idle, nothing said.
     if (m_reader) stopColodReplay();
     m_surface->stopPlay();
-    *error = reason.isEmpty() ? tr("The recording could not be played") : reason;
     return false;
   }
-  m_framePump = new cloudGetFrameThread(m_reader, m_surface, nullptr, m_channel);
+  m_framePump = new cloudGetFrameThread(m_reader, m_surface, nullptr);
   m_audioPump = new cloudGetAudioThread(m_reader, m_surface, nullptr);
   m_framePump->start(QThread::InheritPriority);
   m_audioPump->start(QThread::InheritPriority);
@@ -290,16 +278,12 @@ bool cloudReplay::startSegment(qint64 time, QString *error) {
   return true;
 }
 
-bool cloudReplay::startColodReplay(const QPointer<cloudReplay> &dialog, const QByteArray &id, int channel, qint64 time,
-                                   orva_cloud_reader **readerOut, cloudReaderTicket **ticketOut, QString *error) {
+bool cloudReplay::startColodReplay(const QPointer<cloudReplay> &dialog, const QByteArray &id, qint64 time,
+                                   orva_cloud_reader **readerOut, cloudReaderTicket **ticketOut) {
   *readerOut = nullptr;
   *ticketOut = nullptr;
   CloudRecDetailInf detail{};
-  const int r = COrvaDeviceCloudRecDetailInf(id.constData(), channel, &detail, double(time));
-  if (r != 0) {
-    *error = tr("The cloud did not give the recording (%1)").arg(camsData::getErrorCode(r));
-    return false;
-  }
+  if (COrvaDeviceCloudRecDetailInf(id.constData(), 1, &detail, double(time)) != 0) return false;
   const QByteArray keyId = fieldText(detail.secret_id, sizeof detail.secret_id);
   const QByteArray secret = fieldText(detail.secret_key, sizeof detail.secret_key);
   const QByteArray bucket = fieldText(detail.bucket, sizeof detail.bucket);
@@ -310,15 +294,13 @@ bool cloudReplay::startColodReplay(const QPointer<cloudReplay> &dialog, const QB
   orva_cloud_reader *reader = OrvaCloudInit(detail.save_site, keyId.constData(), secret.constData(), &callback, ticket);
   if (!reader) {
     delete ticket;
-    *error = tr("The recording could not be opened");
     return false;
   }
   ticket->reader = reader;
-  const QByteArray host = endpointFor(detail.save_site).toUtf8();
+  const QByteArray host = endpoint().toUtf8();
   if (OrvaCloudPlay(reader, detail.pos_offset, bucket.constData(), host.constData(), object.constData()) != 0) {
     OrvaCloudUninit(reader);
     delete ticket;
-    *error = tr("The recording could not be opened");
     return false;
   }
   *readerOut = reader;

@@ -1,12 +1,13 @@
 // The cloud replay of one device and one day: the day's list is paged from the cloud
 // account ("UserRecordList"), a segment plays by asking the cloud for the storage details
 // of the play time ("UserDeviceGetRecordInfo") and opening the cloud recording reader on
-// them (orva/cloudrec.h) with the endpoint of the recording's store kind. Two pumps take the
+// them (orva/cloudrec.h) with the one object-store endpoint. Two pumps take the
 // reader's records: the video pump paces them by their timestamps into the video surface,
 // the audio pump paces and discards them (cloud replay is silent). The device itself is
 // never contacted. All times are milliseconds since the epoch. A loaded day starts playing
-// at once from its beginning; a playback the store ends with a failure stops with a
-// message.
+// at once from its beginning. A start that fails leaves the dialog idle; a playback the
+// store ends with a failure stops with its reason, so the clock never runs on over a dead
+// picture.
 //
 // Threads: the dialog lives on the GUI thread; the list and start threads run behind the
 // busy overlay; the pumps run while a segment plays and are stopped within a bounded time
@@ -55,12 +56,13 @@ struct cloudReaderTicket {
   orva_cloud_reader *reader = nullptr;
 };
 
-// Opens the reader for a play time (cloudReplay::startColodReplay) on its own: it touches
-// nothing of the dialog and keeps what it opened until the dialog takes it. A dialog that
-// stops waiting abandons it; a reader it still opens is then closed by the thread itself.
+// Opens the reader for a play time (cloudReplay::startColodReplay) on its own: it takes what
+// it needs of the dialog when it is built (GUI thread), touches nothing of it afterwards and
+// keeps what it opened until the dialog takes it. A dialog that stops waiting abandons it;
+// a reader it still opens is then closed by the thread itself.
 class startCloudReplayThread : public QThread {
  public:
-  startCloudReplayThread(cloudReplay *dialog, const QString &deviceId, int channel, qint64 time, QObject *parent);
+  startCloudReplayThread(cloudReplay *dialog, qint64 time, QObject *parent);
   ~startCloudReplayThread() override;
   // GUI thread, after a wait that ended early. True: the thread closes what it opens.
   // False: it had finished, what it opened is in the fields below for the caller to close.
@@ -68,7 +70,6 @@ class startCloudReplayThread : public QThread {
 
   // Read after the thread finished (and, once abandoned, only when abandon() was false).
   bool m_result = false;
-  QString m_error;
   orva_cloud_reader *m_reader = nullptr;
   cloudReaderTicket *m_ticket = nullptr;
 
@@ -78,7 +79,6 @@ class startCloudReplayThread : public QThread {
  private:
   QPointer<cloudReplay> m_dialog;
   QByteArray m_deviceId;
-  int m_channel;
   qint64 m_time;
   QMutex m_mutex;
   bool m_abandoned = false, m_done = false;  // m_mutex
@@ -110,10 +110,11 @@ class recordPacer {
   qint64 m_sum = 0;
 };
 
-// The shared loop of the two pumps.
+// The shared loop of the two pumps. An empty queue is waited on (OrvaCloudWait) rather
+// than polled.
 class cloudPumpThread : public QThread {
  public:
-  cloudPumpThread(orva_cloud_reader *reader, decodeWidget *surface, int channel, bool video, QObject *parent);
+  cloudPumpThread(orva_cloud_reader *reader, decodeWidget *surface, bool video, QObject *parent);
   // Waits for the loop (it ends within one pacing slice once stopped).
   ~cloudPumpThread() override;
   void setStop(bool stop) { m_stop.store(stop); }
@@ -125,23 +126,24 @@ class cloudPumpThread : public QThread {
  private:
   orva_cloud_reader *m_reader;
   decodeWidget *m_surface;
-  int m_channel;
   bool m_video;
   std::atomic<bool> m_stop{false};
   std::atomic<quint64> m_handed{0};
   recordPacer m_pacer;
 };
 
+// Hands the video records to the surface as channel 0.
 class cloudGetFrameThread : public cloudPumpThread {
  public:
-  cloudGetFrameThread(orva_cloud_reader *reader, decodeWidget *surface, QObject *parent, int channel = 1)
-      : cloudPumpThread(reader, surface, channel, true, parent) {}
+  cloudGetFrameThread(orva_cloud_reader *reader, decodeWidget *surface, QObject *parent)
+      : cloudPumpThread(reader, surface, true, parent) {}
 };
 
+// Paces the audio records and drops them: cloud replay plays no sound.
 class cloudGetAudioThread : public cloudPumpThread {
  public:
   cloudGetAudioThread(orva_cloud_reader *reader, decodeWidget *surface, QObject *parent)
-      : cloudPumpThread(reader, surface, 1, false, parent) {}
+      : cloudPumpThread(reader, surface, false, parent) {}
 };
 
 class cloudReplay : public replayDialog {
@@ -150,10 +152,10 @@ class cloudReplay : public replayDialog {
   cloudReplay(orvaDevice *device, const QDate &day, QWidget *parent);
   ~cloudReplay() override;
 
-  // Asks the cloud for the storage of `time` and opens the reader on it (start thread,
-  // touching nothing of the dialog): the reader and its ticket, or false with the reason.
-  static bool startColodReplay(const QPointer<cloudReplay> &dialog, const QByteArray &deviceId, int channel,
-                               qint64 time, orva_cloud_reader **reader, cloudReaderTicket **ticket, QString *error);
+  // Asks the cloud for the storage of `time` (channel 1) and opens the reader on it (start
+  // thread, touching nothing of the dialog): true with the reader and its ticket.
+  static bool startColodReplay(const QPointer<cloudReplay> &dialog, const QByteArray &deviceId, qint64 time,
+                               orva_cloud_reader **reader, cloudReaderTicket **ticket);
   // Stops the pumps (bounded) and hands the reader to a closer thread (GUI thread; the
   // reader's close may wait for the store, the window does not).
   void stopColodReplay();
@@ -162,8 +164,9 @@ class cloudReplay : public replayDialog {
                          cloudPumpThread *audioPump = nullptr);
   static int closersRunning();
   static bool waitClosers(int ms);
-  // The endpoint host of a store kind (settings "app.cloudrec_endpoint_aws" / "_oss").
-  static QString endpointFor(int saveSite);
+  // The object-store endpoint host, the same for every store kind (setting
+  // "app.cloudrec_endpoint").
+  static QString endpoint();
   // The text shown when a playback ends with `reason` (OrvaCloudEndReason).
   static QString endReasonText(int reason);
   // Records the video pump handed on in the last segment.
@@ -173,7 +176,7 @@ class cloudReplay : public replayDialog {
  protected:
   recordListThread *makeListThread() override;
   void afterLoad() override;
-  bool startSegment(qint64 time, QString *error) override;
+  bool startSegment(qint64 time) override;
   void stopSegment() override;
   bool startSegmentSound() override;
   void stopSegmentSound() override;
@@ -196,6 +199,5 @@ class cloudReplay : public replayDialog {
   cloudGetFrameThread *m_framePump = nullptr;
   cloudGetAudioThread *m_audioPump = nullptr;
   cloudReaderTicket *m_ticket = nullptr;
-  int m_channel = 1;
   quint64 m_handedBefore = 0;
 };

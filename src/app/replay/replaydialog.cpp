@@ -68,12 +68,6 @@ void replayDialog::closeAll() {
   }
 }
 
-void replayDialog::onDeviceLost() {
-  // Recordings kept elsewhere play on; the user is told all the same.
-  m_message = tr("The connection to the device has been lost");
-  onShowText(m_message);
-}
-
 replayDialog::~replayDialog() = default;
 
 void replayDialog::buildForm() {
@@ -112,7 +106,7 @@ void replayDialog::buildForm() {
   m_closeButton->setIconSize(QSize(48, 48));
   m_closeButton->setStyleSheet(QStringLiteral("QToolButton{border:none}"));
   m_closeButton->setAutoRaise(true);
-  closeButtonHover(m_closeButton);
+  m_closeButton->installEventFilter(this);
   auto *titleLayout = new QVBoxLayout(m_title);
   titleLayout->setContentsMargins(9, 4, 6, 4);
   auto *row = new QHBoxLayout;
@@ -125,11 +119,8 @@ void replayDialog::buildForm() {
 
   // Lower bar inside the timeline.
   m_stopButton = barButton("toolButton_stop", ":/images/stop.png", m_timeline);
-  m_stopButton->setToolTip(tr("Stop"));
   m_soundButton = barButton("toolButton_sound", ":/images/soundoff.png", m_timeline);
-  m_soundButton->setToolTip(tr("Sound"));
   m_fullButton = barButton("toolButton_full", ":/images/resize.png", m_timeline);
-  m_fullButton->setToolTip(tr("Full screen"));
   auto *barLayout = new QVBoxLayout(m_timeline);
   barLayout->setContentsMargins(4, 4, 4, 4);
   barLayout->addStretch();
@@ -147,7 +138,6 @@ void replayDialog::buildForm() {
   m_snapshotButton->setGeometry(0, 0, 80, 80);
   m_snapshotButton->setIcon(QIcon(QStringLiteral(":/images/screenshoton.png")));
   m_snapshotButton->setIconSize(QSize(48, 48));
-  m_snapshotButton->setToolTip(tr("Snapshot"));
   m_snapshotButton->setStyleSheet(
       QStringLiteral("QToolButton{border:0px solid white;border-radius:40px;background-color:rgba(40, 40, 40, 200)}"));
   m_snapshotButton->setAutoRaise(true);
@@ -208,17 +198,12 @@ void replayDialog::updateList() {
     thread->m_found.clear();
   }
   thread->unlock();
-  const int error = thread->m_error;
   thread->deleteLater();
   ++m_loadsDone;
   if (m_recordList.isEmpty()) {
-    if (error != 0)
-      showMessage(tr("The record list could not be loaded (%1)").arg(camsData::getErrorCode(error)));
-    else
-      onShowText(tr("No record"));
+    onShowText(tr("No record"));
     return;
   }
-  if (error != 0) showMessage(tr("The record list could not be loaded (%1)").arg(camsData::getErrorCode(error)));
   afterLoad();
 }
 
@@ -252,18 +237,14 @@ void replayDialog::startPartPlay(qint64 time) {
     }
   }
   if (index < 0) return;
-  QString error;
-  if (!startSegment(from, &error)) {
-    if (!error.isEmpty()) showMessage(error);
-    return;
-  }
+  if (!startSegment(from)) return;
   showMessage(QString());
   m_playing = true;
   m_snapshotButton->show();
   m_clockTimer = startTimer(1000);
   m_segmentIndex = index;
   m_playClock = from;
-  m_timeline->setCursor(from, true);
+  m_timeline->setCurrentTime(from, true);
   updateTime();
   if (m_soundOn && !startSegmentSound()) {
     m_soundOn = false;
@@ -279,7 +260,7 @@ void replayDialog::stopPartPlay() {
   m_playing = false;
   m_timeLabel->clear();
   m_snapshotButton->hide();
-  m_timeline->setCursor(0, false);
+  m_timeline->setCurrentTime(0, false);
   if (m_clockTimer) killTimer(m_clockTimer);
   m_clockTimer = 0;
 }
@@ -296,7 +277,7 @@ void replayDialog::advanceClock() {
   if (!m_playing) return;
   m_playClock += m_unitsPerSecond;
   updateTime();
-  m_timeline->setCursor(m_playClock, true);
+  m_timeline->setCurrentTime(m_playClock, true);
   for (int i = m_segmentIndex; i < m_recordList.size(); ++i) {
     const recordInfo &r = m_recordList[i];
     if (r.start > m_playClock) {
@@ -316,7 +297,7 @@ void replayDialog::advanceClock() {
 void replayDialog::onSliderClicked(qlonglong time) { startPartPlay(time); }
 
 void replayDialog::onTimeStampChange(qlonglong time) {
-  if (m_playing) m_timeline->setCursor(time, true);
+  if (m_playing) m_timeline->setCurrentTime(time, true);
 }
 
 void replayDialog::updateTime() {
@@ -396,6 +377,14 @@ void replayDialog::onShowText(QString text, int index) {
 }
 
 void replayDialog::onHideText() { m_bubble->hide(); }
+
+void replayDialog::ctrlShowSet(bool hover) { m_closeButton->setIcon(closeButtonPicture(hover)); }
+
+bool replayDialog::eventFilter(QObject *watched, QEvent *event) {
+  bool entered;
+  if (watched == m_closeButton && pointerCrossing(event, &entered)) ctrlShowSet(entered);
+  return QDialog::eventFilter(watched, event);
+}
 
 // ---- day, full screen, moving, close button ----
 

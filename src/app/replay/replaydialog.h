@@ -8,8 +8,8 @@
 //
 // Threads: everything here runs on the GUI thread. The list thread fills its own list under
 // its mutex and signals foundData(), delivered queued; segment starts run on a worker
-// behind the overlay over the video surface. Failures are shown: a message over the video
-// surface (message()) and a tip.
+// behind the overlay over the video surface. A start that fails leaves the dialog idle;
+// a cloud playback the store ends with a failure is stopped with its reason (message()).
 #pragma once
 
 #include <QDate>
@@ -38,9 +38,7 @@ class recordListThread : public QThread {
   void unlock() { m_mutex.unlock(); }
   // Under lock(): records found and not yet taken.
   QList<recordInfo> m_found;
-  // Read after the thread finished: the failing call's code (0 when none failed) and the
-  // pages asked.
-  int m_error = 0;
+  // Read after the thread finished: the pages asked.
   int m_pages = 0;
 
  private:
@@ -62,11 +60,12 @@ class replayDialog : public QDialog {
   int segmentIndex() const { return m_segmentIndex; }
   const QList<recordInfo> &recordList() const { return m_recordList; }
   QDate day() const { return m_day; }
-  // The last failure shown to the user (empty after a good start).
+  // The reason a playback was ended by its source, as shown (empty after a good start).
   QString message() const { return m_message; }
   // The last tip shown.
   QString lastTip() const { return m_lastTip; }
   decodeWidget *surface() const { return m_surface; }
+  orvaDevice *device() const { return m_device; }
   replaySlider *timeline() const { return m_timeline; }
   // Day loads finished so far.
   int loadsDone() const { return m_loadsDone; }
@@ -89,23 +88,26 @@ class replayDialog : public QDialog {
   // After a load that found records (the cloud dialog starts playing at once).
   virtual void afterLoad() {}
   // Starts the segment at `time` (GUI thread; runs its worker behind the overlay). False
-  // with a text for the user in *error (empty: cancelled, nothing to show).
-  virtual bool startSegment(qint64 time, QString *error) = 0;
+  // when it did not start (the surface is stopped again).
+  virtual bool startSegment(qint64 time) = 0;
   virtual void stopSegment() = 0;
   // Sound of a playing segment; false when it could not start.
   virtual bool startSegmentSound() = 0;
   virtual void stopSegmentSound() = 0;
   // The tip's font (the SD dialog measures in the tool-tip font, the cloud dialog in its own).
   virtual QFont tipFont() const;
-  // The device's session was lost (inside its logout, before the session goes). The
-  // dialog says so; the SD-card dialog also stops reading.
-  virtual void onDeviceLost();
+  // The device's session was lost (inside its logout, before the session goes): the
+  // SD-card dialog stops reading; the cloud dialog does not use the session.
+  virtual void onDeviceLost() {}
 
   void startPartPlay(qint64 time);
   void startSound();
   void onShowText(const QString &text);
   void updateTime();
-  // A failure the user should see (over the video and as a tip); empty clears it.
+  // The close button's picture: lit while the pointer is over it.
+  void ctrlShowSet(bool hover);
+  // A playback its source ended with a failure: the reason over the video and as a tip;
+  // empty clears it.
   void showMessage(const QString &text);
   qint64 dayStartUnits() const;
 
@@ -155,4 +157,5 @@ class replayDialog : public QDialog {
   void onFullScreen();
   void onSetDate(QDate date);
   void stopSound();
+  bool eventFilter(QObject *watched, QEvent *event) override;
 };

@@ -1,12 +1,15 @@
 #include "replay/replaytimeline.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDateTime>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QtMath>
 #include <algorithm>
+
+#include "core/kit/applog.h"
 
 namespace {
 
@@ -92,7 +95,7 @@ QRect replaySlider::cursorBox(qint64 t) const {
   return QRect(QPoint(cx - 10, 5), QPoint(cx + 10, 25));
 }
 
-void replaySlider::setCursor(qint64 t, bool show) {
+void replaySlider::setCurrentTime(qint64 t, bool show) {
   QRegion dirty;
   if (m_cursorShown) dirty += cursorBox(m_cursor);
   m_cursor = t;
@@ -138,6 +141,13 @@ void replaySlider::paintEvent(QPaintEvent *event) {
 
   const QRect bar(0, 10, w, 10);
   if (region.intersects(bar)) {
+    if (m_perDay != 86400) {
+      const qint64 s = dayStart();
+      for (const recordInfo &r : m_list) {
+        qCDebug(lcReplay) << "FLAG" << r.length << r.start << s;
+        qCDebug(lcReplay) << (r.start - s) * d / m_perDay + 15 << (r.start + r.length - s) * d / m_perDay + 15;
+      }
+    }
     p.setPen(QPen(kGrey, 3));
     p.drawLine(0, kBaseY, w - 1, kBaseY);
     for (const drawnSegment &s : drawnSegments()) {

@@ -55,7 +55,7 @@ class replaySlider : public QWidget {
   };
   QList<drawnSegment> drawnSegments() const;
   // Moves the play cursor (shown when `show`); only the old and new cursor boxes repaint.
-  void setCursor(qint64 t, bool show);
+  void setCurrentTime(qint64 t, bool show);
 
  signals:
   void showText(QString text, int index);
@@ -89,15 +89,15 @@ class sdCardReplaySlider : public replaySlider {
  public:
   explicit sdCardReplaySlider(QWidget *parent);
   // Moves the play cursor (shown when `show`); only the old and new cursor boxes repaint.
-  void setCurrentTime(unsigned int time, bool show) { setCursor(qint64(time), show); }
+  void setCurrentTime(unsigned int time, bool show) { replaySlider::setCurrentTime(qint64(time), show); }
 };
 
-// Milliseconds since the epoch.
+// Milliseconds since the epoch. Its painting writes each record's figures to the debug stream.
 class cloudReplaySlider : public replaySlider {
   Q_OBJECT
  public:
   explicit cloudReplaySlider(QWidget *parent);
-  void setCurrentTime(unsigned long long time, bool show) { setCursor(qint64(time), show); }
+  void setCurrentTime(unsigned long long time, bool show) { replaySlider::setCurrentTime(qint64(time), show); }
 };
 
 // The bubble over the timeline: a text strip with a red line below it down to the bar.

@@ -6,7 +6,6 @@
 #include "core/hub/camsdata.h"
 #include "core/hub/globaldata.h"
 #include "core/hub/orvadevice.h"
-#include "core/hub/recordchannel.h"
 #include "core/kit/getusernameandpassworddialog.h"
 #include "core/kit/waiting.h"
 #include "core/media/decodewidget.h"
@@ -25,7 +24,6 @@ constexpr size_t kShortPage = 10;  // a page with fewer records is the last
 getRecordListThread::getRecordListThread(orvaDevice *device, const QDate &day, QObject *parent)
     : recordListThread(parent),
       m_handle(device ? device->m_handle.load() : nullptr),
-      m_channel(recordChannelFor(device)),
       m_day(day),
       m_nextStart(QDateTime(day, QTime(0, 0), Qt::LocalTime).toSecsSinceEpoch()) {
   if (m_handle && globalData::m_data) globalData::m_data->appendLock(m_handle);
@@ -37,39 +35,24 @@ getRecordListThread::~getRecordListThread() {
 }
 
 void getRecordListThread::run() {
-  if (!m_handle) {
-    m_error = 3000;
-    return;
-  }
+  if (!m_handle) return;
   for (;;) {
     orva_reclist_rsp page{};
     ++m_pages;
-    const int r = COrvaRecList(m_handle, uint32_t(m_channel), 1, kPageSize, m_nextStart, &page);
-    if (r != 0) {
-      m_error = r;
-      return;
-    }
+    if (COrvaRecList(m_handle, 0, 1, kPageSize, m_nextStart, &page) != 0) return;
     const size_t n = std::min<size_t>(page.rec_lists_count, sizeof(page.rec_lists) / sizeof(page.rec_lists[0]));
     if (n == 0) return;
-    // Records that end before the asked start answer an earlier page (a device repeating
-    // itself): not listed twice.
-    QList<recordInfo> fresh;
+    lock();
     for (size_t i = 0; i < n; ++i) {
       const orva_rec_segment &seg = page.rec_lists[i];
-      if (m_pages > 1 && seg.start_time + qint64(seg.length) <= m_nextStart) continue;
-      fresh.append(recordInfo{seg.start_time, qint32(seg.length), qint32(seg.record_type)});
+      m_found.append(recordInfo{seg.start_time, qint32(seg.length), qint32(seg.record_type)});
     }
-    if (!fresh.isEmpty()) {
-      lock();
-      m_found.append(fresh);
-      unlock();
-      emit foundData();
-    }
+    unlock();
+    emit foundData();
     if (n < kShortPage) return;
     const auto &last = page.rec_lists[n - 1];
     const qint64 next = last.start_time + qint64(last.length);
-    // A page that does not move forward would be asked for again and again.
-    if (next <= m_nextStart || fresh.isEmpty()) return;
+    if (next <= m_nextStart) return;
     m_nextStart = next;
     if (QDateTime::fromSecsSinceEpoch(next).date() > m_day) return;
   }
@@ -82,9 +65,7 @@ startReplayThread::startReplayThread(orvaDevice *device, qint64 start, decodeWid
 
 startReplayThread::~startReplayThread() { wait(); }
 
-void startReplayThread::run() {
-  m_result = m_device->startReplay(m_start, recordChannelFor(m_device), m_surface, m_error, m_cancel);
-}
+void startReplayThread::run() { m_result = m_device->startReplay(m_start, 1, m_surface, m_error, m_cancel); }
 
 // ---- SDCardReplay ----
 
@@ -102,11 +83,9 @@ SDCardReplay::~SDCardReplay() {
 }
 
 void SDCardReplay::onDeviceLost() {
-  // Inside the device's logout: stop reading before the session goes, and say so.
-  const bool was = isPlaying();
+  // Inside the device's logout: stop reading before the session goes.
   stopPartPlay();
   if (m_device) m_device->detachSurface(m_surface);
-  if (was || m_loading) showMessage(tr("The connection to the device has been lost"));
 }
 
 bool SDCardReplay::ensureConnected() {
@@ -125,7 +104,7 @@ recordListThread *SDCardReplay::makeListThread() {
   return new getRecordListThread(m_device, m_day, this);
 }
 
-bool SDCardReplay::startSegment(qint64 time, QString *error) {
+bool SDCardReplay::startSegment(qint64 time) {
   if (!ensureConnected()) return false;  // the login said why
   m_surface->startPlay(m_device);
   auto *worker = new startReplayThread(m_device, time, m_surface, nullptr);
@@ -139,15 +118,10 @@ bool SDCardReplay::startSegment(qint64 time, QString *error) {
     return false;
   }
   const bool ok = worker->m_result;
-  const QString reason = worker->m_error;
   delete worker;
-  if (!ok) {
-    m_surface->stopPlay();
-    *error = reason.isEmpty() ? tr("The device could not start the replay")
-                              : tr("The device could not start the replay (%1)").arg(reason);
-    return false;
-  }
-  return true;
+  // A refused start (the device's error text is not shown): the dialog stays idle.
+  if (!ok) m_surface->stopPlay();
+  return ok;
 }
 
 void SDCardReplay::stopSegment() {

@@ -4,7 +4,7 @@
 // All times are seconds since the epoch. The opener holds a use of the device for the
 // dialog's life, runs it modally and calls stopPartPlay() when it returns. The device runs
 // the pumps; the dialog stops them before its surface goes and when the device's session
-// is lost (it says so), and never waits for the device.
+// is lost, and never waits for the device.
 #pragma once
 
 #include <QDate>
@@ -18,11 +18,12 @@ class decodeWidget;
 class orvaDevice;
 struct orvavideo;
 
-// Pages a day's SD-card records from the device: pages of up to 20 from the day's local
-// midnight, each next page from the end of the last record found. Ends on an error, an
-// empty page, a page under 10 records, a page ending on a later day, or a page that does
-// not move the next start forward (a device repeating a page). The device handle is
-// registered with globalData for the thread's life (the constructor, GUI thread).
+// Pages a day's SD-card records from the device (channel 0): pages of up to 20 from the
+// day's local midnight, each next page from the end of the last record found. Ends on an
+// error, an empty page, a page under 10 records, a page ending on a later day, or a page
+// that does not move the next start forward (a device repeating a page would be asked for
+// again and again). The device handle is registered with globalData for the thread's life
+// (the constructor, GUI thread).
 class getRecordListThread : public recordListThread {
   Q_OBJECT
  public:
@@ -36,13 +37,12 @@ class getRecordListThread : public recordListThread {
 
  private:
   orvavideo *m_handle;
-  int m_channel;
   QDate m_day;
   qint64 m_nextStart;
 };
 
-// Starts the device's replay at a time into the surface (orvaDevice::startReplay). It
-// keeps its own outcome and a use of the device while it lives, so a dialog that stops
+// Starts the device's replay at a time into the surface (orvaDevice::startReplay, channel
+// 1). It keeps its own outcome and a use of the device while it lives, so a dialog that stops
 // waiting for it lets it go (the device then starts no pump into the dialog's surface).
 class startReplayThread : public QThread {
  public:
@@ -73,7 +73,7 @@ class SDCardReplay : public replayDialog {
   // Logs the device in when it is not (a LAN device asks for its credentials).
   bool ensureConnected();
   recordListThread *makeListThread() override;
-  bool startSegment(qint64 time, QString *error) override;
+  bool startSegment(qint64 time) override;
   void stopSegment() override;
   bool startSegmentSound() override;
   void stopSegmentSound() override;

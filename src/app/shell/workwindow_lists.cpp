@@ -58,6 +58,7 @@ void workwindow::clearStrip() {
   // A LAN search still under way belongs to the list being left: its overlay closes, and
   // the search is let go (see loadList).
   if (m_searchOverlay) m_searchOverlay->close();
+  m_searchOverlay = nullptr;
   delete m_localBuild;
   m_pullNext = m_fillNext = false;
   m_entries.clear();
@@ -100,7 +101,9 @@ void workwindow::loadList(int index) {
   m_searchOverlay = overlay;
   search->start(QThread::InheritPriority);
   overlay->exec();
-  const bool finished = overlay && overlay->finishedByThread();
+  // Listed only while the strip is still this search's: another list asked for in the very
+  // turn of the loop that brought the search's end takes the strip all the same.
+  const bool finished = overlay && overlay->finishedByThread() && m_searchOverlay == overlay;
   delete overlay;
   if (!finished) {
     // Cut short (another list was asked for meanwhile, or the overlay closed): the search

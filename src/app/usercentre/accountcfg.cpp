@@ -32,15 +32,6 @@ class setPhotoThread : public cloudCallThread {
   QByteArray m_text;
 };
 
-// Signs the account out at the cloud (COrvaLogOut).
-class logOutThread : public cloudCallThread {
- public:
-  explicit logOutThread(QObject *parent) : cloudCallThread(parent) {}
-
- protected:
-  int call() override { return COrvaLogOut(); }
-};
-
 }  // namespace
 
 AccountCFg::AccountCFg(QWidget *parent) : QWidget(parent), ui(new Ui::AccountCFg), m_data(camsData::m_currentData) {
@@ -109,7 +100,6 @@ void AccountCFg::on_pushButton_clicked() {
   }
   // The library signs the next command with the new password; the hub keeps it too.
   m_data->updateUserPwd(fresh);
-  for (QLineEdit *e : {ui->lineEdit_5, ui->lineEdit_3, ui->lineEdit_4}) e->clear();
   // A password the keychain remembers for this account follows the change.
   const QString user = m_data->getUserName();
   if (appSettings().accountRemembersPassword(user))
@@ -144,12 +134,17 @@ bool AccountCFg::uploadAvatar(const QString &path) {
   if (!m_data) return false;
   QFile file(path);
   if (!file.exists() || !file.open(QIODevice::ReadOnly)) return false;
+  // A bounded read: what a larger file would send cannot be a usable avatar.
   if (file.size() > maxAvatarBytes()) {
     myMessageBox::warning(this, tr("Error"), tr("The picture is too large"), QMessageBox::Ok);
     return false;
   }
   const QByteArray data = file.readAll();
-  // Only a picture goes to the cloud: a file that does not decode is refused here.
+  setPhotoThread t(data.toBase64(), this);
+  if (runCloudCall(&t, this) != 0) {
+    myMessageBox::warning(this, tr("Error"), tr("Failed"), QMessageBox::Ok);
+    return false;
+  }
   QImage image;
   {
     QBuffer buffer;
@@ -163,24 +158,10 @@ bool AccountCFg::uploadAvatar(const QString &path) {
       reader.setScaledSize(size.scaled(1024, 1024, Qt::KeepAspectRatio));
     if (size.isValid()) reader.read(&image);
   }
-  if (image.isNull()) {
-    myMessageBox::warning(this, tr("Error"), tr("The file is not a picture"), QMessageBox::Ok);
-    return false;
-  }
-  setPhotoThread t(data.toBase64(), this);
-  if (runCloudCall(&t, this) != 0) {
-    myMessageBox::warning(this, tr("Error"), tr("Failed"), QMessageBox::Ok);
-    return false;
-  }
+  // A file the cloud took but that is no picture leaves the built-in one.
+  if (image.isNull()) image.load(QStringLiteral(":/images/10_26.png"));
   m_data->onUserSetImage(QPixmap::fromImage(image));
   return true;
 }
 
-void AccountCFg::on_pushButton_2_clicked() {
-  // The session ends at the cloud first; the program then ends with its logout status.
-  if (m_data && m_data->isLogined()) {
-    logOutThread t(this);
-    runCloudCall(&t, this);
-  }
-  endProgram(kLogoutStatus);
-}
+void AccountCFg::on_pushButton_2_clicked() { endProgram(kLogoutStatus); }

@@ -4,7 +4,6 @@
 #include <QEvent>
 #include <QLabel>
 #include <QPixmap>
-#include <QRegularExpression>
 #include <QToolTip>
 #include <QVariant>
 
@@ -38,15 +37,6 @@ class elideFilter : public QObject {
   }
 };
 }  // namespace
-
-QString readableLocation(const QString &text) {
-  // Numbers joined by commas (with points, signs or spaces) are coordinates or codes, not a
-  // place; a plain address such as a LAN device's "10.0.0.5" has no comma and stays.
-  static const QRegularExpression numbersOnly(QStringLiteral("^[\\s+\\-.\\d]*(,[\\s+\\-.\\d]*)+$"));
-  const QString t = text.trimmed();
-  if (t.isEmpty() || numbersOnly.match(t).hasMatch()) return QString();
-  return t;
-}
 
 void setElidedText(QLabel *label, const QString &text) {
   if (!label) return;

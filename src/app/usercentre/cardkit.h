@@ -18,11 +18,6 @@ bool showDevicePicture(QLabel *label, const orvaDevice *device);
 // with "…" to the label's width (again at every resize) instead of clipped; the whole text
 // stays in the label's "fullText" property.
 void setElidedText(QLabel *label, const QString &text);
-// A device's location text as a card shows it: a place name (what the location services
-// answer) as it is; a text of numbers only (the record's raw "longitude,latitude" or a code
-// list such as "1,2,1,1") means nothing to a user and gives the empty text, so the card
-// shows its "unknown address" text instead.
-QString readableLocation(const QString &text);
 // A tool tip at a point of a widget (widget coordinates).
 void tip(QWidget *at, const QPoint &pos, const QString &text);
 }  // namespace cardkit

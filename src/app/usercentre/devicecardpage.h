@@ -1,8 +1,8 @@
 // What the user centre's device pages share (My Device, My collection, Share to me): one
 // cloud device list of a kind fetched ten records a page by a getDeviceListThread behind
 // the busy overlay, one card per device in a flowing grid, the next page when the view is
-// scrolled to within 10 pixels of its end (or by itself while the cards do not fill the
-// view), and no device shown twice in one load.
+// scrolled to within 10 pixels of its end (a first page that does not fill the view is all
+// that shows until the next load).
 //
 // Each card holds one use of its orvaDevice, taken here with camsData::getDevice when the
 // card is built and released by the card's destructor. GUI thread only; the pager's run()
@@ -11,7 +11,6 @@
 
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QWidget>
 
 #include "orva/cloud.h"
@@ -49,18 +48,20 @@ class deviceCardPage : public QWidget {
 
   // Whether a record gets a card (every record unless a page filters).
   virtual bool accepts(const DevInf &record) const;
-  // Builds the card of a device (the use taken for it goes with the card).
+  // Builds the card of a device (the use taken for it goes with the card) and keeps it in
+  // the page's boxList.
   virtual QWidget *makeCard(orvaDevice *device, QWidget *parent) = 0;
+  // A load begins: the page's boxList is emptied (the cards stay on screen).
+  virtual void clearBoxList() = 0;
 
   // Fetches the next page behind the busy overlay.
   void updateData();
   // Takes every card out of the grid (each deleted later, dropping its device use).
   void removeAllCards();
-  // Takes one card out of the grid without a reload; later pages still bring every device.
+  // Takes one card out of the grid without a reload; the pager's counts stay.
   void removeCard(QWidget *card);
 
   void showEvent(QShowEvent *event) override;
-  void resizeEvent(QResizeEvent *event) override;
 
   getDeviceListThread *listThread = nullptr;
   bool firstShown = false;
@@ -72,16 +73,10 @@ class deviceCardPage : public QWidget {
   void onScrollAreaValueChange(int value);
   void onThreadFinished();
 
- private slots:
-  void fillView();
-
  private:
   int m_getType;
   QScrollArea *m_area = nullptr;
   QWidget *m_contents = nullptr;
-  QSet<QString> m_ids;
-  // Cards taken out since the last page: the cloud's list moved up by as many devices.
-  int m_removedSincePage = 0;
   bool m_fetching = false;
   int m_requests = 0;
 };

@@ -28,7 +28,7 @@ QList<entry> entries(const ShareUserList &list) {
   return out;
 }
 
-bool fetch(const QString &deviceId, QWidget *parent, QList<entry> *out) {
+bool fetch(const QString &deviceId, QWidget *parent, QList<entry> *out, int *count) {
   auto slot = std::make_unique<ShareUserList *>(nullptr);
   auto *t = new COrvaUserDevShareList_Multi_Thread(parent);
   t->m_id = deviceId.toUtf8();
@@ -41,6 +41,7 @@ bool fetch(const QString &deviceId, QWidget *parent, QList<entry> *out) {
     return false;
   }
   *out = entries(*list);
+  if (count) *count = int(list->num);
   COrvaFreeUserDevShareList(&list);
   return true;
 }
@@ -104,7 +105,9 @@ void MyShareOutDeviceListDlg::loadData() {
   removeLayoutItems(m_list, 1);
   ++m_loads;
   QList<sharelist::entry> users;
-  if (!sharelist::fetch(m_deviceId, this, &users) || users.isEmpty()) {
+  int count = 0;
+  // A count above 50 is taken as no entries.
+  if (!sharelist::fetch(m_deviceId, this, &users, &count) || count > 50 || count <= 0) {
     ui->stackedWidget->setCurrentIndex(1);
     return;
   }
@@ -120,10 +123,10 @@ void MyShareOutDeviceListDlg::loadData() {
 void MyShareOutDeviceListDlg::onDelShareUser() {
   auto *row = qobject_cast<userConfig_shareConfig_myShareBox_listBox *>(sender());
   if (!row || !m_list || row->isCut()) return;
-  // The public row ends the public share; every other row the share to its own account.
-  const QString account = row->user() == QLatin1String("0") ? QStringLiteral("xxxx") : row->user();
-  qCDebug(lcUserCentre) << "MyShareOutDeviceListDlg: cancelling" << m_deviceId << "for" << account << "share type"
-                        << m_shareType;
+  // A public share is ended as the public square's.
+  const QString account = m_shareType == 1 ? QStringLiteral("xxxx") : row->user();
+  qCDebug(lcUserCentre) << "_______m_StrDeviceID:" << m_deviceId << "_________name:" << row->user()
+                        << "_________sharetype:" << m_shareType;
   auto *t = new COrvaUserDevShare_Multi_Thread(this);
   t->m_id = m_deviceId.toUtf8();
   t->m_user = account.toUtf8();

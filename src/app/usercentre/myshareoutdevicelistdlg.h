@@ -29,9 +29,9 @@ struct entry {
 };
 // The entries of a fetched list, in its order, without empty ones.
 QList<entry> entries(const ShareUserList &list);
-// The recipients of `deviceId`, fetched on a worker behind the busy overlay over `parent`;
-// false when the cloud refused or failed.
-bool fetch(const QString &deviceId, QWidget *parent, QList<entry> *out);
+// The recipients of `deviceId`, fetched on a worker behind the busy overlay over `parent`,
+// with the list's own count; false when the cloud refused or failed.
+bool fetch(const QString &deviceId, QWidget *parent, QList<entry> *out, int *count = nullptr);
 }  // namespace sharelist
 
 // One recipient: its name (or "Public Share" for "0") and the cancel button, which a row of

@@ -47,7 +47,7 @@ userConfig_shareConfig_myShareBox::userConfig_shareConfig_myShareBox(orvaDevice 
   m_name->setObjectName(QStringLiteral("label_4"));
   m_state = new QLabel(m_device->m_online ? tr("OnLine") : tr("OffLine"), this);
   m_state->setObjectName(QStringLiteral("label_5"));
-  m_location = new QLabel(cardkit::readableLocation(m_device->m_locationStr), this);
+  m_location = new QLabel(m_device->m_locationStr, this);
   m_location->setObjectName(QStringLiteral("label_6"));
   for (QLabel *l : {m_name, m_state, m_location}) {
     l->setTextFormat(Qt::PlainText);

@@ -15,8 +15,8 @@ UserConfig_myCollectionBox::UserConfig_myCollectionBox(orvaDevice *device, QWidg
   if (m_device->m_online) ui->toolButton_2->setIcon(QIcon(QStringLiteral(":/images/online.png")));
   collected = m_device->m_isLike != 0;
   if (!collected) ui->toolButton->setIcon(QIcon(QStringLiteral(":/images/45_42.png")));
-  const QString place = cardkit::readableLocation(m_device->m_locationStr);
-  cardkit::setElidedText(ui->label_3, place.isEmpty() ? tr("unknowAddress") : place);
+  cardkit::setElidedText(ui->label_3,
+                         m_device->m_locationStr.isEmpty() ? tr("unknowAddress") : m_device->m_locationStr);
   connect(m_device, &orvaDevice::locationStrUpdated, this, &UserConfig_myCollectionBox::updateLocationStr);
   cardkit::showDevicePicture(ui->label, m_device);
   connect(m_device, &orvaDevice::pixmapUpdate, this, &UserConfig_myCollectionBox::updatePixmap);
@@ -28,10 +28,8 @@ UserConfig_myCollectionBox::~UserConfig_myCollectionBox() {
   if (camsData *hub = camsData::m_currentData) hub->freeDevice(m_device);
 }
 
-// A later report replaces the text as it is (an empty or raw one clears the label).
-void UserConfig_myCollectionBox::updateLocationStr() {
-  cardkit::setElidedText(ui->label_3, cardkit::readableLocation(m_device->m_locationStr));
-}
+// A later report replaces the text as it is (an empty one clears the label).
+void UserConfig_myCollectionBox::updateLocationStr() { cardkit::setElidedText(ui->label_3, m_device->m_locationStr); }
 
 void UserConfig_myCollectionBox::updatePixmap() { cardkit::showDevicePicture(ui->label, m_device); }
 
@@ -58,16 +56,10 @@ UserConfig_myCollection::UserConfig_myCollection(QWidget *parent)
 
 UserConfig_myCollection::~UserConfig_myCollection() { delete ui; }
 
-QList<UserConfig_myCollectionBox *> UserConfig_myCollection::boxes() const {
-  QList<UserConfig_myCollectionBox *> out;
-  for (QWidget *w : cardWidgets())
-    if (auto *b = qobject_cast<UserConfig_myCollectionBox *>(w)) out << b;
-  return out;
-}
-
 void UserConfig_myCollection::onNeedRemove() {
   auto *card = qobject_cast<UserConfig_myCollectionBox *>(sender());
   if (!card) return;
+  boxList.removeAll(card);
   removeCard(card);
 }
 
@@ -76,5 +68,6 @@ QWidget *UserConfig_myCollection::makeCard(orvaDevice *device, QWidget *parent) 
   // Queued: the reload deletes the cards, and the one that asked is still in its click.
   connect(card, &UserConfig_myCollectionBox::needRemove, this, &UserConfig_myCollection::onNeedRemove,
           Qt::QueuedConnection);
+  boxList.append(card);
   return card;
 }

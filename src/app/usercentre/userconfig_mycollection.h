@@ -47,13 +47,17 @@ class UserConfig_myCollection : public deviceCardPage {
   explicit UserConfig_myCollection(QWidget *parent);
   ~UserConfig_myCollection() override;
 
-  QList<UserConfig_myCollectionBox *> boxes() const;
+  QList<UserConfig_myCollectionBox *> boxes() const { return boxList; }
+
+  // The cards added since the last load (the grid owns them).
+  QList<UserConfig_myCollectionBox *> boxList;
 
  private slots:
   void onNeedRemove();
 
  protected:
   QWidget *makeCard(orvaDevice *device, QWidget *parent) override;
+  void clearBoxList() override { boxList.clear(); }
 
  private:
   Ui::UserConfig_myCollection *ui;

@@ -19,8 +19,8 @@ userConfig_shareConfig_shareToMeBox::userConfig_shareConfig_shareToMeBox(orvaDev
   if (collected) ui->toolButton_3->setIcon(QIcon(QStringLiteral(":/images/star_share.png")));
   if (m_device->m_online) ui->toolButton_2->setIcon(QIcon(QStringLiteral(":/images/online.png")));
   // The location stays hidden on this card (the owner's account takes its place).
-  const QString place = cardkit::readableLocation(m_device->m_locationStr);
-  cardkit::setElidedText(ui->label_4, place.isEmpty() ? tr("unknowAddress") : place);
+  cardkit::setElidedText(ui->label_4,
+                         m_device->m_locationStr.isEmpty() ? tr("unknowAddress") : m_device->m_locationStr);
   ui->label_4->hide();
   cardkit::setElidedText(ui->label_5, m_device->m_ownerName);
   cardkit::showDevicePicture(ui->label, m_device);
@@ -68,13 +68,6 @@ userConfig_shareconfig_shareTome::userConfig_shareconfig_shareTome(QWidget *pare
 
 userConfig_shareconfig_shareTome::~userConfig_shareconfig_shareTome() { delete ui; }
 
-QList<userConfig_shareConfig_shareToMeBox *> userConfig_shareconfig_shareTome::boxes() const {
-  QList<userConfig_shareConfig_shareToMeBox *> out;
-  for (QWidget *w : cardWidgets())
-    if (auto *b = qobject_cast<userConfig_shareConfig_shareToMeBox *>(w)) out << b;
-  return out;
-}
-
 void userConfig_shareconfig_shareTome::onBoxNeedRemove() {
   clearBeforeFill = true;
   loadData();
@@ -86,5 +79,6 @@ QWidget *userConfig_shareconfig_shareTome::makeCard(orvaDevice *device, QWidget 
   // (its cloud worker, a child of it, on its stack).
   connect(card, &userConfig_shareConfig_shareToMeBox::needRemove, this,
           &userConfig_shareconfig_shareTome::onBoxNeedRemove, Qt::QueuedConnection);
+  boxList.append(card);
   return card;
 }

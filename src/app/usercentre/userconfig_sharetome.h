@@ -46,13 +46,17 @@ class userConfig_shareconfig_shareTome : public deviceCardPage {
   explicit userConfig_shareconfig_shareTome(QWidget *parent);
   ~userConfig_shareconfig_shareTome() override;
 
-  QList<userConfig_shareConfig_shareToMeBox *> boxes() const;
+  QList<userConfig_shareConfig_shareToMeBox *> boxes() const { return boxList; }
+
+  // The cards added since the last load (the grid owns them).
+  QList<userConfig_shareConfig_shareToMeBox *> boxList;
 
  private slots:
   void onBoxNeedRemove();
 
  protected:
   QWidget *makeCard(orvaDevice *device, QWidget *parent) override;
+  void clearBoxList() override { boxList.clear(); }
 
  private:
   Ui::userConfig_shareconfig_shareTome *ui;

@@ -24,10 +24,10 @@ struct orva_cloud_reader {
   std::string key_id, secret;
   orva_cloud_error_cb callback = nullptr;
   void *user = nullptr;
-  // This handle's media key, once for each reading thread (a cipher handle serves one
-  // thread at a time).
-  twofish_key *video_key = nullptr;
-  twofish_key *audio_key = nullptr;
+  // The media key, once for each reading thread (a cipher handle serves one thread at a
+  // time), and for each handle: a handle's end never frees a key another handle uses.
+  twofish_key *video_cloud_tfdata = nullptr;
+  twofish_key *audio_cloud_tfdata = nullptr;
   std::shared_ptr<cloudrec::Run> run;  // the current playback, if any
 };
 
@@ -71,8 +71,8 @@ orva_cloud_av_data *read_record(orva_cloud_reader *h, bool video, const char *fn
   uint32_t ts = 0;
   size_t offset = 0;
   uint64_t payload_len = 0;
-  cloudrec::DecodeResult r =
-      cloudrec::decode_in_place(body, len, video ? h->video_key : h->audio_key, &type, &ts, &offset, &payload_len);
+  cloudrec::DecodeResult r = cloudrec::decode_in_place(body, len, video ? h->video_cloud_tfdata : h->audio_cloud_tfdata,
+                                                       &type, &ts, &offset, &payload_len);
   switch (r) {
     case cloudrec::DecodeResult::Ok: {
       auto *d = reinterpret_cast<orva_cloud_av_data *>(block);
@@ -94,6 +94,27 @@ orva_cloud_av_data *read_record(orva_cloud_reader *h, bool video, const char *fn
 
 orva_cloud_av_data *orvacloudreadvideo(orva_cloud_reader *h) { return read_record(h, true, __func__); }
 orva_cloud_av_data *orvacloudreadaudio(orva_cloud_reader *h) { return read_record(h, false, __func__); }
+
+// A new idle handle: the media keys, the credentials, the callback (armed at each play).
+orva_cloud_reader *orvacloudinit(int32_t save_site, const char *access_key_id, const char *secret_key,
+                                 orva_cloud_error_cb callback, void *user) {
+  auto *h = new (std::nothrow) orva_cloud_reader;
+  if (!h) return nullptr;
+  h->video_cloud_tfdata = make_media_key();
+  h->audio_cloud_tfdata = make_media_key();
+  if (!h->video_cloud_tfdata || !h->audio_cloud_tfdata) {
+    twofish_key_free(h->video_cloud_tfdata);
+    twofish_key_free(h->audio_cloud_tfdata);
+    delete h;
+    return nullptr;
+  }
+  h->site = save_site;
+  h->key_id = access_key_id;
+  h->secret = secret_key;
+  h->callback = callback;
+  h->user = user;
+  return h;
+}
 
 // Starts reading at the object and offset, after the reader's earlier run (if any) ended.
 int orvacloudplay(orva_cloud_reader *reader, int32_t start_offset, const char *bucket, const char *host,
@@ -136,8 +157,8 @@ int orvacloudplay(orva_cloud_reader *reader, int32_t start_offset, const char *b
 int orvaclouduninit(orva_cloud_reader *reader) {
   if (reader->run) cloudrec::stop_run(reader->run, stop_wait_ms());
   reader->run.reset();
-  twofish_key_free(reader->video_key);
-  twofish_key_free(reader->audio_key);
+  twofish_key_free(reader->video_cloud_tfdata);
+  twofish_key_free(reader->audio_cloud_tfdata);
   std::fill(reader->secret.begin(), reader->secret.end(), '\0');
   delete reader;
   dbg("orvaclouduninit  resouce free finish\n");
@@ -154,27 +175,12 @@ orva_cloud_reader *OrvaCloudInit(int32_t save_site, const char *access_key_id, c
     dbg("OrvaCloudInit Invalid param\n");
     return nullptr;
   }
-  auto *h = new (std::nothrow) orva_cloud_reader;
-  if (!h) return nullptr;
-  h->video_key = make_media_key();
-  h->audio_key = make_media_key();
-  if (!h->video_key || !h->audio_key) {
-    twofish_key_free(h->video_key);
-    twofish_key_free(h->audio_key);
-    delete h;
-    return nullptr;
-  }
-  h->site = save_site;
-  h->key_id = access_key_id;
-  h->secret = secret_key;
-  h->callback = *callback;
-  h->user = user;
-  return h;
+  return orvacloudinit(save_site, access_key_id, secret_key, *callback, user);
 }
 
 int OrvaCloudPlay(orva_cloud_reader *reader, int32_t start_offset, const char *bucket, const char *host,
                   const char *object_name) {
-  if (!reader || !bucket || !host || !object_name || start_offset < 0) {
+  if (!reader || !bucket || !host || !object_name) {
     dbg("OrvaCloudPlay Invalid param\n");
     return -2;
   }

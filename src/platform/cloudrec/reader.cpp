@@ -125,7 +125,7 @@ void post_end(Run &r) {
   r.chunk_posted.wake();
 }
 
-enum class Got { Data, Stopped, Stalled, Slow, Failed };
+enum class Got { Data, Stopped, Stalled, Slow, WaitFailed, Failed };
 
 using Clock = std::chrono::steady_clock;
 
@@ -157,8 +157,14 @@ Got receive(Run &r, orva_cloud_conn *conn, Progress &pg, unsigned char *buf, int
                     .count();
     if (left > kSliceMs * 1000) left = kSliceMs * 1000;
     uint32_t budget = *unsent || left <= 0 ? 0 : static_cast<uint32_t>(left);
-    const int got = orva_cloud_conn_recv_budget(conn, buf, cap, &budget);
-    if (got < 0) return Got::Failed;
+    const int ready = orva_cloud_conn_select(conn, &budget);
+    if (ready < 0) return Got::WaitFailed;
+    int got = 0;
+    if (ready > 0) {
+      // Readable: a TLS record may still be on its way, within what is left of the slice.
+      got = orva_cloud_conn_recv_budget(conn, buf, cap, &budget);
+      if (got < 0) return Got::Failed;
+    }
     const auto now = Clock::now();
     pg.waited += now - last;
     last = now;
@@ -200,6 +206,11 @@ bool receive_or_end(Run &r, orva_cloud_conn *conn, Progress &pg, unsigned char *
     dbg("cloudread:[%lu] %s: fewer than %lld bytes in %d ms, the store is too slow\n", self_id(),
         head ? "5m header" : "5m body", static_cast<long long>(r.progress_min_bytes), r.progress_window_ms);
     set_reason(r, ORVA_CLOUD_ERR_SLOW);
+  } else if (g == Got::WaitFailed) {
+    dbg(head ? "cloudread:[%lu] 5m header  orva_cloud_conn_select fail\n"
+             : "cloudread:[%lu] 5m body orva_cloud_conn_select fail\n",
+        self_id());
+    set_reason(r, ORVA_CLOUD_ERR_CONNECT);
   } else {
     dbg(head ? "cloudread:[%lu] 5m header  orva_cloud_conn_recv erro\n"
              : "cloudread:[%lu] 5k body orva_cloud_conn_recv fail\n",

@@ -24,6 +24,19 @@ unsigned long self_id() { return static_cast<unsigned long>(pthread_self()); }
 
 }  // namespace
 
+const unsigned char cloud_object_marker[16] = {0, 0, 0, 0, 0, 0, 0, 0, 'o', 'r', 'v', 'a', 'n', 'e', 'a', 'v'};
+static_assert(sizeof(ORVA_CLOUDREC_MARKER) - 1 == sizeof(cloud_object_marker), "one marker for store and reader");
+
+cloud_media_record read_record_head(const unsigned char *p) {
+  cloud_media_record h;
+  h.total_len = le32(p);
+  h.type = p[4];
+  h.timestamp = le32(p + 5);
+  h.encrypt_flag = p[9];
+  h.encrypt_len = le32(p + 10);
+  return h;
+}
+
 RecordParser::RecordParser(bool first_offset_nonzero, uint32_t max_record, Emit emit, size_t headroom)
     : m_offset_first(first_offset_nonzero),
       m_max(max_record < ORVA_CLOUDREC_RECORD_HEAD ? ORVA_CLOUDREC_RECORD_HEAD : max_record),
@@ -83,7 +96,7 @@ bool RecordParser::feed(int seq, const unsigned char *p, size_t len) {
     m_marker_have += take;
     p += take;
     len -= take;
-    if (std::memcmp(m_marker_buf, ORVA_CLOUDREC_MARKER, m_marker_have) != 0) {
+    if (std::memcmp(m_marker_buf, cloud_object_marker, m_marker_have) != 0) {
       // Not the marker: the object continues the record in progress, from its first byte.
       if (!continue_held()) return false;
     } else if (m_marker_have < sizeof m_marker_buf) {
@@ -174,10 +187,14 @@ DecodeResult decode_in_place(unsigned char *body, uint32_t len, twofish_key *key
   *offset = 0;
   *payload_len = 0;
   if (!body || len < ORVA_CLOUDREC_RECORD_HEAD - 4) return DecodeResult::BadHead;
-  *type = body[0];
-  *timestamp = le32(body + 1);
-  const uint8_t flag = body[5];
-  const uint32_t cipher = le32(body + 6);
+  // The body starts after the length word: the head is read as if that word were 0.
+  unsigned char head[sizeof(cloud_media_record)] = {};
+  std::memcpy(head + 4, body, sizeof head - 4);
+  const cloud_media_record rec = read_record_head(head);
+  *type = rec.type;
+  *timestamp = rec.timestamp;
+  const uint8_t flag = rec.encrypt_flag;
+  const uint32_t cipher = rec.encrypt_len;
   unsigned char *data = body + 10;
   const uint32_t data_len = len - 10;
   if (flag != 0 && flag != 1) return DecodeResult::BadFlag;

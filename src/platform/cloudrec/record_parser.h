@@ -11,6 +11,24 @@
 
 namespace cloudrec {
 
+// Each stored object opens with this: 8 zero bytes, then "orvaneav".
+extern const unsigned char cloud_object_marker[16];
+
+// The head of one stored record, as it lies (little-endian); the payload follows.
+#pragma pack(push, 1)
+struct cloud_media_record {
+  uint32_t total_len;    // L: bytes of the record, these 4 included
+  uint8_t type;          // 1 audio, 2 video
+  uint32_t timestamp;    // milliseconds
+  uint8_t encrypt_flag;  // 0 plain, 1 enciphered
+  uint32_t encrypt_len;  // N: ciphertext bytes at the payload's start
+};
+#pragma pack(pop)
+static_assert(sizeof(cloud_media_record) == 14, "the stored record head is 14 bytes");
+
+// A record head read from its bytes (at least sizeof(cloud_media_record)).
+cloud_media_record read_record_head(const unsigned char *p);
+
 // A parsed record's body: everything after the length word (type byte first), L - 4 bytes.
 struct RecordBody {
   unsigned char *block = nullptr;  // malloc'd: the parser's headroom, then the body; the

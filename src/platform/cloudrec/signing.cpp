@@ -4,10 +4,12 @@
 #include <wolfssl/options.h>
 #include <wolfssl/wolfcrypt/coding.h>
 #include <wolfssl/wolfcrypt/hmac.h>
+#include <wolfssl/wolfcrypt/sha.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "orva/cloudrec.h"
 #include "orva/protocol_constants.h"
@@ -46,6 +48,55 @@ int orva_cloud_hmac_sha1(unsigned char out[20], const unsigned char *key, size_t
   if (r == 0) r = wc_HmacFinal(&h, out);
   wc_HmacFree(&h);
   return r == 0 ? 0 : -1;
+}
+
+void SHA1_init(SHA1_CTX *ctx) {
+  static const uint32_t kStart[5] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u, 0xC3D2E1F0u};
+  std::memcpy(ctx->state, kStart, sizeof kStart);
+  ctx->count = 0;
+  std::memset(ctx->buffer, 0, sizeof ctx->buffer);
+}
+
+void SHA1_transform(uint32_t state[5], const unsigned char block[64]) {
+  wc_Sha sha;
+  if (wc_InitSha(&sha) != 0) return;
+  std::memcpy(sha.digest, state, 5 * sizeof(uint32_t));
+  // The library's compression takes the block as host-order words.
+  unsigned char copy[64];
+  for (int i = 0; i < 64; i += 4) {
+    const uint32_t w = static_cast<uint32_t>(block[i]) << 24 | static_cast<uint32_t>(block[i + 1]) << 16 |
+                       static_cast<uint32_t>(block[i + 2]) << 8 | block[i + 3];
+    std::memcpy(copy + i, &w, 4);
+  }
+  if (wc_ShaTransform(&sha, copy) == 0) std::memcpy(state, sha.digest, 5 * sizeof(uint32_t));
+  wc_ShaFree(&sha);
+}
+
+void SHA1_update(SHA1_CTX *ctx, const unsigned char *data, size_t len) {
+  size_t have = static_cast<size_t>((ctx->count >> 3) & 63);
+  ctx->count += static_cast<uint64_t>(len) << 3;
+  while (len > 0) {
+    const size_t take = len < 64 - have ? len : 64 - have;
+    std::memcpy(ctx->buffer + have, data, take);
+    have += take;
+    data += take;
+    len -= take;
+    if (have == 64) {
+      SHA1_transform(ctx->state, ctx->buffer);
+      have = 0;
+    }
+  }
+}
+
+void SHA1_final(unsigned char digest[20], SHA1_CTX *ctx) {
+  const uint64_t bits = ctx->count;
+  unsigned char tail[72] = {0x80};
+  const size_t have = static_cast<size_t>((bits >> 3) & 63);
+  const size_t pad = (have < 56 ? 56 : 120) - have;
+  for (int i = 0; i < 8; ++i) tail[pad + static_cast<size_t>(i)] = static_cast<unsigned char>(bits >> (56 - 8 * i));
+  SHA1_update(ctx, tail, pad + 8);
+  for (int i = 0; i < 20; ++i) digest[i] = static_cast<unsigned char>(ctx->state[i / 4] >> (24 - 8 * (i % 4)));
+  std::memset(ctx, 0, sizeof *ctx);
 }
 
 namespace cloudrec {
@@ -137,13 +188,23 @@ std::string build_request(const RequestInput &in, RequestError *err) {
     return {};
   }
   const std::string path = percent_encode_path(in.object);
-  const std::string off = std::to_string(in.offset);
-  if (in.site == ORVA_CLOUD_SITE_AWS)
-    return "GET /" + path + " HTTP/1.1\r\nDate: " + date + "\r\nHost: " + in.bucket + "." + in.host +
-           "\r\nRange: bytes=" + off + "-" + std::to_string(ORVA_CLOUDREC_OBJECT_MAX - 1) + "\r\nAuthorization: AWS " +
-           in.key_id + ":" + sig + "\r\n\r\n";
-  return "GET /" + path + " HTTP/1.1\r\nConnection: Keep-Alive\r\nDate: " + date + "\r\nHost: " + in.bucket + "." +
-         in.host + "\r\nRange: bytes=" + off + "-\r\nAuthorization: OSS " + in.key_id + ":" + sig + "\r\n\r\n";
+  std::vector<char> out(path.size() + in.bucket.size() + in.host.size() + in.key_id.size() + sig.size() + 256);
+  // clang-format off
+  static const char kAws[] = "GET /%s HTTP/1.1\r\nDate: %s\r\nHost: %s.%s\r\nRange: bytes=%d-%d\r\nAuthorization: AWS %s:%s\r\n\r\n";
+  static const char kOss[] = "GET /%s HTTP/1.1\r\nConnection: Keep-Alive\r\nDate: %s\r\nHost: %s.%s\r\nRange: bytes=%d-\r\nAuthorization: OSS %s:%s\r\n\r\n";
+  // clang-format on
+  const int n =
+      in.site == ORVA_CLOUD_SITE_AWS
+          ? std::snprintf(out.data(), out.size(), kAws, path.c_str(), date, in.bucket.c_str(), in.host.c_str(),
+                          static_cast<int>(in.offset), ORVA_CLOUDREC_OBJECT_MAX - 1, in.key_id.c_str(), sig.c_str())
+          : std::snprintf(out.data(), out.size(), kOss, path.c_str(), date, in.bucket.c_str(), in.host.c_str(),
+                          static_cast<int>(in.offset), in.key_id.c_str(), sig.c_str());
+  if (n < 0 || static_cast<size_t>(n) >= out.size()) {
+    *err = RequestError::Args;
+    dbg("cloudread request text refused\n");
+    return {};
+  }
+  return std::string(out.data(), static_cast<size_t>(n));
 }
 
 bool next_object_name(const std::string &name, std::string *next) {

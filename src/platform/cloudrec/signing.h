@@ -16,6 +16,20 @@ int orva_cloud_base64_encode(const unsigned char *data, int len, char *out, int 
 int orva_cloud_hmac_sha1(unsigned char out[20], const unsigned char *key, size_t key_len, const unsigned char *msg,
                          size_t msg_len);
 
+// SHA-1 (FIPS 180) in steps, over the TLS library's compression function: a 5-word state,
+// the message length in bits and the block being filled.
+struct SHA1_CTX {
+  uint32_t state[5];
+  uint64_t count;  // bits hashed so far
+  unsigned char buffer[64];
+};
+void SHA1_init(SHA1_CTX *ctx);
+void SHA1_update(SHA1_CTX *ctx, const unsigned char *data, size_t len);
+// The big-endian 20-byte digest; the context is cleared.
+void SHA1_final(unsigned char digest[20], SHA1_CTX *ctx);
+// One 64-byte block into the state.
+void SHA1_transform(uint32_t state[5], const unsigned char block[64]);
+
 namespace cloudrec {
 
 struct RequestInput {

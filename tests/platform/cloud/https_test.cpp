@@ -65,7 +65,7 @@ class Https : public ::testing::Test {
       }
     });
   }
-  int exec(orva_conn_https *h, std::string *out, uint32_t budget = 10000000) {
+  int exec(orva_conn_https *h, std::string *out, uint32_t budget = orvatest::kHangUs) {
     orva_conn_https_response r{};
     int rc = orva_conn_https_exec(h, "/apiv3/user", kHost, kBody, static_cast<int>(strlen(kBody)), &r, budget);
     if (rc == 0) {
@@ -142,7 +142,7 @@ TEST_F(Https, ReplyTable) {
     });
     Handle h;
     std::string out;
-    EXPECT_EQ(exec(h.h, &out, 3000000), c.want) << c.name;
+    EXPECT_EQ(exec(h.h, &out), c.want) << c.name;
     if (c.want == 0) {
       EXPECT_EQ(out, c.body) << c.name;
       EXPECT_EQ(seen.count(), 1u) << c.name << ": a usable reply is taken at once";

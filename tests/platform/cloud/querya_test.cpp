@@ -2,6 +2,7 @@
 #include "orva/cloud.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +64,7 @@ class NameServer {
       std::string req;
       char buf[4096];
       // The request ends with the trailer after the body.
-      while (req.find("}\r\n\r\n") == std::string::npos && wait(c, 10000)) {
+      while (req.find("}\r\n\r\n") == std::string::npos && wait(c, orvatest::kHangMs)) {
         ssize_t n = recv(c, buf, sizeof buf, 0);
         if (n <= 0) break;
         req.append(buf, static_cast<size_t>(n));
@@ -87,10 +88,10 @@ class NameServer {
         }
         case Mode::kClose: break;
         case Mode::kSilent:
-          wait(c, 60000);  // until the client gives up or the test ends
+          wait(c, orvatest::kHangMs);  // until the client gives up or the test ends
           break;
       }
-      if (mode_ != Mode::kSilent && mode_ != Mode::kClose) wait(c, 10000);  // let the client close first
+      if (mode_ != Mode::kSilent && mode_ != Mode::kClose) wait(c, orvatest::kHangMs);  // let the client close first
       close(c);
     }
   }

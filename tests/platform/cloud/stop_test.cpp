@@ -46,7 +46,7 @@ class Latch {
     open_ = true;
     cv_.notify_all();
   }
-  bool wait(int ms = 10000) {
+  bool wait(int ms = orvatest::kHangMs) {
     std::unique_lock<std::mutex> l(m_);
     return cv_.wait_for(l, std::chrono::milliseconds(ms), [this] { return open_; });
   }
@@ -137,7 +137,7 @@ class CloudStop : public ::testing::TestWithParam<Scenario> {
   void SetUp() override {
     orva_config(ORVA_CFG_TLS_CA_FILE, testCaFile("ca.pem").c_str());
     // Far beyond the waits below: only the stop can end a silent exchange in time.
-    orva_config(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, "60000000");
+    orva_config(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, "300000000");
   }
   void TearDown() override {
     COrvaFreeLib();
@@ -181,7 +181,7 @@ TEST_P(CloudStop, EndsTheExchangeAndUndoesTheLogin) {
     EXPECT_EQ(COrvaStopRequest(stop), c.requestResult);
     goOn.open();
   }
-  ASSERT_EQ(worker.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the worker did not end";
+  ASSERT_EQ(worker.wait_for(orvatest::kHang), std::future_status::ready) << "the worker did not end";
   EXPECT_EQ(worker.get(), c.loginResult);
   if (c.when == When::Never) {
     EXPECT_EQ(COrvaStopRequest(stop), c.requestResult);
@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(When, CloudStop, ::testing::ValuesIn(kScenarios), [](co
 // handshake ends the wait as well.
 TEST(CloudStopConnect, EndsAConnectInProgress) {
   orva_config(ORVA_CFG_TLS_CA_FILE, testCaFile("ca.pem").c_str());
-  orva_config(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, "60000000");
+  orva_config(ORVA_CFG_CLOUD_EXCHANGE_BUDGET_US, "300000000");
   Latch connected;
   // Accepts the TCP connection and never speaks TLS.
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -253,7 +253,7 @@ TEST(CloudStopConnect, EndsAConnectInProgress) {
   });
   ASSERT_TRUE(connected.wait());
   EXPECT_EQ(COrvaStopRequest(stop), 1);
-  ASSERT_EQ(worker.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the handshake wait went on";
+  ASSERT_EQ(worker.wait_for(orvatest::kHang), std::future_status::ready) << "the handshake wait went on";
   EXPECT_EQ(worker.get(), -1);
   COrvaStopFree(stop);
   acceptor.join();  // the client closed its end

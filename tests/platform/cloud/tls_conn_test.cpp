@@ -53,7 +53,7 @@ TEST_F(TlsConn, VerifiedExchange) {
   ASSERT_EQ(orva_cloud_conn_connect(conn.c, kHost, "hello", kPort), 0);
   EXPECT_EQ(orva_cloud_conn_ready(conn.c), 1);
   EXPECT_EQ(orva_cloud_conn_send(conn.c, "", 0), 0);
-  uint32_t budget = 10000000;
+  uint32_t budget = orvatest::kHangUs;
   ASSERT_EQ(orva_cloud_conn_select(conn.c, &budget), 1);
   std::string got;
   char buf[64];
@@ -99,12 +99,12 @@ TEST_F(TlsConn, BufferedBytesCountAsReadableAndReadsAreCapped) {
   });
   Conn conn;
   ASSERT_EQ(orva_cloud_conn_connect(conn.c, kHost, nullptr, kPort), 0);
-  uint32_t budget = 10000000;
+  uint32_t budget = orvatest::kHangUs;
   ASSERT_EQ(orva_cloud_conn_select(conn.c, &budget), 1);
   char small[10];
   ASSERT_EQ(orva_cloud_conn_recv(conn.c, small, sizeof small), 10);
   // The rest of the record sits inside the TLS session, not on the socket.
-  budget = 10000000;
+  budget = orvatest::kHangUs;
   EXPECT_EQ(orva_cloud_conn_select(conn.c, &budget), 1);
   std::string rest;
   std::vector<char> buf(65536);
@@ -117,7 +117,7 @@ TEST_F(TlsConn, BufferedBytesCountAsReadableAndReadsAreCapped) {
   ASSERT_EQ(orva_cloud_conn_send(conn.c, "go", 2), 0);
   size_t total = 0;
   while (total < 40000) {
-    budget = 10000000;
+    budget = orvatest::kHangUs;
     ASSERT_EQ(orva_cloud_conn_select(conn.c, &budget), 1);
     int n = orva_cloud_conn_recv(conn.c, buf.data(), static_cast<int>(buf.size()));
     ASSERT_GT(n, 0);
@@ -141,7 +141,7 @@ TEST_F(TlsConn, ClosedPeerAndBadArguments) {
   EXPECT_EQ(orva_cloud_conn_select(conn.c, &budget), -1);
   ASSERT_EQ(orva_cloud_conn_connect(conn.c, kHost, nullptr, kPort), 0);
   // The server ends the connection at once.
-  budget = 10000000;
+  budget = orvatest::kHangUs;
   ASSERT_EQ(orva_cloud_conn_select(conn.c, &budget), 1);
   EXPECT_EQ(orva_cloud_conn_recv(conn.c, buf, 16), -1);
   EXPECT_EQ(orva_cloud_conn_ready(conn.c), 0);

@@ -18,7 +18,7 @@ namespace orvatest {
 bool TlsSession::waitReadable() {
   if (SSL_pending(ssl_) > 0) return true;
   pollfd p[2] = {{fd_, POLLIN, 0}, {stop_fd_, POLLIN, 0}};
-  if (poll(p, 2, 60000) <= 0) return false;
+  if (poll(p, 2, kHangMs) <= 0) return false;
   return !(p[1].revents & POLLIN);
 }
 
@@ -74,7 +74,7 @@ void TlsSession::waitForClose() {
 
 void TlsSession::waitForStop() {
   pollfd p{stop_fd_, POLLIN, 0};
-  poll(&p, 1, 60000);
+  poll(&p, 1, kHangMs);
 }
 
 TlsTestServer::TlsTestServer(const std::string &ip, unsigned short port, const std::string &cert_pem,

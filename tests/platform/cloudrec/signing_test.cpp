@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -37,6 +38,30 @@ TEST(CloudSigning, HmacSha1MatchesRfc2202) {
                                    reinterpret_cast<const unsigned char *>(c.msg.data()), c.msg.size()),
               0);
     EXPECT_EQ(hex(mac, 20), c.mac) << c.msg;
+  }
+}
+
+// The FIPS 180 examples, fed whole and in uneven pieces (blocks filled across updates).
+TEST(CloudSigning, Sha1StepsMatchFips180) {
+  struct Case {
+    std::string msg, digest;
+  } cases[] = {
+      {"abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+      {"", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+      {std::string(1000000, 'a'), "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+  };
+  for (const auto &c : cases) {
+    for (size_t piece : {c.msg.size() + 1, size_t(1), size_t(63), size_t(65)}) {
+      SHA1_CTX ctx;
+      SHA1_init(&ctx);
+      for (size_t at = 0; at < c.msg.size(); at += piece)
+        SHA1_update(&ctx, reinterpret_cast<const unsigned char *>(c.msg.data()) + at,
+                    std::min(piece, c.msg.size() - at));
+      unsigned char d[20];
+      SHA1_final(d, &ctx);
+      EXPECT_EQ(hex(d, 20), c.digest) << c.msg.substr(0, 16) << " in pieces of " << piece;
+    }
   }
 }
 

@@ -96,7 +96,7 @@ bool readQueued(orva_cloud_reader *h, Outcome *out) {
 
 // Reads both queues until the callback came and both are empty (bounded).
 void drain(orva_cloud_reader *h, Callback &cb, Outcome *out) {
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto deadline = std::chrono::steady_clock::now() + orvatest::kHang;
   for (;;) {
     if (readQueued(h, out)) continue;
     std::unique_lock<std::mutex> lock(cb.mu);
@@ -405,6 +405,7 @@ TEST_F(CloudReaderSim, RefusedKindsNamesAndPeersEndAtOnce) {
     std::string object;
     const char *setup;  // a control command run before, with "{}" arguments
     int reason;
+    int offset = 0;
   } cases[] = {
       {"huawei", ORVA_CLOUD_SITE_HUAWEI, rec.names[0], nullptr, ORVA_CLOUD_ERR_SITE},
       {"google", ORVA_CLOUD_SITE_GOOGLE, rec.names[0], nullptr, ORVA_CLOUD_ERR_SITE},
@@ -412,6 +413,7 @@ TEST_F(CloudReaderSim, RefusedKindsNamesAndPeersEndAtOnce) {
       {"header injection in the name", ORVA_CLOUD_SITE_AWS, "x\r\nX-Evil: 1\r\n_00000001", nullptr,
        ORVA_CLOUD_ERR_ARGS},
       {"name without its number", ORVA_CLOUD_SITE_AWS, "x_0000000a", nullptr, ORVA_CLOUD_ERR_ARGS},
+      {"negative offset", ORVA_CLOUD_SITE_AWS, rec.names[0], nullptr, ORVA_CLOUD_ERR_ARGS, -1},
       {"connection refused", ORVA_CLOUD_SITE_AWS, rec.names[0], "objstore.refuse", ORVA_CLOUD_ERR_CONNECT},
   };
   for (const auto &c : cases) {
@@ -419,7 +421,7 @@ TEST_F(CloudReaderSim, RefusedKindsNamesAndPeersEndAtOnce) {
     if (c.setup) {
       ASSERT_TRUE(sim.call(c.setup, "{}").ok);
     }
-    Outcome out = play(c.site, "refusals", c.object, 0);
+    Outcome out = play(c.site, "refusals", c.object, c.offset);
     if (c.setup) {
       ASSERT_TRUE(sim.call("objstore.clear_faults").ok);
     }
@@ -481,7 +483,6 @@ TEST_F(CloudReaderSim, ArgumentsAndUninitRightAfterInit) {
   orva_cloud_reader *h = OrvaCloudInit(3, "id", "s", &fn, &cb);
   ASSERT_NE(h, nullptr);
   EXPECT_EQ(OrvaCloudPlay(h, 0, nullptr, kStore, "o_00000001"), -2);
-  EXPECT_EQ(OrvaCloudPlay(h, -1, "b", kStore, "o_00000001"), -2);
   EXPECT_EQ(OrvaCloudReadVideo(h), nullptr);
   EXPECT_EQ(OrvaCloudEndReason(h), ORVA_CLOUD_PLAYING);
   EXPECT_EQ(OrvaCloudUninit(h), 0);
@@ -502,7 +503,7 @@ TEST_F(CloudReaderSim, WaitingReadsTakeEveryRecordThenTheEnd) {
   ASSERT_EQ(OrvaCloudPlay(h, 0, "waiting", kStore, rec.names[0].c_str()), 0);
   auto pump = [h](bool video, std::vector<Rec> *got, int *ends) {
     const int kind = video ? ORVA_CLOUD_WAIT_VIDEO : ORVA_CLOUD_WAIT_AUDIO;
-    for (int i = 0; i < 600; ++i) {  // at most 60 s
+    for (int i = 0; i < orvatest::kHangMs / 100; ++i) {  // until the hang deadline
       const int w = OrvaCloudWait(h, kind, 100);
       if (w < 0) {
         ++*ends;
@@ -572,7 +573,7 @@ TEST_F(CloudReaderSim, UninitWhileTheStoreStallsOrRecordsWait) {
     // Wait (bounded) until the store has seen the requests that lead into the stall, or the
     // whole recording was asked for (records then wait unread in the queues).
     const size_t want = std::string(fault).find("00000002") != std::string::npos ? 2 : faulty ? 1 : 4;
-    for (int i = 0; i < 3000 && sim.call("objstore.requests")["requests"].size() < want; ++i)
+    for (int i = 0; i < orvatest::kHangMs / 5 && sim.call("objstore.requests")["requests"].size() < want; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(OrvaCloudUninit(h), 0);
     EXPECT_EQ(cb.count(), 0);
@@ -591,7 +592,7 @@ TEST_F(CloudReaderSim, FullVideoQueueHoldsTheParserUntilARead) {
   ASSERT_NE(h, nullptr);
   ASSERT_EQ(OrvaCloudPlay(h, 0, "pressure", kStore, rec.names[0].c_str()), 0);
   // The reader gets to the end (the 404) while the parser waits on the full video queue.
-  for (int i = 0; i < 3000 && sim.call("objstore.requests")["requests"].size() < 2; ++i)
+  for (int i = 0; i < orvatest::kHangMs / 5 && sim.call("objstore.requests")["requests"].size() < 2; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_EQ(sim.call("objstore.requests")["requests"].size(), 2u);
   EXPECT_EQ(cb.count(), 0);  // the parser cannot have ended: 72 records are still to queue

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
@@ -63,7 +64,8 @@ inline void echoes(orvaconn *c) {
   ASSERT_TRUE(orva_rpc_RpcHeader_encode(&msg, ORVA_RPC_VERSION, "SimPing", 1, 0, "", &body, 4242, 0));
   ASSERT_EQ(lib_orvaeucconn_send(c, msg.buf, static_cast<int>(msg.len)), 0);
   std::vector<uint8_t> got;
-  for (int i = 0; i < 2000 && got.size() < msg.len; ++i) {
+  const auto until = std::chrono::steady_clock::now() + orvatest::kHang;
+  while (got.size() < msg.len && std::chrono::steady_clock::now() < until) {
     uint8_t buf[2048];
     if (lib_orvaeucconn_get_sock_type(c) == ORVA_SOCK_TCP) {
       uint32_t budget = 5000;

@@ -160,7 +160,7 @@ TEST_F(LanSearch, AppSearchReachesOnlyTheRightUser) {
   peer.join();
   {
     std::unique_lock<std::mutex> lock(mu);
-    cv.wait_for(lock, std::chrono::seconds(10), [] { return !got.empty(); });
+    cv.wait_for(lock, orvatest::kHang, [] { return !got.empty(); });
     ASSERT_FALSE(got.empty());
     for (auto &g : got) {
       EXPECT_EQ(g.first, "user-42");

@@ -63,7 +63,7 @@ class Nat : public orvatest::NatWorldTest {
     setting(ORVA_CFG_CONN_TIME_BUDGET_US, conn_type == ORVA_CONN_LAN ? "5000000" : "1000000");
     ASSERT_EQ(lib_orvaeucconn_init(), 0);
     ASSERT_EQ(lib_orvaeucconn_setconnpolicy("198.18.0.12"), 0);
-    ASSERT_TRUE(orvaconn_nat_wait_valid(30000)) << "no NAT verdict";
+    ASSERT_TRUE(orvaconn_nat_wait_valid(orvatest::kHangMs)) << "no NAT verdict";
   }
   static double stat(const std::string &path) { return sim_->call("platform.stats").num(path); }
   friend class NatEnvironment;
@@ -137,7 +137,7 @@ TEST_F(Nat, V2TakesTheLearntRoadNextTime) {
       EXPECT_EQ(lib_orvaeucconn_get_err_code(c), 0) << k.device;
       EXPECT_EQ(lib_orvaeucconn_get_conn_type(c), k.conn_type) << k.device;
       lib_orvaeucconn_close(c);
-      ASSERT_TRUE(orvaconn_pretreatment_wait_idle(30000));
+      ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
       orvaconnhelp h;
       ASSERT_TRUE(orvaconn_table_get(k.device, kUser, kPass, &h));
       EXPECT_EQ(h.local_usable, k.conn_type == ORVA_CONN_LAN ? 1 : 0) << k.device;

@@ -39,7 +39,7 @@ struct Peer {
   void send(const orva_rpc_msgbuf &m, uint16_t to) {
     orvasendudpmsg(fd, m.buf, static_cast<int>(m.len), ip("127.0.0.1"), to);
   }
-  // Headers of what arrives within ms.
+  // Headers of what arrives within ms of the call, and then with no gap of 20 ms.
   std::vector<orva_rpc_RpcHeader> take(int ms) {
     std::vector<orva_rpc_RpcHeader> out;
     pollfd p{fd, POLLIN, 0};
@@ -101,10 +101,10 @@ TEST_F(Punch, BothDirectionsCompleteItAndTheAnswerComesFromWhereTheDeviceSpeaks)
   uint8_t ok = 0;
   std::thread t([&] { ok = orvap2ptrypeer(&p); });
   // The device's first request reaches us; its NAT sends it from another port.
-  auto reqs = dev.take(500);
+  auto reqs = dev.take(orvatest::kHangMs);
   ASSERT_GE(count(reqs, ORVA_RPC_REQUEST), 1);
   other_port.send(conn_msg(ORVA_RPC_REQUEST, 777, kKey), port);
-  EXPECT_EQ(count(other_port.take(500), ORVA_RPC_RESPONSE), 20);
+  EXPECT_EQ(count(other_port.take(orvatest::kHangMs), ORVA_RPC_RESPONSE), 20);
   // Our request answered: the punch is complete, aimed at the port that spoke.
   dev.send(conn_msg(ORVA_RPC_RESPONSE, reqs[0].trans_id, nullptr), port);
   t.join();
@@ -118,7 +118,7 @@ TEST_F(Punch, NothingUncheckedMovesTheTargetOrCompletesIt) {
   p.budget_us = 600000;
   uint8_t ok = 1;
   std::thread t([&] { ok = orvap2ptrypeer(&p); });
-  auto reqs = dev.take(500);
+  auto reqs = dev.take(orvatest::kHangMs);
   ASSERT_GE(count(reqs, ORVA_RPC_REQUEST), 1);
   // Someone else with the right key, the device's address with a wrong key, and an answer
   // that is not to our request: none is answered, none moves the target.
@@ -126,8 +126,8 @@ TEST_F(Punch, NothingUncheckedMovesTheTargetOrCompletesIt) {
   stranger.send(conn_msg(ORVA_RPC_RESPONSE, reqs[0].trans_id, nullptr), port);
   wrong_key.send(conn_msg(ORVA_RPC_REQUEST, 2, "not-the-key"), port);
   dev.send(conn_msg(ORVA_RPC_RESPONSE, reqs[0].trans_id + 1, nullptr), port);
-  EXPECT_EQ(count(stranger.take(200), ORVA_RPC_RESPONSE), 0);
-  EXPECT_EQ(count(wrong_key.take(50), ORVA_RPC_RESPONSE), 0);
+  EXPECT_EQ(count(stranger.take(200), ORVA_RPC_RESPONSE), 0);  // short: shows none comes
+  EXPECT_EQ(count(wrong_key.take(50), ORVA_RPC_RESPONSE), 0);  // short: shows none comes
   EXPECT_EQ(p.peer.load(), target(dev));
   t.join();
   EXPECT_EQ(ok, 0);

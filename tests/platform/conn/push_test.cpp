@@ -36,12 +36,12 @@ struct Inbox {
     in->ids.push_back(static_cast<orva_push_record *>(data)->push_id);
     in->holding++;
     in->cv.notify_all();
-    in->cv.wait_for(l, 30s, [&] { return !in->hold; });
+    in->cv.wait_for(l, orvatest::kHang, [&] { return !in->hold; });
     in->holding--;
   }
   bool waitFor(size_t n) {
     std::unique_lock<std::mutex> l(mu);
-    return cv.wait_for(l, std::chrono::milliseconds(orvatest::kHangMs), [&] { return ids.size() >= n; });
+    return cv.wait_for(l, orvatest::kHang, [&] { return ids.size() >= n; });
   }
 };
 
@@ -50,7 +50,7 @@ constexpr uint32_t kQuietHbUs = 60000000;
 
 template <class Pred>
 bool eventually(Pred pred) {
-  auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(orvatest::kHangMs);
+  auto until = std::chrono::steady_clock::now() + orvatest::kHang;
   while (!pred()) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(10ms);
@@ -249,7 +249,7 @@ struct SendMeetsReconnect {
         if (!h->armed || h->writerHeld) return;
         h->writerHeld = true;
         h->cv.notify_all();
-        h->cv.wait_for(l, 30s, [&] { return h->released; });
+        h->cv.wait_for(l, orvatest::kHang, [&] { return h->released; });
         return;
       case orva::internal::PushStep::AfterSend:
         if (!h->writerHeld || h->sent) return;
@@ -260,13 +260,13 @@ struct SendMeetsReconnect {
         if (!h->writerHeld || h->released) return;
         h->released = true;
         h->cv.notify_all();
-        h->cv.wait_for(l, 30s, [&] { return h->sent; });
+        h->cv.wait_for(l, orvatest::kHang, [&] { return h->sent; });
         return;
     }
   }
   bool waitHeld() {
     std::unique_lock<std::mutex> l(mu);
-    return cv.wait_for(l, 30s, [&] { return writerHeld; });
+    return cv.wait_for(l, orvatest::kHang, [&] { return writerHeld; });
   }
 };
 

@@ -126,7 +126,7 @@ class Remote : public ::testing::Test {
     ASSERT_TRUE(sim_ && sim_->running());
     ASSERT_EQ(lib_orvaeucconn_init(), 0);
     ASSERT_EQ(lib_orvaeucconn_setconnpolicy("127.0.0.12"), 0);
-    ASSERT_TRUE(orvaconn_nat_wait_valid(20000)) << "no NAT verdict";
+    ASSERT_TRUE(orvaconn_nat_wait_valid(orvatest::kHangMs)) << "no NAT verdict";
   }
   void TearDown() override {
     lib_orvaeucconn_deinit();
@@ -229,7 +229,7 @@ TEST_F(Remote, ThePreferredOfSeveralAnsweringRoadsWins) {
   setting(ORVA_CFG_CONN_PREFER_WAIT_MS, "20000");
   ASSERT_EQ(lib_orvaeucconn_init(), 0);
   ASSERT_EQ(lib_orvaeucconn_setconnpolicy("127.0.0.12"), 0);
-  ASSERT_TRUE(orvaconn_nat_wait_valid(20000)) << "no NAT verdict";
+  ASSERT_TRUE(orvaconn_nat_wait_valid(orvatest::kHangMs)) << "no NAT verdict";
   const struct {
     const char *id;
     int conn_type;
@@ -265,7 +265,7 @@ TEST_F(Remote, PretreatmentAsksForFourDevicesAtATime) {
     std::strcpy(list[i].user_pass, kPass);
   }
   ASSERT_EQ(lib_orvaeucconn_setdevicelist(5, list.data()), 0);
-  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(20000));
+  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
   auto batches = sim_->call("platform.stats")["connHelpBatches"];
   ASSERT_EQ(batches.size(), before + 2);
   EXPECT_EQ(batches.at(batches.size() - 2).integer(), 4);
@@ -279,7 +279,7 @@ TEST_F(Remote, PretreatmentAsksForFourDevicesAtATime) {
   EXPECT_EQ(h.local_usable, 0);
   // Listed again: known devices are not asked about twice.
   ASSERT_EQ(lib_orvaeucconn_setdevicelist(5, list.data()), 0);
-  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(20000));
+  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
   EXPECT_EQ(sim_->call("platform.stats")["connHelpBatches"].size(), before + 2);
 }
 
@@ -289,7 +289,7 @@ TEST_F(Remote, V2LearnsTheRoadAndTakesItWithoutTheRace) {
   ASSERT_EQ(lib_orvaeucconn_get_err_code(c), 0);
   EXPECT_EQ(lib_orvaeucconn_get_conn_type(c), ORVA_CONN_P2P_OUTSIDE);
   lib_orvaeucconn_close(c);
-  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(20000));
+  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
   ASSERT_TRUE(orvaconn_table_get("PCAM", kUser, kPass, nullptr));
   // Known: straight to the punch, without a server lookup.
   const double lookups = stat("cpolicy");
@@ -307,7 +307,7 @@ TEST_F(Remote, V2FallsBackToTheRelayAndLearnsTheDeviceAnew) {
   std::strcpy(d.user_name, kUser);
   std::strcpy(d.user_pass, kPass);
   ASSERT_EQ(lib_orvaeucconn_setdevicelist(1, &d), 0);
-  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(20000));
+  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
   orvaconnhelp h;
   ASSERT_TRUE(orvaconn_table_get("PLAN", kUser, kPass, &h));
   ASSERT_EQ(h.local_usable, 1);
@@ -326,7 +326,7 @@ TEST_F(Remote, V2FallsBackToTheRelayAndLearnsTheDeviceAnew) {
   EXPECT_EQ(stat("relayPiped"), piped + 1);
   lib_orvaeucconn_close(c);
   // The record went and the device was queued again: the next pass learns it anew.
-  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(20000));
+  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
   EXPECT_TRUE(orvaconn_table_get("PLAN", kUser, kPass, nullptr));
 }
 
@@ -336,14 +336,14 @@ TEST_F(Remote, V2RelaysAPairThatCannotBePunchedAndKeepsTheRecord) {
   std::strcpy(d.user_name, kUser);
   std::strcpy(d.user_pass, kPass);
   ASSERT_EQ(lib_orvaeucconn_setdevicelist(1, &d), 0);
-  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(20000));
+  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
   const double inits = stat("p2p.inits"), batches = sim_->call("platform.stats")["connHelpBatches"].size();
   orvaconn *c = lib_orvaeucconn_connect("PDYN", kUser, kPass);
   ASSERT_EQ(lib_orvaeucconn_get_err_code(c), 0);
   EXPECT_EQ(lib_orvaeucconn_get_conn_type(c), ORVA_CONN_RELAY);
   EXPECT_EQ(stat("p2p.inits"), inits);
   lib_orvaeucconn_close(c);
-  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(20000));
+  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
   EXPECT_EQ(sim_->call("platform.stats")["connHelpBatches"].size(), batches);  // not queued again
   EXPECT_TRUE(orvaconn_table_get("PDYN", kUser, kPass, nullptr));
 }
@@ -356,7 +356,7 @@ TEST(DemoWorld, CloudDevicesArePunchedAndAnOfflineOneIsRefused) {
   ASSERT_TRUE(sim->running());
   ASSERT_EQ(lib_orvaeucconn_init(), 0);
   ASSERT_EQ(lib_orvaeucconn_setconnpolicy("127.0.0.12"), 0);
-  ASSERT_TRUE(orvaconn_nat_wait_valid(20000));
+  ASSERT_TRUE(orvaconn_nat_wait_valid(orvatest::kHangMs));
   EXPECT_EQ(orvaconn_nat_info().nat_type, ORVA_NAT_OPEN_IP);
   for (const char *id : {"ORVC0001", "ORVN0001"}) {
     orvaconn *c = lib_orvaeucconn_connect(id, "demo-user-id", "demo-pass");

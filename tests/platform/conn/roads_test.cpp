@@ -37,7 +37,7 @@ constexpr uint16_t kCam2UpnpPort = 30004;
 
 // Reads one whole framed message from a connection's byte stream.
 bool read_frame(orvaconn *conn, std::vector<uint8_t> *out, std::vector<uint8_t> *stash) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto end = std::chrono::steady_clock::now() + orvatest::kHang;
   while (std::chrono::steady_clock::now() < end) {
     if (stash->size() >= 4) {
       uint32_t len = orva_lenword_get(stash->data()) & 0x1fffffff;
@@ -265,7 +265,7 @@ TEST_F(Roads, Relay) {
   conn->relay_ip = epIp(ORVA_SIM_RELAY_EP);
   conn->relay_port = epPort(ORVA_SIM_RELAY_EP);
   ASSERT_TRUE(orvaconn_start_worker(conn, Road::Relay));
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto end = std::chrono::steady_clock::now() + orvatest::kHang;
   while (!conn->cand_relay.ready.load() && !conn->relay_failed.load() && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(conn->cand_relay.ready.load());
@@ -369,7 +369,7 @@ TEST_F(Roads, TcpOutsideAcceptsOnlyTheDevice) {
   std::string port = std::to_string(conn->local_port);
   // Strangers call first (this test itself once the listener is up, then a simulated
   // caller from another address): turned away, and the listener keeps waiting.
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto end = std::chrono::steady_clock::now() + orvatest::kHang;
   bool up = false;
   while (!up && std::chrono::steady_clock::now() < end) {
     int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -425,7 +425,7 @@ TEST_F(Roads, ReleaseKeepsTheWinnersTransportAndOutlivesNoWorker) {
     close(s);
     return ok;
   };
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto end = std::chrono::steady_clock::now() + orvatest::kHang;
   while (!reachable() && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   ASSERT_TRUE(reachable()) << "the listener came up";
@@ -532,7 +532,7 @@ TEST_F(Roads, PolicyAddressKeepsTheOldOneOnBadText) {
 
 TEST_F(Roads, StoppingTheLibraryEndsAWaitAtOnce) {
   device("CAM1", "auth", "silent");
-  setting(ORVA_CFG_CONN_TIME_BUDGET_US, "60000000");
+  setting(ORVA_CFG_CONN_TIME_BUDGET_US, "600000000");
   lib_orvaeucconn_deinit();
   ASSERT_EQ(lib_orvaeucconn_init(), 0);
   auto seen = [] { return sim_->call("platform.device.info", R"({"id":"CAM1"})").num("authSeen"); };
@@ -541,12 +541,12 @@ TEST_F(Roads, StoppingTheLibraryEndsAWaitAtOnce) {
   auto start = std::chrono::steady_clock::now();
   std::thread t([&] { conn = lib_orvaeucconn_localconnect("CAM1", "admin", "secret9", kCam1Lan, kCam1Port); });
   // Stop once the device holds the request, so the connect is waiting for its answer.
-  while (seen() == before && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+  while (seen() == before && std::chrono::steady_clock::now() - start < orvatest::kHang) {
   }
   lib_orvaeucconn_deinit();
   t.join();
-  // The budget was 60 s: only the stop can have ended the wait this early.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
+  // The budget was ten minutes: only the stop can have ended the wait this early.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, orvatest::kHang);
   ASSERT_NE(conn, nullptr);
   EXPECT_NE(lib_orvaeucconn_get_err_code(conn), 0);
   EXPECT_EQ(lib_orvaeucconn_get_conn_identifer(conn), nullptr);

@@ -86,10 +86,10 @@ class EnetPeerHost {
   std::thread m_thread;
 };
 
-// Receives one message within a generous bound (-3 and -4 mean "nothing yet").
+// Receives one message before the hang deadline (-3 and -4 mean "nothing yet").
 int recv_one(orvarudp *r, std::vector<uint8_t> *out, int size = 65536) {
   out->assign(static_cast<size_t>(size), 0);
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  auto end = std::chrono::steady_clock::now() + orvatest::kHang;
   while (std::chrono::steady_clock::now() < end) {
     int n = orvarudp_recv(r, out->data(), size);
     if (n == -3 || n == -4) continue;
@@ -184,7 +184,7 @@ TEST_F(ReliableUdp, ConnectReachesAPeerThatAppearsDuringTheTries) {
   std::thread client([&] { result = orvarudp_client_create_and_connect(&r, kLo, 0, kLo, port, 4000); });
   // The first request is lost; then the peer comes up on the same port.
   pollfd p{silent, POLLIN, 0};
-  ASSERT_EQ(poll(&p, 1, 10000), 1);
+  ASSERT_EQ(poll(&p, 1, orvatest::kHangMs), 1);
   close(silent);
   EnetPeerHost server(port, EnetPeerHost::Echo);
   ASSERT_TRUE(server.ok());
@@ -227,7 +227,7 @@ TEST_F(ReliableUdp, BacklogCapRefusesAndRecoversOnceDrained) {
   EXPECT_EQ(orvarudp_send(&r, m.data(), 1024), -2) << "still full, still refused";
   // Receiving services the host: the queue drains and sends are taken again.
   std::vector<uint8_t> buf(2048);
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  auto end = std::chrono::steady_clock::now() + orvatest::kHang;
   while (orvarudp_backlog(&r) > ORVA_RUDP_BACKLOG_MAX / 2 && std::chrono::steady_clock::now() < end)
     orvarudp_recv(&r, buf.data(), static_cast<int>(buf.size()));
   EXPECT_EQ(orvarudp_send(&r, m.data(), 1024), 0);
@@ -265,7 +265,7 @@ TEST_F(ReliableUdp, ConfirmationOverAReliableUdpWinner) {
     EXPECT_EQ(lib_orvaeucconn_get_err_code(conn), c.code) << c.what;
     // What was sent has left once the session is serviced.
     std::vector<uint8_t> buf(16);
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + orvatest::kHang;
     while (device.received() < c.echo_tests && std::chrono::steady_clock::now() < end)
       orvarudp_recv(&conn->winner->rudp, buf.data(), 16);
     EXPECT_EQ(device.received(), c.echo_tests) << c.what;
@@ -311,7 +311,7 @@ TEST_F(ReliableUdp, AWaitingReaderWakesForEveryKindOfWork) {
           orvarudp_send(&r, "hello", 5);
       });
     // Every wait may be long: only the host's own work ends it early.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + orvatest::kHang;
     int outcome = -3;
     std::vector<uint8_t> buf(64);
     while (std::chrono::steady_clock::now() < until) {

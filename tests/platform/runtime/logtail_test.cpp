@@ -5,6 +5,7 @@
 #include "runtime/crypto.h"
 #include "runtime/log.h"
 #include "runtime/sockets.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ namespace {
 constexpr uint32_t kLoop = 0x7F000001u;
 
 std::string recv_record(int fd) {
-  uint32_t budget = 10000000;
+  uint32_t budget = orvatest::kHangUs;
   if (orvaselect(fd, &budget) != 1) return "<timeout>";
   std::vector<char> buf(2048);
   int n = orvarecvtcpmsg(fd, buf.data(), static_cast<int>(buf.size()));
@@ -74,7 +75,7 @@ std::string next_marked(int fd, const std::string &marker) {
 
 bool closed_without_data(int fd) {
   pollfd p{fd, POLLIN, 0};
-  if (poll(&p, 1, 10000) != 1) return false;
+  if (poll(&p, 1, orvatest::kHangMs) != 1) return false;
   char b;
   return recv(fd, &b, 1, 0) == 0;
 }
@@ -83,7 +84,7 @@ bool closed_without_data(int fd) {
 bool drains_to_close(int fd) {
   for (int i = 0; i < 10000; ++i) {
     pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 10000) != 1) return false;
+    if (poll(&p, 1, orvatest::kHangMs) != 1) return false;
     char b[512];
     ssize_t n = recv(fd, b, sizeof b, 0);
     if (n == 0) return true;

@@ -2,6 +2,7 @@
 #include "runtime/sockets.h"
 
 #include "netns.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST(Multicast, GroupOutsideRangeBecomesDefaultAndIsReceived) {
       orvaclosesock(tx);
     });
     peer_side.join();
-    uint32_t budget = 10000000;
+    uint32_t budget = orvatest::kHangUs;
     ASSERT_EQ(orvaselect(rx, &budget), 1) << "nothing arrived for group " << c.group;
     unsigned char buf[16];
     uint32_t from = 0;

@@ -1,5 +1,6 @@
 #include "runtime/message_queue.h"
 #include "runtime/message_queue_internal.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ TEST(MessageQueue, TimedGetEndsEmptyAndTakesLatePost) {
   EXPECT_EQ(message_queue_message_get_timeout(&q.q, 10), nullptr);
   void *s = message_queue_message_alloc(&q.q);
   std::thread poster([&] { message_queue_message_put(&q.q, s); });
-  void *got = message_queue_message_get_timeout(&q.q, 60000);
+  void *got = message_queue_message_get_timeout(&q.q, orvatest::kHangMs);
   poster.join();
   EXPECT_EQ(got, s);
   message_queue_message_free(&q.q, got);
@@ -104,7 +105,7 @@ TEST(MessageQueue, TimedAllocEndsFullAndTakesLateFree) {
   ASSERT_NE(only, nullptr);
   EXPECT_EQ(message_queue_message_alloc_timeout(&q.q, 10), nullptr);
   std::thread freer([&] { message_queue_message_free(&q.q, only); });
-  void *got = message_queue_message_alloc_timeout(&q.q, 60000);
+  void *got = message_queue_message_alloc_timeout(&q.q, orvatest::kHangMs);
   freer.join();
   EXPECT_EQ(got, only);
   message_queue_message_free(&q.q, got);

@@ -1,6 +1,8 @@
 #include "runtime/sockets.h"
 #include "runtime/sys_util.h"
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
@@ -39,7 +41,7 @@ struct TcpPair {
     EXPECT_GE(client, 0);
     EXPECT_EQ(lip, kLoop);
     EXPECT_NE(lport, 0);
-    uint32_t budget = 10000000;
+    uint32_t budget = orvatest::kHangUs;
     EXPECT_EQ(orvaselect(listener, &budget), 1);
     server = accept(listener, nullptr, nullptr);
     EXPECT_GE(server, 0);
@@ -59,7 +61,7 @@ std::vector<unsigned char> framed(uint32_t total, unsigned kind = 0) {
 }
 
 int recv_waiting(int fd, void *buf, int size) {
-  uint32_t budget = 10000000;
+  uint32_t budget = orvatest::kHangUs;
   if (orvaselect(fd, &budget) != 1) return -2;
   return orvarecvtcpmsg(fd, buf, size);
 }
@@ -218,7 +220,7 @@ TEST(Waits, BudgetRulesAndHighDescriptors) {
   int high = dup2(p.server, 2000);
   ASSERT_EQ(high, 2000);
   ASSERT_EQ(write(p.client, "x", 1), 1);
-  budget = 5000000;
+  budget = orvatest::kHangUs;
   EXPECT_EQ(orvaselect(high, &budget), 1);
   close(high);
 }
@@ -243,7 +245,7 @@ TEST(Udp, DatagramRules) {
   cases[4].data[3] = 40;
   for (auto &c : cases) {
     ASSERT_EQ(orvasendudpmsg(tx, c.data.data(), static_cast<int>(c.data.size()), kLoop, port), 0) << c.name;
-    uint32_t budget = 5000000;
+    uint32_t budget = orvatest::kHangUs;
     ASSERT_EQ(orvaselect(rx, &budget), 1) << c.name;
     unsigned char buf[32];
     uint32_t from_ip = 0;

@@ -562,18 +562,18 @@ TEST_F(SimCommands, CleanDuringAWaitEndsItWith3001) {
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    orvavideo *v = login(kCam, kCamPort, 60000000);
+    orvavideo *v = login(kCam, kCamPort, 600000000);
     ASSERT_NE(v, nullptr);
     fault(kCam, c.fault);
     std::memset(&net, 0xab, sizeof net);
     const double before = commands(kCam, c.method);
     auto r = std::async(std::launch::async, [&] { return c.call(v); });
-    auto until = std::chrono::steady_clock::now() + 30s;
+    auto until = std::chrono::steady_clock::now() + orvatest::kHang;
     while (commands(kCam, c.method) <= before && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(5ms);
     if (c.answered) std::this_thread::sleep_for(200ms);
     COrvaClean(v);
-    ASSERT_EQ(r.wait_for(30s), std::future_status::ready);  // not the 60 s of the time-out
+    ASSERT_EQ(r.wait_for(orvatest::kHang), std::future_status::ready);  // not the ten minutes of the time-out
     EXPECT_EQ(r.get(), 3001);
     EXPECT_TRUE(c.untouched());
     sessions.clear();
@@ -877,7 +877,7 @@ TEST_F(SimCommands, PlaybackStreamsTheRecordingFromTheAskedTime) {
   H264Check dec;
   long long last = -1;
   auto read = [&](int n) {
-    auto until = std::chrono::steady_clock::now() + 60s;
+    auto until = std::chrono::steady_clock::now() + orvatest::kHang;
     for (int got = 0; got < n && std::chrono::steady_clock::now() < until;) {
       orva_av_data *f = COrvaReadVideo_V2(v);
       if (!f) {
@@ -930,7 +930,7 @@ TEST_F(SimCommands, ExtendDataFromTwoThreads) {
     }
     bool waitFor(size_t n) {
       std::unique_lock<std::mutex> l(mu);
-      return cv.wait_for(l, 30s, [&] { return got.size() >= n; });
+      return cv.wait_for(l, orvatest::kHang, [&] { return got.size() >= n; });
     }
   } acks;
   orvavideo_callback cb{&Lost::on, &Acks::on};

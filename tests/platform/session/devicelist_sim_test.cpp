@@ -73,7 +73,7 @@ class DeviceList : public ::testing::Test {
     ASSERT_EQ(COrvaLIB_OrvaVideo_SetVideoPolicy("127.0.0.11"), 0);
     // Once the NAT check has its verdict, the connection-policy server hears only from the
     // pretreatment and the connects.
-    ASSERT_TRUE(orvaconn_nat_wait_valid(30000)) << "no NAT verdict";
+    ASSERT_TRUE(orvaconn_nat_wait_valid(orvatest::kHangMs)) << "no NAT verdict";
   }
 
   int batches() { return int(sim->call("platform.stats")["connHelpBatches"].size()); }
@@ -88,9 +88,9 @@ TEST_F(DeviceList, ListedDevicesReachThePretreatmentAndTheConnectTakesTheirRoad)
   const int before = batches();
   const mslive_dev cam = dev(kCam, 0), ms = dev(kMs, 1);
   ASSERT_EQ(COrvaSetDeviceList(1, &cam), 0);
-  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(30000));
+  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
   ASSERT_EQ(COrvaSetDeviceList(1, &ms), 0);
-  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(30000));
+  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
   auto asked = sim->call("platform.stats")["connHelpBatches"];
   ASSERT_EQ(int(asked.size()), before + 2);
   EXPECT_EQ(asked.at(asked.size() - 2).integer(), 1);
@@ -103,14 +103,15 @@ TEST_F(DeviceList, ListedDevicesReachThePretreatmentAndTheConnectTakesTheirRoad)
   ASSERT_TRUE(orvaconn_table_get(kMs, kUser, kPass, &h));  // every flag goes to the library
   EXPECT_EQ(h.local_usable, 0);                            // another outside address: no probe
   MsInfo e;
-  for (int i = 0; i < 3000 && !orva::session::mslive_entry(kMs, &e); ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < orvatest::kHangMs / 10 && !orva::session::mslive_entry(kMs, &e); ++i)
+    std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(orva::session::mslive_entry(kMs, &e));
   EXPECT_FALSE(orva::session::mslive_entry(kCam, &e));
 
   // Listed again (the next login): known devices are not asked about twice.
   ASSERT_EQ(COrvaSetDeviceList(1, &cam), 0);
   ASSERT_EQ(COrvaSetDeviceList(1, &ms), 0);
-  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(30000));
+  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
   EXPECT_EQ(batches(), before + 2);
 
   // The connect goes straight to the LAN road the pretreatment found: no lookup at the
@@ -134,7 +135,7 @@ TEST_F(DeviceList, ListedDevicesReachThePretreatmentAndTheConnectTakesTheirRoad)
   EXPECT_EQ(dec.width, 160);
   COrvaClean(v);
   // The connect found the device known: it queued nothing.
-  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(30000));
+  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
   EXPECT_EQ(batches(), before + 2);
 }
 
@@ -173,18 +174,18 @@ TEST_F(DeviceList, AListFollowsTheLibrarysLife) {
   const int before = batches();
   ASSERT_EQ(COrvaSetDeviceList(1, &cam), 0);
   up();
-  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(30000));
+  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
   EXPECT_EQ(batches(), before);
   EXPECT_FALSE(orvaconn_table_get(kCam, kUser, kPass, nullptr));
   // What a life learnt goes with it: after a restart the device is asked about again.
   ASSERT_EQ(COrvaSetDeviceList(1, &cam), 0);
-  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(30000));
+  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
   ASSERT_TRUE(orvaconn_table_get(kCam, kUser, kPass, nullptr));
   COrvaLIB_OrvaVideoUnInit();
   up();
   EXPECT_FALSE(orvaconn_table_get(kCam, kUser, kPass, nullptr));
   ASSERT_EQ(COrvaSetDeviceList(1, &cam), 0);
-  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(30000));
+  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
   EXPECT_EQ(batches(), before + 2);
   EXPECT_TRUE(orvaconn_table_get(kCam, kUser, kPass, nullptr));
 }
@@ -192,18 +193,18 @@ TEST_F(DeviceList, AListFollowsTheLibrarysLife) {
 TEST_F(DeviceList, AStopDoesNotSitOutAPassThatWaitsForThePlatform) {
   // A budget far longer than any stop may take; the platform then keeps the lookup waiting.
   COrvaLIB_OrvaVideoUnInit();
-  orva_config(ORVA_CFG_CONN_TIME_BUDGET_US, "120000000");
+  orva_config(ORVA_CFG_CONN_TIME_BUDGET_US, "600000000");
   up();
   ASSERT_TRUE(sim->call("platform.fault", R"({"server":"cpolicy","mode":"silent"})").ok);
   const double heard = stat("cpolicy");
   const mslive_dev cam = dev(kCam, 0);
   ASSERT_EQ(COrvaSetDeviceList(1, &cam), 0);
-  for (int i = 0; i < 3000 && stat("cpolicy") == heard; ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < orvatest::kHangMs / 10 && stat("cpolicy") == heard; ++i) std::this_thread::sleep_for(10ms);
   ASSERT_GT(stat("cpolicy"), heard) << "the lookup never reached the platform";
   const auto t0 = std::chrono::steady_clock::now();
   COrvaLIB_OrvaVideoUnInit();
   const auto took = std::chrono::steady_clock::now() - t0;
-  EXPECT_LT(took, 60s) << "the stop waited for the lookup's budget";
+  EXPECT_LT(took, orvatest::kHang) << "the stop waited for the lookup's budget";
   EXPECT_FALSE(orvaconn_table_get(kCam, kUser, kPass, nullptr));
 }
 
@@ -220,14 +221,15 @@ TEST_F(DeviceList, TheConnectionLibrarysRefusalFailsTheList) {
   EXPECT_EQ(log.find("OrvaSetDeviceList orvavideosetdevicelist failed"), std::string::npos) << log;
   // The media-server step came first and stands; the connection library queued nothing.
   MsInfo e;
-  for (int i = 0; i < 3000 && !orva::session::mslive_entry(kMs, &e); ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < orvatest::kHangMs / 10 && !orva::session::mslive_entry(kMs, &e); ++i)
+    std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(orva::session::mslive_entry(kMs, &e));
-  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(30000));
+  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
   EXPECT_FALSE(orvaconn_table_get(kMs, kUser, kPass, nullptr));
   // Accepted the next time.
   const int before = batches();
   EXPECT_EQ(COrvaSetDeviceList(1, &ms), 0);
-  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(30000));
+  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
   EXPECT_EQ(batches(), before + 1);
   EXPECT_TRUE(orvaconn_table_get(kMs, kUser, kPass, nullptr));
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "session/extend_dispatch.h"
+#include "testsupport.h"
 
 using namespace orva::session;
 using namespace std::chrono_literals;
@@ -29,7 +30,7 @@ struct Seen {
   template <class Pred>
   bool waitFor(Pred p) {
     std::unique_lock<std::mutex> l(mu);
-    return cv.wait_for(l, 20s, p);
+    return cv.wait_for(l, orvatest::kHang, p);
   }
 };
 

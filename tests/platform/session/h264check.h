@@ -9,6 +9,7 @@ extern "C" {
 
 #include "orva/device_api.h"
 #include "orva/video.h"
+#include "testsupport.h"
 
 // Decodes one H.264 stream and counts the pictures that came out whole.
 class H264Check {
@@ -52,12 +53,12 @@ class H264Check {
   bool ok_ = false;
 };
 
-// Reads n frames of a started stream (a minute at most), each judged by `dec`; gives how
+// Reads n frames of a started stream (until the hang deadline), each judged by `dec`; gives how
 // many came. `refused` counts the frames FFmpeg refused.
 inline int readDecoded(orvavideo *v, int n, H264Check &dec, int *refused) {
   int frames = 0;
   *refused = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto until = std::chrono::steady_clock::now() + orvatest::kHang;
   while (frames < n && std::chrono::steady_clock::now() < until) {
     if (orva_av_data *f = COrvaReadVideo_V2(v)) {
       *refused += !dec.feed(f);

@@ -58,7 +58,7 @@ class MsLive : public ::testing::Test {
   int requests() { return int(sim->call("vpolicy.requests").num("count")); }
   // Waits (bounded) until the pretreatment has the device in the table.
   bool known(const char *id, uint32_t port = 0) {
-    auto until = std::chrono::steady_clock::now() + 30s;
+    auto until = std::chrono::steady_clock::now() + orvatest::kHang;
     while (std::chrono::steady_clock::now() < until) {
       MsInfo e;
       if (orva::session::mslive_entry(id, &e) && (!port || e.ms_port == port)) return true;
@@ -67,7 +67,7 @@ class MsLive : public ::testing::Test {
     return false;
   }
   bool waitRequests(int n) {
-    auto until = std::chrono::steady_clock::now() + 30s;
+    auto until = std::chrono::steady_clock::now() + orvatest::kHang;
     while (requests() < n && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
     return requests() >= n;
   }
@@ -216,7 +216,7 @@ TEST_F(MsLive, AFailedStartFromTheTableLeavesNothingAndAsksAgain) {
   // The device list's own look-ups hold a socket or a thread for a moment now and then,
   // also when the first count was taken; ten failed starts that each kept one never settle.
   auto settles = [](const char *dir, int n) {
-    auto until = std::chrono::steady_clock::now() + 10s;
+    auto until = std::chrono::steady_clock::now() + orvatest::kHang;
     while (countEntries(dir) > n && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
     return countEntries(dir);
   };

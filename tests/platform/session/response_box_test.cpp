@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "session/response_box.h"
+#include "testsupport.h"
 
 using namespace orva::session;
 using namespace std::chrono_literals;
@@ -104,11 +105,11 @@ TEST(BoxWait, AnAnswerStoredWhileWaitingEndsTheWait) {
   std::vector<uint8_t> got;
   auto waiting = std::async(std::launch::async, [&] {
     return box.wait(
-        9, ResponseBox::Clock::now() + 20s, [] { return false; }, &got);
+        9, ResponseBox::Clock::now() + 10 * orvatest::kHang, [] { return false; }, &got);
   });
   const uint8_t msg[3] = {1, 2, 3};
   EXPECT_EQ(box.store(9, 0, msg, sizeof msg), ResponseBox::Stored::Kept);
-  ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready);
+  ASSERT_EQ(waiting.wait_for(orvatest::kHang), std::future_status::ready);
   EXPECT_TRUE(waiting.get());
   EXPECT_EQ(got, std::vector<uint8_t>(msg, msg + 3));
 }
@@ -120,11 +121,11 @@ TEST(BoxWait, AStopEndsTheWaitWithoutAnAnswer) {
   std::vector<uint8_t> got;
   auto waiting = std::async(std::launch::async, [&] {
     return box.wait(
-        9, ResponseBox::Clock::now() + 20s, [&] { return stopped.load(); }, &got);
+        9, ResponseBox::Clock::now() + 10 * orvatest::kHang, [&] { return stopped.load(); }, &got);
   });
   stopped = true;
   box.wake();
-  ASSERT_EQ(waiting.wait_for(10s), std::future_status::ready) << "the stop did not reach the wait";
+  ASSERT_EQ(waiting.wait_for(orvatest::kHang), std::future_status::ready) << "the stop did not reach the wait";
   EXPECT_FALSE(waiting.get());
   const uint8_t late = 0;
   EXPECT_EQ(box.store(9, 0, &late, 1), ResponseBox::Stored::Unasked) << "the stopped wait withdrew its id";

@@ -14,6 +14,7 @@
 #include "orva/device_api.h"
 #include "session/session.h"
 #include "testpeer.h"
+#include "testsupport.h"
 
 namespace sessiontest {
 
@@ -49,7 +50,7 @@ class Session : public ::testing::Test {
   // sent before its answer.
   void sync(TestPeer &peer) { ASSERT_EQ(OrvaStopVideo(v, 0), 0); }
 
-  std::vector<orva_av_data *> readVideo(size_t n, std::chrono::milliseconds bound = 10s) {
+  std::vector<orva_av_data *> readVideo(size_t n, std::chrono::milliseconds bound = orvatest::kHang) {
     std::vector<orva_av_data *> out;
     auto until = std::chrono::steady_clock::now() + bound;
     while (out.size() < n && std::chrono::steady_clock::now() < until) {
@@ -73,7 +74,7 @@ class Session : public ::testing::Test {
   }
   bool waitLost() {
     std::unique_lock<std::mutex> l(ext_mu);
-    return ext_cv.wait_for(l, 20s, [&] { return lost.load() > 0; });
+    return ext_cv.wait_for(l, orvatest::kHang, [&] { return lost.load() > 0; });
   }
   static void onExtend(void *u, const void *data, uint32_t len) {
     auto *s = static_cast<Session *>(u);

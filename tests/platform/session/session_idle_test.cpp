@@ -144,7 +144,7 @@ const IdleCase kIdleCases[] = {
 };
 
 template <class Pred>
-bool waitUntil(Pred pred, std::chrono::milliseconds bound = 10s) {
+bool waitUntil(Pred pred, std::chrono::milliseconds bound = orvatest::kHang) {
   const auto until = std::chrono::steady_clock::now() + bound;
   while (!pred()) {
     if (std::chrono::steady_clock::now() > until) return false;

@@ -44,7 +44,7 @@ TEST_F(Session, CleanDuringAWaitEndsIt) {
     r.send = false;
     return r;
   };
-  start(peer, 60000000);
+  start(peer, 600000000);
   auto result = std::async(std::launch::async, [this] {
     orva_starttalkback_rsp rsp;
     return OrvaStartTalkback(v, 0, &rsp);
@@ -52,7 +52,7 @@ TEST_F(Session, CleanDuringAWaitEndsIt) {
   ASSERT_TRUE(peer.waitFor([&] { return peer.requests.size() == 1; }));
   OrvaClean(v);
   v = nullptr;
-  ASSERT_EQ(result.wait_for(20s), std::future_status::ready);  // far below the minute it would wait
+  ASSERT_EQ(result.wait_for(orvatest::kHang), std::future_status::ready);  // far below the ten minutes it would wait
   EXPECT_EQ(result.get(), 3001);
 }
 
@@ -194,7 +194,7 @@ TEST_F(Session, CleanDuringAWaitFreesTheRecordOnlyAfterTheCallerLetGo) {
         return rep;
       };
       const long records = session_records();
-      start(peer, 60000000);
+      start(peer, 600000000);
       orvavideo *rec = v;
       auto call = std::async(std::launch::async, [&starver, &c, rec] {
         Starver::Enlisted enlisted(starver);
@@ -215,13 +215,14 @@ TEST_F(Session, CleanDuringAWaitFreesTheRecordOnlyAfterTheCallerLetGo) {
       OrvaClean(v);
       v = nullptr;
       if (!c.library) starver.stop();
-      ASSERT_EQ(call.wait_for(20s), std::future_status::ready) << "the clean must end the wait";
+      ASSERT_EQ(call.wait_for(orvatest::kHang), std::future_status::ready) << "the clean must end the wait";
       EXPECT_TRUE(call.get());
       starver.stop();
-      for (int i = 0; i < 400 && registry_freed() == freed; ++i) std::this_thread::sleep_for(25ms);
+      for (int i = 0; i < orvatest::kHangMs / 25 && registry_freed() == freed; ++i) std::this_thread::sleep_for(25ms);
       EXPECT_GT(registry_freed(), freed) << "freed once the caller let go";
       // Also when the caller was held off for longer than the release waits for it.
-      for (int i = 0; i < 400 && session_records() != records; ++i) std::this_thread::sleep_for(25ms);
+      for (int i = 0; i < orvatest::kHangMs / 25 && session_records() != records; ++i)
+        std::this_thread::sleep_for(25ms);
       EXPECT_EQ(session_records(), records) << "not left allocated";
     }
   }
@@ -266,7 +267,7 @@ TEST_F(Session, TheManagerFreesOnlyWhatTheCallerCleaned) {
   start(peer);
   const uint64_t freed0 = registry_freed();
   peer.sendRpc("ByeBye", 1, {}, 1);
-  auto until = std::chrono::steady_clock::now() + 20s;
+  auto until = std::chrono::steady_clock::now() + orvatest::kHang;
   while (v->running.load() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
   ASSERT_FALSE(v->running.load());
   // Several manager passes well past the free delay: the record is still the caller's.
@@ -315,7 +316,7 @@ TEST_F(Session, CleaningFromTheLossCallbackNeitherHangsNorFrees) {
   }
   peer.start();
   peer.hangUp();
-  auto until = std::chrono::steady_clock::now() + 20s;
+  auto until = std::chrono::steady_clock::now() + orvatest::kHang;
   while (!h.done && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
   ASSERT_TRUE(h.done.load());
   LIB_OrvaVideoUnInit();  // frees it once its threads are gone
@@ -345,7 +346,7 @@ class HeldLanDevice {
  private:
   bool waitState(int s) {
     std::unique_lock<std::mutex> l(mu_);
-    return cv_.wait_for(l, 20s, [&] { return state_ >= s; });
+    return cv_.wait_for(l, orvatest::kHang, [&] { return state_ >= s; });
   }
   void setState(int s) {
     std::lock_guard<std::mutex> l(mu_);
@@ -354,7 +355,7 @@ class HeldLanDevice {
   }
   static bool readable(int fd) {
     pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, 20000) == 1;
+    return ::poll(&p, 1, orvatest::kHangMs) == 1;
   }
   void run() {
     if (lfd_ < 0 || !readable(lfd_)) return;
@@ -406,7 +407,7 @@ TEST(SessionLifecycle, ACleanWhileTheStartConnectsEndsThatStart) {
   dev.release();
   EXPECT_NE(started.get(), 0) << "a start cleaned meanwhile reports no session";
   EXPECT_TRUE(dev.waitClosed()) << "and drops the connection it made";
-  auto until = std::chrono::steady_clock::now() + 20s;
+  auto until = std::chrono::steady_clock::now() + orvatest::kHang;
   while (registry_freed() == freed0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
   EXPECT_EQ(registry_freed(), freed0 + 1);
   LIB_OrvaVideoUnInit();

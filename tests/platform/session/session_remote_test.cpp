@@ -111,7 +111,7 @@ TEST_F(RemoteSession, CloudDevicesStreamThroughTheNatsAndPushArrives) {
     ASSERT_EQ(COrvaLIB_OrvaVideo_SetConnPolicy("198.18.0.12"), 0);
     ASSERT_EQ(COrvaLIB_OrvaVideo_SetVideoPolicy("198.18.0.11"), 0);
     ASSERT_EQ(COrvaLIB_OrvaVideo_SetAccount(kUser, kPass), 0);
-    ASSERT_TRUE(orvaconn_nat_wait_valid(30000)) << "no NAT verdict";
+    ASSERT_TRUE(orvaconn_nat_wait_valid(orvatest::kHangMs)) << "no NAT verdict";
     EXPECT_EQ(orvaconn_nat_info().nat_type, ORVA_NAT_RESTRICTED_PORT_CONE);
 
     liveView("CONECAM", ORVA_CONN_P2P_OUTSIDE, 300);
@@ -122,13 +122,13 @@ TEST_F(RemoteSession, CloudDevicesStreamThroughTheNatsAndPushArrives) {
     Pushes pushes;
     lib_eucpushsethbinterval(200000);
     ASSERT_EQ(lib_eucpushstart(&pushes, &Pushes::on), 0);
-    auto until = std::chrono::steady_clock::now() + 30s;
+    auto until = std::chrono::steady_clock::now() + orvatest::kHang;
     while (sim_->call("push.stats").num("connected") < 1 && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(20ms);
     ASSERT_EQ(sim_->call("push.send", R"({"count":1,"text":"someone at the door"})").num("clients"), 1);
     {
       std::unique_lock<std::mutex> l(pushes.mu);
-      ASSERT_TRUE(pushes.cv.wait_for(l, 30s, [&] { return !pushes.got.empty(); }));
+      ASSERT_TRUE(pushes.cv.wait_for(l, orvatest::kHang, [&] { return !pushes.got.empty(); }));
       EXPECT_STREQ(pushes.got[0].arg5, "someone at the door");
       EXPECT_STREQ(pushes.got[0].arg3, "ORVC0001");
     }

@@ -84,7 +84,7 @@ struct Lost {
   }
   bool wait() {
     std::unique_lock<std::mutex> g(mu);
-    return cv.wait_for(g, 30s, [&] { return count > 0; });
+    return cv.wait_for(g, orvatest::kHang, [&] { return count > 0; });
   }
 };
 
@@ -120,7 +120,7 @@ class SimSession : public ::testing::Test {
   }
 
   // Reads n video frames (bounded wait), decoding each channel's stream on its own.
-  bool readVideo(int n, std::map<int, H264Check> *decoders, std::chrono::seconds bound = 60s) {
+  bool readVideo(int n, std::map<int, H264Check> *decoders, std::chrono::milliseconds bound = orvatest::kHang) {
     auto until = std::chrono::steady_clock::now() + bound;
     int got = 0;
     while (got < n && std::chrono::steady_clock::now() < until) {
@@ -139,7 +139,7 @@ class SimSession : public ::testing::Test {
 
   std::vector<orva_av_data *> readAudio(int n) {
     std::vector<orva_av_data *> out;
-    auto until = std::chrono::steady_clock::now() + 30s;
+    auto until = std::chrono::steady_clock::now() + orvatest::kHang;
     while (int(out.size()) < n && std::chrono::steady_clock::now() < until) {
       if (orva_av_data *f = COrvaReadAudio_v2(v))
         out.push_back(f);
@@ -162,7 +162,7 @@ class SimSession : public ::testing::Test {
       ASSERT_EQ(OrvaWriteData(v, pkt.data(), int(pkt.size()), 1, 101, 1, 0, uint32_t(i * 40), 0, 0), 1);
       all.insert(all.end(), pkt.begin(), pkt.end());
     }
-    auto until = std::chrono::steady_clock::now() + 30s;
+    auto until = std::chrono::steady_clock::now() + orvatest::kHang;
     while (stats(id).num("talk.packets") < n && std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(5ms);
     auto st = stats(id);
@@ -261,7 +261,7 @@ TEST_F(SimSession, AFullQueueRecoversAtTheNextKeyFrame) {
   orva_startvideo_rsp sv;
   ASSERT_EQ(COrvaStartVideo(v, 1, 3, 50, 0, &sv), 0);
   // Read nothing until the camera sent far more than the 64 queue slots.
-  auto until = std::chrono::steady_clock::now() + 60s;
+  auto until = std::chrono::steady_clock::now() + orvatest::kHang;
   while (stats(kCam).num("frames") < 200 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(10ms);
   std::map<int, H264Check> dec;
   ASSERT_TRUE(readVideo(150, &dec));  // the queued frames, a gap, then a key frame onwards
@@ -299,14 +299,14 @@ TEST_F(SimSession, CommandResults) {
 }
 
 TEST_F(SimSession, CleanDuringAWaitEndsItWith3001) {
-  login(kCam, kCamPort, 60000000);
+  login(kCam, kCamPort, 600000000);
   ASSERT_TRUE(sim->call("camera.fault", std::string("{\"id\":\"") + kCam + "\",\"fault\":\"cmd-silent\"}").ok);
   auto r = std::async(std::launch::async, [this] { return COrvaStopVideo(v, 1); });
-  auto until = std::chrono::steady_clock::now() + 30s;
+  auto until = std::chrono::steady_clock::now() + orvatest::kHang;
   while (stats(kCam).num("commands.StopVideo") < 1 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(5ms);
   COrvaClean(v);
-  ASSERT_EQ(r.wait_for(30s), std::future_status::ready);
+  ASSERT_EQ(r.wait_for(orvatest::kHang), std::future_status::ready);
   EXPECT_EQ(r.get(), 3001);
   v = nullptr;
 }
@@ -327,7 +327,7 @@ TEST_F(SimSession, AnsweredHeartbeatsKeepTheSession) {
   // after five beats, well before the twelfth.
   orva_config("session.hb_interval_ms", "300");
   login(kCam, kCamPort);
-  auto until = std::chrono::steady_clock::now() + 30s;
+  auto until = std::chrono::steady_clock::now() + orvatest::kHang;
   while (stats(kCam).num("heartbeats") < 12 && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(10ms);
   EXPECT_GE(stats(kCam).num("heartbeats"), 12);
@@ -354,7 +354,7 @@ TEST_F(SimSession, ByeByeEndsTheSessionWhileTheCallerPolls) {
   ASSERT_EQ(sim->call("camera.fault", std::string("{\"id\":\"") + kCam + "\",\"fault\":\"byebye\"}").num("sessions"),
             1);
   // The session no longer takes commands once the device said goodbye.
-  auto until = std::chrono::steady_clock::now() + 30s;
+  auto until = std::chrono::steady_clock::now() + orvatest::kHang;
   int r = 0;
   // (A command in flight when the goodbye arrives ends with 3001.)
   while ((r = COrvaStopVideo(v, 1)) != -1 && std::chrono::steady_clock::now() < until) {
@@ -447,7 +447,7 @@ TEST(SimSessionCycles, HundredLoginsLeaveNothingBehind) {
     ASSERT_EQ(COrvaStartVideo(v, 1, 3, 50, 0, &sv), 0);
     H264Check dec;
     int frames = 0;
-    auto until = std::chrono::steady_clock::now() + 60s;
+    auto until = std::chrono::steady_clock::now() + orvatest::kHang;
     while (frames < 300 && std::chrono::steady_clock::now() < until) {
       if (orva_av_data *f = COrvaReadVideo_V2(v)) {
         ASSERT_TRUE(dec.feed(f)) << cycle;
@@ -463,7 +463,7 @@ TEST(SimSessionCycles, HundredLoginsLeaveNothingBehind) {
     EXPECT_EQ(dec.height, 120) << cycle;
     ASSERT_EQ(COrvaStartAudio(v, 0, 0), 0);
     orva_av_data *a = nullptr;
-    until = std::chrono::steady_clock::now() + 30s;
+    until = std::chrono::steady_clock::now() + orvatest::kHang;
     while (!(a = COrvaReadAudio_v2(v)) && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(decodeAlaw(a), 320);
@@ -474,7 +474,7 @@ TEST(SimSessionCycles, HundredLoginsLeaveNothingBehind) {
     ASSERT_EQ(OrvaWriteData(v, talk, 320, 1, 101, 1, 0, 0, 0, 0), 1);
     // Commands go out before queued media, and a clean drops what is still queued: wait
     // until the camera has the packet.
-    until = std::chrono::steady_clock::now() + 30s;
+    until = std::chrono::steady_clock::now() + orvatest::kHang;
     while (sim->call("camera.stats", std::string("{\"id\":\"") + kCam + "\"}").num("talk.packets") < cycle + 1 &&
            std::chrono::steady_clock::now() < until)
       std::this_thread::sleep_for(1ms);

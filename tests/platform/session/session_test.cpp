@@ -243,7 +243,7 @@ TEST_F(Session, ConcurrentCommandsGetTheirOwnAnswers) {
       std::vector<Request> batch;
       {
         std::unique_lock<std::mutex> l(mu);
-        if (!cv.wait_for(l, 20s, [&] { return held.size() >= size_t(kThreads); })) return;
+        if (!cv.wait_for(l, orvatest::kHang, [&] { return held.size() >= size_t(kThreads); })) return;
         batch.assign(held.begin(), held.begin() + kThreads);
         held.erase(held.begin(), held.begin() + kThreads);
       }
@@ -342,7 +342,7 @@ TEST_F(Session, ByeByeEndsTheSessionWithoutALossReport) {
   peer.sendMedia(2, 1, 1, fill(10, 1));
   peer.sendRpc("ByeBye", 5, {}, 1);
   // The caller keeps polling the handle, which stays valid; commands fail at once.
-  auto until = std::chrono::steady_clock::now() + 10s;
+  auto until = std::chrono::steady_clock::now() + orvatest::kHang;
   while (v->running.load() && std::chrono::steady_clock::now() < until) {
     if (orva_av_data *f = OrvaReadVideo_v2(v)) OrvaDestroyAVData_v2(f);
     std::this_thread::sleep_for(1ms);
@@ -477,7 +477,7 @@ TEST_F(Session, ExtendDataReachesTheCallback) {
   }());
   peer.sendRaw(pkt);
   std::unique_lock<std::mutex> l(ext_mu);
-  ASSERT_TRUE(ext_cv.wait_for(l, 10s, [&] { return !ext.empty(); }));
+  ASSERT_TRUE(ext_cv.wait_for(l, orvatest::kHang, [&] { return !ext.empty(); }));
   EXPECT_EQ(ext[0], payload);
 }
 

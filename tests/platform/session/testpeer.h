@@ -15,6 +15,7 @@
 
 #include "conn/rpc.h"
 #include "session/link.h"
+#include "testsupport.h"
 
 namespace sessiontest {
 
@@ -60,7 +61,7 @@ class TestPeer {
                  uint16_t frag_count = 0, uint16_t frag_index = 0, uint8_t codec = 1);
 
   // Waits (bounded) until pred holds over the peer's observations.
-  bool waitFor(const std::function<bool()> &pred, std::chrono::milliseconds bound = std::chrono::seconds(20));
+  bool waitFor(const std::function<bool()> &pred, std::chrono::milliseconds bound = orvatest::kHang);
 
   // Observations (read under lock()).
   std::mutex &lock() { return mu_; }

@@ -57,11 +57,14 @@ void stopViewPlayThread::run() { m_result = m_device->stopVideo(); }
 deviceUse::deviceUse(orvaDevice *device) {
   camsData *hub = camsData::m_currentData;
   // Only a device of the registry is counted (tests also make devices of their own).
-  if (hub && device && hub->deviceUseCount(device) > 0) m_device = hub->getDevice(device);
+  if (hub && device && hub->deviceUseCount(device) > 0) {
+    m_hub = hub;
+    m_device = hub->getDevice(device);
+  }
 }
 
 deviceUse::~deviceUse() {
-  if (m_device && camsData::m_currentData) camsData::m_currentData->freeDevice(m_device);
+  if (m_device && m_hub) m_hub->freeDevice(m_device);
 }
 
 // ---- getFrameThread ----

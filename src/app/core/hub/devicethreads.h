@@ -5,6 +5,7 @@
 // waits for a run still in progress.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QThread>
 #include <atomic>
@@ -13,6 +14,8 @@
 
 #include "core/hub/orvadevice.h"
 #include "orva/video.h"
+
+class camsData;
 
 class mediaSink;
 class sessionLane;
@@ -81,6 +84,9 @@ class deviceUse {
   deviceUse &operator=(const deviceUse &) = delete;
 
  private:
+  // The registry that counted the use: a worker let go may end after that registry went
+  // (and a new one may hold a device at the same address), so only it is given the use back.
+  QPointer<camsData> m_hub;
   orvaDevice *m_device = nullptr;
 };
 

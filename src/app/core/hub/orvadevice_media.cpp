@@ -211,7 +211,7 @@ bool orvaDevice::startReplay(qint64 time, int channel, mediaSink *surface, QStri
     return false;
   }
   if (!wanted) {
-    l->post([channel](orvavideo *h) { COrvaRecStop(h, uint32_t(channel)); });
+    l->post([](orvavideo *h) { COrvaRecStop(h, 0); });
     error = tr("The connection has been disconnected");
     return false;
   }

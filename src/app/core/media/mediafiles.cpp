@@ -45,9 +45,14 @@ QTime mediaFiles::snapshotTime(const QString &fileName, int *suffix) {
 }
 
 QTime mediaFiles::recordingTime(const QString &fileName, int *suffix) {
+  QTime t = QTime::fromString(fileName, QStringLiteral("hh_mm_ss.'m'p4"));
+  if (t.isValid()) {
+    if (suffix) *suffix = 0;
+    return t;
+  }
+  // A second recording of the same second carries "_N" before the extension.
   QStringRef stem;
   int n = 0;
-  QTime t;
   if (splitName(fileName, QStringLiteral(".mp4"), 8, &stem, &n))
     t = QTime::fromString(stem.toString(), QStringLiteral("hh_mm_ss"));
   if (suffix) *suffix = t.isValid() ? n : 0;

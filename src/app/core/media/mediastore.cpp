@@ -147,8 +147,8 @@ QString mediaStore::deviceFolderName(const QString &deviceId) { return camsData:
 
 QString mediaStore::collectionFolder(mediaKind kind, const QString &root) {
   if (root.isEmpty()) return QString();
-  return QStringLiteral("%1/%2").arg(root,
-                                     QLatin1String(kind == mediaKind::Picture ? PictureCollection : VideoCollection));
+  return kind == mediaKind::Picture ? QStringLiteral("%1/Orva Picture").arg(root)
+                                    : QStringLiteral("%1/Orva Video").arg(root);
 }
 
 QString mediaStore::dayName(const QDate &day) { return day.toString(QStringLiteral("yyyy-MM-dd")); }
@@ -497,6 +497,7 @@ recordingEntry mediaStore::readRecording(const videoInfo &info, QList<mediaProbl
     note(problems, info.path, mediaProblem::MissingSideFile);
     return e;
   }
+  e.sideFileOpens = QFile(e.sideFile).open(QIODevice::ReadOnly);
   qint64 indexAt = -1;
   e.sideFileOk = readSideFile(e.sideFile, &e.deviceName, &indexAt);
   e.indexed = indexAt >= 0;
@@ -544,13 +545,13 @@ removeResult mediaStore::removeRecording(const QString &mp4Path) {
   r.removed = true;
   QFile::remove(side);
   QFile::remove(side + QStringLiteral(".png"));
-  // Emptied folders go up to, never including, the collection folder the recording lies
-  // in (<collection>/<day>/<user>/<device>/<file>); a file elsewhere prunes nothing.
+  // Emptied folders go up to and including the video folder the user chose
+  // (<root>/<collection>/<day>/<user>/<device>/<file>), never above it: the folders that
+  // hold it were never given to this program. A file elsewhere prunes nothing.
   const QString device = QDir::cleanPath(fi.absolutePath());
-  QDir collection(device);
-  if (collection.cdUp() && collection.cdUp() && collection.cdUp() &&
-      collection.dirName() == QLatin1String(VideoCollection))
-    r.prunedFolders = pruneEmptyFolders(device, collection.absolutePath());
+  QDir root(device);
+  if (root.cdUp() && root.cdUp() && root.cdUp() && root.dirName() == QLatin1String(VideoCollection) && root.cdUp())
+    r.prunedFolders = pruneEmptyFolders(device, QFileInfo(root.absolutePath()).absolutePath());
   return r;
 }
 

@@ -74,17 +74,18 @@ struct recordingEntry {
   QString sideFile, thumbnail;
   QString deviceName;  // from the side file; empty when it could not be read
   bool hasSideFile = false;
-  bool sideFileOk = false;  // ... and it holds one bounded string
+  bool sideFileOpens = false;  // ... and opens for reading
+  bool sideFileOk = false;     // ... and it holds one bounded string
   bool hasThumbnail = false;
   bool writing = false;  // open in this program's recorder (or its repair) right now
   bool indexed = false;  // the side file still holds the recorder's sample index
   // Not being written and not a finished MP4: the program ended while recording and the
   // repair at the next start could not complete it. Listed, marked, never played.
   bool damaged = false;
-  // Listed on the pages: the side file is there (also when its content is bad, so the
-  // user can still delete the recording), and either the thumbnail is there or the
-  // recording is finished (it then shows a black picture).
-  bool listable() const { return hasSideFile && (hasThumbnail || !writing); }
+  // Listed on the pages: the side file is there and opens (also when its content is bad,
+  // so the user can still delete the recording), and the thumbnail is there (one that
+  // does not load shows a black picture).
+  bool listable() const { return hasSideFile && sideFileOpens && hasThumbnail; }
 };
 
 // The files of one recording a writer has opened. While the recording is open the side
@@ -205,8 +206,8 @@ class mediaStore {
   // Removes one snapshot (a regular ".png" file); no folder is touched.
   static removeResult removeSnapshot(const QString &path);
   // Removes one recording: the MP4 first and, only when that worked, its side file and
-  // thumbnail; then the device, user and day folders while each holds nothing, never the
-  // "Orva Video" folder or anything above it. A recording being written is refused.
+  // thumbnail; then the device, user and day folders, "Orva Video" and the video folder
+  // while each holds nothing, never a folder above it. A recording being written is refused.
   static removeResult removeRecording(const QString &mp4Path);
   // Removes `folder` and then each parent while it is empty, stopping below `stopAt`
   // (which must enclose `folder`). Returns the folders removed, innermost first.

@@ -49,8 +49,7 @@ const QStringList &keys() {
       QStringLiteral(ORVA_CFG_CLOUDREC_CONNECT_BUDGET_MS),
       QStringLiteral(ORVA_CFG_CLOUDREC_STOP_WAIT_MS),
       QStringLiteral(ORVA_CFG_CLOUDREC_MAX_RECORD_BYTES),
-      QStringLiteral(ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS),
-      QStringLiteral(ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS),
+      QStringLiteral(ORVA_CFG_APP_CLOUDREC_ENDPOINT),
   };
   return list;
 }

@@ -93,7 +93,7 @@ orva_cloud_reader *OrvaCloudInit(int32_t save_site, const char *access_key_id, c
  * endpoint host (a name or an IPv4 address; the request names bucket.host). A playing
  * handle is stopped first (its queued records are dropped, its callback no longer comes)
  * and restarted, with the callback armed again. 0 when both threads run; -1 when a thread
- * cannot start; -2 for a NULL argument or a negative offset; -3 when called from the
+ * cannot start; -2 for a NULL argument; -3 when called from the
  * handle's own callback. Refused names and store kinds are not refused here: the
  * playback ends at once through the callback (see OrvaCloudEndReason). */
 int OrvaCloudPlay(orva_cloud_reader *reader, int32_t start_offset, const char *bucket, const char *host,

@@ -177,13 +177,10 @@
  * service the hub's host look-up asks ("<base>/d?dn=<name>") when the system resolver gives
  * nothing; empty: not asked. */
 #define ORVA_CFG_APP_DNS_WEB_SERVICE "app.dns_web_service"
-/* "app.cloudrec_endpoint_aws" = "s3.amazonaws.com" and "app.cloudrec_endpoint_oss" =
- * "oss-cn-shenzhen.aliyuncs.com": the object-store endpoint host cloud replay hands the
- * reader for a recording kept in store kind 3 (S3) or 5 (OSS); the request then names
- * "<bucket>.<host>". */
-#define ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS "app.cloudrec_endpoint_aws"
-#define ORVA_CFG_APP_CLOUDREC_ENDPOINT_AWS_DEF "s3.amazonaws.com"
-#define ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS "app.cloudrec_endpoint_oss"
-#define ORVA_CFG_APP_CLOUDREC_ENDPOINT_OSS_DEF "oss-cn-shenzhen.aliyuncs.com"
+/* "app.cloudrec_endpoint" = "oss-cn-shenzhen.aliyuncs.com": the one object-store endpoint
+ * host cloud replay hands the reader, whatever the recording's store kind; the request then
+ * names "<bucket>.<host>". */
+#define ORVA_CFG_APP_CLOUDREC_ENDPOINT "app.cloudrec_endpoint"
+#define ORVA_CFG_APP_CLOUDREC_ENDPOINT_DEF "oss-cn-shenzhen.aliyuncs.com"
 
 #endif
