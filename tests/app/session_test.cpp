@@ -10,13 +10,16 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
+#include <memory>
 #include <gtest/gtest.h>
 
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
 #include "core/kit/busywait.h"
+#include "core/kit/loadingwidget.h"
 #include "core/kit/waiting.h"
 #include "core/startup/appsettings.h"
 #include "login/loginwindow.h"
@@ -25,6 +28,7 @@
 #include "orva/config_keys.h"
 #include "shell/mainwindow.h"
 #include "simprocess.h"
+#include "testsupport.h"
 #include "ui_loginwindow.h"
 #include "ui_userinfoshow.h"
 
@@ -170,6 +174,38 @@ TEST_F(Session, LoginWaitsForTheAddressSearch) {
   EXPECT_EQ(hub.queriesStarted(), 1);
 }
 
+// A cloud command made while the address search still runs (a button of the login
+// window right after the start) waits for it instead of going to no server.
+TEST_F(Session, ACommandMadeBeforeTheAddressSearchEndedWaitsForIt) {
+  ASSERT_TRUE(sim.call("cloud.queryA", R"({"server":1,"mode":"slow","delay_ms":800})").ok);
+  camsData hub;
+  EXPECT_FALSE(hub.addressReady());
+  auto *t = new COrvaUserForgetPwd_Multi_Thread(&window);
+  t->m_user = "demo@orvane.test";
+  EXPECT_EQ(runCloudCallAndDelete(t, &window), 0);
+  EXPECT_TRUE(hub.addressReady());
+  EXPECT_EQ(hub.queriesStarted(), 1);
+}
+
+// A wait that ends before its worker (the overlay closed): the worker is let go with the
+// creator's list slot and deletes itself, slot and all, once its call returned.
+TEST_F(Session, AShareListWorkerLetGoEarlyTakesItsSlotAlong) {
+  ASSERT_TRUE(sim.call("cloud.queryA", R"({"server":1,"mode":"slow","delay_ms":800})").ok);
+  camsData hub;
+  auto slot = std::make_unique<ShareUserList *>(nullptr);
+  auto *t = new COrvaUserDevShareList_Multi_Thread(&window);
+  t->m_id = "ORVC0101";
+  t->m_list = slot.get();
+  QPointer<COrvaUserDevShareList_Multi_Thread> worker(t);
+  QTimer::singleShot(0, [this] {
+    if (auto *overlay = window.findChild<loadingWidget *>()) overlay->close();
+  });
+  EXPECT_EQ(runCloudListCall(t, &window, slot), -1);
+  EXPECT_FALSE(slot) << "the slot went with the worker";
+  EXPECT_TRUE(worker) << "still waiting for the addresses";
+  EXPECT_TRUE(apptest::waitFor([&] { return worker.isNull(); }, orvatest::kHangMs));
+}
+
 TEST_F(Session, ASilentServerEndsTheLoginAtItsBoundWhileTheWindowRuns) {
   qputenv("ORVA_LOGIN_TIMEOUT_MS", "1500");
   camsData hub;
@@ -250,12 +286,18 @@ TEST_F(Session, ANonAsciiPasswordRegisteredIsTheOneThatLogsIn) {
   camsData hub;
   const QString user = QStringLiteral("zoe@orvane.test");
   const QString password = QStringLiteral("пароль密码1");
-  COrvaUserReg_Multi_Thread reg(user, password, 1, QStringLiteral("20417635"), nullptr);
-  ASSERT_EQ(runCloudCall(&reg, &window), 0);
+  auto *reg = new COrvaUserReg_Multi_Thread(&window);
+  reg->m_user = user.toUtf8();
+  reg->m_password = password.toUtf8();
+  reg->m_type = 1;
+  reg->m_coreCode = "20417635";
+  ASSERT_EQ(runCloudCallAndDelete(reg, &window), 0);
   const std::string code = sim.call("cloud.outbox", R"({"user":"zoe@orvane.test"})").str("last_code");
   ASSERT_FALSE(code.empty());
-  COrvaUserRegCheck_Multi_Thread check(user, QString::fromStdString(code), nullptr);
-  ASSERT_EQ(runCloudCall(&check, &window), 0);
+  auto *check = new COrvaUserRegCheck_Multi_Thread(&window);
+  check->m_user = user.toUtf8();
+  check->m_code = QByteArray::fromStdString(code);
+  ASSERT_EQ(runCloudCallAndDelete(check, &window), 0);
   EXPECT_EQ(sim.call("cloud.account", R"({"user":"zoe@orvane.test"})").str("password"), password.toStdString());
   QString error;
   EXPECT_TRUE(hub.login(user, password, error, &window)) << error.toStdString();

@@ -177,8 +177,10 @@ void adddevice::on_pushButton_clicked() {
 }
 
 bool adddevice::bind(const QString &deviceId, const QString &name) {
-  COrvaUserDevAdd_Multi_Thread t(deviceId, name, this);
-  return runCloudCall(&t, this) == 0;
+  auto *t = new COrvaUserDevAdd_Multi_Thread(this);
+  t->m_id = deviceId.toUtf8();
+  t->m_name = name.toUtf8();
+  return runCloudCallAndDelete(t, this) == 0;
 }
 
 void adddevice::changPageAdd(const QString &deviceId) {

@@ -53,8 +53,9 @@ void findkeyWindow::codeSent(const QString &account) {
 }
 
 bool findkeyWindow::requestCode(const QString &account) {
-  COrvaUserForgetPwd_Multi_Thread t(account, this);
-  const int r = runCloudCall(&t, this);
+  auto *t = new COrvaUserForgetPwd_Multi_Thread(this);
+  t->m_user = account.toUtf8();
+  const int r = runCloudCallAndDelete(t, this);
   if (r != 0) {
     myMessageBox::warning(this, tr("Error"), camsData::getErrorCode(r), QMessageBox::Ok);
     return false;
@@ -82,8 +83,11 @@ void findkeyWindow::on_pushButton_5_clicked() {
                        ui->lineEdit_3);
     return;
   }
-  COrvaUserForgetPwdCheck_Multi_Thread t(account, code, p1, this);
-  const int r = runCloudCall(&t, this);
+  auto *t = new COrvaUserForgetPwdCheck_Multi_Thread(this);
+  t->m_user = account.toUtf8();
+  t->m_code = code.toUtf8();
+  t->m_password = p1.toUtf8();
+  const int r = runCloudCallAndDelete(t, this);
   if (r != 0) {
     myMessageBox::warning(this, tr("Error"), tr("Eror(%1)").arg(r), QMessageBox::Ok);
     return;

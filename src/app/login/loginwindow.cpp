@@ -296,8 +296,12 @@ void loginWindow::on_pushButton_2_clicked() {
   if (password != again) return showTip(ui->lineEdit_3, tr("The two passwords input do not match"));
   const int type = accountType(account);
   const QString coreCode = QString::fromStdString(orva::config_get(ORVA_CFG_APP_CORE_CODE, ORVA_REG_CORE_CODE_DEFAULT));
-  COrvaUserReg_Multi_Thread t(account, password, type, coreCode, this);
-  const int r = runCloudCall(&t, this);
+  auto *t = new COrvaUserReg_Multi_Thread(this);
+  t->m_user = account.toUtf8();
+  t->m_password = password.toUtf8();
+  t->m_type = type;
+  t->m_coreCode = coreCode.toUtf8();
+  const int r = runCloudCallAndDelete(t, this);
   if (r != 0) {
     myMessageBox::warning(this, tr("Error"), camsData::getErrorCode(r), QMessageBox::Ok);
     return;
@@ -315,8 +319,12 @@ void loginWindow::on_pushButton_4_clicked() {
   const QString account = ui->lineEdit_4->text();
   const QString password = ui->lineEdit_5->text();
   const QString coreCode = QString::fromStdString(orva::config_get(ORVA_CFG_APP_CORE_CODE, ORVA_REG_CORE_CODE_DEFAULT));
-  COrvaUserReg_Multi_Thread t(account, password, accountType(account), coreCode, this);
-  const int r = runCloudCall(&t, this);
+  auto *t = new COrvaUserReg_Multi_Thread(this);
+  t->m_user = account.toUtf8();
+  t->m_password = password.toUtf8();
+  t->m_type = accountType(account);
+  t->m_coreCode = coreCode.toUtf8();
+  const int r = runCloudCallAndDelete(t, this);
   if (r != 0) {
     myMessageBox::warning(this, tr("Error"), camsData::getErrorCode(r), QMessageBox::Ok);
     return;
@@ -327,8 +335,10 @@ void loginWindow::on_pushButton_4_clicked() {
 void loginWindow::on_pushButton_3_clicked() {
   const QString account = ui->lineEdit_6->text();
   const QString code = ui->lineEdit_7->text();
-  COrvaUserRegCheck_Multi_Thread t(account, code, this);
-  const int r = runCloudCall(&t, this);
+  auto *t = new COrvaUserRegCheck_Multi_Thread(this);
+  t->m_user = account.toUtf8();
+  t->m_code = code.toUtf8();
+  const int r = runCloudCallAndDelete(t, this);
   if (r != 0) {
     myMessageBox::warning(this, tr("Error"), camsData::getErrorCode(r), QMessageBox::Ok);
     return;
@@ -359,8 +369,9 @@ void loginWindow::onActionTriggered(QAction *action) {
 void loginWindow::on_pushButton_5_clicked() {
   const QString account = ui->lineEdit_8->text();
   if (account.isEmpty()) return showTip(ui->lineEdit_8, tr("User info can't empty !"));
-  COrvaUserForgetPwd_Multi_Thread t(account, this);
-  const int r = runCloudCall(&t, this);
+  auto *t = new COrvaUserForgetPwd_Multi_Thread(this);
+  t->m_user = account.toUtf8();
+  const int r = runCloudCallAndDelete(t, this);
   if (r != 0) {
     myMessageBox::warning(this, tr("Error"), camsData::getErrorCode(r), QMessageBox::Ok);
     return;
@@ -373,8 +384,9 @@ void loginWindow::on_pushButton_5_clicked() {
 }
 
 void loginWindow::on_pushButton_7_clicked() {
-  COrvaUserForgetPwd_Multi_Thread t(ui->lineEdit_8->text(), this);
-  const int r = runCloudCall(&t, this);
+  auto *t = new COrvaUserForgetPwd_Multi_Thread(this);
+  t->m_user = ui->lineEdit_8->text().toUtf8();
+  const int r = runCloudCallAndDelete(t, this);
   if (r != 0) {
     QMessageBox::warning(this, tr("Error"), tr("Error(%1)").arg(r), QMessageBox::Ok);
     return;
@@ -391,8 +403,11 @@ void loginWindow::on_pushButton_6_clicked() {
   if (again.isEmpty()) return showTip(ui->lineEdit_10, tr("Again password cannot be empty, please check!"));
   if (password != again) return showTip(ui->lineEdit_10, tr("Two password is not consistent, please check!"));
   if (code.isEmpty()) return showTip(ui->lineEdit_11, tr("Check code cannot be empty, please check!"));
-  COrvaUserForgetPwdCheck_Multi_Thread t(account, code, password, this);
-  const int r = runCloudCall(&t, this);
+  auto *t = new COrvaUserForgetPwdCheck_Multi_Thread(this);
+  t->m_user = account.toUtf8();
+  t->m_code = code.toUtf8();
+  t->m_password = password.toUtf8();
+  const int r = runCloudCallAndDelete(t, this);
   if (r != 0) {
     myMessageBox::warning(this, tr("Error"), camsData::getErrorCode(r), QMessageBox::Ok);
     return;

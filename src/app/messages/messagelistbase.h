@@ -64,15 +64,14 @@ class messagePageThread : public QThread {
   int m_pageSize;
 };
 
-// The one-call thread that marks one message read (see the derived read threads).
-class messageReadThread : public cloudCallThread {
-  Q_OBJECT
+// The one-call thread that marks one message read (see the derived read threads): the
+// creator fills the message id (64-bit, as the records and the call have it).
+class messageReadThread : public cloudCommandThread {
  public:
+  using cloudCommandThread::cloudCommandThread;
   qint64 messageId() const { return m_id; }
-
- protected:
-  messageReadThread(qint64 id) : cloudCallThread(nullptr), m_id(id) {}
-  qint64 m_id;
+  qint64 m_id = 0;
+  int result = -1;
 };
 
 // One message of a list: a frame with a blue bar at its left edge while it is unread. An

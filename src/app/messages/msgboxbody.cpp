@@ -27,7 +27,7 @@ msgInfo msgInfo::fromRecord(const PushMsgInfo &r) {
   return m;
 }
 
-int COrvaSysPushSetRead_Multi_Thread::call() { return COrvaSysPushSetRead(m_id); }
+void COrvaSysPushSetRead_Multi_Thread::call() { result = COrvaSysPushSetRead(m_id); }
 
 // ---- msgboxBody ----
 
@@ -86,7 +86,11 @@ void msgboxBody::paintEvent(QPaintEvent *event) {
   messageEntryBase::paintEvent(event);
 }
 
-messageReadThread *msgboxBody::makeReadThread(qint64 id) const { return new COrvaSysPushSetRead_Multi_Thread(id); }
+messageReadThread *msgboxBody::makeReadThread(qint64 id) const {
+  auto *t = new COrvaSysPushSetRead_Multi_Thread(nullptr);
+  t->m_id = id;
+  return t;
+}
 
 void msgboxBody::onLickActivited(QString target) {
   if (target.left(target.indexOf(QLatin1Char('('))).contains(QLatin1Char('u')))

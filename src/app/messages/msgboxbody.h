@@ -30,10 +30,10 @@ struct msgInfo {
 // Marks one system message read (COrvaSysPushSetRead); parentless, see messageEntryBase.
 class COrvaSysPushSetRead_Multi_Thread : public messageReadThread {
  public:
-  explicit COrvaSysPushSetRead_Multi_Thread(qint64 id) : messageReadThread(id) {}
+  using messageReadThread::messageReadThread;
 
  protected:
-  int call() override;
+  void call() override;
 };
 
 class msgboxBody : public messageEntryBase {

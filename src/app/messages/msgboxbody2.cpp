@@ -34,7 +34,7 @@ msgInfo2 msgInfo2::fromRecord(const MsgInf &r) {
   return m;
 }
 
-int COrvaPushSetRead_Multi_Thread::call() { return COrvaPushSetRead(m_id); }
+void COrvaPushSetRead_Multi_Thread::call() { result = COrvaPushSetRead(m_id); }
 
 // ---- msgboxBody2 ----
 
@@ -83,7 +83,11 @@ void msgboxBody2::loadData(const msgInfo2 &m) {
            m.start_time, m.time_len, m.save_site, m.record_flag, m.att_flag, m.is_read, m.msg_type);
 }
 
-messageReadThread *msgboxBody2::makeReadThread(qint64 id) const { return new COrvaPushSetRead_Multi_Thread(id); }
+messageReadThread *msgboxBody2::makeReadThread(qint64 id) const {
+  auto *t = new COrvaPushSetRead_Multi_Thread(nullptr);
+  t->m_id = id;
+  return t;
+}
 
 // ---- msgBoxBodyGroup2 ----
 

@@ -39,10 +39,10 @@ struct msgInfo2 {
 // Marks one alarm message read (COrvaPushSetRead); parentless, see messageEntryBase.
 class COrvaPushSetRead_Multi_Thread : public messageReadThread {
  public:
-  explicit COrvaPushSetRead_Multi_Thread(qint64 msgId) : messageReadThread(msgId) {}
+  using messageReadThread::messageReadThread;
 
  protected:
-  int call() override;
+  void call() override;
 };
 
 class msgboxBody2 : public messageEntryBase {

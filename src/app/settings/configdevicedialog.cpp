@@ -123,7 +123,9 @@ void basicInfoConfig::on_toolButton_clicked() {
   }
   // Any answer, also an empty one, and any device goes to the cloud as it is.
   QPointer<basicInfoConfig> self(this);
-  auto *t = new COrvaUserDevEdit_Multi_Thread(m_device->m_devID, name, this);
+  auto *t = new COrvaUserDevEdit_Multi_Thread(this);
+  t->m_id = m_device->m_devID.toUtf8();
+  t->m_name = name.toUtf8();
   if (!runSettingsCall(t, this, settingsWait::Overlay)) return;
   const int result = t->result;
   delete t;

@@ -64,7 +64,9 @@ bool renameDevice(orvaDevice *device, const QString &name, QWidget *parent) {
   if (device->m_isLocal) {
     done = writeLocalName(localNameFile(device->m_devID), name);
   } else {
-    auto *t = new COrvaUserDevEdit_Multi_Thread(device->m_devID, name, parent);
+    auto *t = new COrvaUserDevEdit_Multi_Thread(parent);
+    t->m_id = device->m_devID.toUtf8();
+    t->m_name = name.toUtf8();
     if (!runSettingsCall(t, parent, settingsWait::Overlay)) return false;
     done = t->result == 0;
     delete t;

@@ -29,11 +29,6 @@ int COrvaSetAlarm_Multi_Thread::call() {
   return COrvaSetAlarm(m_handle, uint32_t(m_channel), alarm);
 }
 
-COrvaUserDevEdit_Multi_Thread::COrvaUserDevEdit_Multi_Thread(const QString &deviceId, const QString &likeName,
-                                                             QObject *parent)
-    : cloudCallThread(parent), m_id(deviceId.toUtf8()), m_name(likeName.toUtf8()) {}
-int COrvaUserDevEdit_Multi_Thread::call() { return COrvaUserDevEdit(m_id.constData(), m_name.constData()); }
-
 COrvaUserDevServicesGet_Multi_Thread::COrvaUserDevServicesGet_Multi_Thread(const QString &deviceId, QObject *parent)
     : cloudCallThread(parent), m_id(deviceId.toUtf8()) {}
 
@@ -68,10 +63,6 @@ COrvaUserDevServicesApply_Multi_Thread::COrvaUserDevServicesApply_Multi_Thread(c
 int COrvaUserDevServicesApply_Multi_Thread::call() {
   return COrvaUserDevServicesApply(m_id.constData(), m_type, m_value);
 }
-
-COrvaRecordSet_Multi_Thread::COrvaRecordSet_Multi_Thread(const QString &deviceId, int storageCode, QObject *parent)
-    : cloudCallThread(parent), m_id(deviceId.toUtf8()), m_code(storageCode) {}
-int COrvaRecordSet_Multi_Thread::call() { return COrvaRecordSet(m_id.constData(), &m_code); }
 
 getAlarmStorageServiceThread::getAlarmStorageServiceThread(const QString &deviceId, ServiceInf &info, QObject *parent)
     : QThread(parent), m_devID(deviceId), m_info(&info) {}

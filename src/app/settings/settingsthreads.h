@@ -70,17 +70,6 @@ class COrvaSetAlarm_Multi_Thread : public deviceCallThread {
 };
 
 // Cloud commands (cloudCallThread: `result` -1 until the call returned).
-class COrvaUserDevEdit_Multi_Thread : public cloudCallThread {
- public:
-  COrvaUserDevEdit_Multi_Thread(const QString &deviceId, const QString &likeName, QObject *parent);
-
- protected:
-  int call() override;
-
- private:
-  QByteArray m_id, m_name;
-};
-
 // Reads the account services of a device. The list it received is its own and freed with
 // it unless taken.
 class COrvaUserDevServicesGet_Multi_Thread : public cloudCallThread {
@@ -118,18 +107,6 @@ class COrvaUserDevServicesApply_Multi_Thread : public cloudCallThread {
  private:
   QByteArray m_id;
   int m_type, m_value;
-};
-
-class COrvaRecordSet_Multi_Thread : public cloudCallThread {
- public:
-  COrvaRecordSet_Multi_Thread(const QString &deviceId, int storageCode, QObject *parent);
-
- protected:
-  int call() override;
-
- private:
-  QByteArray m_id;
-  int m_code;
 };
 
 // Reads the cloud alarm-storage period code of a device into the reader's record; `result`

@@ -90,7 +90,9 @@ void AlarmStorageServiceCFG::on_pushButton_clicked() {
     accept();
     return;
   }
-  auto *t = new COrvaRecordSet_Multi_Thread(m_device ? m_device->m_devID : QString(), chosen, this);
+  auto *t = new COrvaRecordSet_Multi_Thread(this);
+  t->m_id = m_device ? m_device->m_devID.toUtf8() : QByteArray();
+  t->m_code = chosen;
   if (!runSettingsCall(t, this)) return;
   const int result = t->result;
   delete t;

@@ -250,8 +250,10 @@ void OrvaDeviceInfo::onConfig() {
 void OrvaDeviceInfo::onCollect() {
   const bool uncollect = m_device->m_isLike != 0;
   // On a worker behind the overlay, so the window keeps painting while the cloud answers.
-  COrvaUserSetLike_Multi_Thread t(m_device->m_devID, uncollect ? 0 : 1, this);
-  const int r = runCloudCall(&t, this);
+  auto *t = new COrvaUserSetLike_Multi_Thread(this);
+  t->m_id = m_device->m_devID.toUtf8();
+  t->m_like = uncollect ? 0 : 1;
+  const int r = runCloudCallAndDelete(t, this);
   if (r == 0) {
     emit UpdateDeviceList();
     myMessageBox::information(this, tr("Tip"),

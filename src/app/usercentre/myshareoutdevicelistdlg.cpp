@@ -12,14 +12,6 @@
 #include "ui_sharelistrow.h"
 #include "usercentre/cardkit.h"
 
-// ---- COrvaUserDevShareList_Multi_Thread ----
-
-COrvaUserDevShareList_Multi_Thread::COrvaUserDevShareList_Multi_Thread(const char *deviceId, ShareUserList **slot,
-                                                                       QObject *parent)
-    : cloudCallThread(parent), m_id(deviceId), m_slot(slot) {}
-
-int COrvaUserDevShareList_Multi_Thread::call() { return COrvaUserDevShareList(m_id, m_slot); }
-
 // ---- entries ----
 
 namespace sharelist {
@@ -37,13 +29,13 @@ QList<entry> entries(const ShareUserList &list) {
 }
 
 bool fetch(const QString &deviceId, QWidget *parent, QList<entry> *out, int *count) {
-  const QByteArray id = deviceId.toUtf8();
-  ShareUserList *list = nullptr;
-  int result = -1;
-  {
-    COrvaUserDevShareList_Multi_Thread t(id.constData(), &list, parent);
-    result = runCloudCall(&t, parent);
-  }
+  auto slot = std::make_unique<ShareUserList *>(nullptr);
+  auto *t = new COrvaUserDevShareList_Multi_Thread(parent);
+  t->m_id = deviceId.toUtf8();
+  t->m_list = slot.get();
+  const int result = runCloudListCall(t, parent, slot);
+  if (!slot) return false;
+  ShareUserList *list = *slot;
   if (result != 0 || !list) {
     if (list) COrvaFreeUserDevShareList(&list);
     return false;
@@ -135,8 +127,11 @@ void MyShareOutDeviceListDlg::onDelShareUser() {
   const QString account = m_shareType == 1 ? QStringLiteral("xxxx") : row->user();
   qCDebug(lcUserCentre) << "_______m_StrDeviceID:" << m_deviceId << "_________name:" << row->user()
                         << "_________sharetype:" << m_shareType;
-  COrvaUserDevShare_Multi_Thread t(m_deviceId, account, 2, this);
-  if (runCloudCall(&t, this) != 0) {
+  auto *t = new COrvaUserDevShare_Multi_Thread(this);
+  t->m_id = m_deviceId.toUtf8();
+  t->m_user = account.toUtf8();
+  t->m_action = 2;
+  if (runCloudCallAndDelete(t, this) != 0) {
     myMessageBox::warning(this, tr("Error"), cardkit::boxText(tr("Failed to cancel share to %1").arg(row->user())),
                           QMessageBox::Ok);
     return;

@@ -20,21 +20,6 @@ class MyShareOutDeviceListDlg;
 class userConfig_shareConfig_myShareBox_listBox;
 }  // namespace Ui
 
-// Fetches one device's recipients (COrvaUserDevShareList) into *slot. The caller keeps the
-// id's bytes alive until the thread is deleted, reads *slot and result after the thread
-// ended and frees the list with COrvaFreeUserDevShareList. The destructor waits.
-class COrvaUserDevShareList_Multi_Thread : public cloudCallThread {
- public:
-  COrvaUserDevShareList_Multi_Thread(const char *deviceId, ShareUserList **slot, QObject *parent);
-
- protected:
-  int call() override;
-
- private:
-  const char *m_id;
-  ShareUserList **m_slot;
-};
-
 namespace sharelist {
 // One entry of a fetched list: the account's name, and whether the list had to cut it (a
 // cut name names no account: it is shown marked and never sent back).

@@ -185,8 +185,11 @@ void userConfig_shareConfig_myShareBox::onBoxNeedDelete() {
   auto *row = qobject_cast<userConfig_shareConfig_myShareBox_listBox *>(sender());
   if (!row || row->isCut()) return;
   if (row->user() != QLatin1String("0")) {
-    COrvaUserDevShare_Multi_Thread t(m_device->m_devID, row->user(), 2, this);
-    if (runCloudCall(&t, this) != 0) {
+    auto *t = new COrvaUserDevShare_Multi_Thread(this);
+    t->m_id = m_device->m_devID.toUtf8();
+    t->m_user = row->user().toUtf8();
+    t->m_action = 2;
+    if (runCloudCallAndDelete(t, this) != 0) {
       myMessageBox::warning(this, tr("Error"), cardkit::boxText(tr("Failed to cancel share to %1").arg(row->user())),
                             QMessageBox::Ok);
       return;

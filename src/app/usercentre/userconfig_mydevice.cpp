@@ -291,8 +291,11 @@ void UserConfig_myDeviceBox::on_toolButton_4_clicked() {
 bool UserConfig_myDeviceBox::cancelShareTo(QWidget *rowWidget) {
   auto *row = qobject_cast<userConfig_shareConfig_myShareBox_listBox *>(rowWidget);
   if (!row) return false;
-  COrvaUserDevShare_Multi_Thread t(m_device->m_devID, row->user(), 2, this);
-  if (runCloudCall(&t, this) != 0) {
+  auto *t = new COrvaUserDevShare_Multi_Thread(this);
+  t->m_id = m_device->m_devID.toUtf8();
+  t->m_user = row->user().toUtf8();
+  t->m_action = 2;
+  if (runCloudCallAndDelete(t, this) != 0) {
     myMessageBox::warning(this, tr("Error"), cardkit::boxText(tr("Failed to cancel share to %1").arg(row->user())),
                           QMessageBox::Ok);
     return false;

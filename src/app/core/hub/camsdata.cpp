@@ -748,8 +748,10 @@ void camsData::deviceLost(const QPointer<orvaDevice> &device, bool found) {
 }
 
 bool camsData::addDevice(QString deviceId, QString likeName, QWidget *parent, QString &error) {
-  COrvaUserDevAdd_Multi_Thread t(deviceId, likeName, parent);
-  const int r = runCloudCall(&t, parent);
+  auto *t = new COrvaUserDevAdd_Multi_Thread(parent);
+  t->m_id = deviceId.toUtf8();
+  t->m_name = likeName.toUtf8();
+  const int r = runCloudCallAndDelete(t, parent);
   if (r == 0) return true;
   error = getErrorCode(r);
   return false;

@@ -4,17 +4,37 @@
 #include "core/hub/camsdata.h"
 #include "core/kit/waiting.h"
 
+namespace {
+
+// A secret's bytes overwritten before the memory goes back (not optimised away).
+void wipe(QByteArray &bytes) {
+  volatile char *b = bytes.isEmpty() ? nullptr : bytes.data();
+  for (int i = 0; i < bytes.size(); ++i) b[i] = 0;
+  bytes.clear();
+}
+
+}  // namespace
+
+bool cloudAddressesReady() {
+  // Without the service addresses every command would go nowhere.
+  camsData *hub = camsData::m_currentData;
+  return !hub || hub->waitAddressReady(orva::app::addressWaitMs());
+}
+
+cloudCommandThread::~cloudCommandThread() { wait(); }
+
+void cloudCommandThread::run() {
+  if (cloudAddressesReady()) call();
+}
+
 cloudCallThread::cloudCallThread(QObject *parent) : QThread(parent) {}
 
 cloudCallThread::~cloudCallThread() { wait(); }
 
 void cloudCallThread::run() {
-  // Without the service addresses every command would go nowhere.
-  if (camsData *hub = camsData::m_currentData) {
-    if (!hub->waitAddressReady(orva::app::addressWaitMs())) {
-      result = -1;
-      return;
-    }
+  if (!cloudAddressesReady()) {
+    result = -1;
+    return;
   }
   result = call();
 }
@@ -24,37 +44,57 @@ int runCloudCall(cloudCallThread *thread, QWidget *overlayParent) {
   return thread->result;
 }
 
-COrvaUserReg_Multi_Thread::COrvaUserReg_Multi_Thread(const QString &user, const QString &password, int type,
-                                                     const QString &coreCode, QObject *parent)
-    : cloudCallThread(parent),
-      m_user(user.toUtf8()),
-      m_password(password.toUtf8()),
-      m_coreCode(coreCode.toUtf8()),
-      m_type(type) {}
-int COrvaUserReg_Multi_Thread::call() {
-  return COrvaUserReg(m_user.constData(), m_password.constData(), m_type, m_coreCode.constData());
+int runCloudListCall(COrvaUserDevShareList_Multi_Thread *worker, QWidget *overlayParent,
+                     std::unique_ptr<ShareUserList *> &slot) {
+  if (runBlocking(worker, overlayParent)) {
+    const int result = worker->result;
+    delete worker;
+    return result;
+  }
+  ShareUserList **kept = slot.release();
+  QObject::connect(worker, &QObject::destroyed, [kept] {
+    if (*kept) COrvaFreeUserDevShareList(kept);
+    delete kept;
+  });
+  releaseWhenDone(worker);
+  return -1;
 }
 
-COrvaUserRegCheck_Multi_Thread::COrvaUserRegCheck_Multi_Thread(const QString &user, const QString &code,
-                                                               QObject *parent)
-    : cloudCallThread(parent), m_user(user.toUtf8()), m_code(code.toUtf8()) {}
-int COrvaUserRegCheck_Multi_Thread::call() { return COrvaUserRegCheck(m_user.constData(), m_code.constData()); }
-
-COrvaUserForgetPwd_Multi_Thread::COrvaUserForgetPwd_Multi_Thread(const QString &user, QObject *parent)
-    : cloudCallThread(parent), m_user(user.toUtf8()) {}
-int COrvaUserForgetPwd_Multi_Thread::call() { return COrvaUserForgetPwd(m_user.constData()); }
-
-COrvaUserForgetPwdCheck_Multi_Thread::COrvaUserForgetPwdCheck_Multi_Thread(const QString &user, const QString &code,
-                                                                           const QString &newPassword, QObject *parent)
-    : cloudCallThread(parent), m_user(user.toUtf8()), m_code(code.toUtf8()), m_password(newPassword.toUtf8()) {}
-int COrvaUserForgetPwdCheck_Multi_Thread::call() {
-  return COrvaUserForgetPwdCheck(m_user.constData(), m_code.constData(), m_password.constData());
+COrvaUserReg_Multi_Thread::~COrvaUserReg_Multi_Thread() {
+  wait();
+  wipe(m_password);
+}
+void COrvaUserReg_Multi_Thread::call() {
+  result = COrvaUserReg(m_user.constData(), m_password.constData(), m_type, m_coreCode.constData());
 }
 
-COrvaUserDevAdd_Multi_Thread::COrvaUserDevAdd_Multi_Thread(const QString &deviceId, const QString &likeName,
-                                                           QObject *parent)
-    : cloudCallThread(parent), m_id(deviceId.toUtf8()), m_name(likeName.toUtf8()) {}
-int COrvaUserDevAdd_Multi_Thread::call() { return COrvaUserDevAdd(m_id.constData(), m_name.constData()); }
+void COrvaUserRegCheck_Multi_Thread::call() { result = COrvaUserRegCheck(m_user.constData(), m_code.constData()); }
+
+void COrvaUserForgetPwd_Multi_Thread::call() { result = COrvaUserForgetPwd(m_user.constData()); }
+
+COrvaUserForgetPwdCheck_Multi_Thread::~COrvaUserForgetPwdCheck_Multi_Thread() {
+  wait();
+  wipe(m_password);
+}
+void COrvaUserForgetPwdCheck_Multi_Thread::call() {
+  result = COrvaUserForgetPwdCheck(m_user.constData(), m_code.constData(), m_password.constData());
+}
+
+void COrvaUserDevAdd_Multi_Thread::call() { result = COrvaUserDevAdd(m_id.constData(), m_name.constData()); }
+
+void COrvaUserSetLike_Multi_Thread::call() { result = COrvaUserSetLike(m_id.constData(), m_like); }
+
+void COrvaUserDevShare_Multi_Thread::call() {
+  result = COrvaUserDevShare(m_id.constData(), m_user.constData(), m_action);
+}
+
+void COrvaUserDevEdit_Multi_Thread::call() { result = COrvaUserDevEdit(m_id.constData(), m_name.constData()); }
+
+void COrvaRecordSet_Multi_Thread::call() { result = COrvaRecordSet(m_id.constData(), &m_code); }
+
+void COrvaUserDevShareList_Multi_Thread::call() {
+  if (m_list) result = COrvaUserDevShareList(m_id.constData(), m_list);
+}
 
 COrvaUserSetLikeName_Multi_Thread::COrvaUserSetLikeName_Multi_Thread(const QString &likeName, QObject *parent)
     : cloudCallThread(parent), m_text(likeName.toUtf8()) {}
@@ -72,15 +112,6 @@ int COrvaUserEdit_Multi_Thread::call() { return COrvaUserEdit(m_userId.constData
 COrvaUserInfo_Multi_Thread::COrvaUserInfo_Multi_Thread(const QString &user, QObject *parent)
     : cloudCallThread(parent), m_user(user.toUtf8()) {}
 int COrvaUserInfo_Multi_Thread::call() { return COrvaUserInfo(m_user.constData(), &info); }
-
-COrvaUserSetLike_Multi_Thread::COrvaUserSetLike_Multi_Thread(const QString &deviceId, int like, QObject *parent)
-    : cloudCallThread(parent), m_id(deviceId.toUtf8()), m_like(like) {}
-int COrvaUserSetLike_Multi_Thread::call() { return COrvaUserSetLike(m_id.constData(), m_like); }
-
-COrvaUserDevShare_Multi_Thread::COrvaUserDevShare_Multi_Thread(const QString &deviceId, const QString &user, int action,
-                                                               QObject *parent)
-    : cloudCallThread(parent), m_id(deviceId.toUtf8()), m_user(user.toUtf8()), m_action(action) {}
-int COrvaUserDevShare_Multi_Thread::call() { return COrvaUserDevShare(m_id.constData(), m_user.constData(), m_action); }
 
 COrvaUserDevDel_Multi_Thread::COrvaUserDevDel_Multi_Thread(const QString &deviceId, QObject *parent)
     : cloudCallThread(parent), m_id(deviceId.toUtf8()) {}

@@ -8,9 +8,178 @@
 #include <QByteArray>
 #include <QString>
 #include <QThread>
+#include <memory>
 
+#include "core/kit/waiting.h"
 #include "orva/cloud.h"
 
+class QWidget;
+
+// True once the service-address search is over (waited for, bounded); a command sent
+// before it would go to no server. Worker threads only.
+bool cloudAddressesReady();
+
+// The base of the workers named after one cloud command (COrvaUserReg_Multi_Thread runs
+// COrvaUserReg). They have no constructor of their own: the creator makes one with its
+// parent and fills the public fields, in the command's order (texts as UTF-8 copies the
+// worker owns, so one let go early reads nothing of its creator's); `result` comes last,
+// -1 until the call returned. run() makes the call once the addresses are known (else
+// result stays -1). Secrets are wiped when the worker is deleted. The destructor waits.
+class cloudCommandThread : public QThread {
+ public:
+  using QThread::QThread;
+  ~cloudCommandThread() override;
+
+ protected:
+  void run() final;
+  virtual void call() = 0;
+};
+
+// Waits for a cloud command worker made with new behind the busy overlay over
+// `overlayParent`, deletes it and returns its result. When the wait ended first, the
+// worker is let go (it deletes itself once its call returned) and -1 is returned.
+template <class Worker>
+int runCloudCallAndDelete(Worker *worker, QWidget *overlayParent) {
+  if (!runBlocking(worker, overlayParent)) {
+    releaseWhenDone(worker);
+    return -1;
+  }
+  const int result = worker->result;
+  delete worker;
+  return result;
+}
+
+// User type 1: e-mail address, 2: phone number. The password is wiped when deleted.
+class COrvaUserReg_Multi_Thread : public cloudCommandThread {
+ public:
+  using cloudCommandThread::cloudCommandThread;
+  ~COrvaUserReg_Multi_Thread() override;
+  QByteArray m_user;
+  QByteArray m_password;
+  int m_type = 0;
+  QByteArray m_coreCode;
+  int result = -1;
+
+ protected:
+  void call() override;
+};
+
+class COrvaUserRegCheck_Multi_Thread : public cloudCommandThread {
+ public:
+  using cloudCommandThread::cloudCommandThread;
+  QByteArray m_user;
+  QByteArray m_code;
+  int result = -1;
+
+ protected:
+  void call() override;
+};
+
+class COrvaUserForgetPwd_Multi_Thread : public cloudCommandThread {
+ public:
+  using cloudCommandThread::cloudCommandThread;
+  QByteArray m_user;
+  int result = -1;
+
+ protected:
+  void call() override;
+};
+
+// The new password is wiped when deleted.
+class COrvaUserForgetPwdCheck_Multi_Thread : public cloudCommandThread {
+ public:
+  using cloudCommandThread::cloudCommandThread;
+  ~COrvaUserForgetPwdCheck_Multi_Thread() override;
+  QByteArray m_user;
+  QByteArray m_code;
+  QByteArray m_password;
+  int result = -1;
+
+ protected:
+  void call() override;
+};
+
+class COrvaUserDevAdd_Multi_Thread : public cloudCommandThread {
+ public:
+  using cloudCommandThread::cloudCommandThread;
+  QByteArray m_id;
+  QByteArray m_name;
+  int result = -1;
+
+ protected:
+  void call() override;
+};
+
+// Collect (like 1) or uncollect (0) a device.
+class COrvaUserSetLike_Multi_Thread : public cloudCommandThread {
+ public:
+  using cloudCommandThread::cloudCommandThread;
+  QByteArray m_id;
+  int m_like = 0;
+  int result = -1;
+
+ protected:
+  void call() override;
+};
+
+// Share a device with a user ("xxxx": the public square): action 1 share, 2 stop.
+class COrvaUserDevShare_Multi_Thread : public cloudCommandThread {
+ public:
+  using cloudCommandThread::cloudCommandThread;
+  QByteArray m_id;
+  QByteArray m_user;
+  int m_action = 0;
+  int result = -1;
+
+ protected:
+  void call() override;
+};
+
+// A new name for one of the account's devices.
+class COrvaUserDevEdit_Multi_Thread : public cloudCommandThread {
+ public:
+  using cloudCommandThread::cloudCommandThread;
+  QByteArray m_id;
+  QByteArray m_name;
+  int result = -1;
+
+ protected:
+  void call() override;
+};
+
+// The cloud alarm-storage period code of a device; the call gets the worker's own code.
+class COrvaRecordSet_Multi_Thread : public cloudCommandThread {
+ public:
+  using cloudCommandThread::cloudCommandThread;
+  QByteArray m_id;
+  int m_code = 0;
+  int result = -1;
+
+ protected:
+  void call() override;
+};
+
+// One device's recipients into *m_list, a slot of the creator's on the heap that outlives
+// the worker (runCloudListCall); the creator frees the list with COrvaFreeUserDevShareList.
+class COrvaUserDevShareList_Multi_Thread : public cloudCommandThread {
+ public:
+  using cloudCommandThread::cloudCommandThread;
+  QByteArray m_id;
+  ShareUserList **m_list = nullptr;
+  int result = -1;
+
+ protected:
+  void call() override;
+};
+
+// runCloudCallAndDelete for the share-list worker: *slot holds the list it got (null on
+// failure). When the wait ended first, the worker takes the slot along and frees it, with
+// any list it still gets, once it is gone; slot is left empty and -1 returned.
+int runCloudListCall(COrvaUserDevShareList_Multi_Thread *worker, QWidget *overlayParent,
+                     std::unique_ptr<ShareUserList *> &slot);
+
+// The base of the other account workers, made with their values: run() as above, then the
+// code call() returned in result.
 class cloudCallThread : public QThread {
   Q_OBJECT
  public:
@@ -21,64 +190,6 @@ class cloudCallThread : public QThread {
  protected:
   void run() final;
   virtual int call() = 0;
-};
-
-class COrvaUserReg_Multi_Thread : public cloudCallThread {
- public:
-  COrvaUserReg_Multi_Thread(const QString &user, const QString &password, int type, const QString &coreCode,
-                            QObject *parent);
-
- protected:
-  int call() override;
-
- private:
-  QByteArray m_user, m_password, m_coreCode;
-  int m_type;
-};
-
-class COrvaUserRegCheck_Multi_Thread : public cloudCallThread {
- public:
-  COrvaUserRegCheck_Multi_Thread(const QString &user, const QString &code, QObject *parent);
-
- protected:
-  int call() override;
-
- private:
-  QByteArray m_user, m_code;
-};
-
-class COrvaUserForgetPwd_Multi_Thread : public cloudCallThread {
- public:
-  COrvaUserForgetPwd_Multi_Thread(const QString &user, QObject *parent);
-
- protected:
-  int call() override;
-
- private:
-  QByteArray m_user;
-};
-
-class COrvaUserForgetPwdCheck_Multi_Thread : public cloudCallThread {
- public:
-  COrvaUserForgetPwdCheck_Multi_Thread(const QString &user, const QString &code, const QString &newPassword,
-                                       QObject *parent);
-
- protected:
-  int call() override;
-
- private:
-  QByteArray m_user, m_code, m_password;
-};
-
-class COrvaUserDevAdd_Multi_Thread : public cloudCallThread {
- public:
-  COrvaUserDevAdd_Multi_Thread(const QString &deviceId, const QString &likeName, QObject *parent);
-
- protected:
-  int call() override;
-
- private:
-  QByteArray m_id, m_name;
 };
 
 class COrvaUserSetLikeName_Multi_Thread : public cloudCallThread {
@@ -128,32 +239,6 @@ class COrvaUserInfo_Multi_Thread : public cloudCallThread {
 
  private:
   QByteArray m_user;
-};
-
-// Collect (like 1) or uncollect (0) a device.
-class COrvaUserSetLike_Multi_Thread : public cloudCallThread {
- public:
-  COrvaUserSetLike_Multi_Thread(const QString &deviceId, int like, QObject *parent);
-
- protected:
-  int call() override;
-
- private:
-  QByteArray m_id;
-  int m_like;
-};
-
-// Share a device with a user ("xxxx": the public square): action 1 share, 2 stop.
-class COrvaUserDevShare_Multi_Thread : public cloudCallThread {
- public:
-  COrvaUserDevShare_Multi_Thread(const QString &deviceId, const QString &user, int action, QObject *parent);
-
- protected:
-  int call() override;
-
- private:
-  QByteArray m_id, m_user;
-  int m_action;
 };
 
 // Unbind one of the account's own devices.

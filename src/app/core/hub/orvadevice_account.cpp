@@ -20,16 +20,21 @@ namespace {
 const QString kPublicSquare = QStringLiteral("xxxx");
 
 int shareCommand(const QString &id, const QString &user, int action, QWidget *parent) {
-  COrvaUserDevShare_Multi_Thread t(id, user, action, parent);
-  return runCloudCall(&t, parent);
+  auto *t = new COrvaUserDevShare_Multi_Thread(parent);
+  t->m_id = id.toUtf8();
+  t->m_user = user.toUtf8();
+  t->m_action = action;
+  return runCloudCallAndDelete(t, parent);
 }
 }  // namespace
 
 // ---- account actions ----
 
 bool orvaDevice::setLike(bool like, QString &error, QWidget *parent) {
-  COrvaUserSetLike_Multi_Thread t(m_devID, like ? 1 : 0, parent);
-  const int r = runCloudCall(&t, parent);
+  auto *t = new COrvaUserSetLike_Multi_Thread(parent);
+  t->m_id = m_devID.toUtf8();
+  t->m_like = like ? 1 : 0;
+  const int r = runCloudCallAndDelete(t, parent);
   if (r != 0) {
     error = camsData::getErrorCode(r);
     return false;

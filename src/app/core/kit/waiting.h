@@ -1,4 +1,5 @@
-// Which one to use: a cloud account command -> runCloudCall; one call given as a function ->
+// Which one to use: a cloud account command -> runCloudCallAndDelete (core/hub/cloudcalls.h)
+// or runCloudCall; one call given as a function ->
 // runBlockingCall; your own QThread -> runBlocking (overlay) or runBlockingDialog (modal box,
 // device settings pages and editors); a wait the user may cancel, with a bound -> runCancellable.
 //
