@@ -240,11 +240,11 @@ int orva_conn_https_exec(orva_conn_https *h, const char *path, const char *host,
     return -1;
   }
   std::unique_ptr<char, decltype(&std::free)> request_owner(request, &std::free);
+  // clang-format off
   const int request_len = std::snprintf(request, size,
-                                        "POST %s HTTP/1.1\r\nHost:%s\r\nContent-Type:application/"
-                                        "x-www-form-urlencoded\r\nContent-Length: %d\r\nConnection: "
-                                        "Keep-Alive\r\n\r\n%s",
-                                        path, host_text, body_len, body);
+      "POST %s HTTP/1.1\r\nHost:%s\r\nContent-Type:application/x-www-form-urlencoded\r\nContent-Length: %d\r\nConnection: Keep-Alive\r\n\r\n%s",
+      path, host_text, body_len, body);
+  // clang-format on
 
   std::lock_guard<std::mutex> lock(h->mutex);
   // The budget in ticks, and as a bound on the whole exchange.

@@ -715,12 +715,11 @@ int orvacreatetcpsrvsock_fixed(uint16_t port) { return orva::sys::make_listener(
 // log name: orvacreateudpsock_multicast_response
 static uint32_t checked_group(uint32_t group, int who) {
   if (group < 0xE0000200u || group > 0xEEFFFFFFu) {
-    dbg(who == 0   ? "orvacreateudpsock_multicast_request group_ip not in 224.0.2.0～238.255.255.255, default set to "
-                     "234.5.6.7\n"
-        : who == 1 ? "orvacreateudpsock_multicast_request_with_ttl group_ip not in 224.0.2.0～238.255.255.255, "
-                     "default set to 234.5.6.7\n"
-                   : "orvacreateudpsock_multicast_response group_ip not in 224.0.2.0～238.255.255.255, default set "
-                     "to 234.5.6.7\n");
+    // clang-format off
+    dbg(who == 0 ? "orvacreateudpsock_multicast_request group_ip not in 224.0.2.0～238.255.255.255, default set to 234.5.6.7\n"
+        : who == 1 ? "orvacreateudpsock_multicast_request_with_ttl group_ip not in 224.0.2.0～238.255.255.255, default set to 234.5.6.7\n"
+        : "orvacreateudpsock_multicast_response group_ip not in 224.0.2.0～238.255.255.255, default set to 234.5.6.7\n");
+    // clang-format on
     return 0xEA050607u;
   }
   return group;
