@@ -46,6 +46,10 @@ struct orva_cloud_conn {
   // -1 not available, 0 ready (then ssl is set). Read without the lock by the checks of
   // every call, so atomic.
   std::atomic<int> state{-1};
+  // Under mutex: a send or receive of this session broke off or ran out of time. The
+  // stream is then out of step and the library may still hold part of a record, so the
+  // session is freed without a close_notify: nothing more is written to it.
+  bool broken = false;
   std::string host;
   bool has_host = false;
   uint32_t addr = 0;
@@ -81,13 +85,15 @@ WOLFSSL_CTX *make_context(orva_cloud_log_fn log) {
   return ctx;
 }
 
+// shutdown: end a healthy session with a close_notify; a broken one is always freed quietly.
 void free_session(orva_cloud_conn *c, bool shutdown) {
   std::lock_guard<ConnLock> lock(c->mutex);
   if (c->ssl) {
-    if (shutdown) wolfSSL_shutdown(c->ssl);
+    if (shutdown && !c->broken) wolfSSL_shutdown(c->ssl);
     wolfSSL_free(c->ssl);
     c->ssl = nullptr;
   }
+  c->broken = false;
 }
 
 // log name: orva_cloud_conn_util_closesock
@@ -335,12 +341,14 @@ int send_locked(orva_cloud_conn *c, const unsigned char *p, int len, uint64_t de
     if (err != WOLFSSL_ERROR_WANT_WRITE && err != WOLFSSL_ERROR_WANT_READ && errno != EINTR) {
       c->log("orva_cloud_conn_send CyaSSL_send failed[%s]\n", orva::sys::errtext(errno));
       c->state = -1;
+      c->broken = true;
       return -1;
     }
     uint64_t now = orva::sys::now_us();
     if (now >= deadline) {
       c->log("orva_cloud_conn_send in 6000ms, the orvacloudconn is not ready for send msg 1\n");
       c->state = -1;
+      c->broken = true;
       return -1;
     }
     uint32_t wait = static_cast<uint32_t>(deadline - now);
@@ -348,6 +356,7 @@ int send_locked(orva_cloud_conn *c, const unsigned char *p, int len, uint64_t de
     if (r <= 0) {
       c->log("orva_cloud_conn_send in 6000ms, the orvacloudconn is not ready for send msg 2\n");
       c->state = -1;
+      c->broken = true;
       return -1;
     }
   }
@@ -561,7 +570,10 @@ static int recv_impl(orva_cloud_conn *conn, void *buf, int len, uint32_t *budget
         uint64_t left = left_until(deadline);
         if (left < wait) wait = static_cast<uint32_t>(left);
         if (wait == 0) {
+          // A read that only waited for bytes leaves the session sound; one that had to
+          // write (a key update, say) and ran out holds part of that record.
           *budget = 0;
+          conn->broken |= err == WOLFSSL_ERROR_WANT_WRITE;
           return 0;
         }
       }
@@ -569,6 +581,7 @@ static int recv_impl(orva_cloud_conn *conn, void *buf, int len, uint32_t *budget
       if (r > 0) continue;
       if (r == 0 && budget && left_until(deadline) == 0) {
         *budget = 0;
+        conn->broken |= err == WOLFSSL_ERROR_WANT_WRITE;
         return 0;
       }
       conn->log("orva_cloud_conn_recv in 6000ms, the orvacloudconn is not ready for send msg\n");
@@ -579,6 +592,7 @@ static int recv_impl(orva_cloud_conn *conn, void *buf, int len, uint32_t *budget
     break;
   }
   conn->state = -1;
+  conn->broken = true;
   return -1;
 }
 

@@ -203,13 +203,17 @@ TEST_F(Https, SilentServerEndsWithinTheBudget) {
 
 TEST_F(Https, ServerThatReadsNothingEndsTheExchange) {
   // The request is larger than the socket buffers and the server never reads it: the send
-  // runs out of the budget, and the half-sent stream is never written to again.
-  auto server = serve([](TlsSession &s, Seen &) { s.waitForStop(); });
-  Handle h;
+  // runs out of the budget, and the half-sent stream is never written to again (the close
+  // that follows sends nothing). The budgets end the send at different points of a record.
   std::string big(64 << 20, 'x');
-  orva_conn_https_response r{};
-  EXPECT_EQ(orva_conn_https_exec(h.h, "/apiv3/user", kHost, big.data(), static_cast<int>(big.size()), &r, 500000), -1);
-  EXPECT_EQ(r.data, nullptr);
+  for (uint32_t budget : {300000u, 350000u, 420000u, 500000u, 650000u}) {
+    auto server = serve([](TlsSession &s, Seen &) { s.waitForStop(); });  // one connection each
+    Handle h;
+    orva_conn_https_response r{};
+    EXPECT_EQ(orva_conn_https_exec(h.h, "/apiv3/user", kHost, big.data(), static_cast<int>(big.size()), &r, budget),
+              -1);
+    EXPECT_EQ(r.data, nullptr);
+  }
 }
 
 TEST_F(Https, ConnectionCloseIsHonoured) {

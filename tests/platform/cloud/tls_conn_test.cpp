@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <poll.h>
 #include <string>
+#include <vector>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -159,6 +162,74 @@ TEST_F(TlsConn, SendThatRunsOutOfTimeFailsTheConnection) {
   EXPECT_EQ(budget, 0u);
   EXPECT_EQ(orva_cloud_conn_ready(conn.c), 0) << "part of the data went: the stream is out of step";
   EXPECT_EQ(orva_cloud_conn_send(conn.c, "x", 1), -1);
+}
+
+// After a send broke off part-way through a record, closing the connection writes nothing
+// more: no rest of that record, no close_notify. The peer reads nothing until the send has
+// failed, then drains what came, and counts what follows until the stream ends. The budgets
+// end the send at different points of a record.
+TEST_F(TlsConn, ABrokenSendIsClosedWithoutWritingMore) {
+  for (uint32_t send_budget : {20000u, 60000u, 150000u, 300000u}) {
+    std::promise<void> failed, drained;
+    std::promise<size_t> after_close;
+    TlsTestServer server(kHost, kPort, cert("server"), key("server"), [&](TlsSession &s) {
+      failed.get_future().wait();
+      char buf[65536];
+      // Nothing arrives any more once the client's queued bytes are in: a short quiet spell.
+      for (;;) {
+        pollfd p{s.fd(), POLLIN, 0};
+        if (poll(&p, 1, 200) <= 0 || recv(s.fd(), buf, sizeof buf, 0) <= 0) break;
+      }
+      drained.set_value();
+      size_t more = 0;
+      for (;;) {
+        pollfd p{s.fd(), POLLIN, 0};
+        if (poll(&p, 1, orvatest::kHangMs) <= 0) break;
+        const ssize_t n = recv(s.fd(), buf, sizeof buf, 0);
+        if (n <= 0) break;
+        more += static_cast<size_t>(n);
+      }
+      after_close.set_value(more);
+    });
+    ASSERT_TRUE(server.ok());
+    Conn conn;
+    ASSERT_EQ(orva_cloud_conn_connect(conn.c, kHost, nullptr, kPort), 0);
+    {
+      std::vector<char> big(64 << 20, 'x');
+      uint32_t budget = send_budget;
+      ASSERT_EQ(orva_cloud_conn_send_budget(conn.c, big.data(), static_cast<int>(big.size()), &budget), -1);
+    }  // what the caller sent is gone before the close, as a request buffer would be
+    failed.set_value();
+    drained.get_future().wait();
+    orva_cloud_conn_close(conn.c);
+    auto more = after_close.get_future();
+    ASSERT_EQ(more.wait_for(orvatest::kHang), std::future_status::ready);
+    EXPECT_EQ(more.get(), 0u) << "budget " << send_budget << " us";
+  }
+}
+
+// A healthy connection still ends with a close_notify: the peer sees an orderly end.
+TEST_F(TlsConn, AHealthyConnectionClosesInOrder) {
+  std::promise<bool> orderly;
+  TlsTestServer server(kHost, kPort, cert("server"), key("server"), [&](TlsSession &s) {
+    std::string in;
+    while (in.size() < 5 && s.readSome(&in)) {
+    }
+    s.write("ok");
+    in.clear();
+    orderly.set_value(!s.readSome(&in) && s.closedInOrder());
+  });
+  ASSERT_TRUE(server.ok());
+  Conn conn;
+  ASSERT_EQ(orva_cloud_conn_connect(conn.c, kHost, "hello", kPort), 0);
+  char buf[8];
+  uint32_t budget = orvatest::kHangUs;
+  ASSERT_EQ(orva_cloud_conn_select(conn.c, &budget), 1);
+  ASSERT_GT(orva_cloud_conn_recv(conn.c, buf, sizeof buf), 0);
+  orva_cloud_conn_close(conn.c);
+  auto f = orderly.get_future();
+  ASSERT_EQ(f.wait_for(orvatest::kHang), std::future_status::ready);
+  EXPECT_TRUE(f.get());
 }
 
 TEST_F(TlsConn, HandshakeIsBoundedByTheBudget) {

@@ -32,7 +32,10 @@ bool TlsSession::readSome(std::string *out, size_t max) {
       return true;
     }
     int err = SSL_get_error(ssl_, n);
-    if (err != SSL_ERROR_WANT_READ && err != SSL_ERROR_WANT_WRITE) return false;
+    if (err != SSL_ERROR_WANT_READ && err != SSL_ERROR_WANT_WRITE) {
+      closed_in_order_ = err == SSL_ERROR_ZERO_RETURN;
+      return false;
+    }
   }
 }
 

@@ -20,6 +20,8 @@ class TlsSession {
   bool readRequest(std::string *request);
   // Reads whatever bytes come next (at most max); false on close.
   bool readSome(std::string *out, size_t max = 65536);
+  // After a read that returned false: whether the peer ended with a close_notify.
+  bool closedInOrder() const { return closed_in_order_; }
   bool write(const std::string &data);
   // Waits until the peer closes or the server stops.
   void waitForClose();
@@ -32,6 +34,7 @@ class TlsSession {
   SSL *ssl_;
   int fd_;
   int stop_fd_;
+  bool closed_in_order_ = false;
 };
 
 class TlsTestServer {
