@@ -96,7 +96,10 @@ MediaAssembler::Outcome MediaAssembler::take_fragment(Stream s, Channel &c, cons
                              : "handle_orvavideorecv_data WARNING recv picture seq: [%u] but need [%u]\n",
         i, c.expected + 1);
     stats_.out_of_sequence++;
-    return Outcome::Dropped;  // the packet only: the frame waits for its next fragment or a restart
+    // On an ordered stream the missing fragment never comes: keeping the half frame would
+    // let a later frame's fragments complete it into one spliced picture.
+    c.clear();
+    return Outcome::Dropped;
   }
   if (over_cap(s, h, c.len + plen)) {
     c.clear();  // a frame past the cap is dropped whole
@@ -116,7 +119,10 @@ MediaAssembler::Outcome MediaAssembler::take_fragment(Stream s, Channel &c, cons
     c.cap = ncap;
   }
   const long n = decode(h, payload, plen, key, c.buf + c.len);
-  if (n < 0) return Outcome::Dropped;  // the packet only
+  if (n < 0) {
+    c.clear();  // the frame has a hole now: it is abandoned, as after a sequence break
+    return Outcome::Dropped;
+  }
   c.len += size_t(n);
   c.expected = i;
   if (uint16_t(i) != h.frag_count) return Outcome::Pending;

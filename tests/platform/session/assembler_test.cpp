@@ -37,6 +37,7 @@ struct Pkt {
   uint16_t size;
   uint8_t tag;
   bool enc = false;
+  bool bad = false;  // says more enciphered bytes than it carries: it does not decode
 };
 
 std::vector<uint8_t> build(const Pkt &p) {
@@ -68,6 +69,10 @@ std::vector<uint8_t> build(const Pkt &p) {
   std::vector<uint8_t> out(kAvHeaderSize + p.size);
   std::memcpy(out.data() + kAvHeaderSize, payload.data(), p.size);
   h.total_len = uint32_t(out.size());
+  if (p.bad) {
+    h.encrypt_flag = 1;
+    h.encrypt_len = (p.size / 16 + 1) * 16;
+  }
   av_header_put(out.data(), h);
   return out;
 }
@@ -114,6 +119,10 @@ Pkt V(uint8_t ch, uint8_t key, uint16_t fc, uint16_t fi, uint16_t size, uint8_t 
   return {kKindVideo, ch, key, fc, fi, size, tag, enc};
 }
 Pkt A(uint8_t ch, uint16_t size, uint8_t tag) { return {kKindAudio, ch, 0, 0, 0, size, tag}; }
+Pkt bad(Pkt p) {
+  p.bad = true;
+  return p;
+}
 
 struct Scenario {
   const char *name;
@@ -180,6 +189,21 @@ const Scenario kScenarios[] = {
       send(V(1, 1, 3, 3, 10, 4)),  // its frame is gone: out of sequence
       send(V(1, 0, 0, 0, 10, 5)), send(V(1, 1, 0, 0, 10, 6))},
      {{1, 1, {{3, 10}}}, {1, 0, {{5, 10}}}, {1, 1, {{6, 10}}}},
+     {}},
+    {"after a break in the sequence a later frame's fragments never complete the frame",
+     8,
+     0,
+     {send(V(1, 1, 5, 1, 10, 1)), send(V(1, 1, 5, 2, 10, 2)), send(V(1, 1, 5, 3, 10, 3)),  // 4 and 5 are lost,
+      send(V(1, 0, 5, 2, 10, 4)), send(V(1, 0, 5, 3, 10, 5)),                              // and so is the next 1
+      send(V(1, 0, 5, 4, 10, 6)), send(V(1, 0, 5, 5, 10, 7)), send(V(1, 1, 0, 0, 10, 8))},
+     {{1, 1, {{8, 10}}}},
+     {}},
+    {"a fragment that does not decode abandons its frame",
+     8,
+     0,
+     {send(V(1, 1, 4, 1, 10, 1)), send(V(1, 1, 4, 2, 10, 2)), send(bad(V(1, 1, 4, 3, 10, 3))),
+      send(V(1, 1, 4, 3, 10, 4)), send(V(1, 1, 4, 4, 10, 5)), send(V(1, 1, 0, 0, 10, 6))},
+     {{1, 1, {{6, 10}}}},
      {}},
     {"fragments out of order",
      8,
