@@ -19,6 +19,8 @@ inline bool build(orva_rpc_msgbuf *out, const char *method, uint32_t rpc_type, u
 }
 // Decodes the header of a message of len bytes (at most one RPC message long).
 bool parse(const uint8_t *msg, size_t len, Header *h);
+// Whether len bytes are one whole message whose header decodes; says nothing on stderr.
+bool is_message(const uint8_t *msg, size_t len);
 // The body of a decoded message, deciphered when flagged; false when the key does not
 // match or the enciphered part is not whole blocks.
 inline bool open_body(const Header &h, orva_rpc_bodybuf *body) { return orva_rpc_body_open(&h, body) == ORVA_BODY_OK; }

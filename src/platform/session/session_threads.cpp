@@ -67,10 +67,38 @@ void orvavideoerrclean(orvavideo *v, ThreadIndex idx) {
   wake_all(v);
 }
 
-// Reads exactly n bytes of the TCP stream. 1 done, 0 the thread was told to stop, -1 failure.
+// Stream bytes the resynchronisation read ahead and gave back, in stream order: they are
+// read again before the socket's. Owned by the read thread. It never holds more than one
+// RPC message's worth: what it gives back is at most the longest look ahead.
+struct Stash {
+  uint8_t bytes[kRpcMsgMax];
+  size_t pos = 0, end = 0;
+
+  size_t size() const { return end - pos; }
+  size_t take(uint8_t *out, size_t n) {
+    if (n > size()) n = size();
+    std::memcpy(out, bytes + pos, n);
+    pos += n;
+    if (pos == end) pos = end = 0;
+    return n;
+  }
+  // Puts n bytes back in front of what it holds; false when they would not fit.
+  bool give_back(const uint8_t *p, size_t n) {
+    const size_t rest = size();
+    if (n + rest > sizeof bytes) return false;
+    std::memmove(bytes + n, bytes + pos, rest);
+    std::memcpy(bytes, p, n);
+    pos = 0;
+    end = n + rest;
+    return true;
+  }
+};
+
+// Reads exactly n bytes of the TCP stream, the stashed ones first. 1 done, 0 the thread was
+// told to stop, -1 failure.
 // log name: videoread
-int read_exact(orvavideo *v, uint8_t *buf, size_t n) {
-  size_t got = 0;
+int read_exact(orvavideo *v, Stash &stash, uint8_t *buf, size_t n) {
+  size_t got = stash.take(buf, n);
   while (got < n) {
     if (!should_read(v)) return 0;
     uint32_t budget = v->timing.read_slice_ms * 1000u;
@@ -92,41 +120,81 @@ int read_exact(orvavideo *v, uint8_t *buf, size_t n) {
   return 1;
 }
 
+// A window worth looking at after junk: the word of an RPC message, an audio packet or an
+// extend-data packet, with a length such a packet can have. Inside video the bytes of AV
+// headers and start codes read as words of kind 0 with lengths far past the RPC record;
+// taking one reads on into the packets behind it and never finds the stream again.
+bool resumable(uint32_t w) {
+  const unsigned kind = orva_lenword_kind(w);
+  const uint32_t len = orva_lenword_len(w);
+  if (kind == kKindRpc) return len >= 5 && len <= kRpcMsgMax;
+  if (kind == kKindAudio || kind == kKindExtend) return len >= kAvHeaderSize && len <= kRecvBufSize;
+  return false;
+}
+
+// How many bytes behind a resumable word show whether a packet really starts there: a
+// whole RPC message, or an AV header.
+size_t look_ahead(uint32_t w) { return orva_lenword_kind(w) == kKindRpc ? orva_lenword_len(w) - 4 : kAvHeaderSize - 4; }
+
+// Whether buf (the word and its look ahead) starts a packet: an RPC message whose header
+// decodes, or an AV header whose encryption fields and fragment numbers can be. H.264 holds
+// start codes (00 00 01 xx) that read as RPC words of 256 to 511 bytes, and its slice data
+// holds words of every kind; neither passes these checks.
+bool starts_packet(const uint8_t *buf, uint32_t w) {
+  const uint32_t len = orva_lenword_len(w);
+  if (orva_lenword_kind(w) == kKindRpc) return rpc::is_message(buf, len);
+  AvHeader h;
+  if (!av_header_parse(buf, kAvHeaderSize, &h)) return false;
+  if (h.frag_count != 0 && h.frag_index > h.frag_count) return false;
+  if (h.encrypt_flag == 0) return true;
+  return h.encrypt_flag == 1 && h.encrypt_len != 0 && h.encrypt_len % ORVA_TWOFISH_BLOCK == 0 &&
+         h.encrypt_len <= len - kAvHeaderSize;
+}
+
 // After a length word longer than the receive buffer: shifts the stream one byte at a time
-// through a window of four bytes, starting with the rejected word, up to the first word of
-// an RPC message, an audio packet or an extend-data packet whose length fits the buffer,
-// and leaves it in buf[0..4). 1 found, 0 stopped, -1 failure.
+// through a window of four bytes, starting with the rejected word, up to the first word
+// resumable() takes whose packet starts_packet() confirms. The word and the bytes looked at
+// are left in buf[0..*have); bytes looked at in vain are stashed and shifted through in
+// turn. 1 found, 0 stopped, -1 failure.
 // log name: videoread
-int resync(orvavideo *v, uint8_t *buf, uint32_t *word) {
+int resync(orvavideo *v, Stash &stash, uint8_t *buf, uint32_t *word, size_t *have) {
   dbg("videoread:[%lu] recv tcp_packet_len than MAX_BUF_SIZE :%d\n", tid(), static_cast<int>(orva_lenword_len(*word)));
   uint32_t w = *word;
   size_t scanned = 0;
   while (should_read(v)) {
-    uint32_t budget = v->timing.read_slice_ms * 1000u;
-    const int r = v->link->select(&budget);
-    if (r < 0) {
-      if (!should_read(v)) return 0;
-      dbg("videoread[%lu] lib_orvaeucconn_select resume failed..\n", tid());
-      return -1;
-    }
-    if (r == 0) continue;
     uint8_t b;
-    const int rlen = v->link->recv(&b, 1);
-    if (rlen <= 0) {
-      if (!should_read(v)) return 0;
-      dbg("videoread[%lu] lib_orvaeucconn_recv resume rlen:%d\t errno:%d\n", tid(), rlen, errno);
-      return -1;
+    if (stash.take(&b, 1) == 0) {
+      uint32_t budget = v->timing.read_slice_ms * 1000u;
+      const int r = v->link->select(&budget);
+      if (r < 0) {
+        if (!should_read(v)) return 0;
+        dbg("videoread[%lu] lib_orvaeucconn_select resume failed..\n", tid());
+        return -1;
+      }
+      if (r == 0) continue;
+      const int rlen = v->link->recv(&b, 1);
+      if (rlen <= 0) {
+        if (!should_read(v)) return 0;
+        dbg("videoread[%lu] lib_orvaeucconn_recv resume rlen:%d\t errno:%d\n", tid(), rlen, errno);
+        return -1;
+      }
     }
     ++scanned;
     w = (w << 8) | b;
-    const unsigned kind = orva_lenword_kind(w);
-    if ((kind == kKindRpc || kind == kKindAudio || kind == kKindExtend) && orva_lenword_len(w) <= kRecvBufSize) {
-      dbg("videoread[%lu] resume after %zu bytes at packet kind %u len %u\n", tid(), scanned, kind,
-          orva_lenword_len(w));
-      orva_lenword_put(buf, w);
-      *word = w;
-      return 1;
+    if (!resumable(w)) continue;
+    orva_lenword_put(buf, w);
+    const size_t ahead = look_ahead(w);
+    const int r = read_exact(v, stash, buf + 4, ahead);
+    if (r <= 0) return r;
+    if (!starts_packet(buf, w)) {
+      if (!stash.give_back(buf + 4, ahead)) return -1;  // cannot happen: at most one look ahead is held
+      continue;
     }
+    dbg("videoread[%lu] resume after %zu bytes at packet kind %u len %u\n", tid(), scanned, orva_lenword_kind(w),
+        orva_lenword_len(w));
+    *word = w;
+    *have = 4 + ahead;
+    return 1;
   }
   return 0;
 }
@@ -269,6 +337,7 @@ void handle_orvavideorecv_data(orvavideo *v, const uint8_t *pkt, size_t size) {
 // log name: videoread
 void video_read(orvavideo *v) {
   std::unique_ptr<uint8_t[]> buf(new (std::nothrow) uint8_t[kRecvBufSize]);
+  Stash stash;
   const uint32_t st = v->link->sockType();
   if (!buf) {
     dbg("video_read [%lu] no memory for the receive buffer\n", tid());
@@ -296,18 +365,21 @@ void video_read(orvavideo *v) {
         if (n <= 0) continue;
         size = size_t(n);
       } else {
-        uint32_t budget = v->timing.read_slice_ms * 1000u;
-        int r = v->link->select(&budget);
-        if (r == 0) continue;
-        if (r < 0) {
-          if (should_read(v)) dbg("videoread:[%lu]  lib_orvaeucconn_select failed..\n", tid());
-          break;
+        if (stash.size() == 0) {  // stashed bytes are there already
+          uint32_t budget = v->timing.read_slice_ms * 1000u;
+          int r = v->link->select(&budget);
+          if (r == 0) continue;
+          if (r < 0) {
+            if (should_read(v)) dbg("videoread:[%lu]  lib_orvaeucconn_select failed..\n", tid());
+            break;
+          }
         }
-        if (read_exact(v, buf.get(), 4) <= 0) break;
+        if (read_exact(v, stash, buf.get(), 4) <= 0) break;
         uint32_t word = orva_lenword_get(buf.get());
-        if (orva_lenword_len(word) > kRecvBufSize && resync(v, buf.get(), &word) <= 0) break;
+        size_t have = 4;
+        if (orva_lenword_len(word) > kRecvBufSize && resync(v, stash, buf.get(), &word, &have) <= 0) break;
         const uint32_t len = orva_lenword_len(word);
-        if (len >= 5 && read_exact(v, buf.get() + 4, len - 4) <= 0) break;
+        if (len >= 5 && len > have && read_exact(v, stash, buf.get() + have, len - have) <= 0) break;
         size = len >= 4 ? len : 4;
       }
       handle_orvavideorecv_data(v, buf.get(), size);

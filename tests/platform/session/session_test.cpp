@@ -400,6 +400,20 @@ const Malformed kMalformed[] = {
        p.sendRaw(junk);
        p.sendMedia(1, 1, 0, fill(32, 5), 0, 0, 101);
      }},
+    {"junk word, then what reads as packets inside video, then an audio packet",
+     [](TestPeer &p) {
+       auto junk = word(2, 300000);
+       const uint8_t start_code[] = {0, 0, 1, 0x41};  // reads as an RPC word of 321 bytes
+       junk.insert(junk.end(), start_code, start_code + 4);
+       junk.insert(junk.end(), 100, 0x9a);
+       auto fake = word(1, 256);  // an audio word whose header has encryption flag 9
+       fake.resize(24, 0);
+       fake[16] = 9;
+       junk.insert(junk.end(), fake.begin(), fake.end());
+       junk.insert(junk.end(), 100, 0x9a);
+       p.sendRaw(junk);
+       p.sendMedia(1, 1, 0, fill(32, 5), 0, 0, 101);
+     }},
     {"unasked answers",
      [](TestPeer &p) {
        for (uint32_t i = 0; i < 500; ++i) p.sendRpc("StartVideo", 0x50000 + i, {});
