@@ -400,6 +400,95 @@ TEST_F(SimSession, MalformedPacketsAreDroppedAndTheSessionCarriesOn) {
   EXPECT_EQ(lost.count, 0);
 }
 
+// Bad bytes in the middle of live video (and sound) cost only the packets they hit: the
+// reader finds the stream again, commands are answered, and every frame that comes is one
+// the camera sent whole.
+TEST_F(SimSession, BadBytesInALiveStreamCostOnlyThePacketsTheyHit) {
+  struct Fault {
+    const char *kind;
+    int seed;
+  };
+  struct Case {
+    const char *name;
+    std::vector<Fault> faults;
+    bool sound;
+  } cases[] = {
+      {"a packet cut short, video only", {{"cut", 0}}, false},
+      {"a packet cut short, video and sound", {{"cut", 0}}, true},
+      {"a cut packet, then a message longer than its record", {{"cut", 0}, {"oversize-rpc", 0}}, true},
+      {"noise between two packets", {{"random", 1}}, false},
+      {"noise between two packets, other noise", {{"random", 7}}, true},
+      {"noise, then a cut packet", {{"random", 3}, {"cut", 0}}, false},
+  };
+  const auto startsWithStartCode = [](const orva_av_data *f) {
+    return f->len >= 4 && (std::memcmp(f->data, "\0\0\0\1", 4) == 0 || std::memcmp(f->data, "\0\0\1", 3) == 0);
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    login(kCam, kCamPort);
+    orva_startvideo_rsp sv;
+    ASSERT_EQ(COrvaStartVideo(v, 1, 3, 50, 0, &sv), 0);
+    if (c.sound) {
+      ASSERT_EQ(COrvaStartAudio(v, 0, 0), 0);
+    }
+    std::map<int, H264Check> before;
+    ASSERT_TRUE(readVideo(10, &before));
+    for (const Fault &f : c.faults) {
+      auto r = sim->call("camera.fault", std::string("{\"id\":\"") + kCam + "\",\"fault\":\"malformed\",\"kind\":\"" +
+                                             f.kind + "\",\"seed\":" + std::to_string(f.seed) + "}");
+      ASSERT_TRUE(r.ok) << f.kind << ": " << r.error;
+    }
+    // Video goes on behind the bad bytes for a while before anything else may come.
+    const double sent = stats(kCam).num("frames");
+    const auto streamed = std::chrono::steady_clock::now() + orvatest::kHang;
+    while (stats(kCam).num("frames") < sent + 30 && std::chrono::steady_clock::now() < streamed)
+      std::this_thread::sleep_for(5ms);
+    // The answer comes behind them.
+    orva_setvideo_rsp rsp;
+    ASSERT_EQ(COrvaSetVideo(v, 0, 55, &rsp), 0);
+    // What came meanwhile: frames the camera sent, or nothing.
+    while (orva_av_data *f = COrvaReadVideo_V2(v)) {
+      EXPECT_EQ(f->codec_id, 1);
+      EXPECT_TRUE(startsWithStartCode(f)) << "a frame of " << f->len << " bytes that the camera never sent";
+      COrvaDestroyAVData_v2(f);
+    }
+    // From the next key frame on, the pictures decode one after another.
+    H264Check after;
+    int whole = 0, skipped = 0;
+    const auto until = std::chrono::steady_clock::now() + orvatest::kHang;
+    while (whole < 30 && std::chrono::steady_clock::now() < until) {
+      orva_av_data *f = COrvaReadVideo_V2(v);
+      if (!f) {
+        std::this_thread::sleep_for(2ms);
+        continue;
+      }
+      EXPECT_TRUE(startsWithStartCode(f));
+      if (whole == 0 && !f->keyframe) {
+        ++skipped;
+      } else {
+        EXPECT_TRUE(after.feed(f)) << "frame " << whole << " after the key frame";
+        ++whole;
+      }
+      COrvaDestroyAVData_v2(f);
+    }
+    EXPECT_EQ(whole, 30) << skipped << " frames before the first key frame";
+    if (c.sound) {
+      int sound = 0;
+      while (orva_av_data *a = COrvaReadAudio_v2(v)) {
+        EXPECT_EQ(a->codec_id, 101);
+        EXPECT_EQ(a->len, 320u) << "sound the camera never sent";
+        COrvaDestroyAVData_v2(a);
+        ++sound;
+      }
+      EXPECT_GT(sound, 0);
+    }
+    EXPECT_EQ(COrvaSetVideo(v, 0, 60, &rsp), 0);
+    EXPECT_EQ(lost.count, 0);
+    COrvaClean(v);
+    v = nullptr;
+  }
+}
+
 TEST_F(SimSession, FailedLoginsReportTheConnectionErrorAndFreeTheirRecords) {
   const int threads0 = countEntries("/proc/self/task"), fds0 = countEntries("/proc/self/fd");
   orvavideo_callback cb{&Lost::on, nullptr};
