@@ -248,7 +248,7 @@ class workwindow : public QFrame {
   localPicturePage *m_pictures = nullptr;
   localVideoPage *m_videos = nullptr;
   QPointer<msgboxshow> m_messages;
-  bool m_manageShown = false;
+  bool m_extraPageShown = false;
   int m_listKind = 0;
   int m_lastPagePos = 0, m_lastPageMax = 0;
   bool m_wheelUp = false;

@@ -154,7 +154,7 @@ void workwindow::on_pushButton_6_clicked() {
   ui->comboBox->setEditText(tr("My Device"));
   InitDeviceManage();
   ui->stackedWidget->setCurrentIndex(3);
-  m_manageShown = true;
+  m_extraPageShown = true;
 }
 
 void workwindow::on_pushButton_8_clicked() { ui->stackedWidget->setCurrentIndex(0); }
@@ -381,6 +381,7 @@ void workwindow::on_pushButton_5_clicked() {
   ui->comboBox->setCurrentIndex(-1);
   ui->comboBox->setEditText(tr("My Device"));
   m_pictures->openPage();
+  m_extraPageShown = true;
 }
 
 void workwindow::on_pushButton_7_clicked() {
@@ -388,4 +389,5 @@ void workwindow::on_pushButton_7_clicked() {
   ui->comboBox->setCurrentIndex(-1);
   ui->comboBox->setEditText(tr("My Device"));
   m_videos->openPage();
+  m_extraPageShown = true;
 }
