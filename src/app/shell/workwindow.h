@@ -97,6 +97,9 @@ class workwindow : public QFrame {
 
   // ---- device management ----
   void initCtrlInfo();
+  // After a sign-in on the page over a work area made for local login: the user panel and
+  // the local-login controls follow the account, as in a work area made after the sign-in.
+  void followAccount();
   void InitDeviceManage();
   // Asks and removes the entry's device of list kind 1 (own) or 2 (shared to the
   // account), closing a tile that plays it first; true when it was removed.

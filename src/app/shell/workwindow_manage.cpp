@@ -91,6 +91,13 @@ void workwindow::initCtrlInfo() {
   ui->comboBox->hide();
 }
 
+void workwindow::followAccount() {
+  if (!m_data || !m_data->isLogined()) return;
+  ui->label_22->hide();
+  ui->comboBox->show();
+  initCtrlInfo();
+}
+
 void workwindow::updateLikeName() {
   if (m_data) ui->label_5->setText(m_data->getLikeName());
 }
