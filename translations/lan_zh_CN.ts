@@ -11,10 +11,6 @@
 <context>
     <name>AccountCFg</name>
     <message>
-        <source>Change the avatar</source>
-        <translation>更换头像</translation>
-    </message>
-    <message>
         <source>Confim password</source>
         <translation>确认密码</translation>
     </message>
@@ -391,10 +387,6 @@
 <context>
     <name>UserConfig_myCollectionBox</name>
     <message>
-        <source>Collect</source>
-        <translation>收藏</translation>
-    </message>
-    <message>
         <source>Failed to cancel the collection of device</source>
         <translation>取消收藏设备失败</translation>
     </message>
@@ -412,10 +404,6 @@
     <message>
         <source>Alarm Message</source>
         <translation>报警消息</translation>
-    </message>
-    <message>
-        <source>Collect</source>
-        <translation>收藏</translation>
     </message>
     <message>
         <source>Config Device</source>
@@ -436,14 +424,6 @@
     <message>
         <source>Failed to delete device</source>
         <translation>删除设备失败</translation>
-    </message>
-    <message>
-        <source>More</source>
-        <translation>更多</translation>
-    </message>
-    <message>
-        <source>Remove</source>
-        <translation>删除</translation>
     </message>
     <message>
         <source>Share</source>
@@ -3245,13 +3225,6 @@
     </message>
 </context>
 <context>
-    <name>userConfig_shareConfig_myShare</name>
-    <message>
-        <source>Refresh</source>
-        <translation>刷新</translation>
-    </message>
-</context>
-<context>
     <name>userConfig_shareConfig_myShareBox</name>
     <message>
         <source>All users</source>
@@ -3301,10 +3274,6 @@
 <context>
     <name>userConfig_shareConfig_myShareBox_listBox</name>
     <message>
-        <source>Cancel the share</source>
-        <translation>取消分享</translation>
-    </message>
-    <message>
         <source>Public Share</source>
         <translation>公开分享</translation>
     </message>
@@ -3315,10 +3284,6 @@
 </context>
 <context>
     <name>userConfig_shareConfig_shareToMeBox</name>
-    <message>
-        <source>Collect</source>
-        <translation>收藏</translation>
-    </message>
     <message>
         <source>Error</source>
         <translation>错误</translation>
@@ -3415,24 +3380,6 @@
     <message>
         <source>Local playback</source>
         <translation>本地回放</translation>
-    </message>
-    <message>
-        <source>Playing recordings is not available on this system.</source>
-        <translation>本系统无法播放录像。</translation>
-    </message>
-    <message>
-        <source>The file is damaged or not a recording.</source>
-        <translation>文件已损坏或不是录像。</translation>
-    </message>
-    <message>
-        <source>The recording %1 is not there any more.</source>
-        <translation>录像 %1 已不存在。</translation>
-    </message>
-    <message>
-        <source>This recording cannot be played.
-%1</source>
-        <translation>无法播放此录像。
-%1</translation>
     </message>
 </context>
 <context>
