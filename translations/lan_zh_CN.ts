@@ -2321,10 +2321,6 @@
 <context>
     <name>mediaStore</name>
     <message>
-        <source>%1 has no device name file and is not listed</source>
-        <translation>%1 没有设备名称文件，未列出</translation>
-    </message>
-    <message>
         <source>%1 is not a picture</source>
         <translation>%1 不是图片</translation>
     </message>
@@ -2345,14 +2341,6 @@
         <translation>未设置录像文件夹</translation>
     </message>
     <message>
-        <source>The device name of %1 cannot be read</source>
-        <translation>无法读取 %1 的设备名称</translation>
-    </message>
-    <message>
-        <source>The folder %1 cannot be read</source>
-        <translation>无法读取文件夹 %1</translation>
-    </message>
-    <message>
         <source>The folder %1 could not be created</source>
         <translation>无法创建文件夹 %1</translation>
     </message>
@@ -2371,14 +2359,6 @@
     <message>
         <source>The recording %1 is still being written</source>
         <translation>录像 %1 仍在录制中</translation>
-    </message>
-    <message>
-        <source>The thumbnail %1 cannot be read</source>
-        <translation>无法读取缩略图 %1</translation>
-    </message>
-    <message>
-        <source>The recording %1 was not finished and cannot be played</source>
-        <translation>录像 %1 未完成，无法播放</translation>
     </message>
 </context>
 <context>
