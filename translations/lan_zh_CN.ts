@@ -11,10 +11,6 @@
 <context>
     <name>AccountCFg</name>
     <message>
-        <source>Change the avatar</source>
-        <translation>更换头像</translation>
-    </message>
-    <message>
         <source>Confim password</source>
         <translation>确认密码</translation>
     </message>
@@ -391,10 +387,6 @@
 <context>
     <name>UserConfig_myCollectionBox</name>
     <message>
-        <source>Collect</source>
-        <translation>收藏</translation>
-    </message>
-    <message>
         <source>Failed to cancel the collection of device</source>
         <translation>取消收藏设备失败</translation>
     </message>
@@ -412,10 +404,6 @@
     <message>
         <source>Alarm Message</source>
         <translation>报警消息</translation>
-    </message>
-    <message>
-        <source>Collect</source>
-        <translation>收藏</translation>
     </message>
     <message>
         <source>Config Device</source>
@@ -436,14 +424,6 @@
     <message>
         <source>Failed to delete device</source>
         <translation>删除设备失败</translation>
-    </message>
-    <message>
-        <source>More</source>
-        <translation>更多</translation>
-    </message>
-    <message>
-        <source>Remove</source>
-        <translation>删除</translation>
     </message>
     <message>
         <source>Share</source>
@@ -2341,10 +2321,6 @@
 <context>
     <name>mediaStore</name>
     <message>
-        <source>%1 has no device name file and is not listed</source>
-        <translation>%1 没有设备名称文件，未列出</translation>
-    </message>
-    <message>
         <source>%1 is not a picture</source>
         <translation>%1 不是图片</translation>
     </message>
@@ -2365,14 +2341,6 @@
         <translation>未设置录像文件夹</translation>
     </message>
     <message>
-        <source>The device name of %1 cannot be read</source>
-        <translation>无法读取 %1 的设备名称</translation>
-    </message>
-    <message>
-        <source>The folder %1 cannot be read</source>
-        <translation>无法读取文件夹 %1</translation>
-    </message>
-    <message>
         <source>The folder %1 could not be created</source>
         <translation>无法创建文件夹 %1</translation>
     </message>
@@ -2391,14 +2359,6 @@
     <message>
         <source>The recording %1 is still being written</source>
         <translation>录像 %1 仍在录制中</translation>
-    </message>
-    <message>
-        <source>The thumbnail %1 cannot be read</source>
-        <translation>无法读取缩略图 %1</translation>
-    </message>
-    <message>
-        <source>The recording %1 was not finished and cannot be played</source>
-        <translation>录像 %1 未完成，无法播放</translation>
     </message>
 </context>
 <context>
@@ -3245,13 +3205,6 @@
     </message>
 </context>
 <context>
-    <name>userConfig_shareConfig_myShare</name>
-    <message>
-        <source>Refresh</source>
-        <translation>刷新</translation>
-    </message>
-</context>
-<context>
     <name>userConfig_shareConfig_myShareBox</name>
     <message>
         <source>All users</source>
@@ -3301,10 +3254,6 @@
 <context>
     <name>userConfig_shareConfig_myShareBox_listBox</name>
     <message>
-        <source>Cancel the share</source>
-        <translation>取消分享</translation>
-    </message>
-    <message>
         <source>Public Share</source>
         <translation>公开分享</translation>
     </message>
@@ -3315,10 +3264,6 @@
 </context>
 <context>
     <name>userConfig_shareConfig_shareToMeBox</name>
-    <message>
-        <source>Collect</source>
-        <translation>收藏</translation>
-    </message>
     <message>
         <source>Error</source>
         <translation>错误</translation>
@@ -3415,24 +3360,6 @@
     <message>
         <source>Local playback</source>
         <translation>本地回放</translation>
-    </message>
-    <message>
-        <source>Playing recordings is not available on this system.</source>
-        <translation>本系统无法播放录像。</translation>
-    </message>
-    <message>
-        <source>The file is damaged or not a recording.</source>
-        <translation>文件已损坏或不是录像。</translation>
-    </message>
-    <message>
-        <source>The recording %1 is not there any more.</source>
-        <translation>录像 %1 已不存在。</translation>
-    </message>
-    <message>
-        <source>This recording cannot be played.
-%1</source>
-        <translation>无法播放此录像。
-%1</translation>
     </message>
 </context>
 <context>

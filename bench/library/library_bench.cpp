@@ -216,11 +216,7 @@ void BM_Store_List1000Recordings(benchmark::State &state) {
   library &l = lib();
   int n = 0;
   interleaved(
-      state,
-      [&] {
-        QList<mediaProblem> problems;
-        n = mediaPages::listRecordings(place(l.pictures), QString(), &problems).size();
-      },
+      state, [&] { n = mediaPages::listRecordings(place(l.pictures), QString()).size(); },
       [&] { benchmark::DoNotOptimize(listVideoFolders(l.videos)); },
       [&] {
         if (n != 1000) state.SkipWithError("wrong count");

@@ -1,5 +1,6 @@
 // Every translatable text of the program has a Chinese line in translations/lan_zh_CN.ts
-// (a finished translation; a text meant to stay as it is repeats its source).
+// (a finished translation; a text meant to stay as it is repeats its source), and the
+// catalogue holds no other.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -95,10 +96,15 @@ TEST(Catalogue, EveryTextHasItsChineseLine) {
   EXPECT_TRUE(dup.isEmpty()) << QStringList(dup.values()).join(", ").toStdString();
   const QList<Message> texts = readTs(found);
   EXPECT_GT(texts.size(), 200);
+  QSet<QString> used;
   for (const Message &m : texts) {
     const QString key = m.context + QLatin1Char('|') + m.source;
+    used << key;
     EXPECT_TRUE(have.contains(key)) << "translations/lan_zh_CN.ts lacks " << key.toStdString();
   }
+  // A text the program no longer has goes from the catalogue with it.
+  for (const QString &key : qAsConst(have))
+    EXPECT_TRUE(used.contains(key)) << "translations/lan_zh_CN.ts still has " << key.toStdString();
 }
 
 }  // namespace

@@ -118,6 +118,10 @@ TEST(Crop, ChooserStretchesThePictureAndRefusesHugeCrops) {
   camsData hub(nullptr, false);
   GetHeadPicture chooser(path, nullptr);
   EXPECT_EQ(chooser.preview().size(), QSize(468, 291)) << "stretched to the preview, whatever its proportions";
+  // The picture is kept as loaded and the preview scaled from it without smoothing.
+  EXPECT_EQ(chooser.picture().size(), picture.size());
+  EXPECT_EQ(chooser.preview().toImage().convertToFormat(QImage::Format_RGB32),
+            picture.scaled(468, 291, Qt::IgnoreAspectRatio, Qt::FastTransformation));
   // A file that gives no picture: "Chang" has nothing to save, says so and sends nothing.
   GetHeadPicture broken(dir.filePath(QStringLiteral("missing.png")), nullptr);
   broken.show();

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QRegularExpression>
+#include <QRegExp>
 #include <QSignalSpy>
 #include <QScrollArea>
 #include <QTest>
@@ -72,6 +72,10 @@ TEST(OwnerMask, FollowsTheThreeRules) {
       {"张三丰", "张三*"},
       {"bob张", "bob*"},
       {"<b>x</b>", "<b>x</**"},
+      // The whole text must match: a last line feed is no end of either form.
+      {"13812345678\n", "1381234567**"},
+      {"friend@orvane.test\n", "friend@orvane.tes**"},
+      {"ab@cd\nef", "ab@**f"},  // a line feed is any character to the pattern's "."
   };
   for (const Case &c : cases)
     EXPECT_EQ(localSearchResultWidget::maskOwner(QString::fromUtf8(c.owner)).toStdString(), c.shown) << c.owner;
@@ -85,14 +89,14 @@ TEST(OwnerMask, FollowsTheThreeRules) {
 // names take no longer than others of their length (the pattern took about 20 ms each,
 // thousands of times as long), and a page of cards shows them.
 TEST(OwnerMask, TheMailFormIsThePatternsDecidedInOnePass) {
-  const QRegularExpression pattern(
-      QStringLiteral("^[a-z0-9]+([._\\-]*[a-z0-9])*@([a-z0-9]+[-a-z0-9]*[a-z0-9]+.){1,63}[a-z0-9]+$"));
+  // The pattern as QRegExp reads it: the whole text, "." any character.
+  QRegExp pattern(QStringLiteral("^[a-z0-9]+([._\\-]*[a-z0-9])*@([a-z0-9]+[-a-z0-9]*[a-z0-9]+.){1,63}[a-z0-9]+$"));
   const QString alphabet = QStringLiteral("a-.@!\n");
   int forms = 0, texts = 0;
   std::function<void(QString)> walk = [&](QString s) {
     if (s.contains(QLatin1Char('@'))) {
       ++texts;
-      const bool want = pattern.match(s).hasMatch();
+      const bool want = pattern.exactMatch(s);
       forms += want;
       ASSERT_EQ(localSearchResultWidget::hasMailForm(s), want) << s.toStdString();
     }
@@ -163,6 +167,7 @@ TEST(SearchCard, TurnsStateAndProductIntoTexts) {
   for (const Case &c : cases) {
     localSearchResultWidget card(QStringLiteral("<i>ID</i>"), nullptr);
     EXPECT_EQ(card.size(), QSize(340, 265));
+    EXPECT_EQ(card.objectName(), QStringLiteral("localSearchResultWidget")) << "its form's style rule names it";
     EXPECT_EQ(card.form()->label_2->textFormat(), Qt::PlainText);
     EXPECT_TRUE(card.form()->pushButton->isHidden());
     card.setMoreInfo(c.online, c.added, QString::fromUtf8(c.owner));

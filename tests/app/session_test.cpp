@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QComboBox>
+#include <QToolButton>
 #include <QTimer>
 #include <memory>
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "apptestutil.h"
 #include "core/hub/camsdata.h"
 #include "core/hub/cloudcalls.h"
+#include "core/hub/orvadevice.h"
 #include "core/kit/busywait.h"
 #include "core/kit/loadingwidget.h"
 #include "core/kit/waiting.h"
@@ -27,9 +30,13 @@
 #include "orva/config.h"
 #include "orva/config_keys.h"
 #include "shell/mainwindow.h"
+#include "shell/orvadeviceinfo.h"
+#include "shell/orvaheadwidget.h"
+#include "shell/workwindow.h"
 #include "simprocess.h"
 #include "testsupport.h"
 #include "ui_loginwindow.h"
+#include "ui_workwindow.h"
 #include "ui_userinfoshow.h"
 
 namespace {
@@ -368,6 +375,53 @@ TEST_F(Session, AddDeviceReportsTheServersAnswer) {
     EXPECT_EQ(error, camsData::getErrorCode(lastCode("UserDeviceAdd"))) << id;
   }
   EXPECT_EQ(hub.deviceCount(), 0) << "adding registers nothing";
+}
+
+// In local login, once the user centre has been open, "+" shows and asks for a sign-in on
+// the login page over the work area; after it the whole window follows the account: the
+// title bar, the list and the work area's user panel.
+TEST_F(Session, ASignInOverTheWorkAreaMakesTheWholeWindowFollowTheAccount) {
+  camsData hub;
+  ASSERT_TRUE(apptest::waitFor([&] { return hub.addressReady(); }));
+  mainWindow main(camsData::m_currentData, nullptr);
+  main.show();
+  Ui::workwindow *form = main.work()->form();
+  ASSERT_EQ(form->label_5->text(), workwindow::tr("unlogin"));
+  ASSERT_TRUE(form->pushButton_8->isVisible());
+
+  auto *plus = main.head()->findChild<QToolButton *>(QStringLiteral("toolButton_3"));
+  ASSERT_NE(plus, nullptr);
+  EXPECT_FALSE(plus->isVisible());
+  QMetaObject::invokeMethod(&main, "onNeedMenu");
+  QMetaObject::invokeMethod(&main, "onNeedMenu");
+  ASSERT_TRUE(main.pages().isEmpty());
+  ASSERT_TRUE(plus->isVisible()) << "the page stack changed";
+  plus->click();
+  ASSERT_EQ(main.pages().size(), 1);
+  auto *login = qobject_cast<loginWindow *>(main.pages().last());
+  ASSERT_NE(login, nullptr);
+  login->form()->lineEdit->setText(QStringLiteral("demo@orvane.test"));
+  login->form()->lineEdit_2->setText(QStringLiteral("orva1234"));
+  // From the event loop, as a real click comes.
+  QMetaObject::invokeMethod(login->form()->pushButton, "click", Qt::QueuedConnection);
+  ASSERT_TRUE(
+      apptest::waitFor([&] { return hub.isLogined() && main.pages().isEmpty() && main.pageArea()->isHidden(); }));
+
+  auto *user = main.head()->findChild<QToolButton *>(QStringLiteral("toolButton_user"));
+  EXPECT_EQ(user->text(), QStringLiteral("Demo Viewer"));
+  EXPECT_EQ(form->label_5->text(), QStringLiteral("Demo Viewer"));
+  EXPECT_EQ(form->label_12->text(), QStringLiteral("demo@orvane.test"));
+  EXPECT_EQ(form->label_7->text(), QStringLiteral("Keeping an eye on things"));
+  EXPECT_FALSE(form->pushButton_8->isVisible());
+  EXPECT_FALSE(form->label_22->isVisible());
+  EXPECT_TRUE(form->comboBox->isVisible());
+  EXPECT_EQ(form->comboBox->currentText(), workwindow::tr("My Devices"));
+  QStringList ids;
+  ASSERT_TRUE(apptest::waitFor([&] {
+    ids.clear();
+    for (OrvaDeviceInfo *e : main.work()->entries()) ids << e->m_device->m_devID;
+    return ids.contains(QStringLiteral("ORVC0001")) && main.work()->listKind() == 1;
+  })) << ids.join(',').toStdString();
 }
 
 TEST_F(Session, SignedInElsewhereShowsOneMessageAndRestarts) {

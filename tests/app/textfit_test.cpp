@@ -100,6 +100,39 @@ TEST(TextFitLabel, ALabelGrowsToItsText) {
   qApp->removeEventFilter(&fit);
 }
 
+// A window whose child is placed by hand grows across to a text that grew, and grows in
+// height only for a text cut at its top or bottom: a child's taller layout alone is no
+// reason (the main window keeps its height so).
+TEST(TextFitByHand, AWindowGrowsInHeightOnlyForATextCutUpright) {
+  const struct {
+    const char *name;
+    int childHeight;
+    bool taller;
+  } cases[] = {{"room enough for the text", 60, false}, {"the text cut upright", 8, true}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    textFitFilter fit(nullptr);
+    qApp->installEventFilter(&fit);
+    QWidget window;
+    window.resize(300, 60);
+    auto *child = new QWidget(&window);
+    auto *column = new QVBoxLayout(child);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *label = new QLabel(QStringLiteral("A caption wider than its place"), child);
+    label->setMaximumWidth(40);
+    column->addWidget(label);
+    auto *tall = new QWidget(child);
+    tall->setMinimumHeight(200);
+    column->addWidget(tall);
+    child->setGeometry(0, 0, 300, c.childHeight);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    EXPECT_EQ(window.height() > 60, c.taller) << window.height();
+    qApp->removeEventFilter(&fit);
+  }
+}
+
 }  // namespace
 
 namespace {

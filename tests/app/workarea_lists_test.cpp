@@ -11,6 +11,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QWheelEvent>
 #include <functional>
@@ -387,6 +390,40 @@ TEST_F(Lists, CollectAndRemoveReachTheCloudAndReloadTheList) {
   EXPECT_EQ(sim.call("cloud.requests", R"({"cmd":"UserDeviceShareDel"})").num("count"), 1);
   EXPECT_EQ(sim.call("cloud.requests", R"({"cmd":"UserDeviceDel"})").num("count"), 0);
   EXPECT_EQ(sim.call("cloud.device", R"({"device_id":"FR1"})").str("device.owner_name"), "friend@orvane.test");
+}
+
+// A kind chosen in the list box while "View Photo", "View Recording" or the management page
+// is up brings the device grid back with that kind's list.
+TEST_F(Lists, AKindChosenOnAnotherPageBringsTheGridBackWithItsList) {
+  addDevice("OWN1", "pager@orvane.test");
+  addDevice("FR1", "friend@orvane.test");
+  ASSERT_TRUE(sim.call("cloud.share", R"({"device_id":"FR1","user":"pager@orvane.test"})").ok);
+  QTemporaryDir media;
+  ASSERT_TRUE(media.isValid());
+  hub.setPicturePath(media.path());
+  hub.setVideoPath(media.path());
+  open();
+  ASSERT_EQ(ids(), QStringList{"OWN1"});
+  const struct {
+    const char *button;
+    int index, kind;
+    const char *ids;
+  } cases[] = {
+      {"pushButton_5", 2, 2, "FR1"}, {"pushButton_7", 0, 1, "OWN1"}, {"pushButton_5", 0, 1, "OWN1"},
+      {"pushButton_7", 2, 2, "FR1"}, {"pushButton_6", 0, 1, "OWN1"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.button);
+    work->findChild<QPushButton *>(QLatin1String(c.button))->click();
+    ASSERT_NE(work->form()->stackedWidget->currentIndex(), 0);
+    ASSERT_TRUE(apptest::waitFor([&] { return idle(); }));
+    work->form()->comboBox->setCurrentIndex(c.index);
+    ASSERT_TRUE(apptest::waitFor([&] { return idle() && ids() == QStringList{QLatin1String(c.ids)}; }))
+        << ids().join(',').toStdString();
+    EXPECT_EQ(work->form()->stackedWidget->currentIndex(), 0);
+    EXPECT_EQ(work->listKind(), c.kind);
+    EXPECT_TRUE(apptest::waitFor([&] { return work->entries().front()->isVisible(); }));
+  }
 }
 
 // The selected-device menu's "Delete device" removes the selected tile's own device from the

@@ -1,7 +1,8 @@
 // What a user meets in the work area. The list chooser ("My Devices", shared, collection,
 // public) in both languages, with the program's texts growing their widgets: a click
 // anywhere on it opens its list (its middle, its left part, next to its arrow), and the text
-// it shows keeps clear of its arrow. A double click on an offline cloud camera does nothing
+// it shows keeps clear of its arrow; the main window comes up at its size with its texts
+// whole. A double click on an offline cloud camera does nothing
 // else (against the simulated cloud).
 #include <QAbstractItemView>
 #include <QApplication>
@@ -17,10 +18,12 @@
 #include <QToolTip>
 
 #include "apptestutil.h"
+#include "automation/clippedtexts.h"
 #include "cloudworld.h"
 #include "core/hub/camsdata.h"
 #include "core/kit/textfit.h"
 #include "live/playwidget.h"
+#include "shell/mainwindow.h"
 #include "screenshotkit.h"
 #include "shell/orvadeviceinfo.h"
 #include "shell/workwindow.h"
@@ -87,6 +90,27 @@ TEST_P(ListChooser, AClickAnywhereOnItOpensItsList) {
       ASSERT_TRUE(apptest::waitFor([&] { return !box->view()->isVisible(); }));
     }
     EXPECT_EQ(box->currentIndex(), i) << "opening the list chose nothing";
+  }
+  qApp->removeEventFilter(&fit);
+  QCoreApplication::removeTranslator(&qt);
+  QCoreApplication::removeTranslator(&app);
+}
+
+// The main window comes up 1280 x 768 in either language: the texts that grow ("View
+// Recording" in English) take room across, and nothing makes the window taller.
+TEST_P(ListChooser, TheMainWindowComesUpAtItsSizeWithItsTextsWhole) {
+  QTranslator app, qt;
+  ASSERT_NO_FATAL_FAILURE(screenshotkit::useLanguage(GetParam(), app, qt));
+  textFitFilter fit(nullptr);
+  qApp->installEventFilter(&fit);
+  camsData hub(nullptr, false);
+  {
+    mainWindow w(&hub, nullptr);
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.size(), QSize(1280, 768));
+    const QList<clippedText> cut = clippedTexts(w.work());
+    EXPECT_TRUE(cut.isEmpty()) << describeClipped(cut).toStdString();
   }
   qApp->removeEventFilter(&fit);
   QCoreApplication::removeTranslator(&qt);

@@ -32,6 +32,26 @@ mediaPlace placeIn(const QString &top, const QString &user = QStringLiteral("Loc
   return {top + QStringLiteral("/Pictures"), top + QStringLiteral("/Videos"), user};
 }
 
+// The library's log lines while it lives: what the pages pass over is said there.
+class libraryLog {
+ public:
+  libraryLog() { m_old = qInstallMessageHandler(&libraryLog::collect); }
+  ~libraryLog() {
+    qInstallMessageHandler(m_old);
+    lines().clear();
+  }
+  static QStringList &lines() {
+    static QStringList all;
+    return all;
+  }
+
+ private:
+  static void collect(QtMsgType, const QMessageLogContext &context, const QString &text) {
+    if (context.category && QByteArray(context.category) == "orva.app.library") lines() << text;
+  }
+  QtMessageHandler m_old;
+};
+
 // ---- names ----
 
 TEST(MediaStoreNames, FileNamesParseWithAndWithoutSuffix) {
@@ -462,7 +482,7 @@ TEST(MediaStoreReaders, WhatARecordingNeedsToBeListed) {
   struct Case {
     QString mp4;
     bool listable, sideOk, thumbnail;
-    int problems;
+    int logged;
   } cases[] = {
       {folder + QStringLiteral("/08_00_00.mp4"), true, true, true, 0},
       {folder + QStringLiteral("/09_00_00.mp4"), false, true, false, 0},  // stopped before its first picture
@@ -471,12 +491,12 @@ TEST(MediaStoreReaders, WhatARecordingNeedsToBeListed) {
       {open.mp4, false, true, false, 0},
   };
   for (const Case &c : cases) {
-    QList<mediaProblem> problems;
-    const recordingEntry e = mediaStore::readRecording(videoInfo::fromPath(c.mp4), &problems);
+    libraryLog log;
+    const recordingEntry e = mediaStore::readRecording(videoInfo::fromPath(c.mp4));
     EXPECT_EQ(e.listable(), c.listable) << c.mp4.toStdString();
     EXPECT_EQ(e.sideFileOk, c.sideOk) << c.mp4.toStdString();
     EXPECT_EQ(e.hasThumbnail, c.thumbnail) << c.mp4.toStdString();
-    EXPECT_EQ(problems.size(), c.problems) << c.mp4.toStdString();
+    EXPECT_EQ(log.lines().size(), c.logged) << c.mp4.toStdString();
   }
   // Once its first picture is stored it is listed while still being written.
   ASSERT_TRUE(mediaStore::saveThumbnail(open, testPicture(QSize(32, 18), Qt::green)));
@@ -493,15 +513,14 @@ TEST(MediaStoreReaders, AnUnreadableFolderIsReportedNotFatal) {
   if (!strict.effective()) GTEST_SKIP() << "folder permissions are not enforced for this user";
   ::chmod(QFile::encodeName(day).constData(), 0);
   ::chmod(QFile::encodeName(device).constData(), 0);
-  QList<mediaProblem> problems;
-  EXPECT_EQ(mediaStore::userDays(mediaKind::Video, placeIn(dir.path()), true, &problems), QStringList({"2024-03-06"}));
-  EXPECT_TRUE(mediaStore::dayRecordings(placeIn(dir.path()), QStringLiteral("2024-03-06"), &problems).isEmpty());
+  libraryLog log;
+  EXPECT_EQ(mediaStore::userDays(mediaKind::Video, placeIn(dir.path()), true), QStringList({"2024-03-06"}));
+  EXPECT_TRUE(mediaStore::dayRecordings(placeIn(dir.path()), QStringLiteral("2024-03-06")).isEmpty());
   ::chmod(QFile::encodeName(day).constData(), 0700);
   ::chmod(QFile::encodeName(device).constData(), 0700);
-  ASSERT_EQ(problems.size(), 2);
-  EXPECT_EQ(problems[0].kind, mediaProblem::UnreadableFolder);
-  EXPECT_TRUE(problems[0].text().contains(QStringLiteral("2024-03-05"))) << problems[0].text().toStdString();
-  EXPECT_TRUE(problems[1].path.endsWith(QStringLiteral("CAM-1")));
+  ASSERT_EQ(log.lines().size(), 2) << log.lines().join('\n').toStdString();
+  EXPECT_TRUE(log.lines()[0].contains(QStringLiteral("2024-03-05"))) << log.lines()[0].toStdString();
+  EXPECT_TRUE(log.lines()[1].endsWith(QStringLiteral("CAM-1 cannot be read"))) << log.lines()[1].toStdString();
   EXPECT_TRUE(QFileInfo::exists(day)) << "an unreadable day is never removed as empty";
 }
 

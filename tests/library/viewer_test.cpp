@@ -200,6 +200,7 @@ TEST(MarkupNames, AreShownAsWritten) {
   QWidget page;
   const QString device = QStringLiteral("<i>Front</i> <a href=\"x\">door</a>");
   movieBox tile(QString(), device, QStringLiteral("2024.03.05 09:00"), dir.filePath(QStringLiteral("x.mp4")), &page);
+  tile.setFixedSize(tile.sizeHint());  // the name is cut there: the tip gives it whole
   auto asked = [](QList<QMessageBox::StandardButton> buttons, std::function<void()> act) {
     QStringList texts;
     answerBoxes(buttons, &texts);
@@ -486,7 +487,21 @@ TEST_F(MediaTiles, ADamagedRecordingTileSaysWhyInsteadOfPlaying) {
   EXPECT_TRUE(said.contains(QStringLiteral("cannot be played"))) << said.toStdString();
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no player was opened";
   tile->setDamaged(false);
-  EXPECT_EQ(apptest::shownText(tile->toolTip()), QStringLiteral("Front door"));
+  EXPECT_TRUE(tile->toolTip().isEmpty()) << "the name stands whole on the tile";
+}
+
+// The device name is drawn on the tile; only a name the tile had to cut has a tool tip,
+// and it gives the whole name.
+TEST_F(MediaTiles, OnlyACutDeviceNameHasATip) {
+  QWidget window;
+  const QString longName = QStringLiteral("The camera over the back garden gate");
+  for (const QString &name : {QString(), QStringLiteral("Front door"), longName}) {
+    movieBox tile(QString(), name, QStringLiteral("2024.03.05 09:00"), vid(QStringLiteral("x.mp4")), &window);
+    tile.setFixedSize(tile.sizeHint());
+    window.show();
+    tile.show();
+    EXPECT_EQ(apptest::shownText(tile.toolTip()), name == longName ? name : QString()) << name.toStdString();
+  }
 }
 
 TEST_F(MediaTiles, ADayEntryReportsClicks) {

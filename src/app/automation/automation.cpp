@@ -66,9 +66,18 @@ QString plainText(const QString &text) {
   return out.trimmed();
 }
 
+// A widget's name for selectors: its objectName, and ":<key>" when it publishes the
+// dynamic property "automationKey" (one of many cards of one form, picked by its device).
+QString selectorName(QWidget *w) {
+  const QString key = w->property("automationKey").toString();
+  return key.isEmpty() ? w->objectName() : w->objectName() + QLatin1Char(':') + key;
+}
+
+bool named(QWidget *w, const QString &name) { return w->objectName() == name || selectorName(w) == name; }
+
 bool underRoot(QWidget *w, const QString &window) {
   for (QWidget *p = w; p; p = p->parentWidget())
-    if (p->objectName() == window) return true;
+    if (named(p, window)) return true;
   return false;
 }
 
@@ -76,7 +85,7 @@ QJsonObject describe(QWidget *w) {
   QJsonObject o{{"ok", true},
                 {"found", true},
                 {"class", QString::fromLatin1(w->metaObject()->className())},
-                {"name", w->objectName()},
+                {"name", selectorName(w)},
                 {"visible", w->isVisible()},
                 {"enabled", w->isEnabled()},
                 {"text", widgetText(w)},
@@ -214,14 +223,13 @@ QWidget *automationServer::select(const QJsonObject &sel, QString *why) {
   QWidget *hidden = nullptr;
   for (QWidget *w : qAsConst(pool)) {
     if (!window.isEmpty() && !window.startsWith(QLatin1Char('@')) && !underRoot(w, window)) continue;
-    if (!name.isEmpty() && w->objectName() != name) continue;
+    if (!name.isEmpty() && !named(w, name)) continue;
     if (!cls.isEmpty() && !w->inherits(cls.toLatin1().constData())) continue;
     if (!text.isEmpty()) {
       const QString t = widgetText(w);
       if (t != text && plainText(t) != text && QString(t).remove(QLatin1Char('&')) != text) continue;
     }
-    if (name.isEmpty() && text.isEmpty() && cls.isEmpty() && !window.startsWith(QLatin1Char('@')) &&
-        w->objectName() != window)
+    if (name.isEmpty() && text.isEmpty() && cls.isEmpty() && !window.startsWith(QLatin1Char('@')) && !named(w, window))
       continue;
     if (w->isVisible()) return w;
     if (!hidden) hidden = w;
@@ -253,7 +261,7 @@ QJsonObject cmdList(const QJsonObject &c, QWidget *, const QString &) {
   for (QWidget *w : QApplication::allWidgets()) {
     if (!w->isVisible() || !w->inherits(cls.toLatin1().constData())) continue;
     if (!window.isEmpty() && !underRoot(w, window)) continue;
-    names.append(w->objectName());
+    names.append(selectorName(w));
     if (!property.isEmpty()) values.append(QJsonValue::fromVariant(w->property(property.constData())));
   }
   QJsonObject o{{"ok", true}, {"names", names}};

@@ -2,8 +2,9 @@
 // only when the environment names a local socket, ORVA_AUTOMATION=<path>, which the
 // program then listens on (owner only). One JSON object per line each way.
 //
-// Widgets are picked by a selector: "name" (objectName), optionally "window" (the
-// objectName of the widget or of one of its ancestors; "@modal" the active modal window,
+// Widgets are picked by a selector: "name" (objectName, or "objectName:key" for a widget
+// whose dynamic property "automationKey" is key), optionally "window" (the
+// name of the widget or of one of its ancestors; "@modal" the active modal window,
 // "@active" the active window), "caption" (a button's or label's text) and "class" (a Qt class
 // the widget inherits). Visible matches win over hidden ones.
 //

@@ -11,8 +11,8 @@
 localSearchResultWidget::localSearchResultWidget(const QString &deviceId, QWidget *parent)
     : QFrame(parent), m_deviceId(deviceId), ui(new Ui::localSearchResultWidget) {
   ui->setupUi(this);
-  // Named by its device, so that a card can be picked out among many (automation, tests).
-  setObjectName(QStringLiteral("localSearchResultWidget:%1").arg(deviceId));
+  // The form's name carries its style rule; automation picks a card out by its device.
+  setProperty("automationKey", deviceId);
   ui->label_2->setText(deviceId);
   ui->label_8->setText(tr("Device Type:"));
   ui->label_9->setText(tr("Manufacturers:"));
@@ -32,10 +32,10 @@ bool labelChar(QChar c) { return lowerAlnum(c) || c == QLatin1Char('-'); }
 
 }  // namespace
 
-// The language of
+// Whether the whole text is of the language of
 //   ^[a-z0-9]+([._\-]*[a-z0-9])*@([a-z0-9]+[-a-z0-9]*[a-z0-9]+.){1,63}[a-z0-9]+$
-// ("." any character but a line feed; "$" also before a last line feed), decided in one
-// pass: a backtracking match of that pattern takes tens of milliseconds on a hostile name.
+// ("." any character, a line feed too), decided in one pass: a backtracking match of that
+// pattern takes tens of milliseconds on a hostile name.
 bool localSearchResultWidget::hasMailForm(const QString &s) {
   const int at = s.indexOf(QLatin1Char('@'));
   if (at < 1 || !lowerAlnum(s.at(0)) || !lowerAlnum(s.at(at - 1))) return false;
@@ -55,8 +55,7 @@ bool localSearchResultWidget::hasMailForm(const QString &s) {
   for (int p = 0; p <= n; ++p) {
     // A label ends before p (at least two characters of the run): one more group when a
     // character follows.
-    if (p >= 2 && inRun && lowerAlnum(ch(p - 1)) && acc != 0 && p < n && ch(p) != QLatin1Char('\n'))
-      reach[size_t(p) + 1] |= acc << 1;
+    if (p >= 2 && inRun && lowerAlnum(ch(p - 1)) && acc != 0 && p < n) reach[size_t(p) + 1] |= acc << 1;
     if (p == n) break;
     if (labelChar(ch(p))) {
       if (!inRun) {
@@ -71,16 +70,16 @@ bool localSearchResultWidget::hasMailForm(const QString &s) {
       acc = 0;
     }
   }
-  // The last part: [a-z0-9]+ up to the end (or a last line feed), after one group or more.
-  int end = n;
-  if (end > 0 && ch(end - 1) == QLatin1Char('\n')) --end;
-  for (int p = end - 1; p >= 0 && lowerAlnum(ch(p)); --p)
+  // The last part: [a-z0-9]+ up to the end, after one group or more.
+  for (int p = n - 1; p >= 0 && lowerAlnum(ch(p)); --p)
     if (reach[size_t(p)] & ~quint64(1)) return true;
   return false;
 }
 
 QString localSearchResultWidget::maskOwner(const QString &owner) {
-  static const QRegularExpression mobile(QStringLiteral("^1[3|4|5|8][0-9]\\d{8}$"));
+  // The whole text: "$" alone would also match before a last line feed.
+  static const QRegularExpression mobile(
+      QRegularExpression::anchoredPattern(QStringLiteral("^1[3|4|5|8][0-9]\\d{8}$")));
   QString s = owner;
   if (hasMailForm(s)) {
     const int at = s.indexOf(QLatin1Char('@'));

@@ -60,8 +60,7 @@ void localPicturePage::PictureDateList() {
 void localPicturePage::PictureListShowAll() {
   removeLayoutItems(m_tiles);
   m_shownDay.clear();
-  QList<mediaProblem> problems;
-  for (pictureBoxAll *tile : mediaPages::makeDayTiles(place(), m_tileArea, &problems)) {
+  for (pictureBoxAll *tile : mediaPages::makeDayTiles(place(), m_tileArea)) {
     connect(tile, &pictureBoxAll::needDelete, this, &localPicturePage::onDayTileEmpty);
     m_tiles->addWidget(tile);
   }
@@ -74,12 +73,10 @@ void localPicturePage::Selectedwin() {
 void localPicturePage::PictureListShow(QString day) {
   removeLayoutItems(m_tiles);
   m_shownDay = day;
-  QList<mediaProblem> problems;
   const QString folder = mediaStore::pictureFolder(place(), day);
-  for (const QString &name : mediaStore::pictureNames(folder, false, &problems)) {
+  for (const QString &name : mediaStore::pictureNames(folder, false)) {
     auto *card = new pictureBox(folder, QStringLiteral("%1/%2").arg(folder, name), m_tileArea);
     if (!card->loadData()) {
-      problems.append({card->imageFile(), mediaProblem::NotAPicture});
       card->deleteLater();
       continue;
     }

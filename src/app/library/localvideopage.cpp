@@ -60,8 +60,7 @@ void localVideoPage::VideoDateList() {
 void localVideoPage::VideoListShow(QString day) {
   removeLayoutItems(m_tiles);
   m_shownDay = day;
-  QList<mediaProblem> problems;
-  for (const mediaPages::listedRecording &r : mediaPages::listRecordings(place(), day, &problems)) {
+  for (const mediaPages::listedRecording &r : mediaPages::listRecordings(place(), day)) {
     movieBox *tile =
         mediaPages::makeMovieTile(r.entry, mediaPages::recordingDateText(r.day, r.entry.info.time), m_tileArea);
     connect(tile, &movieBox::needDelete, this, &localVideoPage::onNeedDeleteVideo);

@@ -142,13 +142,12 @@ dayPageWidgets mediaPages::buildDayPage(QWidget *page, const dayPageNames &names
   return w;
 }
 
-QList<mediaPages::listedRecording> mediaPages::listRecordings(const mediaPlace &place, const QString &onlyDay,
-                                                              QList<mediaProblem> *problems) {
+QList<mediaPages::listedRecording> mediaPages::listRecordings(const mediaPlace &place, const QString &onlyDay) {
   QList<listedRecording> out;
-  for (const QString &day : mediaStore::dayFolders(mediaKind::Video, place.videoRoot, problems)) {
+  for (const QString &day : mediaStore::dayFolders(mediaKind::Video, place.videoRoot)) {
     if (!onlyDay.isEmpty() && day != onlyDay) continue;
-    for (const videoInfo &v : mediaStore::dayRecordings(place, day, problems)) {
-      const recordingEntry e = mediaStore::readRecording(v, problems);
+    for (const videoInfo &v : mediaStore::dayRecordings(place, day)) {
+      const recordingEntry e = mediaStore::readRecording(v);
       if (e.listable()) out.append({day, e});
     }
   }
@@ -161,13 +160,11 @@ QString mediaPages::recordingDateText(const QString &day, const QTime &time) {
                                      time.toString(QStringLiteral("hh:mm")));
 }
 
-QList<pictureBoxAll *> mediaPages::makeDayTiles(const mediaPlace &place, QWidget *parent,
-                                                QList<mediaProblem> *problems) {
+QList<pictureBoxAll *> mediaPages::makeDayTiles(const mediaPlace &place, QWidget *parent) {
   QList<pictureBoxAll *> out;
-  for (const QString &day : mediaStore::userDays(mediaKind::Picture, place, false, problems)) {
+  for (const QString &day : mediaStore::userDays(mediaKind::Picture, place, false)) {
     auto *tile = new pictureBoxAll(mediaStore::pictureFolder(place, day), day, parent);
     if (!tile->loadData()) {
-      if (tile->count() > 0 && problems) problems->append({tile->folder(), mediaProblem::NotAPicture});
       tile->deleteLater();
       continue;
     }

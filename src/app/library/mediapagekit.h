@@ -54,11 +54,10 @@ class mediaPages {
   };
   // The recordings the pages list (mediaStore's rules), newest day first and newest first
   // within a day; only the day `onlyDay` when it is not empty.
-  static QList<listedRecording> listRecordings(const mediaPlace &place, const QString &onlyDay,
-                                               QList<mediaProblem> *problems);
+  static QList<listedRecording> listRecordings(const mediaPlace &place, const QString &onlyDay);
   // One stacked tile per snapshot day of the place's user, newest day first, each loaded
   // and fixed to its size (days whose folder holds no picture are left out).
-  static QList<pictureBoxAll *> makeDayTiles(const mediaPlace &place, QWidget *parent, QList<mediaProblem> *problems);
+  static QList<pictureBoxAll *> makeDayTiles(const mediaPlace &place, QWidget *parent);
   // A recording tile; its thumbnail is read when it is first shown (black without one).
   static movieBox *makeMovieTile(const recordingEntry &entry, const QString &dateText, QWidget *parent);
   // "yyyy.MM.dd hh:mm" of a recording; the day part is empty when the folder is not a date.

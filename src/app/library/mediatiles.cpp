@@ -253,7 +253,22 @@ movieBox::movieBox(const QString &thumbnailFile, const QString &name, const QStr
 
 void movieBox::init() {
   setContentsMargins(3, 3, 3, 3);
-  if (!m_deviceName.isEmpty()) setToolTip(plaintext::tip(m_deviceName));
+  updateTip();
+}
+
+QString movieBox::shownName(const QFontMetrics &fm) const {
+  const int room = contentsRect().width() - fm.horizontalAdvance(m_dateTime) - 8;
+  return fm.elidedText(m_deviceName, Qt::ElideRight, room);
+}
+
+void movieBox::updateTip() {
+  // The tip says why a damaged recording does not play, or gives back a name the tile cut.
+  QFont small = font();
+  small.setPointSize(10);
+  if (m_damaged)
+    setToolTip(tr("This recording was not finished and cannot be played."));
+  else
+    setToolTip(shownName(QFontMetrics(small)) == m_deviceName ? QString() : plaintext::tip(m_deviceName));
 }
 
 QToolButton *movieBox::deleteButton() {
@@ -266,6 +281,7 @@ QToolButton *movieBox::deleteButton() {
 }
 
 void movieBox::resizeEvent(QResizeEvent *) {
+  updateTip();
   if (!m_delete) return;
   const QRect c = contentsRect();
   m_delete->setGeometry(QRect(QPoint(c.right() - 30, c.top()), QPoint(c.right() - 1, c.top() + 29)));
@@ -273,8 +289,7 @@ void movieBox::resizeEvent(QResizeEvent *) {
 
 void movieBox::setDamaged(bool damaged) {
   m_damaged = damaged;
-  // The device's name is on the tile; the tip says why it does not play.
-  setToolTip(damaged ? tr("This recording was not finished and cannot be played.") : plaintext::tip(m_deviceName));
+  updateTip();
   update();
 }
 
@@ -325,10 +340,8 @@ void movieBox::paintEvent(QPaintEvent *) {
   p.setPen(Qt::black);
   const QRect text(QPoint(c.left(), c.bottom() - 30), QPoint(c.right(), c.bottom() - 1));
   p.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, m_dateTime);
-  // The device name is the user's own text: it gets the room the date leaves and is
-  // shortened with an ellipsis beyond that (the whole name is the tile's tool tip).
-  const int room = text.width() - p.fontMetrics().horizontalAdvance(m_dateTime) - 8;
-  p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, p.fontMetrics().elidedText(m_deviceName, Qt::ElideRight, room));
+  // The device name is the user's own text: it would run over the date.
+  p.drawText(text, Qt::AlignRight | Qt::AlignVCenter, shownName(p.fontMetrics()));
 
   const QPoint centre((picture.left() + picture.right()) / 2, (picture.top() + picture.bottom()) / 2);
   if (m_damaged) {

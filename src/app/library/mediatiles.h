@@ -119,6 +119,10 @@ class movieBox : public QWidget {
 
  private:
   void init();
+  // The device name as the tile draws it: shortened with an ellipsis to the room the date
+  // leaves.
+  QString shownName(const QFontMetrics &fm) const;
+  void updateTip();
 
   QString m_deviceName;
   QString m_dateTime;

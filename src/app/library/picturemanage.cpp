@@ -25,11 +25,10 @@ void pictureManage::showEvent(QShowEvent *event) {
 
 bool pictureManage::loadData() {
   removeLayoutItems(m_grid);
-  QList<mediaProblem> problems;
   // One tile per day for the current user's folder of that day (the store keeps a day's
   // snapshots there), newest day first.
   const mediaPlace place = mediaPlace::forReader(camsData::m_currentData);
-  for (pictureBoxAll *tile : mediaPages::makeDayTiles(place, ui->scrollAreaWidgetContents, &problems)) {
+  for (pictureBoxAll *tile : mediaPages::makeDayTiles(place, ui->scrollAreaWidgetContents)) {
     connect(tile, &pictureBoxAll::needDelete, this, &pictureManage::onNeedDelete);
     m_grid->addWidget(tile);
   }

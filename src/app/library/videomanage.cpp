@@ -31,9 +31,8 @@ bool videoManage::loadData() {
   const QString device = ui->comboBox->currentData().toString();
   const QString day =
       ui->checkBox->isChecked() ? ui->dateEdit->date().toString(QStringLiteral("yyyy-MM-dd")) : QString();
-  QList<mediaProblem> problems;
   const mediaPlace place = mediaPlace::forReader(camsData::m_currentData);
-  for (const mediaPages::listedRecording &r : mediaPages::listRecordings(place, day, &problems)) {
+  for (const mediaPages::listedRecording &r : mediaPages::listRecordings(place, day)) {
     const QString name = r.entry.deviceName;
     if (!name.isEmpty() && !m_deviceNames.contains(name)) {
       ui->comboBox->addItem(name, name);

@@ -202,14 +202,10 @@ GetHeadPicture::GetHeadPicture(QString path, QWidget *parent)
   setMoveAble(true);
   setTitle(tr("Preview Picture"));
   resize(518, 427);
-  // Decoded straight to the preview's size (stretched, as the preview shows it); a file
-  // that claims an absurd picture size is not decoded at all.
+  // A file that claims an absurd picture size is not decoded at all.
   QImageReader reader(m_path);
   const QSize full = reader.size();
-  if (full.isValid() && full.width() <= 20000 && full.height() <= 20000) {
-    reader.setScaledSize(ui->label->size());
-    m_picture = QPixmap::fromImage(reader.read());
-  }
+  if (full.isValid() && full.width() <= 20000 && full.height() <= 20000) m_picture = QPixmap::fromImage(reader.read());
   if (!m_picture.isNull())
     m_preview = m_picture.scaled(ui->label->size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
   ui->label->setPixmap(m_preview);

@@ -93,6 +93,7 @@ class GetHeadPicture : public myBaseDialog {
   static QString cropPath();
   PhotoShotDialog *shade() const { return m_shade; }
   Ui::GetHeadPicture *form() const { return ui; }
+  const QPixmap &picture() const { return m_picture; }
   const QPixmap &preview() const { return m_preview; }
 
  signals:

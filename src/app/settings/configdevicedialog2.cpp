@@ -137,12 +137,6 @@ void configDeviceDialog2::showNotification(int value) {
       QIcon(value == 1 ? QStringLiteral(":/images/buttonon.png") : QStringLiteral(":/images/buttonoff.png")));
 }
 
-// The rounded outline follows the window when its texts make it grow.
-void configDeviceDialog2::resizeEvent(QResizeEvent *event) {
-  QDialog::resizeEvent(event);
-  DrawRoundWin();
-}
-
 void configDeviceDialog2::DrawRoundWin() { setMask(roundedMask(size(), 15, 15, 20)); }
 
 void configDeviceDialog2::ctrlShowSet(bool over) { ui->toolButton_close->setIcon(closeButtonPicture(over)); }

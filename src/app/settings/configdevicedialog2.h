@@ -52,7 +52,6 @@ class configDeviceDialog2 : public QDialog {
  private:
   void DrawRoundWin();
   void ctrlShowSet(bool over);
-  void resizeEvent(QResizeEvent *event) override;
   void showPicture();
   void showNotification(int value);
   // Keeps the list `read` received (the one kept before goes).

@@ -40,7 +40,7 @@ lanSet::lanSet(orvaDevice *device, QWidget *parent) : myBaseDialog(parent), ui(n
   setTitle(tr("Lan Setting"));
   setMoveAble(true);
   ui->pushButton_3->hide();
-  resize(qMax(525, sizeHint().width()), qMax(478, sizeHint().height()));
+  resize(525, 478);
 }
 
 lanSet::~lanSet() { delete ui; }

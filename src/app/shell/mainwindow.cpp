@@ -305,7 +305,10 @@ void mainWindow::onNeedLogin() {
 
 void mainWindow::onLoginExit(bool ok) {
   gobackToWindow();
-  if (ok && m_work) m_work->setMode(3);
+  if (!ok || !m_work) return;
+  // The work area was made for local login; it would go on showing "unlogin".
+  m_work->followAccount();
+  m_work->setMode(3);
 }
 
 void mainWindow::onFindKey() {

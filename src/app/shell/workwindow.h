@@ -97,6 +97,9 @@ class workwindow : public QFrame {
 
   // ---- device management ----
   void initCtrlInfo();
+  // After a sign-in on the page over a work area made for local login: the user panel and
+  // the local-login controls follow the account, as in a work area made after the sign-in.
+  void followAccount();
   void InitDeviceManage();
   // Asks and removes the entry's device of list kind 1 (own) or 2 (shared to the
   // account), closing a tile that plays it first; true when it was removed.
@@ -248,7 +251,7 @@ class workwindow : public QFrame {
   localPicturePage *m_pictures = nullptr;
   localVideoPage *m_videos = nullptr;
   QPointer<msgboxshow> m_messages;
-  bool m_manageShown = false;
+  bool m_extraPageShown = false;
   int m_listKind = 0;
   int m_lastPagePos = 0, m_lastPageMax = 0;
   bool m_wheelUp = false;

@@ -70,9 +70,9 @@ void workwindow::clearStrip() {
 
 void workwindow::loadList(int index) {
   m_lastPagePos = m_lastPageMax = 0;
-  if (m_manageShown) {
+  if (m_extraPageShown) {
     ui->stackedWidget->setCurrentIndex(0);
-    m_manageShown = false;
+    m_extraPageShown = false;
   }
   if (!isVisible()) return;
   clearStrip();

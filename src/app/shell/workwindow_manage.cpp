@@ -91,6 +91,13 @@ void workwindow::initCtrlInfo() {
   ui->comboBox->hide();
 }
 
+void workwindow::followAccount() {
+  if (!m_data || !m_data->isLogined()) return;
+  ui->label_22->hide();
+  ui->comboBox->show();
+  initCtrlInfo();
+}
+
 void workwindow::updateLikeName() {
   if (m_data) ui->label_5->setText(m_data->getLikeName());
 }
@@ -154,7 +161,7 @@ void workwindow::on_pushButton_6_clicked() {
   ui->comboBox->setEditText(tr("My Device"));
   InitDeviceManage();
   ui->stackedWidget->setCurrentIndex(3);
-  m_manageShown = true;
+  m_extraPageShown = true;
 }
 
 void workwindow::on_pushButton_8_clicked() { ui->stackedWidget->setCurrentIndex(0); }
@@ -381,6 +388,7 @@ void workwindow::on_pushButton_5_clicked() {
   ui->comboBox->setCurrentIndex(-1);
   ui->comboBox->setEditText(tr("My Device"));
   m_pictures->openPage();
+  m_extraPageShown = true;
 }
 
 void workwindow::on_pushButton_7_clicked() {
@@ -388,4 +396,5 @@ void workwindow::on_pushButton_7_clicked() {
   ui->comboBox->setCurrentIndex(-1);
   ui->comboBox->setEditText(tr("My Device"));
   m_videos->openPage();
+  m_extraPageShown = true;
 }

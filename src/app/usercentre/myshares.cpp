@@ -217,7 +217,6 @@ userConfig_shareConfig_myShare::userConfig_shareConfig_myShare(QWidget *parent)
   m_refresh = new QToolButton(this);
   m_refresh->setObjectName(QStringLiteral("toolButton"));
   m_refresh->setIcon(QIcon(QStringLiteral(":/images/refresh.png")));
-  m_refresh->setToolTip(tr("Refresh"));
   m_refresh->setAutoRaise(true);
   layout->addWidget(m_refresh, 0, Qt::AlignLeft);
   auto *area = new QScrollArea(this);

@@ -205,6 +205,18 @@ void invalidateAll(QLayout *layout) {
   layout->invalidate();
 }
 
+// Whether a text shown in w or below it is cut at its top or bottom.
+bool cutUpright(QWidget *w) {
+  QList<QWidget *> all = w->findChildren<QWidget *>();
+  all.prepend(w);
+  for (QWidget *c : all) {
+    if (c != w && !c->isVisibleTo(w)) continue;
+    for (const textRoom &t : textRooms(c))
+      if (t.vertical && t.needed > t.room) return true;
+  }
+  return false;
+}
+
 // Widens `w`'s maximum (and a window's fixed size) to what its layout needs now.
 void makeRoom(QWidget *w, int widest) {
   // A stacked widget's own minimum width, set by its form, hides from its parent's layout
@@ -231,7 +243,8 @@ void makeRoom(QWidget *w, int widest) {
     // The parent's layout keeps w's size hints in a cache that only this clears.
     w->updateGeometry();
   } else {
-    // Children placed by hand: each takes at least its minimum, and w covers them all.
+    // Children placed by hand: each takes at least its minimum width (texts grow across),
+    // its minimum height only when a text in it is cut upright, and w covers them all.
     for (QObject *o : w->children()) {
       auto *c = qobject_cast<QWidget *>(o);
       if (!c || c->isWindow()) continue;
@@ -240,7 +253,10 @@ void makeRoom(QWidget *w, int widest) {
         invalidateAll(l);
         min = min.expandedTo(l->totalMinimumSize());
       }
-      if (c->width() < min.width() || c->height() < min.height()) c->resize(c->size().expandedTo(min));
+      QSize to = c->size();
+      to.setWidth(qMax(to.width(), min.width()));
+      if (to.height() < min.height() && cutUpright(c)) to.setHeight(min.height());
+      if (to != c->size()) c->resize(to);
     }
     const QRect covered = w->childrenRect();
     if (covered.isEmpty()) return;

@@ -65,10 +65,9 @@ bool folderReadable(const QString &path) {
   return true;
 }
 
-void note(QList<mediaProblem> *problems, const QString &path, mediaProblem::Kind kind) {
-  mediaProblem p{path, kind};
-  qCWarning(lcLibrary).noquote() << "media library:" << p.text();
-  if (problems) problems->append(p);
+// Something the listing passes over: said in the log only.
+void note(const char *what, const QString &path) {
+  qCWarning(lcLibrary).noquote() << "media library:" << QString::fromLatin1(what).arg(QDir::toNativeSeparators(path));
 }
 
 // Makes `folder` if needed, owner-only like every folder of ours below the media root
@@ -122,19 +121,6 @@ videoInfo videoInfo::fromPath(const QString &mp4Path) {
 bool videoInfo::newerThan(const videoInfo &other) const {
   if (time != other.time) return time > other.time;  // an invalid time is the oldest
   return suffix > other.suffix;
-}
-
-QString mediaProblem::text() const {
-  const QString name = QDir::toNativeSeparators(path);
-  switch (kind) {
-    case UnreadableFolder: return mediaStore::tr("The folder %1 cannot be read").arg(name);
-    case NotAPicture: return mediaStore::tr("%1 is not a picture").arg(name);
-    case BadSideFile: return mediaStore::tr("The device name of %1 cannot be read").arg(name);
-    case MissingSideFile: return mediaStore::tr("%1 has no device name file and is not listed").arg(name);
-    case UnreadableThumbnail: return mediaStore::tr("The thumbnail %1 cannot be read").arg(name);
-    case Unfinished: return mediaStore::tr("The recording %1 was not finished and cannot be played").arg(name);
-  }
-  return name;
 }
 
 // ---- names and paths ----
@@ -383,24 +369,23 @@ bool mediaStore::takeRebuild(mediaKind kind) { return appSettings().takeRebuildM
 
 // ---- readers ----
 
-QStringList mediaStore::dayFolders(mediaKind kind, const QString &root, QList<mediaProblem> *problems) {
+QStringList mediaStore::dayFolders(mediaKind kind, const QString &root) {
   const QString c = collectionFolder(kind, root);
   if (c.isEmpty() || !QFileInfo(c).isDir()) return {};
   if (!folderReadable(c)) {
-    note(problems, c, mediaProblem::UnreadableFolder);
+    note("the folder %1 cannot be read", c);
     return {};
   }
   return QDir(c).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
 }
 
-QStringList mediaStore::userDays(mediaKind kind, const mediaPlace &place, bool removeEmpty,
-                                 QList<mediaProblem> *problems) {
+QStringList mediaStore::userDays(mediaKind kind, const mediaPlace &place, bool removeEmpty) {
   const QString c = collectionFolder(kind, place.root(kind));
   QStringList out;
-  for (const QString &day : dayFolders(kind, place.root(kind), problems)) {
+  for (const QString &day : dayFolders(kind, place.root(kind))) {
     const QString dayPath = QStringLiteral("%1/%2").arg(c, day);
     if (!folderReadable(dayPath)) {
-      note(problems, dayPath, mediaProblem::UnreadableFolder);
+      note("the folder %1 cannot be read", dayPath);
       continue;
     }
     if (removeEmpty && holdsNothing(dayPath) && QDir().rmdir(dayPath)) continue;
@@ -409,10 +394,10 @@ QStringList mediaStore::userDays(mediaKind kind, const mediaPlace &place, bool r
   return out;
 }
 
-QStringList mediaStore::pictureNames(const QString &folder, bool newestFirst, QList<mediaProblem> *problems) {
+QStringList mediaStore::pictureNames(const QString &folder, bool newestFirst) {
   if (folder.isEmpty() || !QFileInfo(folder).isDir()) return {};
   if (!folderReadable(folder)) {
-    note(problems, folder, mediaProblem::UnreadableFolder);
+    note("the folder %1 cannot be read", folder);
     return {};
   }
   const QStringList names = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Unsorted);
@@ -451,25 +436,25 @@ void mediaStore::mergeNewestFirst(QList<videoInfo> &day, const QList<videoInfo> 
   }
 }
 
-QList<videoInfo> mediaStore::dayRecordings(const mediaPlace &place, const QString &day, QList<mediaProblem> *problems) {
+QList<videoInfo> mediaStore::dayRecordings(const mediaPlace &place, const QString &day) {
   QList<videoInfo> out;
   const QString user = videoUserFolder(place, day);
   if (user.isEmpty()) return out;
   const QString dayPath = QFileInfo(user).absolutePath();
   if (QFileInfo(dayPath).isDir() && !folderReadable(dayPath)) {
-    note(problems, dayPath, mediaProblem::UnreadableFolder);
+    note("the folder %1 cannot be read", dayPath);
     return out;
   }
   if (!QFileInfo(user).isDir()) return out;
   if (!folderReadable(user)) {
-    note(problems, user, mediaProblem::UnreadableFolder);
+    note("the folder %1 cannot be read", user);
     return out;
   }
   const QStringList devices = QDir(user).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
   for (const QString &device : devices) {
     const QString folder = QStringLiteral("%1/%2").arg(user, device);
     if (!folderReadable(folder)) {
-      note(problems, folder, mediaProblem::UnreadableFolder);
+      note("the folder %1 cannot be read", folder);
       continue;
     }
     QList<videoInfo> files;
@@ -484,7 +469,7 @@ QList<videoInfo> mediaStore::dayRecordings(const mediaPlace &place, const QStrin
   return out;
 }
 
-recordingEntry mediaStore::readRecording(const videoInfo &info, QList<mediaProblem> *problems) {
+recordingEntry mediaStore::readRecording(const videoInfo &info) {
   recordingEntry e;
   e.info = info;
   e.sideFile = sideFileOf(info.path);
@@ -494,18 +479,18 @@ recordingEntry mediaStore::readRecording(const videoInfo &info, QList<mediaProbl
   e.hasThumbnail = QFileInfo(e.thumbnail).isFile();
   e.writing = isRecordingOpen(info.path);
   if (!e.hasSideFile) {
-    note(problems, info.path, mediaProblem::MissingSideFile);
+    note("%1 has no device name file and is not listed", info.path);
     return e;
   }
   e.sideFileOpens = QFile(e.sideFile).open(QIODevice::ReadOnly);
   qint64 indexAt = -1;
   e.sideFileOk = readSideFile(e.sideFile, &e.deviceName, &indexAt);
   e.indexed = indexAt >= 0;
-  if (!e.sideFileOk) note(problems, e.sideFile, mediaProblem::BadSideFile);
+  if (!e.sideFileOk) note("the device name of %1 cannot be read", e.sideFile);
   // A recording the program did not finish is never listed as if it were whole.
   if (!e.writing && (e.indexed || MP4_FileState(QFile::encodeName(info.path).constData()) != MP4_FILE_COMPLETE)) {
     e.damaged = true;
-    note(problems, info.path, mediaProblem::Unfinished);
+    note("the recording %1 was not finished and cannot be played", info.path);
   }
   return e;
 }

@@ -60,14 +60,6 @@ struct videoInfo {
   bool newerThan(const videoInfo &other) const;
 };
 
-// Something the listing could not use, for the page's notice and the log.
-struct mediaProblem {
-  enum Kind { UnreadableFolder, NotAPicture, BadSideFile, MissingSideFile, UnreadableThumbnail, Unfinished };
-  QString path;
-  Kind kind;
-  QString text() const;  // translated, for the user
-};
-
 // What a reader knows of one recording beside its MP4 file.
 struct recordingEntry {
   videoInfo info;
@@ -184,23 +176,21 @@ class mediaStore {
 
   // ---- readers ----
   // The day folders of a collection, newest first (reverse name order); folders only.
-  static QStringList dayFolders(mediaKind kind, const QString &root, QList<mediaProblem> *problems = nullptr);
+  static QStringList dayFolders(mediaKind kind, const QString &root);
   // The days that hold the user's folder, newest first. With removeEmpty, a day folder that
   // holds nothing (hidden entries not counted) is removed and left out.
-  static QStringList userDays(mediaKind kind, const mediaPlace &place, bool removeEmpty,
-                              QList<mediaProblem> *problems = nullptr);
+  static QStringList userDays(mediaKind kind, const mediaPlace &place, bool removeEmpty);
   // The ".png" files (any case) of a folder by name, oldest first or newest first.
-  static QStringList pictureNames(const QString &folder, bool newestFirst, QList<mediaProblem> *problems = nullptr);
+  static QStringList pictureNames(const QString &folder, bool newestFirst);
   // Whether a file looks like a picture (its header is read, nothing is decoded).
   static bool looksLikePicture(const QString &path);
   // Every recording of the user's day folder, all device folders merged, newest first.
-  static QList<videoInfo> dayRecordings(const mediaPlace &place, const QString &day,
-                                        QList<mediaProblem> *problems = nullptr);
+  static QList<videoInfo> dayRecordings(const mediaPlace &place, const QString &day);
   // Inserts one device folder's recordings (given newest first) into a day's list kept
   // newest first; of equal times the later-found one goes first.
   static void mergeNewestFirst(QList<videoInfo> &day, const QList<videoInfo> &folderNewestFirst);
   // Reads the side file and looks for the thumbnail of one recording.
-  static recordingEntry readRecording(const videoInfo &info, QList<mediaProblem> *problems = nullptr);
+  static recordingEntry readRecording(const videoInfo &info);
 
   // ---- deleting ----
   // Removes one snapshot (a regular ".png" file); no folder is touched.
