@@ -334,6 +334,16 @@ void handle_orvavideorecv_data(orvavideo *v, const uint8_t *pkt, size_t size) {
   }
 }
 
+// One read slice's wait for the transport: 1 something to read, 0 nothing yet, -1 the wait
+// failed (logged unless the thread was told to stop).
+// log name: videoread
+int wait_slice(orvavideo *v) {
+  uint32_t budget = v->timing.read_slice_ms * 1000u;
+  const int r = v->link->select(&budget);
+  if (r < 0 && should_read(v)) dbg("videoread:[%lu]  lib_orvaeucconn_select failed..\n", tid());
+  return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
 // log name: videoread
 void video_read(orvavideo *v) {
   std::unique_ptr<uint8_t[]> buf(new (std::nothrow) uint8_t[kRecvBufSize]);
@@ -350,13 +360,9 @@ void video_read(orvavideo *v) {
       if (st == 2) {
         // Sleeps until the transport needs a service (a datagram, a send, one of its
         // retransmit or ping deadlines) or the clean interrupts it.
-        uint32_t budget = v->timing.read_slice_ms * 1000u;
-        int r = v->link->select(&budget);
+        const int r = wait_slice(v);
         if (r == 0) continue;
-        if (r < 0) {
-          if (should_read(v)) dbg("videoread:[%lu]  lib_orvaeucconn_select failed..\n", tid());
-          break;
-        }
+        if (r < 0) break;
         int n = v->link->recv(buf.get(), int(kRecvBufSize));
         if (n == -1 || n == -2) {
           dbg("videoread:[%lu] lib_orvaeucconn_recv Unavailable or Invalid recvbuf:%d\n", tid(), n);
@@ -366,13 +372,9 @@ void video_read(orvavideo *v) {
         size = size_t(n);
       } else {
         if (stash.size() == 0) {  // stashed bytes are there already
-          uint32_t budget = v->timing.read_slice_ms * 1000u;
-          int r = v->link->select(&budget);
+          const int r = wait_slice(v);
           if (r == 0) continue;
-          if (r < 0) {
-            if (should_read(v)) dbg("videoread:[%lu]  lib_orvaeucconn_select failed..\n", tid());
-            break;
-          }
+          if (r < 0) break;
         }
         if (read_exact(v, stash, buf.get(), 4) <= 0) break;
         uint32_t word = orva_lenword_get(buf.get());
