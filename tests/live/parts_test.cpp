@@ -370,7 +370,7 @@ TEST(PanTilt, ZonesCommandsAndCursors) {
       {{-1, 10}, -1, 0},    {{400, 10}, -1, 0},
   };
   for (const Case &c : cases) {
-    const int zone = ptz::zoneAt(contents, 260, c.p);
+    const int zone = ptz::zoneAt(contents, 400, 260, c.p);
     EXPECT_EQ(zone, c.zone) << c.p.x() << "," << c.p.y();
     EXPECT_EQ(ptz::commandOfZone(zone), c.command) << c.p.x() << "," << c.p.y();
     if (c.command) {
@@ -380,6 +380,16 @@ TEST(PanTilt, ZonesCommandsAndCursors) {
       EXPECT_TRUE(ptz::cursorPictureOfZone(zone).isEmpty());
     }
   }
+}
+
+// A tile with a 1-pixel frame: the contents start at (1, 1) and are 398 wide, but the
+// columns are eighths of the tile's 400, so the edge zones are 50 wide on both sides.
+TEST(PanTilt, ColumnsAreEighthsOfTheTilesOwnWidth) {
+  const QRect contents(1, 1, 398, 298);
+  struct Case {
+    int x, zone;
+  } cases[] = {{1, 3}, {50, 3}, {51, 4}, {351, 4}, {352, 5}, {398, 5}};
+  for (const Case &c : cases) EXPECT_EQ(ptz::zoneAt(contents, 400, 260, QPoint(c.x, 130)), c.zone) << c.x;
 }
 
 TEST(PanTilt, DropCells) {
