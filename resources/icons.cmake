@@ -155,8 +155,8 @@ set(ORVA_ICONS
   113_03.png 32 32         # details panel closed
   user.png 114 114         # user picture
   add.png 24 24            # add a recording plan
-  buttonon.png 58 55       # plan switched on
-  buttonoff.png 58 55      # plan switched off
+  buttonon.png 126 60      # switched on (shown at 42 x 20 and 58 x 55: the 42 x 20 shape, larger)
+  buttonoff.png 126 60     # switched off
 )
 
 function(orva_icon_resources out_qrc)

@@ -148,6 +148,19 @@ TEST_F(RecordingPlayer, TheTitleBarMovesTheWindow) {
   EXPECT_LE(player.titleLabel()->sizeHint().height(), player.titleLabel()->height());
 }
 
+// Nothing shapes the window until DrawRoundWin rounds its top corners (arcs of radius 10);
+// the bottom corners stay square.
+TEST_F(RecordingPlayer, OnlyDrawRoundWinShapesTheWindow) {
+  viewMp4Dialog player(recording, nullptr);
+  player.setGeometry(100, 100, 640, 480);
+  EXPECT_TRUE(player.mask().isEmpty());
+  player.DrawRoundWin();
+  const QRegion mask = player.mask();
+  for (QPoint in : {QPoint(320, 240), QPoint(320, 0), QPoint(5, 5), QPoint(0, 479), QPoint(639, 479)})
+    EXPECT_TRUE(mask.contains(in)) << in.x() << "," << in.y();
+  for (QPoint out : {QPoint(1, 1), QPoint(638, 1)}) EXPECT_FALSE(mask.contains(out)) << out.x() << "," << out.y();
+}
+
 TEST_F(RecordingPlayer, ThePlainPlayerStartsAtOnceAndTellsErrors) {
   VideoPlayer plain(recording, nullptr);
   plain.resize(480, 360);

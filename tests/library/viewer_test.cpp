@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QThread>
@@ -327,6 +328,37 @@ TEST_F(PictureViewer, TheTitleStripMovesAndResizes) {
   viewer.closeButton()->click();
   EXPECT_FALSE(viewer.isVisible());
   EXPECT_EQ(viewer.result(), QDialog::Rejected);
+}
+
+// The full-screen toggle writes its debug line; the window stays a plain rectangle until
+// DrawRoundWin rounds its top corners (arcs of radius 20), the bottom ones staying square.
+TEST_F(PictureViewer, TheToggleLogsItsLineAndOnlyDrawRoundWinShapesTheWindow) {
+  static QStringList lines;
+  lines.clear();
+  QLoggingCategory::setFilterRules(QStringLiteral("orva.app.library.debug=true"));
+  const QtMessageHandler old =
+      qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &c, const QString &m) {
+        if (type == QtDebugMsg && c.category && QByteArray(c.category) == "orva.app.library") lines << m;
+      });
+  viewPictureDialog viewer(dir.path(), nullptr);
+  viewer.setGeometry(100, 100, 400, 300);
+  viewer.show();
+  ASSERT_TRUE(apptest::waitFor([&] { return viewer.isVisible(); }));
+  apptest::mouse(&viewer, QEvent::MouseButtonDblClick, QPoint(200, 150), Qt::LeftButton, Qt::LeftButton);
+  EXPECT_TRUE(lines.isEmpty()) << "outside the strip: no toggle, no line";
+  apptest::mouse(&viewer, QEvent::MouseButtonDblClick, viewer.titleStrip()->geometry().center(), Qt::LeftButton,
+                 Qt::LeftButton);
+  qInstallMessageHandler(old);
+  QLoggingCategory::setFilterRules(QString());
+  EXPECT_EQ(lines, QStringList{QStringLiteral("++++++++++++++++++++++++++++")});
+
+  viewer.setGeometry(100, 100, 400, 300);
+  EXPECT_TRUE(viewer.mask().isEmpty()) << "nothing shapes the window by itself";
+  viewer.DrawRoundWin();
+  const QRegion mask = viewer.mask();
+  for (QPoint in : {QPoint(200, 150), QPoint(200, 0), QPoint(0, 150), QPoint(0, 299), QPoint(399, 299)})
+    EXPECT_TRUE(mask.contains(in)) << in.x() << "," << in.y();
+  for (QPoint out : {QPoint(3, 3), QPoint(396, 3)}) EXPECT_FALSE(mask.contains(out)) << out.x() << "," << out.y();
 }
 
 // ---- tiles ----

@@ -370,7 +370,7 @@ TEST(PanTilt, ZonesCommandsAndCursors) {
       {{-1, 10}, -1, 0},    {{400, 10}, -1, 0},
   };
   for (const Case &c : cases) {
-    const int zone = ptz::zoneAt(contents, 260, c.p);
+    const int zone = ptz::zoneAt(contents, 400, 260, c.p);
     EXPECT_EQ(zone, c.zone) << c.p.x() << "," << c.p.y();
     EXPECT_EQ(ptz::commandOfZone(zone), c.command) << c.p.x() << "," << c.p.y();
     if (c.command) {
@@ -380,6 +380,16 @@ TEST(PanTilt, ZonesCommandsAndCursors) {
       EXPECT_TRUE(ptz::cursorPictureOfZone(zone).isEmpty());
     }
   }
+}
+
+// A tile with a 1-pixel frame: the contents start at (1, 1) and are 398 wide, but the
+// columns are eighths of the tile's 400, so the edge zones are 50 wide on both sides.
+TEST(PanTilt, ColumnsAreEighthsOfTheTilesOwnWidth) {
+  const QRect contents(1, 1, 398, 298);
+  struct Case {
+    int x, zone;
+  } cases[] = {{1, 3}, {50, 3}, {51, 4}, {351, 4}, {352, 5}, {398, 5}};
+  for (const Case &c : cases) EXPECT_EQ(ptz::zoneAt(contents, 400, 260, QPoint(c.x, 130)), c.zone) << c.x;
 }
 
 TEST(PanTilt, DropCells) {
@@ -470,6 +480,57 @@ TEST(PanTilt, RetiringNeverWaitsForTheDevice) {
     EXPECT_EQ(ptzQueue::retiredRunning(), 0);
     std::lock_guard<std::mutex> g(mu);
     EXPECT_EQ(seen, c.sent);
+  }
+}
+
+// ---- the decoder on its own ----
+
+// Takes the pictures as they come out, painted from the decoded picture (no conversion).
+class pictureLog : public pictureTarget {
+ public:
+  std::vector<uint32_t> ts;  // of each picture, in order
+  QSize pictureSize(int) const override { return QSize(); }
+  QImage *lockPicture(int, const QSize &) override { return nullptr; }
+  void unlockPicture(int) override {}
+  void takePicture(int, const AVFrame *, bool, uint32_t t, int) override { ts.push_back(t); }
+};
+
+// Live video: every whole access unit gives its own picture as it goes in, never one frame
+// later; and one unit a device cut short (the second half of its only slice missing) costs at
+// most its own picture: every later one still comes out at once.
+TEST(VideoDecoder, EachUnitGivesItsPictureAtOnceAndACutOneStopsNoOther) {
+  QH264decoder::init();
+  const struct {
+    bool high;
+    int cut;  // the unit cut in half, -1 none
+  } cases[] = {{false, -1}, {true, -1}, {false, 10}, {true, 10}, {false, 25}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.high ? "High" : "Baseline") << ", cut " << c.cut);
+    mediatest::H264Options o;
+    o.width = 320;
+    o.height = 240;
+    o.frames = 60;
+    o.gop = 25;
+    o.high = c.high;
+    const std::vector<mediatest::VideoFrame> clip = mediatest::makeH264(o, 0);
+    ASSERT_EQ(clip.size(), 60u);
+    QH264decoder decoder;
+    ASSERT_TRUE(decoder.isOpen());
+    pictureLog log;
+    decoder.setTarget(&log, 1);
+    for (int i = 0; i < int(clip.size()); ++i) {
+      const mediatest::VideoFrame &f = clip[size_t(i)];
+      const int size = i == c.cut ? int(f.data.size() / 2) : int(f.data.size());
+      const QByteArray unit = paddedPayload(f.data.data(), size);
+      const size_t before = log.ts.size();
+      decoder.inputData(unit, size, f.key, f.ts, 1);
+      if (i == c.cut) {
+        EXPECT_LE(log.ts.size(), before + 1);
+        continue;
+      }
+      ASSERT_EQ(log.ts.size(), before + 1) << "unit " << i;
+      EXPECT_EQ(log.ts.back(), f.ts) << "unit " << i << " came out late";
+    }
   }
 }
 

@@ -433,6 +433,20 @@ TEST_F(LiveTile, PanAndTiltFromThePointerZonesReachTheCameraInOrder) {
     apptest::mouse(a, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(a->cursor().shape() == Qt::BitmapCursor, p.x() == 8) << p.x() << "," << p.y();
   }
+  // The columns are eighths of the tile's own width, its frame included: the last pixel of
+  // the left column, and at the right edge the last of the middle one and the first of the
+  // right column.
+  const int w = a->width(), left = a->contentsRect().left();
+  ASSERT_GT(left, 0) << "the tile has a frame";
+  const struct {
+    int x;
+    bool arrow;
+  } edges[] = {{left + w / 8 - 1, true}, {left + w - w / 8, false}, {left + w - w / 8 + 1, true}};
+  for (const auto &e : edges) {
+    apptest::mouse(a, QEvent::MouseMove, QPoint(240, 160), Qt::NoButton, Qt::NoButton);
+    apptest::mouse(a, QEvent::MouseMove, QPoint(e.x, 160), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(a->cursor().shape() == Qt::BitmapCursor, e.arrow) << e.x;
+  }
   a->closePlay(true);
   const orvatest::SimReply st = sim->call("camera.stats", R"({"id":"CAM-A"})");
   EXPECT_EQ(st.num("commands.PtzCtrl"), 2);

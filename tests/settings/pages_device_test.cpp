@@ -330,6 +330,93 @@ TEST_F(SettingsPages, ParameterPagePutsBackAWriteTheDeviceRefuses) {
   }
 }
 
+// Watches a page's waits: counts the device's busy overlays laid over the page and the
+// settings busy boxes that come up, and while armed closes each overlay it sees (what a
+// dropped session does to the windows above the settings dialog). Message boxes are
+// counted and closed.
+class waitWatch : public QObject {
+ public:
+  explicit waitWatch(QWidget *page) : m_page(page) {
+    connect(&m_timer, &QTimer::timeout, this, [this] { poll(); });
+    m_timer.start(1);
+  }
+  bool armed = false;
+  int overlays = 0, cut = 0, busyBoxes = 0, messages = 0;
+
+ private:
+  void poll() {
+    for (loadingWidget *o : m_page->findChildren<loadingWidget *>()) {
+      if (!o->isVisible() || m_seen.contains(o)) continue;
+      m_seen.append(o);
+      ++overlays;
+      if (armed) {
+        ++cut;
+        o->close();
+      }
+    }
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+      if (!w->isVisible() || m_seen.contains(w)) continue;
+      if (qobject_cast<loadingWidget2 *>(w)) {
+        m_seen.append(w);
+        ++busyBoxes;
+      } else if (auto *box = qobject_cast<QMessageBox *>(w)) {
+        ++messages;
+        box->reject();
+      }
+    }
+  }
+  QWidget *m_page;
+  QList<QPointer<QObject>> m_seen;
+  QTimer m_timer;
+};
+
+// Both flip pages read and write the flip through the device's own calls: each waits
+// behind the device's busy overlay over the page, never the settings busy box. A read whose
+// wait is cut short shows no flip and asks nothing more; a write cut short puts the choice
+// back without a word; a write the device takes is on the device.
+TEST_F(SettingsPages, FlipPagesGoThroughTheDevicesOwnFlipCalls) {
+  const struct {
+    const char *name;
+    std::function<QWidget *()> make;
+  } pages[] = {{"someSettingCFG", [this] { return new someSettingCFG(dev, nullptr); }},
+               {"flipScreenSetting", [this] { return new flipScreenSetting(dev, nullptr); }}};
+  for (const auto &p : pages) {
+    SCOPED_TRACE(p.name);
+    setState(R"("flip":2,"freq":1)");
+    std::unique_ptr<QWidget> page(p.make());
+    waitWatch watch(page.get());
+    const int freqReads = count("GetPowerfreq");
+
+    fault("silent", "GetFlip");
+    watch.armed = true;
+    page->show();
+    ASSERT_TRUE(waitFor([&] { return watch.cut == 1; })) << "the read waits behind the device's overlay";
+    settle();
+    EXPECT_EQ(checkedFlip(page.get()), QStringLiteral("none")) << "nothing read, nothing claimed";
+    EXPECT_EQ(count("GetPowerfreq"), freqReads) << "a cut wait asks nothing more";
+    clearFault();
+
+    watch.armed = false;
+    child<QRadioButton>(page.get(), "radioButton_4")->click();
+    settle();
+    EXPECT_EQ(int(state()["flip"].num()), 3);
+    EXPECT_EQ(checkedFlip(page.get()), QStringLiteral("radioButton_4"));
+
+    fault("silent", "SetFlip");
+    watch.armed = true;
+    child<QRadioButton>(page.get(), "radioButton_2")->click();
+    EXPECT_TRUE(waitFor([&] { return watch.cut == 2; })) << "the write waits behind the device's overlay";
+    settle();
+    clearFault();
+    EXPECT_EQ(checkedFlip(page.get()), QStringLiteral("radioButton_4")) << "back to what the device had";
+    EXPECT_EQ(watch.messages, 0) << "whoever cut the wait says why";
+    EXPECT_EQ(watch.busyBoxes, 0) << "flip calls never wait behind the settings busy box";
+  }
+  // The calls still waiting for the silent camera end with the logout and let the handle go.
+  dev->unLogin();
+  EXPECT_TRUE(waitFor([&] { return handles.useCount(handle) == 0; }));
+}
+
 TEST_F(SettingsPages, RestartFormatAndResetAskFirstWithCancelAsDefault) {
   const struct {
     const char *button, *counter, *question, *success;

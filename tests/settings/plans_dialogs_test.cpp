@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFrame>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -103,6 +104,31 @@ TEST(PlanRow, TextsFollowTheValues) {
   EXPECT_EQ(row.timeText(), QStringLiteral(" - 01:02:03"));
   row.updateList({});
   EXPECT_EQ(row.dayText(), QString());
+}
+
+// The switch pictures fill the icon sizes their buttons give: the settings dialog's 42 x 20
+// notification switch all of it, the plan row's 58 x 55 its whole width (a switch is wide,
+// not square).
+TEST(SwitchPictures, FillTheIconSizesOfTheirButtons) {
+  recordPlanPart row(0, {1}, QTime(8, 0), QTime(9, 0), true, nullptr);
+  auto *button = row.findChild<QToolButton *>(QStringLiteral("toolButton"));
+  ASSERT_TRUE(button);
+  ASSERT_EQ(button->iconSize(), QSize(58, 55));
+  const struct {
+    QSize iconSize;
+    int width, height;  // of the switch drawn
+  } cases[] = {{{42, 20}, 42, 20}, {{58, 55}, 58, 27}};
+  for (const char *name : {":/images/buttonon.png", ":/images/buttonoff.png"}) {
+    for (const auto &c : cases) {
+      const QImage picture = QIcon(QLatin1String(name)).pixmap(c.iconSize).toImage();
+      QRect drawn;
+      for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+          if (qAlpha(picture.pixel(x, y)) > 128) drawn |= QRect(x, y, 1, 1);
+      EXPECT_GE(drawn.width(), c.width) << name << " at " << c.iconSize.width() << " x " << c.iconSize.height();
+      EXPECT_GE(drawn.height(), c.height) << name << " at " << c.iconSize.width() << " x " << c.iconSize.height();
+    }
+  }
 }
 
 struct PercentCase {

@@ -164,6 +164,8 @@ void viewMp4Dialog::resizeEvent(QResizeEvent *event) {
 
 void viewMp4Dialog::ctrlShowSet(bool hover) { m_close->setIcon(closeButtonPicture(hover)); }
 
+void viewMp4Dialog::DrawRoundWin() { setMask(roundedMask(size(), 15, 15, 10)); }
+
 bool viewMp4Dialog::eventFilter(QObject *target, QEvent *event) {
   bool entered;
   if (target == m_close && pointerCrossing(event, &entered)) ctrlShowSet(entered);

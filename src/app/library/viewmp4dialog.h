@@ -27,6 +27,8 @@ class viewMp4Dialog : public QDialog {
 
   // Toggles play and pause like the play button.
   void startplay();
+  // Rounds the window's top corners (its mask); the window is not shaped unless asked.
+  void DrawRoundWin();
 
   QMediaPlayer *player() { return &m_player; }
   double playbackRate() const { return m_rates[m_rateIndex]; }

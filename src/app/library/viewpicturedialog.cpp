@@ -216,6 +216,8 @@ void viewPictureDialog::resizeEvent(QResizeEvent *event) {
 
 void viewPictureDialog::ctrlShowSet(bool hover) { m_close->setIcon(closeButtonPicture(hover)); }
 
+void viewPictureDialog::DrawRoundWin() { setMask(roundedMask(size(), 15, 20, 20)); }
+
 bool viewPictureDialog::eventFilter(QObject *target, QEvent *event) {
   bool entered;
   if (target == m_close && pointerCrossing(event, &entered)) ctrlShowSet(entered);
@@ -230,7 +232,7 @@ void viewPictureDialog::mouseMoveEvent(QMouseEvent *event) { titleDrag::follow(t
 
 void viewPictureDialog::mouseDoubleClickEvent(QMouseEvent *event) {
   if (!ui->horizontalFrame_2->geometry().contains(event->pos())) return;
-  qCDebug(lcLibrary) << "viewPictureDialog: full screen toggled";
+  qCDebug(lcLibrary) << "++++++++++++++++++++++++++++";
   if (m_toggle) {
     m_toggle = false;
     if (QScreen *screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());

@@ -43,6 +43,8 @@ class viewPictureDialog : public QDialog {
 
   // The close button's picture, crossed while the pointer is over it.
   void ctrlShowSet(bool hover);
+  // Rounds the window's top corners (its mask); the window is not shaped unless asked.
+  void DrawRoundWin();
 
   QStringList fileNames() const { return m_names; }
   int currentIndex() const { return m_index; }

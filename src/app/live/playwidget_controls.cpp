@@ -509,7 +509,7 @@ void playwidget::mousePressEvent(QMouseEvent *event) {
   setFocus(Qt::MouseFocusReason);
   if (!m_selected) emit clicked();
   if (!m_device || !m_device->m_connected || m_device->m_deviceType != 1 || !m_ptz) return;
-  const int zone = ptz::zoneAt(contentsRect(), bandHeight(), event->pos());
+  const int zone = ptz::zoneAt(contentsRect(), width(), bandHeight(), event->pos());
   const int command = ptz::commandOfZone(zone);
   if (command == 0) return;
   m_ptz->post(command);
@@ -534,7 +534,7 @@ void playwidget::mouseMoveEvent(QMouseEvent *event) {
 }
 
 void playwidget::myUpdateCursor(QPoint point) {
-  const int zone = ptz::zoneAt(contentsRect(), bandHeight(), point);
+  const int zone = ptz::zoneAt(contentsRect(), width(), bandHeight(), point);
   if (zone != ptz::NoZone) {
     mySetCursor(zone);
   } else if (m_zone != 4) {

@@ -6,9 +6,9 @@
 
 namespace ptz {
 
-int zoneAt(const QRect &contents, int bandHeight, const QPoint &p) {
+int zoneAt(const QRect &contents, int tileWidth, int bandHeight, const QPoint &p) {
   if (!contents.contains(p)) return NoZone;
-  const int g = bandHeight, w = contents.width();
+  const int g = bandHeight, w = tileWidth;
   const int x = p.x() - contents.left(), y = p.y() - contents.top();
   if (y > g) return NoZone;
   const int column = x < w / 8 ? 0 : (x + w / 8 > w ? 2 : 1);

@@ -22,9 +22,10 @@ constexpr int NoZone = -1;
 constexpr int MiddleZone = 4;
 constexpr int Stop = 100;
 
-// The zone of point p of a tile whose contents are `contents` and whose video band (above
-// the toolbar) is `bandHeight` high; NoZone outside the contents or on the toolbar.
-int zoneAt(const QRect &contents, int bandHeight, const QPoint &p);
+// The zone of point p of a tile `tileWidth` wide whose contents are `contents` and whose
+// video band (above the toolbar) is `bandHeight` high; NoZone outside the contents or on
+// the toolbar. The columns are measured on the tile's own width, frame included.
+int zoneAt(const QRect &contents, int tileWidth, int bandHeight, const QPoint &p);
 // The command of a zone; 0 for the middle and for no zone.
 int commandOfZone(int zone);
 // The cursor picture of a zone (":/images/up2.png", ...); empty for the middle and none.

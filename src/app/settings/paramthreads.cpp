@@ -55,13 +55,6 @@ int COrvaSetNetinfo_Multi_Thread::call() {
   return COrvaSetNetinfo(m_handle, uint32_t(m_channel), net);
 }
 
-COrvaSetFlip_Multi_Thread::COrvaSetFlip_Multi_Thread(orvavideo *handle, int channel, int flip, QObject *parent)
-    : deviceCallThread(handle, parent), m_channel(channel), m_flip(flip) {}
-int COrvaSetFlip_Multi_Thread::call() { return COrvaSetFlip(m_handle, uint32_t(m_channel), uint32_t(m_flip)); }
-
-getFlipCFGThread::getFlipCFGThread(orvavideo *handle, QObject *parent) : deviceCallThread(handle, parent) {}
-int getFlipCFGThread::call() { return COrvaGetFlip(m_handle, 0, &m_flip); }
-
 getWifiDataThread::getWifiDataThread(void *handle, orva_getwifiap_rsp &rsp, QObject *parent)
     : QThread(parent), m_handle(handle), m_rsp(&rsp) {}
 getWifiDataThread::~getWifiDataThread() { wait(); }

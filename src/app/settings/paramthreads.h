@@ -115,28 +115,7 @@ class COrvaSetNetinfo_Multi_Thread : public deviceCallThread {
   int call() override;
 };
 
-// Picture flip 0 to 3 (upright, horizontal, vertical, 180 degrees).
-class COrvaSetFlip_Multi_Thread : public deviceCallThread {
- public:
-  COrvaSetFlip_Multi_Thread(orvavideo *handle, int channel, int flip, QObject *parent = nullptr);
-  int m_channel, m_flip;
-
- protected:
-  int call() override;
-};
-
 // ---- settings reads of one record (channel 0) ----
-
-// The picture flip as the device reports it (any value; m_flip is 0 until read).
-class getFlipCFGThread : public deviceCallThread {
- public:
-  explicit getFlipCFGThread(orvavideo *handle, QObject *parent = nullptr);
-  bool ok() const { return result == 0; }
-  uint32_t m_flip = 0;
-
- protected:
-  int call() override;
-};
 
 // The fetch workers of the settings pages: each fills the record its reader hands over and
 // sets ok when the device answered. The record is the reader's and must outlive the

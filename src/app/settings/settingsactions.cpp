@@ -14,6 +14,8 @@ namespace settingsActions {
 namespace {
 // A wait cut short (the worker then goes by itself).
 constexpr int kInterrupted = INT_MIN;
+// What the library answers for a device without a session.
+constexpr int kNoSession = 3000;
 }  // namespace
 
 int run(orvaDevice *device, QWidget *page, action what, const texts &t) {
@@ -46,20 +48,20 @@ void writeChoice(orvaDevice *device, QWidget *page, choice what, int value, cons
   if (busy && *busy) return;
   QPointer<QWidget> alive(page);
   if (busy) *busy = true;
-  orvavideo *handle = device ? device->m_handle.load() : nullptr;
-  deviceCallThread *worker = nullptr;
-  switch (what) {
-    case choice::Flip: worker = new COrvaSetFlip_Multi_Thread(handle, 0, value); break;
-    case choice::PowerFrequency: {
-      auto *t = new COrvaSetPowerfreq_Multi_Thread(nullptr);
-      t->m_handle = handle;
-      t->m_channel = 0;
-      t->m_freq = value;
-      worker = t;
-      break;
+  int result = kNoSession;
+  if (what == choice::Flip) {
+    // The device's own flip write: its worker, behind its overlay over the page.
+    if (device) {
+      device->setFlip(value, page, &result);
+      if (result == -1) result = kInterrupted;
     }
+  } else {
+    auto *worker = new COrvaSetPowerfreq_Multi_Thread(nullptr);
+    worker->m_handle = device ? device->m_handle.load() : nullptr;
+    worker->m_channel = 0;
+    worker->m_freq = value;
+    result = runSettingsCallAndDelete(worker, page, {}, kInterrupted);
   }
-  const int result = runSettingsCallAndDelete(worker, page, {}, kInterrupted);
   if (!alive) return;
   if (busy) *busy = false;
   if (result == 0) {

@@ -32,7 +32,8 @@ int run(orvaDevice *device, QWidget *page, action what, const texts &t);
 
 enum class choice { Flip, PowerFrequency };
 
-// Writes the clicked `value` of `what` on a worker behind the busy box over `page`. Taken:
+// Writes the clicked `value` of `what` on a worker behind the busy box over `page` (the
+// flip through orvaDevice::setFlip, behind its overlay). Taken:
 // `shown` becomes `value`. Refused: `show` puts the choice back to `shown` (what the device
 // still has) and the user is warned with `errorTitle` / `failure` (translated by the
 // caller); a wait cut short goes back without a word. With `busy`, a click while the page is

@@ -58,16 +58,11 @@ void flipScreenSetting::showEvent(QShowEvent *event) {
 void flipScreenSetting::loadData() {
   QPointer<flipScreenSetting> self(this);
   m_busy = true;
-  std::unique_ptr<getFlipCFGThread> worker =
-      runSettingsCallOwned(new getFlipCFGThread(m_device ? m_device->m_handle.load() : nullptr), this);
-  if (!worker) {
-    if (self) m_busy = false;
-    return;
-  }
+  int code = 0;
+  const bool read = someSettingCFG::readFlip(m_device, this, &m_shown, &code);
   if (!self) return;
   m_busy = false;
-  m_shown = worker->ok() ? someSettingCFG::flipButtonFor(worker->m_flip) : -1;
-  settingsActions::check(m_group, m_shown);
+  if (read) settingsActions::check(m_group, m_shown);
 }
 
 void flipScreenSetting::onButtonClicked(int value) {

@@ -39,6 +39,16 @@ someSettingCFG::~someSettingCFG() { delete ui; }
 
 int someSettingCFG::flipButtonFor(unsigned int value) { return value >= 1 && value <= 3 ? int(value) : 0; }
 
+bool someSettingCFG::readFlip(orvaDevice *device, QWidget *page, int *shown, int *code) {
+  QPointer<QWidget> alive(page);
+  *code = 3000;  // no device: what the library answers for a missing session
+  const int value = device ? device->getFlip(page, code) : 0;
+  if (!alive || *code == -1) return false;
+  // A failed read shows no choice rather than a made-up "Upright".
+  *shown = *code == 0 ? flipButtonFor(unsigned(value)) : -1;
+  return true;
+}
+
 void someSettingCFG::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   if (m_loaded) return;
@@ -49,18 +59,14 @@ void someSettingCFG::showEvent(QShowEvent *event) {
 void someSettingCFG::loadData() {
   QPointer<someSettingCFG> self(this);
   m_busy = true;
-  orvavideo *handle = m_device ? m_device->m_handle.load() : nullptr;
-  std::unique_ptr<getFlipCFGThread> flip = runSettingsCallOwned(new getFlipCFGThread(handle), this);
-  if (!flip) {
+  int code = 0;
+  if (!readFlip(m_device, this, &m_flipShown, &code)) {
     if (self) m_busy = false;
     return;
   }
-  if (!self) return;
-  // A failed read shows no choice rather than a made-up "Upright".
-  m_flipShown = flip->ok() ? flipButtonFor(flip->m_flip) : -1;
-  flip.reset();
   settingsActions::check(m_flipGroup, m_flipShown);
 
+  orvavideo *handle = m_device ? m_device->m_handle.load() : nullptr;
   auto record = std::make_unique<orva_getpowerfreq_rsp>();
   auto *worker = new getPowerCFGThread(*record, handle, this);
   if (!runRecordCall(worker, this, record)) {

@@ -26,6 +26,11 @@ class someSettingCFG : public QWidget {
 
   // The flip button shown for a device value: 1, 2 and 3 their own, any other "Upright" (0).
   static int flipButtonFor(unsigned int value);
+  // Reads the device's flip through orvaDevice::getFlip behind its overlay over `page`;
+  // `shown` becomes the button to show, -1 when the read failed; `code` the command's
+  // result. False when `page` went or the wait was cut short (code -1): nothing more is
+  // to be asked then.
+  static bool readFlip(orvaDevice *device, QWidget *page, int *shown, int *code);
 
  public slots:
   // Reads flip and frequency (posted by the first show).

@@ -166,9 +166,12 @@ class orvaDevice : public QObject {
   void detachSurface(mediaSink *surface);
   bool setVideoQuality(VQ quality, QWidget *parent);
   bool setVideoQuality_2(int channel, int quality, QWidget *parent);
-  bool setFlip(int value, QWidget *parent);
+  // True when the device took the value; `code` (when given) receives the command's
+  // result, -1 when the wait was cut short (the overlay or its parent went).
+  bool setFlip(int value, QWidget *parent, int *code = nullptr);
   // The device's flip value, 0 when the query failed; `code` (when given) receives the
-  // command's result, so a failure can be told from an upright picture.
+  // command's result (-1 when the wait was cut short), so a failure can be told from an
+  // upright picture.
   int getFlip(QWidget *parent, int *code = nullptr);
   // One pan/tilt command on a short-lived lowest-priority thread; returns at once.
   void startPtz(int command);

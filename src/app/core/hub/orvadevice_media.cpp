@@ -331,9 +331,11 @@ bool orvaDevice::setVideoQuality_2(int channel, int quality, QWidget *parent) {
   return runCounted(t, parent) == 0;
 }
 
-bool orvaDevice::setFlip(int value, QWidget *parent) {
+bool orvaDevice::setFlip(int value, QWidget *parent, int *code) {
   // On the heap and without a parent: the parent may go during the overlay's loop.
-  return runCounted(new setflapthread(m_handle, value, nullptr), parent) == 0;
+  const int result = runCounted(new setflapthread(m_handle, value, nullptr), parent);
+  if (code) *code = result;
+  return result == 0;
 }
 
 int orvaDevice::getFlip(QWidget *parent, int *code) {

@@ -35,7 +35,7 @@ QImage makeAlignedPicture(const QSize &size) {
 QImage decodedToImage(const AVFrame *decoded) {
   if (!decoded || decoded->width <= 0 || decoded->height <= 0) return QImage();
   SwsContext *sws = sws_getContext(decoded->width, decoded->height, AVPixelFormat(decoded->format), decoded->width,
-                                   decoded->height, AV_PIX_FMT_RGB24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                   decoded->height, AV_PIX_FMT_RGB24, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
   if (!sws) return QImage();
   QImage out(decoded->width, decoded->height, QImage::Format_RGB888);
   uint8_t *dst[4] = {out.bits(), nullptr, nullptr, nullptr};
@@ -76,10 +76,13 @@ QH264decoder::QH264decoder(QObject *parent) : QObject(parent) {
     avcodec_free_context(&m_ctx);
     return;
   }
-  // One thread and no reordering delay: each access unit gives its picture at once (frame
-  // threads would hold pictures back by one frame per thread).
+  // One thread: frame threads would hold each picture back by one frame per thread.
   m_ctx->thread_count = 1;
-  m_ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+  // Replaced by the decoder with its own output format once it knows the stream.
+  m_ctx->pix_fmt = AV_PIX_FMT_RGB24;
+  // Not the chunks flag (input cut at any packet boundary): every packet here is one whole
+  // access unit, and with that flag a single cut-short unit from a device leaves the decoder
+  // waiting for the rest of that picture, so no later picture ever comes out.
   if (avcodec_open2(m_ctx, codec, nullptr) < 0) {
     qCWarning(lcLive) << "QH264decoder: the H.264 decoder would not open";
     avcodec_free_context(&m_ctx);
