@@ -180,7 +180,9 @@ class decodeWidget : public QWidget, public pictureTarget, public mediaSink {
   bool saveImage(const QString &path);
   // Starts recording into the media store (the first segment opens now; its first frame
   // is the next key frame). False with a text for the user when no recorder slot is free
-  // or the files cannot be made. True at once when already recording.
+  // or the files cannot be made. True at once when already recording. A file holds one
+  // channel's stream: a single stream's recording goes on in a new segment from the first
+  // key frame of another channel.
   bool startRecord(QString *error = nullptr);
   // Finishes the segment and ends the recording; true.
   bool stopRecord();

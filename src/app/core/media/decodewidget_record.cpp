@@ -62,8 +62,9 @@ bool decodeWidget::startRecord(QString *error) {
     return false;
   }
   m_place = mediaPlace::forWriter(camsData::m_currentData);
-  // Only one channel goes into a recording: the full-view one of a four-stream recorder,
-  // otherwise the channel of the first key frame.
+  // A file holds one channel: on a four-stream recorder the full-view one alone; on any
+  // other surface the channel of the frames, a new file from the first key frame of
+  // another (the user chose another channel or page).
   m_recordChannel = -1;
   if (m_multi) {
     QMutexLocker imageLock(&m_imageMutex);
@@ -146,13 +147,19 @@ void decodeWidget::closeSegmentLocked() {
 }
 
 void decodeWidget::recordVideoLocked(orva_av_data *frame, int channel, bool key) {
-  if (m_recordChannel < 0) {
+  if (channel != m_recordChannel) {
     if (!key) return;
+    if (m_recordChannel >= 0) {
+      // A four-stream recorder's other channels never go in. A single stream shows
+      // another channel now: its stream gets a file of its own, whose header holds its
+      // parameter sets, from this key frame on.
+      if (m_multi) return;
+      if (m_segmentHasVideo) closeSegmentLocked();
+    }
     m_recordChannel = channel;
     QMutexLocker imageLock(&m_imageMutex);
     if (m_thumbPending) m_thumbChannel = channel;
   }
-  if (channel != m_recordChannel) return;
   if (key && m_recordHandle && m_segmentHasVideo && OrvaRecordSize(m_recordHandle) >= SegmentBytes)
     closeSegmentLocked();
   if (!m_recordHandle) {
