@@ -2,7 +2,7 @@
 // probed afterwards with FFmpeg: a surface that shows one stream at a time records on when
 // the device's frames turn to another channel (the user chose another channel or page),
 // each channel's stream in a file of its own that plays, with its own thumbnail and side
-// file.
+// file; a recording that ends before its first picture leaves no file behind.
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
@@ -166,6 +166,41 @@ TEST_F(SurfaceRecording, ASingleStreamRecordsOnWhenItsChannelChanges) {
       }
     }
     EXPECT_EQ(pictures, 30 + c.secondPackets) << "the recording kept every picture";
+  }
+}
+
+// A recording that ends before a picture went into it leaves none of its files behind: not
+// stopped at once, nor after pictures were shown while no key frame came to begin it.
+TEST_F(SurfaceRecording, ARecordingStoppedBeforeItsFirstPictureLeavesNothing) {
+  const std::vector<VideoFrame> frames = stream(QSize(320, 240), 10, 0);
+  ASSERT_EQ(frames.size(), 10u);
+  const struct Case {
+    const char *name;
+    bool picturesMeanwhile;
+  } cases[] = {{"stopped at once", false}, {"pictures shown, but no key frame came", true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    play(0, QStringLiteral("CAM-1"));
+    if (c.picturesMeanwhile) {
+      // The stream's key frame and two more before the recording, the rest during it.
+      std::vector<VideoFrame> head(frames.begin(), frames.begin() + 3);
+      feed(*surface, head, 1);
+      ASSERT_TRUE(apptest::waitFor([&] { return surface->stats().decoded >= 3; }));
+    }
+    QString why;
+    ASSERT_TRUE(surface->startRecord(&why)) << why.toStdString();
+    const QString mp4 = surface->recordingFile();
+    ASSERT_FALSE(mp4.isEmpty());
+    if (c.picturesMeanwhile) {
+      feed(*surface, frames, 1, 3);
+      ASSERT_FALSE(frames[3].key);
+      ASSERT_TRUE(apptest::waitFor([&] { return surface->stats().decoded >= 4; })) << "a picture while recording";
+    }
+    EXPECT_TRUE(surface->stopRecord());
+    surface->stopPlay();
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_EQ(videoFiles(), QStringList());
+    EXPECT_FALSE(mediaStore::isRecordingOpen(mp4));
   }
 }
 

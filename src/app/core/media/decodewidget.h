@@ -182,7 +182,7 @@ class decodeWidget : public QWidget, public pictureTarget, public mediaSink {
   // is the next key frame). False with a text for the user when no recorder slot is free
   // or the files cannot be made. True at once when already recording. A file holds one
   // channel's stream: a single stream's recording goes on in a new segment from the first
-  // key frame of another channel.
+  // key frame of another channel. A segment that never got a picture leaves no file.
   bool startRecord(QString *error = nullptr);
   // Finishes the segment and ends the recording; true.
   bool stopRecord();

@@ -124,10 +124,6 @@ bool decodeWidget::openSegmentLocked(QString *error) {
   m_recordHandle = handle;
   m_recordFiles = files;
   m_segmentHasVideo = false;
-  QMutexLocker imageLock(&m_imageMutex);
-  m_thumbPending = true;
-  m_thumbFiles = files;
-  m_thumbChannel = m_recordChannel;
   return true;
 }
 
@@ -136,10 +132,12 @@ void decodeWidget::closeSegmentLocked() {
   const int r = OrvaStopRecord(m_recordHandle);
   if (r != 0) qCWarning(lcLive) << "decodeWidget: the recording's output failed:" << r;
   m_recordHandle = nullptr;
+  // Not one picture: nothing worth keeping, none of the segment's files stays. (Its
+  // thumbnail is asked for only once a picture went in.)
   if (m_segmentHasVideo)
     mediaStore::endRecording(m_recordFiles);
   else
-    mediaStore::abandonRecording(m_recordFiles);  // not one picture: nothing worth keeping
+    mediaStore::discardRecording(m_recordFiles);
   m_recordFiles = recordingFiles{};
   QMutexLocker imageLock(&m_imageMutex);
   m_thumbPending = false;
@@ -157,8 +155,6 @@ void decodeWidget::recordVideoLocked(orva_av_data *frame, int channel, bool key)
       if (m_segmentHasVideo) closeSegmentLocked();
     }
     m_recordChannel = channel;
-    QMutexLocker imageLock(&m_imageMutex);
-    if (m_thumbPending) m_thumbChannel = channel;
   }
   if (key && m_recordHandle && m_segmentHasVideo && OrvaRecordSize(m_recordHandle) >= SegmentBytes)
     closeSegmentLocked();
@@ -178,7 +174,14 @@ void decodeWidget::recordVideoLocked(orva_av_data *frame, int channel, bool key)
     emit recordFailed(tr("The recording stopped: the disk is full or cannot be written."));
     return;
   }
-  m_segmentHasVideo = true;
+  if (!m_segmentHasVideo) {
+    // The segment's first picture: its thumbnail is the next one of this channel shown.
+    m_segmentHasVideo = true;
+    QMutexLocker imageLock(&m_imageMutex);
+    m_thumbPending = true;
+    m_thumbFiles = m_recordFiles;
+    m_thumbChannel = m_recordChannel;
+  }
 }
 
 void decodeWidget::receiveAudio(orva_av_data *frame) {
