@@ -20,7 +20,9 @@ QImage decodeWidget::snapshotImage(bool *ok) {
   QMutexLocker lock(&m_imageMutex);
   int slot = 0;
   if (m_multi) {
-    if (!m_fullView) return QImage();
+    // Only while the full-view channel is what arrives (not a picture another slot
+    // decoded just before the device switched).
+    if (!m_fullView || m_latestChannel != m_fullViewChannel) return QImage();
     slot = m_fullViewSlot;
   }
   const slotStore &s = m_stores[slot];
@@ -41,7 +43,7 @@ QImage decodeWidget::snapshotImage(bool *ok) {
 bool decodeWidget::saveImage(const QString &path) {
   bool ok = false;
   const QImage picture = snapshotImage(&ok);
-  return ok && privatefiles::saveImage(picture, path, "PNG");
+  return ok && privatefiles::saveImage(picture, path, "png");
 }
 
 bool decodeWidget::isRecording() const {
