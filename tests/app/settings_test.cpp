@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "apptestutil.h"
 #include "core/startup/appsettings.h"
+#include "core/startup/passwordvault.h"
 #include "core/startup/platformsettings.h"
 #include "orva/config.h"
 #include "orva/config_keys.h"
@@ -119,29 +121,50 @@ TEST_F(SettingsTest, AccountNamesNeverFormOtherKeys) {
   EXPECT_TRUE(fresh.writeSuccessfulLogin(QString(), true).isEmpty());
 }
 
+// What the login window does after a successful login, with "Remember password" ticked or
+// not, over an old file that still holds a plain-text password under each key that used to
+// carry one: every one of them is wiped, and the new password never lands in the file.
+// (No keychain answers here, and none of the user's is touched: storing fails, forgetting
+// finds none.)
 TEST_F(SettingsTest, RememberedLoginWritesInOrderAndNeverAPassword) {
-  appSettings s;
-  // An old file may still hold plain-text passwords: the next login wipes them.
-  s.setValue(settingsKey::lastKey, QStringLiteral("old-secret"));
-  s.setValue(appSettings::accountPasswordKey(QStringLiteral("anna")), QStringLiteral("old-secret"));
-  s.setValue(settingsKey::globalPswd, QStringLiteral("old-secret"));
+  EXPECT_EQ(
+      appSettings().writeSuccessfulLogin(QStringLiteral("anna"), false),
+      (QStringList{"lastID", "saveKey", "lastKey", "Accounts/anna", "Accounts/anna/isSaveKey", "Accounts/anna/key"}));
+  const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/orva-test-bus");
+  for (const bool remember : {false, true}) {
+    SCOPED_TRACE(remember ? "remembering" : "not remembering");
+    QFile::remove(appSettings::storePath());
+    {
+      appSettings old;
+      old.setValue(settingsKey::lastID, QStringLiteral("anna"));
+      old.setValue(settingsKey::saveKey, true);
+      old.setValue(settingsKey::lastKey, QStringLiteral("old-secret"));
+      old.setValue(appSettings::accountPasswordKey(QStringLiteral("anna")), QStringLiteral("old-secret"));
+      old.setValue(settingsKey::globalPswd, QStringLiteral("old-secret"));
+    }
+    appSettings().writeLoginFields(QStringLiteral("anna"));
+    bool called = false;
+    passwordVault::rememberLogin(QStringLiteral("anna"), QStringLiteral("new-secret"), remember, nullptr,
+                                 [&called](bool, const QString &) { called = true; });
+    EXPECT_TRUE(apptest::waitFor([&] { return called; }));
 
-  const QStringList withRemember = s.writeSuccessfulLogin(QStringLiteral("anna"), true);
-  EXPECT_EQ(withRemember, (QStringList{"lastID", "saveKey", "lastKey", "Accounts/anna", "Accounts/anna/isSaveKey",
-                                       "Accounts/anna/key"}));
-  s.writeLoginFields(QStringLiteral("anna"));
-  const QStringList without = s.writeSuccessfulLogin(QStringLiteral("anna"), false);
-  EXPECT_EQ(without,
-            (QStringList{"lastID", "saveKey", "Accounts/anna", "Accounts/anna/isSaveKey", "Accounts/anna/key"}));
-
-  appSettings fresh;
-  EXPECT_EQ(fresh.value(settingsKey::lastID).toString(), QStringLiteral("anna"));
-  EXPECT_FALSE(fresh.value(settingsKey::saveKey).toBool());
-  EXPECT_FALSE(fresh.accountRemembersPassword(QStringLiteral("anna")));
-  EXPECT_EQ(fresh.value(settingsKey::globalName).toString(), QStringLiteral("anna"));
-  QFile f(appSettings::storePath());
-  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-  EXPECT_FALSE(f.readAll().contains("old-secret"));
+    appSettings fresh;
+    EXPECT_EQ(fresh.value(settingsKey::lastID).toString(), QStringLiteral("anna"));
+    EXPECT_FALSE(fresh.value(settingsKey::saveKey).toBool()) << "no keychain kept it";
+    EXPECT_FALSE(fresh.accountRemembersPassword(QStringLiteral("anna")));
+    EXPECT_EQ(fresh.value(settingsKey::globalName).toString(), QStringLiteral("anna"));
+    for (const QString &key :
+         {QString::fromLatin1(settingsKey::lastKey), appSettings::accountPasswordKey(QStringLiteral("anna")),
+          QString::fromLatin1(settingsKey::globalPswd)})
+      EXPECT_EQ(fresh.value(key).toString(), QString()) << key.toStdString();
+    QFile f(appSettings::storePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_FALSE(text.contains("old-secret")) << text.toStdString();
+    EXPECT_FALSE(text.contains("new-secret")) << text.toStdString();
+  }
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
 }
 
 TEST_F(SettingsTest, ForgettingClearsOnlyThatAccountsFlags) {

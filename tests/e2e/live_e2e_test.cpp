@@ -221,7 +221,9 @@ TEST_P(LiveE2E, TheDemoRecorderPagesAndShowsAChannelFull) {
   for (const char *b : {"toolButton_snapshot", "toolButton_record", "toolButton_sound", "toolButton_talk"})
     EXPECT_TRUE(ProgramDriver::waitFor([&] { return app.visible("playwidget_0", b); })) << b;
 
-  // Snapshot, sound, recording.
+  // Snapshot, sound, recording. A snapshot is of channel 2 once that is what arrives (not a
+  // picture of another channel still in a decoder when the recorder switched).
+  ASSERT_TRUE(ProgramDriver::waitFor([&] { return tile().value("latest_channel").toInt() == 2; }));
   ASSERT_TRUE(app.click("playwidget_0", "toolButton_snapshot"));
   EXPECT_TRUE(ProgramDriver::waitFor([&] {
     return !app.call({{"cmd", "tooltip"}}).value("text").toString().isEmpty();

@@ -45,8 +45,8 @@ class WorkArea : public e2e::ProgramTest<language> {
 };
 
 TEST_P(WorkArea, DemoSignInListsPagesAndSwitches) {
-  // 21 more own devices: 25 in all, three pages.
-  for (int i = 0; i < 21; ++i)
+  // 20 more own devices: 25 in all, three pages.
+  for (int i = 0; i < 20; ++i)
     ASSERT_TRUE(sim.call("cloud.add_device", "{\"device_id\":\"ORVP" + std::to_string(1000 + i) +
                                                  "\",\"owner_name\":\"demo@orvane.test\",\"like_name\":\"Porch " +
                                                  std::to_string(i + 1) + "\",\"location\":\"114.06,22.54\"}")

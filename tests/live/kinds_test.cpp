@@ -302,7 +302,9 @@ TEST_F(KindsLive, AFourStreamChannelShownFullIsSnappedRecordedAndHeard) {
   for (const char *b : {"toolButton_snapshot", "toolButton_record", "toolButton_sound", "toolButton_talk"})
     EXPECT_TRUE(button(t, b)->isVisible()) << b;
 
-  // Snapshot: channel 2 at the stream's own size.
+  // Snapshot: channel 2 at the stream's own size, once channel 2 is what arrives (not a
+  // picture of another channel still in a decoder when the recorder switched).
+  ASSERT_TRUE(waitFor([&] { return t->surface()->latestChannel() == 2; }));
   const QString pictures = hub->m_picturePath;
   auto saved = [&] {
     QStringList out;

@@ -277,6 +277,49 @@ TEST_F(LiveSurface, TheRecorderGridShowsEachChannelInItsCellAndPages) {
   EXPECT_EQ(surface->fullChannel(), 6);
 }
 
+// A four-stream recorder's snapshot is of the channel shown full, and only while that
+// channel is what arrives: a picture another slot stored last (a frame still on its way
+// when the recorder switched) makes no snapshot. No pump runs: the test stores each
+// picture itself, in the order it says.
+TEST_F(LiveSurface, AFourStreamSnapshotIsOfTheFullChannelWhileItArrives) {
+  login(kNvr, kNvrPort);
+  surface.reset(new decodeWidget(nullptr));
+  surface->resize(640, 480);
+  surface->show();
+  decodeWidget::streamInfo info;
+  info.deviceType = 6;
+  info.channelNum = 8;
+  info.handle = v;
+  info.deviceId = QString::fromLatin1(kNvr);
+  surface->startStream(info);
+  const QByteArray rgb(160 * 120 * 3, char(0x80));
+  surface->setImage(rgb, 160, 120, 2);
+  bool ok = true;
+  EXPECT_TRUE(surface->snapshotImage(&ok).isNull());
+  EXPECT_FALSE(ok) << "not in full view";
+  // The top-right cell's inner part: channel 2 full.
+  ASSERT_TRUE(surface->doubleClickAt(QPoint(480, 120)));
+  ASSERT_TRUE(surface->isFullView());
+  ASSERT_EQ(surface->fullViewChannel(), 2);
+  QTemporaryDir dir;
+  const struct {
+    int channel;  // of the picture stored last
+    bool taken;
+  } steps[] = {{2, true}, {3, false}, {1, false}, {2, true}};
+  int n = 0;
+  for (const auto &s : steps) {
+    SCOPED_TRACE("a picture of channel " + std::to_string(s.channel));
+    surface->setImage(rgb, 160, 120, s.channel);
+    ASSERT_EQ(surface->latestChannel(), s.channel);
+    const QImage shot = surface->snapshotImage(&ok);
+    EXPECT_EQ(ok, s.taken);
+    EXPECT_EQ(shot.isNull(), !s.taken);
+    const QString png = dir.filePath(QStringLiteral("%1.png").arg(++n));
+    EXPECT_EQ(surface->saveImage(png), s.taken);
+    EXPECT_EQ(QFile::exists(png), s.taken);
+  }
+}
+
 TEST_F(LiveSurface, SoundReachesTheSinkAsPcmInOrder) {
   login(kCam, kCamPort);
   play(0, 1, QSize(320, 240), kCam);

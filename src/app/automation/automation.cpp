@@ -455,6 +455,7 @@ QJsonObject cmdTile(const QJsonObject &, QWidget *w, const QString &why) {
            }())},
           {"full_view", surface->isFullView()},
           {"full_view_channel", surface->fullViewChannel()},
+          {"latest_channel", surface->latestChannel()},
           {"recording", surface->isRecording()},
           {"recording_file", surface->recordingFile()},
           {"status", surface->status()},

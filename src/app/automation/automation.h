@@ -47,6 +47,7 @@
 //                                           "sound_on","talking","frames","audio_frames",
 //                                           "decoded","displayed","dropped","output_open",
 //                                           "channels":[..],"full_view","full_view_channel",
+//                                           "latest_channel" (of the picture stored last),
 //                                           "recording","recording_file","status" (the line
 //                                           over its picture),"reconnecting"}
 //   {"cmd":"texts", [<selector>]}           -> {"texts":[{window,widget,class,button,text}]}:

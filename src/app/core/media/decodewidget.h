@@ -138,6 +138,8 @@ class decodeWidget : public QWidget, public pictureTarget, public mediaSink {
   int fullChannel() const { return m_fullChannelNo; }
   bool isFullView() const;
   int fullViewChannel() const;
+  // The channel of the picture stored last (0 before the first).
+  int latestChannel() const;
   // The list a page change would ask for (pure; for the tile and tests).
   // A double click at `pos` (in the surface) on a four-stream surface: in a cell's inner
   // part it shows that channel full, anywhere while one is full it shows the grid again.
@@ -174,13 +176,16 @@ class decodeWidget : public QWidget, public pictureTarget, public mediaSink {
   // ---- snapshots and recording (core/media/decodewidget_record.cpp) ----
   // The picture a snapshot takes, at the stream's own resolution: the single picture (or
   // black 400 x 300 before the first), or on a four-stream surface the full-view slot's
-  // (only in full view). Null with *ok false when there is none to take.
+  // (only in full view, and while the picture stored last is of the full-view channel).
+  // Null with *ok false when there is none to take.
   QImage snapshotImage(bool *ok);
   // Saves snapshotImage() as PNG to `path` (the replay dialogs give their own paths).
   bool saveImage(const QString &path);
   // Starts recording into the media store (the first segment opens now; its first frame
   // is the next key frame). False with a text for the user when no recorder slot is free
-  // or the files cannot be made. True at once when already recording.
+  // or the files cannot be made. True at once when already recording. A file holds one
+  // channel's stream: a single stream's recording goes on in a new segment from the first
+  // key frame of another channel. A segment that never got a picture leaves no file.
   bool startRecord(QString *error = nullptr);
   // Finishes the segment and ends the recording; true.
   bool stopRecord();

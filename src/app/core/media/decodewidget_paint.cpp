@@ -165,6 +165,11 @@ int decodeWidget::fullViewChannel() const {
   return m_fullView ? m_fullViewChannel : 0;
 }
 
+int decodeWidget::latestChannel() const {
+  QMutexLocker lock(&m_imageMutex);
+  return m_latestChannel;
+}
+
 int decodeWidget::sendChannels(const QList<int> &channels) {
   orvavideo *handle = m_info.handle;
   if (!handle || channels.isEmpty()) return 3000;

@@ -20,7 +20,9 @@ QImage decodeWidget::snapshotImage(bool *ok) {
   QMutexLocker lock(&m_imageMutex);
   int slot = 0;
   if (m_multi) {
-    if (!m_fullView) return QImage();
+    // Only while the full-view channel is what arrives (not a picture another slot
+    // decoded just before the device switched).
+    if (!m_fullView || m_latestChannel != m_fullViewChannel) return QImage();
     slot = m_fullViewSlot;
   }
   const slotStore &s = m_stores[slot];
@@ -41,7 +43,7 @@ QImage decodeWidget::snapshotImage(bool *ok) {
 bool decodeWidget::saveImage(const QString &path) {
   bool ok = false;
   const QImage picture = snapshotImage(&ok);
-  return ok && privatefiles::saveImage(picture, path, "PNG");
+  return ok && privatefiles::saveImage(picture, path, "png");
 }
 
 bool decodeWidget::isRecording() const {
@@ -62,8 +64,9 @@ bool decodeWidget::startRecord(QString *error) {
     return false;
   }
   m_place = mediaPlace::forWriter(camsData::m_currentData);
-  // Only one channel goes into a recording: the full-view one of a four-stream recorder,
-  // otherwise the channel of the first key frame.
+  // A file holds one channel: on a four-stream recorder the full-view one alone; on any
+  // other surface the channel of the frames, a new file from the first key frame of
+  // another (the user chose another channel or page).
   m_recordChannel = -1;
   if (m_multi) {
     QMutexLocker imageLock(&m_imageMutex);
@@ -123,10 +126,6 @@ bool decodeWidget::openSegmentLocked(QString *error) {
   m_recordHandle = handle;
   m_recordFiles = files;
   m_segmentHasVideo = false;
-  QMutexLocker imageLock(&m_imageMutex);
-  m_thumbPending = true;
-  m_thumbFiles = files;
-  m_thumbChannel = m_recordChannel;
   return true;
 }
 
@@ -135,10 +134,12 @@ void decodeWidget::closeSegmentLocked() {
   const int r = OrvaStopRecord(m_recordHandle);
   if (r != 0) qCWarning(lcLive) << "decodeWidget: the recording's output failed:" << r;
   m_recordHandle = nullptr;
+  // Not one picture: nothing worth keeping, none of the segment's files stays. (Its
+  // thumbnail is asked for only once a picture went in.)
   if (m_segmentHasVideo)
     mediaStore::endRecording(m_recordFiles);
   else
-    mediaStore::abandonRecording(m_recordFiles);  // not one picture: nothing worth keeping
+    mediaStore::discardRecording(m_recordFiles);
   m_recordFiles = recordingFiles{};
   QMutexLocker imageLock(&m_imageMutex);
   m_thumbPending = false;
@@ -146,13 +147,17 @@ void decodeWidget::closeSegmentLocked() {
 }
 
 void decodeWidget::recordVideoLocked(orva_av_data *frame, int channel, bool key) {
-  if (m_recordChannel < 0) {
+  if (channel != m_recordChannel) {
     if (!key) return;
+    if (m_recordChannel >= 0) {
+      // A four-stream recorder's other channels never go in. A single stream shows
+      // another channel now: its stream gets a file of its own, whose header holds its
+      // parameter sets, from this key frame on.
+      if (m_multi) return;
+      if (m_segmentHasVideo) closeSegmentLocked();
+    }
     m_recordChannel = channel;
-    QMutexLocker imageLock(&m_imageMutex);
-    if (m_thumbPending) m_thumbChannel = channel;
   }
-  if (channel != m_recordChannel) return;
   if (key && m_recordHandle && m_segmentHasVideo && OrvaRecordSize(m_recordHandle) >= SegmentBytes)
     closeSegmentLocked();
   if (!m_recordHandle) {
@@ -171,7 +176,14 @@ void decodeWidget::recordVideoLocked(orva_av_data *frame, int channel, bool key)
     emit recordFailed(tr("The recording stopped: the disk is full or cannot be written."));
     return;
   }
-  m_segmentHasVideo = true;
+  if (!m_segmentHasVideo) {
+    // The segment's first picture: its thumbnail is the next one of this channel shown.
+    m_segmentHasVideo = true;
+    QMutexLocker imageLock(&m_imageMutex);
+    m_thumbPending = true;
+    m_thumbFiles = m_recordFiles;
+    m_thumbChannel = m_recordChannel;
+  }
 }
 
 void decodeWidget::receiveAudio(orva_av_data *frame) {

@@ -310,6 +310,18 @@ void mediaStore::abandonRecording(const recordingFiles &files) {
   }
 }
 
+void mediaStore::discardRecording(const recordingFiles &files) {
+  // The base was claimed while none of the three existed, and the recorder makes its MP4
+  // only where there is none: all three are this recording's. Gone before the recording
+  // counts as closed, so no page lists it meanwhile.
+  if (!files.base.isEmpty()) {
+    QFile::remove(files.mp4);
+    QFile::remove(files.thumbnail);
+    QFile::remove(files.base);
+  }
+  endRecording(files);
+}
+
 bool mediaStore::isRecordingOpen(const QString &mp4Path) {
   QMutexLocker lock(&g_openMutex);
   return openRecordings().contains(cleanAbsolute(mp4Path));

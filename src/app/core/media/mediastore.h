@@ -149,12 +149,15 @@ class mediaStore {
   // made), picks a new base name and writes the side file with `deviceName`. The caller
   // then opens files.mp4 with the recorder (QFile::encodeName for the path), stores the
   // first decoded picture with saveThumbnail(), and calls endRecording() once the MP4 is
-  // closed, or abandonRecording() when the recorder could not open it.
+  // closed, abandonRecording() when the recorder could not open it, or discardRecording()
+  // when the recorder closed it without a picture in it.
   static recordingFiles beginRecording(const mediaPlace &place, const QString &deviceId, const QString &deviceName,
                                        const QDateTime &when);
   static bool saveThumbnail(const recordingFiles &files, const QImage &picture);
   static void endRecording(const recordingFiles &files);
   static void abandonRecording(const recordingFiles &files);
+  // The recording made its MP4 but holds no picture: its MP4, side file and thumbnail go.
+  static void discardRecording(const recordingFiles &files);
   // Whether this program's recorder is writing that MP4 file now.
   static bool isRecordingOpen(const QString &mp4Path);
   // Marks a recording as open while something else than the recorder rewrites it (the

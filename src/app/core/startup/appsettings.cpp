@@ -123,7 +123,8 @@ QStringList appSettings::writeSuccessfulLogin(const QString &account, bool remem
   };
   put(settingsKey::lastID, account);
   put(settingsKey::saveKey, remember);
-  if (remember) put(settingsKey::lastKey, QString());
+  // Empty at every login, remembered or not: an old file's plain-text password goes.
+  put(settingsKey::lastKey, QString());
   put(accountKey(account), account);
   put(accountIsSaveKey(account), remember);
   put(accountPasswordKey(account), QString());
