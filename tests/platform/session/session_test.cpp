@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -447,6 +448,128 @@ INSTANTIATE_TEST_SUITE_P(Session, MalformedInput, ::testing::ValuesIn(kMalformed
     if (!isalnum(static_cast<unsigned char>(c))) c = '_';
   return n;
 });
+
+// The resynchronisation behind a length word too long for any packet.
+
+// A link that counts its receive calls (the count outlives the test's body, as the link
+// does until the clean).
+class CountingLink : public Link {
+ public:
+  CountingLink(std::unique_ptr<Link> in, std::shared_ptr<std::atomic<int>> recvs)
+      : in_(std::move(in)), recvs_(std::move(recvs)) {}
+  uint32_t sockType() const override { return in_->sockType(); }
+  uint32_t connType() const override { return in_->connType(); }
+  std::string securityKey() const override { return in_->securityKey(); }
+  int send(const uint8_t *buf, int len) override { return in_->send(buf, len); }
+  int recv(uint8_t *buf, int size) override {
+    recvs_->fetch_add(1);
+    return in_->recv(buf, size);
+  }
+  int select(uint32_t *budget_us) override { return in_->select(budget_us); }
+  void peer(uint32_t *ip, uint16_t *port) const override { in_->peer(ip, port); }
+  void interrupt() override { in_->interrupt(); }
+  void close() override { in_->close(); }
+
+ private:
+  std::unique_ptr<Link> in_;
+  std::shared_ptr<std::atomic<int>> recvs_;
+};
+
+// The junk word that starts a resynchronisation, then the given bytes.
+std::vector<uint8_t> junkThen(std::vector<uint8_t> bytes) {
+  auto junk = word(2, 300000);
+  junk.insert(junk.end(), bytes.begin(), bytes.end());
+  return junk;
+}
+
+// The scan reads the stream in blocks: a quarter megabyte of junk costs a few receive
+// calls, not one per byte.
+TEST_F(Session, ResyncReadsTheStreamInBlocks) {
+  TestPeer peer;
+  peer.on_command = okReply;
+  auto recvs = std::make_shared<std::atomic<int>>(0);
+  startOn(peer, std::unique_ptr<Link>(new CountingLink(peer.link(), recvs)));
+  const size_t junk = 256 * 1024;
+  peer.sendRaw(junkThen(fill(junk, 0xff)));
+  peer.sendMedia(1, 1, 0, fill(320, 0xd5), 0, 0, 101);
+  peer.sendMedia(2, 1, 1, fill(64, 0x42));
+  sync(peer);
+  auto frames = readVideo(1);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0]->len, 64u);
+  freeAll(frames);
+  orva_av_data *a = OrvaReadAudio_v2(v);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->len, 320u);
+  OrvaDestroyAVData_v2(a);
+  EXPECT_LT(recvs->load(), int(junk / 256)) << "receive calls for " << junk << " bytes of junk";
+  EXPECT_EQ(lost.load(), 0);
+}
+
+// H.264's emulation-prevention bytes 00 00 03 xx read as the word of an RPC message of
+// 768 to 1,023 bytes. Such a word is judged on the bytes at hand: the answers behind it are
+// read when they come, not when the false message's length has gone by.
+TEST_F(Session, AnswersBehindAFalseRpcWordAreNotHeldBack) {
+  struct Case {
+    const char *name;
+    std::vector<uint8_t> behind;  // the bytes after the false word, up to the answer
+  } cases[] = {
+      {"bytes no header starts with", fill(40, 0x9a)},
+      // A field of ten bytes unknown to the header: it can start one until the answer's
+      // word, a zero tag, ends it.
+      {"bytes a header can start with", {0x22, 0x0a, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      // An unknown field of 700 bytes: the answer lies inside it.
+      {"a field the answer falls into", {0x22, 0xbc, 0x05}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPeer peer;
+    peer.on_command = okReply;
+    start(peer);
+    std::vector<uint8_t> bytes = {0x00, 0x00, 0x03, 0x20};  // an RPC word of 800 bytes
+    bytes.insert(bytes.end(), c.behind.begin(), c.behind.end());
+    peer.sendRaw(junkThen(bytes));
+    sync(peer);
+    peer.sendMedia(2, 1, 1, fill(64, 0x42));
+    sync(peer);
+    auto frames = readVideo(1);
+    EXPECT_EQ(frames.size(), 1u);
+    freeAll(frames);
+    EXPECT_EQ(lost.load(), 0);
+    OrvaClean(v);
+    v = nullptr;
+  }
+}
+
+// The device closes right behind a false RPC word whose look ahead can still start a
+// message: the bytes at hand are scanned, so a "ByeBye" among them stops the session
+// quietly, and without one the loss is reported once.
+TEST_F(Session, StreamEndingBehindAFalseRpcWord) {
+  struct Case {
+    const char *name;
+    bool byebye;
+  } cases[] = {{"ByeBye, then the close", true}, {"the close alone", false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    lost = 0;
+    TestPeer peer;
+    peer.answer_heartbeats = false;
+    start(peer);
+    // The first heartbeat has gone and nothing else will: only the reader meets the close.
+    ASSERT_TRUE(peer.waitFor([&] { return peer.heartbeats == 1; }));
+    // An RPC word of 800 bytes, then an unknown field of 700 bytes that holds the rest.
+    peer.sendRaw(junkThen({0x00, 0x00, 0x03, 0x20, 0x22, 0xbc, 0x05}));
+    if (c.byebye) peer.sendRpc("ByeBye", 5, {}, 1);
+    peer.hangUp();
+    const auto until = std::chrono::steady_clock::now() + orvatest::kHang;
+    while ((c.byebye ? v->running.load() : lost.load() == 0) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(v->running.load(), !c.byebye);
+    OrvaClean(v);
+    v = nullptr;
+    EXPECT_EQ(lost.load(), c.byebye ? 0 : 1);
+  }
+}
 
 TEST_F(Session, FlowControlAckAfterEveryTwentyMediaPackets) {
   TestPeer peer;
