@@ -11,6 +11,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "orva/protocol_constants.h"
 #include "runtime/log.h"
 #include "runtime/sockets.h"
 #include "session/avpacket.h"
@@ -166,19 +167,40 @@ bool word_start_in_16(const uint8_t *p) {
   return (h[0] | h[1]) != 0;
 }
 
+// Whether a word can begin the packet behind a candidate: one of the kinds a device sends,
+// with a length the read thread takes.
+bool packet_word(uint32_t w) {
+  const unsigned kind = orva_lenword_kind(w);
+  const uint32_t len = orva_lenword_len(w);
+  if (kind > kKindPicture || len > kRecvBufSize) return false;
+  return len >= (kind == kKindRpc ? 5u : kAvHeaderSize);
+}
+
+// The data type and codec id an audio or extend-data packet can carry. A header read two
+// bytes early has the real word's length bytes here.
+bool av_fields_fit(unsigned kind, uint8_t datatype, uint8_t codec) {
+  if (kind == kKindExtend) return datatype == ORVA_AV_EXTEND_MARK && codec == ORVA_AV_EXTEND_MARK;
+  return datatype <= 1 && codec >= ORVA_CODEC_G711A && codec <= ORVA_CODEC_AAC;
+}
+
 // How many bytes behind a resumable word show whether a packet really starts there: a
 // whole RPC message, or an AV header.
 size_t look_ahead(uint32_t w) { return orva_lenword_kind(w) == kKindRpc ? orva_lenword_len(w) - 4 : kAvHeaderSize - 4; }
 
 // Whether buf (the word and its look ahead) starts a packet: an RPC message whose header
-// decodes, or an AV header whose encryption fields and fragment numbers can be. H.264 holds
-// start codes (00 00 01 xx) that read as RPC words of 256 to 511 bytes, and its slice data
-// holds words of every kind; neither passes these checks.
-bool starts_packet(const uint8_t *buf, uint32_t w) {
+// decodes, or an AV header with a data type and codec id of its kind whose encryption
+// fields and fragment numbers can be; and next, the word where the packet would end when it
+// has arrived (else null), one a packet can start with. H.264 holds start codes (00 00 01
+// xx) that read as RPC words of 256 to 511 bytes, and its slice data holds words of every
+// kind; neither passes these checks. Nor does the last noise before a real audio packet:
+// its header read two bytes early has zero fields where a header wants them.
+bool starts_packet(const uint8_t *buf, uint32_t w, const uint8_t *next) {
+  if (next && !packet_word(orva_lenword_get(next))) return false;
   const uint32_t len = orva_lenword_len(w);
   if (orva_lenword_kind(w) == kKindRpc) return rpc::is_message(buf, len);
   AvHeader h;
   if (!av_header_parse(buf, kAvHeaderSize, &h)) return false;
+  if (!av_fields_fit(h.kind, h.datatype, h.codec_id)) return false;
   if (h.frag_count != 0 && h.frag_index > h.frag_count) return false;
   if (h.encrypt_flag == 0) return true;
   return h.encrypt_flag == 1 && h.encrypt_len != 0 && h.encrypt_len % ORVA_TWOFISH_BLOCK == 0 &&
@@ -203,9 +225,11 @@ Verdict judge(uint32_t w, const uint8_t *p, size_t i, size_t end, size_t hist, u
   if (n < ahead) {
     if (orva_lenword_kind(w) == kKindRpc)
       return rpc::may_start(msg, 4 + n, orva_lenword_len(w)) ? Verdict::Wait : Verdict::No;
+    if (n >= 2 && !av_fields_fit(orva_lenword_kind(w), msg[4], msg[5])) return Verdict::No;
     return Verdict::Wait;
   }
-  return starts_packet(msg, w) ? Verdict::Yes : Verdict::No;
+  const size_t body = orva_lenword_len(w) - 4;
+  return starts_packet(msg, w, n >= body + 4 ? p + i + body : nullptr) ? Verdict::Yes : Verdict::No;
 }
 
 // Shifts the window w one byte at a time through p[*i..end) up to the next word

@@ -19,6 +19,7 @@
 #include "orva/config.h"
 #include "orva/device_api.h"
 #include "runtime/sockets.h"
+#include "session/avpacket.h"
 #include "session/devmsg.h"
 #include "session/session.h"
 #include "session/videolib.h"
@@ -482,6 +483,21 @@ std::vector<uint8_t> junkThen(std::vector<uint8_t> bytes) {
   return junk;
 }
 
+// One whole media packet as TestPeer::sendMedia sends it.
+std::vector<uint8_t> mediaBytes(unsigned kind, const std::vector<uint8_t> &payload, uint8_t codec,
+                                uint32_t timestamp = 0) {
+  std::vector<uint8_t> pkt(kAvHeaderSize + payload.size());
+  AvHeader h;
+  h.kind = kind;
+  h.total_len = uint32_t(pkt.size());
+  h.codec_id = codec;
+  h.channel = 1;
+  h.timestamp = timestamp;
+  av_header_put(pkt.data(), h);
+  std::copy(payload.begin(), payload.end(), pkt.begin() + kAvHeaderSize);
+  return pkt;
+}
+
 // The scan reads the stream in blocks: a quarter megabyte of junk costs a few receive
 // calls, not one per byte.
 TEST_F(Session, ResyncReadsTheStreamInBlocks) {
@@ -569,6 +585,90 @@ TEST_F(Session, StreamEndingBehindAFalseRpcWord) {
     v = nullptr;
     EXPECT_EQ(lost.load(), c.byebye ? 0 : 1);
   }
+}
+
+// The last two bytes of junk and the first two of a real audio word read as an audio word
+// of 8 KB whose header is the real one shifted by two, with zeros where fragment index and
+// encryption flag are looked for. It must not pass for a packet: it would swallow the real
+// packets behind it, and with their timestamp 0 become a frame the device never sent.
+TEST_F(Session, JunkEndingInTheStartOfAnAudioWordIsNoPacket) {
+  struct Case {
+    const char *name;
+    size_t payload;
+  } cases[] = {
+      // The shifted header's codec id is the real length's low byte: 0x58, no audio codec.
+      {"codec id of no audio", 320},
+      // 357 bytes: the low byte is 101, an audio codec; the word where the false packet
+      // would end lies in the middle of a real one.
+      {"no packet word where it would end", 333},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPeer peer;
+    peer.on_command = okReply;
+    start(peer);
+    auto bytes = junkThen(fill(100, 0xff));
+    bytes.push_back(0x20);
+    bytes.push_back(0x00);
+    const int n = 40;
+    for (int i = 0; i < n; ++i) {
+      const auto pkt = mediaBytes(1, fill(c.payload, 0xd5), 101);
+      bytes.insert(bytes.end(), pkt.begin(), pkt.end());
+    }
+    const auto video = mediaBytes(2, fill(64, 0x42), 1);
+    bytes.insert(bytes.end(), video.begin(), video.end());
+    peer.sendRaw(bytes);  // at hand at once, as a fast stream's bytes are
+    sync(peer);
+    int sound = 0;
+    while (orva_av_data *a = OrvaReadAudio_v2(v)) {
+      EXPECT_EQ(a->len, c.payload) << "sound the device never sent";
+      OrvaDestroyAVData_v2(a);
+      ++sound;
+    }
+    EXPECT_EQ(sound, n);
+    auto frames = readVideo(1);
+    EXPECT_EQ(frames.size(), 1u);
+    freeAll(frames);
+    EXPECT_EQ(lost.load(), 0);
+    OrvaClean(v);
+    v = nullptr;
+  }
+}
+
+// The scan passes sixteen or eight windows at once where no packet can start: a packet
+// start is found wherever it falls among them, behind junk of near misses (words one past
+// a length their kind can have) and with what the scan read beyond it still to come.
+TEST_F(Session, ResyncFindsAPacketWhereverItFalls) {
+  TestPeer peer;
+  peer.on_command = okReply;
+  start(peer);
+  const uint8_t near[] = {0x00, 0x00, 0x04, 0xb1, 0x60, 0x04, 0x00, 0x11,
+                          0x20, 0x00, 0x00, 0x17, 0xff, 0x00, 0x00, 0x05};
+  const int n = 48;
+  for (int k = 0; k < n; ++k) {
+    std::vector<uint8_t> junk;
+    for (int j = 0; j < k; ++j) junk.push_back(near[j % sizeof near]);
+    auto bytes = junkThen(junk);
+    const auto pkt = mediaBytes(1, fill(16 + size_t(k), uint8_t(k)), 101);
+    bytes.insert(bytes.end(), pkt.begin(), pkt.end());
+    // A packet behind it, as in a stream: junk right behind would make it no packet start.
+    const auto video = mediaBytes(2, fill(64, 0x42), 1);
+    bytes.insert(bytes.end(), video.begin(), video.end());
+    peer.sendRaw(bytes);
+  }
+  sync(peer);
+  for (int k = 0; k < n; ++k) {
+    orva_av_data *a = OrvaReadAudio_v2(v);
+    ASSERT_NE(a, nullptr) << "behind " << k << " bytes of junk";
+    EXPECT_EQ(a->len, 16u + unsigned(k));
+    EXPECT_EQ(a->data[0], uint8_t(k));
+    OrvaDestroyAVData_v2(a);
+  }
+  EXPECT_EQ(OrvaReadAudio_v2(v), nullptr);
+  auto frames = readVideo(n);
+  EXPECT_EQ(frames.size(), size_t(n));
+  freeAll(frames);
+  EXPECT_EQ(lost.load(), 0);
 }
 
 TEST_F(Session, FlowControlAckAfterEveryTwentyMediaPackets) {
