@@ -21,6 +21,9 @@ inline bool build(orva_rpc_msgbuf *out, const char *method, uint32_t rpc_type, u
 bool parse(const uint8_t *msg, size_t len, Header *h);
 // Whether len bytes are one whole message whose header decodes; says nothing on stderr.
 bool is_message(const uint8_t *msg, size_t len);
+// Whether the first have bytes of a message of len bytes (word included) can begin one
+// whose header decodes: false as soon as they cannot, whatever the rest would be.
+bool may_start(const uint8_t *msg, size_t have, size_t len);
 // The body of a decoded message, deciphered when flagged; false when the key does not
 // match or the enciphered part is not whole blocks.
 inline bool open_body(const Header &h, orva_rpc_bodybuf *body) { return orva_rpc_body_open(&h, body) == ORVA_BODY_OK; }

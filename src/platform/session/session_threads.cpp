@@ -11,6 +11,7 @@
 #include <ctime>
 #include <system_error>
 
+#include "orva/protocol_constants.h"
 #include "runtime/log.h"
 #include "runtime/sockets.h"
 #include "session/avpacket.h"
@@ -67,30 +68,25 @@ void orvavideoerrclean(orvavideo *v, ThreadIndex idx) {
   wake_all(v);
 }
 
-// Stream bytes the resynchronisation read ahead and gave back, in stream order: they are
-// read again before the socket's. Owned by the read thread. It never holds more than one
-// RPC message's worth: what it gives back is at most the longest look ahead.
+// Stream bytes read from the socket but not yet used, in stream order: they are read again
+// before the socket's. Owned by the read thread. The resynchronisation reads the socket in
+// blocks into it and shifts its window through them in memory; what it has not used stays
+// for the packet reads behind it.
 struct Stash {
-  uint8_t bytes[kRpcMsgMax];
+  static constexpr size_t kSize = 64 * 1024;  // one block from the socket and a look ahead
+  std::unique_ptr<uint8_t[]> bytes{new (std::nothrow) uint8_t[kSize]};
   size_t pos = 0, end = 0;
 
   size_t size() const { return end - pos; }
-  size_t take(uint8_t *out, size_t n) {
-    if (n > size()) n = size();
-    std::memcpy(out, bytes + pos, n);
+  void consume(size_t n) {
     pos += n;
     if (pos == end) pos = end = 0;
-    return n;
   }
-  // Puts n bytes back in front of what it holds; false when they would not fit.
-  bool give_back(const uint8_t *p, size_t n) {
-    const size_t rest = size();
-    if (n + rest > sizeof bytes) return false;
-    std::memmove(bytes + n, bytes + pos, rest);
-    std::memcpy(bytes, p, n);
-    pos = 0;
-    end = n + rest;
-    return true;
+  size_t take(uint8_t *out, size_t n) {
+    if (n > size()) n = size();
+    std::memcpy(out, bytes.get() + pos, n);
+    consume(n);
+    return n;
   }
 };
 
@@ -132,69 +128,228 @@ bool resumable(uint32_t w) {
   return false;
 }
 
+// Eight bytes, the first in the lowest.
+uint64_t le64(const uint8_t *p) {
+  uint64_t x;
+  std::memcpy(&x, p, 8);
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  x = __builtin_bswap64(x);
+#endif
+  return x;
+}
+
+// Every word resumable() takes begins 00 00 0x (an RPC message) or 20 0x / 60 0x (audio,
+// extend data), x below 5: lengths up to 1,200 and up to the receive buffer. Byte-wise
+// flags (the top bit of each byte) of the eight windows beginning at p that begin so; p
+// holds ten bytes.
+uint64_t word_starts(const uint8_t *p) {
+  constexpr uint64_t ones = ~uint64_t(0) / 255, tops = ones * 0x80, lows = ~tops;
+  const auto zero = [&](uint64_t x) { return ~(((x & lows) + lows) | x) & tops; };
+  const auto below_5 = [&](uint64_t x) { return ~(((x & lows) + ones * (0x80 - 5)) | x) & tops; };
+  const uint64_t a = le64(p), b = le64(p + 1), c = le64(p + 2);
+  const uint64_t rpc = zero(a) & zero(b) & below_5(c);
+  const uint64_t av = zero((a & ones * 0xbf) ^ ones * 0x20) & below_5(b);
+  return rpc | av;
+}
+
+// Whether any of the sixteen windows beginning at p can begin such a word; p holds
+// eighteen bytes. The compiler's vectors test them side by side.
+bool word_start_in_16(const uint8_t *p) {
+  typedef uint8_t Bytes __attribute__((vector_size(16)));
+  Bytes a, b, c;
+  std::memcpy(&a, p, 16);
+  std::memcpy(&b, p + 1, 16);
+  std::memcpy(&c, p + 2, 16);
+  const auto hits = ((a == 0) & (b == 0) & (c < 5)) | (((a & 0xbf) == 0x20) & (b < 5));
+  uint64_t h[2];
+  static_assert(sizeof hits == sizeof h, "sixteen lanes of a byte");
+  std::memcpy(h, &hits, sizeof h);
+  return (h[0] | h[1]) != 0;
+}
+
+// Whether a word can begin the packet behind a candidate: one of the kinds a device sends,
+// with a length the read thread takes.
+bool packet_word(uint32_t w) {
+  const unsigned kind = orva_lenword_kind(w);
+  const uint32_t len = orva_lenword_len(w);
+  if (kind > kKindPicture || len > kRecvBufSize) return false;
+  return len >= (kind == kKindRpc ? 5u : kAvHeaderSize);
+}
+
+// The data type and codec id an audio or extend-data packet can carry. A header read two
+// bytes early has the real word's length bytes here.
+bool av_fields_fit(unsigned kind, uint8_t datatype, uint8_t codec) {
+  if (kind == kKindExtend) return datatype == ORVA_AV_EXTEND_MARK && codec == ORVA_AV_EXTEND_MARK;
+  return datatype <= 1 && codec >= ORVA_CODEC_G711A && codec <= ORVA_CODEC_AAC;
+}
+
 // How many bytes behind a resumable word show whether a packet really starts there: a
 // whole RPC message, or an AV header.
 size_t look_ahead(uint32_t w) { return orva_lenword_kind(w) == kKindRpc ? orva_lenword_len(w) - 4 : kAvHeaderSize - 4; }
 
 // Whether buf (the word and its look ahead) starts a packet: an RPC message whose header
-// decodes, or an AV header whose encryption fields and fragment numbers can be. H.264 holds
-// start codes (00 00 01 xx) that read as RPC words of 256 to 511 bytes, and its slice data
-// holds words of every kind; neither passes these checks.
-bool starts_packet(const uint8_t *buf, uint32_t w) {
+// decodes, or an AV header with a data type and codec id of its kind whose encryption
+// fields and fragment numbers can be; and next, the word where the packet would end when it
+// has arrived (else null), one a packet can start with. H.264 holds start codes (00 00 01
+// xx) that read as RPC words of 256 to 511 bytes, and its slice data holds words of every
+// kind; neither passes these checks. Nor does the last noise before a real audio packet:
+// its header read two bytes early has zero fields where a header wants them.
+bool starts_packet(const uint8_t *buf, uint32_t w, const uint8_t *next) {
+  if (next && !packet_word(orva_lenword_get(next))) return false;
   const uint32_t len = orva_lenword_len(w);
   if (orva_lenword_kind(w) == kKindRpc) return rpc::is_message(buf, len);
   AvHeader h;
   if (!av_header_parse(buf, kAvHeaderSize, &h)) return false;
+  if (!av_fields_fit(h.kind, h.datatype, h.codec_id)) return false;
   if (h.frag_count != 0 && h.frag_index > h.frag_count) return false;
   if (h.encrypt_flag == 0) return true;
   return h.encrypt_flag == 1 && h.encrypt_len != 0 && h.encrypt_len % ORVA_TWOFISH_BLOCK == 0 &&
          h.encrypt_len <= len - kAvHeaderSize;
 }
 
+enum class Verdict { No, Wait, Yes };
+
+// Judges the candidate w, whose look ahead begins at p[i], on the bytes that have arrived
+// (up to end). The word and the look ahead are read in place when the word lies in the
+// Stash (from hist on), else from a copy in buf. An RPC header that cannot start in them is
+// refused at once; Wait asks for more of the stream.
+Verdict judge(uint32_t w, const uint8_t *p, size_t i, size_t end, size_t hist, uint8_t *buf) {
+  const size_t n = end - i, ahead = look_ahead(w);
+  const uint8_t *msg = buf;
+  if (i >= hist + 4) {
+    msg = p + i - 4;
+  } else {
+    orva_lenword_put(buf, w);
+    std::memcpy(buf + 4, p + i, n < ahead ? n : ahead);
+  }
+  if (n < ahead) {
+    if (orva_lenword_kind(w) == kKindRpc)
+      return rpc::may_start(msg, 4 + n, orva_lenword_len(w)) ? Verdict::Wait : Verdict::No;
+    if (n >= 2 && !av_fields_fit(orva_lenword_kind(w), msg[4], msg[5])) return Verdict::No;
+    return Verdict::Wait;
+  }
+  const size_t body = orva_lenword_len(w) - 4;
+  return starts_packet(msg, w, n >= body + 4 ? p + i + body : nullptr) ? Verdict::Yes : Verdict::No;
+}
+
+// Shifts the window w one byte at a time through p[*i..end) up to the next word
+// resumable() takes (true, *i just behind it) or through all of them (false). p[hist..*i)
+// have been through the window already, so the next sixteen or eight windows can be
+// looked at together: those whose first bytes can begin no such word are passed at once.
+bool shift_to_candidate(const uint8_t *p, size_t *i, size_t end, size_t hist, uint32_t *w) {
+  size_t at = *i;
+  uint32_t x = *w;
+  bool found = false;
+  while (at < end) {
+    if (at >= hist + 3 && end - at >= 16 && !word_start_in_16(p + at - 3)) {
+      at += 16;
+      x = orva_lenword_get(p + at - 4);
+      continue;
+    }
+    if (at >= hist + 3 && end - at >= 8) {
+      const uint64_t starts = word_starts(p + at - 3);  // of the windows ending at at..at+7
+      const unsigned skip = starts ? unsigned(__builtin_ctzll(starts)) / 8 : 8;
+      if (skip > 0) {
+        at += skip;
+        x = orva_lenword_get(p + at - 4);
+        if (skip == 8) continue;
+      }
+    }
+    x = x << 8 | p[at++];
+    if (resumable(x)) {
+      found = true;
+      break;
+    }
+  }
+  *i = at;
+  *w = x;
+  return found;
+}
+
+// Waits one slice for the socket and reads what it has into the Stash behind the bytes it
+// holds; the unused bytes and the last four shifted (the window) move to its front first.
+// 1 read, 0 nothing yet or told to stop, -1 failure (logged).
+// log name: videoread
+int fill(orvavideo *v, Stash &s, size_t *hist) {
+  const size_t keep = s.pos >= *hist + 4 ? s.pos - 4 : *hist;
+  std::memmove(s.bytes.get(), s.bytes.get() + keep, s.end - keep);
+  s.pos -= keep;
+  s.end -= keep;
+  *hist = 0;
+  uint32_t budget = v->timing.read_slice_ms * 1000u;
+  const int r = v->link->select(&budget);
+  if (r < 0) {
+    if (!should_read(v)) return 0;
+    dbg("videoread[%lu] lib_orvaeucconn_select resume failed..\n", tid());
+    return -1;
+  }
+  if (r == 0) return 0;
+  const int rlen = v->link->recv(s.bytes.get() + s.end, int(Stash::kSize - s.end));
+  if (rlen <= 0) {
+    if (!should_read(v)) return 0;
+    dbg("videoread[%lu] lib_orvaeucconn_recv resume rlen:%d\t errno:%d\n", tid(), rlen, errno);
+    return -1;
+  }
+  s.end += size_t(rlen);
+  return 1;
+}
+
 // After a length word longer than the receive buffer: shifts the stream one byte at a time
 // through a window of four bytes, starting with the rejected word, up to the first word
-// resumable() takes whose packet starts_packet() confirms. The word and the bytes looked at
-// are left in buf[0..*have); bytes looked at in vain are stashed and shifted through in
-// turn. 1 found, 0 stopped, -1 failure.
+// resumable() takes whose packet starts_packet() confirms. The socket is read in blocks
+// into the Stash and the window moves through them in memory. A candidate is judged on the
+// bytes that have arrived; it waits for more only while they can still start its packet
+// and confirm none behind it. At the end of the stream a waiting candidate gives its look
+// ahead back and the rest is scanned. The word and its look ahead are left in
+// buf[0..*have), the bytes behind them in the Stash. 1 found, 0 stopped, -1 failure.
 // log name: videoread
 int resync(orvavideo *v, Stash &stash, uint8_t *buf, uint32_t *word, size_t *have) {
   dbg("videoread:[%lu] recv tcp_packet_len than MAX_BUF_SIZE :%d\n", tid(), static_cast<int>(orva_lenword_len(*word)));
   uint32_t w = *word;
   size_t scanned = 0;
+  size_t hist = stash.pos;
+  bool candidate = false;  // w waits for more of its look ahead
+  bool ended = false;      // the socket failed: the bytes at hand are the last
   while (should_read(v)) {
-    uint8_t b;
-    if (stash.take(&b, 1) == 0) {
-      uint32_t budget = v->timing.read_slice_ms * 1000u;
-      const int r = v->link->select(&budget);
-      if (r < 0) {
-        if (!should_read(v)) return 0;
-        dbg("videoread[%lu] lib_orvaeucconn_select resume failed..\n", tid());
-        return -1;
+    const uint8_t *p = stash.bytes.get();
+    if (candidate) {
+      Verdict j = judge(w, p, stash.pos, stash.end, hist, buf);
+      if (j == Verdict::Wait && !ended) {
+        // A packet the bytes at hand confirm behind it is taken instead: a real message
+        // comes whole far more often than cut, and a false one that can still start would
+        // otherwise hold the answers behind it until its length has gone by.
+        size_t i = stash.pos;
+        uint32_t x = w;
+        while (shift_to_candidate(p, &i, stash.end, hist, &x)) {
+          if (judge(x, p, i, stash.end, hist, buf) != Verdict::Yes) continue;
+          scanned += i - stash.pos;
+          stash.pos = i;
+          w = x;
+          j = Verdict::Yes;
+          break;
+        }
       }
-      if (r == 0) continue;
-      const int rlen = v->link->recv(&b, 1);
-      if (rlen <= 0) {
-        if (!should_read(v)) return 0;
-        dbg("videoread[%lu] lib_orvaeucconn_recv resume rlen:%d\t errno:%d\n", tid(), rlen, errno);
-        return -1;
+      if (j == Verdict::Yes) {
+        const size_t ahead = look_ahead(w);
+        orva_lenword_put(buf, w);
+        std::memmove(buf + 4, p + stash.pos, ahead);
+        stash.consume(ahead);
+        dbg("videoread[%lu] resume after %zu bytes at packet kind %u len %u\n", tid(), scanned, orva_lenword_kind(w),
+            orva_lenword_len(w));
+        *word = w;
+        *have = 4 + ahead;
+        return 1;
       }
+      if (j == Verdict::No || ended) candidate = false;
     }
-    ++scanned;
-    w = (w << 8) | b;
-    if (!resumable(w)) continue;
-    orva_lenword_put(buf, w);
-    const size_t ahead = look_ahead(w);
-    const int r = read_exact(v, stash, buf + 4, ahead);
-    if (r <= 0) return r;
-    if (!starts_packet(buf, w)) {
-      if (!stash.give_back(buf + 4, ahead)) return -1;  // cannot happen: at most one look ahead is held
-      continue;
+    if (!candidate) {
+      const size_t from = stash.pos;
+      candidate = shift_to_candidate(p, &stash.pos, stash.end, hist, &w);
+      scanned += stash.pos - from;
+      if (candidate) continue;
     }
-    dbg("videoread[%lu] resume after %zu bytes at packet kind %u len %u\n", tid(), scanned, orva_lenword_kind(w),
-        orva_lenword_len(w));
-    *word = w;
-    *have = 4 + ahead;
-    return 1;
+    if (ended) return -1;
+    if (fill(v, stash, &hist) < 0) ended = true;
   }
   return 0;
 }
@@ -349,7 +504,7 @@ void video_read(orvavideo *v) {
   std::unique_ptr<uint8_t[]> buf(new (std::nothrow) uint8_t[kRecvBufSize]);
   Stash stash;
   const uint32_t st = v->link->sockType();
-  if (!buf) {
+  if (!buf || !stash.bytes) {
     dbg("video_read [%lu] no memory for the receive buffer\n", tid());
   } else if (st != 1 && st != 2) {
     dbg("video_read [%lu] sock type %u cannot be read\n", tid(), st);

@@ -35,12 +35,17 @@ class Session : public ::testing::Test {
   }
 
   orvavideo *start(TestPeer &peer, uint32_t reply_timeout_us = orvatest::kHangUs, bool with_extend = true) {
+    return startOn(peer, peer.link(), reply_timeout_us, with_extend);
+  }
+  // The same over link, which reaches the peer's socket in its own way.
+  orvavideo *startOn(TestPeer &peer, std::unique_ptr<orva::session::Link> link,
+                     uint32_t reply_timeout_us = orvatest::kHangUs, bool with_extend = true) {
     orvavideo_callback cb{&Session::onLost, with_extend ? &Session::onExtend : nullptr};
     v = orva::session::session_create("test", this, "dev-0001", "admin", "secret", &cb, reply_timeout_us, 64);
     EXPECT_NE(v, nullptr);
     {
       std::lock_guard<std::mutex> l(v->life_mu);  // as a start does
-      EXPECT_EQ(orva::session::session_start(v, peer.link(), "test"), 0);
+      EXPECT_EQ(orva::session::session_start(v, std::move(link), "test"), 0);
     }
     peer.start();
     return v;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <future>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "orva/config.h"
 #include "orva/device_api.h"
 #include "runtime/sockets.h"
+#include "session/avpacket.h"
 #include "session/devmsg.h"
 #include "session/session.h"
 #include "session/videolib.h"
@@ -447,6 +449,227 @@ INSTANTIATE_TEST_SUITE_P(Session, MalformedInput, ::testing::ValuesIn(kMalformed
     if (!isalnum(static_cast<unsigned char>(c))) c = '_';
   return n;
 });
+
+// The resynchronisation behind a length word too long for any packet.
+
+// A link that counts its receive calls (the count outlives the test's body, as the link
+// does until the clean).
+class CountingLink : public Link {
+ public:
+  CountingLink(std::unique_ptr<Link> in, std::shared_ptr<std::atomic<int>> recvs)
+      : in_(std::move(in)), recvs_(std::move(recvs)) {}
+  uint32_t sockType() const override { return in_->sockType(); }
+  uint32_t connType() const override { return in_->connType(); }
+  std::string securityKey() const override { return in_->securityKey(); }
+  int send(const uint8_t *buf, int len) override { return in_->send(buf, len); }
+  int recv(uint8_t *buf, int size) override {
+    recvs_->fetch_add(1);
+    return in_->recv(buf, size);
+  }
+  int select(uint32_t *budget_us) override { return in_->select(budget_us); }
+  void peer(uint32_t *ip, uint16_t *port) const override { in_->peer(ip, port); }
+  void interrupt() override { in_->interrupt(); }
+  void close() override { in_->close(); }
+
+ private:
+  std::unique_ptr<Link> in_;
+  std::shared_ptr<std::atomic<int>> recvs_;
+};
+
+// The junk word that starts a resynchronisation, then the given bytes.
+std::vector<uint8_t> junkThen(std::vector<uint8_t> bytes) {
+  auto junk = word(2, 300000);
+  junk.insert(junk.end(), bytes.begin(), bytes.end());
+  return junk;
+}
+
+// One whole media packet as TestPeer::sendMedia sends it.
+std::vector<uint8_t> mediaBytes(unsigned kind, const std::vector<uint8_t> &payload, uint8_t codec,
+                                uint32_t timestamp = 0) {
+  std::vector<uint8_t> pkt(kAvHeaderSize + payload.size());
+  AvHeader h;
+  h.kind = kind;
+  h.total_len = uint32_t(pkt.size());
+  h.codec_id = codec;
+  h.channel = 1;
+  h.timestamp = timestamp;
+  av_header_put(pkt.data(), h);
+  std::copy(payload.begin(), payload.end(), pkt.begin() + kAvHeaderSize);
+  return pkt;
+}
+
+// The scan reads the stream in blocks: a quarter megabyte of junk costs a few receive
+// calls, not one per byte.
+TEST_F(Session, ResyncReadsTheStreamInBlocks) {
+  TestPeer peer;
+  peer.on_command = okReply;
+  auto recvs = std::make_shared<std::atomic<int>>(0);
+  startOn(peer, std::unique_ptr<Link>(new CountingLink(peer.link(), recvs)));
+  const size_t junk = 256 * 1024;
+  peer.sendRaw(junkThen(fill(junk, 0xff)));
+  peer.sendMedia(1, 1, 0, fill(320, 0xd5), 0, 0, 101);
+  peer.sendMedia(2, 1, 1, fill(64, 0x42));
+  sync(peer);
+  auto frames = readVideo(1);
+  ASSERT_EQ(frames.size(), 1u);
+  EXPECT_EQ(frames[0]->len, 64u);
+  freeAll(frames);
+  orva_av_data *a = OrvaReadAudio_v2(v);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->len, 320u);
+  OrvaDestroyAVData_v2(a);
+  EXPECT_LT(recvs->load(), int(junk / 256)) << "receive calls for " << junk << " bytes of junk";
+  EXPECT_EQ(lost.load(), 0);
+}
+
+// H.264's emulation-prevention bytes 00 00 03 xx read as the word of an RPC message of
+// 768 to 1,023 bytes. Such a word is judged on the bytes at hand: the answers behind it are
+// read when they come, not when the false message's length has gone by.
+TEST_F(Session, AnswersBehindAFalseRpcWordAreNotHeldBack) {
+  struct Case {
+    const char *name;
+    std::vector<uint8_t> behind;  // the bytes after the false word, up to the answer
+  } cases[] = {
+      {"bytes no header starts with", fill(40, 0x9a)},
+      // A field of ten bytes unknown to the header: it can start one until the answer's
+      // word, a zero tag, ends it.
+      {"bytes a header can start with", {0x22, 0x0a, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      // An unknown field of 700 bytes: the answer lies inside it.
+      {"a field the answer falls into", {0x22, 0xbc, 0x05}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPeer peer;
+    peer.on_command = okReply;
+    start(peer);
+    std::vector<uint8_t> bytes = {0x00, 0x00, 0x03, 0x20};  // an RPC word of 800 bytes
+    bytes.insert(bytes.end(), c.behind.begin(), c.behind.end());
+    peer.sendRaw(junkThen(bytes));
+    sync(peer);
+    peer.sendMedia(2, 1, 1, fill(64, 0x42));
+    sync(peer);
+    auto frames = readVideo(1);
+    EXPECT_EQ(frames.size(), 1u);
+    freeAll(frames);
+    EXPECT_EQ(lost.load(), 0);
+    OrvaClean(v);
+    v = nullptr;
+  }
+}
+
+// The device closes right behind a false RPC word whose look ahead can still start a
+// message: the bytes at hand are scanned, so a "ByeBye" among them stops the session
+// quietly, and without one the loss is reported once.
+TEST_F(Session, StreamEndingBehindAFalseRpcWord) {
+  struct Case {
+    const char *name;
+    bool byebye;
+  } cases[] = {{"ByeBye, then the close", true}, {"the close alone", false}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    lost = 0;
+    TestPeer peer;
+    peer.answer_heartbeats = false;
+    start(peer);
+    // The first heartbeat has gone and nothing else will: only the reader meets the close.
+    ASSERT_TRUE(peer.waitFor([&] { return peer.heartbeats == 1; }));
+    // An RPC word of 800 bytes, then an unknown field of 700 bytes that holds the rest.
+    peer.sendRaw(junkThen({0x00, 0x00, 0x03, 0x20, 0x22, 0xbc, 0x05}));
+    if (c.byebye) peer.sendRpc("ByeBye", 5, {}, 1);
+    peer.hangUp();
+    const auto until = std::chrono::steady_clock::now() + orvatest::kHang;
+    while ((c.byebye ? v->running.load() : lost.load() == 0) && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(v->running.load(), !c.byebye);
+    OrvaClean(v);
+    v = nullptr;
+    EXPECT_EQ(lost.load(), c.byebye ? 0 : 1);
+  }
+}
+
+// The last two bytes of junk and the first two of a real audio word read as an audio word
+// of 8 KB whose header is the real one shifted by two, with zeros where fragment index and
+// encryption flag are looked for. It must not pass for a packet: it would swallow the real
+// packets behind it, and with their timestamp 0 become a frame the device never sent.
+TEST_F(Session, JunkEndingInTheStartOfAnAudioWordIsNoPacket) {
+  struct Case {
+    const char *name;
+    size_t payload;
+  } cases[] = {
+      // The shifted header's codec id is the real length's low byte: 0x58, no audio codec.
+      {"codec id of no audio", 320},
+      // 357 bytes: the low byte is 101, an audio codec; the word where the false packet
+      // would end lies in the middle of a real one.
+      {"no packet word where it would end", 333},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPeer peer;
+    peer.on_command = okReply;
+    start(peer);
+    auto bytes = junkThen(fill(100, 0xff));
+    bytes.push_back(0x20);
+    bytes.push_back(0x00);
+    const int n = 40;
+    for (int i = 0; i < n; ++i) {
+      const auto pkt = mediaBytes(1, fill(c.payload, 0xd5), 101);
+      bytes.insert(bytes.end(), pkt.begin(), pkt.end());
+    }
+    const auto video = mediaBytes(2, fill(64, 0x42), 1);
+    bytes.insert(bytes.end(), video.begin(), video.end());
+    peer.sendRaw(bytes);  // at hand at once, as a fast stream's bytes are
+    sync(peer);
+    int sound = 0;
+    while (orva_av_data *a = OrvaReadAudio_v2(v)) {
+      EXPECT_EQ(a->len, c.payload) << "sound the device never sent";
+      OrvaDestroyAVData_v2(a);
+      ++sound;
+    }
+    EXPECT_EQ(sound, n);
+    auto frames = readVideo(1);
+    EXPECT_EQ(frames.size(), 1u);
+    freeAll(frames);
+    EXPECT_EQ(lost.load(), 0);
+    OrvaClean(v);
+    v = nullptr;
+  }
+}
+
+// The scan passes sixteen or eight windows at once where no packet can start: a packet
+// start is found wherever it falls among them, behind junk of near misses (words one past
+// a length their kind can have) and with what the scan read beyond it still to come.
+TEST_F(Session, ResyncFindsAPacketWhereverItFalls) {
+  TestPeer peer;
+  peer.on_command = okReply;
+  start(peer);
+  const uint8_t near[] = {0x00, 0x00, 0x04, 0xb1, 0x60, 0x04, 0x00, 0x11,
+                          0x20, 0x00, 0x00, 0x17, 0xff, 0x00, 0x00, 0x05};
+  const int n = 48;
+  for (int k = 0; k < n; ++k) {
+    std::vector<uint8_t> junk;
+    for (int j = 0; j < k; ++j) junk.push_back(near[j % sizeof near]);
+    auto bytes = junkThen(junk);
+    const auto pkt = mediaBytes(1, fill(16 + size_t(k), uint8_t(k)), 101);
+    bytes.insert(bytes.end(), pkt.begin(), pkt.end());
+    // A packet behind it, as in a stream: junk right behind would make it no packet start.
+    const auto video = mediaBytes(2, fill(64, 0x42), 1);
+    bytes.insert(bytes.end(), video.begin(), video.end());
+    peer.sendRaw(bytes);
+  }
+  sync(peer);
+  for (int k = 0; k < n; ++k) {
+    orva_av_data *a = OrvaReadAudio_v2(v);
+    ASSERT_NE(a, nullptr) << "behind " << k << " bytes of junk";
+    EXPECT_EQ(a->len, 16u + unsigned(k));
+    EXPECT_EQ(a->data[0], uint8_t(k));
+    OrvaDestroyAVData_v2(a);
+  }
+  EXPECT_EQ(OrvaReadAudio_v2(v), nullptr);
+  auto frames = readVideo(n);
+  EXPECT_EQ(frames.size(), size_t(n));
+  freeAll(frames);
+  EXPECT_EQ(lost.load(), 0);
+}
 
 TEST_F(Session, FlowControlAckAfterEveryTwentyMediaPackets) {
   TestPeer peer;
