@@ -364,6 +364,20 @@ TEST(Listeners, FixedAndRandomPorts) {
   orvaclosesock(f);
 }
 
+void *report_self(void *out) {
+  *static_cast<pthread_t *>(out) = pthread_self();
+  return out;
+}
+
+TEST(SystemWrappers, AThreadIsGivenByItsIdOrNull) {
+  pthread_t seen{};
+  const pthread_t th = platform_thread_create(report_self, &seen);
+  ASSERT_NE(th, pthread_t{});
+  EXPECT_EQ(platform_thread_join(th), &seen);
+  EXPECT_TRUE(pthread_equal(seen, th));
+  EXPECT_EQ(platform_thread_create(nullptr, &seen), pthread_t{});
+}
+
 TEST(LocalAddress, ProbeAndClose) {
   uint32_t ip = 0;
   uint16_t port = 0;
