@@ -82,7 +82,8 @@ std::string make_key(const char *id, const char *user, const char *pass) {
 }
 
 uint32_t orva_conn_hash_hash(const void *key) {
-  return static_cast<uint32_t>(std::hash<std::string>{}(static_cast<const char *>(key)));
+  const char *k = static_cast<const char *>(key);
+  return orva_lookup2(k, std::strlen(k), 0xdeadbeefu);
 }
 bool orva_conn_hash_compare(const void *stored, const void *key) {
   if (!stored || !key) {
