@@ -46,9 +46,11 @@ struct orva_cloud_conn {
   // -1 not available, 0 ready (then ssl is set). Read without the lock by the checks of
   // every call, so atomic.
   std::atomic<int> state{-1};
-  // Under mutex: a send or receive of this session broke off or ran out of time. The
-  // stream is then out of step and the library may still hold part of a record, so the
-  // session is freed without a close_notify: nothing more is written to it.
+  // Under mutex: a send broke off or ran out of time, a read failed, or a read ran out
+  // while the library had a write of its own unfinished. The stream is then out of step
+  // and the library may still hold part of a record, so the session is freed without a
+  // close_notify: nothing more is written to it. A read that only waited for bytes in
+  // vain, or met the peer's close_notify, leaves it sound: its close sends ours.
   bool broken = false;
   std::string host;
   bool has_host = false;
@@ -560,6 +562,8 @@ static int recv_impl(orva_cloud_conn *conn, void *buf, int len, uint32_t *budget
     int err = wolfSSL_get_error(conn->ssl, ret);
     if (ret == 0 || err == WOLFSSL_ERROR_ZERO_RETURN) {
       conn->log("orva_cloud_conn_recv CyaSSL_recv indicate the conn is closed 1\n");
+      // The peer's close_notify ends the stream in order; anything else cut it.
+      conn->broken |= err != WOLFSSL_ERROR_ZERO_RETURN;
       break;
     }
     if (err == WOLFSSL_ERROR_WANT_READ || err == WOLFSSL_ERROR_WANT_WRITE) {
@@ -579,20 +583,23 @@ static int recv_impl(orva_cloud_conn *conn, void *buf, int len, uint32_t *budget
       }
       int r = orva::sys::wait_fd(conn->fd, err == WOLFSSL_ERROR_WANT_READ ? POLLIN : POLLOUT, &wait);
       if (r > 0) continue;
+      // The wait ended without the socket: only a write the library left unfinished breaks
+      // the stream; a read that waited for bytes in vain leaves it sound.
+      conn->broken |= err == WOLFSSL_ERROR_WANT_WRITE;
       if (r == 0 && budget && left_until(deadline) == 0) {
         *budget = 0;
-        conn->broken |= err == WOLFSSL_ERROR_WANT_WRITE;
         return 0;
       }
       conn->log("orva_cloud_conn_recv in 6000ms, the orvacloudconn is not ready for send msg\n");
     } else if (errno == EINTR) {
       continue;
+    } else {
+      conn->broken = true;  // the read failed
     }
     conn->log("orva_cloud_conn_recv CyaSSL_recv indicate the conn is closed 2\n");
     break;
   }
   conn->state = -1;
-  conn->broken = true;
   return -1;
 }
 

@@ -67,7 +67,8 @@ bool orvaconn_start_road(orvaconn *conn, Road which) {
     default: return false;
   }
   if (*has) return false;
-  if (!platform_thread_create(th, fn, conn)) {
+  *th = platform_thread_create(fn, conn);
+  if (!*th) {
     dbg("orvaconn_start_road pthread_create %c failed\n", static_cast<char>(which));
     return false;
   }

@@ -2,16 +2,18 @@
 // credentials) filled by the pretreatment thread, which asks the platform for connection
 // hints in batches of four devices and probes each device's LAN and UPnP addresses.
 //
-// Locks: a key's stripe mutex only around the table operation on that key; the list mutex
-// only around the pending list. Neither is held across network I/O, so listing devices
-// and connecting never wait for a pass. A library stop ends the pass's lookup and probes
-// at once (their waits observe the pretreatment's stop).
-#include <algorithm>
+// Locks: a key's stripe mutex only around the table operation on that key. The list mutex
+// guards the pending list, and a pass holds it from start to end, its lookups and probe
+// threads included: listing devices, and a connect that does not find its device, wait
+// for the pass under way. The probes take stripes under the pass, so nobody may wait for
+// the list while holding a stripe (a listing that did: it waits for the pass, the pass
+// joins a probe, the probe waits for that stripe). A library stop ends the pass's lookup
+// and probes at once (their waits observe the pretreatment's stop) before it takes the
+// list.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <functional>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -45,10 +47,9 @@ struct Pretreatment {
   orva_hash_table table{};
   std::mutex stripes[kStripes];
 
-  std::mutex list_mu;  // guards everything below; list_cv signals changes
+  std::mutex list_mu;  // guards everything below, held by a whole pass; list_cv signals changes
   std::condition_variable list_cv;
   std::list<mslive_dev> pending;
-  bool busy = false;  // a pass is treating devices it took from the list
   bool run = false;
   uint64_t passes = 0;
   std::thread th;
@@ -82,7 +83,8 @@ std::string make_key(const char *id, const char *user, const char *pass) {
 }
 
 uint32_t orva_conn_hash_hash(const void *key) {
-  return static_cast<uint32_t>(std::hash<std::string>{}(static_cast<const char *>(key)));
+  const char *k = static_cast<const char *>(key);
+  return orva_lookup2(k, std::strlen(k), 0xdeadbeefu);
 }
 bool orva_conn_hash_compare(const void *stored, const void *key) {
   if (!stored || !key) {
@@ -173,22 +175,23 @@ void th_checkconnhelp(orvaconnhelp *rec, orva::sys::Stop *stop) {
 
 // One GetConnHelp for up to four devices, then a probe thread per answered device.
 // log name: orvaconngetconnhelp
-void treat_batch(const std::vector<mslive_dev> &batch, orva::sys::Stop *stop) {
+void treat_batch(const mslive_dev *batch, size_t count, orva::sys::Stop *stop) {
   Pretreatment &p = pt();
   orva_devid_slot ids[kBatch];
   std::memset(ids, 0, sizeof ids);
-  for (size_t k = 0; k < batch.size(); ++k) copy_text(ids[k], sizeof ids[k], batch[k].device_id);
+  for (size_t k = 0; k < count; ++k) copy_text(ids[k], sizeof ids[k], batch[k].device_id);
   const std::string user = orva::config_get(ORVA_CFG_CONN_PUBLIC_USER, ORVA_CFG_CONN_PUBLIC_USER_DEF);
   const std::string pass = orva::config_get(ORVA_CFG_CONN_PUBLIC_PASS, ORVA_CFG_CONN_PUBLIC_PASS_DEF);
   GetConnHelp_RpcResponse rsp;
   if (!orvagetconnhelp_once(orvaconn_connpolicy_ip(), orvaconn_connpolicy_port(), orvaconn_time_budget(), user.c_str(),
-                            pass.c_str(), static_cast<uint32_t>(batch.size()), ids, &rsp)) {
+                            pass.c_str(), static_cast<uint32_t>(count), ids, &rsp)) {
     dbg("orvaconngetconnhelp orvagetnetinfo_once failed\n");
     return;
   }
   const uint32_t outside = orva_ip_from_text(rsp.outside_ip);
   const uint32_t last = p.last_outside_ip.exchange(outside);
-  if (last != 0 && outside != last) {
+  // The first answer is a change from none as well: the NAT check tests again.
+  if (outside != last) {
     char a[16], b[16];
     orva_ip_to_text(outside, a);
     orva_ip_to_text(last, b);
@@ -200,8 +203,8 @@ void treat_batch(const std::vector<mslive_dev> &batch, orva::sys::Stop *stop) {
     const ConnHelpInfo &info = rsp.infos[e];
     // An entry belongs to the batch device of the same id; the platform's order is not relied on.
     const mslive_dev *dev = nullptr;
-    for (const mslive_dev &d : batch)
-      if (std::strcmp(d.device_id, info.device_id) == 0) dev = &d;
+    for (size_t k = 0; k < count; ++k)
+      if (std::strcmp(batch[k].device_id, info.device_id) == 0) dev = &batch[k];
     if (!dev) {
       dbg("orvaconngetconnhelp answer for %s that was not asked for, ignored\n", info.device_id);
       continue;
@@ -236,21 +239,18 @@ void th_pretreatment(orva::sys::Stop *stop) {
   while (p.run) {
     p.list_cv.wait(l, [&] { return !p.run || !p.pending.empty(); });
     if (!p.run) break;
-    std::vector<mslive_dev> all;
-    try {
-      all.assign(p.pending.begin(), p.pending.end());
-    } catch (const std::bad_alloc &) {
-      dbg("th_pretreatment calloc batch failed, the pending devices are dropped\n");
+    // The pass: devices leave the list from its head in batches of four (the last one
+    // smaller), each batch asked about and probed before the next, all under the list.
+    mslive_dev batch[kBatch];
+    size_t n = 0;
+    while (!p.pending.empty() && !orvaconn_stopping() && !stop->requested()) {
+      batch[n++] = p.pending.front();
+      p.pending.pop_front();
+      if (n == kBatch || p.pending.empty()) {
+        treat_batch(batch, n, stop);
+        n = 0;
+      }
     }
-    p.pending.clear();
-    p.busy = true;
-    l.unlock();
-    for (size_t i = 0; i < all.size() && !orvaconn_stopping(); i += kBatch) {
-      std::vector<mslive_dev> batch(all.begin() + i, all.begin() + std::min(all.size(), i + kBatch));
-      treat_batch(batch, stop);
-    }
-    l.lock();
-    p.busy = false;
     p.passes++;
     p.list_cv.notify_all();
     p.list_cv.wait_for(l, kPassPause, [&] { return !p.run; });
@@ -260,9 +260,10 @@ void th_pretreatment(orva::sys::Stop *stop) {
 }
 
 // Queues copies of the devices that the table does not know yet at the tail of the list,
-// all at once, so one pass sees the whole list (and asks for it in batches of four). A
-// device already waiting or under treatment is queued again: a connect that found no
-// record, or whose record failed it, asks for a fresh one. False without memory.
+// all at once, so one pass sees the whole list (and asks for it in batches of four); a
+// pass under way is waited for. A device already waiting is queued again: a connect that
+// found no record, or whose record failed it, asks for a fresh one. The table is looked
+// at before the list is taken, never under it (see the locks above). False without memory.
 // log name: orvaconnsetdevicelist
 bool queue_devices(const mslive_dev *devs, int count) {
   Pretreatment &p = pt();
@@ -371,18 +372,19 @@ bool orvaconn_pretreatment_start(void) {
 
 void orvaconn_pretreatment_stop(void) {
   Pretreatment &p = pt();
+  // A pass holds the list while it asks and probes: its waits end first, so the list is
+  // free at once.
+  if (p.stop) p.stop->request();
   {
     std::lock_guard<std::mutex> l(p.list_mu);
     p.run = false;
   }
   p.list_cv.notify_all();
-  if (p.stop) p.stop->request();
   if (p.th.joinable()) p.th.join();
   p.stop.reset();
   {
     std::lock_guard<std::mutex> l(p.list_mu);
     p.pending.clear();
-    p.busy = false;
     p.fail_queuing = 0;
   }
   if (p.table_ok.exchange(false)) {
@@ -404,7 +406,7 @@ uint64_t orvaconn_pretreatment_passes(void) {
 bool orvaconn_pretreatment_wait_idle(uint32_t timeout_ms) {
   Pretreatment &p = pt();
   std::unique_lock<std::mutex> l(p.list_mu);
-  return p.list_cv.wait_for(l, std::chrono::milliseconds(timeout_ms), [&] { return p.pending.empty() && !p.busy; });
+  return p.list_cv.wait_for(l, std::chrono::milliseconds(timeout_ms), [&] { return p.pending.empty(); });
 }
 
 void orvaconn_pretreatment_fail_queuing(int n) {

@@ -256,12 +256,13 @@ orva_localsearch_data *localsearch_run(int device_type, int port, int encrypt_fl
   orva_localsearch_arg a{port, encrypt_flag, timeout_us, device_type};
   const size_t bound = search_bound();
   SearchThreadArg bt{&a, false, bound, {}}, mt{&a, true, bound, {}};
-  pthread_t tb, tm;
-  if (!platform_thread_create(&tb, search_thread_entry, &bt)) {
+  const pthread_t tb = platform_thread_create(search_thread_entry, &bt);
+  if (!tb) {
     dbg("%s pthread_create broadcast failed: %s\n", fn, strerror(errno));
     return nullptr;
   }
-  if (!platform_thread_create(&tm, search_thread_entry, &mt)) {
+  const pthread_t tm = platform_thread_create(search_thread_entry, &mt);
+  if (!tm) {
     // The broadcast thread reads the parameters on this stack: it must end first.
     dbg("%s pthread_create multicast failed: %s\n", fn, strerror(errno));
     orva_localsearch_free(static_cast<orva_localsearch_data *>(platform_thread_join(tb)));
@@ -417,12 +418,14 @@ int orvaeuclocalsearchspecialdevice(int device_type, const char *device_id, int 
   std::snprintf(s->device_id, sizeof s->device_id, "%s", device_id);
   const platform_thread_fn threads[2] = {local_broad_search_special_device, local_multicast_search_special_device};
   pthread_t th[2];
-  if (!platform_thread_create(&th[0], threads[0], s)) {
+  th[0] = platform_thread_create(threads[0], s);
+  if (!th[0]) {
     dbg("%s pthread_create broadcast failed: %s\n", fn, strerror(errno));
     delete s;
     return -1;
   }
-  if (!platform_thread_create(&th[1], threads[1], s)) {
+  th[1] = platform_thread_create(threads[1], s);
+  if (!th[1]) {
     // The broadcast thread reads the record: it ends before the record goes.
     dbg("%s pthread_create multicast failed: %s\n", fn, strerror(errno));
     s->run[0] = false;
@@ -619,7 +622,8 @@ bool responder_start(Responder *r, const SearchDevice_RpcResponse *answer, uint1
   int bfd = responder_socket(r, false);
   int mfd = orvacreateudpsock_multicast_response(0, mcast_group(), ORVA_LANSEARCH_MCAST_PORT);
   auto *bt = new ResponderThread{r, false, bfd};
-  r->has_bcast = platform_thread_create(&r->bcast, r->bcast_thread, bt);
+  r->bcast = platform_thread_create(r->bcast_thread, bt);
+  r->has_bcast = r->bcast != pthread_t{};
   if (!r->has_bcast) {
     dbg("%s pthread_create  broadcast failed: %s\n", fn, strerror(errno));
     delete bt;
@@ -629,7 +633,8 @@ bool responder_start(Responder *r, const SearchDevice_RpcResponse *answer, uint1
     return false;
   }
   auto *mt = new ResponderThread{r, true, mfd};
-  r->has_mcast = platform_thread_create(&r->mcast, r->mcast_thread, mt);
+  r->mcast = platform_thread_create(r->mcast_thread, mt);
+  r->has_mcast = r->mcast != pthread_t{};
   if (!r->has_mcast) {
     if (r == &nvrsearch)
       dbg("%s pthread_create muiltcast erro.\n", fn);
@@ -862,8 +867,8 @@ bool orvaeuclocalsearchstart(orva_searchapp_callback cb, uint16_t port, const ch
   eucsearch.value = value;
   eucsearch.run.store(true);
   int fd = orvacreateudpsock(0, port);  // listening once start returns
-  if (!platform_thread_create(&eucsearch.thread, orvaeucsrvlocalsearch,
-                              reinterpret_cast<void *>(static_cast<intptr_t>(fd)))) {
+  eucsearch.thread = platform_thread_create(orvaeucsrvlocalsearch, reinterpret_cast<void *>(static_cast<intptr_t>(fd)));
+  if (!eucsearch.thread) {
     orvaclosesock(fd);
     eucsearch.run.store(false);
     return false;

@@ -170,8 +170,8 @@ uint8_t orvap2ptrypeer(orvap2ppunch *p) {
     dbg("orvap2ptrypeer P2pConn encode failed\n");
     return 0;
   }
-  pthread_t th;
-  if (!platform_thread_create(&th, th_p2ppunrecv, p)) {
+  const pthread_t th = platform_thread_create(th_p2ppunrecv, p);
+  if (!th) {
     dbg("orvap2ptrypeer pthread_create th_p2ppunrecv failed\n");
     return 0;
   }

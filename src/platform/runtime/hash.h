@@ -9,6 +9,7 @@
 #ifndef ORVA_RUNTIME_HASH_H
 #define ORVA_RUNTIME_HASH_H
 
+#include <stddef.h>
 #include <stdint.h>
 
 #ifdef __cplusplus
@@ -39,6 +40,10 @@ typedef struct orva_hash_table {
   orva_hash_node **buckets;
   uint32_t bucket_count;
 } orva_hash_table;
+
+/* Bob Jenkins' lookup2 hash of length bytes at key, from initval (the string tables use
+ * 0xdeadbeef). */
+uint32_t orva_lookup2(const void *key, size_t length, uint32_t initval);
 
 int orva_hash_init(orva_hash_table *tbl);
 int orva_hash_destroy(orva_hash_table *tbl);

@@ -4,13 +4,18 @@
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <time.h>
+#include <type_traits>
 #include <unistd.h>
+
+// Null is a thread id no started thread has: glibc's ids are addresses of thread records.
+static_assert(std::is_integral<pthread_t>::value || std::is_pointer<pthread_t>::value, "pthread_t has a null");
 
 extern "C" {
 
-bool platform_thread_create(pthread_t *thread, platform_thread_fn fn, void *arg) {
-  if (!thread || !fn) return false;
-  return ::pthread_create(thread, nullptr, fn, arg) == 0;
+pthread_t platform_thread_create(platform_thread_fn fn, void *arg) {
+  pthread_t th{};
+  if (!fn || ::pthread_create(&th, nullptr, fn, arg) != 0) return pthread_t{};
+  return th;
 }
 
 void *platform_thread_join(pthread_t thread) {

@@ -12,8 +12,8 @@ extern "C" {
 
 typedef void *(*platform_thread_fn)(void *);
 
-/* Starts a thread; writes its id and returns true, or false. */
-bool platform_thread_create(pthread_t *thread, platform_thread_fn fn, void *arg);
+/* Starts a thread on fn(arg): its id, or null (0) when it could not be started. */
+pthread_t platform_thread_create(platform_thread_fn fn, void *arg);
 /* Joins a thread; its result. */
 void *platform_thread_join(pthread_t thread);
 bool platform_pipe(int fds[2]);

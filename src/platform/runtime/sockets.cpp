@@ -86,6 +86,22 @@ int wait_fd(int fd, short events, uint32_t *budget_us, short *revents) {
   return wait_fd2(fd, events, -1, budget_us, revents);
 }
 
+namespace {
+thread_local SocketTrace *t_trace = nullptr;
+}  // namespace
+
+void trace_sockets(SocketTrace *trace) { t_trace = trace; }
+SocketTrace *socket_trace() { return t_trace; }
+
+uint32_t pause_on(int fd, short events, uint32_t bound_us) {
+  if (t_trace) t_trace->pauses.push_back(bound_us);
+  const uint64_t start = now_us();
+  uint32_t left = bound_us;
+  wait_fd(fd, events, &left);  // whatever it found, the next step looks for itself
+  const uint64_t took = now_us() - start;
+  return took < bound_us ? static_cast<uint32_t>(took) : bound_us;
+}
+
 }  // namespace sys
 }  // namespace orva
 
@@ -117,6 +133,16 @@ int give_up(int fd) {
 // Whether a line written through log is read by anybody: building its texts is skipped
 // otherwise.
 bool logging(LogFn log) { return log == &(dbg) ? dbg_wanted() != 0 : log != &(platform_log); }
+
+// Whether the calling thread's test trace makes this send or read fail with EINTR (sets
+// errno then).
+bool interrupted() {
+  orva::sys::SocketTrace *t = orva::sys::socket_trace();
+  if (!t || t->eintr <= 0) return false;
+  t->eintr--;
+  errno = EINTR;
+  return true;
+}
 
 // A wait the way select reports it: the descriptor counts as ready for writing when it is
 // writable or has an error or hang-up to report (select puts it in the set then too).
@@ -155,44 +181,52 @@ int tcp_connect(TcpConnectName name, uint32_t peer_ip, uint16_t peer_port, uint3
     return close_fd(fd);
   }
   sockaddr_in peer = make_addr(peer_ip, peer_port);
+  // 0 when the call completed (or found the socket connected), else its error code.
   auto start_connect = [&]() -> int {
+    if (timeout && t_trace) t_trace->connects++;
     if (::connect(fd, reinterpret_cast<sockaddr *>(&peer), sizeof peer) == 0) return 0;
     return errno == EISCONN ? 0 : errno;
   };
-  // One wait for the connect within *budget: 1 connected, 0 not (logged), -1 the pending
+  // One wait within *budget: 1 ready (logged, the pending error read into *soerr), 0 not
+  // (logged).
+  auto wait_ready = [&](uint32_t *budget, int *soerr) -> int {
+    short revents = 0;
+    int r = wait_fd(fd, POLLOUT, budget, &revents);
+    if (r < 0) {
+      log(sock      ? "orvacreatetcpsock connect select errno[%s]\n"
+          : timeout ? "orvacreatetcpsock_timeout connect select errno[%s]\n"
+                    : "orva_cloud_conn_util_createtcpsock connect select errno[%s]\n",
+          errtext(errno));
+      return 0;
+    }
+    if (r == 0) {
+      log(sock      ? "orvacreatetcpsock connect select timeout[%s]\n"
+          : timeout ? "orvacreatetcpsock_timeout connect select timeout[%s]\n"
+                    : "orva_cloud_conn_util_createtcpsock connect select timeout[%s]\n",
+          errtext(ETIMEDOUT));
+      return 0;
+    }
+    if (!in_write_set(revents)) {
+      log(sock      ? "orvacreatetcpsock connect select is OK, but something wrong\n"
+          : timeout ? "orvacreatetcpsock_timeout connect select is OK, but something wrong\n"
+                    : "orva_cloud_conn_util_createtcpsock connect select is OK, but something wrong\n");
+      return 0;
+    }
+    log(sock ? "orvacreatetcpsock connect select indicate fd [%d] is writeable, time not slept: %u\n"
+        : timeout
+            ? "orvacreatetcpsock_timeout connect select indicate fd [%d] is writeable, time not slept: %u\n"
+            : "orva_cloud_conn_util_createtcpsock connect select indicate fd [%d] is writeable, time not slept: %u\n",
+        fd, *budget);
+    socklen_t sl = sizeof *soerr;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, soerr, &sl) != 0) *soerr = errno;
+    return 1;
+  };
+  // Waits for the connect within *budget: 1 connected, 0 not (logged), -1 the pending
   // error (in *soerr, not logged yet).
   auto wait_connect = [&](uint32_t *budget, int *soerr) -> int {
     for (;;) {
       uint32_t before = *budget;
-      short revents = 0;
-      int r = wait_fd(fd, POLLOUT, budget, &revents);
-      if (r < 0) {
-        log(sock      ? "orvacreatetcpsock connect select errno[%s]\n"
-            : timeout ? "orvacreatetcpsock_timeout connect select errno[%s]\n"
-                      : "orva_cloud_conn_util_createtcpsock connect select errno[%s]\n",
-            errtext(errno));
-        return 0;
-      }
-      if (r == 0) {
-        log(sock      ? "orvacreatetcpsock connect select timeout[%s]\n"
-            : timeout ? "orvacreatetcpsock_timeout connect select timeout[%s]\n"
-                      : "orva_cloud_conn_util_createtcpsock connect select timeout[%s]\n",
-            errtext(ETIMEDOUT));
-        return 0;
-      }
-      if (!in_write_set(revents)) {
-        log(sock      ? "orvacreatetcpsock connect select is OK, but something wrong\n"
-            : timeout ? "orvacreatetcpsock_timeout connect select is OK, but something wrong\n"
-                      : "orva_cloud_conn_util_createtcpsock connect select is OK, but something wrong\n");
-        return 0;
-      }
-      log(sock ? "orvacreatetcpsock connect select indicate fd [%d] is writeable, time not slept: %u\n"
-          : timeout
-              ? "orvacreatetcpsock_timeout connect select indicate fd [%d] is writeable, time not slept: %u\n"
-              : "orva_cloud_conn_util_createtcpsock connect select indicate fd [%d] is writeable, time not slept: %u\n",
-          fd, *budget);
-      socklen_t sl = sizeof *soerr;
-      if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, soerr, &sl) != 0) *soerr = errno;
+      if (wait_ready(budget, soerr) == 0) return 0;
       if (*soerr == 0) return 1;
       // Still connecting (a wake-up without news): wait again with what is left.
       if ((*soerr == EINPROGRESS || *soerr == EALREADY) && *budget != 0 && *budget != before) continue;
@@ -200,26 +234,53 @@ int tcp_connect(TcpConnectName name, uint32_t peer_ip, uint16_t peer_port, uint3
     }
   };
   bool connected = false;
-  if (budget_us) {
+  if (budget_us && timeout) {
+    // Within the caller's budget. After every readiness the pending error is read; while
+    // the last connect had left the connect in progress, it pauses, connects again and
+    // waits again with what is left, so the first readiness always leads to one more
+    // connect and wait. A connect that completes or finds the socket connected leaves
+    // nothing in progress. (A refusal read at the first readiness is passed over: the next
+    // connect finds the socket reset, and the local-address check below refuses it.) The
+    // pause ends as soon as the socket is ready again and comes off the budget, so the
+    // caller's budget holds.
+    int last = start_connect();
+    connected = last == 0;
+    if (!connected && last != EINPROGRESS && last != EALREADY && last != EINTR) {
+      log("orvacreatetcpsock_timeout connect errno[%s]\n", errtext(last));
+      return close_fd(fd);
+    }
+    while (!connected) {
+      int soerr = 0;
+      if (wait_ready(budget_us, &soerr) == 0) return close_fd(fd);
+      if (last == EINPROGRESS) {
+        const uint32_t took = pause_on(fd, POLLOUT, *budget_us < 500000u ? *budget_us : 500000u);
+        *budget_us -= took < *budget_us ? took : *budget_us;
+        last = start_connect();
+        continue;
+      }
+      if (soerr != 0) {
+        log("orvacreatetcpsock_timeout connect errno[%s]\n", errtext(soerr));
+        return close_fd(fd);
+      }
+      connected = true;
+    }
+    log("orvacreatetcpsock_timeout connect succeeded\n");
+  } else if (budget_us) {
     // One wait within the caller's budget, no further tries.
     int cerr = start_connect();
     connected = cerr == 0;
     if (!connected && cerr != EINPROGRESS && cerr != EALREADY && cerr != EINTR) {
-      log(timeout ? "orvacreatetcpsock_timeout connect errno[%s]\n" : "orvaselect connect errno[%s]\n", errtext(cerr));
+      log("orvaselect connect errno[%s]\n", errtext(cerr));
       return close_fd(fd);
     }
     if (!connected) {
       int soerr = 0;
       int r = wait_connect(budget_us, &soerr);
-      if (r < 0)
-        log(timeout ? "orvacreatetcpsock_timeout connect errno[%s]\n" : "orvaselect connect errno[%s]\n",
-            errtext(soerr));
+      if (r < 0) log("orvaselect connect errno[%s]\n", errtext(soerr));
       if (r <= 0) return close_fd(fd);
       connected = true;
     }
-    log(sock      ? "orvacreatetcpsock connect succeeded\n"
-        : timeout ? "orvacreatetcpsock_timeout connect succeeded\n"
-                  : "orva_cloud_conn_util_createtcpsock connect succeeded\n");
+    log(sock ? "orvacreatetcpsock connect succeeded\n" : "orva_cloud_conn_util_createtcpsock connect succeeded\n");
   } else {
     // Up to four tries of 5 s each.
     int cerr = start_connect();
@@ -334,13 +395,13 @@ namespace {
 
 // Reads exactly n bytes. started: whether bytes of this message were read already, so
 // that an empty socket fails at once only at the very start. Waits for more data in slices
-// of 100 ms; six slices without any progress end the read.
+// of 100 ms; six slices without any progress, or interrupted reads, end the read.
 enum ReadFail { kReadOk = 0, kReadRetriesFail, kReadRetriesZero, kReadError, kReadClosed };
 ReadFail read_exact(int fd, unsigned char *p, size_t n, bool started, int *err) {
   size_t got = 0;
   int idle = 0;
   while (got < n) {
-    ssize_t r = ::recv(fd, p + got, n - got, MSG_DONTWAIT);
+    ssize_t r = interrupted() ? -1 : ::recv(fd, p + got, n - got, MSG_DONTWAIT);
     if (r > 0) {
       got += static_cast<size_t>(r);
       started = true;
@@ -352,7 +413,12 @@ ReadFail read_exact(int fd, unsigned char *p, size_t n, bool started, int *err) 
     }
     int e = errno;
     *err = e;
-    if (e == EINTR) continue;
+    if (e == EINTR) {
+      // An interrupted read pauses (ended early by arriving bytes) and is one of the six.
+      orva::sys::pause_on(fd, POLLIN, 100000);
+      if (++idle > 6) return kReadRetriesFail;
+      continue;
+    }
     if (e == EAGAIN || e == EWOULDBLOCK || e == EINPROGRESS) {
       if (!started) return kReadError;
       uint32_t slice = 100000;
@@ -525,9 +591,13 @@ int orvasendtcpmsg(int fd, const void *buf, int len) {
       dbg("orvasendtcpmsg in 2000ms, the tcpsocket %d is not ready for send msg in %u times\n", fd, empty_waits);
       return -1;
     }
-    ssize_t n = ::send(fd, p + sent, static_cast<size_t>(len - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ssize_t n = interrupted() ? -1 : ::send(fd, p + sent, static_cast<size_t>(len - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0) {
-      if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+      if (errno == EINTR) {
+        orva::sys::pause_on(fd, POLLOUT, 100000);
+        continue;
+      }
+      if (errno == EAGAIN || errno == EWOULDBLOCK) continue;
       dbg("orvasendtcpmsg send(peer)[%s]\n", errtext(errno));
       return -1;
     }
@@ -644,10 +714,15 @@ int orvasendudpmsg(int fd, const void *buf, int len, uint32_t peer_ip, uint16_t 
       dbg("orvasendudpmsg in 6000ms, the udpsocket %d is not ready for send msg\n", fd);
       return -1;
     }
-    ssize_t n = ::sendto(fd, buf, static_cast<size_t>(len), MSG_NOSIGNAL | MSG_DONTWAIT,
-                         reinterpret_cast<sockaddr *>(&peer), sizeof peer);
+    ssize_t n = interrupted() ? -1
+                              : ::sendto(fd, buf, static_cast<size_t>(len), MSG_NOSIGNAL | MSG_DONTWAIT,
+                                         reinterpret_cast<sockaddr *>(&peer), sizeof peer);
     if (n >= 0) return 0;
-    if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+    if (errno == EINTR) {
+      orva::sys::pause_on(fd, POLLOUT, 100000);
+      continue;
+    }
+    if (errno == EAGAIN || errno == EWOULDBLOCK) continue;
     dbg("orvasendudpmsg sendto(peer)[%s]\n", errtext(errno));
     return -1;
   }
@@ -664,15 +739,19 @@ int orvarecvudpmsg(int fd, void *buf, int size, uint32_t *peer_ip, uint16_t *pee
   }
   sockaddr_in from{};
   ssize_t n;
-  // An interrupted read is tried again, six times at most.
+  // An interrupted read pauses and is tried again, six times at most.
   for (int retries = 0;; ++retries) {
     socklen_t fl = sizeof from;
-    n = ::recvfrom(fd, buf, static_cast<size_t>(size), MSG_DONTWAIT | MSG_TRUNC, reinterpret_cast<sockaddr *>(&from),
-                   &fl);
+    n = interrupted() ? -1
+                      : ::recvfrom(fd, buf, static_cast<size_t>(size), MSG_DONTWAIT | MSG_TRUNC,
+                                   reinterpret_cast<sockaddr *>(&from), &fl);
     if (n > 0) break;
     const int e = errno;
     const bool again = e == EINTR || e == EINPROGRESS;
-    if (again && retries < 6) continue;
+    if (again && retries < 6) {
+      orva::sys::pause_on(fd, POLLIN, 100000);
+      continue;
+    }
     if (n == 0)
       dbg(again ? "orvarecvudpmsg recvfrom(peer1)[%s]\n" : "orvarecvudpmsg recvfrom(peer2)[%s]\n", errtext(e));
     else

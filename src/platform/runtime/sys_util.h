@@ -2,6 +2,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 namespace orva {
 namespace sys {
@@ -47,11 +48,24 @@ int wait_fd2(int fd, short events, int wake_fd, uint32_t *budget_us, short *reve
 uint64_t now_us();  // monotonic clock
 // The TCP connect behind orvacreatetcpsock, orvacreatetcpsock_timeout and
 // orva_cloud_conn_util_createtcpsock, logging each under its own name through log. With
-// budget_us null it makes up to four tries of 5 s; otherwise one wait within *budget_us,
-// the time left written back.
+// budget_us null it makes up to four tries of 5 s; otherwise it waits within *budget_us,
+// the time left written back (orvacreatetcpsock_timeout connects again after a readiness
+// that followed an unfinished connect, see sockets.cpp).
 enum TcpConnectName { kOrvaCreateTcpSock, kOrvaCreateTcpSockTimeout, kCloudConnCreateTcpSock };
 int tcp_connect(TcpConnectName name, uint32_t peer_ip, uint16_t peer_port, uint32_t *local_ip, uint16_t *local_port,
                 uint32_t *budget_us, void (*log)(const char *, ...));
+// A pause between two tries of a socket step: at most bound_us, ended early by the event
+// the next step waits for (events on fd, or the bound stop), so nothing is held back.
+// The microseconds it took.
+uint32_t pause_on(int fd, short events, uint32_t bound_us);
+// For tests: what the calling thread's socket helpers do, while bound (nullptr unbinds).
+struct SocketTrace {
+  int connects = 0;              // connect() calls of orvacreatetcpsock_timeout
+  std::vector<uint32_t> pauses;  // the bound of every pause_on, in microseconds
+  int eintr = 0;                 // the next sends and reads fail with EINTR instead
+};
+void trace_sockets(SocketTrace *trace);
+SocketTrace *socket_trace();
 // orvacreatetcpsrvsock_fixed on one local address (0 for every address).
 int tcp_listen_fixed(uint32_t local_ip, uint16_t port);
 }  // namespace sys

@@ -232,6 +232,32 @@ TEST_F(TlsConn, AHealthyConnectionClosesInOrder) {
   EXPECT_TRUE(f.get());
 }
 
+// A read that waited its 6 s for bytes in vain, and a read that met the peer's
+// close_notify, leave the stream in step: their close still sends our close_notify.
+TEST_F(TlsConn, AfterAReadThatEndedQuietlyTheCloseIsInOrder) {
+  for (const bool peer_closes : {false, true}) {
+    std::promise<bool> orderly;
+    TlsTestServer server(kHost, kPort, cert("server"), key("server"), [&](TlsSession &s) {
+      if (peer_closes) s.closeNotify();
+      std::string in;
+      orderly.set_value(!s.readSome(&in) && s.closedInOrder());
+    });
+    ASSERT_TRUE(server.ok());
+    Conn conn;
+    ASSERT_EQ(orva_cloud_conn_connect(conn.c, kHost, nullptr, kPort), 0);
+    char buf[8];
+    if (peer_closes) {
+      uint32_t budget = orvatest::kHangUs;
+      ASSERT_EQ(orva_cloud_conn_select(conn.c, &budget), 1);
+    }
+    EXPECT_EQ(orva_cloud_conn_recv(conn.c, buf, sizeof buf), -1) << (peer_closes ? "closed" : "nothing came");
+    orva_cloud_conn_close(conn.c);
+    auto f = orderly.get_future();
+    ASSERT_EQ(f.wait_for(orvatest::kHang), std::future_status::ready);
+    EXPECT_TRUE(f.get()) << (peer_closes ? "after the peer's close_notify" : "after a read that waited in vain");
+  }
+}
+
 TEST_F(TlsConn, HandshakeIsBoundedByTheBudget) {
   // A peer that accepts TCP and never answers the handshake.
   int ls = orva::sys::tcp_listen_fixed(orva_ip_from_text(kHost), kPort);

@@ -70,6 +70,8 @@ bool TlsSession::write(const std::string &data) {
   return true;
 }
 
+void TlsSession::closeNotify() { SSL_shutdown(ssl_); }
+
 void TlsSession::waitForClose() {
   std::string sink;
   while (readSome(&sink)) sink.clear();

@@ -23,6 +23,8 @@ class TlsSession {
   // After a read that returned false: whether the peer ended with a close_notify.
   bool closedInOrder() const { return closed_in_order_; }
   bool write(const std::string &data);
+  // Ends the sending side in order: a close_notify, the session still read.
+  void closeNotify();
   // Waits until the peer closes or the server stops.
   void waitForClose();
   // Waits until the server stops, reading nothing (the peer's sends back up).

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "conn/conn.h"
+#include "conn/remote.h"
 #include "conn/rpc.h"
 #include "orva/config.h"
 #include "runtime/sockets.h"
@@ -50,6 +51,19 @@ inline uint16_t freeLoopbackPort(int type) {
   getsockname(s, reinterpret_cast<sockaddr *>(&a), &len);
   close(s);
   return ntohs(a.sin_port);
+}
+
+// The first GetConnHelp answer of a library's life counts as a change of its own outside
+// address, which sends the NAT check to test again; a connect meanwhile does not punch. A
+// test whose connect is to punch lets that happen first, through a pass that asks about a
+// device the platform does not know.
+inline void learnOwnOutsideAddress() {
+  mslive_dev d{};
+  std::strcpy(d.device_id, "NOTLISTED");
+  ASSERT_EQ(lib_orvaeucconn_setdevicelist(1, &d), 0);
+  ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
+  ASSERT_NE(orvaconn_last_outside_ip(), 0u) << "the platform did not answer";
+  ASSERT_TRUE(orvaconn_nat_wait_valid(orvatest::kHangMs)) << "no NAT verdict after the first answer";
 }
 
 // Sends one framed message on a connection and expects the simulated device (which echoes

@@ -133,6 +133,7 @@ TEST_F(Nat, V2TakesTheLearntRoadNextTime) {
   for (const auto &k : cases) {
     orvatest::runInNetns(net_->ns(k.client), [&] {
       start(k.conn_type);
+      learnOwnOutsideAddress();
       orvaconn *c = lib_orvaeucconn_connect(k.device, kUser, kPass);  // not known: the race
       EXPECT_EQ(lib_orvaeucconn_get_err_code(c), 0) << k.device;
       EXPECT_EQ(lib_orvaeucconn_get_conn_type(c), k.conn_type) << k.device;

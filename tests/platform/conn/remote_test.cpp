@@ -4,9 +4,11 @@
 // with the pretreatment that teaches it the road. (Real NAT routers: nat_test.cpp.)
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "conn/conn.h"
@@ -133,6 +135,7 @@ class Remote : public ::testing::Test {
     setting(ORVA_CFG_CONN_TIME_BUDGET_US, "700000");
     setting(ORVA_CFG_CONN_PREFER_WAIT_MS, std::to_string(ORVA_CFG_CONN_PREFER_WAIT_MS_DEF));
     sim_->call("platform.fault", R"({"server":"p2p","mode":""})");
+    sim_->call("platform.fault", R"({"server":"cpolicy","mode":""})");
     for (const char *id : {"PCAM", "PLAN", "PUPNP", "POLD", "PDYN"})
       sim_->call("platform.device.set", std::string("{\"id\":\"") + id + R"(","punch":"","auth":""})");
   }
@@ -284,6 +287,7 @@ TEST_F(Remote, PretreatmentAsksForFourDevicesAtATime) {
 }
 
 TEST_F(Remote, V2LearnsTheRoadAndTakesItWithoutTheRace) {
+  learnOwnOutsideAddress();
   // Not known yet: the race, and the device is queued for the pretreatment.
   orvaconn *c = lib_orvaeucconn_connect("PCAM", kUser, kPass);
   ASSERT_EQ(lib_orvaeucconn_get_err_code(c), 0);
@@ -348,6 +352,66 @@ TEST_F(Remote, V2RelaysAPairThatCannotBePunchedAndKeepsTheRecord) {
   EXPECT_TRUE(orvaconn_table_get("PDYN", kUser, kPass, nullptr));
 }
 
+// The first answer of a library's life is a change of the own outside address, from none:
+// logged as any other, and the NAT verdict is tested again. Later answers from the same
+// address change nothing.
+TEST_F(Remote, TheFirstAnswerChangesTheOutsideAddressFromNone) {
+  const double tests = stat("natGetInfo") + stat("natOne");
+  dbg_on();
+  testing::internal::CaptureStdout();
+  mslive_dev d{};
+  for (const char *id : {"NOTLISTED1", "NOTLISTED2"}) {
+    std::strcpy(d.device_id, id);
+    ASSERT_EQ(lib_orvaeucconn_setdevicelist(1, &d), 0);
+    ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
+  }
+  const std::string log = testing::internal::GetCapturedStdout();
+  if (!std::getenv("ORVA_TEST_DEBUG")) dbg_off();
+  EXPECT_EQ(orvaconn_last_outside_ip(), ip("127.0.0.1"));
+  const std::string change = "orvaconngetconnhelp found outside_ip change [127.0.0.1] vs [0.0.0.0]\n";
+  const size_t at = log.find(change);
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_EQ(log.find("found outside_ip change", at + change.size()), std::string::npos)
+      << "only the first answer is a change";
+  const auto until = std::chrono::steady_clock::now() + orvatest::kHang;
+  while (stat("natGetInfo") + stat("natOne") == tests && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_GT(stat("natGetInfo") + stat("natOne"), tests) << "the NAT check never tested again";
+  EXPECT_TRUE(orvaconn_nat_wait_valid(orvatest::kHangMs));
+}
+
+// A pass holds the list from start to end: a connect that does not find its device waits
+// for the pass under way before it queues the device and races the roads. The platform
+// hears the pass's lookup and keeps it waiting for the time budget; nothing of the connect
+// reaches the platform before that pass has ended.
+TEST_F(Remote, AConnectThatFindsNoRecordWaitsForThePassUnderWay) {
+  lib_orvaeucconn_deinit();
+  setting(ORVA_CFG_CONN_TIME_BUDGET_US, "2000000");
+  ASSERT_EQ(lib_orvaeucconn_init(), 0);
+  ASSERT_EQ(lib_orvaeucconn_setconnpolicy("127.0.0.12"), 0);
+  ASSERT_TRUE(orvaconn_nat_wait_valid(orvatest::kHangMs)) << "no NAT verdict";
+  const uint64_t passes = orvaconn_pretreatment_passes();
+  fault("cpolicy", "helpsilent");
+  const size_t asked = sim_->call("platform.stats")["connHelpBatches"].size();
+  mslive_dev d{};
+  std::strcpy(d.device_id, "PCAM");
+  std::strcpy(d.user_name, kUser);
+  std::strcpy(d.user_pass, kPass);
+  ASSERT_EQ(lib_orvaeucconn_setdevicelist(1, &d), 0);
+  auto until = std::chrono::steady_clock::now() + orvatest::kHang;
+  while (sim_->call("platform.stats")["connHelpBatches"].size() == asked && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const double heard = stat("cpolicy");  // the pass's lookup, now waiting
+  orvaconn *c = nullptr;
+  std::thread connect([&] { c = lib_orvaeucconn_connect("PLAN", kUser, kPass); });
+  until = std::chrono::steady_clock::now() + orvatest::kHang;
+  while (stat("cpolicy") == heard && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_GT(orvaconn_pretreatment_passes(), passes) << "the connect went on while the pass held the list";
+  connect.join();
+  lib_orvaeucconn_close(c);
+}
+
 // The demo world of scripts/run: the account's cloud devices are reached through the P2P
 // server, an offline one gives the platform's refusal.
 TEST(DemoWorld, CloudDevicesArePunchedAndAnOfflineOneIsRefused) {
@@ -358,6 +422,7 @@ TEST(DemoWorld, CloudDevicesArePunchedAndAnOfflineOneIsRefused) {
   ASSERT_EQ(lib_orvaeucconn_setconnpolicy("127.0.0.12"), 0);
   ASSERT_TRUE(orvaconn_nat_wait_valid(orvatest::kHangMs));
   EXPECT_EQ(orvaconn_nat_info().nat_type, ORVA_NAT_OPEN_IP);
+  learnOwnOutsideAddress();
   for (const char *id : {"ORVC0001", "ORVN0001"}) {
     orvaconn *c = lib_orvaeucconn_connect(id, "demo-user-id", "demo-pass");
     EXPECT_EQ(lib_orvaeucconn_get_err_code(c), 0) << id;

@@ -135,4 +135,23 @@ TEST(HashTable, IterationVisitsEveryNodeOnce) {
   EXPECT_EQ(visited, in_zone);
 }
 
+// Bob Jenkins' lookup2, as the connection table and the video table both hash their key
+// texts: the empty text, a tail alone, whole 12-byte blocks with a tail, and the initial
+// value taking part.
+TEST(Lookup2, KnownValues) {
+  const struct {
+    const char *text;
+    uint32_t initval, want;
+  } cases[] = {
+      {"", 0, 0xbd49d10du},
+      {"", 0xdeadbeefu, 0x1153f4beu},
+      {"a", 0xdeadbeefu, 0x4ddd0605u},
+      {"ORVC0001", 0xdeadbeefu, 0x76d79acdu},
+      {"Four score and seven years ago", 0, 0x50f2424bu},
+      {"Four score and seven years ago", 0xdeadbeefu, 0xd4d53f97u},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(orva_lookup2(c.text, std::strlen(c.text), c.initval), c.want) << '"' << c.text << '"' << c.initval;
+}
+
 }  // namespace

@@ -1,3 +1,5 @@
+#include "runtime/log.h"
+#include "runtime/platform.h"
 #include "runtime/sockets.h"
 #include "runtime/sys_util.h"
 
@@ -8,12 +10,14 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <netinet/in.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -197,6 +201,86 @@ TEST(TcpConnect, WithinBudgetWritesTimeLeft) {
   orvaclosesock(l);
 }
 
+// The debug log of what fn does, and its socket trace, on this thread.
+struct Traced {
+  orva::sys::SocketTrace trace;
+  std::string log;
+  template <class Fn>
+  explicit Traced(Fn fn, int eintr = 0) {
+    trace.eintr = eintr;
+    orva::sys::trace_sockets(&trace);
+    dbg_on();
+    testing::internal::CaptureStdout();
+    fn();
+    log = testing::internal::GetCapturedStdout();
+    if (!std::getenv("ORVA_TEST_DEBUG")) dbg_off();
+    orva::sys::trace_sockets(nullptr);
+  }
+  int count(const std::string &line) const {
+    int n = 0;
+    for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+    return n;
+  }
+};
+
+// Within a budget the connect that was left in progress is looked at again after its
+// first readiness: a pause (at most 500 ms, never past the budget, ended as soon as the
+// socket is ready), one more connect, one more wait. A connect that then completes ends
+// it. The same holds for a refused port, which still fails.
+TEST(TcpConnect, WithinBudgetTheFirstReadinessLeadsToOneMoreConnectAndWait) {
+  const char *const ready = "orvacreatetcpsock_timeout connect select indicate fd";
+  int l = orva::sys::tcp_listen_fixed(kLoop, 0);
+  const uint16_t port = bound_port(l);
+  for (uint32_t given : {5000000u, 400000u}) {
+    uint32_t budget = given;
+    int fd = -1;
+    Traced t([&] { fd = orvacreatetcpsock_timeout(kLoop, port, nullptr, nullptr, &budget); });
+    ASSERT_GE(fd, 0) << t.log;
+    EXPECT_EQ(t.trace.connects, 2) << given;
+    EXPECT_EQ(t.count(ready), 2) << t.log;
+    EXPECT_EQ(t.count("orvacreatetcpsock_timeout connect succeeded\n"), 1) << t.log;
+    ASSERT_EQ(t.trace.pauses.size(), 1u) << given;
+    EXPECT_LE(t.trace.pauses[0], given < 500000u ? given : 500000u) << "the pause stays within the budget";
+    EXPECT_LE(budget, given);
+    orvaclosesock(fd);
+  }
+  orvaclosesock(l);  // nothing listens there now
+  uint32_t budget = 5000000;
+  Traced t([&] { EXPECT_EQ(orvacreatetcpsock_timeout(kLoop, port, nullptr, nullptr, &budget), -1); });
+  EXPECT_EQ(t.trace.connects, 2);
+  EXPECT_EQ(t.count(ready), 2) << t.log;
+  EXPECT_EQ(t.trace.pauses.size(), 1u);
+}
+
+// A send or read interrupted by a signal pauses up to 100 ms (ended as soon as the socket
+// is ready) and goes on; the message arrives whole.
+TEST(Interrupted, SendsAndReadsPauseAndGoOn) {
+  TcpPair p;
+  auto m = framed(300);
+  Traced sent([&] { EXPECT_EQ(orvasendtcpmsg(p.client, m.data(), 300), 0); }, 2);
+  EXPECT_EQ(sent.trace.pauses, (std::vector<uint32_t>{100000, 100000}));
+  std::vector<unsigned char> got(512);
+  uint32_t budget = orvatest::kHangUs;
+  ASSERT_EQ(orvaselect(p.server, &budget), 1);
+  Traced read([&] { EXPECT_EQ(orvarecvtcpmsg(p.server, got.data(), 512), 300); }, 1);
+  EXPECT_EQ(read.trace.pauses, (std::vector<uint32_t>{100000}));
+  EXPECT_EQ(0, std::memcmp(got.data(), m.data(), 300));
+
+  int rx = orvacreateudpsock(kLoop, 0), tx = orvacreateudpsock_nobind();
+  ASSERT_GE(rx, 0);
+  ASSERT_GE(tx, 0);
+  unsigned char d[6] = {0, 0, 0, 6, 1, 2};
+  Traced dsent([&] { EXPECT_EQ(orvasendudpmsg(tx, d, 6, kLoop, bound_port(rx)), 0); }, 1);
+  EXPECT_EQ(dsent.trace.pauses, (std::vector<uint32_t>{100000}));
+  budget = orvatest::kHangUs;
+  ASSERT_EQ(orvaselect(rx, &budget), 1);
+  unsigned char buf[16];
+  Traced dread([&] { EXPECT_EQ(orvarecvudpmsg(rx, buf, sizeof buf, nullptr, nullptr), 6); }, 1);
+  EXPECT_EQ(dread.trace.pauses, (std::vector<uint32_t>{100000}));
+  orvaclosesock(rx);
+  orvaclosesock(tx);
+}
+
 TEST(Waits, BudgetRulesAndHighDescriptors) {
   TcpPair p;
   uint32_t budget = 1000;
@@ -278,6 +362,20 @@ TEST(Listeners, FixedAndRandomPorts) {
   EXPECT_EQ(bound_port(f), 35555);
   EXPECT_EQ(orvacreatetcpsrvsock_fixed(35555), -1) << "the port is taken";
   orvaclosesock(f);
+}
+
+void *report_self(void *out) {
+  *static_cast<pthread_t *>(out) = pthread_self();
+  return out;
+}
+
+TEST(SystemWrappers, AThreadIsGivenByItsIdOrNull) {
+  pthread_t seen{};
+  const pthread_t th = platform_thread_create(report_self, &seen);
+  ASSERT_NE(th, pthread_t{});
+  EXPECT_EQ(platform_thread_join(th), &seen);
+  EXPECT_TRUE(pthread_equal(seen, th));
+  EXPECT_EQ(platform_thread_create(nullptr, &seen), pthread_t{});
 }
 
 TEST(LocalAddress, ProbeAndClose) {

@@ -141,8 +141,8 @@ TEST_F(DeviceList, ListedDevicesReachThePretreatmentAndTheConnectTakesTheirRoad)
 
 TEST_F(DeviceList, ALoginsConnectQueuesItsDeviceAgainWhileThePassAsksAboutIt) {
   // As the program logs in to a cloud device: the list of one, then the connect, which
-  // does not find the device in the table yet and queues it once more, although the pass
-  // under way is asking the platform about it. The platform hears of the device twice.
+  // does not find the device in the table yet, waits for the pass under way that asks the
+  // platform about it, and queues it once more. The platform hears of the device twice.
   COrvaLIB_OrvaVideoUnInit();
   orva_config(ORVA_CFG_CONN_TIME_BUDGET_US, "1000000");
   up();

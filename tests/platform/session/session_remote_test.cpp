@@ -113,6 +113,13 @@ TEST_F(RemoteSession, CloudDevicesStreamThroughTheNatsAndPushArrives) {
     ASSERT_EQ(COrvaLIB_OrvaVideo_SetAccount(kUser, kPass), 0);
     ASSERT_TRUE(orvaconn_nat_wait_valid(orvatest::kHangMs)) << "no NAT verdict";
     EXPECT_EQ(orvaconn_nat_info().nat_type, ORVA_NAT_RESTRICTED_PORT_CONE);
+    // The first connection hints of the library's life change its outside address from
+    // none, and the NAT check tests again: the punch waits for that verdict.
+    mslive_dev other{};
+    std::strcpy(other.device_id, "NOTLISTED");
+    ASSERT_EQ(COrvaSetDeviceList(1, &other), 0);
+    ASSERT_TRUE(orvaconn_pretreatment_wait_idle(orvatest::kHangMs));
+    ASSERT_TRUE(orvaconn_nat_wait_valid(orvatest::kHangMs)) << "no NAT verdict after the first hints";
 
     liveView("CONECAM", ORVA_CONN_P2P_OUTSIDE, 300);
     liveView("SYMCAM", ORVA_CONN_RELAY, 300);
