@@ -71,13 +71,13 @@ TEST_F(LanFlood, PagesMakeTheirCardsWithoutHoldingTheWindow) {
     std::function<bool(QWidget *)> done;
     std::function<QList<QWidget *>(QWidget *)> cards;
   } places[] = {
-      {"the LAN page", [&] { return new localSearchWondow(nullptr); },
+      {"the LAN page", [&] { return new localSearchWondow(&hub, nullptr); },
        [](QWidget *w) {
          auto *p = static_cast<localSearchWondow *>(w);
          return p->searchThread()->isFinished() && !p->isSearching() && !p->isBuilding();
        },
        [](QWidget *w) { return widgets(static_cast<localSearchWondow *>(w)->rows().values()); }},
-      {"the add dialog", [&] { return new adddevice(nullptr); },
+      {"the add dialog", [&] { return new adddevice(&hub, nullptr); },
        [](QWidget *w) {
          auto *d = static_cast<adddevice *>(w);
          return !d->isSearching() && !d->isBuilding() && !d->cards().isEmpty();
@@ -209,7 +209,7 @@ TEST_P(LanPageScroll, TheBarShowsTheTopAfterEverySearch) {
     if (const char *ns = std::getenv("ORVA_PEER_NETNS")) o.netns = ns;
     SimProcess lan(o);
     ASSERT_TRUE(lan.start()) << lan.error();
-    std::unique_ptr<localSearchWondow> page(new localSearchWondow(nullptr));
+    std::unique_ptr<localSearchWondow> page(new localSearchWondow(&hub, nullptr));
     page->resize(702, 432);
     page->show();
     ASSERT_TRUE(apptest::waitFor([&] { return page->isSearching(); }));

@@ -101,7 +101,7 @@ TEST(MainWindow, PageStack) {
 
   // A page pushed again moves to the top; popping one shows the one below.
   auto *a = new QWidget(w.pageArea());
-  auto *search = new localSearchWondow(w.pageArea());
+  auto *search = new localSearchWondow(&hub, w.pageArea());
   w.setCurrentWidget(a);
   w.setCurrentWidget(search);
   EXPECT_FALSE(w.head()->form()->toolButton->isHidden()) << "add by hand while the search page is on top";

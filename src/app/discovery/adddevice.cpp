@@ -25,7 +25,7 @@ QString text(const char *field, size_t size) { return QString::fromUtf8(field, i
 
 }  // namespace
 
-adddevice::adddevice(QWidget *parent) : QDialog(parent), ui(new Ui::adddevice), m_data(camsData::m_currentData) {
+adddevice::adddevice(camsData *data, QWidget *parent) : QDialog(parent), ui(new Ui::adddevice), m_data(data) {
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
   ui->setupUi(this);
   ui->verticalLayout_2->setContentsMargins(0, 0, 0, 0);

@@ -26,7 +26,7 @@ class adddevice;
 class adddevice : public QDialog {
   Q_OBJECT
  public:
-  explicit adddevice(QWidget *parent);
+  adddevice(camsData *data, QWidget *parent);
   ~adddevice() override;
 
   // For tests.
