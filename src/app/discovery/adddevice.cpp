@@ -41,7 +41,7 @@ adddevice::adddevice(camsData *data, QWidget *parent) : QDialog(parent), ui(new 
   connect(ui->toolButton_2, &QToolButton::clicked, this, &adddevice::localSearch);
   m_thread = new localSearchThread(this);
   connect(m_thread, &QThread::finished, this, &adddevice::onSearchFinished);
-  setMask(roundedMask(size(), 20, 20, 15));
+  DrawRoundWin();
   ui->toolButton->installEventFilter(this);
   ui->stackedWidget->setCurrentIndex(0);
   ui->toolButton_2->show();
@@ -253,5 +253,8 @@ void adddevice::mouseMoveEvent(QMouseEvent *event) {
 void adddevice::resizeEvent(QResizeEvent *event) {
   QDialog::resizeEvent(event);
   if (m_loading) m_loading->setGeometry(contentsRect());
-  setMask(roundedMask(size(), 20, 20, 15));  // the outline follows a window grown to its texts
+  DrawRoundWin();  // the outline follows a window grown to its texts
 }
+
+// Rounded top corners of radius 15, square bottom ones.
+void adddevice::DrawRoundWin() { setMask(roundedMask(size(), 15, 15, 20)); }
