@@ -142,7 +142,7 @@ void openToFilled(benchmark::State &st, const std::string &what) {
       break;
     }
     const auto t0 = Clock::now();
-    auto window = std::make_unique<Window>(nullptr);
+    auto window = std::make_unique<Window>(s.hub.get(), nullptr);
     place(*window);
     window->show();
     if (!waitFor([&] { return filled(*window); }, kWaitMs)) {
@@ -233,7 +233,7 @@ void BM_LanFloodPageOpenToAllCards(benchmark::State &st) {
     std::unique_ptr<localSearchWondow> page;
     const auto t0 = Clock::now();
     QTimer::singleShot(0, [&] {
-      page.reset(new localSearchWondow(nullptr));
+      page.reset(new localSearchWondow(&hub, nullptr));
       page->resize(702, 600);
       page->show();
     });

@@ -78,7 +78,7 @@ TEST(WindowChrome, EveryFramelessWindowDragsByItsStripAndShowsItsOutline) {
       {"message centre", [](QWidget *p) { return new msgboxshow(p); },
        [](QWidget *w) { return as<msgboxshow>(w)->form()->horizontalFrame_2; },
        [](QWidget *w) -> QAbstractButton * { return as<msgboxshow>(w)->form()->toolButton_4; }, Window::TopCorners},
-      {"add device", [](QWidget *p) { return new adddevice(p); },
+      {"add device", [](QWidget *p) { return new adddevice(camsData::m_currentData, p); },
        [](QWidget *w) { return as<adddevice>(w)->form()->verticalFrame; },
        [](QWidget *w) -> QAbstractButton * { return as<adddevice>(w)->form()->toolButton; }, Window::TopCorners},
       {"SD-card replay", [](QWidget *p) { return new SDCardReplay(nullptr, QDate::currentDate(), p); },

@@ -420,7 +420,7 @@ class LanPage : public CloudLookups {
 TEST_F(LanPage, ListsEachDeviceOnceWithStateAndMaskedOwner) {
   addDevice(QStringLiteral("LANCAM1"), "friend@orvane.test");
   addDevice(QStringLiteral("LANNVR1"), "pager@orvane.test", false);
-  page.reset(new localSearchWondow(nullptr));
+  page.reset(new localSearchWondow(&hub, nullptr));
   page->resize(702, 600);
   page->show();
   QStringList all{"../../evil", "<b>mark</b>", "LANCAM1", "LANNVR1", "LANREFUSE", "LANSILENT", "LANUTF8", "q\"uote'"};
@@ -461,7 +461,7 @@ TEST_F(LanPage, ListsEachDeviceOnceWithStateAndMaskedOwner) {
 }
 
 TEST_F(LanPage, LeavingDuringASearchDoesNotWait) {
-  page.reset(new localSearchWondow(nullptr));
+  page.reset(new localSearchWondow(&hub, nullptr));
   page->show();
   ASSERT_TRUE(apptest::waitFor([&] { return page->isSearching(); }));
   QPointer<localSearchThread> worker = page->searchThread();
@@ -517,7 +517,7 @@ TEST_F(AddDialog, PagesProductsRefusesOfflineBindsACardAndATypedIdAndReloadsOnce
   addDevice(QStringLiteral("LANNVR1"), "", false);
   addDevice(QStringLiteral("FREE1"), "");
   for (int i = 0; i < 45; ++i) addDevice(QString::asprintf("BULK%02d", i), "friend@orvane.test");
-  adddevice dialog(nullptr);
+  adddevice dialog(&hub, nullptr);
   QSignalSpy reload(&dialog, &adddevice::needUpdataMyDevList);
   dialog.show();
   ASSERT_TRUE(apptest::waitFor([&] { return dialog.stateResults() == 1 && !dialog.productsPending(); }))
@@ -580,7 +580,7 @@ TEST_F(AddDialog, PagesProductsRefusesOfflineBindsACardAndATypedIdAndReloadsOnce
 }
 
 TEST_F(LanPage, AddDialogClosedWithoutAnAddAsksForNoReload) {
-  adddevice dialog(nullptr);
+  adddevice dialog(&hub, nullptr);
   QSignalSpy reload(&dialog, &adddevice::needUpdataMyDevList);
   dialog.show();
   ASSERT_TRUE(apptest::waitFor([&] { return dialog.stateResults() == 1 && !dialog.productsPending(); }));
@@ -796,7 +796,7 @@ TEST_F(OwnDeviceStorage, SizesFromTheDeviceOrNone) {
 TEST_F(CloudLookups, ManualPageBindsAndShowsTheResultCodeText) {
   addDevice(QStringLiteral("FREE1"), "");
   addDevice(QStringLiteral("TAKEN1"), "friend@orvane.test");
-  manualAddWindow page(nullptr);
+  manualAddWindow page(&hub, nullptr);
   page.show();
   QSignalSpy done(&page, &manualAddWindow::successful);
   auto press = [&](const QString &id, const QString &name) {
@@ -842,7 +842,7 @@ TEST_F(CloudLookups, ManualPageBindsAndShowsTheResultCodeText) {
 
 TEST(ManualPage, AsksForALoginFirst) {
   camsData hub{nullptr, false};
-  manualAddWindow page(nullptr);
+  manualAddWindow page(&hub, nullptr);
   page.setID(QStringLiteral("ABC"));
   EXPECT_EQ(page.form()->lineEdit_2->text(), QStringLiteral("ABC"));
   page.form()->lineEdit->setText(QStringLiteral("n"));

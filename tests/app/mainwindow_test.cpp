@@ -1,7 +1,8 @@
 // The main window's frame and page stack, its title bar, and the login window's account
-// and countdown rules, offscreen and without a cloud.
+// and countdown rules, offscreen (the countdowns against the simulated cloud).
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QHash>
 #include <QLabel>
@@ -18,6 +19,10 @@
 #include <vector>
 
 #include "apptestutil.h"
+#include "orva/config.h"
+#include "orva/config_keys.h"
+#include "simprocess.h"
+#include "testsupport.h"
 #include "automation/clippedtexts.h"
 #include "core/hub/camsdata.h"
 #include "core/kit/textfit.h"
@@ -101,7 +106,7 @@ TEST(MainWindow, PageStack) {
 
   // A page pushed again moves to the top; popping one shows the one below.
   auto *a = new QWidget(w.pageArea());
-  auto *search = new localSearchWondow(w.pageArea());
+  auto *search = new localSearchWondow(&hub, w.pageArea());
   w.setCurrentWidget(a);
   w.setCurrentWidget(search);
   EXPECT_FALSE(w.head()->form()->toolButton->isHidden()) << "add by hand while the search page is on top";
@@ -306,34 +311,115 @@ TEST(LoginWindow, EveryPasswordFieldHidesItsText) {
 
 // Stepped by hand (the tick set to an hour), so every text of the countdown is read, then
 // once by its own timer to the end.
+// The two countdowns as the pages start them, against the simulated cloud. A registration
+// shows the activation page and starts its countdown: "Send again" hidden and disabled,
+// label_15 keeping the form's "60s" until the first second, then counting down from 59 and
+// emptied at 0, when the button comes back; "Send again" starts it again (label_15 empty
+// until its first second). A recovery code sent starts the recovery countdown on its resend
+// button, which also gives the running activation countdown's button back. Stepped by
+// hand, then run by its timer to the end.
 TEST(LoginWindow, CountdownsOfBothPages) {
-  qputenv("ORVA_COUNTDOWN_TICK_MS", "3600000");
-  camsData hub(nullptr, false);
-  loginWindow w(camsData::m_currentData, nullptr);
+  orva_config(ORVA_CFG_TLS_CA_FILE, orvatest::testCaFile("ca.pem").c_str());
+  orvatest::SimProcess sim;
+  ASSERT_TRUE(sim.start()) << sim.error();
+  qputenv("ORVA_COUNTDOWN_TICK_MS", "3600000");  // stepped by hand
+  camsData hub(nullptr);
+  loginWindow w(&hub, nullptr);
   Ui::loginWindow *ui = w.form();
-  // The recovery countdown: disabled while it runs, each second shown, "Re send" at its end.
-  QMetaObject::invokeMethod(&w, "findPwdTimer");
+  w.show();
+  auto answerNextBox = [] { apptest::whenModal([](QWidget *box) { static_cast<QDialog *>(box)->accept(); }); };
+  const QString account = QStringLiteral("countdown@orvane.test");
+
+  // Registration: the activation page and its countdown.
+  ui->lineEdit_4->setText(account);
+  ui->lineEdit_5->setText(QStringLiteral("secret12"));
+  ui->lineEdit_3->setText(QStringLiteral("secret12"));
+  answerNextBox();  // "Successful registration, please activate your account"
+  ui->pushButton_2->click();
+  ASSERT_EQ(ui->stackedWidget->currentIndex(), 2) << "registered";
   ASSERT_TRUE(w.countdownRunning());
+  EXPECT_EQ(ui->label_15->text(), QStringLiteral("60s")) << "nothing shown before the first second";
   QStringList want, shown;
+  for (int left = 59; left > 0; --left) want << QStringLiteral("Send again after %1 seconds").arg(left);
+  want << QString();
+  while (w.countdownRunning() && shown.size() <= want.size()) {
+    EXPECT_TRUE(ui->pushButton_4->isHidden()) << "before second " << shown.size() + 1;
+    EXPECT_FALSE(ui->pushButton_4->isEnabled()) << "before second " << shown.size() + 1;
+    w.stepCountdown();
+    shown << ui->label_15->text();
+  }
+  EXPECT_EQ(shown, want);
+  EXPECT_FALSE(ui->pushButton_4->isHidden()) << "\"Send again\" is back at 0";
+  EXPECT_TRUE(ui->pushButton_4->isEnabled());
+
+  // "Send again" asks for a new code and runs the countdown again, here by its timer.
+  qputenv("ORVA_COUNTDOWN_TICK_MS", "5");
+  ui->pushButton_4->click();
+  EXPECT_TRUE(ui->pushButton_4->isHidden());
+  EXPECT_FALSE(ui->pushButton_4->isEnabled());
+  EXPECT_TRUE(ui->label_15->text().isEmpty()) << "empty after an earlier countdown";
+  ASSERT_TRUE(apptest::waitFor([&] { return !w.countdownRunning(); }));
+  EXPECT_FALSE(ui->pushButton_4->isHidden());
+  EXPECT_TRUE(ui->pushButton_4->isEnabled());
+  EXPECT_TRUE(ui->label_15->text().isEmpty());
+  EXPECT_EQ(sim.cloudRequests("UserReg").size(), 2u);
+
+  // The recovery countdown, started while the activation countdown runs.
+  qputenv("ORVA_COUNTDOWN_TICK_MS", "3600000");
+  ui->pushButton_4->click();
+  ASSERT_TRUE(w.countdownRunning());
+  ui->stackedWidget->setCurrentIndex(3);
+  ui->lineEdit_8->setText(account);
+  ui->pushButton_5->click();
+  ASSERT_EQ(ui->stackedWidget->currentIndex(), 4) << "the code was sent";
+  EXPECT_FALSE(ui->pushButton_4->isHidden()) << "the activation countdown gave its button back";
+  EXPECT_TRUE(ui->pushButton_4->isEnabled());
+  EXPECT_TRUE(ui->label_15->text().isEmpty());
+  want.clear();
+  shown.clear();
   for (int left = 59; left > 0; --left) want << QStringLiteral("Send again after %1 seconds").arg(left);
   want << QStringLiteral("Re send");
   while (w.countdownRunning() && shown.size() <= want.size()) {
-    EXPECT_FALSE(ui->pushButton_7->isEnabled()) << "before step " << shown.size() + 1;
+    EXPECT_FALSE(ui->pushButton_7->isEnabled()) << "before second " << shown.size() + 1;
     w.stepCountdown();
     shown << ui->pushButton_7->text();
   }
   EXPECT_EQ(shown, want);
   EXPECT_TRUE(ui->pushButton_7->isEnabled());
-  // Its timer runs the same countdown to the end.
+  EXPECT_FALSE(ui->pushButton_4->isHidden()) << "the activation button stays back";
+
+  // Its resend runs the same countdown to the end by its timer.
   qputenv("ORVA_COUNTDOWN_TICK_MS", "5");
-  QMetaObject::invokeMethod(&w, "findPwdTimer");
+  ui->pushButton_7->click();
   EXPECT_FALSE(ui->pushButton_7->isEnabled());
   ASSERT_TRUE(apptest::waitFor([&] { return !w.countdownRunning(); }));
   EXPECT_TRUE(ui->pushButton_7->isEnabled());
   EXPECT_EQ(ui->pushButton_7->text(), QStringLiteral("Re send"));
-  // The activation countdown: "Send again" hidden until the end.
+  EXPECT_EQ(sim.cloudRequests("UserForgetPwd").size(), 2u);
+  qunsetenv("ORVA_COUNTDOWN_TICK_MS");
+}
+
+// The two countdown starts nothing calls: each starts 60 seconds and takes its own button
+// (mstartTimer also hides "Send again") without making its page the countdown's owner, so
+// the seconds go to the page that owned the last countdown (recovery, in a new window).
+TEST(LoginWindow, TheCountdownStartsNothingCalls) {
+  qputenv("ORVA_COUNTDOWN_TICK_MS", "3600000");  // stepped by hand
+  camsData hub(nullptr, false);
+  loginWindow w(&hub, nullptr);
+  Ui::loginWindow *ui = w.form();
+  const QString resend = ui->pushButton_7->text();
   QMetaObject::invokeMethod(&w, "mstartTimer");
+  ASSERT_TRUE(w.countdownRunning());
+  EXPECT_EQ(w.countdown(), 60);
   EXPECT_TRUE(ui->pushButton_4->isHidden());
+  EXPECT_FALSE(ui->pushButton_4->isEnabled());
+  EXPECT_EQ(ui->pushButton_7->text(), resend);
+  w.stepCountdown();
+  EXPECT_EQ(ui->pushButton_7->text(), QStringLiteral("Send again after 59 seconds"));
+  EXPECT_EQ(ui->label_15->text(), QStringLiteral("60s"));
+  QMetaObject::invokeMethod(&w, "findPwdTimer");
+  EXPECT_EQ(w.countdown(), 60);
+  EXPECT_FALSE(ui->pushButton_7->isEnabled());
   qunsetenv("ORVA_COUNTDOWN_TICK_MS");
 }
 

@@ -1,18 +1,21 @@
 // What a user meets in the work area. The list chooser ("My Devices", shared, collection,
 // public) in both languages, with the program's texts growing their widgets: a click
-// anywhere on it opens its list (its middle, its left part, next to its arrow), and the text
-// it shows keeps clear of its arrow; the main window comes up at its size with its texts
-// whole. A double click on an offline cloud camera does nothing
-// else (against the simulated cloud).
+// anywhere on it opens its list (its middle, its left part, next to its arrow), opening it
+// while it shows a text of no kind chooses nothing, and the text it shows keeps clear of its
+// arrow; the main window comes up at its size with its texts whole. A double click on an
+// offline cloud camera does nothing else (against the simulated cloud).
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QStyleOptionComboBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <QToolTip>
@@ -92,6 +95,81 @@ TEST_P(ListChooser, AClickAnywhereOnItOpensItsList) {
     EXPECT_EQ(box->currentIndex(), i) << "opening the list chose nothing";
   }
   qApp->removeEventFilter(&fit);
+  QCoreApplication::removeTranslator(&qt);
+  QCoreApplication::removeTranslator(&app);
+}
+
+// Over the media and management pages, and after the side buttons and an added device, the
+// chooser shows a text while no kind is chosen ("My Device", 我的设备 in Chinese, as the
+// first kind "My Devices" reads there too). Opening its list with a press, in the focused
+// window, chooses nothing: the page, the text and the list stay until the user picks a kind,
+// and a kind picked from the open list is the one loaded.
+TEST_P(ListChooser, OpeningItsListChoosesNoKindOfTheSameName) {
+  const bool chinese = GetParam();
+  QTranslator app, qt;
+  ASSERT_NO_FATAL_FAILURE(screenshotkit::useLanguage(chinese, app, qt));
+  camsData hub(nullptr, false);
+  hub.m_logined = true;  // the management page and the side buttons are an account's
+  hub.m_userName = QStringLiteral("me@orvane.test");
+  QTemporaryDir media;
+  ASSERT_TRUE(media.isValid());
+  hub.m_picturePath = hub.m_videoPath = media.path();
+  workwindow work(&hub, nullptr);
+  work.setMode(3);  // My Devices, Devices shared to me, Collection equipment, Public device
+  work.resize(1280, 760);
+  work.show();
+  work.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&work));
+  // The lists' loads fail without a cloud (and show nothing).
+  auto settled = [&] { return !work.listThread() && !QApplication::activeModalWidget(); };
+  ASSERT_TRUE(apptest::waitFor(settled));
+  QComboBox *box = work.form()->comboBox;
+  QStackedWidget *pages = work.form()->stackedWidget;
+  QWindow *win = work.windowHandle();
+  struct Case {
+    const char *what;
+    std::function<void()> open;
+    QString shown;
+  } cases[] = {
+      {"View Photo", [&] { work.form()->pushButton_5->click(); }, workwindow::tr("My Device")},
+      {"View Recording", [&] { work.form()->pushButton_7->click(); }, workwindow::tr("My Device")},
+      {"Device Manage", [&] { work.form()->pushButton_6->click(); }, workwindow::tr("My Device")},
+      {"Public device", [&] { work.form()->toolButton_5->click(); }, workwindow::tr("Public device")},
+      {"a device added", [&] { work.UpdataMyDevList(); }, workwindow::tr("My Devices")},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    box->blockSignals(true);
+    box->setCurrentIndex(0);  // the grid, as a kind picked before leaves it
+    box->blockSignals(false);
+    pages->setCurrentIndex(0);
+    c.open();
+    ASSERT_TRUE(apptest::waitFor(settled));
+    QWidget *page = pages->currentWidget();
+    ASSERT_EQ(box->currentIndex(), -1);
+    ASSERT_EQ(box->currentText(), c.shown);
+    box->setFocus(Qt::MouseFocusReason);  // where the user's last click on it left the focus
+    ASSERT_TRUE(box->lineEdit()->hasFocus());
+
+    const QPoint at = box->mapTo(&work, box->rect().center());
+    QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(box->view()->isVisible()) << "the list stays open";
+    EXPECT_EQ(box->currentIndex(), -1) << "opening the list chose " << box->currentText().toStdString();
+    EXPECT_EQ(box->currentText(), c.shown);
+    EXPECT_EQ(pages->currentWidget(), page) << "the page stays until a kind is picked";
+
+    // The user picks the second kind from the open list.
+    ASSERT_TRUE(box->view()->isVisible());
+    box->view()->setCurrentIndex(box->model()->index(1, 0));
+    QTest::keyClick(box->view(), Qt::Key_Return);
+    ASSERT_TRUE(apptest::waitFor([&] { return !box->view()->isVisible(); }));
+    EXPECT_EQ(box->currentIndex(), 1);
+    EXPECT_EQ(pages->currentIndex(), 0) << "the grid is back";
+    EXPECT_EQ(work.listKind(), 2) << "Devices shared to me";
+    ASSERT_TRUE(apptest::waitFor(settled));
+  }
   QCoreApplication::removeTranslator(&qt);
   QCoreApplication::removeTranslator(&app);
 }

@@ -209,13 +209,13 @@ std::vector<Kind> kinds() {
        },
        ""},
       {"manual_add_page", modeless([] {
-         auto *p = new manualAddWindow(nullptr);
+         auto *p = new manualAddWindow(camsData::m_currentData, nullptr);
          p->setID(QStringLiteral("LANCAM1"));
          return p;
        }),
        "设备名称"},
       {"add_device_dialog", modeless([] {
-         auto *d = new adddevice(nullptr);
+         auto *d = new adddevice(camsData::m_currentData, nullptr);
          QMetaObject::invokeMethod(d, "on_toolButton_4_clicked");
          return d;
        }),

@@ -17,7 +17,6 @@
 #include <QSlider>
 #include <QTimer>
 #include <QLineEdit>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -34,6 +33,7 @@
 #include "core/media/audioio.h"
 #include "core/media/decodewidget.h"
 #include "core/media/qh264decoder.h"
+#include "core/startup/appsettings.h"
 #include "livefixture.h"
 #include "live/playwidget.h"
 #include "live/ptzcontrol.h"
@@ -132,13 +132,10 @@ TEST(TileControls, VisibleControlsByState) {
 }
 
 // Sound, talk and the replays belong to the device's own account, a LAN device, a device
-// shared without restriction, or the owner signed in now; a remembered "lastID" naming
-// the owner grants nothing once signed out.
+// shared without restriction, or the owner signed in now (the rule over the tile's facts;
+// LiveTile.RightsFollowTheSignedInAccountNotTheRememberedOne shows a tile taking them from
+// the hub while "lastID" names the owner).
 TEST(TileControls, RightsComeFromTheSignedInAccount) {
-  {
-    QSettings s(QStringLiteral("appData"), QStringLiteral("orvaCMS"));
-    s.setValue(QStringLiteral("lastID"), QStringLiteral("owner@orvane.test"));
-  }
   struct Case {
     const char *name;
     int getType, shareType;
@@ -571,6 +568,70 @@ TEST_F(LiveTile, ReplayButtonsRefuseWithoutTheRightAndOpenOtherwise) {
   ASSERT_TRUE(waitFor([&] { return a->isPlaying() && !a->isStarting(); })) << "plays again after the replay";
   a->closePlay(true);
   EXPECT_EQ(hub->deviceUseCount(cam), 1) << "the replays let their device uses go";
+}
+
+// A public camera of another account: sound, talk and its SD-card replay are its owner's,
+// and the tile asks the hub who is signed in. The remembered "lastID" names the owner
+// throughout and grants nothing: not signed out, not to another account; the owner signed
+// in gets them.
+TEST_F(LiveTile, RightsFollowTheSignedInAccountNotTheRememberedOne) {
+  const QString owner = QStringLiteral("owner@orvane.test");
+  appSettings().setValue(settingsKey::lastID, owner);
+  const QString sdRefused = QStringLiteral("Under the current state cannot operate SD card storage service!");
+  struct Case {
+    const char *name;
+    bool signedIn;
+    const char *account;
+    bool want;
+  } cases[] = {
+      {"nobody signed in", false, "", false},
+      {"another account signed in", true, "me@orvane.test", false},
+      {"the owner signed in", true, "owner@orvane.test", true},
+  };
+  answerFeatureAsks();  // the program's answer opens the replay a tile asks for
+  orvaDevice *cam = device("CAM-A", kPortA);
+  playwidget *a = play(cam);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(waitFor([&] { return a->isPlaying() && !a->isStarting(); }));
+    cam->m_isLocal = false;
+    cam->m_getType = 3;  // public
+    cam->m_shareType = 1;
+    cam->m_online = 1;
+    cam->m_ownerName = owner;
+    hub->m_logined = c.signedIn;
+    hub->m_userName = QString::fromLatin1(c.account);
+    ASSERT_EQ(appSettings().value(settingsKey::lastID).toString(), owner);
+
+    // Sound and talk show while the pointer moves over the tile.
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(a, &enter);
+    QMouseEvent move(QEvent::MouseMove, QPointF(a->width() / 2, a->height() / 2), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(a, &move);
+    EXPECT_EQ(!button(a, "toolButton_sound")->isHidden(), c.want);
+    EXPECT_EQ(!button(a, "toolButton_talk")->isHidden(), c.want);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(a, &leave);
+
+    modalSeen seen;
+    closeNextModal(&seen);
+    button(a, "toolButton_sdReplay")->click();
+    waitFor([&] { return !seen.cls.isEmpty(); });
+    if (c.want) {
+      EXPECT_EQ(seen.cls, QStringLiteral("SDCardReplay"));
+    } else {
+      EXPECT_EQ(seen.cls, QStringLiteral("myMessageBox"));
+      EXPECT_EQ(seen.text, sdRefused);
+    }
+    cam->m_isLocal = true;
+    cam->m_getType = 1;
+  }
+  hub->m_logined = false;
+  hub->m_userName.clear();
+  appSettings().remove(settingsKey::lastID);
+  ASSERT_TRUE(waitFor([&] { return a->isPlaying() && !a->isStarting(); })) << "plays again after the replay";
+  a->closePlay(true);
 }
 
 // The quality presets and the quality and flip popup reach the camera: each preset its

@@ -25,7 +25,7 @@ QString text(const char *field, size_t size) { return QString::fromUtf8(field, i
 
 }  // namespace
 
-adddevice::adddevice(QWidget *parent) : QDialog(parent), ui(new Ui::adddevice), m_data(camsData::m_currentData) {
+adddevice::adddevice(camsData *data, QWidget *parent) : QDialog(parent), ui(new Ui::adddevice), m_data(data) {
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
   ui->setupUi(this);
   ui->verticalLayout_2->setContentsMargins(0, 0, 0, 0);
@@ -41,7 +41,7 @@ adddevice::adddevice(QWidget *parent) : QDialog(parent), ui(new Ui::adddevice), 
   connect(ui->toolButton_2, &QToolButton::clicked, this, &adddevice::localSearch);
   m_thread = new localSearchThread(this);
   connect(m_thread, &QThread::finished, this, &adddevice::onSearchFinished);
-  setMask(roundedMask(size(), 20, 20, 15));
+  DrawRoundWin();
   ui->toolButton->installEventFilter(this);
   ui->stackedWidget->setCurrentIndex(0);
   ui->toolButton_2->show();
@@ -253,5 +253,8 @@ void adddevice::mouseMoveEvent(QMouseEvent *event) {
 void adddevice::resizeEvent(QResizeEvent *event) {
   QDialog::resizeEvent(event);
   if (m_loading) m_loading->setGeometry(contentsRect());
-  setMask(roundedMask(size(), 20, 20, 15));  // the outline follows a window grown to its texts
+  DrawRoundWin();  // the outline follows a window grown to its texts
 }
+
+// Rounded top corners of radius 15, square bottom ones.
+void adddevice::DrawRoundWin() { setMask(roundedMask(size(), 15, 15, 20)); }

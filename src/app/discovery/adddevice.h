@@ -26,7 +26,7 @@ class adddevice;
 class adddevice : public QDialog {
   Q_OBJECT
  public:
-  explicit adddevice(QWidget *parent);
+  adddevice(camsData *data, QWidget *parent);
   ~adddevice() override;
 
   // For tests.
@@ -71,6 +71,8 @@ class adddevice : public QDialog {
   bool bind(const QString &deviceId, const QString &name);
   // The close button's picture, crossed while the pointer is over it.
   void ctrlShowSet(bool hover);
+  // The window's mask from its size.
+  void DrawRoundWin();
 
   QPoint m_dragOffset;
   Ui::adddevice *ui;

@@ -110,12 +110,10 @@ void getDeviceStateThread::run() {
     InfList *list = nullptr;
     const int rc = COrvaDeviceCheckIsAdded(ids.data(), ids.count(), &list);
     ++m_requests;
-    if (rc == 0) {
+    if (rc == 0)
       got.append(list);
-    } else {
-      qCDebug(lcDiscovery) << "getDeviceStateThread: a state request failed with" << rc;
+    else
       ok = false;
-    }
   }
   m_ok = ok;
   if (!ok) {
@@ -162,12 +160,10 @@ void getFactoryThread::run() {
     IdArray ids(chunk);
     InfList *list = nullptr;
     const int rc = COrvaDeviceProductInfo(ids.data(), ids.count(), 1, ids.count(), &list);
-    if (rc == 0) {
+    if (rc == 0)
       got.append(list);
-    } else {
-      qCDebug(lcDiscovery) << "getFactoryThread: a product request failed with" << rc;
+    else
       ok = false;
-    }
   }
   m_ok = ok;
   if (!ok) {

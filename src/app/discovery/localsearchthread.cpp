@@ -54,5 +54,4 @@ void localSearchThread::run() {
   orva_localsearch_data *head = COrvaLocalSearch(kSearchPort, 0);
   results = fromAnswers(head);
   if (head) COrvaDestroyLocalSearchData_v2(head);
-  qCDebug(lcDiscovery) << "localSearchThread: found" << results.size() << "devices";
 }

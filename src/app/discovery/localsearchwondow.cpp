@@ -15,8 +15,8 @@
 #include "discovery/searchcards.h"
 #include "ui_localsearchwondow.h"
 
-localSearchWondow::localSearchWondow(QWidget *parent)
-    : QFrame(parent), ui(new Ui::localSearchWondow), m_data(camsData::m_currentData) {
+localSearchWondow::localSearchWondow(camsData *data, QWidget *parent)
+    : QFrame(parent), ui(new Ui::localSearchWondow), m_data(data) {
   ui->setupUi(this);
   connect(ui->toolButton, &QToolButton::clicked, this, &localSearchWondow::back);
   QTimer::singleShot(0, this, &localSearchWondow::localSearch);

@@ -26,7 +26,7 @@ class localSearchWondow;
 class localSearchWondow : public QFrame {
   Q_OBJECT
  public:
-  explicit localSearchWondow(QWidget *parent);
+  localSearchWondow(camsData *data, QWidget *parent);
   ~localSearchWondow() override;
 
   // For tests: the cards by device id, the search worker, whether a search is shown.

@@ -7,8 +7,8 @@
 #include "core/kit/mymessagebox.h"
 #include "ui_manualaddwindow.h"
 
-manualAddWindow::manualAddWindow(QWidget *parent)
-    : QFrame(parent), ui(new Ui::manualAddWindow), m_data(camsData::m_currentData) {
+manualAddWindow::manualAddWindow(camsData *data, QWidget *parent)
+    : QFrame(parent), ui(new Ui::manualAddWindow), m_data(data) {
   ui->setupUi(this);
   connect(ui->toolButton_2, &QToolButton::clicked, this, &manualAddWindow::back);
 }

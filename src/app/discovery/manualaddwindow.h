@@ -13,7 +13,7 @@ class manualAddWindow;
 class manualAddWindow : public QFrame {
   Q_OBJECT
  public:
-  explicit manualAddWindow(QWidget *parent);
+  manualAddWindow(camsData *data, QWidget *parent);
   ~manualAddWindow() override;
   void setID(const QString &id);
 

@@ -323,7 +323,7 @@ void mainWindow::onNeedAdd() {
     return;
   }
   gobackToWindow();
-  auto *page = new localSearchWondow(m_dialog);
+  auto *page = new localSearchWondow(m_data, m_dialog);
   connect(page, &localSearchWondow::back, this, &mainWindow::gobackToWindow);
   connect(page, &localSearchWondow::needAdd, this, qOverload<const QString &>(&mainWindow::onNeedAdd));
   setCurrentWidget(page);
@@ -336,7 +336,7 @@ void mainWindow::onNeedAdd(const QString &deviceId) {
     onNeedLogin();
     return;
   }
-  auto *page = new manualAddWindow(m_dialog);
+  auto *page = new manualAddWindow(m_data, m_dialog);
   if (!deviceId.isNull()) page->setID(deviceId);
   connect(page, &manualAddWindow::back, this, &mainWindow::goback);
   connect(page, &manualAddWindow::successful, this, &mainWindow::gobackToWindow);

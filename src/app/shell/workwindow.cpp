@@ -16,6 +16,7 @@
 #include <QStyleOptionComboBox>
 #include <QPainter>
 #include <QScrollBar>
+#include <QValidator>
 
 #include "core/hub/camsdata.h"
 #include "core/hub/orvadevice.h"
@@ -139,6 +140,17 @@ class openListOnPress : public QObject {
   QComboBox *m_box;
 };
 
+// The list-kind box shows texts that name no kind while none is chosen (over the media and
+// management pages, after the side buttons, after an added device). Its line edit never
+// finishes an edit: a finished one would make the box choose the kind of the same name as
+// soon as the line edit loses the focus to the opening list ("My Device" reads as the
+// first kind in Chinese, "My Devices" and "Public device" are kinds in English).
+class shownTextOnly : public QValidator {
+ public:
+  explicit shownTextOnly(QObject *parent) : QValidator(parent) {}
+  State validate(QString &, int &) const override { return Intermediate; }
+};
+
 }  // namespace
 
 workwindow::workwindow(camsData *data, QWidget *parent) : QFrame(parent), ui(new Ui::workwindow), m_data(data) {
@@ -161,6 +173,7 @@ workwindow::workwindow(camsData *data, QWidget *parent) : QFrame(parent), ui(new
   ui->comboBox->setStyleSheet(QString::fromUtf8(kComboStyle));
   ui->comboBox->setFixedWidth(185);
   ui->comboBox->lineEdit()->installEventFilter(new openListOnPress(ui->comboBox));
+  ui->comboBox->setValidator(new shownTextOnly(ui->comboBox));
 
   // 3. The video decoder's one-time set-up.
   QH264decoder::init();

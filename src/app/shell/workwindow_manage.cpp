@@ -146,7 +146,7 @@ void workwindow::on_pushButton_4_clicked() {
     myMessageBox::information(this, tr("Tip"), tr("Local login can't operate!"), QMessageBox::Ok);
     return;
   }
-  adddevice dialog(this);
+  adddevice dialog(m_data, this);
   m_addDevice = &dialog;
   connect(&dialog, &adddevice::needUpdataMyDevList, this, &workwindow::UpdataMyDevList);
   dialog.exec();
