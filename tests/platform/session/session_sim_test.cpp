@@ -23,6 +23,7 @@ extern "C" {
 #include "camworld.h"
 #include "orva/config.h"
 #include "orva/device_api.h"
+#include "orva/protocol_constants.h"
 #include "h264check.h"
 #include "simprocess.h"
 #include "testsupport.h"
@@ -438,10 +439,15 @@ TEST_F(SimSession, BadBytesInALiveStreamCostOnlyThePacketsTheyHit) {
                                              f.kind + "\",\"seed\":" + std::to_string(f.seed) + "}");
       ASSERT_TRUE(r.ok) << f.kind << ": " << r.error;
     }
-    // Video goes on behind the bad bytes for a while before anything else may come.
-    const double sent = stats(kCam).num("frames");
+    // Video goes on behind the bad bytes for a while before anything else may come: more
+    // than a receive buffer of it. The word the reader takes behind a cut lies in the junk
+    // and may give any length up to that buffer, which the reader trusts; an answer inside
+    // such a length is gone, and only one behind it is certain to be found.
+    const double sent = stats(kCam).num("frames"), bytes = stats(kCam).num("video_bytes");
     const auto streamed = std::chrono::steady_clock::now() + orvatest::kHang;
-    while (stats(kCam).num("frames") < sent + 30 && std::chrono::steady_clock::now() < streamed)
+    while ((stats(kCam).num("frames") < sent + 30 ||
+            stats(kCam).num("video_bytes") < bytes + 2.0 * ORVA_SESSION_MAX_PACKET) &&
+           std::chrono::steady_clock::now() < streamed)
       std::this_thread::sleep_for(5ms);
     // The answer comes behind them.
     orva_setvideo_rsp rsp;
