@@ -83,8 +83,9 @@ class appSettings : public QSettings {
   // Whether the account asked to remember its password.
   bool accountRemembersPassword(const QString &account) const;
 
-  // After a successful account login: "lastID", "saveKey", "lastKey", the account's own
-  // key, "<account>/isSaveKey" and "<account>/key", in this order. Returns the keys written, in order; empty (nothing
+  // After a successful account login: "lastID", "saveKey", "lastKey" (always, and empty:
+  // an old file's plain-text password goes), the account's own key, "<account>/isSaveKey"
+  // and "<account>/key", in this order. Returns the keys written, in order; empty (nothing
   // written) for an empty account name.
   QStringList writeSuccessfulLogin(const QString &account, bool remember);
   // The login button's fields ("globalName", and "globalPswd" kept empty).
