@@ -73,9 +73,24 @@ void orvavideoerrclean(orvavideo *v, ThreadIndex idx) {
 // blocks into it and shifts its window through them in memory; what it has not used stays
 // for the packet reads behind it.
 struct Stash {
-  static constexpr size_t kSize = 64 * 1024;  // one block from the socket and a look ahead
-  std::unique_ptr<uint8_t[]> bytes{new (std::nothrow) uint8_t[kSize]};
+  static constexpr size_t kBlock = 64 * 1024;  // one block from the socket and a look ahead
+  // Room for a waiting candidate of the largest length, the word behind it and a block:
+  // taken only when one needs it.
+  static constexpr size_t kMax = kRecvBufSize + 4 + kBlock;
+  std::unique_ptr<uint8_t[]> bytes{new (std::nothrow) uint8_t[kBlock]};
+  size_t cap = kBlock;
   size_t pos = 0, end = 0;
+
+  // Room behind end for a read; grows to kMax when little is left. False: no memory.
+  bool make_room() {
+    if (cap - end >= kBlock / 4 || cap == kMax) return true;
+    std::unique_ptr<uint8_t[]> more(new (std::nothrow) uint8_t[kMax]);
+    if (!more) return false;
+    std::memcpy(more.get(), bytes.get(), end);
+    bytes = std::move(more);
+    cap = kMax;
+    return true;
+  }
 
   size_t size() const { return end - pos; }
   void consume(size_t n) {
@@ -212,7 +227,9 @@ enum class Verdict { No, Wait, Yes };
 // Judges the candidate w, whose look ahead begins at p[i], on the bytes that have arrived
 // (up to end). The word and the look ahead are read in place when the word lies in the
 // Stash (from hist on), else from a copy in buf. An RPC header that cannot start in them is
-// refused at once; Wait asks for more of the stream.
+// refused at once; Wait asks for more of the stream. An audio or extend-data candidate is
+// judged with the word behind its end: its header is a few fields any bytes can hold, and
+// a live stream brings that word later than the header. A real packet's end comes with it.
 Verdict judge(uint32_t w, const uint8_t *p, size_t i, size_t end, size_t hist, uint8_t *buf) {
   const size_t n = end - i, ahead = look_ahead(w);
   const uint8_t *msg = buf;
@@ -229,7 +246,9 @@ Verdict judge(uint32_t w, const uint8_t *p, size_t i, size_t end, size_t hist, u
     return Verdict::Wait;
   }
   const size_t body = orva_lenword_len(w) - 4;
-  return starts_packet(msg, w, n >= body + 4 ? p + i + body : nullptr) ? Verdict::Yes : Verdict::No;
+  if (n >= body + 4) return starts_packet(msg, w, p + i + body) ? Verdict::Yes : Verdict::No;
+  if (!starts_packet(msg, w, nullptr)) return Verdict::No;
+  return orva_lenword_kind(w) == kKindRpc ? Verdict::Yes : Verdict::Wait;
 }
 
 // Shifts the window w one byte at a time through p[*i..end) up to the next word
@@ -284,7 +303,12 @@ int fill(orvavideo *v, Stash &s, size_t *hist) {
     return -1;
   }
   if (r == 0) return 0;
-  const int rlen = v->link->recv(s.bytes.get() + s.end, int(Stash::kSize - s.end));
+  if (!s.make_room()) {
+    dbg("videoread[%lu] no memory for the bytes a packet start waits for\n", tid());
+    return -1;
+  }
+  const size_t room = s.cap - s.end;
+  const int rlen = v->link->recv(s.bytes.get() + s.end, int(room < Stash::kBlock ? room : Stash::kBlock));
   if (rlen <= 0) {
     if (!should_read(v)) return 0;
     dbg("videoread[%lu] lib_orvaeucconn_recv resume rlen:%d\t errno:%d\n", tid(), rlen, errno);
@@ -299,8 +323,9 @@ int fill(orvavideo *v, Stash &s, size_t *hist) {
 // resumable() takes whose packet starts_packet() confirms. The socket is read in blocks
 // into the Stash and the window moves through them in memory. A candidate is judged on the
 // bytes that have arrived; it waits for more only while they can still start its packet
-// and confirm none behind it. At the end of the stream a waiting candidate gives its look
-// ahead back and the rest is scanned. The word and its look ahead are left in
+// (an audio or extend-data one until the word behind its end has come, which the Stash has
+// room for) and confirm none behind it. At the end of the stream a waiting candidate gives
+// its bytes back and the rest is scanned. The word and its look ahead are left in
 // buf[0..*have), the bytes behind them in the Stash. 1 found, 0 stopped, -1 failure.
 // log name: videoread
 int resync(orvavideo *v, Stash &stash, uint8_t *buf, uint32_t *word, size_t *have) {

@@ -557,14 +557,30 @@ TEST_F(Session, AnswersBehindAFalseRpcWordAreNotHeldBack) {
   }
 }
 
-// The device closes right behind a false RPC word whose look ahead can still start a
-// message: the bytes at hand are scanned, so a "ByeBye" among them stops the session
-// quietly, and without one the loss is reported once.
+// The junk's last two bytes and a real audio packet of 357 bytes: the first four read as
+// an audio word of 8,192 bytes whose header fits.
+std::vector<uint8_t> falseAudioThenARealOne() {
+  std::vector<uint8_t> bytes = {0x20, 0x00};
+  const auto pkt = mediaBytes(1, fill(333, 0xd5), 101);
+  bytes.insert(bytes.end(), pkt.begin(), pkt.end());
+  return bytes;
+}
+
+// The device closes right behind a false word that can still start a packet (an RPC word
+// whose look ahead can start a message, an audio word whose end has not come): the bytes at
+// hand are scanned, so a "ByeBye" among them stops the session quietly, and without one the
+// loss is reported once.
 TEST_F(Session, StreamEndingBehindAFalseRpcWord) {
+  // An RPC word of 800 bytes, then an unknown field of 700 bytes that holds the rest.
+  const std::vector<uint8_t> rpc = {0x00, 0x00, 0x03, 0x20, 0x22, 0xbc, 0x05};
   struct Case {
     const char *name;
+    std::vector<uint8_t> after_junk;
     bool byebye;
-  } cases[] = {{"ByeBye, then the close", true}, {"the close alone", false}};
+  } cases[] = {{"ByeBye, then the close", rpc, true},
+               {"the close alone", rpc, false},
+               {"audio: ByeBye, then the close", falseAudioThenARealOne(), true},
+               {"audio: the close alone", falseAudioThenARealOne(), false}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     lost = 0;
@@ -573,8 +589,7 @@ TEST_F(Session, StreamEndingBehindAFalseRpcWord) {
     start(peer);
     // The first heartbeat has gone and nothing else will: only the reader meets the close.
     ASSERT_TRUE(peer.waitFor([&] { return peer.heartbeats == 1; }));
-    // An RPC word of 800 bytes, then an unknown field of 700 bytes that holds the rest.
-    peer.sendRaw(junkThen({0x00, 0x00, 0x03, 0x20, 0x22, 0xbc, 0x05}));
+    peer.sendRaw(junkThen(c.after_junk));
     if (c.byebye) peer.sendRpc("ByeBye", 5, {}, 1);
     peer.hangUp();
     const auto until = std::chrono::steady_clock::now() + orvatest::kHang;
@@ -633,6 +648,80 @@ TEST_F(Session, JunkEndingInTheStartOfAnAudioWordIsNoPacket) {
     OrvaClean(v);
     v = nullptr;
   }
+}
+
+// The same bytes as a camera sends them: the stream pauses at every byte around the end of
+// the false audio packet (and right behind the first real one), and the rest comes once
+// the reader has taken what came first. The false word waits for the word behind its end
+// and is no packet; every real sound comes, and a command answered in the pause is read.
+TEST_F(Session, AFalseAudioWordWaitsForItsEndInALiveStream) {
+  const size_t payload = 333, n = 40;
+  auto bytes = junkThen(fill(100, 0xff));
+  const size_t false_at = bytes.size();
+  bytes.push_back(0x20);
+  bytes.push_back(0x00);
+  const size_t first_end = bytes.size() + kAvHeaderSize + payload;
+  for (size_t i = 0; i < n; ++i) {
+    const auto pkt = mediaBytes(1, fill(payload, 0xd5), 101);
+    bytes.insert(bytes.end(), pkt.begin(), pkt.end());
+  }
+  const auto video = mediaBytes(2, fill(64, 0x42), 1);
+  bytes.insert(bytes.end(), video.begin(), video.end());
+  const size_t false_len = size_t(bytes[false_at] & 0x1f) << 24 | size_t(bytes[false_at + 1]) << 16 |
+                           size_t(bytes[false_at + 2]) << 8 | bytes[false_at + 3];
+  ASSERT_EQ(false_len, 8192u);
+  const size_t false_end = false_at + false_len;  // where the word behind it would begin
+  std::vector<size_t> cuts = {first_end};
+  for (size_t at = false_end - 6; at <= false_end + 10; ++at) cuts.push_back(at);
+  for (const size_t cut : cuts) {
+    SCOPED_TRACE(testing::Message() << "paused after " << cut << " bytes, the false packet ending at " << false_end);
+    TestPeer peer;
+    peer.on_command = okReply;
+    peer.answer_heartbeats = false;  // an answer must not fall into the pause
+    start(peer);
+    ASSERT_TRUE(peer.waitFor([&] { return peer.heartbeats == 1; }));
+    peer.sendRaw(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(cut)));
+    ASSERT_TRUE(peer.waitTaken());
+    if (cut == first_end) sync(peer);  // a command between packets
+    peer.sendRaw(std::vector<uint8_t>(bytes.begin() + long(cut), bytes.end()));
+    sync(peer);
+    size_t sound = 0;
+    while (orva_av_data *a = OrvaReadAudio_v2(v)) {
+      EXPECT_EQ(a->len, payload) << "sound the device never sent";
+      OrvaDestroyAVData_v2(a);
+      ++sound;
+    }
+    EXPECT_EQ(sound, n);
+    auto frames = readVideo(1);
+    EXPECT_EQ(frames.size(), 1u);
+    freeAll(frames);
+    EXPECT_EQ(lost.load(), 0);
+    OrvaClean(v);
+    v = nullptr;
+  }
+}
+
+// A real audio packet behind junk that is longer than a block of the scan: it waits whole
+// for the word behind it and is found.
+TEST_F(Session, AnAudioPacketLongerThanABlockIsFoundBehindJunk) {
+  TestPeer peer;
+  peer.on_command = okReply;
+  start(peer);
+  auto bytes = junkThen(fill(100, 0xff));
+  const auto pkt = mediaBytes(1, fill(150000, 0xd5), 101);
+  bytes.insert(bytes.end(), pkt.begin(), pkt.end());
+  const auto video = mediaBytes(2, fill(64, 0x42), 1);
+  bytes.insert(bytes.end(), video.begin(), video.end());
+  peer.sendRaw(bytes);
+  sync(peer);
+  orva_av_data *a = OrvaReadAudio_v2(v);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->len, 150000u);
+  OrvaDestroyAVData_v2(a);
+  auto frames = readVideo(1);
+  EXPECT_EQ(frames.size(), 1u);
+  freeAll(frames);
+  EXPECT_EQ(lost.load(), 0);
 }
 
 // The scan passes sixteen or eight windows at once where no packet can start: a packet

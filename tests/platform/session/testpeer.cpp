@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -144,6 +145,16 @@ void TestPeer::sendMedia(unsigned kind, uint8_t channel, uint8_t keyframe, const
   av_header_put(pkt.data(), h);
   std::memcpy(pkt.data() + kAvHeaderSize, payload.data(), payload.size());
   write(pkt);
+}
+
+bool TestPeer::waitTaken(std::chrono::milliseconds bound) {
+  const auto until = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    int unread = 0;
+    if (::ioctl(fds_[1], FIONREAD, &unread) != 0 || unread == 0) return true;
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
 }
 
 bool TestPeer::waitFor(const std::function<bool()> &pred, std::chrono::milliseconds bound) {

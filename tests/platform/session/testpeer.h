@@ -60,6 +60,9 @@ class TestPeer {
   void sendMedia(unsigned kind, uint8_t channel, uint8_t keyframe, const std::vector<uint8_t> &payload,
                  uint16_t frag_count = 0, uint16_t frag_index = 0, uint8_t codec = 1);
 
+  // Waits (bounded) until the session's end holds no unread byte: the session's reader has
+  // taken everything sent so far.
+  bool waitTaken(std::chrono::milliseconds bound = orvatest::kHang);
   // Waits (bounded) until pred holds over the peer's observations.
   bool waitFor(const std::function<bool()> &pred, std::chrono::milliseconds bound = orvatest::kHang);
 
