@@ -482,8 +482,9 @@ TEST_F(LiveTile, ClosingWithPanAndTiltQueuedAgainstASilentCameraDoesNotWait) {
 }
 
 // The flip query waits behind an overlay for a camera that does not answer, and the widget
-// it was asked for goes meanwhile: the wait ends as a failure (0, code -1), the worker goes
-// by itself once the device's answer is given up, and nothing is freed twice.
+// it was asked for goes meanwhile: the wait ends as a failure (0, with the cut wait's own
+// code), the worker goes by itself once the device's answer is given up, and nothing is
+// freed twice.
 TEST_F(LiveTile, AFlipQueryWhoseWidgetGoesDuringTheWaitEndsCleanly) {
   orvaDevice *cam = device("CAM-A", kPortA);
   playwidget *a = play(cam);
@@ -494,7 +495,7 @@ TEST_F(LiveTile, AFlipQueryWhoseWidgetGoesDuringTheWaitEndsCleanly) {
   QTimer::singleShot(300, asker, [asker] { delete asker; });
   int code = 0;
   EXPECT_EQ(cam->getFlip(asker, &code), 0);
-  EXPECT_EQ(code, -1) << "a wait that ended early is a failure";
+  EXPECT_EQ(code, orvaDevice::kWaitCutShort) << "a wait that ended early is a failure of its own";
   EXPECT_TRUE(a->isPlaying());
   ASSERT_TRUE(sim->call("camera.fault", R"({"id":"CAM-A","fault":"cmd-answer"})").ok);
   a->closePlay(false);

@@ -373,7 +373,8 @@ class waitWatch : public QObject {
 // Both flip pages read and write the flip through the device's own calls: each waits
 // behind the device's busy overlay over the page, never the settings busy box. A read whose
 // wait is cut short shows no flip and asks nothing more; a write cut short puts the choice
-// back without a word; a write the device takes is on the device.
+// back without a word, one the device refuses (with -1 too) puts it back with a warning; a
+// write the device takes is on the device.
 TEST_F(SettingsPages, FlipPagesGoThroughTheDevicesOwnFlipCalls) {
   const struct {
     const char *name;
@@ -410,11 +411,52 @@ TEST_F(SettingsPages, FlipPagesGoThroughTheDevicesOwnFlipCalls) {
     clearFault();
     EXPECT_EQ(checkedFlip(page.get()), QStringLiteral("radioButton_4")) << "back to what the device had";
     EXPECT_EQ(watch.messages, 0) << "whoever cut the wait says why";
+
+    // The code -1 is the device's refusal, not a cut wait.
+    watch.armed = false;
+    fault("code", "SetFlip", -1);
+    child<QRadioButton>(page.get(), "radioButton_2")->click();
+    EXPECT_TRUE(waitFor([&] { return watch.messages == 1; })) << "a refused write warns";
+    settle();
+    clearFault();
+    EXPECT_EQ(checkedFlip(page.get()), QStringLiteral("radioButton_4"));
     EXPECT_EQ(watch.busyBoxes, 0) << "flip calls never wait behind the settings busy box";
   }
   // The calls still waiting for the silent camera end with the logout and let the handle go.
   dev->unLogin();
   EXPECT_TRUE(waitFor([&] { return handles.useCount(handle) == 0; }));
+}
+
+// A flip read that fails (an answer that does not decode, a refusal, a device code of -1,
+// which the library also gives for its own failures) shows no flip and no message, and the
+// parameter page goes on to read the frequency: only a cut wait stops the load.
+TEST_F(SettingsPages, AFailedFlipReadShowsNoFlipAndTheLoadGoesOn) {
+  const struct {
+    const char *mode;
+    int code;
+  } faults[] = {{"garbage", 0}, {"code", 5}, {"code", -1}};
+  for (const auto &f : faults) {
+    for (const bool parameterPage : {true, false}) {
+      SCOPED_TRACE(testing::Message() << f.mode << " " << f.code
+                                      << (parameterPage ? " someSettingCFG" : " flipScreenSetting"));
+      setState(R"("flip":2,"freq":1)");
+      std::unique_ptr<QWidget> page(parameterPage ? static_cast<QWidget *>(new someSettingCFG(dev, nullptr))
+                                                  : new flipScreenSetting(dev, nullptr));
+      waitWatch watch(page.get());
+      const int flipReads = count("GetFlip"), freqReads = count("GetPowerfreq");
+      fault(f.mode, "GetFlip", f.code);
+      page->show();
+      settle();
+      clearFault();
+      EXPECT_EQ(count("GetFlip"), flipReads + 1);
+      EXPECT_EQ(checkedFlip(page.get()), QStringLiteral("none")) << "nothing read, nothing claimed";
+      EXPECT_EQ(watch.messages, 0);
+      if (parameterPage) {
+        EXPECT_EQ(count("GetPowerfreq"), freqReads + 1) << "the load goes on";
+        EXPECT_EQ(checkedFreq(page.get()), QStringLiteral("radioButton_6"));
+      }
+    }
+  }
 }
 
 TEST_F(SettingsPages, RestartFormatAndResetAskFirstWithCancelAsDefault) {

@@ -53,7 +53,7 @@ void writeChoice(orvaDevice *device, QWidget *page, choice what, int value, cons
     // The device's own flip write: its worker, behind its overlay over the page.
     if (device) {
       device->setFlip(value, page, &result);
-      if (result == -1) result = kInterrupted;
+      if (result == orvaDevice::kWaitCutShort) result = kInterrupted;
     }
   } else {
     auto *worker = new COrvaSetPowerfreq_Multi_Thread(nullptr);

@@ -43,7 +43,7 @@ bool someSettingCFG::readFlip(orvaDevice *device, QWidget *page, int *shown, int
   QPointer<QWidget> alive(page);
   *code = 3000;  // no device: what the library answers for a missing session
   const int value = device ? device->getFlip(page, code) : 0;
-  if (!alive || *code == -1) return false;
+  if (!alive || *code == orvaDevice::kWaitCutShort) return false;
   // A failed read shows no choice rather than a made-up "Upright".
   *shown = *code == 0 ? flipButtonFor(unsigned(value)) : -1;
   return true;

@@ -37,6 +37,7 @@
 #include <QMutex>
 #include <QString>
 #include <atomic>
+#include <climits>
 #include <memory>
 
 #include "orva/cloud.h"
@@ -166,12 +167,15 @@ class orvaDevice : public QObject {
   void detachSurface(mediaSink *surface);
   bool setVideoQuality(VQ quality, QWidget *parent);
   bool setVideoQuality_2(int channel, int quality, QWidget *parent);
+  // The code of a flip call whose wait was cut short (the overlay or its parent went): no
+  // library call gives it, so it is told from every failure the device or session reports.
+  static constexpr int kWaitCutShort = INT_MIN;
   // True when the device took the value; `code` (when given) receives the command's
-  // result, -1 when the wait was cut short (the overlay or its parent went).
+  // result, kWaitCutShort when the wait was cut short.
   bool setFlip(int value, QWidget *parent, int *code = nullptr);
   // The device's flip value, 0 when the query failed; `code` (when given) receives the
-  // command's result (-1 when the wait was cut short), so a failure can be told from an
-  // upright picture.
+  // command's result (kWaitCutShort when the wait was cut short), so a failure can be told
+  // from an upright picture.
   int getFlip(QWidget *parent, int *code = nullptr);
   // One pan/tilt command on a short-lived lowest-priority thread; returns at once.
   void startPtz(int command);

@@ -19,12 +19,13 @@
 
 namespace {
 // Runs a one-call device command behind the overlay; the worker counts the handle until
-// it is deleted. A wait that ended early lets the worker go (nothing waits for it).
+// it is deleted. A wait that ended early lets the worker go (nothing waits for it) and
+// gives orvaDevice::kWaitCutShort.
 template <class T>
 int runCounted(T *thread, QWidget *parent) {
   if (!runBlocking(thread, parent)) {
     releaseWhenDone(thread);
-    return -1;
+    return orvaDevice::kWaitCutShort;
   }
   const int r = thread->result;
   delete thread;
@@ -342,7 +343,7 @@ int orvaDevice::getFlip(QWidget *parent, int *code) {
   auto *t = new getFlipThread(m_handle, nullptr);
   if (!runBlocking(t, parent)) {
     releaseWhenDone(t);
-    if (code) *code = -1;
+    if (code) *code = kWaitCutShort;
     return 0;
   }
   if (code) *code = t->result;
