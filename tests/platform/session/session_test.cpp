@@ -602,6 +602,33 @@ TEST_F(Session, StreamEndingBehindAFalseRpcWord) {
   }
 }
 
+// Junk whose last two bytes are 20 00, then n audio packets of `payload` bytes and a video
+// frame. *false_at: where the false audio word of the 20 00 and the first real word begins.
+std::vector<uint8_t> junkEndingInAnAudioWord(size_t payload, size_t n, size_t *false_at = nullptr) {
+  auto bytes = junkThen(fill(100, 0xff));
+  if (false_at) *false_at = bytes.size();
+  bytes.push_back(0x20);
+  bytes.push_back(0x00);
+  for (size_t i = 0; i < n; ++i) {
+    const auto pkt = mediaBytes(1, fill(payload, 0xd5), 101);
+    bytes.insert(bytes.end(), pkt.begin(), pkt.end());
+  }
+  const auto video = mediaBytes(2, fill(64, 0x42), 1);
+  bytes.insert(bytes.end(), video.begin(), video.end());
+  return bytes;
+}
+
+// Takes every queued sound, each of which must be `payload` bytes long; how many there were.
+size_t takeSounds(orvavideo *v, size_t payload) {
+  size_t sound = 0;
+  while (orva_av_data *a = OrvaReadAudio_v2(v)) {
+    EXPECT_EQ(a->len, payload) << "sound the device never sent";
+    OrvaDestroyAVData_v2(a);
+    ++sound;
+  }
+  return sound;
+}
+
 // The last two bytes of junk and the first two of a real audio word read as an audio word
 // of 8 KB whose header is the real one shifted by two, with zeros where fragment index and
 // encryption flag are looked for. It must not pass for a packet: it would swallow the real
@@ -622,25 +649,10 @@ TEST_F(Session, JunkEndingInTheStartOfAnAudioWordIsNoPacket) {
     TestPeer peer;
     peer.on_command = okReply;
     start(peer);
-    auto bytes = junkThen(fill(100, 0xff));
-    bytes.push_back(0x20);
-    bytes.push_back(0x00);
-    const int n = 40;
-    for (int i = 0; i < n; ++i) {
-      const auto pkt = mediaBytes(1, fill(c.payload, 0xd5), 101);
-      bytes.insert(bytes.end(), pkt.begin(), pkt.end());
-    }
-    const auto video = mediaBytes(2, fill(64, 0x42), 1);
-    bytes.insert(bytes.end(), video.begin(), video.end());
-    peer.sendRaw(bytes);  // at hand at once, as a fast stream's bytes are
+    const size_t n = 40;
+    peer.sendRaw(junkEndingInAnAudioWord(c.payload, n));  // at hand at once, as a fast stream's bytes are
     sync(peer);
-    int sound = 0;
-    while (orva_av_data *a = OrvaReadAudio_v2(v)) {
-      EXPECT_EQ(a->len, c.payload) << "sound the device never sent";
-      OrvaDestroyAVData_v2(a);
-      ++sound;
-    }
-    EXPECT_EQ(sound, n);
+    EXPECT_EQ(takeSounds(v, c.payload), n);
     auto frames = readVideo(1);
     EXPECT_EQ(frames.size(), 1u);
     freeAll(frames);
@@ -656,17 +668,9 @@ TEST_F(Session, JunkEndingInTheStartOfAnAudioWordIsNoPacket) {
 // and is no packet; every real sound comes, and a command answered in the pause is read.
 TEST_F(Session, AFalseAudioWordWaitsForItsEndInALiveStream) {
   const size_t payload = 333, n = 40;
-  auto bytes = junkThen(fill(100, 0xff));
-  const size_t false_at = bytes.size();
-  bytes.push_back(0x20);
-  bytes.push_back(0x00);
-  const size_t first_end = bytes.size() + kAvHeaderSize + payload;
-  for (size_t i = 0; i < n; ++i) {
-    const auto pkt = mediaBytes(1, fill(payload, 0xd5), 101);
-    bytes.insert(bytes.end(), pkt.begin(), pkt.end());
-  }
-  const auto video = mediaBytes(2, fill(64, 0x42), 1);
-  bytes.insert(bytes.end(), video.begin(), video.end());
+  size_t false_at = 0;
+  const auto bytes = junkEndingInAnAudioWord(payload, n, &false_at);
+  const size_t first_end = false_at + 2 + kAvHeaderSize + payload;
   const size_t false_len = size_t(bytes[false_at] & 0x1f) << 24 | size_t(bytes[false_at + 1]) << 16 |
                            size_t(bytes[false_at + 2]) << 8 | bytes[false_at + 3];
   ASSERT_EQ(false_len, 8192u);
@@ -685,13 +689,7 @@ TEST_F(Session, AFalseAudioWordWaitsForItsEndInALiveStream) {
     if (cut == first_end) sync(peer);  // a command between packets
     peer.sendRaw(std::vector<uint8_t>(bytes.begin() + long(cut), bytes.end()));
     sync(peer);
-    size_t sound = 0;
-    while (orva_av_data *a = OrvaReadAudio_v2(v)) {
-      EXPECT_EQ(a->len, payload) << "sound the device never sent";
-      OrvaDestroyAVData_v2(a);
-      ++sound;
-    }
-    EXPECT_EQ(sound, n);
+    EXPECT_EQ(takeSounds(v, payload), n);
     auto frames = readVideo(1);
     EXPECT_EQ(frames.size(), 1u);
     freeAll(frames);
