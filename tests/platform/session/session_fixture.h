@@ -66,6 +66,17 @@ class Session : public ::testing::Test {
     }
     return out;
   }
+  // The stream carried on up to a last video frame: it came and no loss was reported. The
+  // session is then cleaned, so that a table's next case starts its own.
+  void expectOneFrameAndClean() {
+    auto frames = readVideo(1);
+    EXPECT_EQ(frames.size(), 1u);
+    freeAll(frames);
+    EXPECT_EQ(lost.load(), 0);
+    OrvaClean(v);
+    v = nullptr;
+  }
+
   static void freeAll(std::vector<orva_av_data *> &fs) {
     for (auto *f : fs) OrvaDestroyAVData_v2(f);
     fs.clear();

@@ -602,13 +602,13 @@ TEST_F(Session, StreamEndingBehindAFalseRpcWord) {
   }
 }
 
-// Junk whose last two bytes are 20 00, then n audio packets of `payload` bytes and a video
-// frame. *false_at: where the false audio word of the 20 00 and the first real word begins.
-std::vector<uint8_t> junkEndingInAnAudioWord(size_t payload, size_t n, size_t *false_at = nullptr) {
+// Junk ending in `tail`, then n audio packets of `payload` bytes and a video frame.
+// *tail_at: where the tail begins.
+std::vector<uint8_t> junkThenSounds(size_t payload, size_t n, const std::vector<uint8_t> &tail,
+                                    size_t *tail_at = nullptr) {
   auto bytes = junkThen(fill(100, 0xff));
-  if (false_at) *false_at = bytes.size();
-  bytes.push_back(0x20);
-  bytes.push_back(0x00);
+  if (tail_at) *tail_at = bytes.size();
+  bytes.insert(bytes.end(), tail.begin(), tail.end());
   for (size_t i = 0; i < n; ++i) {
     const auto pkt = mediaBytes(1, fill(payload, 0xd5), 101);
     bytes.insert(bytes.end(), pkt.begin(), pkt.end());
@@ -616,6 +616,12 @@ std::vector<uint8_t> junkEndingInAnAudioWord(size_t payload, size_t n, size_t *f
   const auto video = mediaBytes(2, fill(64, 0x42), 1);
   bytes.insert(bytes.end(), video.begin(), video.end());
   return bytes;
+}
+
+// Junk whose last two bytes are 20 00 before the first sound: with the real word behind
+// them they read as a false audio word (at *false_at).
+std::vector<uint8_t> junkEndingInAnAudioWord(size_t payload, size_t n, size_t *false_at = nullptr) {
+  return junkThenSounds(payload, n, {0x20, 0x00}, false_at);
 }
 
 // Takes every queued sound, each of which must be `payload` bytes long; how many there were.
@@ -653,12 +659,7 @@ TEST_F(Session, JunkEndingInTheStartOfAnAudioWordIsNoPacket) {
     peer.sendRaw(junkEndingInAnAudioWord(c.payload, n));  // at hand at once, as a fast stream's bytes are
     sync(peer);
     EXPECT_EQ(takeSounds(v, c.payload), n);
-    auto frames = readVideo(1);
-    EXPECT_EQ(frames.size(), 1u);
-    freeAll(frames);
-    EXPECT_EQ(lost.load(), 0);
-    OrvaClean(v);
-    v = nullptr;
+    expectOneFrameAndClean();
   }
 }
 
@@ -690,12 +691,7 @@ TEST_F(Session, AFalseAudioWordWaitsForItsEndInALiveStream) {
     peer.sendRaw(std::vector<uint8_t>(bytes.begin() + long(cut), bytes.end()));
     sync(peer);
     EXPECT_EQ(takeSounds(v, payload), n);
-    auto frames = readVideo(1);
-    EXPECT_EQ(frames.size(), 1u);
-    freeAll(frames);
-    EXPECT_EQ(lost.load(), 0);
-    OrvaClean(v);
-    v = nullptr;
+    expectOneFrameAndClean();
   }
 }
 
@@ -705,21 +701,10 @@ TEST_F(Session, AnAudioPacketLongerThanABlockIsFoundBehindJunk) {
   TestPeer peer;
   peer.on_command = okReply;
   start(peer);
-  auto bytes = junkThen(fill(100, 0xff));
-  const auto pkt = mediaBytes(1, fill(150000, 0xd5), 101);
-  bytes.insert(bytes.end(), pkt.begin(), pkt.end());
-  const auto video = mediaBytes(2, fill(64, 0x42), 1);
-  bytes.insert(bytes.end(), video.begin(), video.end());
-  peer.sendRaw(bytes);
+  peer.sendRaw(junkThenSounds(150000, 1, {}));
   sync(peer);
-  orva_av_data *a = OrvaReadAudio_v2(v);
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->len, 150000u);
-  OrvaDestroyAVData_v2(a);
-  auto frames = readVideo(1);
-  EXPECT_EQ(frames.size(), 1u);
-  freeAll(frames);
-  EXPECT_EQ(lost.load(), 0);
+  EXPECT_EQ(takeSounds(v, 150000), 1u);
+  expectOneFrameAndClean();
 }
 
 // The scan passes sixteen or eight windows at once where no packet can start: a packet
