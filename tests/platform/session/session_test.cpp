@@ -548,12 +548,7 @@ TEST_F(Session, AnswersBehindAFalseRpcWordAreNotHeldBack) {
     sync(peer);
     peer.sendMedia(2, 1, 1, fill(64, 0x42));
     sync(peer);
-    auto frames = readVideo(1);
-    EXPECT_EQ(frames.size(), 1u);
-    freeAll(frames);
-    EXPECT_EQ(lost.load(), 0);
-    OrvaClean(v);
-    v = nullptr;
+    expectOneFrameAndClean();
   }
 }
 
